@@ -1,0 +1,18 @@
+// The application library's one exported entry point (see vyk_app_abi.h).
+#include <exception>
+
+#include "domain/log.h"
+#include "ui/app_root.h"
+#include "vyk_app_abi.h"
+
+extern "C" VYK_APP_EXPORT void* vyk_app_create_root(int argc, const char* const* argv, VykMessenger* messenger) {
+    (void)messenger;  // channels are wired by the shell once they exist
+    try {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i) arguments << QString::fromUtf8(argv[i]);
+        return new vyk::AppRoot(arguments);
+    } catch (const std::exception& error) {
+        vyk::log::error(QStringLiteral("app"), QStringLiteral("start-up failed"), QString::fromUtf8(error.what()));
+        return nullptr;
+    }
+}

@@ -1,0 +1,72 @@
+// Cost of exact money arithmetic against plain 64-bit fixed point (4 places)
+// on sale-sized values; compare each pair as a ratio.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "domain/money.h"
+
+using vyk::Decimal;
+using vyk::Money;
+
+namespace {
+
+const Decimal kPrice = Decimal::parse(std::string_view("125000.5"));
+const Decimal kQuantity = Decimal::parse(std::string_view("3.25"));
+const Decimal kDivisor = Decimal::parse(std::string_view("7"));
+constexpr std::int64_t kScale = 10000;
+constexpr std::int64_t kPriceFixed = 1250005000;  // 125000.5
+constexpr std::int64_t kQuantityFixed = 32500;    // 3.25
+
+void DecimalAdd(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(kPrice + kQuantity);
+}
+void FixedAdd(benchmark::State& state) {
+    std::int64_t a = kPriceFixed;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(a + kQuantityFixed);
+    }
+}
+void DecimalMultiply(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(kPrice * kQuantity);
+}
+void FixedMultiply(benchmark::State& state) {
+    std::int64_t a = kPriceFixed;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(a * kQuantityFixed / kScale);
+    }
+}
+void MoneyDiv(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(Money::div(kPrice, kDivisor));
+}
+void FixedDiv(benchmark::State& state) {
+    std::int64_t a = kPriceFixed;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(a / 7);
+    }
+}
+void MoneyRoundUp(benchmark::State& state) {
+    const Decimal amount = kPrice * kQuantity / kDivisor;
+    for (auto _ : state) benchmark::DoNotOptimize(Money::roundUp(amount));
+}
+void FixedRoundUp(benchmark::State& state) {
+    std::int64_t a = 580359 * kScale / 7;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize((a + 99) / 100 * 100);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(DecimalAdd);
+BENCHMARK(FixedAdd);
+BENCHMARK(DecimalMultiply);
+BENCHMARK(FixedMultiply);
+BENCHMARK(MoneyDiv);
+BENCHMARK(FixedDiv);
+BENCHMARK(MoneyRoundUp);
+BENCHMARK(FixedRoundUp);

@@ -1,0 +1,23 @@
+// vyk_pos: the runner. Exit codes: 0 after a normal close, 1 when the window
+// or the application cannot be created.
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <cstdio>
+
+#include "app_loader.h"
+#include "main_window.h"
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    const QString dataFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
+    vyk::runner::AppLoader loader(dataFolder);
+    QWidget* root = loader.createRoot(vyk::runner::argumentsWithoutProgram(QCoreApplication::arguments()), nullptr);
+    if (!root) {
+        std::fprintf(stderr, "vyk_pos: %s\n", qPrintable(loader.errorString()));
+        return 1;
+    }
+    vyk::runner::MainWindow window(root);
+    window.show();
+    return QApplication::exec();
+}

@@ -1,0 +1,13 @@
+#include "main_window.h"
+
+namespace vyk::runner {
+
+const char* const MainWindow::kTitle = "Kelvarunda Jiv";
+
+MainWindow::MainWindow(QWidget* root) {
+    setWindowTitle(QString::fromUtf8(kTitle));
+    setGeometry(kOriginX, kOriginY, kWidth, kHeight);
+    setCentralWidget(root);
+}
+
+}  // namespace vyk::runner

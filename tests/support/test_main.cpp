@@ -1,0 +1,17 @@
+// The main of every test executable: fixes the environment tests rely on
+// (offscreen widgets, Vietnam's time zone) and creates the Qt application.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+#include <ctime>
+
+int main(int argc, char** argv) {
+    // Set here as well as by CTest so a test binary run by hand behaves alike.
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("TZ", "Asia/Ho_Chi_Minh", 1);
+    tzset();
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}
