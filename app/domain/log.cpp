@@ -15,17 +15,29 @@ void stderrSink(Level level, const QString& tag, const QString& message, const Q
     std::fprintf(stderr, "%s\n", line.constData());
 }
 
+// At most one of the two is set; the plain sink is the fallback.
 std::atomic<Sink> currentSink{&stderrSink};
+std::atomic<RecordSink> currentRecordSink{nullptr};
 
 }  // namespace
 
 void setSink(Sink sink) {
     currentSink.store(sink ? sink : &stderrSink);
+    currentRecordSink.store(nullptr);
 }
 
-void write(Level level, const QString& tag, const QString& message, const QString& error) {
+void setRecordSink(RecordSink sink) {
+    currentRecordSink.store(sink);
+    currentSink.store(&stderrSink);
+}
+
+void write(Level level, const QString& tag, const QString& message, const QString& error, const QString& stack) {
     try {
-        currentSink.load()(level, tag, message, error);
+        if (RecordSink recordSink = currentRecordSink.load()) {
+            recordSink(Record{level, tag, message, error, stack});
+        } else {
+            currentSink.load()(level, tag, message, error);
+        }
     } catch (...) {
         // Logging never fails its caller.
     }

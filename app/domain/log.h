@@ -10,19 +10,37 @@ enum class Level { Debug, Info, Warn, Error };
 /// installs itself here at start-up; until then records go to stderr.
 using Sink = void (*)(Level level, const QString& tag, const QString& message, const QString& error);
 
+/// One record with everything a caller can give, for sinks that keep stacks.
+struct Record {
+    Level level = Level::Info;
+    QString tag;
+    QString message;
+    QString error;  ///< empty when there is none
+    QString stack;  ///< empty when there is none
+};
+using RecordSink = void (*)(const Record& record);
+
+/// Installs a sink; null restores stderr. Replaces a record sink set earlier.
 void setSink(Sink sink);
+/// Installs a sink that also receives stacks; null restores stderr. Replaces a
+/// sink set earlier with setSink.
+void setRecordSink(RecordSink sink);
 
 /// Writes one record; never throws.
-void write(Level level, const QString& tag, const QString& message, const QString& error = {});
+void write(Level level, const QString& tag, const QString& message, const QString& error = {},
+           const QString& stack = {});
 
+inline void debug(const QString& tag, const QString& message) {
+    write(Level::Debug, tag, message);
+}
 inline void info(const QString& tag, const QString& message) {
     write(Level::Info, tag, message);
 }
-inline void warn(const QString& tag, const QString& message, const QString& error = {}) {
-    write(Level::Warn, tag, message, error);
+inline void warn(const QString& tag, const QString& message, const QString& error = {}, const QString& stack = {}) {
+    write(Level::Warn, tag, message, error, stack);
 }
-inline void error(const QString& tag, const QString& message, const QString& error = {}) {
-    write(Level::Error, tag, message, error);
+inline void error(const QString& tag, const QString& message, const QString& error = {}, const QString& stack = {}) {
+    write(Level::Error, tag, message, error, stack);
 }
 
 }  // namespace vyk::log
