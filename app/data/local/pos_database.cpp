@@ -1,0 +1,115 @@
+#include "data/local/pos_database.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <sqlite3.h>
+
+#include "data/local/pos_migrations.h"
+#include "domain/log.h"
+
+namespace vyk::db {
+
+const QString PosDatabase::kFileName = QStringLiteral("vyk_pos.sqlite");
+
+PosDatabase::PosDatabase() : PosDatabase(defaultPath()) {}
+
+PosDatabase::PosDatabase(QString path) : SqlDatabase(std::move(path)) {}
+
+PosDatabase::~PosDatabase() = default;
+
+QString PosDatabase::defaultPath() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(kFileName);
+}
+
+void PosDatabase::prepareSchema() {
+#ifdef Q_OS_WIN
+    // SQLite on Windows needs to be told where temporary files go.
+    static const bool tempDirectorySet = [] {
+        if (!sqlite3_temp_directory) {
+            sqlite3_temp_directory =
+                sqlite3_mprintf("%s", QDir::toNativeSeparators(QDir::tempPath()).toUtf8().constData());
+        }
+        return true;
+    }();
+    (void)tempDirectorySet;
+#endif
+    const auto rows = rawSelect(QStringLiteral("PRAGMA user_version;"));
+    const std::int64_t stored = rows.empty() ? 0 : rows.front().integer(u"user_version").value_or(0);
+    if (stored == kSchemaVersion) return;
+    if (stored > kSchemaVersion) {
+        // Written by a newer build: no step applies, and lowering its version
+        // would make that build skip its own upgrades on the next start.
+        log::warn(QStringLiteral("db"),
+                  QStringLiteral("database file version %1 is newer than %2; opened without changes")
+                      .arg(stored)
+                      .arg(kSchemaVersion));
+        return;
+    }
+    // One transaction: an upgrade that fails half way leaves the file as it
+    // was, at its old version, so the next start runs it again.
+    transaction([&] {
+        if (stored == 0) {
+            PosMigrations::create(*this);
+        } else {
+            PosMigrations::upgrade(*this, stored);
+        }
+        execute(QStringLiteral("PRAGMA user_version = %1;").arg(kSchemaVersion));
+    });
+}
+
+const ProductsTable& PosDatabase::products() {
+    return table(_products);
+}
+const ProductUnitsTable& PosDatabase::productUnits() {
+    return table(_productUnits);
+}
+const CustomersTable& PosDatabase::customers() {
+    return table(_customers);
+}
+const CustomerCategoriesTable& PosDatabase::customerCategories() {
+    return table(_customerCategories);
+}
+const PromotionProgramsTable& PosDatabase::promotionPrograms() {
+    return table(_promotionPrograms);
+}
+const OrdersTable& PosDatabase::orders() {
+    return table(_orders);
+}
+const SyncQueueTable& PosDatabase::syncQueue() {
+    return table(_syncQueue);
+}
+const AppSettingsTable& PosDatabase::appSettings() {
+    return table(_appSettings);
+}
+const AreasTable& PosDatabase::areas() {
+    return table(_areas);
+}
+const DiningTablesTable& PosDatabase::diningTables() {
+    return table(_diningTables);
+}
+const ProductPrintersTable& PosDatabase::productPrinters() {
+    return table(_productPrinters);
+}
+const PosSessionsTable& PosDatabase::posSessions() {
+    return table(_posSessions);
+}
+const TransactionCodesTable& PosDatabase::transactionCodes() {
+    return table(_transactionCodes);
+}
+const InvoiceRuleBundlesTable& PosDatabase::invoiceRuleBundles() {
+    return table(_invoiceRuleBundles);
+}
+const CustomerFieldValuesTable& PosDatabase::customerFieldValues() {
+    return table(_customerFieldValues);
+}
+
+std::vector<const SqlTable*> PosDatabase::allTables() {
+    return {&products(),           &productUnits(),       &customers(),
+            &customerCategories(), &promotionPrograms(),  &orders(),
+            &syncQueue(),          &appSettings(),        &areas(),
+            &diningTables(),       &productPrinters(),    &posSessions(),
+            &transactionCodes(),   &invoiceRuleBundles(), &customerFieldValues()};
+}
+
+}  // namespace vyk::db

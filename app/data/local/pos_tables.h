@@ -1,0 +1,121 @@
+#pragma once
+
+// The fifteen tables of the terminal's database, in schema order: each
+// table class knows its SQL name, its columns in declaration order and its
+// primary key.
+
+#include <vector>
+
+#include "data/local/sql_table.h"
+
+namespace vyk::db {
+
+/// Table products.
+class ProductsTable : public SqlTable {
+public:
+    explicit ProductsTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}
+    static const TableSchema& tableSchema();
+};
+
+/// Table product_units.
+class ProductUnitsTable : public SqlTable {
+public:
+    explicit ProductUnitsTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}
+    static const TableSchema& tableSchema();
+};
+
+/// Table customers.
+class CustomersTable : public SqlTable {
+public:
+    explicit CustomersTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}
+    static const TableSchema& tableSchema();
+};
+
+/// Table customer_categories.
+class CustomerCategoriesTable : public SqlTable {
+public:
+    explicit CustomerCategoriesTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}
+    static const TableSchema& tableSchema();
+};
+
+/// Table promotion_programs.
+class PromotionProgramsTable : public SqlTable {
+public:
+    explicit PromotionProgramsTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}
+    static const TableSchema& tableSchema();
+};
+
+/// Table orders.
+class OrdersTable : public SqlTable {
+public:
+    explicit OrdersTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}
+    static const TableSchema& tableSchema();
+};
+
+/// Table sync_queue.
+class SyncQueueTable : public SqlTable {
+public:
+    explicit SyncQueueTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}
+    static const TableSchema& tableSchema();
+};
+
+/// Table app_settings.
+class AppSettingsTable : public SqlTable {
+public:
+    explicit AppSettingsTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}
+    static const TableSchema& tableSchema();
+};
+
+/// Table areas.
+class AreasTable : public SqlTable {
+public:
+    explicit AreasTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}
+    static const TableSchema& tableSchema();
+};
+
+/// Table dining_tables.
+class DiningTablesTable : public SqlTable {
+public:
+    explicit DiningTablesTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}
+    static const TableSchema& tableSchema();
+};
+
+/// Table product_printers.
+class ProductPrintersTable : public SqlTable {
+public:
+    explicit ProductPrintersTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}
+    static const TableSchema& tableSchema();
+};
+
+/// Table pos_sessions.
+class PosSessionsTable : public SqlTable {
+public:
+    explicit PosSessionsTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}
+    static const TableSchema& tableSchema();
+};
+
+/// Table transaction_codes.
+class TransactionCodesTable : public SqlTable {
+public:
+    explicit TransactionCodesTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}
+    static const TableSchema& tableSchema();
+};
+
+/// Table invoice_rule_bundles.
+class InvoiceRuleBundlesTable : public SqlTable {
+public:
+    explicit InvoiceRuleBundlesTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}
+    static const TableSchema& tableSchema();
+};
+
+/// Table customer_field_values.
+class CustomerFieldValuesTable : public SqlTable {
+public:
+    explicit CustomerFieldValuesTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}
+    static const TableSchema& tableSchema();
+};
+
+/// The schemas of the fifteen tables in schema order.
+const std::vector<const TableSchema*>& posSchemaTables();
+
+}  // namespace vyk::db

@@ -1,0 +1,233 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "data/local/result_row.h"
+#include "data/local/sql_error.h"
+#include "data/local/sql_expr.h"
+#include "data/local/sql_row.h"
+#include "data/local/sql_table.h"
+#include "domain/observable.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vyk::db {
+
+/// The kind of change a raw update makes (kept for the callers' clarity; all
+/// kinds tell the watchers of the named tables alike).
+enum class UpdateKind { Insert, Update, Delete };
+
+/// The typed query layer over one SQLite file. Synchronous: every call runs
+/// on the caller's (the UI) thread and returns when SQLite is done.
+///
+/// The file is opened by the first operation of any kind; prepareSchema()
+/// then runs once before anything else. When opening fails, the error is
+/// remembered and every later operation fails with it.
+///
+/// Writes tell the watchers of the tables they change: at once outside a
+/// transaction, and once after the outermost commit inside one (never after a
+/// rollback, never while the transaction is still open).
+class SqlDatabase {
+public:
+    explicit SqlDatabase(QString path);
+    virtual ~SqlDatabase();
+    SqlDatabase(const SqlDatabase&) = delete;
+    SqlDatabase& operator=(const SqlDatabase&) = delete;
+
+    const QString& path() const { return _path; }
+    /// Opens the file now (the first operation would); throws on failure.
+    void open();
+    bool isOpen() const { return _state == State::Open; }
+
+    // ---- typed operations ----
+
+    /// All matching rows, mapped, in result order.
+    template <RowClass Row>
+    std::vector<Row> select(const SqlTable& table, const SelectQuery& query = {}) {
+        table.checkRowClass(Row::schema());
+        std::vector<Row> rows;
+        for (const std::vector<FieldValue>& values : selectValues(table, query))
+            rows.push_back(rowFromValues<Row>(values));
+        return rows;
+    }
+
+    /// No row gives nullopt, one row gives it, more than one is an SqlError.
+    template <RowClass Row>
+    std::optional<Row> selectSingleOrNone(const SqlTable& table, const SelectQuery& query = {}) {
+        std::vector<Row> rows = select<Row>(table, query);
+        if (rows.empty()) return std::nullopt;
+        if (rows.size() > 1) throwTooManyRows(table);
+        return std::move(rows.front());
+    }
+
+    /// The select's result now, and again after every change of the table.
+    template <RowClass Row>
+    Observable<std::vector<Row>> watch(const SqlTable& table, const SelectQuery& query = {}) {
+        table.checkRowClass(Row::schema());
+        return watchQuery<std::vector<Row>>({table.sqlName()},
+                                            [this, table, query] { return select<Row>(table, query); });
+    }
+
+    /// Integrity check as an insert, then INSERT of the present columns; gives
+    /// the new rowid. A key clash fails with SQLite's constraint error.
+    template <typename Change>
+    std::int64_t insert(const SqlTable& table, const Change& change) {
+        return write(table, change, WriteMode::Insert, nullptr);
+    }
+
+    /// INSERT … ON CONFLICT (primary key) DO UPDATE SET every present column:
+    /// a new key inserts, an existing key keeps its absent columns.
+    template <typename Change>
+    std::int64_t insertOrUpdate(const SqlTable& table, const Change& change) {
+        return write(table, change, WriteMode::InsertOrUpdate, nullptr);
+    }
+
+    /// UPDATE of the present columns on the matching rows; gives their number.
+    /// A change set with nothing present changes nothing and gives 0.
+    template <typename Change>
+    std::int64_t update(const SqlTable& table, const SqlExpr& where, const Change& change) {
+        return write(table, change, WriteMode::Update, &where);
+    }
+
+    /// Deletes the matching rows (all when there is no filter); gives their number.
+    std::int64_t deleteWhere(const SqlTable& table, const std::optional<SqlExpr>& where = std::nullopt);
+
+    // ---- raw statements ----
+
+    /// Runs one statement; watchers are not told.
+    void execute(const QString& sql, const std::vector<SqlValue>& args = {});
+    /// Runs one query and gives its rows.
+    std::vector<ResultRow> rawSelect(const QString& sql, const std::vector<SqlValue>& args = {});
+    /// Runs one statement that changes `tables`; gives the changed row count
+    /// and tells the watchers of those tables.
+    std::int64_t rawUpdate(const QString& sql, const std::vector<SqlValue>& args, const QStringList& tables,
+                           UpdateKind kind = UpdateKind::Update);
+    /// A raw query watched like a typed select; `readsFrom` names its tables.
+    Observable<std::vector<ResultRow>> watchRaw(const QString& sql, const std::vector<SqlValue>& args,
+                                                const QStringList& readsFrom);
+
+    /// The value of `run` now, and again after every committed change of one
+    /// of `tables`. A failing re-run is logged and skipped; a failing first
+    /// run throws from subscribe().
+    template <typename T>
+    Observable<T> watchQuery(QStringList tables, std::function<T()> run) {
+        return Observable<T>([this, tables, run](typename Observable<T>::Listener listener) {
+            listener(run());
+            return addWatcher(tables, [run, listener] { listener(run()); });
+        });
+    }
+
+    // ---- transactions ----
+
+    /// Runs `body` in one transaction: committed when it returns, rolled back
+    /// when it throws (the exception passes on). A transaction inside another
+    /// is a savepoint of it. Watchers hear of the changes once, after the
+    /// outermost commit.
+    template <typename F>
+    std::invoke_result_t<F&> transaction(F&& body) {
+        using R = std::invoke_result_t<F&>;
+        beginLevel();
+        if constexpr (std::is_void_v<R>) {
+            try {
+                body();
+            } catch (...) {
+                rollbackLevel();
+                throw;
+            }
+            commitLevel();
+        } else {
+            std::optional<R> result;
+            try {
+                result.emplace(body());
+            } catch (...) {
+                rollbackLevel();
+                throw;
+            }
+            commitLevel();
+            return std::move(*result);
+        }
+    }
+
+    bool inTransaction() const { return !_levels.empty(); }
+
+    /// The row id of the last insert on this connection.
+    std::int64_t lastInsertRowid();
+
+protected:
+    /// Runs once when the file has been opened, before any other statement;
+    /// the database's own statements may be used. Throwing fails the opening.
+    virtual void prepareSchema() {}
+
+private:
+    enum class State { Closed, Opening, Open, Failed };
+    enum class WriteMode { Insert, InsertOrUpdate, Update };
+    struct Watcher;
+    struct WatchRegistry;
+    class Statement;
+
+    template <typename Change>
+    std::int64_t write(const SqlTable& table, const Change& change, WriteMode mode, const SqlExpr* where) {
+        table.checkRowClass(Change::schema());
+        ChangeValues values = changeValues(change);
+        const auto failures = table.schema().checkIntegrity(values.values, mode != WriteMode::Update);
+        if (!failures.empty()) throw InvalidDataError(TableSchema::integrityMessage(changeText(change), failures));
+        return writeValues(table, values, mode, where);
+    }
+
+    sqlite3* connection();
+    void openFile();
+    void closeConnection();
+    sqlite3_stmt* prepare(const QString& sql, bool& cached);
+    std::vector<std::vector<FieldValue>> selectValues(const SqlTable& table, const SelectQuery& query);
+    std::int64_t writeValues(const SqlTable& table, const ChangeValues& values, WriteMode mode, const SqlExpr* where);
+    const QString& insertSql(const SqlTable& table, const ChangeValues& values, WriteMode mode);
+    [[noreturn]] void throwTooManyRows(const SqlTable& table);
+
+    void tableChanged(const QString& table);
+    void notifyWatchers(const QSet<QString>& tables);
+    Subscription addWatcher(const QStringList& tables, std::function<void()> rerun);
+
+    void beginLevel();
+    void commitLevel();
+    void rollbackLevel();
+    void runControl(const QString& sql);
+
+    QString _path;
+    sqlite3* _db = nullptr;
+    State _state = State::Closed;
+    std::exception_ptr _failure;
+    QHash<QString, sqlite3_stmt*> _statements;
+    struct InsertKey {
+        const TableSchema* schema;
+        int mode;
+        std::uint64_t mask;
+        bool operator==(const InsertKey&) const = default;
+    };
+    struct InsertKeyHash {
+        std::size_t operator()(const InsertKey& key) const {
+            return std::hash<const void*>()(key.schema) ^ (std::hash<std::uint64_t>()(key.mask) << 1) ^
+                   static_cast<std::size_t>(key.mode);
+        }
+    };
+    std::unordered_map<InsertKey, QString, InsertKeyHash> _insertSql;
+    /// Tables changed inside each open transaction level (outermost first).
+    std::vector<QSet<QString>> _levels;
+    std::shared_ptr<WatchRegistry> _watchers;
+    QSet<QString> _pendingNotice;
+    bool _notifying = false;
+};
+
+}  // namespace vyk::db
