@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "data/remote/http_request.h"
+#include "data/remote/http_response.h"
+
+namespace vyk {
+
+/// Why a request failed.
+enum class HttpErrorKind {
+    connectionTimeout,  ///< no connection within the connect time-out
+    sendTimeout,        ///< reserved: sending is covered by the receive time-out
+    receiveTimeout,     ///< no reply data within the receive time-out
+    badResponse,        ///< a reply whose status is outside 200 to 299
+    badCertificate,     ///< the TLS handshake failed
+    cancel,             ///< cancelled by the caller
+    connectionError,    ///< refused, reset, unknown host, no network
+    unknown,            ///< anything else (also failures before sending)
+};
+
+/// The log's name of a kind: "connectionTimeout", "receiveTimeout", …
+QString httpErrorKindName(HttpErrorKind kind);
+
+/// A failed request. With a reply (`response`) the server answered with a
+/// status outside 200 to 299; without one the server was not reached, which
+/// callers treat as offline.
+class HttpError : public std::exception {
+public:
+    HttpError(HttpErrorKind kind, QString message, HttpRequest request,
+              std::optional<HttpResponse> response = std::nullopt);
+
+    HttpErrorKind kind() const { return _kind; }
+    const QString& message() const { return _message; }
+    const HttpRequest& request() const { return _request; }
+    const std::optional<HttpResponse>& response() const { return _response; }
+
+    bool hasReply() const { return _response.has_value(); }
+    /// No reply at all: the server could not be reached.
+    bool isOffline() const { return !_response.has_value(); }
+    /// The reply's status, 0 without a reply.
+    int statusCode() const { return _response ? _response->statusCode : 0; }
+
+    const char* what() const noexcept override { return _what.c_str(); }
+
+private:
+    HttpErrorKind _kind;
+    QString _message;
+    HttpRequest _request;
+    std::optional<HttpResponse> _response;
+    std::string _what;
+};
+
+}  // namespace vyk
