@@ -11,12 +11,39 @@
 #include "data/local/pos_database.h"
 #include "data/local/sync_queue.h"
 #include "data/local/sync_queue_table.h"
+#include "domain/log.h"
 
 namespace vyk::testing {
 
 inline DateTime localTime(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return *DateTime::local(y, mo, d, h, mi, s);
 }
+
+/// Collects the warnings written while it lives.
+class LogCapture {
+public:
+    LogCapture() {
+        messages().clear();
+        log::setSink(&capture);
+    }
+    ~LogCapture() { log::setSink(nullptr); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    /// "tag: message" of each warning, in order.
+    static QStringList& messages() {
+        static QStringList list;
+        return list;
+    }
+    int count(const QString& message) const {
+        return static_cast<int>(messages().count(QStringLiteral("db: ") + message));
+    }
+
+private:
+    static void capture(log::Level level, const QString& tag, const QString& message, const QString&) {
+        if (level == log::Level::Warn) messages().append(tag + QStringLiteral(": ") + message);
+    }
+};
 
 class QueueFixture : public ::testing::Test {
 protected:

@@ -47,8 +47,14 @@ std::optional<KnownRemote> OrderAdoption::knownRemote(const QString& documentId,
     if (rows.empty()) return std::nullopt;
     const std::optional<QString> code = rows.front().text(u"order_code");
     if (isOrderCode(code) != wantOrder) return std::nullopt;
-    const Json payload = QueuePayload::decodeObject(rows.front().text(u"payload").value_or(QString()));
-    const Json& remote = json::member(payload, "remoteId");
+    const std::optional<Json> payload = json::parse(rows.front().text(u"payload").value_or(QString()));
+    if (!payload || !payload->is_object()) {
+        // An unreadable stored copy tells nothing about a twin on the server.
+        log::warn(QStringLiteral("db"), QStringLiteral("order payload unreadable"),
+                  QStringLiteral("stored payload of %1 is not a JSON object").arg(documentId));
+        return std::nullopt;
+    }
+    const Json& remote = json::member(*payload, "remoteId");
     if (!remote.is_string() || remote.get_ref<const std::string&>().empty()) return std::nullopt;
     return KnownRemote{.code = code, .remoteId = QString::fromStdString(remote.get_ref<const std::string&>())};
 }

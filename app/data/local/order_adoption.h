@@ -35,8 +35,9 @@ public:
     static std::optional<QString> payloadField(const QString& payload, const char* key);
 
     /// The stored remote id and code of a document of the wanted kind (true =
-    /// order), when its payload holds a non-empty "remoteId" text. A stored
-    /// payload that is not a JSON object throws PayloadNotObject.
+    /// order), when its payload holds a non-empty "remoteId" text (not
+    /// trimmed). A stored payload that is not a JSON object reads as unknown,
+    /// with a warning.
     std::optional<KnownRemote> knownRemote(const QString& documentId, bool wantOrder);
     /// Nothing when the document is not stored; else whether its code is an order code.
     std::optional<bool> storedIsOrder(const QString& documentId);
