@@ -231,11 +231,14 @@ void FakeWebService::process(const std::shared_ptr<Connection>& connection) {
         request.path = QString::fromLatin1(question < 0 ? target : target.left(question));
         request.query = question < 0 ? QString() : QString::fromLatin1(target.mid(question + 1));
         for (qsizetype i = 1; i < lines.size(); ++i) {
-            const QByteArray line = lines[i].trimmed();
+            QByteArray line = lines[i];
+            if (line.endsWith('\r')) line.chop(1);
             const qsizetype colon = line.indexOf(':');
             if (colon <= 0) continue;
-            request.headers.append(
-                std::pair<QByteArray, QByteArray>(line.left(colon).trimmed(), line.mid(colon + 1).trimmed()));
+            // The value as sent: only the blanks after the colon are dropped.
+            QByteArray value = line.mid(colon + 1);
+            while (value.startsWith(' ') || value.startsWith('\t')) value.remove(0, 1);
+            request.headers.append(std::pair<QByteArray, QByteArray>(line.left(colon).trimmed(), value));
         }
 
         qsizetype bodyStart = headEnd + 4;

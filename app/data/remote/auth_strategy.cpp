@@ -1,0 +1,22 @@
+#include "data/remote/auth_strategy.h"
+
+namespace vyk {
+
+BasicAuthStrategy::BasicAuthStrategy(QString accountNo, QString userName, QString password)
+    : _accountNo(std::move(accountNo)), _userName(std::move(userName)), _password(std::move(password)) {}
+
+void BasicAuthStrategy::apply(HttpRequest& request) const {
+    const QByteArray credentials = (_accountNo + QLatin1Char('/') + _userName + QLatin1Char(':') + _password).toUtf8();
+    request.headers.set("Authorization", "Basic " + credentials.toBase64());
+}
+
+TokenAuthStrategy::TokenAuthStrategy(TokenReader readToken) : _readToken(std::move(readToken)) {}
+
+void TokenAuthStrategy::apply(HttpRequest& request) const {
+    if (request.headers.contains("Authorization")) return;
+    const std::optional<QString> token = _readToken ? _readToken() : std::nullopt;
+    if (!token) return;
+    request.headers.set("Authorization", "Bearer " + token->toUtf8());
+}
+
+}  // namespace vyk

@@ -1,0 +1,18 @@
+#include "data/remote/auth_token_notifier.h"
+
+#include "core/app_log.h"
+
+namespace vyk {
+
+void AuthTokenNotifier::set(const std::optional<QString>& token) {
+    if (token) {
+        AppLog::addSecret(*token);
+        for (const QString& piece : token->split(QLatin1Char('.')))
+            if (piece.size() >= AppLog::kSecretMinLength) AppLog::addSecret(piece);
+    }
+    if (token == _token) return;
+    _token = token;
+    emit changed(_token);
+}
+
+}  // namespace vyk
