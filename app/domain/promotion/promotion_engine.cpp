@@ -26,9 +26,18 @@ struct Moment {
     int day;
     std::int64_t second;
 
+    // Reading the local calendar fields asks the system for the zone offset,
+    // which costs more than a whole lookup; within one second the answer is
+    // the same, so the last one is kept.
     static Moment of(const std::optional<DateTime>& time) {
-        const auto fields = (time ? *time : DateTime::now()).toLocal().fields();
-        return {dayNumber(fields), secondsOfDay(fields)};
+        const std::int64_t micros = (time ? *time : DateTime::now()).microsecondsSinceEpoch();
+        const std::int64_t second = micros >= 0 ? micros / 1000000 : -((-micros + 999999) / 1000000);
+        thread_local std::optional<std::pair<std::int64_t, Moment>> last;
+        if (last && last->first == second) return last->second;
+        const auto fields = DateTime::fromMicrosecondsSinceEpoch(second * 1000000, false).fields();
+        const Moment moment{dayNumber(fields), secondsOfDay(fields)};
+        last.emplace(second, moment);
+        return moment;
     }
 };
 

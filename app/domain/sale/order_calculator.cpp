@@ -14,6 +14,21 @@ namespace {
 
 const Decimal kZero;
 const Decimal kHundred(100);
+const Decimal kHundredth = Decimal::parse(std::string_view("0.01"));
+
+// x / 100 always terminates, so multiplying by 0.01 gives exactly what
+// Money::div(x, 100) and pct give, without a general division.
+Decimal hundredth(const Decimal& x) {
+    return x * kHundredth;
+}
+
+Decimal percentOf(const Decimal& x, const Decimal& percent) {
+    return x * percent * kHundredth;
+}
+
+bool positive(const Decimal& x) {
+    return x.sign() > 0;
+}
 
 // A tax category id that reads as a JSON integer is written bare (as the
 // receipts and the server expect); any other id is written as a JSON string,
@@ -51,12 +66,12 @@ Decimal OrderCalculator::sellingPrice(const Product& product, const std::optiona
     const Decimal& base = unit ? unit->price : product.price;
     if (!isSellWholesale || product.productType != QLatin1String("1")) return base;
     const Decimal& big = unit ? unit->priceBigSale : product.priceBigSale;
-    return big > kZero ? big : base;
+    return positive(big) ? big : base;
 }
 
 Decimal OrderCalculator::_effectiveTaxPercent(const Product& product) const {
     if (_sellVat == false) return kZero;
-    if (product.taxPercent > kZero) return product.taxPercent;
+    if (positive(product.taxPercent)) return product.taxPercent;
     if (_sellVat == true) return _defaultVatPercent;
     return kZero;
 }
@@ -122,7 +137,7 @@ AddDetailResult OrderCalculator::addProduct(SaleDocument& document, const Produc
         line.unitName = unit->unitName;
         line.baseQuantity = quantity * unit->factor;
         line.wholesalePrice =
-            unit->wholesalePrice > kZero ? unit->wholesalePrice : product.wholesalePrice * unit->factor;
+            positive(unit->wholesalePrice) ? unit->wholesalePrice : product.wholesalePrice * unit->factor;
     } else {
         line.baseUnitId = product.defaultProductUnitId;
         line.productUnitId = product.defaultProductUnitId;
@@ -151,39 +166,75 @@ AddDetailResult OrderCalculator::addProduct(SaleDocument& document, const Produc
     return AddDetailResult::ok;
 }
 
-void OrderCalculator::_calculateLineAmounts(SaleLine& line) {
-    if (line.reductionPercent > kZero) {
-        line.price = line.productPrice - pct(line.productPrice, line.reductionPercent);
-        line.reductionAmount = Money::div(line.quantity * line.productPrice * line.reductionPercent, kHundred);
-    } else if (line.reductionPrice > kZero) {
+namespace {
+
+// The factor that turns a line amount into its unrounded tax:
+// (100 − reduction %) / 100 × (100 + surcharge %) / 100 × tax % / 100. Every
+// step divides by 100, which always terminates, so one exact product gives the
+// same tax as the step-by-step chain. Lines of a document share the invoice
+// percentages and mostly a few tax rates: the last factor is kept.
+class TaxFactor {
+public:
+    const Decimal& of(const SaleLine& line) {
+        if (!_valid || line.taxPercent != _tax || line.invoiceReductionPercent != _reduction ||
+            line.invoiceSurchargePercent != _surcharge) {
+            _tax = line.taxPercent;
+            _reduction = line.invoiceReductionPercent;
+            _surcharge = line.invoiceSurchargePercent;
+            Decimal factor = _tax * kHundredth;
+            // The tax base follows invoice reductions and surcharges only when
+            // they are percentages.
+            if (!_reduction.isZero()) factor = factor * hundredth(kHundred - _reduction);
+            if (!_surcharge.isZero()) factor = factor * hundredth(kHundred + _surcharge);
+            _factor = std::move(factor);
+            _valid = true;
+        }
+        return _factor;
+    }
+
+private:
+    bool _valid = false;
+    Decimal _tax;
+    Decimal _reduction;
+    Decimal _surcharge;
+    Decimal _factor;
+};
+
+void calculateLine(SaleLine& line, TaxFactor& taxFactor) {
+    if (positive(line.reductionPercent)) {
+        const Decimal cut = percentOf(line.productPrice, line.reductionPercent);  // per unit
+        line.price = line.productPrice - cut;
+        line.reductionAmount = line.quantity * cut;
+    } else if (positive(line.reductionPrice)) {
         line.price = line.productPrice - line.reductionPrice;
         line.reductionAmount = line.quantity * line.reductionPrice;
     } else {
         line.price = line.productPrice;
-        line.reductionAmount = kZero;
+        if (!line.reductionAmount.isZero()) line.reductionAmount = kZero;
     }
 
     line.amount = Money::roundUp(line.quantity * line.price);
-
-    // The tax base follows invoice reductions and surcharges only when they
-    // are percentages. With neither, the base is the amount itself.
     if (line.taxPercent.isZero()) {
-        line.taxAmount = kZero;
+        if (!line.taxAmount.isZero()) line.taxAmount = kZero;
     } else {
-        Decimal base = line.amount;
-        if (!line.invoiceReductionPercent.isZero())
-            base = Money::div(base * (kHundred - line.invoiceReductionPercent), kHundred);
-        if (!line.invoiceSurchargePercent.isZero())
-            base = Money::div(base * (kHundred + line.invoiceSurchargePercent), kHundred);
-        line.taxAmount = Money::roundUp(pct(base, line.taxPercent));
+        line.taxAmount = Money::roundUp(line.amount * taxFactor.of(line));
     }
-    line.includeTaxAmount = line.amount + line.taxAmount;
+    line.includeTaxAmount = line.taxAmount.isZero() ? line.amount : line.amount + line.taxAmount;
 
-    line.productAmount = Money::roundUp(line.quantity * line.productPrice);
+    // Without a reduction the list-price amount is the amount itself.
+    line.productAmount =
+        line.price == line.productPrice ? line.amount : Money::roundUp(line.quantity * line.productPrice);
     line.wholesaleAmount = Money::roundUp(line.quantity * line.wholesalePrice);
     line.receiveAmount = line.amount;  // the same rounding of quantity × price
-    line.issueAmount = kZero;
+    if (!line.issueAmount.isZero()) line.issueAmount = kZero;
     line.profitAmount = line.amount - line.wholesaleAmount;
+}
+
+}  // namespace
+
+void OrderCalculator::_calculateLineAmounts(SaleLine& line) {
+    TaxFactor taxFactor;
+    calculateLine(line, taxFactor);
 }
 
 void OrderCalculator::calculateAmounts(SaleDocument& document) const {
@@ -193,16 +244,19 @@ void OrderCalculator::calculateAmounts(SaleDocument& document) const {
     Decimal productReductionAmount;
     Decimal sumAmount;
     Decimal sumTax;
+    TaxFactor taxFactor;
     for (auto& line : document.details) {
-        line.invoiceReductionPercent = document.reductionPercent;
-        line.invoiceSurchargePercent = document.surchargePercent;
+        if (line.invoiceReductionPercent != document.reductionPercent)
+            line.invoiceReductionPercent = document.reductionPercent;
+        if (line.invoiceSurchargePercent != document.surchargePercent)
+            line.invoiceSurchargePercent = document.surchargePercent;
         quantity += line.quantity;
-        _calculateLineAmounts(line);
+        calculateLine(line, taxFactor);
         productAmount += line.productAmount;
         wholesaleAmount += line.wholesaleAmount;
-        productReductionAmount += line.reductionAmount;
+        if (!line.reductionAmount.isZero()) productReductionAmount += line.reductionAmount;
         sumAmount += line.amount;
-        sumTax += line.taxAmount;
+        if (!line.taxAmount.isZero()) sumTax += line.taxAmount;
     }
     document.quantity = std::move(quantity);
     document.productAmount = std::move(productAmount);
@@ -212,13 +266,14 @@ void OrderCalculator::calculateAmounts(SaleDocument& document) const {
     document.taxCategoryJson = _buildTaxCategoryJson(document);
 
     Decimal reduction = document.reductionAmount;
-    if (document.reductionPercent > kZero) reduction = Money::roundDown(pct(sumAmount, document.reductionPercent), 2);
+    if (positive(document.reductionPercent))
+        reduction = Money::roundDown(percentOf(sumAmount, document.reductionPercent), 2);
     document.totalAmount = sumAmount;
     document.preTaxAmount = sumAmount - reduction;
 
     Decimal surcharge = document.surchargeAmount;
-    if (document.surchargePercent > kZero)
-        surcharge = Money::roundUp(pct(document.preTaxAmount, document.surchargePercent));
+    if (positive(document.surchargePercent))
+        surcharge = Money::roundUp(percentOf(document.preTaxAmount, document.surchargePercent));
 
     document.taxAmount = Money::roundUp(sumTax);
     document.amount = document.preTaxAmount + document.taxAmount + surcharge;
