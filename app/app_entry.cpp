@@ -2,12 +2,14 @@
 #include <exception>
 
 #include "domain/log.h"
+#include "hardware/runner_channel.h"
 #include "ui/app_root.h"
 #include "vyk_app_abi.h"
 
 extern "C" VYK_APP_EXPORT void* vyk_app_create_root(int argc, const char* const* argv, VykMessenger* messenger) {
-    (void)messenger;  // channels are wired by the shell once they exist
     try {
+        // The method channels to the runner; null when started without one.
+        vyk::setRunnerMessenger(messenger);
         QStringList arguments;
         for (int i = 0; i < argc; ++i) arguments << QString::fromUtf8(argv[i]);
         return new vyk::AppRoot(arguments);
