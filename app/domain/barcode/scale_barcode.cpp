@@ -51,4 +51,14 @@ std::optional<ScaleBarcode> ScaleBarcode::parse(const QString& text) {
     return label;
 }
 
+std::optional<ScaleHit> ScaleBarcode::resolve(const QString& text, const std::vector<Product>& products) {
+    const auto label = parse(text);
+    if (!label) return std::nullopt;
+    for (const Product& product : products) {
+        if (product.productCode != label->itemCode) continue;
+        return ScaleHit{.product = product, .quantity = label->weight.value_or(Decimal(1)), .price = label->price};
+    }
+    return std::nullopt;
+}
+
 }  // namespace vyk

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include <QString>
 
+#include "domain/barcode/scale_hit.h"
+#include "domain/catalog/product.h"
 #include "domain/decimal.h"
 
 namespace vyk {
@@ -22,6 +25,10 @@ struct ScaleBarcode {
 
     /// The label in `text` (trimmed first), or nullopt when it is none.
     static std::optional<ScaleBarcode> parse(const QString& text);
+
+    /// The label in `text` matched to the first product whose code equals its
+    /// item code exactly (leading zeros count: 00123 is not 123).
+    static std::optional<ScaleHit> resolve(const QString& text, const std::vector<Product>& products);
 
     /// The coefficient from the label's price digits (with two decimals) to dong.
     static const Decimal& _vndCoefficient();

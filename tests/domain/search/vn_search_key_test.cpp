@@ -21,7 +21,7 @@ TEST(VnSearchKey, FoldsVietnameseToLowerAscii) {
         {u"ĐỒNG"_s, u"dong"_s},
         {u"đ"_s, u"d"_s},
         {u"Đ"_s, u"d"_s},
-        {u"e\u0301"_s, u"e"_s},                 // decomposed: the combining mark is dropped
+        {u"e\u0301"_s, u"e"_s},                        // decomposed: the combining mark is dropped
         {u"Tru\u031Bo\u031B\u0300ng"_s, u"truong"_s},  // horns and grave, decomposed
         {u"Bánh mì 25k!"_s, u"banh mi 25k!"_s},
         {u"ỲÝỶỸỴ ỳýỷỹỵ"_s, u"yyyyy yyyyy"_s},

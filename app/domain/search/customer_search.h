@@ -1,0 +1,75 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "domain/catalog/customer.h"
+
+namespace vyk {
+
+/// The search keys of one customer, computed once per customer record.
+struct CustomerSearchKeys {
+    /// vnSearchKey of code, name, phone, landline and address, joined by U+0001.
+    QString text{};
+    /// Phone keys of the phone and the landline (empty ones dropped), joined by U+0001.
+    QString phone{};
+
+    static CustomerSearchKeys of(const Customer& customer);
+};
+
+/// A customer search query, folded once: its text key and, when it looks
+/// like a phone number, its phone key.
+class CustomerSearchQuery {
+public:
+    CustomerSearchQuery() = default;
+    explicit CustomerSearchQuery(const QString& query);
+
+    const QString& query() const { return _query; }
+    const QString& key() const { return _key; }
+    const QString& phoneKey() const { return _phoneKey; }
+
+    /// An empty query matches everyone; otherwise the text key must contain
+    /// the query key, or the phone key the query's phone key. So "987654"
+    /// finds the phone 0987 654 321 and "cua hang" the name Cửa Hàng Hoa.
+    bool matches(const CustomerSearchKeys& keys) const;
+
+private:
+    QString _query{};
+    QString _key{};
+    QString _phoneKey{};
+};
+
+/// One-off check of one customer. The query is folded again only when it
+/// differs from the previous call's (UI thread only); the customer's keys are
+/// computed on every call, so searching lists goes through CustomerSearchIndex.
+bool customerMatchesSearch(const Customer& customer, const QString& query);
+
+/// The phone to show: the mobile phone trimmed, else the landline trimmed,
+/// else nullopt.
+std::optional<QString> customerDisplayPhone(const Customer& customer);
+
+/// A customer list with the search keys of every customer kept beside it.
+/// Cheap to copy: copies share the list and the keys.
+class CustomerSearchIndex {
+public:
+    CustomerSearchIndex();
+    explicit CustomerSearchIndex(std::vector<Customer> customers);
+
+    const std::vector<Customer>& customers() const;
+    std::size_t size() const { return customers().size(); }
+    const CustomerSearchKeys& keys(std::size_t index) const;
+
+    /// Indexes of the customers the query matches, in list order; at most
+    /// `limit` when it is given.
+    std::vector<std::size_t> matching(const CustomerSearchQuery& query,
+                                      std::optional<std::size_t> limit = std::nullopt) const;
+
+private:
+    struct Data;
+    std::shared_ptr<const Data> _data;
+};
+
+}  // namespace vyk

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QString>
+
+#include "domain/catalog/product.h"
+
+namespace vyk {
+
+/// The search keys of one product, computed once when a product list is
+/// loaded rather than on every keystroke.
+struct ProductSearchKeys {
+    QString name{};       ///< vnSearchKey of the product name
+    QString code{};       ///< vnSearchKey of the product code
+    QString lowerCode{};  ///< the product code in lower case, not folded
+
+    static ProductSearchKeys of(const Product& product);
+
+    /// Whether the name or code key contains `key` (itself a search key).
+    bool matches(const QString& key) const { return name.contains(key) || code.contains(key); }
+};
+
+/// Whether the folded name or code of `product` contains `key`, which must
+/// already be a search key. Computes the keys: use ProductSearchIndex for lists.
+bool productMatchesSearchKey(const Product& product, const QString& key);
+
+/// The first product whose code in lower case equals the search key of
+/// `text` trimmed; nullopt for an empty key or when none does.
+std::optional<Product> matchProductByExactCode(const std::vector<Product>& products, const QString& text);
+
+/// A product list with the search keys of every product kept beside it.
+/// Cheap to copy: copies share the list and the keys.
+class ProductSearchIndex {
+public:
+    ProductSearchIndex();
+    explicit ProductSearchIndex(std::vector<Product> products);
+
+    const std::vector<Product>& products() const;
+    std::size_t size() const { return products().size(); }
+    const ProductSearchKeys& keys(std::size_t index) const;
+
+    /// As matchProductByExactCode, through a table built once.
+    std::optional<Product> matchExactCode(const QString& text) const;
+    /// Indexes of the products whose keys contain `key` (a search key), in
+    /// list order; at most `limit` when it is given.
+    std::vector<std::size_t> matching(const QString& key, std::optional<std::size_t> limit = std::nullopt) const;
+
+private:
+    struct Data;
+    std::shared_ptr<const Data> _data;
+};
+
+}  // namespace vyk

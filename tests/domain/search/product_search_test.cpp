@@ -1,0 +1,121 @@
+#include "domain/search/product_search.h"
+
+#include <gtest/gtest.h>
+
+#include "domain/search/customer_search.h"
+#include "domain/search/qstring_printer.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using vyk::Customer;
+using vyk::Product;
+
+Product product(const QString& id, const QString& code, const QString& name) {
+    return Product{.productId = id, .productCode = code, .productName = name};
+}
+
+std::vector<Product> catalogue() {
+    return {
+        product(u"1"_s, u"CF01"_s, u"Cà Phê Sữa Đá"_s),
+        product(u"2"_s, u"cf01"_s, u"Cà phê đen"_s),  // same code in lower case: the first one wins
+        product(u"3"_s, u"TRA-DAO"_s, u"Trà Đào"_s),
+        product(u"4"_s, u"Đ12"_s, u"Bánh mì"_s),
+    };
+}
+
+TEST(ProductSearch, ExactCodeIgnoresCaseAndSurroundingSpaces) {
+    const auto products = catalogue();
+    const vyk::ProductSearchIndex index(products);
+    for (const QString& text : {u"  cf01 "_s, u"CF01"_s}) {
+        EXPECT_EQ(vyk::matchProductByExactCode(products, text)->productId, u"1"_s);
+        EXPECT_EQ(index.matchExactCode(text)->productId, u"1"_s);
+    }
+    EXPECT_EQ(index.matchExactCode(u"tra-dao"_s)->productId, u"3"_s);
+    // The typed text is folded but the code only lower-cased: "d12" is not "đ12".
+    EXPECT_FALSE(vyk::matchProductByExactCode(products, u"Đ12"_s));
+    EXPECT_FALSE(index.matchExactCode(u"Đ12"_s));
+    EXPECT_FALSE(index.matchExactCode(u"   "_s));
+    EXPECT_FALSE(index.matchExactCode(u"CF0"_s));
+}
+
+TEST(ProductSearch, MatchesFoldedNameOrCode) {
+    const vyk::ProductSearchIndex index(catalogue());
+    EXPECT_EQ(index.matching(u"ca phe"_s), (std::vector<std::size_t>{0, 1}));
+    EXPECT_EQ(index.matching(u"ca phe"_s, 1), (std::vector<std::size_t>{0}));
+    EXPECT_EQ(index.matching(u"dao"_s), (std::vector<std::size_t>{2}));
+    EXPECT_EQ(index.matching(u"d12"_s), (std::vector<std::size_t>{3}));  // the folded code
+    EXPECT_TRUE(index.matching(u"pho"_s).empty());
+    EXPECT_TRUE(vyk::productMatchesSearchKey(catalogue()[0], u"sua da"_s));
+    EXPECT_FALSE(vyk::productMatchesSearchKey(catalogue()[0], u"Sua"_s));  // the key must already be folded
+
+    const vyk::ProductSearchIndex copy = index;  // copies share the keys
+    EXPECT_EQ(&copy.keys(0), &index.keys(0));
+    EXPECT_EQ(vyk::ProductSearchIndex().size(), 0u);
+}
+
+TEST(ProductSearch, IndexAgreesWithPlainMatchingOnEveryQuery) {
+    // The index rules products out by a summary of their keys before comparing
+    // text; it must never drop a product that plain matching keeps.
+    const QStringList words = {u"Cà Phê"_s,  u"Sữa"_s,    u"Đá"_s,  u"Trà"_s,     u"Bánh Mì"_s, u"Phở Bò"_s,
+                               u"Nước Ép"_s, u"ca-phe"_s, u"7UP"_s, u"Bia 333"_s, u"日本茶"_s,  u"x"_s};
+    std::vector<Product> products;
+    for (int i = 0; i < 300; ++i) {
+        const QString name = words[i % words.size()] + u' ' + words[(i * 7 + 3) % words.size()];
+        products.push_back(product(QString::number(i), u"SP"_s + QString::number(i * 37), name));
+    }
+    const vyk::ProductSearchIndex index(products);
+    const QStringList queries = {u""_s,   u"a"_s,   u"ca"_s,    u"ca phe"_s, u"phe sua"_s, u"sua da"_s,  u"3"_s,
+                                 u"33"_s, u"sp1"_s, u"sp111"_s, u"7up"_s,    u"本茶"_s,    u"e b"_s,     u"-"_s,
+                                 u" "_s,  u"zz"_s,  u"ep ca"_s, u"p"_s,      u"x x"_s,     u"bia 333 "_s};
+    for (const QString& query : queries) {
+        std::vector<std::size_t> expected;
+        for (std::size_t i = 0; i < products.size(); ++i)
+            if (vyk::productMatchesSearchKey(products[i], query)) expected.push_back(i);
+        EXPECT_EQ(index.matching(query), expected) << query.toStdString();
+    }
+}
+
+Customer customer(const QString& name, std::optional<QString> phone, std::optional<QString> landline = std::nullopt) {
+    return Customer{.customerId = u"c"_s,
+                    .customerCode = u"KH001"_s,
+                    .customerName = name,
+                    .customerPhone = phone,
+                    .address = u"12 Lê Lợi"_s,
+                    .landline = landline};
+}
+
+TEST(CustomerSearch, MatchesTextAndPhoneForms) {
+    const Customer shop = customer(u"Cửa Hàng Hoa"_s, u"0987 654 321"_s, u"(028) 3822.1234"_s);
+    const struct {
+        QString query;
+        bool matches;
+    } cases[] = {
+        {u"cua hang"_s, true}, {u"CỬA"_s, true},          {u"kh001"_s, true},       {u"le loi"_s, true},
+        {u"987654"_s, true},   {u"+84987654321"_s, true}, {u"84987654321"_s, true}, {u"0987-654-321"_s, true},
+        {u"38221234"_s, true}, {u"   "_s, true},          {QString(), true},        {u"hoa 0987"_s, false},
+        {u"12345"_s, false},   {u"9876x"_s, false},
+    };
+    const vyk::CustomerSearchIndex index({shop});
+    for (const auto& c : cases) {
+        EXPECT_EQ(vyk::customerMatchesSearch(shop, c.query), c.matches) << c.query.toStdString();
+        EXPECT_EQ(index.matching(vyk::CustomerSearchQuery(c.query)).size(), c.matches ? 1u : 0u);
+    }
+}
+
+TEST(CustomerSearch, KeysAndDisplayPhone) {
+    const auto keys = vyk::CustomerSearchKeys::of(customer(u"Đức"_s, u"abc"_s, u"0281"_s));
+    EXPECT_EQ(keys.text, u"kh001\u0001duc\u0001abc\u00010281\u000112 le loi"_s);
+    EXPECT_EQ(keys.phone, u"281"_s);  // "abc" has no phone key
+    const vyk::CustomerSearchQuery query(u" 0987 "_s);
+    EXPECT_EQ(query.key(), u"0987"_s);
+    EXPECT_EQ(query.phoneKey(), u"987"_s);
+    EXPECT_TRUE(vyk::CustomerSearchQuery(u"a1b"_s).phoneKey().isEmpty());
+
+    EXPECT_EQ(vyk::customerDisplayPhone(customer(u"x"_s, u" 0901 "_s, u"0281"_s)), u"0901"_s);
+    EXPECT_EQ(vyk::customerDisplayPhone(customer(u"x"_s, u"  "_s, u" 0281 "_s)), u"0281"_s);
+    EXPECT_FALSE(vyk::customerDisplayPhone(customer(u"x"_s, std::nullopt, u""_s)));
+}
+
+}  // namespace
