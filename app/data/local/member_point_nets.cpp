@@ -90,13 +90,13 @@ std::vector<MemberPointNets::InvoiceRow> MemberPointNets::invoiceRowsOf(const QS
                                                                         const LoyaltyQueueMark* since) {
     std::vector<InvoiceRow> rows;
     if (trimmedCustomerId.isEmpty()) return rows;
-    const QString pattern = QueuePayload::likeKeyText("customerId", trimmedCustomerId);
-    // Each branch reads through an index (waiting rows by state, later rows
-    // by id); the unary plus keeps the planner off the less selective ones.
+    // Through the index of invoices by customer: the customer's waiting rows,
+    // and with a mark the accepted ones after it or pending at it.
     QString sql = QStringLiteral(
-        "SELECT id, entity_id, sync_status, payload FROM sync_queue WHERE sync_status = 'PENDING' "
-        "AND +sync_type = 'Invoice' AND payload LIKE ?1 ESCAPE '\\'");
-    std::vector<db::SqlValue> args{pattern};
+                      "SELECT id, entity_id, sync_status, payload FROM sync_queue "
+                      "WHERE sync_type = 'Invoice' AND ") +
+                  SyncQueue::kInvoiceCustomer + QStringLiteral(" = ?1 AND (sync_status = 'PENDING'");
+    std::vector<db::SqlValue> args{trimmedCustomerId};
     if (since) {
         QString ids = QStringLiteral("[");
         for (std::int64_t id : since->pendingIds) {
@@ -104,15 +104,11 @@ std::vector<MemberPointNets::InvoiceRow> MemberPointNets::invoiceRowsOf(const QS
             ids += QString::number(id);
         }
         ids += u']';
-        sql += QStringLiteral(
-            " UNION ALL SELECT id, entity_id, sync_status, payload FROM sync_queue WHERE id > ?2 "
-            "AND +sync_status = 'SUCCESS' AND +sync_type = 'Invoice' AND payload LIKE ?1 ESCAPE '\\' "
-            "UNION ALL SELECT id, entity_id, sync_status, payload FROM sync_queue "
-            "WHERE id IN (SELECT value FROM json_each(?3)) AND id <= ?2 "
-            "AND +sync_status = 'SUCCESS' AND +sync_type = 'Invoice' AND payload LIKE ?1 ESCAPE '\\'");
+        sql += QStringLiteral(" OR (sync_status = 'SUCCESS' AND (id > ?2 OR id IN (SELECT value FROM json_each(?3))))");
         args.emplace_back(since->lastQueueId);
         args.emplace_back(ids);
     }
+    sql += u')';
     for (const db::ResultRow& row : _db.rawSelect(sql, args)) {
         rows.push_back(InvoiceRow{
             .id = row.integer(u"id").value_or(0),

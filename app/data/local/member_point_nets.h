@@ -53,8 +53,8 @@ private:
         QString payload;
     };
     /// The customer's "PENDING" invoice rows, and with a mark also the
-    /// "SUCCESS" ones after it or pending at it. The payload text filter is
-    /// coarse; loyaltyNetOfPayload checks the customer exactly.
+    /// "SUCCESS" ones after it or pending at it, found by the customer id
+    /// their payload names; loyaltyNetOfPayload checks each one again.
     std::vector<InvoiceRow> invoiceRowsOf(const QString& trimmedCustomerId, const LoyaltyQueueMark* since);
 
     db::SqlDatabase& _db;

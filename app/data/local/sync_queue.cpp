@@ -45,15 +45,25 @@ std::vector<SqlValue> join(std::vector<SqlValue> first, const Vectors&... rest) 
 
 }  // namespace
 
+const QString SyncQueue::kInvoiceCustomer =
+    QStringLiteral("CASE WHEN json_valid(payload) THEN json_extract(payload, '$.customerId') END");
+
 SyncQueue::SyncQueue(db::SqlDatabase& database, Clock clock) : _db(database), _clock(std::move(clock)) {
     ensureIndexes(_db);
 }
 
 void SyncQueue::ensureIndexes(db::SqlDatabase& database) {
+    // Waiting rows by state and schedule, with the columns of the ownership
+    // rule and of the supersede test, so that those filters read the index
+    // and not the rows (whose large payload comes before these columns).
     database.execute(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS sync_queue_status_next ON sync_queue (sync_status, next_attempt_at)"));
+        "CREATE INDEX IF NOT EXISTS sync_queue_due ON sync_queue (sync_status, next_attempt_at, owner_account_id, "
+        "owner_user_name, owner_location_id, sync_type, entity_id)"));
     database.execute(
         QStringLiteral("CREATE INDEX IF NOT EXISTS sync_queue_type_entity ON sync_queue (sync_type, entity_id)"));
+    // Invoices by the customer their payload names, for the member-point nets.
+    database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_queue_invoice_customer ON sync_queue (") +
+                     kInvoiceCustomer + QStringLiteral(", sync_status) WHERE sync_type = 'Invoice'"));
 }
 
 DateTime SyncQueue::now() const {
@@ -106,6 +116,7 @@ std::int64_t SyncQueue::enqueueSync(const QString& syncType, const QString& enti
 
 std::vector<db::SyncQueueData> SyncQueue::pendingSync(const DateTime& now, const SyncOwner& owner,
                                                       std::optional<std::int64_t> afterId) {
+    // The page's ids come from the index alone; only those rows are read whole.
     QString where = QStringLiteral("sync_status = 'PENDING' AND (next_attempt_at IS NULL OR next_attempt_at <= ?)");
     std::vector<SqlValue> args{seconds(now)};
     if (afterId) {
@@ -113,7 +124,9 @@ std::vector<db::SyncQueueData> SyncQueue::pendingSync(const DateTime& now, const
         args.emplace_back(*afterId);
     }
     where += QStringLiteral(" AND ") + kOwnedBy;
-    return selectRows(where, join(args, ownerArgs(owner)), QStringLiteral("ORDER BY id ASC LIMIT %1").arg(kPageSize));
+    return selectRows(QStringLiteral("id IN (SELECT id FROM sync_queue WHERE ") + where +
+                          QStringLiteral(" ORDER BY id ASC LIMIT %1)").arg(kPageSize),
+                      join(args, ownerArgs(owner)), QStringLiteral("ORDER BY id ASC"));
 }
 
 std::vector<db::SyncQueueData> SyncQueue::scheduledPending(const DateTime& now, const SyncOwner& owner) {

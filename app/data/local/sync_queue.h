@@ -66,6 +66,9 @@ public:
 
     /// Pick-up page size.
     static constexpr int kPageSize = 20;
+    /// The "customerId" of an invoice payload, as indexed for the member-point
+    /// nets (null for a payload that is not JSON).
+    static const QString kInvoiceCustomer;
 
     /// `clock` stamps created_at and synced_at; the local time by default.
     explicit SyncQueue(db::SqlDatabase& database, Clock clock = {});
