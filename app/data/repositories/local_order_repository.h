@@ -6,6 +6,7 @@
 
 #include "domain/date_time.h"
 #include "domain/observable.h"
+#include "domain/repository/order_repository.h"
 #include "domain/sale/sale_document.h"
 #include "domain/shift/order_summary.h"
 
@@ -19,7 +20,7 @@ class PosDatabase;
 /// signed-in account: the lists and the shift queries give only documents of
 /// that account, since one file on a shared terminal holds several accounts.
 /// Holds no cache of its own beyond the state of a running watch.
-class LocalOrderRepository {
+class LocalOrderRepository : public OrderRepository {
 public:
     /// `accountId`: the signed-in account ("" when nobody is signed in: the
     /// lists are then empty).
@@ -31,22 +32,22 @@ public:
     /// server id) and a server id and code already known for the document,
     /// changing `document` in place; then inserts or updates its row. A row
     /// keeps the table id a table-order store gave it.
-    void save(SaleDocument& document);
+    void save(SaleDocument& document) override;
     /// Removes the document with the trimmed id; a blank id does nothing.
-    void remove(const QString& documentId);
+    void remove(const QString& documentId) override;
 
     /// The account's documents in descending text order of their ids, now and
     /// after every change of the table. A change re-reads only the rows it
     /// touched. End the subscription before the database object goes.
-    Observable<std::vector<OrderSummary>> watchOrders();
+    Observable<std::vector<OrderSummary>> watchOrders() override;
 
     /// Paused invoices (code beginning "BL", any letter case) of the account
     /// and location, most recently changed first. Empty for another account.
-    std::vector<SaleDocument> pausedInvoices(const QString& accountId, const QString& locationId);
+    std::vector<SaleDocument> pausedInvoices(const QString& accountId, const QString& locationId) override;
     /// Completed documents of the work session changed at or after `openedAt`.
-    std::vector<SaleDocument> paidOrdersOfSession(const QString& sessionId, const DateTime& openedAt);
+    std::vector<SaleDocument> paidOrdersOfSession(const QString& sessionId, const DateTime& openedAt) override;
     /// Open orders with a deposit of the work session changed at or after `openedAt`.
-    std::vector<SaleDocument> depositOrdersOfSession(const QString& sessionId, const DateTime& openedAt);
+    std::vector<SaleDocument> depositOrdersOfSession(const QString& sessionId, const DateTime& openedAt) override;
 
     /// Creates the indexes the orders queries need.
     static void ensureIndexes(db::PosDatabase& database);
