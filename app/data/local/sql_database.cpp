@@ -179,7 +179,8 @@ sqlite3_stmt* SqlDatabase::prepare(const QString& sql, bool& cached) {
     return statement;
 }
 
-std::vector<std::vector<FieldValue>> SqlDatabase::selectValues(const SqlTable& table, const SelectQuery& query) {
+void SqlDatabase::selectRows(const SqlTable& table, const SelectQuery& query,
+                             const std::function<void(std::vector<FieldValue>&)>& onRow) {
     const TableSchema& schema = table.schema();
     QString sql = QStringLiteral("SELECT ");
     for (std::size_t i = 0; i < schema.columns().size(); ++i) {
@@ -212,17 +213,15 @@ std::vector<std::vector<FieldValue>> SqlDatabase::selectValues(const SqlTable& t
 
     Statement statement(*this, sql);
     statement.bind(args);
-    std::vector<std::vector<FieldValue>> rows;
     const auto& columns = schema.columns();
+    std::vector<FieldValue> values;
     while (statement.step()) {
-        std::vector<FieldValue> values;
-        values.reserve(columns.size());
+        values.resize(columns.size());
         for (std::size_t i = 0; i < columns.size(); ++i) {
-            values.push_back(readColumn(statement.get(), static_cast<int>(i), columns[i].kind));
+            values[i] = readColumn(statement.get(), static_cast<int>(i), columns[i].kind);
         }
-        rows.push_back(std::move(values));
+        onRow(values);
     }
-    return rows;
 }
 
 const QString& SqlDatabase::insertSql(const SqlTable& table, const ChangeValues& values, WriteMode mode) {

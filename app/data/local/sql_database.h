@@ -59,8 +59,8 @@ public:
     std::vector<Row> select(const SqlTable& table, const SelectQuery& query = {}) {
         table.checkRowClass(Row::schema());
         std::vector<Row> rows;
-        for (const std::vector<FieldValue>& values : selectValues(table, query))
-            rows.push_back(rowFromValues<Row>(values));
+        selectRows(table, query,
+                   [&rows](std::vector<FieldValue>& values) { rows.push_back(rowFromValues<Row>(std::move(values))); });
         return rows;
     }
 
@@ -191,7 +191,10 @@ private:
     void openFile();
     void closeConnection();
     sqlite3_stmt* prepare(const QString& sql, bool& cached);
-    std::vector<std::vector<FieldValue>> selectValues(const SqlTable& table, const SelectQuery& query);
+    /// Runs the select and hands each row's values (one per column) to `onRow`,
+    /// which may take them over.
+    void selectRows(const SqlTable& table, const SelectQuery& query,
+                    const std::function<void(std::vector<FieldValue>&)>& onRow);
     std::int64_t writeValues(const SqlTable& table, const ChangeValues& values, WriteMode mode, const SqlExpr* where);
     const QString& insertSql(const SqlTable& table, const ChangeValues& values, WriteMode mode);
     [[noreturn]] void throwTooManyRows(const SqlTable& table);

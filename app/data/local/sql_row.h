@@ -115,21 +115,30 @@ std::vector<FieldValue> rowValues(const Row& row) {
     return values;
 }
 
-/// Builds a row from one value per column; a null in a non-optional field
-/// throws SqlError and no row is returned.
+/// Builds a row from one value per column, taking the values over; a null in
+/// a non-optional field throws SqlError and no row is returned.
 template <RowClass Row>
-Row rowFromValues(const std::vector<FieldValue>& values) {
-    const TableSchema& schema = Row::schema();
+Row rowFromValues(std::vector<FieldValue>&& values) {
     Row row{};
     std::size_t i = 0;
+    std::size_t failed = values.size();
     std::apply(
         [&](auto... member) {
-            ((row.*member = fromField<std::remove_cvref_t<decltype(row.*member)>>(
-                  values[i], schema.sqlName() + u'.' + schema.columns()[i].sqlName),
-              ++i),
-             ...);
+            (
+                [&] {
+                    bool ok = true;
+                    row.*member =
+                        FieldReader<std::remove_cvref_t<decltype(row.*member)>>::read(std::move(values[i]), ok);
+                    if (!ok && failed == values.size()) failed = i;
+                    ++i;
+                }(),
+                ...);
         },
         Row::fields());
+    if (failed != values.size()) {
+        const TableSchema& schema = Row::schema();
+        throwNullRead(schema.sqlName() + u'.' + schema.columns()[failed].sqlName);
+    }
     return row;
 }
 

@@ -39,7 +39,7 @@ Row rowFromJson(const Json& object) {
         values.push_back(std::move(*value));
     }
     try {
-        return rowFromValues<Row>(values);
+        return rowFromValues<Row>(std::move(values));
     } catch (const std::exception& error) {
         throw std::invalid_argument(std::string("row JSON: ") + error.what());
     }

@@ -54,7 +54,7 @@ public:
             const QString name = prefix.isEmpty() ? column.sqlName : prefix + u'.' + column.sqlName;
             values.push_back(fromSqlValue(column.kind, result.value(name)));
         }
-        return rowFromValues<Row>(values);
+        return rowFromValues<Row>(std::move(values));
     }
 
     /// The integrity check of a change set or row: the failures found.

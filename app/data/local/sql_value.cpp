@@ -112,9 +112,9 @@ FieldValue readColumn(sqlite3_stmt* statement, int index, ColumnKind kind) {
         case ColumnKind::Text:
         case ColumnKind::Decimal: {
             if (type == SQLITE_FLOAT) return realText(sqlite3_column_double(statement, index));
-            const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement, index));
-            const int bytes = sqlite3_column_bytes16(statement, index);
-            return QString::fromUtf16(text, bytes / 2);
+            // The file keeps UTF-8: reading it as such spares SQLite a conversion.
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
+            return QString::fromUtf8(text, sqlite3_column_bytes(statement, index));
         }
         case ColumnKind::Integer:
         case ColumnKind::Boolean:
@@ -136,8 +136,8 @@ SqlValue readSqlValue(sqlite3_stmt* statement, int index) {
         case SQLITE_FLOAT:
             return sqlite3_column_double(statement, index);
         case SQLITE_TEXT: {
-            const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement, index));
-            return QString::fromUtf16(text, sqlite3_column_bytes16(statement, index) / 2);
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
+            return QString::fromUtf8(text, sqlite3_column_bytes(statement, index));
         }
         case SQLITE_BLOB: {
             const auto* data = static_cast<const char*>(sqlite3_column_blob(statement, index));

@@ -88,55 +88,51 @@ FieldValue toField(const std::optional<T>& v) {
     return v ? toField(*v) : FieldValue();
 }
 
-/// Thrown when a result value cannot become the field type (a NULL in a
-/// non-nullable column).
-void throwNullRead(const QString& column);
+/// Throws the SqlError of a NULL read from a non-nullable column.
+[[noreturn]] void throwNullRead(const QString& column);
 
+/// Converts (and empties) a field value to a row field type; `ok` becomes false when the
+/// value is NULL (or of another kind) and the type cannot hold it.
 template <typename T>
 struct FieldReader;
 template <>
 struct FieldReader<QString> {
-    static QString read(const FieldValue& v, const QString& column) {
-        if (auto* text = std::get_if<QString>(&v)) return *text;
-        throwNullRead(column);
+    static QString read(FieldValue&& v, bool& ok) {
+        if (auto* text = std::get_if<QString>(&v)) return std::move(*text);
+        ok = false;
         return {};
     }
 };
 template <>
 struct FieldReader<std::int64_t> {
-    static std::int64_t read(const FieldValue& v, const QString& column) {
+    static std::int64_t read(FieldValue&& v, bool& ok) {
         if (auto* number = std::get_if<std::int64_t>(&v)) return *number;
-        throwNullRead(column);
+        ok = false;
         return 0;
     }
 };
 template <>
 struct FieldReader<bool> {
-    static bool read(const FieldValue& v, const QString& column) {
+    static bool read(FieldValue&& v, bool& ok) {
         if (auto* flag = std::get_if<bool>(&v)) return *flag;
-        throwNullRead(column);
+        ok = false;
         return false;
     }
 };
 template <>
 struct FieldReader<DateTime> {
-    static DateTime read(const FieldValue& v, const QString& column) {
+    static DateTime read(FieldValue&& v, bool& ok) {
         if (auto* time = std::get_if<DateTime>(&v)) return *time;
-        throwNullRead(column);
+        ok = false;
         return {};
     }
 };
 template <typename T>
 struct FieldReader<std::optional<T>> {
-    static std::optional<T> read(const FieldValue& v, const QString& column) {
+    static std::optional<T> read(FieldValue&& v, bool& ok) {
         if (isNull(v)) return std::nullopt;
-        return FieldReader<T>::read(v, column);
+        return FieldReader<T>::read(std::move(v), ok);
     }
 };
-
-template <typename T>
-T fromField(const FieldValue& value, const QString& column) {
-    return FieldReader<T>::read(value, column);
-}
 
 }  // namespace vyk::db
