@@ -80,7 +80,7 @@ TEST_F(WorkSessions, CloseOnceKeepsTheFirstCount) {
 
     EXPECT_EQ(repository.close(QStringLiteral("S1"), Decimal(1), std::nullopt), 0) << "already closed";
     EXPECT_EQ(row(QStringLiteral("S1")), closed) << "count, time and note unchanged";
-    EXPECT_EQ(repository.close(QStringLiteral("nope"), Decimal(1)), 0);
+    EXPECT_EQ(repository.close(QStringLiteral("nope"), Decimal(1), std::nullopt), 0);
 }
 
 TEST_F(WorkSessions, WatchCurrentFollowsEveryChangeOfTheTable) {
@@ -91,7 +91,7 @@ TEST_F(WorkSessions, WatchCurrentFollowsEveryChangeOfTheTable) {
         });
     repository.open(shift(QStringLiteral("S1"), QStringLiteral("L1"), at(8, 0, 0)));
     repository.open(shift(QStringLiteral("S2"), QStringLiteral("L2"), at(9, 0, 0)));
-    repository.close(QStringLiteral("S1"), Decimal(0));
+    repository.close(QStringLiteral("S1"), Decimal(0), std::nullopt);
     EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("-"), QStringLiteral("S1"), QStringLiteral("S1"),
                                           QStringLiteral("-")}));
 }
