@@ -1,6 +1,8 @@
 // Decoding one page of the product search of the current API (500 products,
 // about 1 MB of JSON) through safeJsonDecode and the wire readers, as the
 // master-data pull does for every page. Goal: under 20 ms per page.
+// safeJsonDecode parses in one pass with the large-id rule built in
+// (SanitizeBigIdsOnly shows the cost of the separate text pass it avoids).
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -36,6 +38,11 @@ QByteArray productPage() {
                 n + R"(","search_key":"ca phe sua da loai dac biet so )" + n +
                 R"(","brand_name":"Nhà rang Sài Gòn","origin":"Việt Nam","weight":"0.25","volume":"350",)"
                 R"("promotion_price":"32000","member_price":"33000","online_price":"36000","point_rate":"1000",)"
+                R"("supplier_id":4410000000000000123,"supplier_name":"Công ty TNHH Cà phê Việt",)"
+                R"("warranty_months":"0","expiry_days":"30","location_name":"Cửa hàng Quận 1",)"
+                R"("created_by_name":"Quản trị viên","tags":["đồ uống","cà phê","bán chạy"],)"
+                R"("stock_quantity":"124.5","reserved_quantity":"3","min_stock":"10","max_stock":"500",)"
+                R"("cost_price":"20999.75","last_import_price":"21000","vat_included":0,"is_combo":"0",)"
                 R"("reg_user":"admin@store","upd_user":"manager@store","kitchen_printer_id":)" +
                 QByteArray::number(6000000000000000000LL + i) + R"(,"sort_order":)" + n +
                 R"(,)"

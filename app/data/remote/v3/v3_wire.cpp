@@ -5,6 +5,7 @@
 #include "data/remote/http_client.h"
 #include "data/remote/http_error.h"
 #include "data/remote/http_response.h"
+#include "data/remote/v3/safe_json_parser.h"
 #include "domain/json.h"
 
 namespace vyk::v3 {
@@ -326,8 +327,8 @@ std::optional<Json> safeJsonDecode(QByteArrayView text) {
         const QByteArray repaired = QString::fromUtf8(text).toUtf8();
         return safeJsonDecode(repaired);
     }
-    const QByteArray sanitized = sanitizeBigIds(text);
-    return json::parse(sanitized);
+    // One pass that applies the large-id rule of sanitizeBigIds while parsing.
+    return parseKeepingBigIds(text);
 }
 
 std::optional<QString> serverRejectionCode(const HttpError& error) {
