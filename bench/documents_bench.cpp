@@ -10,6 +10,7 @@
 #include "data/local/member_point_nets.h"
 #include "data/local/pos_database.h"
 #include "data/local/sync_queue.h"
+#include "data/local/sync_queue_inspection.h"
 #include "data/remote/order_json_dto.h"
 #include "data/repositories/local_order_repository.h"
 
@@ -198,5 +199,17 @@ void MemberPointsCorrection(benchmark::State& state) {
     }
 }
 BENCHMARK(MemberPointsCorrection)->Unit(benchmark::kMillisecond);
+
+/// The drain's questions before pushing an invoice made from an order and a
+/// shift closing: both look into the payloads of the owner's waiting rows.
+void WaitingRowQuestions(benchmark::State& state) {
+    Store& s = store();
+    SyncQueueInspection inspection(*s.database);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(inspection.hasPendingOrderWithCode(QStringLiteral("DH.250131.4.00001"), 0, kOwner));
+        benchmark::DoNotOptimize(inspection.hasPendingDocsOfSession(QStringLiteral("S-999"), kOwner));
+    }
+}
+BENCHMARK(WaitingRowQuestions)->Unit(benchmark::kMillisecond);
 
 }  // namespace

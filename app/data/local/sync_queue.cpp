@@ -48,6 +48,11 @@ std::vector<SqlValue> join(std::vector<SqlValue> first, const Vectors&... rest) 
 const QString SyncQueue::kInvoiceCustomer =
     QStringLiteral("CASE WHEN json_valid(payload) THEN json_extract(payload, '$.customerId') END");
 
+const QString SyncQueue::kPayloadOrderCode =
+    QStringLiteral("CASE WHEN json_valid(payload) THEN json_extract(payload, '$.orderCode') END");
+const QString SyncQueue::kPayloadSessionId =
+    QStringLiteral("CASE WHEN json_valid(payload) THEN json_extract(payload, '$.sessionId') END");
+
 SyncQueue::SyncQueue(db::SqlDatabase& database, Clock clock) : _db(database), _clock(std::move(clock)) {
     ensureIndexes(_db);
 }
@@ -64,6 +69,12 @@ void SyncQueue::ensureIndexes(db::SqlDatabase& database) {
     // Invoices by the customer their payload names, for the member-point nets.
     database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_queue_invoice_customer ON sync_queue (") +
                      kInvoiceCustomer + QStringLiteral(", sync_status) WHERE sync_type = 'Invoice'"));
+    // Waiting rows by the code and the work session their payload names, for
+    // the drain's questions before an invoice of an order and a shift closing.
+    database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_queue_waiting_code ON sync_queue (") +
+                     kPayloadOrderCode + QStringLiteral(") WHERE sync_status = 'PENDING'"));
+    database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_queue_waiting_session ON sync_queue (") +
+                     kPayloadSessionId + QStringLiteral(") WHERE sync_status = 'PENDING'"));
 }
 
 DateTime SyncQueue::now() const {

@@ -69,6 +69,10 @@ public:
     /// The "customerId" of an invoice payload, as indexed for the member-point
     /// nets (null for a payload that is not JSON).
     static const QString kInvoiceCustomer;
+    /// The "orderCode" and the "sessionId" of a payload, as indexed for the
+    /// waiting rows (null for a payload that is not JSON).
+    static const QString kPayloadOrderCode;
+    static const QString kPayloadSessionId;
 
     /// `clock` stamps created_at and synced_at; the local time by default.
     explicit SyncQueue(db::SqlDatabase& database, Clock clock = {});

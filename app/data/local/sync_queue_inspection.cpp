@@ -1,7 +1,6 @@
 #include "data/local/sync_queue_inspection.h"
 
 #include "data/local/order_adoption.h"
-#include "data/local/queue_payload.h"
 #include "data/local/sql_database.h"
 #include "domain/json.h"
 #include "domain/log.h"
@@ -53,12 +52,13 @@ bool SyncQueueInspection::hasPendingOrderRow(const QString& entityId) {
 
 bool SyncQueueInspection::hasPendingOrderWithCode(const QString& code, std::int64_t exceptRowId,
                                                   const SyncOwner& owner) {
-    // The LIKE narrows the rows whose payload is decoded; the exact test follows.
-    const auto rows = _db.rawSelect(
-        QStringLiteral("SELECT id, payload FROM sync_queue WHERE sync_status = 'PENDING' "
-                       "AND +sync_type IN ('Order', 'Invoice') AND id <> ? AND payload LIKE ? ESCAPE '\\' AND ") +
-            SyncQueue::ownedBy(owner).sql(),
-        withOwner({exceptRowId, QueuePayload::likeKeyText("orderCode", code)}, owner));
+    // Found through the index of waiting rows by code; each payload is read again exactly.
+    const auto rows = _db.rawSelect(QStringLiteral("SELECT id, payload FROM sync_queue WHERE sync_status = 'PENDING' "
+                                                   "AND ") +
+                                        SyncQueue::kPayloadOrderCode +
+                                        QStringLiteral(" = ? AND sync_type IN ('Order', 'Invoice') AND id <> ? AND ") +
+                                        SyncQueue::ownedBy(owner).sql(),
+                                    withOwner({code, exceptRowId}, owner));
     for (const db::ResultRow& row : rows) {
         if (OrderAdoption::payloadField(row.text(u"payload").value_or(QString()), "orderCode") == code) return true;
     }
@@ -79,11 +79,13 @@ std::optional<QString> SyncQueueInspection::sessionIdOfPayload(const QString& pa
 
 bool SyncQueueInspection::hasPendingDocsOfSession(const QString& sessionId, const SyncOwner& owner) {
     if (sessionId.isEmpty()) return false;
-    const auto rows =
-        _db.rawSelect(QStringLiteral("SELECT payload FROM sync_queue WHERE sync_status = 'PENDING' "
-                                     "AND +sync_type IN ('Invoice', 'Order') AND payload LIKE ? ESCAPE '\\' AND ") +
-                          SyncQueue::ownedBy(owner).sql(),
-                      withOwner({QueuePayload::likeKeyText("sessionId", sessionId)}, owner));
+    // Found through the index of waiting rows by work session; each payload is read again exactly.
+    const auto rows = _db.rawSelect(QStringLiteral("SELECT payload FROM sync_queue WHERE sync_status = 'PENDING' "
+                                                   "AND ") +
+                                        SyncQueue::kPayloadSessionId +
+                                        QStringLiteral(" = ? AND sync_type IN ('Invoice', 'Order') AND ") +
+                                        SyncQueue::ownedBy(owner).sql(),
+                                    withOwner({sessionId}, owner));
     for (const db::ResultRow& row : rows) {
         if (sessionIdOfPayload(row.text(u"payload").value_or(QString())) == sessionId) return true;
     }
@@ -91,9 +93,11 @@ bool SyncQueueInspection::hasPendingDocsOfSession(const QString& sessionId, cons
 }
 
 std::vector<db::SyncQueueData> SyncQueueInspection::unsyncedRows() {
+    // The ids come from the state index; only the rows shown are read whole.
     const auto rows = _db.rawSelect(QStringLiteral("SELECT ") + kColumns +
-                                    QStringLiteral(" FROM sync_queue WHERE sync_status IN ('PENDING', 'FAILED') "
-                                                   "ORDER BY id ASC LIMIT %1")
+                                    QStringLiteral(" FROM sync_queue WHERE id IN (SELECT id FROM sync_queue "
+                                                   "WHERE sync_status IN ('PENDING', 'FAILED') "
+                                                   "ORDER BY id ASC LIMIT %1) ORDER BY id ASC")
                                         .arg(kUnsyncedLimit));
     const db::SqlTable table(_db, db::SyncQueueData::schema());
     std::vector<db::SyncQueueData> result;
