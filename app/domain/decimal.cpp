@@ -147,13 +147,15 @@ std::optional<Decimal> Decimal::fromDouble(double value) {
 }
 
 Decimal Decimal::operator+(const Decimal& other) const {
-    const int scale = std::max(_scale, other._scale);
-    return Decimal(unscaledAt(scale) + other.unscaledAt(scale), scale);
+    if (_scale == other._scale) return Decimal(_unscaled + other._unscaled, _scale);
+    if (_scale < other._scale) return Decimal(unscaledAt(other._scale) + other._unscaled, other._scale);
+    return Decimal(_unscaled + other.unscaledAt(_scale), _scale);
 }
 
 Decimal Decimal::operator-(const Decimal& other) const {
-    const int scale = std::max(_scale, other._scale);
-    return Decimal(unscaledAt(scale) - other.unscaledAt(scale), scale);
+    if (_scale == other._scale) return Decimal(_unscaled - other._unscaled, _scale);
+    if (_scale < other._scale) return Decimal(unscaledAt(other._scale) - other._unscaled, other._scale);
+    return Decimal(_unscaled - other.unscaledAt(_scale), _scale);
 }
 
 Decimal Decimal::operator*(const Decimal& other) const {
@@ -201,8 +203,16 @@ bool Decimal::operator==(const Decimal& other) const {
 }
 
 std::strong_ordering Decimal::operator<=>(const Decimal& other) const {
-    const int scale = std::max(_scale, other._scale);
-    const int c = cmp(unscaledAt(scale), other.unscaledAt(scale));
+    // Signs decide most comparisons without touching the digits.
+    const int signs = sign() - other.sign();
+    if (signs != 0) return signs < 0 ? std::strong_ordering::less : std::strong_ordering::greater;
+    int c = 0;
+    if (_scale == other._scale)
+        c = cmp(_unscaled, other._unscaled);
+    else if (_scale < other._scale)
+        c = cmp(unscaledAt(other._scale), other._unscaled);
+    else
+        c = cmp(_unscaled, other.unscaledAt(_scale));
     if (c < 0) return std::strong_ordering::less;
     if (c > 0) return std::strong_ordering::greater;
     return std::strong_ordering::equal;

@@ -22,7 +22,10 @@ Decimal Money::div(const Decimal& a, const Decimal& b) {
 }
 
 Decimal pct(const Decimal& x, const Decimal& percent) {
-    return Money::div(x * percent, Decimal(100));
+    // x × percent / 100 always terminates, so multiplying by 0.01 gives the
+    // same exact value as the division without its gcd work.
+    static const Decimal hundredth = Decimal::parse(std::string_view("0.01"));
+    return x * percent * hundredth;
 }
 
 }  // namespace vyk
