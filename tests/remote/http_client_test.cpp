@@ -342,3 +342,28 @@ TEST_F(HttpClientTest, InterceptorsRunInListOrderAndAnErrorMayEndWithAReply) {
 
 }  // namespace
 }  // namespace vyk
+
+namespace vyk {
+namespace {
+
+TEST(HttpClientTlsTest, CertificatesAreAlwaysChecked) {
+    FakeWebService service(FakeWebService::Scheme::https);
+    service.route("GET", "/api/util/ping", FakeReply::json(Json{{"ok", true}}));
+    HttpClientOptions options;
+    options.baseUrl = service.url();
+
+    auto untrusted = awaitTask(HttpClient::create(options)->get("util/ping")).errorAs<HttpError>();
+    ASSERT_TRUE(untrusted);
+    EXPECT_EQ(untrusted->kind(), HttpErrorKind::badCertificate);
+    EXPECT_TRUE(untrusted->isOffline());
+    EXPECT_TRUE(service.requests().isEmpty());
+
+    options.trustedCertificates = {FakeWebService::testCertificate()};
+    auto trusted = awaitTask(HttpClient::create(options)->get("util/ping"));
+    ASSERT_TRUE(trusted.value);
+    EXPECT_EQ(trusted.value->data()["ok"], true);
+    EXPECT_EQ(service.requests().size(), 1);
+}
+
+}  // namespace
+}  // namespace vyk

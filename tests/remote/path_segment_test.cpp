@@ -34,3 +34,32 @@ TEST(PathSegmentTest, RefusesSegmentsThatNameAnotherResource) {
 
 }  // namespace
 }  // namespace vyk
+
+namespace vyk {
+namespace {
+
+TEST(RequestAddressTest, PathsStayUnderTheBaseAddress) {
+    const struct {
+        const char* base;
+        const char* path;
+        const char* url;
+    } cases[] = {
+        {"https://h/api/", "invoice/search", "https://h/api/invoice/search"},
+        {"https://h/api/", "/auth/login", "https://h/api/auth/login"},
+        {"https://h/api", "auth/login", "https://h/api/auth/login"},
+        {"http://h:8180/ZaReva/rest/dravel/", "main/accounts/1%2F2/users",
+         "http://h:8180/ZaReva/rest/dravel/main/accounts/1%2F2/users"},
+        {"https://h/api/", "search?next=a//b", "https://h/api/search?next=a//b"},
+        {"https://h/api/", "c%3Ad/x", "https://h/api/c%3Ad/x"},
+        {"https://h/api/", "https://cdn.other/x.png", "https://cdn.other/x.png"},
+    };
+    for (const auto& c : cases) {
+        HttpRequest request;
+        request.baseUrl = QString::fromLatin1(c.base);
+        request.path = QString::fromLatin1(c.path);
+        EXPECT_EQ(request.url().toString(QUrl::FullyEncoded), QString::fromLatin1(c.url)) << c.base << " " << c.path;
+    }
+}
+
+}  // namespace
+}  // namespace vyk

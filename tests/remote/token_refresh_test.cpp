@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QTimer>
-
 #include "core/app_log.h"
 #include "data/remote/api_config.h"
 #include "data/remote/auth_interceptor.h"
@@ -180,8 +178,11 @@ TEST_F(TokenRefreshTest, ARefreshRefusedWithUnauthorizedRejectsTheSession) {
 
 TEST_F(TokenRefreshTest, SigningOutDuringARefreshDropsTheNewToken) {
     routeItems();
-    service.route("POST", "/api/auth/refresh", FakeReply::json(Json{{"token", "new-token"}}).withDelay(300));
-    QTimer::singleShot(100, &token, [this] { token.set(std::nullopt); });
+    // The user signs out while the refresh call is on its way.
+    service.route("POST", "/api/auth/refresh", [this](const RecordedRequest&) {
+        token.set(std::nullopt);
+        return FakeReply::json(Json{{"token", "new-token"}}).withDelay(100);
+    });
     const auto error = awaitTask(client->get("items")).errorAs<HttpError>();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->statusCode(), 401);

@@ -3,11 +3,16 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include "domain/json.h"
+#include "support/fake_tls_certificate.h"
 
 namespace vyk::test {
 
@@ -122,9 +127,20 @@ struct FakeWebService::Connection {
     bool busy = false;  // a reply is pending (delayed) or the connection stalls
 };
 
-FakeWebService::FakeWebService(QObject* parent) : QObject(parent), _server(new QTcpServer(this)) {
+FakeWebService::FakeWebService(Scheme scheme, QObject* parent) : QObject(parent), _scheme(scheme) {
+    if (scheme == Scheme::https) {
+        auto* server = new QSslServer(this);
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(testCertificate());
+        tls.setPrivateKey(QSslKey(QByteArray(kFakeTlsPrivateKey), QSsl::Rsa));
+        tls.setPeerVerifyMode(QSslSocket::VerifyNone);  // clients present no certificate
+        server->setSslConfiguration(tls);
+        _server = server;
+    } else {
+        _server = new QTcpServer(this);
+    }
     _server->listen(QHostAddress::LocalHost, 0);
-    connect(_server, &QTcpServer::newConnection, this, &FakeWebService::onNewConnection);
+    connect(_server, &QTcpServer::pendingConnectionAvailable, this, &FakeWebService::onNewConnection);
     _fallback = [](const RecordedRequest&) {
         return FakeReply::jsonText(R"({"success":false,"message":"not_found"})", 404);
     };
@@ -132,6 +148,10 @@ FakeWebService::FakeWebService(QObject* parent) : QObject(parent), _server(new Q
 
 FakeWebService::~FakeWebService() {
     closeConnections();
+}
+
+QSslCertificate FakeWebService::testCertificate() {
+    return QSslCertificate(QByteArray(kFakeTlsCertificate));
 }
 
 bool FakeWebService::isListening() const {
@@ -143,7 +163,10 @@ quint16 FakeWebService::port() const {
 }
 
 QString FakeWebService::url(const QString& path) const {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
+    return QStringLiteral("%1://127.0.0.1:%2%3")
+        .arg(_scheme == Scheme::https ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(port())
+        .arg(path);
 }
 
 QString FakeWebService::key(const QByteArray& method, const QString& path) {

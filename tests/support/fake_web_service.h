@@ -16,6 +16,7 @@
 
 #include "domain/json_fwd.h"
 
+class QSslCertificate;
 class QTcpServer;
 class QTcpSocket;
 
@@ -78,12 +79,19 @@ class FakeWebService : public QObject {
 public:
     using Handler = std::function<FakeReply(const RecordedRequest&)>;
 
-    explicit FakeWebService(QObject* parent = nullptr);
+    enum class Scheme { http, https };
+
+    /// `https` serves TLS with the self-signed test certificate, which a
+    /// client must be told to trust (testCertificate()).
+    explicit FakeWebService(QObject* parent = nullptr) : FakeWebService(Scheme::http, parent) {}
+    explicit FakeWebService(Scheme scheme, QObject* parent = nullptr);
     ~FakeWebService() override;
+
+    static QSslCertificate testCertificate();
 
     bool isListening() const;
     quint16 port() const;
-    /// "http://127.0.0.1:<port>" followed by `path`.
+    /// "http://127.0.0.1:<port>" (or https) followed by `path`.
     QString url(const QString& path = QStringLiteral("/api/")) const;
 
     /// Queues a reply for METHOD PATH (path as sent, without the query); queued
@@ -120,6 +128,7 @@ private:
     FakeReply replyFor(const RecordedRequest& request);
     static QString key(const QByteArray& method, const QString& path);
 
+    Scheme _scheme = Scheme::http;
     QTcpServer* _server = nullptr;
     QHash<QString, Route> _routes;
     Handler _fallback;

@@ -169,6 +169,7 @@ QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request) {
     wire.receiveTimeout = request.receiveTimeout.value_or(_options.receiveTimeout);
     wire.maxRedirects = _options.maxRedirects;
     wire.onData = request.onData;
+    wire.trustedCertificates = _options.trustedCertificates;
 
     auto exchange = std::make_unique<HttpExchange>(*_network, std::move(wire));
     exchange->start();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -34,6 +36,9 @@ struct HttpClientOptions {
     /// Decoder of JSON replies; empty: ordinary JSON decoding.
     HttpJsonDecoder jsonDecoder;
     int maxRedirects = 5;
+    /// Certificates trusted besides the system's (a private authority, a test
+    /// certificate). Certificates are always checked; nothing turns that off.
+    QList<QSslCertificate> trustedCertificates;
 };
 
 /// Raised when a client is built with a base address that is neither empty

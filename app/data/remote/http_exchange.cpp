@@ -3,6 +3,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslConfiguration>
 
 namespace vyk {
 
@@ -91,6 +92,11 @@ void HttpExchange::startHop() {
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    if (!_wire.trustedCertificates.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(_wire.trustedCertificates);
+        request.setSslConfiguration(tls);
+    }
     for (const auto& [name, value] : _wire.headers.entries()) {
         if (name.compare("Accept-Encoding", Qt::CaseInsensitive) == 0 && onlyAutomaticCodings(value)) continue;
         request.setRawHeader(name, value);

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QTimer>
 #include <QUrl>
 #include <chrono>
@@ -38,6 +39,7 @@ public:
         std::chrono::milliseconds receiveTimeout{0};
         int maxRedirects = 5;
         std::function<bool(QByteArrayView)> onData;
+        QList<QSslCertificate> trustedCertificates;
     };
 
     struct Reply {

@@ -22,14 +22,22 @@ QUrl HttpRequest::url() const {
         target = QUrl(path, QUrl::TolerantMode);
     } else {
         if (baseUrl.isEmpty()) return {};
-        const QUrl base(baseUrl, QUrl::TolerantMode);
-        // A relative reference that looks like "name:rest" would read as a
-        // scheme; "./" keeps it a path.
-        QString relative = path;
-        const qsizetype colon = relative.indexOf(QLatin1Char(':'));
-        const qsizetype slash = relative.indexOf(QLatin1Char('/'));
-        if (colon >= 0 && (slash < 0 || colon < slash)) relative.prepend(QLatin1String("./"));
-        target = base.resolved(QUrl(relative, QUrl::TolerantMode));
+        // The path is appended to the base address (never resolved against
+        // it, so a leading "/" stays under the base path); runs of "/" in the
+        // path part collapse into one.
+        const qsizetype schemeEnd = baseUrl.indexOf(QLatin1String("://"));
+        const qsizetype pathStart = schemeEnd < 0 ? 0 : schemeEnd + 3;
+        QString joined = baseUrl + QLatin1Char('/') + path;
+        qsizetype queryStart = joined.indexOf(QLatin1Char('?'), pathStart);
+        if (queryStart < 0) queryStart = joined.size();
+        QString collapsed = joined.left(pathStart);
+        collapsed.reserve(joined.size());
+        for (qsizetype i = pathStart; i < queryStart; ++i) {
+            if (joined[i] == QLatin1Char('/') && collapsed.endsWith(QLatin1Char('/')) && i > pathStart) continue;
+            collapsed += joined[i];
+        }
+        collapsed += QStringView(joined).mid(queryStart);
+        target = QUrl(collapsed, QUrl::TolerantMode);
     }
     if (!target.isValid()) return {};
     if (!query.isEmpty()) {

@@ -56,8 +56,9 @@ struct HttpRequest {
     /// The base address of the client that sends it (set by the client).
     QString baseUrl;
 
-    /// The full address: `path` resolved against `baseUrl`, with the query.
-    /// Invalid when the path is relative and there is no base address.
+    /// The full address: `baseUrl`, "/" and `path` (runs of "/" collapsed)
+    /// or the absolute `path`, with the query. Invalid when the path is
+    /// relative and there is no base address.
     QUrl url() const;
     /// Whether `path` is an absolute http(s) address.
     bool hasAbsolutePath() const;
