@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "domain/catalog/customer.h"
+#include "domain/catalog/customer_category.h"
+#include "domain/observable.h"
+
+namespace vyk {
+
+namespace db {
+class PosDatabase;
+struct Customer;
+struct CustomersCompanion;
+}  // namespace db
+
+/// The customers and customer categories kept on this terminal. The mapped
+/// customers are kept between reads and reloaded after a committed change of
+/// the customers table (reads inside an open transaction go to the database).
+class LocalCustomerRepository {
+public:
+    explicit LocalCustomerRepository(db::PosDatabase& database);
+    ~LocalCustomerRepository();
+
+    /// The active customers (status "1").
+    std::vector<Customer> activeCustomers();
+    /// The active customers by name, now and after every change of customers.
+    Observable<std::vector<Customer>> watchActive();
+    /// Every customer by name, now and after every change of customers.
+    Observable<std::vector<Customer>> watchAll();
+    /// The active categories of the location and those without a location,
+    /// by name.
+    std::vector<CustomerCategory> categories(const QString& locationId);
+    /// Stores the customer in one transaction: a customer new to the table is
+    /// marked dirty (to be uploaded); a stored one gets its data columns
+    /// replaced and keeps its dirty flag, failure count and walk-in flag.
+    void upsert(const Customer& customer);
+    void remove(const QString& customerId);
+    /// genNextId of the prefix (the account number, "" when none).
+    QString newLocalId(const QString& prefix);
+
+    /// The domain customer of a row.
+    static Customer fromRow(const db::Customer& row);
+    /// The sixteen data columns present (customer_id to disp_status); the
+    /// dirty flag, failure count, walk-in flag and rowid absent.
+    static db::CustomersCompanion toCompanion(const Customer& customer);
+
+private:
+    class Cache;
+
+    db::PosDatabase& _database;
+    std::shared_ptr<Cache> _cache;
+};
+
+}  // namespace vyk

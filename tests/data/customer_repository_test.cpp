@@ -1,0 +1,214 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "data/local/customer_rows.h"
+#include "data/local/customer_store.h"
+#include "data/local/customer_upload_store.h"
+#include "data/local/pos_database.h"
+#include "data/repositories/local_customer_repository.h"
+#include "domain/json.h"
+#include "store_test_printers.h"
+
+namespace vyk::test {
+namespace {
+
+using ::testing::ElementsAre;
+
+Customer customer(const QString& id, const QString& name) {
+    return {.customerId = id, .customerName = name, .customerPhone = QStringLiteral("0987 654 321")};
+}
+
+QStringList names(const std::vector<Customer>& customers) {
+    QStringList result;
+    for (const Customer& c : customers) result << c.customerName;
+    return result;
+}
+
+class CustomerStoreTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    db::PosDatabase db{dir.filePath(QStringLiteral("vyk_pos.sqlite"))};
+    LocalCustomerRepository customers{db};
+    db::CustomerUploadStore uploads{db};
+
+    db::Customer row(const QString& id) {
+        const auto& table = db.customers();
+        return *db.selectSingleOrNone<db::Customer>(table, {.where = table.column(u"customer_id").equals(id)});
+    }
+    /// A customer as the download writes it: the whole row, clean.
+    void download(const QString& id, const QString& name, bool isDefault = false) {
+        db::CustomersCompanion change = db::CustomersCompanion::insert(id, name);
+        change.isDirty = false;
+        change.isDefault = isDefault;
+        change.email = std::optional<QString>(QStringLiteral("old@example.com"));
+        db::CustomerStore(db).upsertCustomer(change);
+    }
+};
+
+TEST_F(CustomerStoreTest, UpsertMarksOnlyNewCustomersDirty) {
+    customers.upsert(customer(QStringLiteral("N1"), QStringLiteral("New")));
+    db::Customer fresh = row(QStringLiteral("N1"));
+    EXPECT_TRUE(fresh.isDirty);
+    EXPECT_EQ(fresh.syncErrorCount, 0);
+    EXPECT_FALSE(fresh.isDefault);
+    EXPECT_EQ(fresh.customerCategoryId, u"");
+
+    // Downloaded and clean: the edit changes the data and stays clean; a
+    // null e-mail overwrites the stored one; the walk-in flag is kept.
+    download(QStringLiteral("D1"), QStringLiteral("Downloaded"), /*isDefault=*/true);
+    Customer edited = customer(QStringLiteral("D1"), QStringLiteral("Edited"));
+    edited.isDefault = false;
+    customers.upsert(edited);
+    db::Customer downloaded = row(QStringLiteral("D1"));
+    EXPECT_EQ(downloaded.customerName, u"Edited");
+    EXPECT_FALSE(downloaded.isDirty);
+    EXPECT_TRUE(downloaded.isDefault);
+    EXPECT_EQ(downloaded.email, std::nullopt);
+
+    // Dirty with three failed uploads: both kept.
+    for (int i = 0; i < 3; ++i) uploads.markCustomerSyncError(QStringLiteral("N1"));
+    customers.upsert(customer(QStringLiteral("N1"), QStringLiteral("New again")));
+    fresh = row(QStringLiteral("N1"));
+    EXPECT_TRUE(fresh.isDirty);
+    EXPECT_EQ(fresh.syncErrorCount, 3);
+    EXPECT_EQ(fresh.customerName, u"New again");
+}
+
+TEST_F(CustomerStoreTest, ListsOrderByStoredNameBytesAndFollowWrites) {
+    customers.upsert(customer(QStringLiteral("1"), QStringLiteral("Zoe")));
+    customers.upsert(customer(QStringLiteral("2"), QStringLiteral("anna")));
+    Customer ben = customer(QStringLiteral("3"), QStringLiteral("Ben"));
+    customers.upsert(ben);
+    Customer gone = customer(QStringLiteral("4"), QStringLiteral("Carl"));
+    gone.dispStatus = QStringLiteral("0");
+    customers.upsert(gone);
+
+    std::vector<QStringList> active, all;
+    Subscription a = customers.watchActive().subscribe([&](const auto& list) { active.push_back(names(list)); });
+    Subscription b = customers.watchAll().subscribe([&](const auto& list) { all.push_back(names(list)); });
+    EXPECT_THAT(active.back(), ElementsAre(u"Ben", u"Zoe", u"anna"));
+    EXPECT_THAT(all.back(), ElementsAre(u"Ben", u"Carl", u"Zoe", u"anna"));
+    EXPECT_EQ(customers.activeCustomers().size(), 3u);
+
+    ben.customerName = QStringLiteral("Bob");
+    customers.upsert(ben);
+    EXPECT_THAT(active.back(), ElementsAre(u"Bob", u"Zoe", u"anna"));
+    customers.remove(QStringLiteral("1"));
+    EXPECT_THAT(all.back(), ElementsAre(u"Bob", u"Carl", u"anna"));
+    EXPECT_EQ(customers.activeCustomers().size(), 2u);
+
+    // Inside a transaction a read sees the uncommitted row; watchers hear of
+    // it after the commit.
+    const std::size_t heard = all.size();
+    db.transaction([&] {
+        customers.upsert(customer(QStringLiteral("5"), QStringLiteral("Dan")));
+        EXPECT_EQ(customers.activeCustomers().size(), 3u);
+        EXPECT_EQ(all.size(), heard);
+    });
+    EXPECT_THAT(all.back(), ElementsAre(u"Bob", u"Carl", u"Dan", u"anna"));
+}
+
+TEST_F(CustomerStoreTest, CategoriesOfALocationIncludeThoseWithoutOne) {
+    using C = db::CustomerCategoriesCompanion;
+    for (const C& change :
+         {C::insert(QStringLiteral("1"), QStringLiteral("VIP"), {}, QStringLiteral("A")),
+          C::insert(QStringLiteral("2"), QStringLiteral("All"), {}, std::optional<QString>()),
+          C::insert(QStringLiteral("3"), QStringLiteral("Other"), {}, QStringLiteral("B")),
+          C::insert(QStringLiteral("4"), QStringLiteral("Old"), QStringLiteral("0"), QStringLiteral("A")),
+          C::insert(QStringLiteral("5"), QStringLiteral("Bulk"), {}, QStringLiteral("A"))}) {
+        db.insert(db.customerCategories(), change);
+    }
+    auto ids = [](const std::vector<CustomerCategory>& list) {
+        QStringList result;
+        for (const auto& c : list) result << c.categoryId + u':' + c.categoryName + u':' + c.dispStatus;
+        return result;
+    };
+    EXPECT_THAT(ids(customers.categories(QStringLiteral("A"))), ElementsAre(u"2:All:1", u"5:Bulk:1", u"1:VIP:1"));
+    EXPECT_THAT(ids(customers.categories(QString())), ElementsAre(u"2:All:1"));
+}
+
+TEST_F(CustomerStoreTest, RowJsonRoundTripsAndRefusesMissingRequiredKeys) {
+    customers.upsert({.customerId = QStringLiteral("C1"),
+                      .customerCode = QStringLiteral("KH1"),
+                      .customerName = QStringLiteral("Cửa Hàng Hoa"),
+                      .customerCategoryId = QStringLiteral("K"),
+                      .birthday = QStringLiteral("2024-03-05"),
+                      .isWholesale = true});
+    uploads.markCustomerSyncError(QStringLiteral("C1"));
+    const db::Customer stored = row(QStringLiteral("C1"));
+    const Json json = stored.toJson();
+    EXPECT_EQ(json::dumpString(json),
+              QStringLiteral(R"({"customerId":"C1","customerCode":"KH1","customerName":"Cửa Hàng Hoa",)"
+                             R"("customerPhone":null,"customerCategoryId":"K","customerCategoryName":null,)"
+                             R"("email":null,"address":null,"note":null,"landline":null,"birthday":"2024-03-05",)"
+                             R"("provinceName":null,"isWholesale":true,"memberCard":null,"imageData":null,)"
+                             R"("dispStatus":"1","isDirty":true,"syncErrorCount":1,"isDefault":false})"));
+    EXPECT_EQ(db::Customer::fromJson(json), stored);
+
+    Json extra = json;
+    extra["unknown"] = 5;
+    extra.erase("email");
+    EXPECT_EQ(db::Customer::fromJson(extra), stored);
+
+    for (const char* key : {"customerName", "isDirty", "dispStatus"}) {
+        Json missing = json;
+        missing.erase(key);
+        EXPECT_THROW(db::Customer::fromJson(missing), std::invalid_argument) << key;
+    }
+    Json wrongType = json;
+    wrongType["syncErrorCount"] = "one";
+    EXPECT_THROW(db::Customer::fromJson(wrongType), std::invalid_argument);
+}
+
+TEST_F(CustomerStoreTest, NewLocalIdsStartWithThePrefix) {
+    const QString id = customers.newLocalId(QStringLiteral("123"));
+    EXPECT_TRUE(id.startsWith(u"123"));
+    EXPECT_GT(id.size(), 5);
+    EXPECT_FALSE(customers.newLocalId(QString()).isEmpty());
+}
+
+TEST_F(CustomerStoreTest, UploadTakesDirtyCustomersBelowFiveFailures) {
+    customers.upsert(customer(QStringLiteral("A"), QStringLiteral("A")));
+    customers.upsert(customer(QStringLiteral("B"), QStringLiteral("B")));
+    customers.upsert(customer(QStringLiteral("C"), QStringLiteral("C")));
+    download(QStringLiteral("D"), QStringLiteral("Clean"));
+    for (int i = 0; i < 4; ++i) uploads.markCustomerSyncError(QStringLiteral("A"));
+    for (int i = 0; i < 5; ++i) uploads.markCustomerSyncError(QStringLiteral("B"));
+    uploads.markCustomerSyncError(QStringLiteral("D"));
+
+    auto ids = [](const std::vector<db::Customer>& rows) {
+        QStringList result;
+        for (const auto& r : rows) result << r.customerId;
+        return result;
+    };
+    EXPECT_THAT(ids(uploads.dirtyCustomers(std::nullopt, 100)), ElementsAre(u"C", u"A"));
+    EXPECT_THAT(ids(uploads.dirtyCustomers(std::nullopt, 1)), ElementsAre(u"C"));
+    EXPECT_TRUE(uploads.dirtyCustomers(QStringList(), 100).empty());
+    EXPECT_THAT(ids(uploads.dirtyCustomers(QStringList{QStringLiteral("A"), QStringLiteral("B")}, 100)),
+                ElementsAre(u"A"));
+    EXPECT_EQ(uploads.countDirtyCustomers(), 3);
+    EXPECT_EQ(uploads.countDirtyCustomers(/*errorOnly=*/true), 1);
+
+    // Only dirty rows with failures are reset; the clean one keeps its count.
+    EXPECT_EQ(uploads.resetCustomerSyncErrors(), 2);
+    EXPECT_EQ(row(QStringLiteral("D")).syncErrorCount, 1);
+    EXPECT_EQ(uploads.countDirtyCustomers(true), 0);
+
+    EXPECT_EQ(uploads.markCustomerSynced(QStringLiteral("C")), 1);
+    EXPECT_FALSE(row(QStringLiteral("C")).isDirty);
+    EXPECT_EQ(uploads.markCustomerSynced(QStringLiteral("missing")), 0);
+    EXPECT_EQ(uploads.markCustomerSyncError(QStringLiteral("missing")), 0);
+}
+
+TEST_F(CustomerStoreTest, FailureCountChangesReachWatchers) {
+    customers.upsert(customer(QStringLiteral("A"), QStringLiteral("A")));
+    int runs = 0;
+    Subscription watching = customers.watchAll().subscribe([&](const auto&) { ++runs; });
+    uploads.markCustomerSyncError(QStringLiteral("A"));
+    EXPECT_EQ(runs, 2);
+}
+
+}  // namespace
+}  // namespace vyk::test
