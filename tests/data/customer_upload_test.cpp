@@ -5,8 +5,10 @@
 
 #include "data/local/customer_rows.h"
 #include "data/local/customer_upload_store.h"
+#include "data/local/customer_walk_in_lookup.h"
 #include "data/local/pos_database.h"
 #include "data/repositories/local_customer_repository.h"
+#include "domain/sale/sale_document.h"
 #include "pos_fixture.h"
 #include "store_test_printers.h"
 
@@ -110,6 +112,73 @@ TEST_F(CustomerIdRewriteTest, IdsWithQuotesAndWildcardsAreMatchedLiterally) {
     uploads.reassignCustomerId(odd, QStringLiteral("NEW2"));
     EXPECT_THAT(queue(), ElementsAre(uR"({"customerId":"NEW2"})", uR"({"customerId":"K'1%\"Zx","note":"K'1%\"Zx"})"));
     EXPECT_THAT(log.warnings(), IsEmpty());
+}
+
+class WalkInLookupTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    db::PosDatabase db{dir.filePath(QStringLiteral("vyk_pos.sqlite"))};
+    db::WalkInCustomerLookup lookup{db};
+
+    void SetUp() override {
+        LocalCustomerRepository customers(db);
+        customers.upsert({.customerId = QStringLiteral("W1"), .customerName = QStringLiteral("Walk-in")});
+        customers.upsert({.customerId = QStringLiteral("C1"), .customerName = QStringLiteral("Lan")});
+        db.execute(QStringLiteral("UPDATE customers SET is_default = 1 WHERE customer_id = 'W1'"));
+    }
+    static SaleDocument loan(const char* customerId, int amount, const char* accountId = "A1") {
+        SaleDocument document;
+        document.accountId = QString::fromUtf8(accountId);
+        document.customerId = QString::fromUtf8(customerId);
+        document.loanAmount = Decimal(amount);
+        return document;
+    }
+};
+
+TEST_F(WalkInLookupTest, StoredWalkInIdHoldsForItsAccountOrAny) {
+    EXPECT_EQ(lookup.storedDefaultCustomerId(QStringLiteral("A1")), u"");
+    db.setSetting(QStringLiteral("pos.customer.defaultId"), QStringLiteral(" W9 "));
+    EXPECT_EQ(lookup.storedDefaultCustomerId(QStringLiteral("A2")), u"W9");
+    db.setSetting(QStringLiteral("pos.customer.defaultAccountId"), QStringLiteral("A1"));
+    EXPECT_EQ(lookup.storedDefaultCustomerId(QStringLiteral("A2")), u"");
+    EXPECT_EQ(lookup.storedDefaultCustomerId(QStringLiteral("  A1 ")), u"W9");
+}
+
+TEST_F(WalkInLookupTest, StoredFlagComesFromTheCustomerRow) {
+    EXPECT_TRUE(lookup.isStoredDefaultCustomer(QStringLiteral(" W1 ")));
+    EXPECT_FALSE(lookup.isStoredDefaultCustomer(QStringLiteral("C1")));
+    EXPECT_FALSE(lookup.isStoredDefaultCustomer(QStringLiteral("nobody")));
+}
+
+TEST_F(WalkInLookupTest, LoansOnTheWalkInCustomerOrNoCustomerAreFound) {
+    db.setSetting(QStringLiteral("pos.customer.defaultId"), QStringLiteral("W9"));
+    struct Case {
+        const char* why;
+        SaleDocument document;
+        bool walkIn;
+    };
+    SaleDocument markedDefault = loan("C1", 100);
+    markedDefault.isDefaultCustomer = true;
+    for (const Case& c :
+         {Case{"no debt", loan("", 0), false}, Case{"no customer", loan("  ", 100), true},
+          Case{"flagged row", loan("W1", 100), true}, Case{"stored walk-in id", loan(" W9", 100), true},
+          Case{"walk-in id stored for any account", loan("W9", 100, "A2"), true},
+          Case{"marked on the document", markedDefault, true}, Case{"real customer", loan("C1", 100), false}}) {
+        EXPECT_EQ(lookup.isWalkInLoanDoc(c.document), c.walkIn) << c.why;
+    }
+}
+
+TEST(WalkInLookupWithoutDatabase, BlankInputsReadNothing) {
+    // A database that cannot open fails every read: these answers need none.
+    QTemporaryDir dir;
+    db::PosDatabase broken(dir.path());
+    db::WalkInCustomerLookup lookup(broken);
+    EXPECT_FALSE(lookup.isStoredDefaultCustomer(QStringLiteral("   ")));
+    SaleDocument paid;
+    paid.loanAmount = Decimal(0);
+    EXPECT_FALSE(lookup.isWalkInLoanDoc(paid));
+    paid.loanAmount = Decimal(5);
+    EXPECT_ANY_THROW(lookup.isWalkInLoanDoc(paid));
 }
 
 }  // namespace
