@@ -92,8 +92,11 @@ TEST_F(CustomerStoreTest, ListsOrderByStoredNameBytesAndFollowWrites) {
     EXPECT_THAT(all.back(), ElementsAre(u"Ben", u"Carl", u"Zoe", u"anna"));
     EXPECT_EQ(customers.activeCustomers().size(), 3u);
 
+    EXPECT_EQ(customers.activeIndex().matching(CustomerSearchQuery(QStringLiteral("ben"))).size(), 1u);
     ben.customerName = QStringLiteral("Bob");
     customers.upsert(ben);
+    EXPECT_TRUE(customers.activeIndex().matching(CustomerSearchQuery(QStringLiteral("ben"))).empty());
+    EXPECT_EQ(customers.activeIndex().matching(CustomerSearchQuery(QStringLiteral("987654"))).size(), 3u);
     EXPECT_THAT(active.back(), ElementsAre(u"Bob", u"Zoe", u"anna"));
     customers.remove(QStringLiteral("1"));
     EXPECT_THAT(all.back(), ElementsAre(u"Bob", u"Carl", u"anna"));

@@ -358,8 +358,12 @@ TEST_F(ProductStoreTest, KeptListsFollowEveryWriter) {
     EXPECT_EQ(after[1].price, Decimal(5));
     EXPECT_EQ(after[0].price, Decimal(1000));
 
+    const ProductSearchIndex before = products.saleIndex(QStringLiteral("L1"));
+    EXPECT_EQ(before.matching(QStringLiteral("apple")).size(), 1u);
     other.remove(QStringLiteral("P2"));
     EXPECT_THAT(ids(products.saleList(QStringLiteral("L1"))), ElementsAre(u"P1"));
+    EXPECT_TRUE(products.saleIndex(QStringLiteral("L1")).matching(QStringLiteral("apple")).empty());
+    EXPECT_EQ(before.size(), 2u);  // an index handed out earlier stays as it was
 }
 
 TEST_F(ProductStoreTest, NoteTagsSplitTheShortDescription) {

@@ -1,6 +1,7 @@
 #include "data/local/customer_upload_store.h"
 
 #include "data/local/pos_database.h"
+#include "data/local/queue_payload.h"
 #include "domain/ids.h"
 #include "domain/json.h"
 #include "domain/log.h"
@@ -93,7 +94,7 @@ void CustomerUploadStore::reassignCustomerId(const QString& oldId, const QString
             if (namesCustomer(*document, oldId)) (*document)["customerId"] = json::fromQString(newId);
             _database.rawUpdate(QStringLiteral("UPDATE \"orders\" SET \"customer_id\" = ?, \"payload\" = ? "
                                                "WHERE \"order_id\" = ?"),
-                                {newId, json::dumpString(*document), orderId}, {_database.orders().sqlName()});
+                                {newId, QueuePayload::encode(*document), orderId}, {_database.orders().sqlName()});
         }
 
         // Unsent queued documents that mention the old id somewhere (as the
@@ -117,7 +118,7 @@ void CustomerUploadStore::reassignCustomerId(const QString& oldId, const QString
             if (!namesCustomer(*document, oldId)) continue;
             (*document)["customerId"] = json::fromQString(newId);
             _database.rawUpdate(QStringLiteral("UPDATE \"sync_queue\" SET \"payload\" = ? WHERE \"id\" = ?"),
-                                {json::dumpString(*document), row.integer(u"id").value_or(0)},
+                                {QueuePayload::encode(*document), row.integer(u"id").value_or(0)},
                                 {_database.syncQueue().sqlName()});
         }
     });

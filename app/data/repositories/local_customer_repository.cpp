@@ -16,6 +16,7 @@ public:
     struct Lists {
         std::vector<Customer> all;
         std::vector<std::uint32_t> active;
+        std::optional<CustomerSearchIndex> activeIndex;  ///< filled on first use
     };
 
     explicit Cache(db::PosDatabase& database) : _database(database) {
@@ -30,7 +31,7 @@ public:
                      .subscribe([](const int&) {});
     }
 
-    const Lists& lists() {
+    Lists& lists() {
         if (_database.inTransaction()) {
             // May see rows that are not committed yet: read afresh, keep nothing.
             _scratch = load();
@@ -41,15 +42,21 @@ public:
     }
 
     std::vector<Customer> all() { return lists().all; }
-    std::vector<Customer> active() {
-        const Lists& kept = lists();
+    std::vector<Customer> active() { return activeOf(lists()); }
+    CustomerSearchIndex activeIndex() {
+        Lists& kept = lists();
+        if (!kept.activeIndex) kept.activeIndex.emplace(activeOf(kept));
+        return *kept.activeIndex;
+    }
+
+private:
+    static std::vector<Customer> activeOf(const Lists& kept) {
         std::vector<Customer> result;
         result.reserve(kept.active.size());
         for (std::uint32_t index : kept.active) result.push_back(kept.all[index]);
         return result;
     }
 
-private:
     std::shared_ptr<Lists> load() {
         const auto& table = _database.customers();
         const auto rows = _database.select<db::Customer>(table, {.orderBy = {table.column(u"customer_name").asc()}});
@@ -125,6 +132,10 @@ void LocalCustomerRepository::remove(const QString& customerId) {
 
 QString LocalCustomerRepository::newLocalId(const QString& prefix) {
     return genNextId(prefix);
+}
+
+CustomerSearchIndex LocalCustomerRepository::activeIndex() {
+    return _cache->activeIndex();
 }
 
 Customer LocalCustomerRepository::fromRow(const db::Customer& row) {

@@ -8,6 +8,8 @@
 #include "domain/catalog/customer.h"
 #include "domain/catalog/customer_category.h"
 #include "domain/observable.h"
+#include "domain/repository/customer_repository.h"
+#include "domain/search/customer_search.h"
 
 namespace vyk {
 
@@ -20,27 +22,31 @@ struct CustomersCompanion;
 /// The customers and customer categories kept on this terminal. The mapped
 /// customers are kept between reads and reloaded after a committed change of
 /// the customers table (reads inside an open transaction go to the database).
-class LocalCustomerRepository {
+class LocalCustomerRepository : public CustomerRepository {
 public:
     explicit LocalCustomerRepository(db::PosDatabase& database);
-    ~LocalCustomerRepository();
+    ~LocalCustomerRepository() override;
 
     /// The active customers (status "1").
-    std::vector<Customer> activeCustomers();
+    std::vector<Customer> activeCustomers() override;
     /// The active customers by name, now and after every change of customers.
-    Observable<std::vector<Customer>> watchActive();
+    Observable<std::vector<Customer>> watchActive() override;
     /// Every customer by name, now and after every change of customers.
-    Observable<std::vector<Customer>> watchAll();
+    Observable<std::vector<Customer>> watchAll() override;
     /// The active categories of the location and those without a location,
     /// by name.
-    std::vector<CustomerCategory> categories(const QString& locationId);
+    std::vector<CustomerCategory> categories(const QString& locationId) override;
     /// Stores the customer in one transaction: a customer new to the table is
     /// marked dirty (to be uploaded); a stored one gets its data columns
     /// replaced and keeps its dirty flag, failure count and walk-in flag.
-    void upsert(const Customer& customer);
-    void remove(const QString& customerId);
+    void upsert(const Customer& customer) override;
+    void remove(const QString& customerId) override;
     /// genNextId of the prefix (the account number, "" when none).
-    QString newLocalId(const QString& prefix);
+    QString newLocalId(const QString& prefix) override;
+
+    /// The active customers by name with their search keys, kept until the
+    /// customers table changes (copies share it).
+    CustomerSearchIndex activeIndex();
 
     /// The domain customer of a row.
     static Customer fromRow(const db::Customer& row);

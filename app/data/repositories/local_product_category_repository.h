@@ -5,6 +5,7 @@
 #include <QString>
 
 #include "domain/category/product_category.h"
+#include "domain/repository/product_category_repository.h"
 
 namespace vyk {
 
@@ -14,7 +15,7 @@ class PosDatabase;
 
 /// The product categories of each location. They have no table: each
 /// location's list is one JSON array in the settings store.
-class LocalProductCategoryRepository {
+class LocalProductCategoryRepository : public ProductCategoryRepository {
 public:
     explicit LocalProductCategoryRepository(db::PosDatabase& database) : _database(database) {}
 
@@ -25,10 +26,10 @@ public:
     /// location id, no or an empty stored value, and for a stored value that
     /// is not a JSON array (logged as "product categories unreadable").
     /// Elements that are not objects are skipped.
-    std::vector<ProductCategory> categories(const QString& locationId);
+    std::vector<ProductCategory> categories(const QString& locationId) override;
     /// Stores the list as compact JSON under key(locationId), replacing the
     /// earlier one (an empty id writes under the bare prefix).
-    void replace(const QString& locationId, const std::vector<ProductCategory>& categories);
+    void replace(const QString& locationId, const std::vector<ProductCategory>& categories) override;
 
 private:
     db::PosDatabase& _database;

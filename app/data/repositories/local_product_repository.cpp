@@ -59,6 +59,10 @@ std::vector<Product> LocalProductRepository::saleList(const QString& locationId)
     return _cache->saleList(locationId);
 }
 
+ProductSearchIndex LocalProductRepository::saleIndex(const QString& locationId) {
+    return _cache->saleIndex(locationId);
+}
+
 std::vector<std::size_t> LocalProductRepository::saleListPositions(const std::vector<const Product*>& active) {
     std::vector<std::size_t> kept;
     QHash<QString, std::size_t> slotOfKey;  // key → index into `kept`

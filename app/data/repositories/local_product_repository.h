@@ -9,6 +9,8 @@
 
 #include "domain/catalog/product.h"
 #include "domain/observable.h"
+#include "domain/repository/product_repository.h"
+#include "domain/search/product_search.h"
 
 namespace vyk {
 
@@ -23,31 +25,34 @@ class ProductListCache;
 /// The products of the local catalogue (table products). The mapped
 /// products of each location are kept between reads and reloaded after a
 /// change of the table (see ProductListCache).
-class LocalProductRepository {
+class LocalProductRepository : public ProductRepository {
 public:
     explicit LocalProductRepository(db::PosDatabase& database);
-    ~LocalProductRepository();
+    ~LocalProductRepository() override;
 
     /// The location's products offered for sale (status "1"), by name
     /// (stored texts compared byte by byte).
-    std::vector<Product> activeProducts(const QString& locationId);
+    std::vector<Product> activeProducts(const QString& locationId) override;
     /// Every product of the location, whatever its status, by name: now and
     /// after every committed change of products.
-    Observable<std::vector<Product>> watchAll(const QString& locationId);
+    Observable<std::vector<Product>> watchAll(const QString& locationId) override;
     /// The note tags of a product's short description; empty for an empty id
     /// (without a query), an unknown product or no description.
-    QStringList noteTags(const QString& productId);
+    QStringList noteTags(const QString& productId) override;
     /// Inserts the product or overwrites every column of the stored one.
-    void upsert(const Product& product);
+    void upsert(const Product& product) override;
     /// Deletes the product (its units stay); gives the number of rows removed.
-    std::int64_t remove(const QString& productId);
+    std::int64_t remove(const QString& productId) override;
     /// A new id for a product made on this terminal (prefix: the account
     /// number, "" when nobody is signed in).
-    QString newLocalId(const QString& prefix);
+    QString newLocalId(const QString& prefix) override;
 
     /// The list the sale screens offer: activeProducts() with one product per
     /// name and price (see saleListPositions).
     std::vector<Product> saleList(const QString& locationId);
+    /// saleList() with the search keys of its products, kept with the list
+    /// until products change, so searching does not fold every name again.
+    ProductSearchIndex saleIndex(const QString& locationId);
 
     /// The positions in `active` (in list order) of the products the sale
     /// list keeps. The key of a product is its name trimmed and lower-cased,

@@ -7,6 +7,7 @@
 
 #include "domain/catalog/product_unit_product.h"
 #include "domain/catalog/unit_barcode_hit.h"
+#include "domain/repository/product_unit_repository.h"
 
 namespace vyk {
 
@@ -18,21 +19,21 @@ struct ProductUnitsCompanion;
 
 /// The selling units of products (table product_units), and the product
 /// lookup by a unit's barcode.
-class LocalProductUnitRepository {
+class LocalProductUnitRepository : public ProductUnitRepository {
 public:
     explicit LocalProductUnitRepository(db::PosDatabase& database) : _database(database) {}
 
     /// The units of a product in unit order (see compare).
-    std::vector<ProductUnitProduct> unitsOf(const QString& productId);
+    std::vector<ProductUnitProduct> unitsOf(const QString& productId) override;
     /// In one transaction: deletes every unit of `productId`, then writes
     /// `units` (each under its own product id; a unit repeated in the list
     /// ends as its last occurrence). On failure the earlier units remain.
-    void replaceUnits(const QString& productId, const std::vector<ProductUnitProduct>& units);
+    void replaceUnits(const QString& productId, const std::vector<ProductUnitProduct>& units) override;
     /// The product of `locationId` offered for sale that has a unit whose
     /// barcode equals `barcode` trimmed, ASCII letters compared case-blind.
     /// nullopt for a blank barcode or an empty location (without a query),
     /// or when nothing matches. The product's own barcode is not searched.
-    std::optional<UnitBarcodeHit> findByBarcode(const QString& locationId, const QString& barcode);
+    std::optional<UnitBarcodeHit> findByBarcode(const QString& locationId, const QString& barcode) override;
 
     /// The change set of a unit with all nine columns present.
     static db::ProductUnitsCompanion toCompanion(const ProductUnitProduct& unit);

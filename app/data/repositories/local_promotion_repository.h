@@ -6,6 +6,7 @@
 
 #include "domain/observable.h"
 #include "domain/promotion/promotion_program.h"
+#include "domain/repository/promotion_repository.h"
 
 namespace vyk {
 
@@ -17,19 +18,19 @@ struct PromotionProgramsCompanion;
 
 /// The store's promotion programs (table promotion_programs, one location's
 /// programs at a time).
-class LocalPromotionRepository {
+class LocalPromotionRepository : public PromotionRepository {
 public:
     explicit LocalPromotionRepository(db::PosDatabase& database) : _database(database) {}
 
     /// Every program by id (text order), now and after every change.
-    Observable<std::vector<PromotionProgram>> watchAll();
+    Observable<std::vector<PromotionProgram>> watchAll() override;
     /// Writes every column of the program; an absent name or id list is
     /// written as NULL.
-    void upsert(const PromotionProgram& program);
+    void upsert(const PromotionProgram& program) override;
     /// Deletes the program; an unknown id deletes nothing.
-    void remove(const QString& promotionId);
+    void remove(const QString& promotionId) override;
     /// genNextId of the prefix (the account number, "" when none).
-    QString newLocalId(const QString& prefix);
+    QString newLocalId(const QString& prefix) override;
 
     /// The record of a row; an amount that is not a decimal reads as 0.
     static PromotionProgram fromRow(const db::PromotionProgram& row);

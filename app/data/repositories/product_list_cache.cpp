@@ -43,6 +43,7 @@ struct ProductListCache::Entry {
     QHash<QString, std::uint32_t> byId;
     std::vector<std::uint32_t> active;
     mutable std::optional<std::vector<std::uint32_t>> sale;  ///< filled on first use
+    mutable std::optional<ProductSearchIndex> saleIndex;     ///< filled on first use
 };
 
 ProductListCache::ProductListCache(db::PosDatabase& database) : _database(database) {
@@ -114,8 +115,7 @@ std::vector<Product> ProductListCache::active(const QString& locationId) {
     return pick(kept, kept.active);
 }
 
-std::vector<Product> ProductListCache::saleList(const QString& locationId) {
-    const Entry& kept = entry(locationId);
+const std::vector<std::uint32_t>& ProductListCache::salePositions(const Entry& kept) {
     if (!kept.sale) {
         std::vector<const Product*> active;
         active.reserve(kept.active.size());
@@ -126,7 +126,18 @@ std::vector<Product> ProductListCache::saleList(const QString& locationId) {
         }
         kept.sale = std::move(sale);
     }
-    return pick(kept, *kept.sale);
+    return *kept.sale;
+}
+
+std::vector<Product> ProductListCache::saleList(const QString& locationId) {
+    const Entry& kept = entry(locationId);
+    return pick(kept, salePositions(kept));
+}
+
+ProductSearchIndex ProductListCache::saleIndex(const QString& locationId) {
+    const Entry& kept = entry(locationId);
+    if (!kept.saleIndex) kept.saleIndex.emplace(pick(kept, salePositions(kept)));
+    return *kept.saleIndex;
 }
 
 }  // namespace vyk

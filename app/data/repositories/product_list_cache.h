@@ -10,6 +10,7 @@
 
 #include "domain/catalog/product.h"
 #include "domain/observable.h"
+#include "domain/search/product_search.h"
 
 namespace vyk {
 
@@ -42,6 +43,9 @@ public:
     /// The active products with one product per name and price (see
     /// LocalProductRepository::saleListOf).
     std::vector<Product> saleList(const QString& locationId);
+    /// The sale list with the search keys of its products, built once per
+    /// loaded list (copies share it).
+    ProductSearchIndex saleIndex(const QString& locationId);
 
     /// Times a location was loaded from the database (for tests).
     std::int64_t loads() const { return _loads; }
@@ -51,6 +55,7 @@ private:
 
     const Entry& entry(const QString& locationId);
     std::shared_ptr<Entry> load(const QString& locationId, const Entry* previous);
+    static const std::vector<std::uint32_t>& salePositions(const Entry& entry);
     static std::vector<Product> pick(const Entry& entry, const std::vector<std::uint32_t>& indexes);
 
     db::PosDatabase& _database;
