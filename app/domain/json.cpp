@@ -1,5 +1,8 @@
 #include "domain/json.h"
 
+#include <cmath>
+#include <limits>
+
 namespace vyk::json {
 
 namespace {
@@ -77,6 +80,27 @@ std::optional<std::int64_t> integer(const Json& value) {
 
 std::int64_t integerOr(const Json& value, std::int64_t fallback) {
     return integer(value).value_or(fallback);
+}
+
+std::int64_t truncatedInteger(double value) {
+    const double whole = std::trunc(value);
+    if (std::isnan(whole)) return 0;
+    constexpr double limit = 9.2233720368547758e18;  // 2^63
+    if (whole >= limit) return std::numeric_limits<std::int64_t>::max();
+    if (whole <= -limit) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(whole);
+}
+
+std::optional<std::int64_t> truncatedInteger(const Json& value) {
+    if (value.is_number_unsigned()) {
+        const auto v = value.get<std::uint64_t>();
+        return v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                   ? std::numeric_limits<std::int64_t>::max()
+                   : static_cast<std::int64_t>(v);
+    }
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    if (value.is_number_float()) return truncatedInteger(value.get<double>());
+    return std::nullopt;
 }
 
 bool flag(const Json& value) {

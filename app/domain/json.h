@@ -42,6 +42,12 @@ Decimal decimalOr(const Json& value, const Decimal& fallback = Decimal());
 std::optional<std::int64_t> integer(const Json& value);
 std::int64_t integerOr(const Json& value, std::int64_t fallback = 0);
 
+/// Any JSON number as a whole number: floats cut toward zero, values beyond
+/// the 64-bit range saturated at its ends. Non-numbers give nullopt.
+std::optional<std::int64_t> truncatedInteger(const Json& value);
+/// A real number cut toward zero and saturated at the 64-bit ends; NaN gives 0.
+std::int64_t truncatedInteger(double value);
+
 /// Server flags are texts or numbers and count as true only when exactly "1".
 bool flag(const Json& value);
 

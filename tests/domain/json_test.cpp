@@ -41,6 +41,17 @@ TEST(JsonHelpers, TolerantScalarReaders) {
     EXPECT_EQ(json::integerOr(Json("x"), -1), -1);
 }
 
+TEST(JsonHelpers, TruncatedIntegerCutsAndSaturatesNumbersOnly) {
+    EXPECT_EQ(json::truncatedInteger(Json(12)), 12);
+    EXPECT_EQ(json::truncatedInteger(Json(-2.9)), -2);
+    EXPECT_EQ(json::truncatedInteger(Json(1e30)), INT64_MAX);
+    EXPECT_EQ(json::truncatedInteger(Json(-1e30)), INT64_MIN);
+    EXPECT_EQ(json::truncatedInteger(Json(18446744073709551615ULL)), INT64_MAX);
+    EXPECT_FALSE(json::truncatedInteger(Json("12")).has_value());
+    EXPECT_FALSE(json::truncatedInteger(Json()).has_value());
+    EXPECT_EQ(json::truncatedInteger(std::nan("")), 0);
+}
+
 TEST(JsonHelpers, FlagsAreTrueOnlyForOne) {
     EXPECT_TRUE(json::flag(Json("1")));
     EXPECT_TRUE(json::flag(Json(1)));

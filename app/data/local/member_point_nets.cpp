@@ -25,24 +25,9 @@ QString textForm(const Json& value) {
     return json::textOr(value, QString());
 }
 
-std::int64_t truncated(double value) {
-    const double whole = std::trunc(value);
-    constexpr double limit = 9.2233720368547758e18;
-    if (whole >= limit) return std::numeric_limits<std::int64_t>::max();
-    if (whole <= -limit) return std::numeric_limits<std::int64_t>::min();
-    return static_cast<std::int64_t>(whole);
-}
-
 std::int64_t earnedPoints(const Json& value) {
     if (value.is_null()) return 0;
-    if (value.is_number_unsigned()) {
-        const auto v = value.get<std::uint64_t>();
-        return v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-                   ? std::numeric_limits<std::int64_t>::max()
-                   : static_cast<std::int64_t>(v);
-    }
-    if (value.is_number_integer()) return value.get<std::int64_t>();
-    if (value.is_number_float()) return truncated(value.get<double>());
+    if (const auto number = json::truncatedInteger(value)) return *number;
     throw Unreadable("loyaltyPoints is not a number");
 }
 
@@ -52,7 +37,7 @@ std::int64_t spentPoints(const Json& value) {
     const double number = text.toDouble(&ok);
     if (!ok && !std::isinf(number)) return 0;  // not a number: spends nothing
     if (!std::isfinite(number)) throw Unreadable("paymentByPoint is not finite");
-    return truncated(number);
+    return json::truncatedInteger(number);
 }
 
 }  // namespace

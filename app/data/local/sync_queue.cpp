@@ -13,10 +13,6 @@ namespace {
 
 using db::SqlValue;
 
-const QString kColumns = QStringLiteral(
-    "id, sync_type, entity_id, payload, sync_status, attempts, last_error, created_at, synced_at, "
-    "owner_account_id, owner_user_name, owner_location_id, next_attempt_at");
-
 /// Rows without owner: the account their payload names (text form), if the
 /// payload is JSON. Rows with owner: the owner columns.
 const QString kOwnedBy = QStringLiteral(
@@ -44,6 +40,10 @@ std::vector<SqlValue> join(std::vector<SqlValue> first, const Vectors&... rest) 
 }
 
 }  // namespace
+
+const QString SyncQueue::kColumns = QStringLiteral(
+    "id, sync_type, entity_id, payload, sync_status, attempts, last_error, created_at, synced_at, "
+    "owner_account_id, owner_user_name, owner_location_id, next_attempt_at");
 
 const QString SyncQueue::kInvoiceCustomer =
     QStringLiteral("CASE WHEN json_valid(payload) THEN json_extract(payload, '$.customerId') END");
@@ -101,8 +101,8 @@ db::SqlExpr SyncQueue::ownedBy(const SyncOwner& owner) {
 
 std::vector<db::SyncQueueData> SyncQueue::selectRows(const QString& where, const std::vector<SqlValue>& args,
                                                      const QString& tail) {
-    const QString sql = QStringLiteral("SELECT ") + kColumns + QStringLiteral(" FROM sync_queue WHERE ") + where +
-                        (tail.isEmpty() ? QString() : u' ' + tail);
+    const QString sql = QStringLiteral("SELECT ") + SyncQueue::kColumns + QStringLiteral(" FROM sync_queue WHERE ") +
+                        where + (tail.isEmpty() ? QString() : u' ' + tail);
     const db::SqlTable table(_db, db::SyncQueueData::schema());
     std::vector<db::SyncQueueData> rows;
     for (const db::ResultRow& result : _db.rawSelect(sql, args))

@@ -66,6 +66,8 @@ public:
 
     /// Pick-up page size.
     static constexpr int kPageSize = 20;
+    /// Every column of a queue row, in the order the row readers expect.
+    static const QString kColumns;
     /// The "customerId" of an invoice payload, as indexed for the member-point
     /// nets (null for a payload that is not JSON).
     static const QString kInvoiceCustomer;

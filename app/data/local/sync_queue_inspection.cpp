@@ -11,10 +11,6 @@ namespace {
 
 using db::SqlValue;
 
-const QString kColumns = QStringLiteral(
-    "id, sync_type, entity_id, payload, sync_status, attempts, last_error, created_at, synced_at, "
-    "owner_account_id, owner_user_name, owner_location_id, next_attempt_at");
-
 std::vector<SqlValue> withOwner(std::vector<SqlValue> args, const SyncOwner& owner) {
     const db::SqlExpr owned = SyncQueue::ownedBy(owner);
     args.insert(args.end(), owned.args().begin(), owned.args().end());
@@ -28,7 +24,7 @@ SyncQueueInspection::SyncQueueInspection(db::SqlDatabase& database) : _db(databa
 }
 
 std::optional<db::SyncQueueData> SyncQueueInspection::latestSyncRow(const QString& entityId) {
-    const auto rows = _db.rawSelect(QStringLiteral("SELECT ") + kColumns +
+    const auto rows = _db.rawSelect(QStringLiteral("SELECT ") + SyncQueue::kColumns +
                                         QStringLiteral(" FROM sync_queue WHERE sync_type = 'Invoice' "
                                                        "AND entity_id = ? ORDER BY id DESC LIMIT 1"),
                                     {entityId});
@@ -94,7 +90,7 @@ bool SyncQueueInspection::hasPendingDocsOfSession(const QString& sessionId, cons
 
 std::vector<db::SyncQueueData> SyncQueueInspection::unsyncedRows() {
     // The ids come from the state index; only the rows shown are read whole.
-    const auto rows = _db.rawSelect(QStringLiteral("SELECT ") + kColumns +
+    const auto rows = _db.rawSelect(QStringLiteral("SELECT ") + SyncQueue::kColumns +
                                     QStringLiteral(" FROM sync_queue WHERE id IN (SELECT id FROM sync_queue "
                                                    "WHERE sync_status IN ('PENDING', 'FAILED') "
                                                    "ORDER BY id ASC LIMIT %1) ORDER BY id ASC")

@@ -14,20 +14,7 @@ std::optional<QString> _strOrNull(const Json& value) {
 }
 
 std::int64_t _int(const Json& value) {
-    if (value.is_number_unsigned()) {
-        const auto v = value.get<std::uint64_t>();
-        return v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-                   ? std::numeric_limits<std::int64_t>::max()
-                   : static_cast<std::int64_t>(v);
-    }
-    if (value.is_number_integer()) return value.get<std::int64_t>();
-    if (value.is_number_float()) {
-        const double v = std::trunc(value.get<double>());
-        if (std::isnan(v)) return 0;
-        if (v >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
-        if (v <= -9.2e18) return std::numeric_limits<std::int64_t>::min();
-        return static_cast<std::int64_t>(v);
-    }
+    if (const auto number = json::truncatedInteger(value)) return *number;
     const QString text = _strOrNull(value).value_or(QString()).trimmed();
     bool ok = false;
     const qlonglong number = text.toLongLong(&ok, 10);
