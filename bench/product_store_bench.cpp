@@ -129,4 +129,80 @@ void WatchAllAfterUpsert(benchmark::State& state) {
 }
 BENCHMARK(WatchAllAfterUpsert)->Unit(benchmark::kMillisecond);
 
+/// A write the repository was not told about (the master-data pull's, for
+/// one): the location is read again, unchanged products taken over.
+void WatchAllAfterOtherWriter(benchmark::State& state) {
+    Catalogue& catalogue = Catalogue::instance();
+    LocalProductRepository products(*catalogue.db);
+    std::size_t seen = 0;
+    Subscription watching =
+        products.watchAll(kLocation).subscribe([&](const std::vector<Product>& list) { seen = list.size(); });
+    int round = 0;
+    for (auto _ : state) {
+        catalogue.db->rawUpdate(QStringLiteral("UPDATE products SET price = ? WHERE product_id = 'P000100'"),
+                                {QString::number(3000 + round++)}, {QStringLiteral("products")});
+    }
+    benchmark::DoNotOptimize(seen);
+}
+BENCHMARK(WatchAllAfterOtherWriter)->Unit(benchmark::kMillisecond);
+
+/// The sale screen's search: one keystroke over the kept sale list.
+void SaleSearchKept(benchmark::State& state) {
+    Catalogue& catalogue = Catalogue::instance();
+    LocalProductRepository products(*catalogue.db);
+    products.saleIndex(kLocation);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(products.saleIndex(kLocation).matching(QStringLiteral("ca phe"), 100));
+}
+BENCHMARK(SaleSearchKept)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The parts of a sale-list load, measured apart.
+void PartSelectRows(benchmark::State& state) {
+    Catalogue& catalogue = Catalogue::instance();
+    const auto& table = catalogue.db->products();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            catalogue.db->select<db::Product>(table, {.where = table.column(u"location_id").equals(kLocation),
+                                                      .orderBy = {table.column(u"product_name").asc()}}));
+    }
+}
+BENCHMARK(PartSelectRows)->Unit(benchmark::kMillisecond);
+
+void PartMapRows(benchmark::State& state) {
+    Catalogue& catalogue = Catalogue::instance();
+    const auto rows = catalogue.db->select<db::Product>(catalogue.db->products());
+    for (auto _ : state) {
+        std::vector<Product> products;
+        products.reserve(rows.size());
+        for (const auto& row : rows) products.push_back(LocalProductRepository::fromRow(row));
+        benchmark::DoNotOptimize(products);
+    }
+}
+BENCHMARK(PartMapRows)->Unit(benchmark::kMillisecond);
+
+void PartCopyProducts(benchmark::State& state) {
+    Catalogue& catalogue = Catalogue::instance();
+    LocalProductRepository products(*catalogue.db);
+    const std::vector<Product> all = products.activeProducts(kLocation);
+    for (auto _ : state) {
+        std::vector<Product> copy = all;
+        benchmark::DoNotOptimize(copy);
+    }
+}
+BENCHMARK(PartCopyProducts)->Unit(benchmark::kMillisecond);
+
+void PartDeduplicate(benchmark::State& state) {
+    Catalogue& catalogue = Catalogue::instance();
+    LocalProductRepository products(*catalogue.db);
+    const std::vector<Product> all = products.activeProducts(kLocation);
+    std::vector<const Product*> pointers;
+    for (const Product& p : all) pointers.push_back(&p);
+    for (auto _ : state) benchmark::DoNotOptimize(LocalProductRepository::saleListPositions(pointers));
+}
+BENCHMARK(PartDeduplicate)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "data/repositories/local_product_category_repository.h"
 #include "data/repositories/local_product_repository.h"
 #include "data/repositories/local_product_unit_repository.h"
+#include "data/repositories/product_list_cache.h"
 #include "pos_fixture.h"
 #include "store_test_printers.h"
 
@@ -364,6 +365,64 @@ TEST_F(ProductStoreTest, KeptListsFollowEveryWriter) {
     EXPECT_THAT(ids(products.saleList(QStringLiteral("L1"))), ElementsAre(u"P1"));
     EXPECT_TRUE(products.saleIndex(QStringLiteral("L1")).matching(QStringLiteral("apple")).empty());
     EXPECT_EQ(before.size(), 2u);  // an index handed out earlier stays as it was
+}
+
+TEST_F(ProductStoreTest, PatchedListsMatchAFreshRead) {
+    // Names that sort differently by bytes, by UTF-16 units and by case.
+    const QStringList names = {QStringLiteral("Tea"), QStringLiteral("tea"),         QStringLiteral("Trà đá"),
+                               QStringLiteral("Tea"), QStringLiteral("\uFF21 wide"), QStringLiteral("\U0001F375 cup"),
+                               QStringLiteral("Zz"),  QStringLiteral("Äpfel")};
+    for (int i = 0; i < names.size(); ++i) products.upsert(product(QStringLiteral("P%1").arg(i), names[i]));
+
+    std::vector<QStringList> seen;
+    Subscription watching =
+        products.watchAll(QStringLiteral("L1")).subscribe([&](const auto& list) { seen.push_back(ids(list)); });
+    const auto loads = products.listCache().loads();
+    auto expectFresh = [&](const char* step) {
+        LocalProductRepository fresh(db);
+        QStringList expected = ids([&] {
+            std::vector<Product> all;
+            Subscription once = fresh.watchAll(QStringLiteral("L1")).subscribe([&](const auto& list) { all = list; });
+            return all;
+        }());
+        EXPECT_EQ(seen.back(), expected) << step;
+        EXPECT_EQ(ids(products.activeProducts(QStringLiteral("L1"))), ids(fresh.activeProducts(QStringLiteral("L1"))))
+            << step;
+        EXPECT_EQ(ids(products.saleList(QStringLiteral("L1"))), ids(fresh.saleList(QStringLiteral("L1")))) << step;
+    };
+    expectFresh("start");
+
+    Product renamed = product(QStringLiteral("P2"), QStringLiteral("A first"));
+    products.upsert(renamed);
+    expectFresh("renamed to the front");
+    products.upsert(product(QStringLiteral("P9"), QStringLiteral("\U0001F600 smile")));
+    expectFresh("new product among high code points");
+    Product hidden = product(QStringLiteral("P1"), QStringLiteral("tea"));
+    hidden.dispStatus = QStringLiteral("0");
+    products.upsert(hidden);
+    expectFresh("hidden");
+    products.upsert(product(QStringLiteral("P3"), QStringLiteral("Tea"), QStringLiteral("L2")));
+    expectFresh("moved to another location");
+    products.remove(QStringLiteral("P0"));
+    expectFresh("deleted");
+    products.remove(QStringLiteral("missing"));
+    expectFresh("nothing deleted");
+    EXPECT_EQ(products.listCache().loads(), loads);  // all of them patched
+    EXPECT_GE(products.listCache().patches(), 6);
+}
+
+TEST_F(ProductStoreTest, AListenerThatWritesReadsItsOwnWrite) {
+    products.upsert(product(QStringLiteral("P1"), QStringLiteral("Tea")));
+    LocalProductRepository other(db);
+    QStringList readInside;
+    bool wrote = false;
+    Subscription watching = products.watchAll(QStringLiteral("L1")).subscribe([&](const auto&) {
+        if (wrote) return;
+        wrote = true;
+        other.upsert(product(QStringLiteral("P2"), QStringLiteral("Apple")));
+        readInside = ids(products.activeProducts(QStringLiteral("L1")));
+    });
+    EXPECT_THAT(readInside, ElementsAre(u"P2", u"P1"));
 }
 
 TEST_F(ProductStoreTest, NoteTagsSplitTheShortDescription) {

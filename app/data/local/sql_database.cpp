@@ -375,6 +375,7 @@ void SqlDatabase::throwTooManyRows(const SqlTable& table) {
 // ---- watchers ----
 
 void SqlDatabase::tableChanged(const QString& table) {
+    ++_changeCounts[table];
     if (_levels.empty()) {
         notifyWatchers({table});
     } else {

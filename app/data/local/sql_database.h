@@ -163,6 +163,12 @@ public:
 
     bool inTransaction() const { return !_levels.empty(); }
 
+    /// The number of writes through this object that have changed `table`
+    /// (typed writes and raw updates naming it), counted as each statement
+    /// runs: inside transactions too, and before any watcher hears of it.
+    /// Readers that keep results compare it to know when they are stale.
+    std::uint64_t changeCount(const QString& table) const { return _changeCounts.value(table); }
+
     /// The row id of the last insert on this connection.
     std::int64_t lastInsertRowid();
 
@@ -231,6 +237,7 @@ private:
     std::shared_ptr<WatchRegistry> _watchers;
     QSet<QString> _pendingNotice;
     bool _notifying = false;
+    QHash<QString, std::uint64_t> _changeCounts;
 };
 
 }  // namespace vyk::db

@@ -1,6 +1,7 @@
 #include "data/repositories/local_customer_repository.h"
 
 #include <cstdint>
+#include <optional>
 
 #include "data/local/customer_rows.h"
 #include "data/local/customer_store.h"
@@ -9,70 +10,68 @@
 
 namespace vyk {
 
-/// The mapped customers ordered by name, and the positions of the active
-/// ones, kept until the customers table changes.
-class LocalCustomerRepository::Cache {
+/// The mapped customers ordered by name, and the active ones, kept until a
+/// write through the database object changes the customers table. Reads
+/// inside an open transaction use the kept lists only while customers are
+/// unchanged; otherwise they read the database and keep nothing.
+class LocalCustomerRepository::Cache : public std::enable_shared_from_this<Cache> {
 public:
     struct Lists {
+        std::uint64_t changeCount = 0;
         std::vector<Customer> all;
-        std::vector<std::uint32_t> active;
+        std::vector<Customer> active;
         std::optional<CustomerSearchIndex> activeIndex;  ///< filled on first use
     };
 
-    explicit Cache(db::PosDatabase& database) : _database(database) {
-        // Registered before any watch stream of the repository, so a stream
-        // that re-runs after a change already finds the kept lists stale.
-        _watch = _database
-                     .watchQuery<int>({_database.customers().sqlName()},
-                                      [this] {
-                                          _lists.reset();
-                                          return 0;
-                                      })
-                     .subscribe([](const int&) {});
+    explicit Cache(db::PosDatabase& database) : _database(database) {}
+
+    std::shared_ptr<Lists> lists() {
+        const std::uint64_t now = _database.changeCount(_database.customers().sqlName());
+        if (_lists && _lists->changeCount == now) return _lists;
+        std::shared_ptr<Lists> fresh = load(now);
+        // What a transaction sees of changed customers may still be rolled back.
+        if (!_database.inTransaction()) _lists = fresh;
+        return fresh;
     }
 
-    Lists& lists() {
-        if (_database.inTransaction()) {
-            // May see rows that are not committed yet: read afresh, keep nothing.
-            _scratch = load();
-            return *_scratch;
-        }
-        if (!_lists) _lists = load();
-        return *_lists;
-    }
-
-    std::vector<Customer> all() { return lists().all; }
-    std::vector<Customer> active() { return activeOf(lists()); }
     CustomerSearchIndex activeIndex() {
-        Lists& kept = lists();
-        if (!kept.activeIndex) kept.activeIndex.emplace(activeOf(kept));
-        return *kept.activeIndex;
+        const std::shared_ptr<Lists> kept = lists();
+        if (!kept->activeIndex) kept->activeIndex.emplace(kept->active);
+        return *kept->activeIndex;
+    }
+
+    /// The kept all or active list now and after every change of customers,
+    /// handed to the listener without a copy.
+    Observable<std::vector<Customer>> watch(bool activeOnly) {
+        std::shared_ptr<Cache> self = shared_from_this();
+        return Observable<std::vector<Customer>>(
+            [self, activeOnly](Observable<std::vector<Customer>>::Listener listener) {
+                db::PosDatabase& database = self->_database;
+                return database.watchQuery<int>({database.customers().sqlName()}, [] { return 0; })
+                    .subscribe([self, activeOnly, listener](const int&) {
+                        const std::shared_ptr<Lists> kept = self->lists();
+                        listener(activeOnly ? kept->active : kept->all);
+                    });
+            });
     }
 
 private:
-    static std::vector<Customer> activeOf(const Lists& kept) {
-        std::vector<Customer> result;
-        result.reserve(kept.active.size());
-        for (std::uint32_t index : kept.active) result.push_back(kept.all[index]);
-        return result;
-    }
-
-    std::shared_ptr<Lists> load() {
+    std::shared_ptr<Lists> load(std::uint64_t changeCount) {
         const auto& table = _database.customers();
-        const auto rows = _database.select<db::Customer>(table, {.orderBy = {table.column(u"customer_name").asc()}});
+        std::vector<db::Customer> rows =
+            _database.select<db::Customer>(table, {.orderBy = {table.column(u"customer_name").asc()}});
         auto lists = std::make_shared<Lists>();
+        lists->changeCount = changeCount;
         lists->all.reserve(rows.size());
         for (const db::Customer& row : rows) {
-            if (row.dispStatus == u"1") lists->active.push_back(static_cast<std::uint32_t>(lists->all.size()));
             lists->all.push_back(fromRow(row));
+            if (row.dispStatus == u"1") lists->active.push_back(lists->all.back());
         }
         return lists;
     }
 
     db::PosDatabase& _database;
     std::shared_ptr<Lists> _lists;
-    std::shared_ptr<Lists> _scratch;
-    Subscription _watch;
 };
 
 LocalCustomerRepository::LocalCustomerRepository(db::PosDatabase& database)
@@ -81,19 +80,15 @@ LocalCustomerRepository::LocalCustomerRepository(db::PosDatabase& database)
 LocalCustomerRepository::~LocalCustomerRepository() = default;
 
 std::vector<Customer> LocalCustomerRepository::activeCustomers() {
-    return _cache->active();
+    return _cache->lists()->active;
 }
 
 Observable<std::vector<Customer>> LocalCustomerRepository::watchActive() {
-    std::shared_ptr<Cache> cache = _cache;
-    return _database.watchQuery<std::vector<Customer>>({_database.customers().sqlName()},
-                                                       [cache] { return cache->active(); });
+    return _cache->watch(/*activeOnly=*/true);
 }
 
 Observable<std::vector<Customer>> LocalCustomerRepository::watchAll() {
-    std::shared_ptr<Cache> cache = _cache;
-    return _database.watchQuery<std::vector<Customer>>({_database.customers().sqlName()},
-                                                       [cache] { return cache->all(); });
+    return _cache->watch(/*activeOnly=*/false);
 }
 
 std::vector<CustomerCategory> LocalCustomerRepository::categories(const QString& locationId) {

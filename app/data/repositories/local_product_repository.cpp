@@ -18,6 +18,37 @@ Decimal decimalOr(const QString& text, const Decimal& fallback) {
     return Decimal::tryParse(text).value_or(fallback);
 }
 
+template <typename Row>
+Product productFromRow(Row&& row) {
+    Product product;
+    product.productId = std::forward<Row>(row).productId;
+    product.productCode = std::forward<Row>(row).productCode;
+    product.productName = std::forward<Row>(row).productName;
+    product.productType = std::forward<Row>(row).productType;
+    product.price = decimalOr(row.price, 0);
+    product.priceBigSale = decimalOr(row.priceBigSale, 0);
+    product.wholesalePrice = decimalOr(row.wholesalePrice, 0);
+    product.defaultProductUnitId = std::forward<Row>(row).defaultProductUnitId;
+    product.unitName = std::forward<Row>(row).unitName;
+    product.defaultProductCategoryId = std::forward<Row>(row).defaultProductCategoryId;
+    product.categoryName = std::forward<Row>(row).categoryName;
+    product.manufactureId = QString();  // the table has no such column
+    product.manufactureName = std::forward<Row>(row).manufactureName;
+    product.defaultTaxCategoryId = std::forward<Row>(row).defaultTaxCategoryId;
+    product.taxPercent = decimalOr(row.taxPercent, 0);
+    product.costPrice = decimalOr(row.costPrice, 0);
+    product.barcode = std::forward<Row>(row).barcode;
+    product.note = std::forward<Row>(row).note;
+    product.imageData = std::forward<Row>(row).imageData;
+    product.locationId = std::forward<Row>(row).locationId;
+    product.productMaterialOption = std::forward<Row>(row).productMaterialOption;
+    product.productBalanceOption = std::forward<Row>(row).productBalanceOption;
+    product.dispStatus = std::forward<Row>(row).dispStatus;
+    product.shortDescription = std::forward<Row>(row).shortDescription;
+    product.units = std::nullopt;
+    return product;
+}
+
 }  // namespace
 
 LocalProductRepository::LocalProductRepository(db::PosDatabase& database)
@@ -30,9 +61,7 @@ std::vector<Product> LocalProductRepository::activeProducts(const QString& locat
 }
 
 Observable<std::vector<Product>> LocalProductRepository::watchAll(const QString& locationId) {
-    std::shared_ptr<ProductListCache> cache = _cache;
-    return _database.watchQuery<std::vector<Product>>({_database.products().sqlName()},
-                                                      [cache, locationId] { return cache->all(locationId); });
+    return _cache->watchAll(locationId);
 }
 
 QStringList LocalProductRepository::noteTags(const QString& productId) {
@@ -44,10 +73,12 @@ QStringList LocalProductRepository::noteTags(const QString& productId) {
 }
 
 void LocalProductRepository::upsert(const Product& product) {
+    const auto hint = _cache->expectWrite(product.productId);
     db::ProductStore(_database).upsertProduct(toCompanion(product));
 }
 
 std::int64_t LocalProductRepository::remove(const QString& productId) {
+    const auto hint = _cache->expectWrite(productId);
     return db::ProductStore(_database).deleteProduct(productId);
 }
 
@@ -96,33 +127,11 @@ std::vector<Product> LocalProductRepository::saleListOf(const std::vector<Produc
 }
 
 Product LocalProductRepository::fromRow(const db::Product& row) {
-    Product product;
-    product.productId = row.productId;
-    product.productCode = row.productCode;
-    product.productName = row.productName;
-    product.productType = row.productType;
-    product.price = decimalOr(row.price, 0);
-    product.priceBigSale = decimalOr(row.priceBigSale, 0);
-    product.wholesalePrice = decimalOr(row.wholesalePrice, 0);
-    product.defaultProductUnitId = row.defaultProductUnitId;
-    product.unitName = row.unitName;
-    product.defaultProductCategoryId = row.defaultProductCategoryId;
-    product.categoryName = row.categoryName;
-    product.manufactureId = QString();  // the table has no such column
-    product.manufactureName = row.manufactureName;
-    product.defaultTaxCategoryId = row.defaultTaxCategoryId;
-    product.taxPercent = decimalOr(row.taxPercent, 0);
-    product.costPrice = decimalOr(row.costPrice, 0);
-    product.barcode = row.barcode;
-    product.note = row.note;
-    product.imageData = row.imageData;
-    product.locationId = row.locationId;
-    product.productMaterialOption = row.productMaterialOption;
-    product.productBalanceOption = row.productBalanceOption;
-    product.dispStatus = row.dispStatus;
-    product.shortDescription = row.shortDescription;
-    product.units = std::nullopt;
-    return product;
+    return productFromRow(row);
+}
+
+Product LocalProductRepository::fromRow(db::Product&& row) {
+    return productFromRow(std::move(row));
 }
 
 db::ProductsCompanion LocalProductRepository::toCompanion(const Product& product) {

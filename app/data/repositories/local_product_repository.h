@@ -54,6 +54,9 @@ public:
     /// until products change, so searching does not fold every name again.
     ProductSearchIndex saleIndex(const QString& locationId);
 
+    /// The kept lists behind this repository (their counters serve tests).
+    const ProductListCache& listCache() const { return *_cache; }
+
     /// The positions in `active` (in list order) of the products the sale
     /// list keeps. The key of a product is its name trimmed and lower-cased,
     /// "|" and its price as decimal text. The first product of a key stays,
@@ -65,6 +68,8 @@ public:
 
     /// The domain product of a row; unreadable decimals read as 0. No units.
     static Product fromRow(const db::Product& row);
+    /// The same, taking over the row's texts.
+    static Product fromRow(db::Product&& row);
     /// The change set of a product with all 23 columns present.
     static db::ProductsCompanion toCompanion(const Product& product);
 

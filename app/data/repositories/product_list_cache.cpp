@@ -1,6 +1,9 @@
 #include "data/repositories/product_list_cache.h"
 
+#include <algorithm>
 #include <array>
+
+#include <QSet>
 
 #include "data/local/pos_database.h"
 #include "data/local/product_rows.h"
@@ -11,8 +14,8 @@ namespace vyk {
 
 namespace {
 
-/// The stored texts of the five decimal columns, in the order fromRow reads
-/// them: a row read again is compared with these rather than parsed again.
+/// The stored texts of the five decimal columns: a row read again is
+/// compared with these rather than parsed again.
 using DecimalTexts = std::array<QString, 5>;
 
 DecimalTexts decimalTexts(const db::Product& row) {
@@ -34,85 +37,185 @@ bool sameAsRow(const Product& product, const DecimalTexts& texts, const db::Prod
            product.productMaterialOption == row.productMaterialOption;
 }
 
+/// Sort weight of a UTF-16 code unit such that code units compare like the
+/// code points they belong to (surrogates stand for points above U+FFFF).
+char16_t codePointWeight(char16_t unit) {
+    if (unit >= 0xE000) return static_cast<char16_t>(unit - 0x800);
+    if (unit >= 0xD800) return static_cast<char16_t>(unit + 0x2000);
+    return unit;
+}
+
+/// The order SQLite gives text without a collation (bytes of UTF-8, which is
+/// code point order).
+bool beforeInDatabaseOrder(const QString& a, const QString& b) {
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x != y) return codePointWeight(x) < codePointWeight(y);
+    }
+    return a.size() < b.size();
+}
+
+/// Makes equal texts share one copy: the catalogue repeats a few values
+/// (status, type, location, unit and category names, prices) in every row,
+/// and shared texts cost less memory and are cheaper to copy.
+class TextPool {
+public:
+    void share(QString& text) {
+        if (text.isEmpty()) return;
+        const auto found = _texts.constFind(text);
+        if (found != _texts.cend()) {
+            text = *found;
+        } else {
+            _texts.insert(text);
+        }
+    }
+    void share(std::optional<QString>& text) {
+        if (text) share(*text);
+    }
+    void shareRepeated(Product& product, DecimalTexts& texts) {
+        share(product.productType);
+        share(product.defaultProductUnitId);
+        share(product.unitName);
+        share(product.defaultProductCategoryId);
+        share(product.categoryName);
+        share(product.defaultTaxCategoryId);
+        share(product.manufactureName);
+        share(product.locationId);
+        share(product.dispStatus);
+        share(product.productBalanceOption);
+        share(product.productMaterialOption);
+        for (QString& text : texts) share(text);
+    }
+
+private:
+    QSet<QString> _texts;
+};
+
 }  // namespace
 
 struct ProductListCache::Entry {
-    std::uint64_t generation = 0;
+    std::uint64_t changeCount = 0;
     std::vector<Product> all;
     std::vector<DecimalTexts> texts;
-    QHash<QString, std::uint32_t> byId;
     std::vector<std::uint32_t> active;
     mutable std::optional<std::vector<std::uint32_t>> sale;  ///< filled on first use
     mutable std::optional<ProductSearchIndex> saleIndex;     ///< filled on first use
+
+    void indexActive() {
+        active.clear();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (all[i].dispStatus == u"1") active.push_back(static_cast<std::uint32_t>(i));
+        }
+        sale.reset();
+        saleIndex.reset();
+    }
 };
 
-ProductListCache::ProductListCache(db::PosDatabase& database) : _database(database) {
-    // Registered before any watch stream of the owner, so a stream that
-    // re-runs after a change already finds the kept lists stale.
-    _watch = _database
-                 .watchQuery<int>({_database.products().sqlName()},
-                                  [this] {
-                                      ++_generation;
-                                      return 0;
-                                  })
-                 .subscribe([](const int&) {});
-}
+ProductListCache::ProductListCache(db::PosDatabase& database) : _database(database) {}
 
 ProductListCache::~ProductListCache() = default;
 
-std::shared_ptr<ProductListCache::Entry> ProductListCache::load(const QString& locationId, const Entry* previous) {
+ProductListCache::WriteHint::~WriteHint() {
+    if (_cache) _cache->_hint.reset();
+}
+
+ProductListCache::WriteHint ProductListCache::expectWrite(const QString& productId) {
+    if (_database.inTransaction()) return WriteHint(nullptr);
+    _hint = Hint{productId, changeCount() + 1};
+    return WriteHint(this);
+}
+
+std::uint64_t ProductListCache::changeCount() const {
+    return _database.changeCount(_database.products().sqlName());
+}
+
+std::shared_ptr<ProductListCache::Entry> ProductListCache::load(const QString& locationId,
+                                                                std::shared_ptr<Entry> previous) {
     ++_loads;
     if (!_indexesReady) _indexesReady = db::ProductStore::ensureIndexes(_database);
     const auto& table = _database.products();
-    const std::vector<db::Product> rows = _database.select<db::Product>(
+    std::vector<db::Product> rows = _database.select<db::Product>(
         table,
         {.where = table.column(u"location_id").equals(locationId), .orderBy = {table.column(u"product_name").asc()}});
+
+    // Products that did not change are taken over from the previous list
+    // (moved when nobody else holds it) instead of being mapped again.
+    QHash<QString, std::uint32_t> previousIndex;
+    if (previous) {
+        previousIndex.reserve(static_cast<qsizetype>(previous->all.size()));
+        for (std::size_t i = 0; i < previous->all.size(); ++i) {
+            previousIndex.insert(previous->all[i].productId, static_cast<std::uint32_t>(i));
+        }
+    }
+    const bool movable = previous && previous.use_count() == 1;
+
+    TextPool pool;
     auto entry = std::make_shared<Entry>();
-    entry->generation = _generation;
+    entry->changeCount = changeCount();
     entry->all.reserve(rows.size());
     entry->texts.reserve(rows.size());
-    entry->byId.reserve(static_cast<qsizetype>(rows.size()));
-    for (const db::Product& row : rows) {
-        const auto index = static_cast<std::uint32_t>(entry->all.size());
-        const auto kept =
-            previous ? previous->byId.constFind(row.productId) : QHash<QString, std::uint32_t>::const_iterator();
-        if (previous && kept != previous->byId.cend() && sameAsRow(previous->all[*kept], previous->texts[*kept], row)) {
-            entry->all.push_back(previous->all[*kept]);
+    for (db::Product& row : rows) {
+        const auto kept = previousIndex.constFind(row.productId);
+        if (kept != previousIndex.cend() && sameAsRow(previous->all[*kept], previous->texts[*kept], row)) {
+            entry->all.push_back(movable ? std::move(previous->all[*kept]) : previous->all[*kept]);
+            entry->texts.push_back(movable ? std::move(previous->texts[*kept]) : previous->texts[*kept]);
         } else {
-            entry->all.push_back(LocalProductRepository::fromRow(row));
+            DecimalTexts texts = decimalTexts(row);
+            Product product = LocalProductRepository::fromRow(std::move(row));
+            pool.shareRepeated(product, texts);
+            entry->all.push_back(std::move(product));
+            entry->texts.push_back(std::move(texts));
         }
-        entry->texts.push_back(decimalTexts(row));
-        entry->byId.insert(row.productId, index);
-        if (row.dispStatus == u"1") entry->active.push_back(index);
     }
+    entry->indexActive();
     return entry;
 }
 
-const ProductListCache::Entry& ProductListCache::entry(const QString& locationId) {
-    if (_database.inTransaction()) {
-        // May see rows that are not committed yet: read afresh, keep nothing.
-        _scratch = load(locationId, nullptr);
-        return *_scratch;
+void ProductListCache::patch(Entry& entry, const QString& locationId, const QString& productId) {
+    const auto old = std::find_if(entry.all.begin(), entry.all.end(),
+                                  [&](const Product& product) { return product.productId == productId; });
+    if (old != entry.all.end()) {
+        entry.texts.erase(entry.texts.begin() + (old - entry.all.begin()));
+        entry.all.erase(old);
     }
+    const auto& table = _database.products();
+    std::optional<db::Product> row =
+        _database.selectSingleOrNone<db::Product>(table, {.where = table.column(u"product_id").equals(productId)});
+    if (row && row->locationId == locationId) {
+        DecimalTexts texts = decimalTexts(*row);
+        Product product = LocalProductRepository::fromRow(std::move(*row));
+        // After every product of the same name, where the database lists a
+        // row it has just been given.
+        const auto at = std::upper_bound(
+            entry.all.begin(), entry.all.end(), product,
+            [](const Product& a, const Product& b) { return beforeInDatabaseOrder(a.productName, b.productName); });
+        entry.texts.insert(entry.texts.begin() + (at - entry.all.begin()), std::move(texts));
+        entry.all.insert(at, std::move(product));
+    }
+    entry.indexActive();
+}
+
+std::shared_ptr<const ProductListCache::Entry> ProductListCache::entry(const QString& locationId) {
+    const std::uint64_t now = changeCount();
+    if (const auto kept = _entries.constFind(locationId); kept != _entries.cend() && (*kept)->changeCount == now) {
+        return *kept;
+    }
+    // What a transaction sees of changed products may still be rolled back.
+    if (_database.inTransaction()) return load(locationId, nullptr);
+
     std::shared_ptr<Entry>& slot = _entries[locationId];
-    if (!slot || slot->generation != _generation) slot = load(locationId, slot.get());
-    return *slot;
-}
-
-std::vector<Product> ProductListCache::pick(const Entry& entry, const std::vector<std::uint32_t>& indexes) {
-    std::vector<Product> products;
-    products.reserve(indexes.size());
-    for (std::uint32_t index : indexes) products.push_back(entry.all[index]);
-    return products;
-}
-
-std::vector<Product> ProductListCache::all(const QString& locationId) {
-    return entry(locationId).all;
-}
-
-std::vector<Product> ProductListCache::active(const QString& locationId) {
-    const Entry& kept = entry(locationId);
-    return pick(kept, kept.active);
+    if (slot && _hint && _hint->changeCount == now && slot->changeCount + 1 == now) {
+        // A reader may still hold the kept list: patch a copy then.
+        if (slot.use_count() > 1) slot = std::make_shared<Entry>(*slot);
+        patch(*slot, locationId, _hint->productId);
+        slot->changeCount = now;
+        ++_patches;
+        return slot;
+    }
+    slot = load(locationId, std::move(slot));
+    return slot;
 }
 
 const std::vector<std::uint32_t>& ProductListCache::salePositions(const Entry& kept) {
@@ -129,15 +232,45 @@ const std::vector<std::uint32_t>& ProductListCache::salePositions(const Entry& k
     return *kept.sale;
 }
 
+std::vector<Product> ProductListCache::pick(const Entry& entry, const std::vector<std::uint32_t>& indexes) {
+    std::vector<Product> products;
+    products.reserve(indexes.size());
+    for (std::uint32_t index : indexes) products.push_back(entry.all[index]);
+    return products;
+}
+
+std::vector<Product> ProductListCache::all(const QString& locationId) {
+    return entry(locationId)->all;
+}
+
+std::vector<Product> ProductListCache::active(const QString& locationId) {
+    const auto kept = entry(locationId);
+    return pick(*kept, kept->active);
+}
+
 std::vector<Product> ProductListCache::saleList(const QString& locationId) {
-    const Entry& kept = entry(locationId);
-    return pick(kept, salePositions(kept));
+    const auto kept = entry(locationId);
+    return pick(*kept, salePositions(*kept));
 }
 
 ProductSearchIndex ProductListCache::saleIndex(const QString& locationId) {
-    const Entry& kept = entry(locationId);
-    if (!kept.saleIndex) kept.saleIndex.emplace(pick(kept, salePositions(kept)));
-    return *kept.saleIndex;
+    const auto kept = entry(locationId);
+    if (!kept->saleIndex) kept->saleIndex.emplace(pick(*kept, salePositions(*kept)));
+    return *kept->saleIndex;
+}
+
+Observable<std::vector<Product>> ProductListCache::watchAll(const QString& locationId) {
+    std::shared_ptr<ProductListCache> self = shared_from_this();
+    return Observable<std::vector<Product>>([self, locationId](Observable<std::vector<Product>>::Listener listener) {
+        db::PosDatabase& database = self->_database;
+        // The listener is called at once and after every change of products;
+        // the kept list it is given stays alive for the call.
+        return database.watchQuery<int>({database.products().sqlName()}, [] { return 0; })
+            .subscribe([self, locationId, listener](const int&) {
+                const std::shared_ptr<const Entry> kept = self->entry(locationId);
+                listener(kept->all);
+            });
+    });
 }
 
 }  // namespace vyk

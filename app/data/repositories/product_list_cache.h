@@ -19,17 +19,20 @@ class PosDatabase;
 }
 
 /// The mapped products of each location, kept between reads so that lists
-/// are not rebuilt from every row on each request. Any committed change of
-/// the products table through the database object makes the kept lists
-/// stale; the next read loads the location again and maps only the rows
-/// that differ from what it held. Reads inside an open transaction go to the
-/// database and leave the kept lists alone, since they may see uncommitted
-/// rows.
+/// are not rebuilt from every row on each request.
 ///
-/// Writes that bypass the change notices of the database object (a raw
-/// statement not run as a raw update) are not seen, exactly as watch
-/// streams do not see them.
-class ProductListCache {
+/// A kept list is stale as soon as a write through the database object has
+/// changed products (the database's change count of the table moved). The
+/// next read then either patches it, when the only change since is the one
+/// announced with expectWrite (one product written or deleted by id), or
+/// loads the location again, mapping only the rows that differ from what it
+/// held. Reads inside an open transaction use a kept list only while
+/// products are unchanged; otherwise they read the database and keep
+/// nothing, since what they see may still be rolled back.
+///
+/// Writes that bypass the change count (a raw statement not run as a raw
+/// update) are not seen, exactly as watch streams do not see them.
+class ProductListCache : public std::enable_shared_from_this<ProductListCache> {
 public:
     explicit ProductListCache(db::PosDatabase& database);
     ~ProductListCache();
@@ -41,30 +44,56 @@ public:
     /// The products of the location offered for sale (status "1"), by name.
     std::vector<Product> active(const QString& locationId);
     /// The active products with one product per name and price (see
-    /// LocalProductRepository::saleListOf).
+    /// LocalProductRepository::saleListPositions).
     std::vector<Product> saleList(const QString& locationId);
     /// The sale list with the search keys of its products, built once per
-    /// loaded list (copies share it).
+    /// kept list (copies share it).
     ProductSearchIndex saleIndex(const QString& locationId);
+    /// all() now and after every change of products, handed to the listener
+    /// as the kept list itself (no copy).
+    Observable<std::vector<Product>> watchAll(const QString& locationId);
 
-    /// Times a location was loaded from the database (for tests).
+    /// Announces that the next change of products is the write (insert,
+    /// update or delete) of this one product, so kept lists can be patched
+    /// instead of loaded again. Holds until the returned guard is destroyed;
+    /// inside a transaction it announces nothing.
+    class WriteHint {
+    public:
+        WriteHint(WriteHint&&) = delete;
+        ~WriteHint();
+
+    private:
+        friend class ProductListCache;
+        explicit WriteHint(ProductListCache* cache) : _cache(cache) {}
+        ProductListCache* _cache;
+    };
+    [[nodiscard]] WriteHint expectWrite(const QString& productId);
+
+    /// Times a location was loaded from the database, and times a kept list
+    /// was patched (for tests).
     std::int64_t loads() const { return _loads; }
+    std::int64_t patches() const { return _patches; }
 
 private:
     struct Entry;
+    struct Hint {
+        QString productId;
+        std::uint64_t changeCount = 0;
+    };
 
-    const Entry& entry(const QString& locationId);
-    std::shared_ptr<Entry> load(const QString& locationId, const Entry* previous);
+    std::shared_ptr<const Entry> entry(const QString& locationId);
+    std::shared_ptr<Entry> load(const QString& locationId, std::shared_ptr<Entry> previous);
+    void patch(Entry& entry, const QString& locationId, const QString& productId);
+    std::uint64_t changeCount() const;
     static const std::vector<std::uint32_t>& salePositions(const Entry& entry);
     static std::vector<Product> pick(const Entry& entry, const std::vector<std::uint32_t>& indexes);
 
     db::PosDatabase& _database;
-    std::uint64_t _generation = 1;
     QHash<QString, std::shared_ptr<Entry>> _entries;
-    std::shared_ptr<Entry> _scratch;
+    std::optional<Hint> _hint;
     std::int64_t _loads = 0;
+    std::int64_t _patches = 0;
     bool _indexesReady = false;
-    Subscription _watch;
 };
 
 }  // namespace vyk
