@@ -7,8 +7,10 @@
 #include "data/local/customer_store.h"
 #include "data/local/customer_upload_store.h"
 #include "data/local/pos_database.h"
+#include "data/repositories/customer_category_name.h"
 #include "data/repositories/local_customer_repository.h"
 #include "domain/json.h"
+#include "pos_fixture.h"
 #include "store_test_printers.h"
 
 namespace vyk::test {
@@ -130,6 +132,30 @@ TEST_F(CustomerStoreTest, CategoriesOfALocationIncludeThoseWithoutOne) {
     };
     EXPECT_THAT(ids(customers.categories(QStringLiteral("A"))), ElementsAre(u"2:All:1", u"5:Bulk:1", u"1:VIP:1"));
     EXPECT_THAT(ids(customers.categories(QString())), ElementsAre(u"2:All:1"));
+}
+
+TEST_F(CustomerStoreTest, CategoryNamesForReceipts) {
+    db.insert(db.customerCategories(), db::CustomerCategoriesCompanion::insert(
+                                           QStringLiteral("1"), QStringLiteral("VIP"), {}, QStringLiteral("A")));
+    db::test::LogCapture capture;
+    int reads = 0;
+    auto list = [&] {
+        ++reads;
+        return customers.categories(QStringLiteral("A"));
+    };
+    EXPECT_EQ(customerCategoryNameFor(list, QStringLiteral("1")), u"VIP");
+    EXPECT_EQ(customerCategoryNameFor(list, QStringLiteral("2")), u"");
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(customerCategoryNameFor(list, QString()), u"");
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(customerCategoryNameFor([]() -> std::vector<CustomerCategory> { throw std::runtime_error("offline"); },
+                                      QStringLiteral("1")),
+              u"");
+    EXPECT_THAT(capture.warnings(), ElementsAre(u"print customer category lookup failed"));
+
+    const auto row = db.selectSingleOrNone<db::CustomerCategory>(db.customerCategories());
+    EXPECT_EQ(json::dumpString(row->toJson()),
+              QStringLiteral(R"({"categoryId":"1","categoryName":"VIP","dispStatus":"1","locationId":"A"})"));
 }
 
 TEST_F(CustomerStoreTest, RowJsonRoundTripsAndRefusesMissingRequiredKeys) {
