@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include "data/local/pos_database.h"
+#include "data/local/product_rows.h"
 #include "data/local/sql_row.h"
 
 namespace {
@@ -24,60 +25,7 @@ using namespace vyk::db;
 constexpr int kRows = 100000;
 constexpr int kPage = 500;
 
-/// A row of the products table, for this benchmark only.
-struct ProductRow {
-    QString productId;
-    QString productCode;
-    QString productName;
-    QString productType;
-    QString price;
-    QString priceBigSale;
-    QString wholesalePrice;
-    QString defaultProductUnitId;
-    std::optional<QString> unitName;
-    QString defaultProductCategoryId;
-    std::optional<QString> categoryName;
-    QString defaultTaxCategoryId;
-    QString taxPercent;
-    std::optional<QString> barcode;
-    QString costPrice;
-    std::optional<QString> manufactureName;
-    std::optional<QString> note;
-    std::optional<QString> imageData;
-    std::optional<QString> locationId;
-    QString dispStatus;
-    std::optional<QString> shortDescription;
-    std::optional<QString> productBalanceOption;
-    std::optional<QString> productMaterialOption;
-
-    static const TableSchema& schema() { return ProductsTable::tableSchema(); }
-    static constexpr auto fields() {
-        using P = ProductRow;
-        return std::tuple{&P::productId,
-                          &P::productCode,
-                          &P::productName,
-                          &P::productType,
-                          &P::price,
-                          &P::priceBigSale,
-                          &P::wholesalePrice,
-                          &P::defaultProductUnitId,
-                          &P::unitName,
-                          &P::defaultProductCategoryId,
-                          &P::categoryName,
-                          &P::defaultTaxCategoryId,
-                          &P::taxPercent,
-                          &P::barcode,
-                          &P::costPrice,
-                          &P::manufactureName,
-                          &P::note,
-                          &P::imageData,
-                          &P::locationId,
-                          &P::dispStatus,
-                          &P::shortDescription,
-                          &P::productBalanceOption,
-                          &P::productMaterialOption};
-    }
-};
+using ProductRow = db::Product;
 
 const std::vector<ProductRow>& sampleRows() {
     static const std::vector<ProductRow> rows = [] {

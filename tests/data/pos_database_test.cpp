@@ -74,7 +74,7 @@ TEST_F(PosDatabaseTest, ANewFileGetsTheFifteenTablesAndVersion21) {
 
     // Read back by the SQLite shell, a reader that is not ours.
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-    if (shell.isEmpty()) GTEST_SKIP() << "the sqlite3 shell is not installed";
+    ASSERT_FALSE(shell.isEmpty()) << "the sqlite3 shell is missing; scripts/setup installs it";
     QProcess process;
     process.start(shell, {QStringLiteral("-batch"), QStringLiteral("-noheader"), QStringLiteral("-list"), path,
                           QStringLiteral("PRAGMA user_version; SELECT name || '|' || sql FROM sqlite_master WHERE "

@@ -191,6 +191,18 @@ QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request) {
     co_return response;
 }
 
+namespace {
+
+HttpRequest requestWithBody(const char* method, QString path, HttpBody body) {
+    HttpRequest request;
+    request.method = method;
+    request.path = std::move(path);
+    request.body = std::move(body);
+    return request;
+}
+
+}  // namespace
+
 QCoro::Task<HttpResponse> HttpClient::get(QString path, QList<std::pair<QString, QString>> query) {
     HttpRequest request;
     request.method = "GET";
@@ -200,27 +212,15 @@ QCoro::Task<HttpResponse> HttpClient::get(QString path, QList<std::pair<QString,
 }
 
 QCoro::Task<HttpResponse> HttpClient::post(QString path, HttpBody body) {
-    HttpRequest request;
-    request.method = "POST";
-    request.path = std::move(path);
-    request.body = std::move(body);
-    co_return co_await send(std::move(request));
+    return send(requestWithBody("POST", std::move(path), std::move(body)));
 }
 
 QCoro::Task<HttpResponse> HttpClient::put(QString path, HttpBody body) {
-    HttpRequest request;
-    request.method = "PUT";
-    request.path = std::move(path);
-    request.body = std::move(body);
-    co_return co_await send(std::move(request));
+    return send(requestWithBody("PUT", std::move(path), std::move(body)));
 }
 
 QCoro::Task<HttpResponse> HttpClient::deleteResource(QString path, HttpBody body) {
-    HttpRequest request;
-    request.method = "DELETE";
-    request.path = std::move(path);
-    request.body = std::move(body);
-    co_return co_await send(std::move(request));
+    return send(requestWithBody("DELETE", std::move(path), std::move(body)));
 }
 
 }  // namespace vyk
