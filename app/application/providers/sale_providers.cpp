@@ -16,7 +16,9 @@
 #include "domain/promotion/promotion_engine.h"
 #include "domain/repository/customer_repository.h"
 #include "domain/repository/product_category_repository.h"
+#include "domain/repository/work_session_repository.h"
 #include "domain/sale/order_calculator.h"
+#include "domain/shift/work_session.h"
 
 namespace vyk {
 
@@ -66,6 +68,15 @@ const Cell<std::shared_ptr<OrderRepository>> orderRepositoryProvider("orderRepos
     auto holder = std::make_shared<Holder>(database, accountId);
     return std::shared_ptr<OrderRepository>(holder, &holder->repository);
 });
+
+const StreamCell<std::optional<WorkSession>> currentWorkSessionProvider(
+    "currentWorkSessionProvider", [](const Ref& ref) {
+        const auto& session = ref.watch(sessionProvider).state();
+        auto repository = ref.watch(workSessionRepositoryProvider);
+        // The stream holds the repository for as long as it is watched.
+        return repository->watchCurrent(session ? session->locationId : QString())
+            .map([repository](const std::optional<WorkSession>& shift) { return shift; });
+    });
 
 const AsyncCell<std::vector<Product>> productListProvider(
     "productListProvider", [](Ref ref) -> QCoro::Task<std::vector<Product>> {

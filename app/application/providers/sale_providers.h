@@ -7,6 +7,7 @@
 #include "application/container/async_cell.h"
 #include "application/container/cell.h"
 #include "application/container/notifier_cell.h"
+#include "application/container/stream_cell.h"
 #include "domain/gateway/sync_progress.h"
 
 namespace vyk {
@@ -19,6 +20,7 @@ struct Product;
 struct ProductCategory;
 struct Customer;
 struct CustomerCategory;
+struct WorkSession;
 
 /// Holds the progress of the master-data download; the download replaces it.
 class SyncProgressNotifier : public QObject {
@@ -47,6 +49,9 @@ extern const AsyncCell<std::optional<LoyaltyProgram>> loyaltyProgramProvider;
 extern const Cell<std::shared_ptr<const OrderCalculator>> orderCalculatorProvider;
 /// The stored documents of the session's account.
 extern const Cell<std::shared_ptr<OrderRepository>> orderRepositoryProvider;
+
+/// The open shift of the session's store ("" when signed out).
+extern const StreamCell<std::optional<WorkSession>> currentWorkSessionProvider;
 
 // The lists of the sale screens, computed once per session (or store) until
 // invalidated.
