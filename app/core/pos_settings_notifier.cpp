@@ -1,10 +1,10 @@
 #include "core/pos_settings_notifier.h"
 
 #include <QCoro/QCoroSignal>
-#include <QDeadlineTimer>
 #include <QPointer>
 #include <QStringList>
 
+#include "core/wait_at_most.h"
 #include "data/local/pos_database.h"
 #include "data/remote/api_config_notifier.h"
 #include "domain/log.h"
@@ -70,20 +70,10 @@ QCoro::Task<void> PosSettingsNotifier::build(int generation) {
     emit changed();
 }
 
-QCoro::Task<void> PosSettingsNotifier::settle(std::optional<std::chrono::milliseconds> limit) {
+QCoro::Task<void> PosSettingsNotifier::settle() {
     start();
     QPointer<PosSettingsNotifier> self(this);
-    const QDeadlineTimer deadline = limit ? QDeadlineTimer(*limit) : QDeadlineTimer(QDeadlineTimer::Forever);
-    while (self && _status == Status::loading) {
-        if (!limit) {
-            co_await qCoro(this, &PosSettingsNotifier::changed);
-            continue;
-        }
-        const auto left = deadline.remainingTimeAsDuration();
-        if (left.count() <= 0) break;
-        co_await qCoro(this, &PosSettingsNotifier::changed,
-                       std::chrono::duration_cast<std::chrono::milliseconds>(left) + std::chrono::milliseconds(1));
-    }
+    while (self && _status == Status::loading) co_await qCoro(this, &PosSettingsNotifier::changed);
     if (!self) throw PosSettingsUnavailable("device settings are gone");
 }
 
@@ -95,12 +85,12 @@ const PosSettings& PosSettingsNotifier::readyDocument() const {
 }
 
 QCoro::Task<PosSettings> PosSettingsNotifier::document() {
-    co_await settle(std::nullopt);
+    co_await settle();
     co_return readyDocument();
 }
 
 QCoro::Task<db::PosDatabase*> PosSettingsNotifier::database() {
-    co_await settle(std::nullopt);
+    co_await settle();
     if (!_database) throw PosSettingsUnavailable(("no database for the device settings: " + _error).toStdString());
     co_return _database;
 }
@@ -128,7 +118,7 @@ QCoro::Task<void> PosSettingsNotifier::save(PosSettings settings) {
 }
 
 QCoro::Task<void> PosSettingsNotifier::update(Edit edit) {
-    co_await settle(std::nullopt);
+    co_await settle();
     // Read after the wait, write before the next one.
     const PosSettings& current = readyDocument();
     commit(*_database, edit(current), true);
@@ -145,7 +135,7 @@ QCoro::Task<void> PosSettingsNotifier::setDesignedTemplates(QMap<QString, QStrin
                                                             QMap<QString, QString> templates,
                                                             std::optional<bool> useDesignedInvoice,
                                                             std::optional<bool> useDesignedOrder) {
-    co_await settle(std::nullopt);
+    co_await settle();
     PosSettings copy = readyDocument();
     copy.designedTemplates = std::move(templates);
     copy.designedTemplateIds = std::move(templateIds);
@@ -157,9 +147,10 @@ QCoro::Task<void> PosSettingsNotifier::setDesignedTemplates(QMap<QString, QStrin
 
 QCoro::Task<void> PosSettingsNotifier::bindStoreInfoToLocation(QString locationId,
                                                                std::optional<QString> previousLocationId) {
-    co_await settle(kStoreInfoWait);
-    if (_status == Status::loading) throw PosSettingsUnavailable("device settings not loaded within 3 s");
-    const PosSettings& current = readyDocument();
+    // The load goes on after a time-out; only this binding gives up.
+    const std::optional<PosSettings> loaded = co_await waitAtMost(kStoreInfoWait, document());
+    if (!loaded) throw PosSettingsUnavailable("device settings not loaded within 3 s");
+    const PosSettings& current = readyDocument();  // the state now, not the copy from the wait
     const PosSettings next = storeInfoForLocation(current, locationId, previousLocationId);
     if (next == current) co_return;
     commit(*_database, next, false);

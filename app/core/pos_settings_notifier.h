@@ -86,8 +86,8 @@ signals:
 private:
     QCoro::Task<void> build(int generation);
     QCoro::Task<db::PosDatabase*> database();
-    /// Waits until the status leaves loading; with a limit, gives up at it.
-    QCoro::Task<void> settle(std::optional<std::chrono::milliseconds> limit);
+    /// Starts the load if needed and waits until the status leaves loading.
+    QCoro::Task<void> settle();
     const PosSettings& readyDocument() const;
     /// Writes (with the backup of unclean stored text) and takes the document.
     void commit(db::PosDatabase& database, const PosSettings& settings, bool publishApiConfig);
