@@ -7,3 +7,4 @@ pkg_check_modules(GMP REQUIRED IMPORTED_TARGET gmp gmpxx)
 
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-i18n icu-uc)
