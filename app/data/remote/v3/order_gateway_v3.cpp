@@ -60,11 +60,14 @@ SaveResult OrderGatewayV3::_saveResultOf(const Json& body) {
 QCoro::Task<SaveResult> OrderGatewayV3::saveOrderWithLog(PosIdentity identity, SaleDocument order) {
     Json body = OrderV3Body::toJson(identity, order);
     const QString remoteId = order.remoteId.value_or(QString());
+    // One request built first: a co_await inside a conditional expression
+    // is miscompiled by g++ 12.
+    HttpRequest request;
+    request.method = remoteId.isEmpty() ? "POST" : "PUT";
+    request.path = remoteId.isEmpty() ? QStringLiteral("order") : QStringLiteral("order/") + pathSegment(remoteId);
+    request.body = HttpBody::json(std::move(body));
     auto client = _client;
-    const HttpResponse response =
-        remoteId.isEmpty()
-            ? co_await client->post(QStringLiteral("order"), HttpBody::json(std::move(body)))
-            : co_await client->put(QStringLiteral("order/") + pathSegment(remoteId), HttpBody::json(std::move(body)));
+    const HttpResponse response = co_await client->send(std::move(request));
     co_return _saveResultOf(replyBody(response));
 }
 
