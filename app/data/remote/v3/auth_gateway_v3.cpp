@@ -110,7 +110,7 @@ AuthResult AuthGatewayV3::_authResultOf(const Json& accountBody, const Json& meB
     const QString accountId = id(pick(account, {"account_id", "accountId"}));
     result.accountId = accountId.isEmpty() ? id(pick(*user, {"account_id", "accountId"})) : accountId;
     const QString accountNo = str(pick(account, {"account_no", "accountNo"}));
-    result.accountNo = accountId.isEmpty() ? str(pick(*user, {"account_no", "accountNo"})) : accountNo;
+    result.accountNo = accountNo.isEmpty() ? str(pick(*user, {"account_no", "accountNo"})) : accountNo;
     result.userId = id(pick(*user, {"user_id", "userId"}));
     result.userName = str(pick(*user, {"user_name", "username", "userName"}));
     result.fullName = str(pick(*user, {"user_full_name", "userFullName", "full_name", "fullName"}));
