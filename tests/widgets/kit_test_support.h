@@ -1,0 +1,92 @@
+#pragma once
+
+// Helpers of the control kit's widget tests: tasks left running while the
+// test works the dialog, key presses, and the gallery's PNG files.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "l10n/app_localizations.h"
+
+namespace vyk::test {
+
+/// A task started and left running; `finished` turns true once it returned.
+template <typename T>
+struct Pending {
+    struct State {
+        bool finished = false;
+        std::optional<T> value;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+
+    bool finished() const { return state->finished; }
+    const std::optional<T>& value() const { return state->value; }
+};
+
+template <typename T>
+QCoro::Task<> drivePending(QCoro::Task<T> task, std::shared_ptr<typename Pending<T>::State> state) {
+    state->value.emplace(co_await task);
+    state->finished = true;
+}
+
+template <typename T>
+Pending<T> start(QCoro::Task<T>&& task) {
+    Pending<T> pending;
+    drivePending<T>(std::move(task), pending.state);
+    return pending;
+}
+
+/// Unit stand-in so void tasks fit Pending.
+struct Done {};
+inline QCoro::Task<Done> asDone(QCoro::Task<> task) {
+    co_await task;
+    co_return Done{};
+}
+
+/// Turns the event loop a bounded number of times (queued closes, layouts).
+inline void pump(int rounds = 5) {
+    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+}
+
+inline void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                  const QString& text = QString(), bool autoRepeat = false) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, text, autoRepeat);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text, autoRepeat);
+    QApplication::sendEvent(target, &up);
+}
+
+/// Presses a key on whatever has the focus.
+inline void pressFocused(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString()) {
+    QWidget* target = QApplication::focusWidget();
+    if (target) press(target, key, modifiers, text);
+}
+
+/// The folder the gallery writes to: build/<preset>/screens/kit.
+inline QString screensDir() {
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    dir.mkpath(QStringLiteral("screens/kit"));
+    return dir.filePath(QStringLiteral("screens/kit"));
+}
+
+/// Renders `widget` (its whole window when `wholeWindow`) to screens/kit/<name>.png.
+inline bool saveScreen(QWidget* widget, const QString& name) {
+    pump();
+    return widget->grab().save(screensDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+/// Switches the kit's texts for the rest of a test; restores English after.
+class LanguageScope {
+public:
+    explicit LanguageScope(const QString& name) { applyAppLocale(QLocale(name)); }
+    ~LanguageScope() { applyAppLocale(QLocale(QStringLiteral("en"))); }
+};
+
+}  // namespace vyk::test
