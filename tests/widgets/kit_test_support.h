@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -59,6 +60,24 @@ inline void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt
     QKeyEvent down(QEvent::KeyPress, key, modifiers, text, autoRepeat);
     QApplication::sendEvent(target, &down);
     QKeyEvent up(QEvent::KeyRelease, key, modifiers, text, autoRepeat);
+    QApplication::sendEvent(target, &up);
+}
+
+/// Types `text` into `target`, one key press per character.
+inline void typeText(QWidget* target, const QString& text) {
+    for (QChar c : text) {
+        const int key = c.isLetter() ? c.toUpper().unicode() : c.unicode();
+        press(target, key, Qt::NoModifier, QString(c));
+    }
+}
+
+/// A left click at `at` (the centre when null) on `target`.
+inline void clickAt(QWidget* target, QPoint at = QPoint(-1, -1)) {
+    const QPointF point = at == QPoint(-1, -1) ? QPointF(target->rect().center()) : QPointF(at);
+    const QPointF global = target->mapToGlobal(point);
+    QMouseEvent down(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(target, &up);
 }
 

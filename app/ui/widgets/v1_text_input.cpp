@@ -92,7 +92,7 @@ V1TextInput::V1TextInput(V1TextInputOptions options, QWidget* parent) : QWidget(
     _error->hide();
     column->addWidget(_error);
     connect(this, &V1TextInput::textChanged, this, [this] {
-        if (_error->isVisible()) validate();
+        if (!_error->isHidden()) validate();
     });
 }
 
@@ -119,7 +119,7 @@ bool V1TextInput::validate() {
 }
 
 QString V1TextInput::errorText() const {
-    return _error->isVisible() ? _error->text() : QString();
+    return !_error->isHidden() ? _error->text() : QString();
 }
 
 void V1TextInput::enforceMaxLength() {
