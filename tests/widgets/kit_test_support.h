@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLocale>
@@ -53,6 +54,15 @@ inline QCoro::Task<Done> asDone(QCoro::Task<> task) {
 /// Turns the event loop a bounded number of times (queued closes, layouts).
 inline void pump(int rounds = 5) {
     for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+}
+
+/// Turns the event loop until `done` holds or `limitMs` passed (network tests).
+template <typename Predicate>
+bool waitUntil(Predicate done, int limitMs = 5000) {
+    QDeadlineTimer deadline(limitMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
 }
 
 inline void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,

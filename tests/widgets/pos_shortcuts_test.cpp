@@ -52,9 +52,8 @@ protected:
 
 TEST_F(PosShortcutsTest, PlainKeysRunOnceAndRepeatsOrModifiedKeysDoNot) {
     int f3 = 0, altA = 0;
-    std::unique_ptr<PosShortcuts> s(screen({{{Qt::Key_F3}, [&] { ++f3; }}, {{Qt::Key_A, false, false, true}, [&] {
-                                                                               ++altA;
-                                                                           }}}));
+    std::unique_ptr<PosShortcuts> s(
+        screen({{{Qt::Key_F3}, [&] { ++f3; }}, {{Qt::Key_A, false, false, true}, [&] { ++altA; }}}));
     ASSERT_EQ(QApplication::focusWidget(), s.get()) << "takes the focus when first shown";
     test::press(s.get(), Qt::Key_F3);
     test::press(s.get(), Qt::Key_F3, Qt::NoModifier, QString(), true);
@@ -83,8 +82,7 @@ TEST_F(PosShortcutsTest, ExactFlagsAndUnknownCodes) {
 
 TEST_F(PosShortcutsTest, DialogOverTheScreenSilencesBothPaths) {
     int f4 = 0, ctrlP = 0;
-    std::unique_ptr<PosShortcuts> s(
-        screen({{{Qt::Key_F4}, [&] { ++f4; }}, {{Qt::Key_P, true}, [&] { ++ctrlP; }}}));
+    std::unique_ptr<PosShortcuts> s(screen({{{Qt::Key_F4}, [&] { ++f4; }}, {{Qt::Key_P, true}, [&] { ++ctrlP; }}}));
     auto pending = test::start(showV1Confirm(s.get(), QStringLiteral("?"), QStringLiteral("T")));
     test::pressFocused(Qt::Key_F4);
     hotkey({{"vk", 80}, {"ctrl", true}});
