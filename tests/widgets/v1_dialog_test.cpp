@@ -132,6 +132,16 @@ TEST_F(V1DialogTest, CanCloseHookGuardsEscapeAndCloseButtonButNotAValue) {
     EXPECT_EQ(pending.value()->value(), QStringLiteral("value"));
 }
 
+TEST_F(V1DialogTest, DangerConfirmStartsOnTheSafeAnswer) {
+    auto pending = test::start(
+        showV1Confirm(&window, QStringLiteral("Delete?"), QStringLiteral("Delete"), V1ConfirmLabels{.danger = true}));
+    EXPECT_EQ(QApplication::focusWidget(), inDialog<V1Button>(QStringLiteral("v1ConfirmNo")));
+    test::pressFocused(Qt::Key_Return);
+    pump();
+    ASSERT_TRUE(pending.finished());
+    EXPECT_FALSE(*pending.value());
+}
+
 TEST_F(V1DialogTest, MessageDialogHasNoActionRow) {
     auto pending = test::start(test::asDone(showV1Message(&window, QStringLiteral("Saved."), QStringLiteral("Info"))));
     EXPECT_EQ(inDialog<QWidget>(QStringLiteral("v1DialogActions")), nullptr);

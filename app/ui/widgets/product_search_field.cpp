@@ -250,7 +250,11 @@ void ProductSearchField::placeList() {
         _list->setSelectionMode(QAbstractItemView::SingleSelection);
         _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        _list->setStyleSheet(QStringLiteral("QListView { background: black; border: 1px solid #3D3D3D; }"));
+        _list->setStyleSheet(
+            QStringLiteral("QListView { background: black; border: 1px solid #3D3D3D; }"
+                           "QScrollBar:vertical { background: #111111; width: 10px; margin: 0; }"
+                           "QScrollBar::handle:vertical { background: #555555; border-radius: 4px; min-height: 30px; }"
+                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"));
         connect(_list, &QListView::clicked, this, [this](const QModelIndex& index) { choose(index.row()); });
         host->installEventFilter(this);
     }

@@ -136,6 +136,9 @@ V1Dialog* makeV1ConfirmDialog(V1DialogRoute& route, V1ConfirmOptions options) {
                             options.onNo);
     no->setObjectName(QStringLiteral("v1ConfirmNo"));
     no->setMaximumWidth(half);
+    // A destructive question starts on the safe answer, so a stray Enter
+    // does not delete anything.
+    if (options.danger) no->setProperty("v1Autofocus", true);
     return new V1Dialog(route, V1DialogOptions{.title = options.title,
                                                .panelColor = QColor::fromRgba(kit_colors::kPanel),
                                                .body = options.body,
