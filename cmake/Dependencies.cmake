@@ -7,3 +7,5 @@ pkg_check_modules(GMP REQUIRED IMPORTED_TARGET gmp gmpxx)
 
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
+pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+find_package(Cups REQUIRED)
