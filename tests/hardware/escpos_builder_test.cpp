@@ -42,11 +42,13 @@ TEST(EscPosBuilderTest, CommandBytes) {
         {"empty line", [](EscPosBuilder& b) { b.line(); }, bytes({10})},
         {"line", [](EscPosBuilder& b) { b.line(QStringLiteral("ABC")); }, bytes({65, 66, 67, 10})},
         {"text has no LF", [](EscPosBuilder& b) { b.text(QStringLiteral("AB")); }, bytes({65, 66})},
-        {"row pads to the width", [](EscPosBuilder& b) { b.row(QStringLiteral("Total"), QStringLiteral("12.000"), 32); },
+        {"row pads to the width",
+         [](EscPosBuilder& b) { b.row(QStringLiteral("Total"), QStringLiteral("12.000"), 32); },
          QByteArray("Total") + twentyOneSpaces + QByteArray("12.000\n")},
         {"row keeps one space", [](EscPosBuilder& b) { b.row(QString(30, u'x'), QStringLiteral("12345"), 32); },
          QByteArray(30, 'x') + QByteArray(" 12345\n")},
-        {"row counts toned letters once", [](EscPosBuilder& b) { b.row(QStringLiteral("Tiền"), QStringLiteral("1"), 8); },
+        {"row counts toned letters once",
+         [](EscPosBuilder& b) { b.row(QStringLiteral("Tiền"), QStringLiteral("1"), 8); },
          bytes({84, 105, 234, 204, 110, 32, 32, 32, 49, 10})},
         {"feed", [](EscPosBuilder& b) { b.feed(); }, bytes({10})},
         {"feed 3", [](EscPosBuilder& b) { b.feed(3); }, bytes({10, 10, 10})},
@@ -61,8 +63,7 @@ TEST(EscPosBuilderTest, CommandBytes) {
         {"raster one band, width 380 rounds up",
          [](EscPosBuilder& b) { b.imageRaster(QByteArray(48 * 2, '\x81'), 380, 2); },
          rasterHeader(48, 2) + QByteArray(96, '\x81')},
-        {"short raster padded white",
-         [](EscPosBuilder& b) { b.imageRaster(QByteArray(72 + 10, '\xff'), 576, 3); },
+        {"short raster padded white", [](EscPosBuilder& b) { b.imageRaster(QByteArray(72 + 10, '\xff'), 576, 3); },
          rasterHeader(72, 3) + QByteArray(82, '\xff') + QByteArray(72 * 3 - 82, '\0')},
         {"raster without data still sends what it announces",
          [](EscPosBuilder& b) { b.imageRaster(QByteArray(), 8, 2); }, rasterHeader(1, 2) + QByteArray(2, '\0')},
@@ -105,10 +106,9 @@ TEST(EscPosBuilderTest, AShortRasterNeverSwallowsTheCut) {
 TEST(EscPosBuilderTest, QrCommands) {
     const QString payload(100, u'A');
     const QByteArray out = appended([&](EscPosBuilder& b) { b.qrCode(payload, 4); });
-    const QByteArray expected = bytes({29, 40, 107, 4, 0, 49, 65, 50, 0}) +
-                                bytes({29, 40, 107, 3, 0, 49, 67, 4}) + bytes({29, 40, 107, 3, 0, 49, 69, 49}) +
-                                bytes({29, 40, 107, 103, 0, 49, 80, 48}) + QByteArray(100, 'A') +
-                                bytes({29, 40, 107, 3, 0, 49, 81, 48});
+    const QByteArray expected = bytes({29, 40, 107, 4, 0, 49, 65, 50, 0}) + bytes({29, 40, 107, 3, 0, 49, 67, 4}) +
+                                bytes({29, 40, 107, 3, 0, 49, 69, 49}) + bytes({29, 40, 107, 103, 0, 49, 80, 48}) +
+                                QByteArray(100, 'A') + bytes({29, 40, 107, 3, 0, 49, 81, 48});
     EXPECT_EQ(out, expected);
 }
 

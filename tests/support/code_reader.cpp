@@ -24,8 +24,8 @@ QStringList readCodes(const QImage& image) {
     framed.save(path, "PNG");
     QProcess zbar;
     zbar.start(QStandardPaths::findExecutable(QStringLiteral("zbarimg")),
-               {QStringLiteral("--quiet"), QStringLiteral("-Sdisable"),
-                QStringLiteral("-Sqrcode.enable"), QStringLiteral("-Scode128.enable"), path});
+               {QStringLiteral("--quiet"), QStringLiteral("-Sdisable"), QStringLiteral("-Sqrcode.enable"),
+                QStringLiteral("-Scode128.enable"), path});
     if (!zbar.waitForFinished(20000)) {
         zbar.kill();
         zbar.waitForFinished(2000);

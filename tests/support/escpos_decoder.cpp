@@ -145,8 +145,7 @@ DecodedEscPos decodeEscPos(const QByteArray& bytes) {
                     out.qrCodes.append({QByteArray(), data[i + 7], false});
                 } else if (function == 80) {
                     if (out.qrCodes.isEmpty()) out.qrCodes.append(DecodedQr{});
-                    out.qrCodes.last().payload =
-                        QByteArray(reinterpret_cast<const char*>(data + i + 8), length - 3);
+                    out.qrCodes.last().payload = QByteArray(reinterpret_cast<const char*>(data + i + 8), length - 3);
                 } else if (function == 81) {
                     if (!out.qrCodes.isEmpty()) out.qrCodes.last().printed = true;
                     out.events << QStringLiteral("qr");

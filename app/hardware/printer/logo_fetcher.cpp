@@ -81,7 +81,8 @@ QCoro::Task<std::optional<QByteArray>> LogoFetcher::fetch(QString rawUrl, LogoFe
     });
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, refuse, limits] {
         const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > limits.maxBytes) refuse(QStringLiteral("logo larger than the cap"));
+        if (length.isValid() && length.toLongLong() > limits.maxBytes)
+            refuse(QStringLiteral("logo larger than the cap"));
     });
     QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [refuse, limits](qint64 received, qint64) {
         if (received > limits.maxBytes) refuse(QStringLiteral("logo larger than the cap"));

@@ -10,11 +10,12 @@ SheetPaperEscPosError::SheetPaperEscPosError(const QString& paperLabel, const Ap
 namespace {
 
 QString noResponseText(const QString& printer, const AppLocalizations& l) {
-    return l.pick(QStringLiteral("Máy in \"%1\" không phản hồi. Kiểm tra máy in đã bật và có giấy rồi in lại."),
-                  QStringLiteral("Printer \"%1\" is not responding. Check that it is on and has paper, then print "
-                                 "again."),
-                  QStringLiteral("L'imprimante « %1 » ne répond pas. Vérifiez qu'elle est allumée et qu'elle a du "
-                                 "papier, puis réessayez."))
+    return l
+        .pick(QStringLiteral("Máy in \"%1\" không phản hồi. Kiểm tra máy in đã bật và có giấy rồi in lại."),
+              QStringLiteral("Printer \"%1\" is not responding. Check that it is on and has paper, then print "
+                             "again."),
+              QStringLiteral("L'imprimante « %1 » ne répond pas. Vérifiez qu'elle est allumée et qu'elle a du "
+                             "papier, puis réessayez."))
         .arg(printer);
 }
 

@@ -51,8 +51,7 @@ void RawPrinter::setMessenger(VykMessenger* messenger) {
 QCoro::Task<> RawPrinter::printRaw(QString printer, QByteArray bytes) {
     channels::EncodableMap arguments{
         {channels::EncodableValue("printer"), channels::EncodableValue(printer.toStdString())},
-        {channels::EncodableValue("data"),
-         channels::EncodableValue(channels::ByteList(bytes.begin(), bytes.end()))},
+        {channels::EncodableValue("data"), channels::EncodableValue(channels::ByteList(bytes.begin(), bytes.end()))},
     };
     try {
         co_await channel().invokeMethod(QStringLiteral("printRaw"), channels::EncodableValue(std::move(arguments)));

@@ -59,7 +59,8 @@ namespace {
 void paintUnits(QPainter& painter, const std::vector<bool>& units, int left, int top, int width, int height) {
     const double unit = static_cast<double>(width) / static_cast<double>(units.size());
     for (std::size_t i = 0; i < units.size(); ++i) {
-        if (units[i]) painter.fillRect(QRectF(left + static_cast<double>(i) * unit, top, std::ceil(unit), height), Qt::black);
+        if (units[i])
+            painter.fillRect(QRectF(left + static_cast<double>(i) * unit, top, std::ceil(unit), height), Qt::black);
     }
 }
 

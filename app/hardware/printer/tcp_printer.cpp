@@ -25,20 +25,23 @@ struct TcpJob {
     QByteArray bytes;
     qint64 written = 0;
     bool closing = false;
-    std::optional<QString> failure;
+    bool failed = false;
+    QString failure;
     bool done = false;
     std::coroutine_handle<> waiter;
 
     void finish(std::optional<QString> error) {
         if (done) return;
         done = true;
-        failure = std::move(error);
+        failed = error.has_value();
+        failure = error.value_or(QString());
         connectTimer.stop();
         stallTimer.stop();
         QObject::disconnect(socket.get(), nullptr, nullptr, nullptr);
-        if (failure) socket->abort();
+        if (failed) socket->abort();
         if (std::coroutine_handle<> handle = std::exchange(waiter, {})) {
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
         }
     }
 };
@@ -68,9 +71,10 @@ QCoro::Task<> sendBytesOverTcp(QString host, int port, QByteArray bytes, const A
     const AppLocalizations* texts = &l;  // the tables live for the whole process
     const QString address = printerAddress(host, port);
     if (port < 1 || port > 65535) {
-        throw PrinterSocketError(texts->pick(QStringLiteral("Cổng máy in không hợp lệ: %1"),
-                                             QStringLiteral("Invalid printer port: %1"),
-                                             QStringLiteral("Port d'imprimante invalide : %1"))
+        throw PrinterSocketError(texts
+                                     ->pick(QStringLiteral("Cổng máy in không hợp lệ: %1"),
+                                            QStringLiteral("Invalid printer port: %1"),
+                                            QStringLiteral("Port d'imprimante invalide : %1"))
                                      .arg(port));
     }
     auto job = std::make_shared<TcpJob>();
@@ -81,9 +85,10 @@ QCoro::Task<> sendBytesOverTcp(QString host, int port, QByteArray bytes, const A
     job->connectTimer.setSingleShot(true);
     QObject::connect(&job->connectTimer, &QTimer::timeout, socket, [weak, texts, address, timeouts] {
         if (auto j = weak.lock()) {
-            j->finish(texts->pick(QStringLiteral("Máy in %1 không kết nối được trong %2 giây."),
-                                  QStringLiteral("Printer %1 did not accept a connection within %2 s."),
-                                  QStringLiteral("L'imprimante %1 n'a pas accepté la connexion en %2 s."))
+            j->finish(texts
+                          ->pick(QStringLiteral("Máy in %1 không kết nối được trong %2 giây."),
+                                 QStringLiteral("Printer %1 did not accept a connection within %2 s."),
+                                 QStringLiteral("L'imprimante %1 n'a pas accepté la connexion en %2 s."))
                           .arg(address)
                           .arg(std::chrono::duration_cast<std::chrono::seconds>(timeouts.connect).count()));
         }
@@ -91,9 +96,10 @@ QCoro::Task<> sendBytesOverTcp(QString host, int port, QByteArray bytes, const A
     job->stallTimer.setSingleShot(true);
     QObject::connect(&job->stallTimer, &QTimer::timeout, socket, [weak, texts, address, timeouts] {
         if (auto j = weak.lock()) {
-            j->finish(texts->pick(QStringLiteral("Máy in %1 ngừng nhận dữ liệu quá %2 giây."),
-                                  QStringLiteral("Printer %1 stopped taking data for %2 s."),
-                                  QStringLiteral("L'imprimante %1 n'accepte plus de données depuis %2 s."))
+            j->finish(texts
+                          ->pick(QStringLiteral("Máy in %1 ngừng nhận dữ liệu quá %2 giây."),
+                                 QStringLiteral("Printer %1 stopped taking data for %2 s."),
+                                 QStringLiteral("L'imprimante %1 n'accepte plus de données depuis %2 s."))
                           .arg(address)
                           .arg(std::chrono::duration_cast<std::chrono::seconds>(timeouts.stall).count()));
         }
@@ -145,7 +151,7 @@ QCoro::Task<> sendBytesOverTcp(QString host, int port, QByteArray bytes, const A
     job->connectTimer.start(timeouts.connect);
     socket->connectToHost(host, static_cast<quint16>(port));
     co_await TcpJobAwaiter{job};
-    if (job->failure) throw PrinterSocketError(*job->failure);
+    if (job->failed) throw PrinterSocketError(job->failure);
 }
 
 }  // namespace vyk

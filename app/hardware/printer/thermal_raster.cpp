@@ -13,10 +13,10 @@ namespace {
 
 /// The notice over the last rows of a receipt cut at kMaxReceiptRows.
 void paintCutMark(QPainter& painter, int width, int bottom, const AppLocalizations& l) {
-    const ReceiptText notice(l.pick(QStringLiteral("Hóa đơn quá dài — cắt tại đây"),
-                                    QStringLiteral("Receipt too long — cut here"),
-                                    QStringLiteral("Ticket trop long — couper ici")),
-                             ReceiptTextStyle{.pixelSize = 24, .bold = true, .align = Qt::AlignHCenter});
+    const ReceiptText notice(
+        l.pick(QStringLiteral("Hóa đơn quá dài — cắt tại đây"), QStringLiteral("Receipt too long — cut here"),
+               QStringLiteral("Ticket trop long — couper ici")),
+        ReceiptTextStyle{.pixelSize = 24, .bold = true, .align = Qt::AlignHCenter});
     const ReceiptDivider rule(6, 6, false);
     const int textHeight = notice.heightFor(width);
     const int height = textHeight + 2 * rule.heightFor(width);
@@ -40,9 +40,9 @@ QImage renderReceiptImage(const ReceiptBlock& layout, int width, const AppLocali
     painter.setClipRect(QRect(0, 0, width, height));
     layout.paint(painter, QRect(0, 0, width, fullHeight));
     if (fullHeight > kMaxReceiptRows) {
-        AppLog::warn(QStringLiteral("print"), QStringLiteral("receipt is %1 rows tall, printed the first %2")
-                                                  .arg(fullHeight)
-                                                  .arg(kMaxReceiptRows));
+        AppLog::warn(
+            QStringLiteral("print"),
+            QStringLiteral("receipt is %1 rows tall, printed the first %2").arg(fullHeight).arg(kMaxReceiptRows));
         paintCutMark(painter, width, height, l ? *l : appL10n());
     }
     painter.end();
