@@ -52,7 +52,11 @@ const ReceiptText::Laid& ReceiptText::laidOut(int width) const {
             style.pixelSize = std::max(1, std::min(style.pixelSize - 1, smaller));
         }
     }
-    laid->lineHeight = lineBoxHeight(style.pixelSize, style.lineHeight);
+    // Line boxes keep the size asked for: shrunk text sits on the baseline
+    // its neighbours in a row use.
+    laid->lineHeight = lineBoxHeight(_style.pixelSize, _style.lineHeight);
+    const QFontMetricsF box(_style.font());
+    const qreal baseline = (laid->lineHeight - (box.ascent() + box.descent())) / 2 + box.ascent();
 
     laid->layout = std::make_unique<QTextLayout>(_text, style.font());
     QTextOption option;
@@ -68,7 +72,7 @@ const ReceiptText::Laid& ReceiptText::laidOut(int width) const {
         qreal x = 0;
         if (_style.align == Qt::AlignRight) x = width - naturalWidth;
         if (_style.align == Qt::AlignHCenter) x = (width - naturalWidth) / 2;
-        const qreal y = index * laid->lineHeight + (laid->lineHeight - line.height()) / 2;
+        const qreal y = index * laid->lineHeight + baseline - line.ascent();
         line.setPosition(QPointF(std::round(x), std::round(y)));
         ++index;
     }
