@@ -95,12 +95,22 @@ QCoro::Task<std::optional<QByteArray>> LogoFetcher::fetch(QString rawUrl, LogoFe
     if (!raw->isFinished()) co_await qCoro(raw).waitForFinished();
     deadline.stop();
 
-    if (!refusal->isEmpty() || raw->error() != QNetworkReply::NoError) {
-        AppLog::warn(kTag, QStringLiteral("logo download failed"), refusal->isEmpty() ? raw->errorString() : *refusal);
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const int code = status.isValid() ? status.toInt() : 0;
+    if (refusal->isEmpty() && code >= 300 && code <= 399) {
+        // Qt turns some targets down before asking us; it is still a refused redirect.
+        *refusal = QStringLiteral("redirect to ") + QUrl(QString::fromUtf8(raw->rawHeader("Location"))).scheme() +
+                   QStringLiteral(": refused");
+    }
+    if (!refusal->isEmpty()) {
+        AppLog::warn(kTag, QStringLiteral("logo download failed"), *refusal);
         co_return std::nullopt;
     }
-    const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status > 299) co_return std::nullopt;
+    if (status.isValid() && (code < 200 || code > 299)) co_return std::nullopt;  // no logo there
+    if (raw->error() != QNetworkReply::NoError) {
+        AppLog::warn(kTag, QStringLiteral("logo download failed"), raw->errorString());
+        co_return std::nullopt;
+    }
     QByteArray body = raw->readAll();
     if (body.isEmpty()) co_return std::nullopt;
     if (body.size() > limits.maxBytes) {
