@@ -7,3 +7,6 @@ pkg_check_modules(GMP REQUIRED IMPORTED_TARGET gmp gmpxx)
 
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
+# The runner: CUPS for raw printing, the session bus for the touch keyboard.
+find_package(Cups REQUIRED)
+find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)
