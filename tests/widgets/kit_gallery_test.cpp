@@ -333,6 +333,28 @@ TEST_P(KitGallery, TilesAndSearchField) {
     EXPECT_TRUE(saveScreen(page.get(), name("tiles_and_search")));
 }
 
+TEST_P(KitGallery, NarrowToolbarAtTwoWidths) {
+    for (int width : {900, 420}) {
+        auto page = sheet(QSize(width, 64));
+        auto* row = new QHBoxLayout(page.get());
+        row->setContentsMargins(8, 6, 8, 6);
+        QList<QWidget*> items;
+        auto* store = new KitElidedLabel(QStringLiteral("CH-0012 · Quận 1"), kitFont(18), Qt::white);
+        items << new ShrinkFirst(store);
+        items << new V1Button(pickText(QStringLiteral("Lưu tạm"), QStringLiteral("Hold")), [] {});
+        items << new V1Button(pickText(QStringLiteral("Khách hàng"), QStringLiteral("Customer")), [] {});
+        items << new V1Button(
+            pickText(QStringLiteral("Thanh toán"), QStringLiteral("Pay")), [] {},
+            V1ButtonStyle{.gradient = pos_palette::kPayNormalGradient(), .minWidth = 110});
+        auto* gear = new V1Button(
+            QStringLiteral("⚙"), [] {}, V1ButtonStyle{.minWidth = 44});
+        row->addWidget(new NarrowToolbarRow(items, gear));
+        page->show();
+        pump();
+        EXPECT_TRUE(saveScreen(page.get(), name(width > 500 ? "toolbar_wide" : "toolbar_narrow")));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, KitGallery, ::testing::Values("en", "vi"));
 
 }  // namespace
