@@ -111,6 +111,8 @@ public:
     // Queries.
     Decimal editingOriginalBaseOf(const QString& productId) const { return _loadedBase.value(productId); }
     bool sellerPickedByHand(const QString& saleId) const { return _sellerByHand && _document.id == saleId; }
+    /// A saved document was opened for editing.
+    bool isEditing() const { return _editing; }
     bool isSavedInvoiceLocked() const;
     bool isCustomerLocked() const;
     bool isReadOnly() const;
