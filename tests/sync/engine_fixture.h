@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "core/transaction_code_generator.h"
 #include "data/local/pos_database.h"
 #include "data/local/sync_queue.h"
 #include "data/local/sync_queue_table.h"
@@ -76,6 +77,14 @@ protected:
         deps.interval = std::chrono::hours(1);
         deps.quiesceLimit = std::chrono::milliseconds(200);
         deps.outcomeWait = std::chrono::milliseconds(300);
+        deps.codes.prefix = [this](bool invoice, std::int64_t token) {
+            const TransactionCodeGenerator generator(*database, token, [this] { return clock; });
+            return invoice ? generator.invoicePrefix() : generator.orderPrefix();
+        };
+        deps.codes.next = [this](bool invoice, const QString& location, std::int64_t token, std::int64_t skip) {
+            const TransactionCodeGenerator generator(*database, token, [this] { return clock; });
+            return invoice ? generator.nextInvoiceCode(location, skip) : generator.nextOrderCode(location, skip);
+        };
         deps.genId = [this] { return QStringLiteral("NEW%1").arg(++ids); };
         deps.clock = [this] { return clock; };
         deps.spread = [this] { return spread; };

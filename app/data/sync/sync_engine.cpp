@@ -285,20 +285,6 @@ void SyncEngine::noteConnectivity(bool reachable) {
 
 // ---- codes ----
 
-QString SyncEngine::codePrefix(const QString& head, const DateTime& date, std::int64_t posToken) {
-    return head + u'.' + date.toQDateTime().toString(QStringLiteral("yyMMdd")) + u'.' + QString::number(posToken) +
-           u'.';
-}
-
-QString SyncEngine::issueCode(const QString& head, const QString& locationId, std::int64_t posToken,
-                              std::int64_t skip) {
-    const DateTime today = now();
-    if (_deps.issueCode) return _deps.issueCode(head, locationId, today, posToken, skip);
-    const QString prefix = codePrefix(head, today, posToken);
-    const std::int64_t number = _deps.database->nextTransactionCode(locationId, prefix, skip);
-    return prefix + QStringLiteral("%1").arg(number, 5, 10, QLatin1Char('0'));
-}
-
 std::int64_t SyncEngine::serverMaxSeq(const std::vector<std::optional<QString>>& codes, const QString& prefix) {
     std::int64_t highest = 0;
     for (const auto& code : codes) {

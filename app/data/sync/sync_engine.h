@@ -48,10 +48,13 @@ struct SyncQueueData;
 /// database (SyncHub), shared by every engine built on it.
 class SyncEngine : public std::enable_shared_from_this<SyncEngine> {
 public:
-    /// Issues the next document code: head "BL" or "DH", the store location,
-    /// the local date and a counter skip; stores the counter.
-    using CodeIssuer = std::function<QString(const QString& head, const QString& locationId, const DateTime& date,
-                                             std::int64_t posToken, std::int64_t skip)>;
+    /// The terminal's document codes (the application's code generator).
+    struct DocumentCodes {
+        /// Today's code head for an invoice or an order ("BL.250131.7.").
+        std::function<QString(bool invoice, std::int64_t posToken)> prefix;
+        /// The next code, the counter moved on by `skip` first; stores the counter.
+        std::function<QString(bool invoice, const QString& locationId, std::int64_t posToken, std::int64_t skip)> next;
+    };
 
     struct Dependencies {
         std::shared_ptr<db::PosDatabase> database;
@@ -65,8 +68,7 @@ public:
         /// A store's name, or none.
         std::function<QCoro::Task<std::optional<QString>>(QString locationId)> locationNameOf;
         std::function<QCoro::Task<std::int64_t>()> posTokenOf;
-        /// Empty: the counters of the database (documentCode).
-        CodeIssuer issueCode;
+        DocumentCodes codes;
         std::chrono::milliseconds interval{10000};
         /// How long quiesce waits for a drain, and a sale screen for its verdict.
         std::chrono::milliseconds quiesceLimit{5000};
@@ -122,8 +124,6 @@ public:
     static std::int64_t serverMaxSeq(const std::vector<std::optional<QString>>& codes, const QString& prefix);
     /// A stored or announced reason: secrets removed, at most 500 characters.
     static QString cleanReason(const QString& reason);
-    /// Today's code head: "BL"/"DH", yyMMdd, the POS token, each followed by ".".
-    static QString codePrefix(const QString& head, const DateTime& date, std::int64_t posToken);
 
 private:
     struct Pass;
@@ -157,7 +157,6 @@ private:
                                                           bool newInvoice);
     QCoro::Task<std::optional<QString>> reseedCodeFromServer(QString locationId, bool isInvoice, PosIdentity identity);
     void rememberServerOrderCode(Pass& pass, const db::SyncQueueData& row, const std::optional<QString>& serverCode);
-    QString issueCode(const QString& head, const QString& locationId, std::int64_t posToken, std::int64_t skip);
     DateTime now() const;
 
     Dependencies _deps;

@@ -445,8 +445,7 @@ QCoro::Task<void> SyncEngine::pushDocument(Pass& pass, const db::SyncQueueData& 
         std::optional<QString> code = co_await reseedCodeFromServer(document.locationId, isInvoice, identity);
         if (!code) {
             const std::int64_t token = co_await _deps.posTokenOf();
-            code = issueCode(isInvoice ? QStringLiteral("BL") : QStringLiteral("DH"), document.locationId, token,
-                             collisionSkip(row.attempts));
+            code = _deps.codes.next(isInvoice, document.locationId, token, collisionSkip(row.attempts));
         }
         document.code = code;
         adoption.reassignSyncCode(row.id, *code, OrderJsonDto::encodeToString(document));

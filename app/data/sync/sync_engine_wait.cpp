@@ -34,9 +34,8 @@ QCoro::Task<std::optional<QString>> SyncEngine::reseedCodeFromServer(QString loc
     std::exception_ptr failure;
     try {
         const std::int64_t token = co_await _deps.posTokenOf();
-        const QString head = isInvoice ? QStringLiteral("BL") : QStringLiteral("DH");
         const DateTime to = now();
-        const QString prefix = codePrefix(head, to, token);
+        const QString prefix = _deps.codes.prefix(isInvoice, token);
         const QDate today = to.toQDateTime().date();
         const DateTime from = *DateTime::local(today.year(), today.month(), today.day());
         std::vector<SaleDocument> found;
@@ -52,7 +51,7 @@ QCoro::Task<std::optional<QString>> SyncEngine::reseedCodeFromServer(QString loc
         if (highest == 0) co_return std::nullopt;
         const std::int64_t next = _deps.database->peekTransactionCode(locationId, prefix);
         if (highest + 1 <= next) co_return std::nullopt;
-        co_return issueCode(head, locationId, token, highest + 1 - next);
+        co_return _deps.codes.next(isInvoice, locationId, token, highest + 1 - next);
     } catch (...) {
         failure = std::current_exception();
     }
