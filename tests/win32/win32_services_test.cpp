@@ -6,7 +6,9 @@
 #include "in_process_messenger.h"
 #include "method_channel.h"
 #include "raw_printer_channel.h"
+#include "app_update_channel.h"
 #include "win32_hotkey_hook.h"
+#include "win32_installer_launcher.h"
 #include "win32_raw_printer.h"
 #include "win32_touch_keyboard.h"
 #include "win32_window.h"
@@ -106,6 +108,20 @@ TEST(Win32Channels, PrintRawWithoutDataIsRefused) {
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->errorCode, "bad_args");
     EXPECT_EQ(reply->errorMessage, "Thiếu tham số.");
+}
+
+TEST(Win32Installer, AMissingInstallerFailsWithTheWindowsErrorNumber) {
+    vyk::channels::InProcessMessenger messenger;
+    Win32InstallerLauncher launcher;
+    vyk::runner::AppUpdateChannel channel(messenger.abi(), launcher);
+    vyk::channels::MethodChannel client(messenger.abi(), "vyk_pos/app_update");
+    std::optional<vyk::channels::MethodReply> reply;
+    client.invokeMethod("launchInstaller",
+                        vyk::channels::EncodableMap{{"path", "C:\\windows\\no-such-setup.exe"}, {"args", "/SILENT"}},
+                        [&](vyk::channels::MethodReply answer) { reply = std::move(answer); });
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->errorCode, "launch_failed");
+    EXPECT_EQ(reply->errorMessage, "ShellExecuteExW failed, Win32 error 2");
 }
 
 }  // namespace
