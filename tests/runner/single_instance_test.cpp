@@ -132,16 +132,26 @@ TEST(SingleInstance, TakesTheLockWhenTheHolderLetsGoAndClearsItsStaleSocket) {
     EXPECT_TRUE(second.listen());
 }
 
-TEST(SingleInstance, RunsWithoutTheLockInAFolderItDoesNotOwn) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs to hand the folder to another user";
+TEST(SingleInstance, RunsWithoutTheLockInAFolderThatIsNotPrivatelyItsOwn) {
     QTemporaryDir runtime;
-    const QString folder = runtime.filePath(QStringLiteral("vyk_pos"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 7, 7), 0);
-    SingleInstance instance(folder);
-    EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::First);
-    EXPECT_FALSE(instance.warning().isEmpty());
-    EXPECT_FALSE(instance.listen());
+    // A link planted where the folder should be.
+    const QString target = runtime.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    const QString linked = runtime.filePath(QStringLiteral("vyk_pos"));
+    ASSERT_TRUE(QFile::link(target, linked));
+    SingleInstance throughLink(linked);
+    EXPECT_EQ(throughLink.acquire(), SingleInstance::Outcome::First);
+    EXPECT_FALSE(throughLink.warning().isEmpty());
+    EXPECT_FALSE(throughLink.listen());
+    EXPECT_FALSE(QFile::exists(QDir(target).filePath(QStringLiteral("instance.lock"))));
+
+    if (::geteuid() != 0) return;  // handing a folder to another user needs root
+    const QString foreign = runtime.filePath(QStringLiteral("foreign"));
+    ASSERT_TRUE(QDir().mkpath(foreign));
+    ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 7, 7), 0);
+    SingleInstance inForeignFolder(foreign);
+    EXPECT_EQ(inForeignFolder.acquire(), SingleInstance::Outcome::First);
+    EXPECT_FALSE(inForeignFolder.warning().isEmpty());
 }
 
 /// The built runner in a private home and runtime folder.
