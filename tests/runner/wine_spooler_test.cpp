@@ -24,7 +24,7 @@ TEST(WineSpooler, ARawJobFromTheWindowsLayerLandsExactInTheQueue) {
     wine.setProcessChannelMode(QProcess::MergedChannels);
     wine.start(QStringLiteral(VYK_WINE_RUN),
                {QStringLiteral(VYK_WIN32_TEST_EXE), QStringLiteral("--gtest_filter=Win32RawPrinterThroughSpooler.*")});
-    ASSERT_TRUE(wine.waitForFinished(240000)) << "wine did not finish";
+    ASSERT_TRUE(wine.waitForFinished(100000)) << "wine did not finish";
     const QByteArray output = wine.readAll();
     ASSERT_EQ(wine.exitCode(), 0) << output.constData();
     ASSERT_FALSE(output.contains("SKIPPED")) << output.constData();
