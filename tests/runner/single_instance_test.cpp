@@ -157,7 +157,7 @@ TEST(SingleInstance, RunsWithoutTheLockInAFolderThatIsNotPrivatelyItsOwn) {
 /// The built runner in a private home and runtime folder.
 class RunnerProcess {
 public:
-    explicit RunnerProcess(const QTemporaryDir& home) {
+    explicit RunnerProcess(const QTemporaryDir& home, const QString& program = QStringLiteral(VYK_POS_PATH)) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home.path());
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
@@ -168,7 +168,7 @@ public:
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         _process.setProcessEnvironment(environment);
         _process.setProcessChannelMode(QProcess::MergedChannels);
-        _process.start(QStringLiteral(VYK_POS_PATH), {});
+        _process.start(program, {});
     }
     ~RunnerProcess() { stop(); }
     void stop(int signal = SIGTERM) {
@@ -226,6 +226,19 @@ TEST(RunnerSingleInstance, ASecondStartBringsTheFirstForwardAndExits183) {
     ASSERT_TRUE(fourth.process().waitForFinished(30000));
     EXPECT_EQ(fourth.process().exitCode(), 183);
     EXPECT_EQ(third.process().state(), QProcess::Running);
+}
+
+TEST(RunnerSingleInstance, WithoutTheApplicationLibraryTheRunnerEndsWith1) {
+    QTemporaryDir home;
+    QDir().mkpath(home.filePath(QStringLiteral("run")));
+    ::chmod(QFile::encodeName(home.filePath(QStringLiteral("run"))).constData(), 0700);
+    // A copy of the runner with no data folder beside it.
+    const QString copy = home.filePath(QStringLiteral("vyk_pos"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VYK_POS_PATH), copy));
+    RunnerProcess runner(home, copy);
+    ASSERT_TRUE(runner.process().waitForFinished(30000));
+    EXPECT_EQ(runner.process().exitCode(), 1);
+    EXPECT_TRUE(runner.output().contains("libapp.so")) << runner.output().constData();
 }
 
 }  // namespace
