@@ -14,7 +14,7 @@ namespace vyk {
 /// The element of a notifier cell: one notifier object for the element's
 /// life; each rebuild runs the cell's rebuild step on that same object.
 /// Watchers hear whenever the notifier emits `changed`.
-template <typename N>
+template <typename N, auto Signal = &N::changed>
 class NotifierElement : public ElementBase {
 public:
     using Create = std::function<std::unique_ptr<N>(const Ref&)>;
@@ -35,7 +35,7 @@ protected:
         try {
             if (!_notifier) {
                 _notifier = _create(ref);
-                QObject::connect(_notifier.get(), &N::changed, _notifier.get(), [this] { valueChanged(); });
+                QObject::connect(_notifier.get(), Signal, _notifier.get(), [this] { valueChanged(); });
             }
             if (_rebuild) _rebuild(*_notifier, ref);
         } catch (...) {
@@ -55,28 +55,29 @@ private:
 };
 
 /// A provider of a notifier (a QObject with `state()` and a `changed`
-/// signal). `create` runs once per element and should only `read`; `rebuild`
-/// runs on every build (the first included) and may `watch`.
-template <typename N>
-class NotifierCell : public TypedCell<NotifierElement<N>> {
+/// signal, or the signal given). `create` runs once per element and should
+/// only `read`; `rebuild` runs on every build (the first included) and may
+/// `watch`.
+template <typename N, auto Signal = &N::changed>
+class NotifierCell : public TypedCell<NotifierElement<N, Signal>> {
 public:
-    using Create = typename NotifierElement<N>::Create;
-    using Rebuild = typename NotifierElement<N>::Rebuild;
+    using Element = NotifierElement<N, Signal>;
+    using Create = typename Element::Create;
+    using Rebuild = typename Element::Rebuild;
 
     explicit NotifierCell(std::string name, Create create = defaultCreate(), Rebuild rebuild = {},
                           CellLifetime lifetime = CellLifetime::keepAlive)
-        : TypedCell<NotifierElement<N>>(std::move(name), lifetime == CellLifetime::autoDispose),
+        : TypedCell<Element>(std::move(name), lifetime == CellLifetime::autoDispose),
           _create(std::move(create)),
           _rebuild(std::move(rebuild)) {}
 
     std::unique_ptr<ElementBase> createElement(ProviderContainer& container) const override {
-        return std::make_unique<NotifierElement<N>>(container, *this, _create, _rebuild);
+        return std::make_unique<Element>(container, *this, _create, _rebuild);
     }
 
     Override overrideWith(Create create, Rebuild rebuild = {}) const {
         return {this, [this, create = std::move(create), rebuild = std::move(rebuild)](ProviderContainer& container) {
-                    return std::unique_ptr<ElementBase>(
-                        std::make_unique<NotifierElement<N>>(container, *this, create, rebuild));
+                    return std::unique_ptr<ElementBase>(std::make_unique<Element>(container, *this, create, rebuild));
                 }};
     }
 

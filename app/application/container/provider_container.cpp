@@ -78,6 +78,7 @@ ProviderContainer::ProviderContainer(std::vector<Override> overrides) {
 ProviderContainer::~ProviderContainer() {
     _tearingDown = true;
     *_alive = false;
+    _lifetime.reset();
     std::vector<ElementBase*> order;
     order.reserve(_elements.size());
     for (auto& [cell, element] : _elements) order.push_back(element.get());

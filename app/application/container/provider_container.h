@@ -173,6 +173,8 @@ public:
     bool exists(const CellBase& cell) const { return _elements.count(&cell) != 0; }
 
     static int liveCount();
+    /// Expires when the container goes: for work that may outlive it.
+    std::weak_ptr<void> aliveToken() const { return _lifetime; }
 
     // Used by cells and elements.
     ElementBase& elementFor(const CellBase& cell);
@@ -207,6 +209,7 @@ private:
     std::vector<ElementBase*> _deferred;          // changed while the cascade ran: next round
     std::vector<ElementBase*> _unusedCandidates;  // auto-dispose checks after the cascade
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    std::shared_ptr<int> _lifetime = std::make_shared<int>(0);
     std::uint64_t _nextOrder = 1;
     std::uint64_t _nextListenerId = 1;
     bool _flushing = false;
