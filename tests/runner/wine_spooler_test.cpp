@@ -16,7 +16,9 @@ TEST(WineSpooler, ARawJobFromTheWindowsLayerLandsExactInTheQueue) {
 
     QProcess wine;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("WINEPREFIX"), QStringLiteral(VYK_WINE_PREFIX));
+    // A prefix of its own: wine programs of other tests, started without
+    // CUPS_SERVER, must not share its wine server.
+    environment.insert(QStringLiteral("WINEPREFIX"), QStringLiteral(VYK_WINE_PREFIX "-spooler"));
     environment.insert(QStringLiteral("VYK_WINE64"), QStringLiteral(VYK_WINE64));
     environment.insert(QStringLiteral("CUPS_SERVER"), server.socketPath());
     environment.insert(QStringLiteral("VYK_TEST_PRINTER"), QStringLiteral("counter"));
