@@ -64,34 +64,36 @@ U128 divideExactly10(U128 value) {
     return (value >> 1) * kInverseOf5;
 }
 
-// Quotient on 64-bit words when they suffice: a one-word divisor and a
-// one-word quotient take a single hardware division.
-U128 quotient(U128 n, U128 d) {
+// Quotient and remainder by a one-word divisor as long division on words:
+// at most two hardware divisions instead of a general 128-bit one.
+U128 divide(U128 n, U128 d, U128& remainder) {
     if (fitsIn64(d)) {
         const auto divisor = static_cast<std::uint64_t>(d);
-        if (fitsIn64(n)) return static_cast<std::uint64_t>(n) / divisor;
-#if defined(__x86_64__)
         const auto high = static_cast<std::uint64_t>(n >> 64);
-        if (high < divisor) {
-            std::uint64_t q = 0;
-            std::uint64_t r = 0;
-            __asm__("divq %4" : "=a"(q), "=d"(r) : "a"(static_cast<std::uint64_t>(n)), "d"(high), "rm"(divisor));
-            return q;
+        const auto low = static_cast<std::uint64_t>(n);
+        if (high == 0) {
+            remainder = low % divisor;
+            return low / divisor;
         }
+#if defined(__x86_64__)
+        const std::uint64_t qHigh = high / divisor;
+        std::uint64_t qLow = 0;
+        std::uint64_t r = high % divisor;  // below the divisor, so the quotient word fits
+        __asm__("divq %4" : "=a"(qLow), "=d"(r) : "a"(low), "d"(r), "rm"(divisor));
+        remainder = r;
+        return (U128(qHigh) << 64) | qLow;
 #endif
     }
-    return n / d;
-}
-
-U128 remainder(U128 n, U128 d) {
-    if (fitsIn64(n) && fitsIn64(d)) return static_cast<std::uint64_t>(n) % static_cast<std::uint64_t>(d);
-    return n % d;
+    const U128 q = n / d;
+    remainder = n - q * d;
+    return q;
 }
 
 // Division by 10^k (k ≤ 19) through a precomputed inverse of the shifted
 // divisor, a few multiplications instead of a hardware division (Möller and
 // Granlund, "Improved division by invariant integers").
 struct PowerOfTenDivisor {
+    std::uint64_t power;       // 10^k
     std::uint64_t normalised;  // 10^k shifted until its top bit is set
     std::uint64_t inverse;     // floor((2^128 - 1) / normalised) - 2^64
     int shift;
@@ -103,7 +105,7 @@ constexpr std::array<PowerOfTenDivisor, 20> kPowerOfTenDivisors = [] {
     for (std::size_t k = 0; k < divisors.size(); ++k) {
         const int shift = std::countl_zero(power);
         const std::uint64_t normalised = power << shift;
-        divisors[k] = {normalised, static_cast<std::uint64_t>(~U128(0) / normalised - (U128(1) << 64)), shift};
+        divisors[k] = {power, normalised, static_cast<std::uint64_t>(~U128(0) / normalised - (U128(1) << 64)), shift};
         if (k + 1 < divisors.size()) power *= 10;
     }
     return divisors;
@@ -132,7 +134,7 @@ std::uint64_t divideByPowerOfTen(U128 n, int k, std::uint64_t& remainder) {
 
 // Whether n / 10^k fits divideByPowerOfTen.
 bool dividesByPowerOfTen(U128 n, int k) {
-    return k <= 19 && (n >> 64) < kPow10Wide[static_cast<std::size_t>(k)];
+    return k <= 19 && static_cast<std::uint64_t>(n >> 64) < kPowerOfTenDivisors[static_cast<std::size_t>(k)].power;
 }
 
 int trailingZeroBits(U128 value) {
@@ -316,34 +318,50 @@ struct Decimal::Internals {
             rest = divideExactly5(rest);
             ++fives;
         }
-        if (remainder(n, rest) == 0) {
-            // Terminates: n / d = (n / rest) × 2^(places - twos) × 5^(places - fives) / 10^places.
-            U128 q = quotient(n, rest);
-            const int places = std::max(twos, fives);
-            const int shift = places - twos;
-            if (shift > 0) {
-                if (shift >= 127 || (q >> (127 - shift)) != 0) return std::nullopt;
-                q <<= shift;
-            }
-            for (int i = fives; i < places; ++i)
-                if (__builtin_mul_overflow(q, U128(5), &q)) return std::nullopt;
-            if (q > static_cast<U128>(kI128Max)) return std::nullopt;
-            return fromWide(withSign(q, negative), places + a._scale - b._scale);
-        }
-        // Cut toward zero at the division places.
-        const int shift = kDivisionPlaces + b._scale - a._scale;
+        const int places = std::max(twos, fives);
+
+        // Cut toward zero at the division places. When nothing is left over the
+        // cut is exact; when something is, the quotient is exact only if it
+        // terminates beyond those places, which needs at least that many
+        // factors 2 or 5 in d.
         U128 q = 0;
+        U128 r = 0;
+        const int shift = kDivisionPlaces + b._scale - a._scale;
+        bool cut = true;
         if (shift >= 0) {
             U128 raised = 0;
-            if (shift > 38 || __builtin_mul_overflow(n, kPow10Wide[shift], &raised)) return std::nullopt;
-            q = quotient(raised, d);
+            cut = shift <= 38 && !__builtin_mul_overflow(n, kPow10Wide[shift], &raised);
+            if (cut) q = divide(raised, d, r);
         } else {
             U128 lowered = 0;
             // A divisor beyond 128 bits exceeds n: the quotient is zero.
-            if (-shift <= 38 && !__builtin_mul_overflow(d, kPow10Wide[-shift], &lowered)) q = quotient(n, lowered);
+            if (-shift <= 38 && !__builtin_mul_overflow(d, kPow10Wide[-shift], &lowered))
+                q = divide(n, lowered, r);
+            else
+                r = n;
         }
-        if (q > static_cast<U128>(kI128Max)) return std::nullopt;
-        return fromWide(withSign(q, negative), kDivisionPlaces);
+        if (cut && (r == 0 || places <= shift)) {
+            if (q > static_cast<U128>(kI128Max)) return std::nullopt;
+            return fromWide(withSign(q, negative), kDivisionPlaces);
+        }
+
+        U128 left = 0;
+        const U128 whole = divide(n, rest, left);
+        if (left != 0) {
+            if (!cut || q > static_cast<U128>(kI128Max)) return std::nullopt;
+            return fromWide(withSign(q, negative), kDivisionPlaces);
+        }
+        // Terminates: n / d = (n / rest) × 2^(places - twos) × 5^(places - fives) / 10^places.
+        U128 exact = whole;
+        const int doublings = places - twos;
+        if (doublings > 0) {
+            if (doublings >= 127 || (exact >> (127 - doublings)) != 0) return std::nullopt;
+            exact <<= doublings;
+        }
+        for (int i = fives; i < places; ++i)
+            if (__builtin_mul_overflow(exact, U128(5), &exact)) return std::nullopt;
+        if (exact > static_cast<U128>(kI128Max)) return std::nullopt;
+        return fromWide(withSign(exact, negative), places + a._scale - b._scale);
     }
 
     static Decimal divideGmp(const Decimal& a, const Decimal& b) {
@@ -376,24 +394,22 @@ struct Decimal::Internals {
         return fromMpz(std::move(q), kDivisionPlaces);
     }
 
-    // Quotient of a truncating division moved as `direction` asks, given the
-    // remainder (with the dividend's sign) and the divisor.
-    template <typename Int>
-    static Int rounded(Int q, Int r, Int divisor, Direction direction) {
+    // Whether a magnitude cut toward zero, leaving `remainder` of `divisor`,
+    // moves one step away from zero to round as `direction` asks.
+    template <typename Word>
+    static bool awayFromZero(Word remainder, Word divisor, bool negative, Direction direction) {
+        if (remainder == 0) return false;
         switch (direction) {
             case Direction::Floor:
-                return r < 0 ? q - 1 : q;
+                return negative;
             case Direction::Ceil:
-                return r > 0 ? q + 1 : q;
+                return !negative;
             case Direction::Truncate:
-                return q;
-            case Direction::HalfAwayFromZero: {
-                const Int away = r < 0 ? -r : r;
-                if (away != 0 && away >= divisor - away) return r < 0 ? q - 1 : q + 1;
-                return q;
-            }
+                return false;
+            case Direction::HalfAwayFromZero:
+                return remainder >= divisor - remainder;
         }
-        return q;
+        return false;
     }
 
     [[gnu::cold, gnu::noinline]] static Decimal roundGmp(const Decimal& x, int places, Direction direction) {
@@ -606,35 +622,28 @@ Decimal Decimal::roundTo(int places, Direction direction) const {
     if (places >= _scale) return *this;
     // Divide the unscaled value by 10^(scale - places), rounding as asked.
     const int shift = _scale - places;
-    if (_form == Form::Small && shift < 19) {
-        const std::int64_t divisor = kPow10[shift];
-        const std::int64_t q = Internals::rounded(smallValue() / divisor, smallValue() % divisor, divisor, direction);
-        if (places >= 0) return compact(q, places);
-        return Internals::fromWide(q, places);
-    }
-    if (_form != Form::Gmp && shift <= 38) {
-        const I128 value = Internals::wide(*this);
-        const bool negative = value < 0;
-        const U128 m = magnitude(value);
-        const U128 divisor = kPow10Wide[shift];
-        U128 q = 0;
-        U128 r = 0;
-        if (dividesByPowerOfTen(m, shift)) {
-            std::uint64_t low = 0;
-            q = divideByPowerOfTen(m, shift, low);
-            r = low;
-        } else {
-            q = m / divisor;
-            r = m - q * divisor;
+    if (_form == Form::Gmp) return Internals::roundGmp(*this, places, direction);
+    const I128 value = Internals::wide(*this);
+    const bool negative = value < 0;
+    const U128 m = magnitude(value);
+    if (dividesByPowerOfTen(m, shift)) {
+        // The everyday case: the quotient fits in one word.
+        std::uint64_t r = 0;
+        const U128 q = divideByPowerOfTen(m, shift, r);
+        const std::uint64_t divisor = kPowerOfTenDivisors[static_cast<std::size_t>(shift)].power;
+        const U128 rounded = q + (Internals::awayFromZero(r, divisor, negative, direction) ? 1 : 0);
+        if (places >= 0 && rounded <= static_cast<U128>(std::numeric_limits<std::int64_t>::max())) {
+            const auto whole = static_cast<std::int64_t>(rounded);
+            return compact(negative ? -whole : whole, places);
         }
-        const I128 result =
-            Internals::rounded(withSign(q, negative), withSign(r, negative), static_cast<I128>(divisor), direction);
-        if (places >= 0 && result >= std::numeric_limits<std::int64_t>::min() &&
-            result <= std::numeric_limits<std::int64_t>::max())
-            return compact(static_cast<std::int64_t>(result), places);
-        return Internals::fromWide(result, places);
+        return Internals::fromWide(withSign(rounded, negative), places);
     }
-    return Internals::roundGmp(*this, places, direction);
+    if (shift > 38) return Internals::roundGmp(*this, places, direction);
+    const U128 divisor = kPow10Wide[static_cast<std::size_t>(shift)];
+    const U128 q = m / divisor;
+    const U128 r = m - q * divisor;
+    const U128 rounded = q + (Internals::awayFromZero(r, divisor, negative, direction) ? 1 : 0);
+    return Internals::fromWide(withSign(rounded, negative), places);
 }
 
 std::int64_t Decimal::toInt64() const {
