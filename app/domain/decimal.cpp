@@ -187,40 +187,38 @@ bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Digits of a magnitude, most significant first, without a leading zero.
-std::string digitsOf(U128 value) {
-    char buffer[48];
-    char* end = buffer;
-    if (fitsIn64(value)) {
-        end = std::to_chars(buffer, buffer + sizeof buffer, static_cast<std::uint64_t>(value)).ptr;
-    } else {
-        // Two words of at most 19 digits each: a single wide division.
-        std::uint64_t low = 0;
-        const std::uint64_t high = divideByPowerOfTen(value, 19, low);  // value < 2^127 < 10^19 × 2^64
-        end = std::to_chars(buffer, buffer + sizeof buffer, high).ptr;
-        for (int i = 18; i >= 0; --i) {
-            end[i] = static_cast<char>('0' + low % 10);
-            low /= 10;
-        }
-        end += 19;
+// Writes the digits of a magnitude below 2^127 + 1, most significant first,
+// without a leading zero, into room for 39; returns the end.
+char* writeDigits(U128 value, char* out) {
+    if (fitsIn64(value)) return std::to_chars(out, out + 39, static_cast<std::uint64_t>(value)).ptr;
+    // Two words of at most 19 digits each; value < 10^19 × 2^64.
+    std::uint64_t low = 0;
+    const std::uint64_t high = divideByPowerOfTen(value, 19, low);
+    char* end = std::to_chars(out, out + 20, high).ptr;
+    for (int i = 18; i >= 0; --i) {
+        end[i] = static_cast<char>('0' + low % 10);
+        low /= 10;
     }
-    return std::string(buffer, end);
+    return end + 19;
 }
 
 // Places a decimal point `scale` digits from the right of `digits`.
-std::string plainText(bool negative, const std::string& digits, int scale) {
-    std::string result;
-    if (negative) result.push_back('-');
-    if (scale == 0) return result + digits;
+std::string plainText(bool negative, std::string_view digits, int scale) {
     const auto places = static_cast<std::size_t>(scale);
-    if (digits.size() <= places) {
+    const std::size_t whole = digits.size() > places ? digits.size() - places : 0;
+    std::string result;
+    result.reserve((negative ? 1 : 0) + std::max<std::size_t>(whole, 1) + (places == 0 ? 0 : places + 1));
+    if (negative) result.push_back('-');
+    if (places == 0) {
+        result.append(digits);
+    } else if (whole == 0) {
         result += "0.";
         result.append(places - digits.size(), '0');
-        result += digits;
+        result.append(digits);
     } else {
-        result.append(digits, 0, digits.size() - places);
+        result.append(digits.substr(0, whole));
         result.push_back('.');
-        result.append(digits, digits.size() - places, std::string::npos);
+        result.append(digits.substr(whole));
     }
     return result;
 }
@@ -669,7 +667,9 @@ double Decimal::toDouble() const {
 std::string Decimal::toStdString() const {
     if (_form == Form::Gmp) return plainText(isNegative(), mpz_class(::abs(gmp()->value)).get_str(), _scale);
     const I128 value = Internals::wide(*this);
-    return plainText(value < 0, digitsOf(magnitude(value)), _scale);
+    char digits[40];
+    const char* end = writeDigits(magnitude(value), digits);
+    return plainText(value < 0, std::string_view(digits, static_cast<std::size_t>(end - digits)), _scale);
 }
 
 QString Decimal::toString() const {

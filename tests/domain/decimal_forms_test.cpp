@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using vyk::Decimal;
@@ -13,6 +14,11 @@ using vyk::DecimalForms;
 using Held = vyk::DecimalForms::Held;
 
 namespace {
+
+// A value held in words is copied as plain words, and is no bigger than the
+// GMP integer it replaces.
+static_assert(sizeof(Decimal) <= 24);
+static_assert(std::is_nothrow_move_constructible_v<Decimal>);
 
 Decimal d(const std::string& text) {
     return Decimal::parse(std::string_view(text));
