@@ -1,0 +1,66 @@
+#include "support/tcp_capture_server.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace vyk::test {
+
+TcpCaptureServer::TcpCaptureServer(Mode mode, QObject* parent)
+    : QObject(parent), _mode(mode), _server(new QTcpServer(this)) {
+    _server->listen(QHostAddress::LocalHost, 0);
+    connect(_server, &QTcpServer::newConnection, this, &TcpCaptureServer::onConnection);
+}
+
+TcpCaptureServer::~TcpCaptureServer() {
+    for (QTcpSocket* socket : _open) socket->abort();
+}
+
+quint16 TcpCaptureServer::port() const {
+    return _server->serverPort();
+}
+
+void TcpCaptureServer::onConnection() {
+    while (QTcpSocket* socket = _server->nextPendingConnection()) {
+        socket->setParent(this);
+        _open.append(socket);
+        if (_mode == Mode::stall) {
+            // A tiny window and a buffer we never drain: the sender stalls.
+            socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+            socket->setReadBufferSize(1);
+            continue;
+        }
+        auto received = std::make_shared<QByteArray>();
+        auto reset = std::make_shared<bool>(false);
+        connect(socket, &QTcpSocket::readyRead, this, [socket, received] { received->append(socket->readAll()); });
+        connect(socket, &QTcpSocket::errorOccurred, this, [reset](QAbstractSocket::SocketError error) {
+            if (error != QAbstractSocket::RemoteHostClosedError) *reset = true;
+        });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket, received, reset] {
+            received->append(socket->readAll());
+            _jobs.append(*received);
+            _clean.append(!*reset);
+            _open.removeAll(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+bool TcpCaptureServer::waitForJobs(int count, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (_jobs.size() < count && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return _jobs.size() >= count;
+}
+
+quint16 TcpCaptureServer::closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+}  // namespace vyk::test

@@ -1,0 +1,46 @@
+#pragma once
+
+// A network printer stand-in on 127.0.0.1: keeps every byte each connection
+// sends, one job per connection, or stops reading to play a jammed printer.
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace vyk::test {
+
+class TcpCaptureServer : public QObject {
+public:
+    enum class Mode {
+        capture,  ///< read everything, keep it when the peer closes
+        stall     ///< accept, then never read (the peer's writes back up)
+    };
+
+    explicit TcpCaptureServer(Mode mode = Mode::capture, QObject* parent = nullptr);
+    ~TcpCaptureServer() override;
+
+    quint16 port() const;
+    /// The bytes of each connection the peer has closed, in order.
+    const QList<QByteArray>& jobs() const { return _jobs; }
+    /// True when the peer closed normally (FIN), false when it reset.
+    const QList<bool>& closedCleanly() const { return _clean; }
+    /// Runs the event loop until `count` jobs are complete or `timeoutMs` passed.
+    bool waitForJobs(int count, int timeoutMs = 5000);
+
+    /// A port on 127.0.0.1 where nothing listens (a refused connection).
+    static quint16 closedPort();
+
+private:
+    void onConnection();
+
+    Mode _mode;
+    QTcpServer* _server;
+    QList<QByteArray> _jobs;
+    QList<bool> _clean;
+    QList<QTcpSocket*> _open;
+};
+
+}  // namespace vyk::test
