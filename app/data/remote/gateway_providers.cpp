@@ -1,0 +1,166 @@
+#include "data/remote/gateway_providers.h"
+
+#include <QPointer>
+
+#include "data/remote/api_config_notifier.h"
+#include "data/remote/backend_placeholders.h"
+#include "data/remote/http_client_providers.h"
+#include "data/remote/legacy/legacy_auth_guarded_catalog_extras_gateway.h"
+#include "data/remote/legacy/legacy_auth_guarded_maintenance_gateway.h"
+#include "data/remote/v3/app_update_gateway_v3.h"
+#include "data/remote/v3/auth_gateway_v3.h"
+#include "data/remote/v3/catalog_extras_gateway_v3.h"
+#include "data/remote/v3/invoice_gateway_v3.h"
+#include "data/remote/v3/maintenance_gateway_v3.h"
+#include "data/remote/v3/master_data_gateway_v3.h"
+#include "data/remote/v3/no_pos_session_gateway.h"
+#include "data/remote/v3/order_gateway_v3.h"
+#include "data/remote/v3/pos_session_gateway_v3.h"
+#include "data/remote/v3/pos_token_gateway_v3.h"
+#include "data/remote/v3/util_gateway_v3.h"
+#include "l10n/app_localizations.h"
+
+namespace vyk {
+
+namespace {
+
+/// A built gateway, or the error that kept it from being built.
+template <typename T>
+struct Slot {
+    std::shared_ptr<T> gateway;
+    std::exception_ptr error;
+
+    template <typename Make>
+    void build(Make&& make) {
+        gateway.reset();
+        error = nullptr;
+        try {
+            gateway = make();
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    std::shared_ptr<T> get() const {
+        if (error) std::rethrow_exception(error);
+        return gateway;
+    }
+};
+
+}  // namespace
+
+struct GatewayProviders::Slots {
+    Slot<AuthGateway> auth;
+    Slot<PosTokenGateway> posToken;
+    Slot<OrderGateway> order;
+    Slot<InvoiceGateway> invoice;
+    Slot<PosSessionGateway> posSession;
+    Slot<MasterDataGateway> masterData;
+    Slot<CatalogExtrasGateway> catalogExtras;
+    Slot<MaintenanceGateway> maintenance;
+    Slot<UtilGateway> util;
+    Slot<AppUpdateGateway> appUpdate;
+};
+
+GatewayProviders::GatewayProviders(ApiConfigNotifier& config, HttpClientProviders& clients, QObject* parent)
+    : QObject(parent), _config(config), _clients(clients), _slots(std::make_unique<Slots>()) {
+    rebuild(config.state());
+    connect(&clients, &HttpClientProviders::rebuilt, this, [this] {
+        rebuild(_config.state());
+        emit rebuilt();
+    });
+}
+
+GatewayProviders::~GatewayProviders() = default;
+
+void GatewayProviders::rebuild(const ApiConfig& config) {
+    HttpClientProviders& clients = _clients;
+    Slots& s = *_slots;
+    const auto v3 = [&clients] { return clients.v3Http(); };
+    // Held by the guarded gateways, which may outlive these providers.
+    const LegacyCredentialsCheck hasPassword = [held = QPointer<HttpClientProviders>(&clients)] {
+        return held && held->hasLegacyCredentials();
+    };
+
+    s.auth.build([&]() -> std::shared_ptr<AuthGateway> {
+        if (config.auth == ApiBackend::v3) return std::make_shared<AuthGatewayV3>(v3());
+        return std::make_shared<AuthGatewayPlaceholder>(config.auth);
+    });
+    s.posToken.build([&]() -> std::shared_ptr<PosTokenGateway> {
+        if (config.auth == ApiBackend::v3) return std::make_shared<PosTokenGatewayV3>(v3());
+        return std::make_shared<PosTokenGatewayPlaceholder>(config.auth);
+    });
+    s.order.build([&]() -> std::shared_ptr<OrderGateway> {
+        if (config.orders == ApiBackend::v3) return std::make_shared<OrderGatewayV3>(v3());
+        return std::make_shared<OrderGatewayPlaceholder>(config.orders);
+    });
+    s.invoice.build([&]() -> std::shared_ptr<InvoiceGateway> {
+        if (config.orders == ApiBackend::v3) return std::make_shared<InvoiceGatewayV3>(v3());
+        return std::make_shared<InvoiceGatewayPlaceholder>(config.orders);
+    });
+    s.posSession.build([&]() -> std::shared_ptr<PosSessionGateway> {
+        if (config.orders == ApiBackend::v3) return std::make_shared<PosSessionGatewayV3>(v3());
+        return std::make_shared<NoPosSessionGateway>();
+    });
+    s.masterData.build([&]() -> std::shared_ptr<MasterDataGateway> {
+        if (config.masterData == ApiBackend::v3) return std::make_shared<MasterDataGatewayV3>(v3());
+        return std::make_shared<MasterDataGatewayPlaceholder>(config.masterData);
+    });
+    s.util.build([&]() -> std::shared_ptr<UtilGateway> {
+        if (config.util == ApiBackend::v3) return std::make_shared<UtilGatewayV3>(v3());
+        return std::make_shared<UtilGatewayPlaceholder>(config.util);
+    });
+    s.appUpdate.build([&]() -> std::shared_ptr<AppUpdateGateway> {
+        if (config.util == ApiBackend::v3) return std::make_shared<AppUpdateGatewayV3>(v3());
+        return std::make_shared<AppUpdateGatewayNone>();
+    });
+
+    // The legacy service's catalogue extras and maintenance exist on every
+    // back end, behind the password check.
+    auto guardedCatalog = std::make_shared<LegacyAuthGuardedCatalogExtrasGateway>(
+        std::make_shared<CatalogExtrasGatewayPlaceholder>(ApiBackend::legacy), hasPassword);
+    auto guardedMaintenance = std::make_shared<LegacyAuthGuardedMaintenanceGateway>(
+        std::make_shared<MaintenanceGatewayPlaceholder>(ApiBackend::legacy), hasPassword);
+    s.catalogExtras.build([&]() -> std::shared_ptr<CatalogExtrasGateway> {
+        if (config.masterData == ApiBackend::v3) return std::make_shared<CatalogExtrasGatewayV3>(v3(), guardedCatalog);
+        return guardedCatalog;
+    });
+    std::shared_ptr<UtilGateway> util = s.util.gateway;
+    s.maintenance.build([&]() -> std::shared_ptr<MaintenanceGateway> {
+        if (config.masterData == ApiBackend::v3)
+            return std::make_shared<MaintenanceGatewayV3>(v3(), util, guardedMaintenance, appL10n());
+        return guardedMaintenance;
+    });
+}
+
+std::shared_ptr<AuthGateway> GatewayProviders::authGateway() const {
+    return _slots->auth.get();
+}
+std::shared_ptr<PosTokenGateway> GatewayProviders::posTokenGateway() const {
+    return _slots->posToken.get();
+}
+std::shared_ptr<OrderGateway> GatewayProviders::orderGateway() const {
+    return _slots->order.get();
+}
+std::shared_ptr<InvoiceGateway> GatewayProviders::invoiceGateway() const {
+    return _slots->invoice.get();
+}
+std::shared_ptr<PosSessionGateway> GatewayProviders::posSessionGateway() const {
+    return _slots->posSession.get();
+}
+std::shared_ptr<MasterDataGateway> GatewayProviders::masterDataGateway() const {
+    return _slots->masterData.get();
+}
+std::shared_ptr<CatalogExtrasGateway> GatewayProviders::catalogExtrasGateway() const {
+    return _slots->catalogExtras.get();
+}
+std::shared_ptr<MaintenanceGateway> GatewayProviders::maintenanceGateway() const {
+    return _slots->maintenance.get();
+}
+std::shared_ptr<UtilGateway> GatewayProviders::utilGateway() const {
+    return _slots->util.get();
+}
+std::shared_ptr<AppUpdateGateway> GatewayProviders::appUpdateGateway() const {
+    return _slots->appUpdate.get();
+}
+
+}  // namespace vyk

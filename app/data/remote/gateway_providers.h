@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <exception>
+#include <memory>
+
+#include "data/remote/api_config.h"
+
+namespace vyk {
+
+class ApiConfigNotifier;
+class AppUpdateGateway;
+class AuthGateway;
+class CatalogExtrasGateway;
+class HttpClientProviders;
+class InvoiceGateway;
+class MaintenanceGateway;
+class MasterDataGateway;
+class OrderGateway;
+class PosSessionGateway;
+class PosTokenGateway;
+class UtilGateway;
+
+/// One gateway per server operation, chosen by the endpoint group's back end
+/// in the published API configuration and built again whenever the HTTP
+/// clients are (`HttpClientProviders::rebuilt`). The current API column is
+/// wired; the legacy and intermediate columns get stand-ins that fail with
+/// BackendNotAvailable until those back ends exist. The catalogue extras and
+/// maintenance of the legacy service are always guarded by the password
+/// sign-in check. A gateway a caller holds stays usable after a rebuild.
+/// A slot whose client could not be built rethrows that error when read.
+class GatewayProviders : public QObject {
+    Q_OBJECT
+public:
+    GatewayProviders(ApiConfigNotifier& config, HttpClientProviders& clients, QObject* parent = nullptr);
+    ~GatewayProviders() override;
+
+    std::shared_ptr<AuthGateway> authGateway() const;
+    std::shared_ptr<PosTokenGateway> posTokenGateway() const;
+    std::shared_ptr<OrderGateway> orderGateway() const;
+    std::shared_ptr<InvoiceGateway> invoiceGateway() const;
+    std::shared_ptr<PosSessionGateway> posSessionGateway() const;
+    std::shared_ptr<MasterDataGateway> masterDataGateway() const;
+    std::shared_ptr<CatalogExtrasGateway> catalogExtrasGateway() const;
+    std::shared_ptr<MaintenanceGateway> maintenanceGateway() const;
+    std::shared_ptr<UtilGateway> utilGateway() const;
+    std::shared_ptr<AppUpdateGateway> appUpdateGateway() const;
+
+signals:
+    /// Every gateway was built again for a new configuration.
+    void rebuilt();
+
+private:
+    struct Slots;
+
+    void rebuild(const ApiConfig& config);
+
+    ApiConfigNotifier& _config;
+    HttpClientProviders& _clients;
+    std::unique_ptr<Slots> _slots;
+};
+
+}  // namespace vyk
