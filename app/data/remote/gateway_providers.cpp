@@ -9,6 +9,7 @@
 #include "data/remote/legacy/legacy_auth_guarded_maintenance_gateway.h"
 #include "data/remote/v3/app_update_gateway_v3.h"
 #include "data/remote/v3/auth_gateway_v3.h"
+#include "data/remote/v3/back_office_gateway_v3.h"
 #include "data/remote/v3/catalog_extras_gateway_v3.h"
 #include "data/remote/v3/invoice_gateway_v3.h"
 #include "data/remote/v3/maintenance_gateway_v3.h"
@@ -17,6 +18,7 @@
 #include "data/remote/v3/order_gateway_v3.h"
 #include "data/remote/v3/pos_session_gateway_v3.h"
 #include "data/remote/v3/pos_token_gateway_v3.h"
+#include "data/remote/v3/support_chat_gateway_v3.h"
 #include "data/remote/v3/util_gateway_v3.h"
 #include "l10n/app_localizations.h"
 
@@ -59,6 +61,8 @@ struct GatewayProviders::Slots {
     Slot<MaintenanceGateway> maintenance;
     Slot<UtilGateway> util;
     Slot<AppUpdateGateway> appUpdate;
+    Slot<BackOfficeGateway> backOffice;
+    Slot<SupportChatGateway> supportChat;
 };
 
 GatewayProviders::GatewayProviders(ApiConfigNotifier& config, HttpClientProviders& clients, QObject* parent)
@@ -88,6 +92,13 @@ void GatewayProviders::rebuild(const ApiConfig& config) {
     s.posToken.build([&]() -> std::shared_ptr<PosTokenGateway> {
         if (config.auth == ApiBackend::v3) return std::make_shared<PosTokenGatewayV3>(v3());
         return std::make_shared<PosTokenGatewayPlaceholder>(config.auth);
+    });
+    s.backOffice.build([&]() -> std::shared_ptr<BackOfficeGateway> {
+        if (config.auth == ApiBackend::v3) return std::make_shared<BackOfficeGatewayV3>(v3());
+        return std::make_shared<BackOfficeGatewayPlaceholder>(config.auth);
+    });
+    s.supportChat.build([&]() -> std::shared_ptr<SupportChatGateway> {
+        return std::make_shared<SupportChatGatewayV3>(v3(), clients.vormelPublicHttp());
     });
     s.order.build([&]() -> std::shared_ptr<OrderGateway> {
         if (config.orders == ApiBackend::v3) return std::make_shared<OrderGatewayV3>(v3());
@@ -161,6 +172,13 @@ std::shared_ptr<UtilGateway> GatewayProviders::utilGateway() const {
 }
 std::shared_ptr<AppUpdateGateway> GatewayProviders::appUpdateGateway() const {
     return _slots->appUpdate.get();
+}
+
+std::shared_ptr<BackOfficeGateway> GatewayProviders::backOfficeGateway() const {
+    return _slots->backOffice.get();
+}
+std::shared_ptr<SupportChatGateway> GatewayProviders::supportChatGateway() const {
+    return _slots->supportChat.get();
 }
 
 }  // namespace vyk

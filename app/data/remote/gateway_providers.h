@@ -11,6 +11,7 @@ namespace vyk {
 class ApiConfigNotifier;
 class AppUpdateGateway;
 class AuthGateway;
+class BackOfficeGateway;
 class CatalogExtrasGateway;
 class HttpClientProviders;
 class InvoiceGateway;
@@ -19,6 +20,7 @@ class MasterDataGateway;
 class OrderGateway;
 class PosSessionGateway;
 class PosTokenGateway;
+class SupportChatGateway;
 class UtilGateway;
 
 /// One gateway per server operation, chosen by the endpoint group's back end
@@ -45,6 +47,9 @@ public:
     std::shared_ptr<MaintenanceGateway> maintenanceGateway() const;
     std::shared_ptr<UtilGateway> utilGateway() const;
     std::shared_ptr<AppUpdateGateway> appUpdateGateway() const;
+    std::shared_ptr<BackOfficeGateway> backOfficeGateway() const;
+    /// The current API's on every back end.
+    std::shared_ptr<SupportChatGateway> supportChatGateway() const;
 
 signals:
     /// Every gateway was built again for a new configuration.
