@@ -11,13 +11,16 @@
 #include "data/remote/v3/auth_gateway_v3.h"
 #include "data/remote/v3/back_office_gateway_v3.h"
 #include "data/remote/v3/catalog_extras_gateway_v3.h"
+#include "data/remote/v3/customer_upload_gateway_v3.h"
 #include "data/remote/v3/invoice_gateway_v3.h"
+#include "data/remote/v3/invoice_rules_gateway_v3.h"
 #include "data/remote/v3/maintenance_gateway_v3.h"
 #include "data/remote/v3/master_data_gateway_v3.h"
 #include "data/remote/v3/no_pos_session_gateway.h"
 #include "data/remote/v3/order_gateway_v3.h"
 #include "data/remote/v3/pos_session_gateway_v3.h"
 #include "data/remote/v3/pos_token_gateway_v3.h"
+#include "data/remote/v3/product_image_gateway_v3.h"
 #include "data/remote/v3/support_chat_gateway_v3.h"
 #include "data/remote/v3/util_gateway_v3.h"
 #include "l10n/app_localizations.h"
@@ -63,6 +66,9 @@ struct GatewayProviders::Slots {
     Slot<AppUpdateGateway> appUpdate;
     Slot<BackOfficeGateway> backOffice;
     Slot<SupportChatGateway> supportChat;
+    Slot<ProductImageGateway> productImage;
+    Slot<InvoiceRulesGatewayV3> invoiceRules;
+    Slot<CustomerUploadGateway> customerUpload;
 };
 
 GatewayProviders::GatewayProviders(ApiConfigNotifier& config, HttpClientProviders& clients, QObject* parent)
@@ -125,6 +131,17 @@ void GatewayProviders::rebuild(const ApiConfig& config) {
         return std::make_shared<AppUpdateGatewayNone>();
     });
 
+    const bool masterDataOnV3 = config.masterData == ApiBackend::v3;
+    s.productImage.build([&]() -> std::shared_ptr<ProductImageGateway> {
+        return masterDataOnV3 ? std::make_shared<ProductImageGatewayV3>(v3()) : nullptr;
+    });
+    s.invoiceRules.build([&]() -> std::shared_ptr<InvoiceRulesGatewayV3> {
+        return masterDataOnV3 ? std::make_shared<InvoiceRulesGatewayV3>(v3()) : nullptr;
+    });
+    s.customerUpload.build([&]() -> std::shared_ptr<CustomerUploadGateway> {
+        return masterDataOnV3 ? std::make_shared<CustomerUploadGatewayV3>(v3()) : nullptr;
+    });
+
     // The legacy service's catalogue extras and maintenance exist on every
     // back end, behind the password check.
     auto guardedCatalog = std::make_shared<LegacyAuthGuardedCatalogExtrasGateway>(
@@ -179,6 +196,19 @@ std::shared_ptr<BackOfficeGateway> GatewayProviders::backOfficeGateway() const {
 }
 std::shared_ptr<SupportChatGateway> GatewayProviders::supportChatGateway() const {
     return _slots->supportChat.get();
+}
+
+std::shared_ptr<ProductImageGateway> GatewayProviders::productImageGateway() const {
+    return _slots->productImage.get();
+}
+std::shared_ptr<InvoiceRulesGateway> GatewayProviders::invoiceRulesGateway() const {
+    return _slots->invoiceRules.get();
+}
+std::shared_ptr<CustomerFieldValuesGateway> GatewayProviders::customerFieldValuesGateway() const {
+    return _slots->invoiceRules.get();
+}
+std::shared_ptr<CustomerUploadGateway> GatewayProviders::customerUploadGateway() const {
+    return _slots->customerUpload.get();
 }
 
 }  // namespace vyk

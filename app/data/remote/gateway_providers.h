@@ -13,13 +13,17 @@ class AppUpdateGateway;
 class AuthGateway;
 class BackOfficeGateway;
 class CatalogExtrasGateway;
+class CustomerFieldValuesGateway;
+class CustomerUploadGateway;
 class HttpClientProviders;
 class InvoiceGateway;
+class InvoiceRulesGateway;
 class MaintenanceGateway;
 class MasterDataGateway;
 class OrderGateway;
 class PosSessionGateway;
 class PosTokenGateway;
+class ProductImageGateway;
 class SupportChatGateway;
 class UtilGateway;
 
@@ -50,6 +54,11 @@ public:
     std::shared_ptr<BackOfficeGateway> backOfficeGateway() const;
     /// The current API's on every back end.
     std::shared_ptr<SupportChatGateway> supportChatGateway() const;
+    /// Current-API-only features: null ("none") unless master data is on the current API.
+    std::shared_ptr<ProductImageGateway> productImageGateway() const;
+    std::shared_ptr<InvoiceRulesGateway> invoiceRulesGateway() const;
+    std::shared_ptr<CustomerFieldValuesGateway> customerFieldValuesGateway() const;
+    std::shared_ptr<CustomerUploadGateway> customerUploadGateway() const;
 
 signals:
     /// Every gateway was built again for a new configuration.
