@@ -18,6 +18,7 @@
 #include "data/remote/v3/master_data_gateway_v3.h"
 #include "data/remote/v3/no_pos_session_gateway.h"
 #include "data/remote/v3/order_gateway_v3.h"
+#include "data/remote/v3/payment_qr_gateway_v3.h"
 #include "data/remote/v3/pos_session_gateway_v3.h"
 #include "data/remote/v3/pos_token_gateway_v3.h"
 #include "data/remote/v3/product_image_gateway_v3.h"
@@ -66,13 +67,19 @@ struct GatewayProviders::Slots {
     Slot<AppUpdateGateway> appUpdate;
     Slot<BackOfficeGateway> backOffice;
     Slot<SupportChatGateway> supportChat;
+    Slot<PaymentQrGateway> paymentQr;
     Slot<ProductImageGateway> productImage;
     Slot<InvoiceRulesGatewayV3> invoiceRules;
     Slot<CustomerUploadGateway> customerUpload;
 };
 
-GatewayProviders::GatewayProviders(ApiConfigNotifier& config, HttpClientProviders& clients, QObject* parent)
-    : QObject(parent), _config(config), _clients(clients), _slots(std::make_unique<Slots>()) {
+GatewayProviders::GatewayProviders(ApiConfigNotifier& config, HttpClientProviders& clients,
+                                   LocationReader currentLocation, QObject* parent)
+    : QObject(parent),
+      _config(config),
+      _clients(clients),
+      _currentLocation(std::move(currentLocation)),
+      _slots(std::make_unique<Slots>()) {
     rebuild(config.state());
     connect(&clients, &HttpClientProviders::rebuilt, this, [this] {
         rebuild(_config.state());
@@ -105,6 +112,9 @@ void GatewayProviders::rebuild(const ApiConfig& config) {
     });
     s.supportChat.build([&]() -> std::shared_ptr<SupportChatGateway> {
         return std::make_shared<SupportChatGatewayV3>(v3(), clients.vormelPublicHttp());
+    });
+    s.paymentQr.build([&]() -> std::shared_ptr<PaymentQrGateway> {
+        return std::make_shared<PaymentQrGatewayV3>(v3(), _currentLocation);
     });
     s.order.build([&]() -> std::shared_ptr<OrderGateway> {
         if (config.orders == ApiBackend::v3) return std::make_shared<OrderGatewayV3>(v3());
@@ -198,6 +208,9 @@ std::shared_ptr<SupportChatGateway> GatewayProviders::supportChatGateway() const
     return _slots->supportChat.get();
 }
 
+std::shared_ptr<PaymentQrGateway> GatewayProviders::paymentQrGateway() const {
+    return _slots->paymentQr.get();
+}
 std::shared_ptr<ProductImageGateway> GatewayProviders::productImageGateway() const {
     return _slots->productImage.get();
 }

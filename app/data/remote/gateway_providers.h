@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "data/remote/api_config.h"
@@ -21,6 +22,7 @@ class InvoiceRulesGateway;
 class MaintenanceGateway;
 class MasterDataGateway;
 class OrderGateway;
+class PaymentQrGateway;
 class PosSessionGateway;
 class PosTokenGateway;
 class ProductImageGateway;
@@ -38,7 +40,11 @@ class UtilGateway;
 class GatewayProviders : public QObject {
     Q_OBJECT
 public:
-    GatewayProviders(ApiConfigNotifier& config, HttpClientProviders& clients, QObject* parent = nullptr);
+    /// The signed-in session's location id ("" when signed out), read at each call.
+    using LocationReader = std::function<QString()>;
+
+    GatewayProviders(ApiConfigNotifier& config, HttpClientProviders& clients, LocationReader currentLocation = {},
+                     QObject* parent = nullptr);
     ~GatewayProviders() override;
 
     std::shared_ptr<AuthGateway> authGateway() const;
@@ -54,6 +60,8 @@ public:
     std::shared_ptr<BackOfficeGateway> backOfficeGateway() const;
     /// The current API's on every back end.
     std::shared_ptr<SupportChatGateway> supportChatGateway() const;
+    /// The current API's on every back end; its intent scopes start empty on each rebuild.
+    std::shared_ptr<PaymentQrGateway> paymentQrGateway() const;
     /// Current-API-only features: null ("none") unless master data is on the current API.
     std::shared_ptr<ProductImageGateway> productImageGateway() const;
     std::shared_ptr<InvoiceRulesGateway> invoiceRulesGateway() const;
@@ -71,6 +79,7 @@ private:
 
     ApiConfigNotifier& _config;
     HttpClientProviders& _clients;
+    LocationReader _currentLocation;
     std::unique_ptr<Slots> _slots;
 };
 
