@@ -22,6 +22,7 @@
 #include "data/remote/v3/pos_session_gateway_v3.h"
 #include "data/remote/v3/pos_token_gateway_v3.h"
 #include "data/remote/v3/product_image_gateway_v3.h"
+#include "data/remote/v3/product_write_gateway_v3.h"
 #include "data/remote/v3/support_chat_gateway_v3.h"
 #include "data/remote/v3/util_gateway_v3.h"
 #include "l10n/app_localizations.h"
@@ -71,6 +72,7 @@ struct GatewayProviders::Slots {
     Slot<ProductImageGateway> productImage;
     Slot<InvoiceRulesGatewayV3> invoiceRules;
     Slot<CustomerUploadGateway> customerUpload;
+    Slot<ProductWriteGateway> productWrite;
 };
 
 GatewayProviders::GatewayProviders(ApiConfigNotifier& config, HttpClientProviders& clients,
@@ -151,6 +153,9 @@ void GatewayProviders::rebuild(const ApiConfig& config) {
     s.customerUpload.build([&]() -> std::shared_ptr<CustomerUploadGateway> {
         return masterDataOnV3 ? std::make_shared<CustomerUploadGatewayV3>(v3()) : nullptr;
     });
+    s.productWrite.build([&]() -> std::shared_ptr<ProductWriteGateway> {
+        return masterDataOnV3 ? std::make_shared<ProductWriteGatewayV3>(v3(), appL10n()) : nullptr;
+    });
 
     // The legacy service's catalogue extras and maintenance exist on every
     // back end, behind the password check.
@@ -222,6 +227,9 @@ std::shared_ptr<CustomerFieldValuesGateway> GatewayProviders::customerFieldValue
 }
 std::shared_ptr<CustomerUploadGateway> GatewayProviders::customerUploadGateway() const {
     return _slots->customerUpload.get();
+}
+std::shared_ptr<ProductWriteGateway> GatewayProviders::productWriteGateway() const {
+    return _slots->productWrite.get();
 }
 
 }  // namespace vyk

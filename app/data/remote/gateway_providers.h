@@ -26,6 +26,7 @@ class PaymentQrGateway;
 class PosSessionGateway;
 class PosTokenGateway;
 class ProductImageGateway;
+class ProductWriteGateway;
 class SupportChatGateway;
 class UtilGateway;
 
@@ -67,6 +68,8 @@ public:
     std::shared_ptr<InvoiceRulesGateway> invoiceRulesGateway() const;
     std::shared_ptr<CustomerFieldValuesGateway> customerFieldValuesGateway() const;
     std::shared_ptr<CustomerUploadGateway> customerUploadGateway() const;
+    /// Messages in the language current at the last rebuild.
+    std::shared_ptr<ProductWriteGateway> productWriteGateway() const;
 
 signals:
     /// Every gateway was built again for a new configuration.
