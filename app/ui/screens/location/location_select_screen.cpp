@@ -357,6 +357,7 @@ void LocationSelectScreen::rebuildGrid(const std::vector<LocationInfo>& shown) {
     _columns = std::max(1, (available + kTileGap + kTileWidth - 1) / (kTileWidth + kTileGap));
     const bool busy = _selection->busy();
     LocationCard* focusCard = nullptr;
+    LocationCard* lastCard = nullptr;
     if (shown.empty()) {
         for (int i = 0; i < 6; ++i) layout->addWidget(new SkeletonCard(grid), i / _columns, i % _columns);
     }
@@ -366,11 +367,19 @@ void LocationSelectScreen::rebuildGrid(const std::vector<LocationInfo>& shown) {
         card->setEnabled(!busy);
         connect(card, &LocationCard::clicked, this, [this, location = shown[i]] { choose(location); });
         layout->addWidget(card, int(i) / _columns, int(i) % _columns);
-        if (last) focusCard = card;
+        if (!focusCard) focusCard = card;
+        if (last) lastCard = card;
     }
+    // Enter opens the last store at once; without one, the first card waits.
+    if (lastCard) focusCard = lastCard;
     for (int c = 0; c < _columns; ++c) layout->setColumnStretch(c, 1);
     _bodyLayout->addWidget(grid, 0, Qt::AlignTop);
-    if (focusCard) QTimer::singleShot(0, focusCard, qOverload<>(&QWidget::setFocus));
+    // Typing a search keeps the focus in the search field.
+    if (focusCard) {
+        QTimer::singleShot(0, focusCard, [card = QPointer<LocationCard>(focusCard), search = _search] {
+            if (card && !search->lineEdit()->hasFocus()) card->setFocus();
+        });
+    }
 }
 
 void LocationSelectScreen::refreshOverlays() {
