@@ -1,6 +1,7 @@
 #include "ui/pos_theme.h"
 
 #include <QPainter>
+#include <QWidget>
 
 #include "ui/widgets/kit_text.h"
 
@@ -51,6 +52,11 @@ QString posDarkStyleSheet() {
         "QScrollArea { background: transparent; border: none; }"
         "QProgressBar { background: #3D3D3D; border: none; border-radius: 3px; }"
         "QProgressBar::chunk { background: #F9D134; border-radius: 3px; }");
+}
+
+void applyPageBackground(QWidget* page) {
+    page->setAutoFillBackground(true);
+    page->setPalette(posDarkPalette());
 }
 
 MoneyStyle moneyStyle(qreal pixelSize, QFont::Weight weight) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QPainter;
+class QWidget;
 class QRectF;
 
 namespace vyk {
@@ -31,6 +32,10 @@ QPalette posDarkPalette();
 /// The one style sheet for stock widgets (fields, buttons, menus, tool tips,
 /// scroll bars); kit controls draw themselves.
 QString posDarkStyleSheet();
+
+/// Gives a page the theme's background of its own, so it looks the same
+/// inside the root and rendered alone.
+void applyPageBackground(QWidget* page);
 
 /// How money figures are drawn: white, letter spacing 1, figures of equal width.
 struct MoneyStyle {

@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
+#include "ui/pos_theme.h"
 #include "ui/widgets/kit_label.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/v1_button.h"
@@ -13,6 +14,7 @@ PlaceholderPage::PlaceholderPage(const QString& title, const QString& subtitle, 
                                  std::function<void()> onBack, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("PlaceholderPage"));
+    applyPageBackground(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(12);

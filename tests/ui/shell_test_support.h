@@ -2,8 +2,12 @@
 
 // Shared pieces of the shell's tests: a latch that holds a neighbour's work
 // until the test opens it, and a neighbours set that counts calls.
+#include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
+#include <QDir>
 #include <QStringList>
+#include <QWidget>
 #include <coroutine>
 #include <functional>
 #include <memory>
@@ -64,5 +68,15 @@ struct RecordingNeighbours {
     }
     bool called(const QString& name) const { return calls->contains(name); }
 };
+
+/// Renders `widget` to build/<preset>/screens/shell/<name>.png.
+inline void saveShellScreen(QWidget* widget, const QString& name) {
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    dir.mkpath(QStringLiteral("screens/shell"));
+    const QString path = dir.filePath(QStringLiteral("screens/shell/") + name + QStringLiteral(".png"));
+    ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
+}
 
 }  // namespace vyk::test

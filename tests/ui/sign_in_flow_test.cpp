@@ -33,18 +33,6 @@ namespace {
 using test::FakeReply;
 using test::FakeWebService;
 
-QString shellScreensDir() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/shell"));
-    return dir.filePath(QStringLiteral("screens/shell"));
-}
-
-void saveShellScreen(QWidget* widget, const QString& name) {
-    test::pump(10);
-    ASSERT_TRUE(widget->grab().save(shellScreensDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
-}
-
 class SignInFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -93,7 +81,7 @@ TEST_F(SignInFlowTest, SignInByKeyboardPickStoreAndReachTheSaleRoute) {
     EXPECT_TRUE(root->nonProductionRibbonShown());
     auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
     ASSERT_NE(login, nullptr);
-    saveShellScreen(root.get(), QStringLiteral("login_empty"));
+    test::saveShellScreen(root.get(), QStringLiteral("login_empty"));
 
     const auto signIn = store->signIn();
     login->contactInput()->lineEdit()->setFocus();
@@ -101,7 +89,7 @@ TEST_F(SignInFlowTest, SignInByKeyboardPickStoreAndReachTheSaleRoute) {
     test::press(login->contactInput()->lineEdit(), Qt::Key_Tab);
     test::typeText(login->passwordInput()->lineEdit(), signIn.password);
     test::typeText(login->accessCodeInput()->lineEdit(), signIn.domain);
-    saveShellScreen(root.get(), QStringLiteral("login_filled"));
+    test::saveShellScreen(root.get(), QStringLiteral("login_filled"));
     test::press(login->passwordInput()->lineEdit(), Qt::Key_Return);
 
     ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
@@ -110,13 +98,13 @@ TEST_F(SignInFlowTest, SignInByKeyboardPickStoreAndReachTheSaleRoute) {
     ASSERT_TRUE(test::waitUntil([&] { return location->listState() == LocationSelectScreen::ListState::loaded; }));
     ASSERT_EQ(location->cards().size(), 2u);
     EXPECT_TRUE(neighbours.called(QStringLiteral("startSyncEngine")));
-    saveShellScreen(root.get(), QStringLiteral("location_list"));
+    test::saveShellScreen(root.get(), QStringLiteral("location_list"));
 
     // Typing a folded search narrows the grid to the restaurant.
     location->searchInput()->setText(QStringLiteral("pho sai gon"));
     test::pump();
     ASSERT_EQ(location->cards().size(), 1u);
-    saveShellScreen(root.get(), QStringLiteral("location_search"));
+    test::saveShellScreen(root.get(), QStringLiteral("location_search"));
     location->searchInput()->setText(QString());
     test::pump();
 
@@ -129,7 +117,7 @@ TEST_F(SignInFlowTest, SignInByKeyboardPickStoreAndReachTheSaleRoute) {
     shop->setFocus();
     test::press(shop, Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000));
-    saveShellScreen(root.get(), QStringLiteral("sale_placeholder"));
+    test::saveShellScreen(root.get(), QStringLiteral("sale_placeholder"));
 
     const auto& session = root->container()->read(sessionProvider).state();
     ASSERT_TRUE(session.has_value());
@@ -164,7 +152,7 @@ TEST_F(SignInFlowTest, ARememberedIdentityNeedsOnlyThePasswordAndTheLastStoreHas
     auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
     ASSERT_NE(login, nullptr);
     EXPECT_TRUE(login->remembered());
-    saveShellScreen(root.get(), QStringLiteral("login_remembered"));
+    test::saveShellScreen(root.get(), QStringLiteral("login_remembered"));
     login->passwordInput()->setText(signIn.password);
     test::start(test::asDone(login->login()));
     ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
@@ -174,7 +162,7 @@ TEST_F(SignInFlowTest, ARememberedIdentityNeedsOnlyThePasswordAndTheLastStoreHas
     auto* focused = qobject_cast<LocationCard*>(QApplication::focusWidget());
     ASSERT_NE(focused, nullptr);
     EXPECT_TRUE(focused->lastUsed());
-    saveShellScreen(root.get(), QStringLiteral("location_last_used"));
+    test::saveShellScreen(root.get(), QStringLiteral("location_last_used"));
 }
 
 TEST_F(SignInFlowTest, AnAddressThatIsNotLoopbackIsIgnored) {

@@ -23,6 +23,7 @@
 #include "domain/gateway/auth_gateway.h"
 #include "domain/repository/settings_repository.h"
 #include "l10n/app_localizations.h"
+#include "ui/pos_theme.h"
 #include "ui/screens/location/location_card.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/v1_button.h"
@@ -62,6 +63,7 @@ LocationSelectScreen::LocationSelectScreen(ProviderContainer& container,
                                            std::function<void(const QString&)> replaceRoute, QWidget* parent)
     : QWidget(parent), _container(container), _replaceRoute(std::move(replaceRoute)) {
     setObjectName(QStringLiteral("LocationSelectScreen"));
+    applyPageBackground(this);
     QPointer<LocationSelectScreen> self(this);
     _selection = std::make_shared<StoreSelection>(container, this,
                                                   StoreSelection::Hooks{[self] {

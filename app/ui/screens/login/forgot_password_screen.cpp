@@ -13,6 +13,7 @@
 #include "data/remote/http_error.h"
 #include "domain/gateway/auth_gateway.h"
 #include "l10n/app_localizations.h"
+#include "ui/pos_theme.h"
 #include "ui/screens/login/remembered_card.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/v1_button.h"
@@ -24,6 +25,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(ProviderContainer& container,
                                            std::function<void(const QString&)> replaceRoute, QWidget* parent)
     : QWidget(parent), _container(container), _replaceRoute(std::move(replaceRoute)) {
     setObjectName(QStringLiteral("ForgotPasswordScreen"));
+    applyPageBackground(this);
     auto* outer = new QVBoxLayout(this);
     outer->addStretch(1);
     auto* card = new QWidget(this);

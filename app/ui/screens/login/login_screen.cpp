@@ -15,6 +15,7 @@
 #include "core/error_handling.h"
 #include "domain/repository/settings_repository.h"
 #include "l10n/app_localizations.h"
+#include "ui/pos_theme.h"
 #include "ui/screens/login/remembered_card.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/v1_button.h"
@@ -47,6 +48,7 @@ V1Button* linkButton(const QString& label, std::function<void()> onPressed, QWid
 LoginScreen::LoginScreen(ProviderContainer& container, Navigation navigation, QWidget* parent)
     : QWidget(parent), _container(container), _navigation(std::move(navigation)) {
     setObjectName(QStringLiteral("LoginScreen"));
+    applyPageBackground(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
     outer->addStretch(1);
@@ -56,11 +58,13 @@ LoginScreen::LoginScreen(ProviderContainer& container, Navigation navigation, QW
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     layout->addWidget(new BrandMark(70, column), 0, Qt::AlignHCenter);
+    layout->addSpacing(8);
     auto* title = new QLabel(
         pickText(QStringLiteral("Đăng nhập"), QStringLiteral("Sign in"), QStringLiteral("Connexion")), column);
     title->setFont(kitFont(22, QFont::Bold));
     title->setStyleSheet(QStringLiteral("color: white;"));
     title->setAlignment(Qt::AlignCenter);
+    title->setMinimumHeight(34);
     layout->addWidget(title);
     layout->addSpacing(8);
 
