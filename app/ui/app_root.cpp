@@ -10,7 +10,13 @@
 #include <QLocale>
 #include <QStackedWidget>
 #include <QUrl>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
+
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 
 #include "application/counter_resume.h"
 #include "application/providers/http_providers.h"
@@ -87,6 +93,15 @@ QCoro::Task<void> prepareDeviceSettings(ProviderContainer& container, QStringLis
     container.read(apiConfigProvider).setState(settings.apiConfig);
     const QString printer = co_await container.read(shellNeighboursProvider)->defaultPrinter();
     if (auto withPrinter = withDefaultReceiptPrinter(settings, printer)) co_await notifier.save(*withPrinter);
+}
+
+/// The process's peak resident size so far (KiB; 0 where unknown).
+long long peakResidentKiB() {
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0) return usage.ru_maxrss;
+#endif
+    return 0;
 }
 
 }  // namespace
@@ -170,6 +185,7 @@ QCoro::Task<void> AppRoot::startUp() {
     watchDeviceSettings();
     _started = true;
     emit startupFinished();
+    if (_arguments.contains(QStringLiteral("--exit-after-first-frame"))) exitAfterFirstFrame();
 
     _container->read(shellNeighboursProvider)->startPeriodicUpdateCheck();
     if (handOff) {
@@ -258,8 +274,23 @@ void AppRoot::showEvent(QShowEvent* event) {
     }
 }
 
+void AppRoot::exitAfterFirstFrame() {
+    _firstFramePage = _router->currentPage();
+    if (_firstFramePage) _firstFramePage->installEventFilter(this);
+}
+
 bool AppRoot::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _watchedWindow && event->type() == QEvent::Hide) AppLog::flush();
+    if (_firstFramePage && watched == _firstFramePage && event->type() == QEvent::Paint) {
+        _firstFramePage->removeEventFilter(this);
+        _firstFramePage = nullptr;
+        // After this paint has finished: the start-up benchmark reads the line.
+        QTimer::singleShot(0, qApp, [] {
+            std::printf("first frame painted, peak resident %lld KiB\n", peakResidentKiB());
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -76,6 +76,9 @@ private:
     void watchSession();
     void watchDeviceSettings();
     void placeRibbon();
+    /// "--exit-after-first-frame": once the first page has painted, prints
+    /// the peak resident size and quits (the start-up benchmark).
+    void exitAfterFirstFrame();
 
     QStringList _arguments;
     Options _options;
@@ -86,6 +89,7 @@ private:
     AppFullscreen* _fullscreen = nullptr;
     QLabel* _ribbon = nullptr;
     QPointer<QWidget> _watchedWindow;
+    QPointer<QWidget> _firstFramePage;
     bool _started = false;
 };
 
