@@ -7,5 +7,8 @@ pkg_check_modules(GMP REQUIRED IMPORTED_TARGET gmp gmpxx)
 
 set(CMAKE_AUTOMOC ON)
 set(CMAKE_AUTORCC ON)
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-i18n icu-uc)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+# CUPS for raw and direct printing; the session bus for the touch keyboard.
 find_package(Cups REQUIRED)
+find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)

@@ -1,5 +1,5 @@
 // vyk_pos: the runner. Exit codes: 0 after a normal close, 1 when the window
-// or the application cannot be created.
+// or the application cannot be created, 183 when another instance runs.
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -8,12 +8,43 @@
 #include "app_loader.h"
 #include "in_process_messenger.h"
 #include "main_window.h"
+#include "runner_services.h"
+#include "single_instance.h"
+
+namespace {
+
+constexpr int kExitAlreadyRunning = 183;
+
+void showStillStartingMessage() {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Kelvarunda Jiv"),
+                    QStringLiteral("Kelvarunda Jiv đang chạy hoặc đang đóng nhưng chưa hiện cửa sổ.\n"
+                                   "Đợi vài giây rồi mở lại; nếu vẫn vậy, khởi động lại máy."));
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    vyk::runner::SingleInstance instance;
+    switch (instance.acquire()) {
+        case vyk::runner::SingleInstance::Outcome::First:
+            break;
+        case vyk::runner::SingleInstance::Outcome::Forwarded:
+            return kExitAlreadyRunning;
+        case vyk::runner::SingleInstance::Outcome::TimedOut:
+            showStillStartingMessage();
+            return kExitAlreadyRunning;
+    }
+    if (!instance.warning().isEmpty()) std::fprintf(stderr, "vyk_pos: %s\n", qPrintable(instance.warning()));
+
     // The method channels between the runner and the application; it outlives
     // the window and the application's root widget.
     vyk::channels::InProcessMessenger messenger;
+    // Every channel exists before the application starts: it asks for the
+    // default printer while starting.
+    vyk::runner::RunnerServices services(messenger.abi());
     const QString dataFolder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));
     vyk::runner::AppLoader loader(dataFolder);
     QWidget* root =
@@ -23,6 +54,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     vyk::runner::MainWindow window(root);
+    services.attachWindow(&window);
+    QObject::connect(&instance, &vyk::runner::SingleInstance::activationRequested, &window, [&window] {
+        std::fprintf(stderr, "vyk_pos: brought forward by a second start\n");
+        window.bringForward();
+    });
     window.show();
-    return QApplication::exec();
+    if (!instance.listen()) std::fprintf(stderr, "vyk_pos: cannot serve a second start\n");
+    const int code = QApplication::exec();
+    services.detachWindow();
+    return code;
 }

@@ -10,4 +10,11 @@ MainWindow::MainWindow(QWidget* root) {
     setCentralWidget(root);
 }
 
+void MainWindow::bringForward() {
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 }  // namespace vyk::runner

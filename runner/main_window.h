@@ -16,6 +16,9 @@ public:
     static const char* const kTitle;
 
     explicit MainWindow(QWidget* root);
+
+    /// Restores the window when minimised, raises it and gives it the focus.
+    void bringForward();
 };
 
 }  // namespace vyk::runner

@@ -40,3 +40,16 @@ TEST(MainWindow, HasTheFixedTitleAndSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MainWindow, ComesForwardFromMinimised) {
+    vyk::runner::MainWindow window(new QWidget);
+    window.showMinimized();
+    ASSERT_TRUE(window.isMinimized());
+    window.bringForward();
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isVisible());
+}
+
+}  // namespace

@@ -5,14 +5,16 @@
 namespace vyk {
 
 void AuthTokenNotifier::set(const std::optional<QString>& token) {
-    if (token) {
-        AppLog::addSecret(*token);
-        for (const QString& piece : token->split(QLatin1Char('.')))
-            if (piece.size() >= AppLog::kSecretMinLength) AppLog::addSecret(piece);
-    }
+    if (token) registerSecret(*token);
     if (token == _token) return;
     _token = token;
     emit changed(_token);
+}
+
+void AuthTokenNotifier::registerSecret(const QString& token) {
+    AppLog::addSecret(token);
+    for (const QString& piece : token.split(QLatin1Char('.')))
+        if (piece.size() >= AppLog::kSecretMinLength) AppLog::addSecret(piece);
 }
 
 }  // namespace vyk

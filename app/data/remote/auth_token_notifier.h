@@ -20,6 +20,11 @@ public:
     /// characters or more, so it can never reach a log file.
     void set(const std::optional<QString>& token);
 
+    /// Registers a bearer token with the log as a secret, whole and each
+    /// "."-separated piece of 8 characters or more. Called wherever a token
+    /// arrives, before anything could log it.
+    static void registerSecret(const QString& token);
+
 signals:
     /// Emitted when the token changes.
     void changed(const std::optional<QString>& token);

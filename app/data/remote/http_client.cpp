@@ -177,7 +177,7 @@ QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request) {
 
     if (exchange->failure()) {
         const auto& failure = *exchange->failure();
-        throw HttpError(failure.kind, failure.message, std::move(request));
+        throw HttpError(failure.kind, failure.message, std::move(request), std::nullopt, failure.cause);
     }
     HttpExchange::Reply raw = *exchange->reply();
     exchange.reset();
@@ -185,7 +185,7 @@ QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request) {
     const HttpReplyType type = request.replyType.value_or(_options.replyType);
     HttpResponse response = decodeReply(request, std::move(raw), type, _options.jsonDecoder);
     if (!response.isSuccess()) {
-        const QString message = QStringLiteral("The server answered with status %1").arg(response.statusCode);
+        const QString message = QStringLiteral("The server answered with status code of %1").arg(response.statusCode);
         throw HttpError(HttpErrorKind::badResponse, message, std::move(request), std::move(response));
     }
     co_return response;

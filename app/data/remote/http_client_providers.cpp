@@ -1,5 +1,8 @@
 #include "data/remote/http_client_providers.h"
 
+#include <QHostAddress>
+#include <QUrl>
+
 #include "core/client_platform.h"
 #include "data/remote/api_config_notifier.h"
 #include "data/remote/auth_token_notifier.h"
@@ -28,6 +31,17 @@ std::shared_ptr<const Json> safeDecoder(QByteArrayView utf8) {
 
 }  // namespace
 
+bool isCredentialSafeBase(const QString& baseUrl) {
+    const QUrl url(baseUrl);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == u"https") return true;
+    if (scheme != u"http") return false;
+    const QString host = url.host().toLower();
+    if (host == u"localhost") return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
 std::shared_ptr<HttpClient> makeLegacyHttpClient(const ApiConfig& config, std::shared_ptr<AuthInterceptor> auth) {
     HttpClientOptions options;
     options.baseUrl = config.legacyBaseUrl;
@@ -53,6 +67,11 @@ std::shared_ptr<HttpClient> makeModernHttpClient(const ApiConfig& config, std::s
 std::shared_ptr<HttpClient> makeV3HttpClient(const ApiConfig& config, std::shared_ptr<AuthInterceptor> auth,
                                              AuthTokenNotifier& token, SessionRejectedNotifier& rejected,
                                              PermissionDeniedTick& permissionDenied) {
+    // Passwords and bearer tokens travel on this client: never in the clear
+    // over a network.
+    if (!isCredentialSafeBase(config.v3BaseUrl))
+        throw InvalidBaseAddress("the current API address must use https (or http to this computer): " +
+                                 QUrl(config.v3BaseUrl).toDisplayString(QUrl::RemoveUserInfo).toStdString());
     HttpClientOptions options;
     options.baseUrl = config.v3BaseUrl;
     options.connectTimeout = 30s;

@@ -52,6 +52,27 @@ HttpErrorKind kindOf(QNetworkReply::NetworkError error, bool connected) {
     }
 }
 
+HttpErrorCause causeOf(QNetworkReply::NetworkError error) {
+    switch (error) {
+        case QNetworkReply::HostNotFoundError:
+        case QNetworkReply::ProxyNotFoundError:
+            return HttpErrorCause::hostNotFound;
+        case QNetworkReply::SslHandshakeFailedError:
+            return HttpErrorCause::tls;
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::ProxyConnectionRefusedError:
+            return HttpErrorCause::connectionRefused;
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::TemporaryNetworkFailureError:
+        case QNetworkReply::NetworkSessionFailedError:
+        case QNetworkReply::UnknownNetworkError:
+        case QNetworkReply::ProxyConnectionClosedError:
+            return HttpErrorCause::socket;
+        default:
+            return HttpErrorCause::none;
+    }
+}
+
 }  // namespace
 
 HttpExchange::HttpExchange(QNetworkAccessManager& network, Wire wire, QObject* parent)
@@ -222,7 +243,7 @@ void HttpExchange::onFinished() {
         // No complete reply: the server was not reached or the connection
         // broke before the reply was whole.
         _reply = nullptr;
-        finishWith(std::nullopt, Failure{kindOf(error, !_connecting), reply->errorString()});
+        finishWith(std::nullopt, Failure{kindOf(error, !_connecting), reply->errorString(), causeOf(error)});
         return;
     }
 

@@ -54,6 +54,7 @@ public:
     struct Failure {
         HttpErrorKind kind = HttpErrorKind::unknown;
         QString message;
+        HttpErrorCause cause = HttpErrorCause::none;
     };
 
     HttpExchange(QNetworkAccessManager& network, Wire wire, QObject* parent = nullptr);

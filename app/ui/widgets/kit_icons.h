@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+
+namespace vyk {
+
+/// Asset paths of the icons the kit draws itself.
+inline const QString kKeyboardIconAsset = QStringLiteral("assets/icons/v1/action_keyboard_64x64.png");
+inline const QString kCalendarIconAsset = QStringLiteral("assets/icons/v1/calendar.png");
+
+/// The picture of an image asset at `size` logical pixels (device pixel ratio
+/// `dpr`): the kit's own drawing for the icons it names, else the resource
+/// ":/<path>"; a null pixmap when neither exists.
+QPixmap kitIcon(const QString& assetPath, QSize size, qreal dpr = 1.0);
+
+}  // namespace vyk

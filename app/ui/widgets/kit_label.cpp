@@ -1,0 +1,61 @@
+#include "ui/widgets/kit_label.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include "ui/widgets/kit_text.h"
+
+namespace vyk {
+
+KitElidedLabel::KitElidedLabel(const QString& text, QFont font, QColor color, QWidget* parent, Qt::Alignment alignment)
+    : QWidget(parent), _text(text), _font(std::move(font)), _color(std::move(color)), _alignment(alignment) {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setAccessibleName(text);
+}
+
+void KitElidedLabel::setText(const QString& text) {
+    if (text == _text) return;
+    _text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void KitElidedLabel::setColor(const QColor& color) {
+    _color = color;
+    update();
+}
+
+QSize KitElidedLabel::sizeHint() const {
+    const QFontMetricsF metrics(_font);
+    return QSize(qCeil(metrics.horizontalAdvance(_text)) + 2, qCeil(metrics.height()));
+}
+
+QSize KitElidedLabel::minimumSizeHint() const {
+    return QSize(0, qCeil(QFontMetricsF(_font).height()));
+}
+
+void KitElidedLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(_font);
+    painter.setPen(_color);
+    drawElidedText(painter, QRectF(rect()), _alignment, _text);
+}
+
+QLabel* kitProse(const QString& text, qreal pixelSize, int wrapWidth, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(kitFont(pixelSize));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    if (wrapWidth > 0) {
+        const QFontMetrics metrics(label->font());
+        const int natural = metrics.horizontalAdvance(text) + 2;
+        label->setFixedWidth(qMin(natural, wrapWidth));
+    }
+    return label;
+}
+
+}  // namespace vyk

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QWidget>
+
+namespace vyk {
+
+/// One line of text cut with an ellipsis when it does not fit.
+class KitElidedLabel : public QWidget {
+    Q_OBJECT
+public:
+    KitElidedLabel(const QString& text, QFont font, QColor color, QWidget* parent = nullptr,
+                   Qt::Alignment alignment = Qt::AlignLeft);
+
+    const QString& text() const { return _text; }
+    void setText(const QString& text);
+    void setColor(const QColor& color);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString _text;
+    QFont _font;
+    QColor _color;
+    Qt::Alignment _alignment;
+};
+
+/// White prose that wraps, at `pixelSize`; `wrapWidth` > 0 confines it.
+QLabel* kitProse(const QString& text, qreal pixelSize = 14, int wrapWidth = 0, QWidget* parent = nullptr);
+
+}  // namespace vyk

@@ -1,0 +1,82 @@
+#include "ui/widgets/kit_text.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include "core/app_fonts.h"
+
+namespace vyk {
+
+QFont kitFont(qreal pixelSize, QFont::Weight weight) {
+    loadAppFonts();
+    QFont font(appFontFamily());
+    font.setPixelSize(qMax(1, qRound(pixelSize)));
+    font.setWeight(weight);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+namespace {
+
+qreal digitCell(const QFontMetricsF& metrics) {
+    qreal widest = 0;
+    for (QChar digit = u'0'; digit <= u'9'; digit = QChar(digit.unicode() + 1))
+        widest = qMax(widest, metrics.horizontalAdvance(digit));
+    return widest;
+}
+
+qreal widthWithCells(const QFontMetricsF& metrics, qreal cell, const QString& text) {
+    qreal width = 0;
+    for (QChar c : text) width += c.isDigit() && c.unicode() < 128 ? cell : metrics.horizontalAdvance(c);
+    return width;
+}
+
+}  // namespace
+
+qreal tabularTextWidth(const QFont& font, const QString& text) {
+    const QFontMetricsF metrics(font);
+    return widthWithCells(metrics, digitCell(metrics), text);
+}
+
+void drawTabularText(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text) {
+    const QFontMetricsF metrics(painter.font());
+    const qreal cell = digitCell(metrics);
+    if (widthWithCells(metrics, cell, text) > box.width()) {
+        drawElidedText(painter, box, alignment, text);
+        return;
+    }
+    const qreal width = widthWithCells(metrics, cell, text);
+    qreal x = box.left();
+    if (alignment & Qt::AlignRight)
+        x = box.right() - width;
+    else if (alignment & Qt::AlignHCenter)
+        x = box.left() + (box.width() - width) / 2;
+    const qreal baseline = box.top() + (box.height() - metrics.height()) / 2 + metrics.ascent();
+    // Runs of non-digits are drawn whole so kerning and shaping still apply.
+    QString run;
+    auto flush = [&] {
+        if (run.isEmpty()) return;
+        painter.drawText(QPointF(x, baseline), run);
+        x += metrics.horizontalAdvance(run);
+        run.clear();
+    };
+    for (QChar c : text) {
+        if (c.isDigit() && c.unicode() < 128) {
+            flush();
+            const qreal advance = metrics.horizontalAdvance(c);
+            painter.drawText(QPointF(x + (cell - advance) / 2, baseline), QString(c));
+            x += cell;
+        } else {
+            run.append(c);
+        }
+    }
+    flush();
+}
+
+void drawElidedText(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text) {
+    const QFontMetricsF metrics(painter.font());
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width());
+    painter.drawText(box, int(alignment | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+}
+
+}  // namespace vyk

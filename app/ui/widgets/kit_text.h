@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+class QPainter;
+
+namespace vyk {
+
+/// The kit's font: the bundled Inter at a size in logical pixels.
+QFont kitFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+
+/// Width of `text` when its digits are drawn in equal cells (see drawTabularText).
+qreal tabularTextWidth(const QFont& font, const QString& text);
+
+/// Draws one line with figures of equal width: every digit is centred in a
+/// cell as wide as the font's widest digit, so columns of amounts line up.
+/// (Inter's own digits are proportional and Qt 6.4 cannot switch on the
+/// font's tabular figures; with Qt 6.7 this becomes the "tnum" feature.)
+/// Aligns within `box` by `alignment` (left, right or centre; vertically
+/// centred); a text wider than the box is cut with an ellipsis first.
+void drawTabularText(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text);
+
+/// Draws one line cut with an ellipsis to fit `box`.
+void drawElidedText(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text);
+
+}  // namespace vyk

@@ -1,0 +1,64 @@
+#include "ui/widgets/pos_metrics.h"
+
+#include <cmath>
+
+namespace vyk {
+
+const PosMetrics& PosMetrics::v1() {
+    static const PosMetrics metrics{};
+    return metrics;
+}
+
+const PosMetrics& PosMetrics::compactSet() {
+    static const PosMetrics metrics{.compact = true,
+                                    .topBarHeight = 48,
+                                    .searchBoxHeight = 36,
+                                    .stripHeight = 32,
+                                    .bottomBarHeight = 48,
+                                    .textButtonHeight = 36,
+                                    .storeCodeFontSize = 15,
+                                    .cartHeaderHeight = 56,
+                                    .avatarRadius = 20,
+                                    .titleFontSize = 15,
+                                    .bodyFontSize = 12,
+                                    .totalBoxHeight = 52,
+                                    .totalFontSize = 36,
+                                    .customerBandHeight = 36,
+                                    .salespersonRowHeight = 28,
+                                    .dense = true,
+                                    .actionButtonHeight = 48};
+    return metrics;
+}
+
+QString PosMetrics::toString() const {
+    return compact ? QStringLiteral("PosMetrics.compact") : QStringLiteral("PosMetrics.v1");
+}
+
+const PosMetrics& PosMetrics::forUsableHeight(double height) {
+    return height < 700 ? compactSet() : v1();
+}
+
+const PosMetrics& PosMetrics::of(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto scope = qobject_cast<const PosMetricsScope*>(w)) return scope->metrics();
+    }
+    if (!widget) return v1();
+    return forUsableHeight(widget->window()->height());
+}
+
+double tableMapHeight(const PosMetrics& metrics, double h) {
+    if (!metrics.compact) return 269;
+    const int rows = std::clamp(int(std::floor((h - 160) / 86)), 1, 3);
+    if (rows == 1 && h >= 182) return 182;
+    return rows * 86 + 10;
+}
+
+PosMetricsScope::PosMetricsScope(const PosMetrics& metrics, QWidget* parent) : QWidget(parent), _metrics(&metrics) {}
+
+void PosMetricsScope::setMetrics(const PosMetrics& metrics) {
+    if (&metrics == _metrics) return;
+    _metrics = &metrics;
+    emit metricsChanged();
+}
+
+}  // namespace vyk

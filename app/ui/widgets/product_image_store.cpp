@@ -1,0 +1,22 @@
+#include "ui/widgets/product_image_store.h"
+
+#include <QPointer>
+
+namespace vyk {
+
+namespace {
+QPointer<ProductImageStore>& openStore() {
+    static QPointer<ProductImageStore> store;
+    return store;
+}
+}  // namespace
+
+ProductImageStore* ProductImageStore::open() {
+    return openStore().data();
+}
+
+void ProductImageStore::setOpen(ProductImageStore* store) {
+    openStore() = store;
+}
+
+}  // namespace vyk

@@ -1,0 +1,111 @@
+#include "ui/widgets/swipe_tabs.h"
+
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QScroller>
+#include <QScrollerProperties>
+#include <cmath>
+
+namespace vyk {
+
+SwipeTabs::SwipeTabs(int count, int index, std::function<void(int)> onChanged, Builder builder, QWidget* parent)
+    : QScrollArea(parent),
+      _count(qMax(0, count)),
+      _index(index),
+      _onChanged(std::move(onChanged)),
+      _builder(std::move(builder)),
+      _pages(std::size_t(qMax(0, count))) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    _strip = new QWidget;
+    _strip->setObjectName(QStringLiteral("swipeTabsStrip"));
+    setWidget(_strip);
+
+    // Touch and pen only; one whole page at a time; no overscroll.
+    QScroller::grabGesture(viewport(), QScroller::TouchGesture);
+    QScroller* scroller = QScroller::scroller(viewport());
+    QScrollerProperties properties = scroller->scrollerProperties();
+    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    scroller->setScrollerProperties(properties);
+    connect(scroller, &QScroller::stateChanged, this, [this](QScroller::State state) {
+        if (state == QScroller::Inactive) settle();
+    });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildAround(shownPage()); });
+
+    _animation = new QPropertyAnimation(horizontalScrollBar(), "value", this);
+    _animation->setDuration(250);
+    _animation->setEasingCurve(QEasingCurve::OutCubic);
+    buildAround(clamped(index));
+}
+
+int SwipeTabs::clamped(int page) const {
+    return _count == 0 ? 0 : std::clamp(page, 0, _count - 1);
+}
+
+int SwipeTabs::shownPage() const {
+    const int width = viewport()->width();
+    if (width <= 0) return clamped(_index);
+    return clamped(int(std::lround(double(horizontalScrollBar()->value()) / width)));
+}
+
+QWidget* SwipeTabs::page(int index) const {
+    return index >= 0 && index < _count ? _pages[std::size_t(index)].data() : nullptr;
+}
+
+void SwipeTabs::buildAround(int page) {
+    bool built = false;
+    for (int i = page - 1; i <= page + 1; ++i) {
+        if (i < 0 || i >= _count || _pages[std::size_t(i)]) continue;
+        QWidget* widget = _builder ? _builder(i) : new QWidget;
+        widget->setParent(_strip);
+        _pages[std::size_t(i)] = widget;
+        built = true;
+    }
+    if (built) layoutPages();
+}
+
+void SwipeTabs::layoutPages() {
+    const QSize size = viewport()->size();
+    _strip->resize(size.width() * qMax(1, _count), size.height());
+    for (int i = 0; i < _count; ++i) {
+        if (QWidget* widget = _pages[std::size_t(i)]) {
+            widget->setGeometry(i * size.width(), 0, size.width(), size.height());
+            widget->show();
+        }
+    }
+    QScroller::scroller(viewport())->setSnapPositionsX(size.width(), 0);
+}
+
+void SwipeTabs::resizeEvent(QResizeEvent* event) {
+    const bool settled = _laidOut && _animation->state() != QAbstractAnimation::Running;
+    const int page = settled ? shownPage() : clamped(_index);
+    _laidOut = viewport()->width() > 0;
+    QScrollArea::resizeEvent(event);
+    layoutPages();
+    horizontalScrollBar()->setValue(page * viewport()->width());
+}
+
+void SwipeTabs::setIndex(int index) {
+    const int previous = _index;
+    _index = index;
+    if (index == previous || index < 0) return;
+    const int target = clamped(index);
+    if (target == shownPage()) return;
+    buildAround(target);
+    _animation->stop();
+    _animation->setStartValue(horizontalScrollBar()->value());
+    _animation->setEndValue(target * viewport()->width());
+    _animation->start();
+}
+
+void SwipeTabs::settle() {
+    const int page = shownPage();
+    if (page != _index && _onChanged) _onChanged(page);
+}
+
+}  // namespace vyk

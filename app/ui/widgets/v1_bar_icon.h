@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <functional>
+
+namespace vyk {
+
+/// A 75 × 38 icon tab of a top bar; the selected one is framed in yellow.
+class V1BarIcon : public QAbstractButton {
+    Q_OBJECT
+public:
+    V1BarIcon(const QString& assetPath, const QString& tooltip, std::function<void()> onTap, bool selected = false,
+              QWidget* parent = nullptr);
+
+    bool selected() const { return _selected; }
+    void setSelected(bool selected);
+    QSize sizeHint() const override { return QSize(75, 38); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QString _assetPath;
+    bool _selected;
+};
+
+}  // namespace vyk

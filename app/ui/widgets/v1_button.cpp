@@ -1,0 +1,133 @@
+#include "ui/widgets/v1_button.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QPainter>
+
+#include "l10n/app_localizations.h"
+#include "ui/widgets/kit_focus_ring.h"
+#include "ui/widgets/kit_text.h"
+
+namespace vyk {
+
+namespace {
+constexpr qreal kPadding = 12;
+constexpr qreal kImageGap = 5;
+}  // namespace
+
+V1Button::V1Button(const QString& label, Handler onPressed, V1ButtonStyle style, QWidget* parent)
+    : QAbstractButton(parent), _style(std::move(style)) {
+    setText(label);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (_onPressed) _onPressed();
+    });
+    setOnPressed(std::move(onPressed));
+}
+
+void V1Button::setOnPressed(Handler onPressed) {
+    _onPressed = std::move(onPressed);
+    setEnabled(bool(_onPressed));
+    if (!_onPressed) _hovered = false;
+    update();
+}
+
+void V1Button::setButtonStyle(const V1ButtonStyle& style) {
+    _style = style;
+    updateGeometry();
+    update();
+}
+
+QSize V1Button::sizeHint() const {
+    const QFont font = kitFont(_style.fontSize, _style.fontWeight);
+    qreal width = QFontMetricsF(font).horizontalAdvance(text()) + 2 * kPadding;
+    if (!_style.leadingImage.isNull()) width += _style.leadingImage.deviceIndependentSize().width() + kImageGap;
+    return QSize(qCeil(qMax(width, _style.minWidth)), qRound(_style.height));
+}
+
+QSize V1Button::minimumSizeHint() const {
+    return QSize(qRound(qMin<qreal>(_style.minWidth, 40)), qRound(_style.height));
+}
+
+void V1Button::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool enabled = isEnabled();
+    painter.setOpacity(enabled ? 1.0 : 0.4);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const V1Gradient face = _style.gradient.value_or(
+        V1Gradient{QColor::fromRgba(enabled && _hovered ? 0xFF3D3D3D : 0xFF2D2D2D), Qt::black});
+    QLinearGradient fill = face.over(box);
+    if (isDown()) {  // pressed: the face darkens while held
+        fill.setColorAt(0, face.top.darker(130));
+        fill.setColorAt(1, face.bottom.darker(130));
+    }
+    painter.setBrush(fill);
+    painter.setPen(QPen(_style.borderColor, 1));
+    painter.drawRoundedRect(box, 3, 3);
+
+    QRectF content = QRectF(rect()).adjusted(kPadding / 2, 0, -kPadding / 2, 0);
+    painter.setFont(kitFont(_style.fontSize, _style.fontWeight));
+    painter.setPen(_style.textColor);
+    const QFontMetricsF metrics(painter.font());
+    qreal textWidth = qMin(metrics.horizontalAdvance(text()), content.width());
+    if (!_style.leadingImage.isNull()) {
+        const QSizeF image = _style.leadingImage.deviceIndependentSize();
+        // The label shrinks first; the image keeps its size.
+        textWidth = qMin(textWidth, qMax<qreal>(0, content.width() - image.width() - kImageGap));
+        const qreal total = image.width() + kImageGap + textWidth;
+        const qreal left = content.left() + (content.width() - total) / 2;
+        painter.drawPixmap(QPointF(left, (height() - image.height()) / 2), _style.leadingImage);
+        drawElidedText(painter, QRectF(left + image.width() + kImageGap, 0, textWidth + 1, height()), Qt::AlignLeft,
+                       text());
+    } else {
+        drawElidedText(painter, content, Qt::AlignHCenter, text());
+    }
+    if (hasFocus()) drawFocusRing(painter, QRectF(rect()), 3);
+}
+
+void V1Button::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void V1Button::enterEvent(QEnterEvent* event) {
+    if (isEnabled() && !_hovered) {
+        _hovered = true;
+        update();
+    }
+    QAbstractButton::enterEvent(event);
+}
+
+void V1Button::leaveEvent(QEvent* event) {
+    if (_hovered) {
+        _hovered = false;
+        update();
+    }
+    QAbstractButton::leaveEvent(event);
+}
+
+void V1Button::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) _hovered = false;
+    QAbstractButton::changeEvent(event);
+}
+
+V1CloseButton::V1CloseButton(Handler onPressed, QWidget* parent)
+    : V1Button(pickText(QStringLiteral("Đóng"), QStringLiteral("Close"), QStringLiteral("Fermer")),
+               std::move(onPressed),
+               V1ButtonStyle{.height = 30,
+                             .minWidth = 75,
+                             .fontSize = 13,
+                             .fontWeight = QFont::Medium,
+                             .borderColor = QColor::fromRgba(0xFF4B4B4B)},
+               parent) {
+    setObjectName(QStringLiteral("v1CloseButton"));
+}
+
+}  // namespace vyk

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QPixmap>
+#include <functional>
+#include <optional>
+
+#include "ui/widgets/pos_palette.h"
+
+namespace vyk {
+
+/// Settings of a V1Button, in the order the kit declares them.
+struct V1ButtonStyle {
+    std::optional<V1Gradient> gradient{};  ///< replaces the default face
+    QColor textColor = Qt::white;
+    qreal height = 40;
+    qreal minWidth = 75;
+    qreal fontSize = 14;
+    QFont::Weight fontWeight = QFont::Normal;
+    QColor borderColor = QColor::fromRgba(0xFF363636);
+    QPixmap leadingImage{};  ///< shown before the label
+};
+
+/// The kit's dark push button. Without a press handler it is disabled: drawn
+/// at 40 % opacity, inert and never lit by the pointer. Takes the keyboard
+/// focus (a ring shows it); Enter and Space press it.
+class V1Button : public QAbstractButton {
+    Q_OBJECT
+public:
+    using Handler = std::function<void()>;
+
+    V1Button(const QString& label, Handler onPressed, V1ButtonStyle style = {}, QWidget* parent = nullptr);
+
+    void setOnPressed(Handler onPressed);
+    const V1ButtonStyle& style() const { return _style; }
+    void setButtonStyle(const V1ButtonStyle& style);
+    bool hovered() const { return _hovered; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    Handler _onPressed;
+    V1ButtonStyle _style;
+    bool _hovered = false;
+};
+
+/// The kit's "Close" button of dialog headers.
+class V1CloseButton : public V1Button {
+    Q_OBJECT
+public:
+    explicit V1CloseButton(Handler onPressed, QWidget* parent = nullptr);
+};
+
+}  // namespace vyk

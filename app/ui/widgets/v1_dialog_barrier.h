@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace vyk {
+
+class V1DialogRoute;
+
+/// The half-black barrier over a window that holds one kit dialog's panel.
+/// It keeps the keyboard inside the panel (Tab cycles there, Escape asks the
+/// dialog to close) and gives the focus back when the dialog closes.
+class V1DialogBarrier : public QWidget {
+    Q_OBJECT
+public:
+    V1DialogBarrier(QWidget* window, V1DialogRoute* route, bool dismissible);
+    ~V1DialogBarrier() override;
+
+    void setPanel(QWidget* panel);
+    QWidget* panel() const { return _panel; }
+    bool dismissible() const { return _dismissible; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void layoutPanel();
+    void focusFirst();
+    void onClosing();
+    QList<QWidget*> focusables() const;
+
+    QPointer<V1DialogRoute> _route;
+    QPointer<QWidget> _panel;
+    QPointer<QWidget> _previousFocus;
+    bool _dismissible;
+};
+
+}  // namespace vyk

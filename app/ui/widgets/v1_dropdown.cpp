@@ -1,0 +1,55 @@
+#include "ui/widgets/v1_dropdown.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "ui/widgets/kit_focus_ring.h"
+#include "ui/widgets/kit_text.h"
+
+namespace vyk {
+
+void paintComboArrow(QPainter& painter, const QRectF& box) {
+    const QPointF centre = box.center();
+    QPainterPath triangle;
+    triangle.moveTo(centre.x() - 5, centre.y() - 2.5);
+    triangle.lineTo(centre.x() + 5, centre.y() - 2.5);
+    triangle.lineTo(centre.x(), centre.y() + 2.5);
+    triangle.closeSubpath();
+    painter.fillPath(triangle, QColor::fromRgba(0xFFEDEDED));
+}
+
+V1Dropdown::V1Dropdown(const QVariant& current, const QList<V1MenuItem>& items, ChangeHandler onChanged, int height,
+                       QWidget* parent)
+    : QComboBox(parent), _onChanged(std::move(onChanged)) {
+    setFont(kitFont(15));
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
+    for (const V1MenuItem& item : items) addItem(item.text, item.value);
+    setCurrentIndex(qMax(0, findData(current)));
+    view()->setStyleSheet(
+        QStringLiteral("QAbstractItemView { background: #3A3A3A; color: #EDEDED; selection-background-color: #555555;"
+                       " border: 1px solid #555555; outline: 0; }"));
+    view()->setFont(kitFont(15));
+    setEnabled(bool(_onChanged));
+    connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) {
+        if (_onChanged) _onChanged(itemData(index));
+    });
+}
+
+void V1Dropdown::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(isEnabled() ? 0xFF3A3A3A : 0xFF1E1E1E));
+    painter.drawRoundedRect(box, 3, 3);
+    painter.setFont(font());
+    painter.setPen(QColor::fromRgba(isEnabled() ? 0xFFEDEDED : 0xFF8A8A8A));
+    drawElidedText(painter, box.adjusted(10, 0, -28, 0), Qt::AlignLeft, currentText());
+    paintComboArrow(painter, QRectF(box.right() - 26, box.center().y() - 10, 20, 20));
+    if (hasFocus()) drawFocusRing(painter, box, 3);
+}
+
+}  // namespace vyk

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QComboBox>
+#include <QList>
+#include <QVariant>
+#include <functional>
+
+namespace vyk {
+
+/// One entry of a V1Dropdown: its value and its text.
+struct V1MenuItem {
+    QVariant value;
+    QString text;
+};
+
+/// The kit's drop-down box. Without a change handler it is disabled.
+class V1Dropdown : public QComboBox {
+    Q_OBJECT
+public:
+    using ChangeHandler = std::function<void(const QVariant&)>;
+
+    V1Dropdown(const QVariant& current, const QList<V1MenuItem>& items, ChangeHandler onChanged, int height = 32,
+               QWidget* parent = nullptr);
+
+    QVariant currentValue() const { return currentData(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ChangeHandler _onChanged;
+};
+
+/// Draws the kit's drop-down arrow: a 10 × 5 downward triangle centred in `box`.
+void paintComboArrow(class QPainter& painter, const QRectF& box);
+
+}  // namespace vyk

@@ -1,0 +1,121 @@
+#pragma once
+
+// Helpers of the control kit's widget tests: tasks left running while the
+// test works the dialog, key presses, and the gallery's PNG files.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QWidget>
+#include <memory>
+#include <optional>
+
+#include "l10n/app_localizations.h"
+
+namespace vyk::test {
+
+/// A task started and left running; `finished` turns true once it returned.
+template <typename T>
+struct Pending {
+    struct State {
+        bool finished = false;
+        std::optional<T> value;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+
+    bool finished() const { return state->finished; }
+    const std::optional<T>& value() const { return state->value; }
+};
+
+template <typename T>
+QCoro::Task<> drivePending(QCoro::Task<T> task, std::shared_ptr<typename Pending<T>::State> state) {
+    state->value.emplace(co_await task);
+    state->finished = true;
+}
+
+template <typename T>
+Pending<T> start(QCoro::Task<T>&& task) {
+    Pending<T> pending;
+    drivePending<T>(std::move(task), pending.state);
+    return pending;
+}
+
+/// Unit stand-in so void tasks fit Pending.
+struct Done {};
+inline QCoro::Task<Done> asDone(QCoro::Task<> task) {
+    co_await task;
+    co_return Done{};
+}
+
+/// Turns the event loop a bounded number of times (queued closes, layouts).
+inline void pump(int rounds = 5) {
+    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
+}
+
+/// Turns the event loop until `done` holds or `limitMs` passed (network tests).
+template <typename Predicate>
+bool waitUntil(Predicate done, int limitMs = 5000) {
+    QDeadlineTimer deadline(limitMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+inline void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                  const QString& text = QString(), bool autoRepeat = false) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, text, autoRepeat);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text, autoRepeat);
+    QApplication::sendEvent(target, &up);
+}
+
+/// Types `text` into `target`, one key press per character.
+inline void typeText(QWidget* target, const QString& text) {
+    for (QChar c : text) {
+        const int key = c.isLetter() ? c.toUpper().unicode() : c.unicode();
+        press(target, key, Qt::NoModifier, QString(c));
+    }
+}
+
+/// A left click at `at` (the centre when null) on `target`.
+inline void clickAt(QWidget* target, QPoint at = QPoint(-1, -1)) {
+    const QPointF point = at == QPoint(-1, -1) ? QPointF(target->rect().center()) : QPointF(at);
+    const QPointF global = target->mapToGlobal(point);
+    QMouseEvent down(QEvent::MouseButtonPress, point, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, point, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &up);
+}
+
+/// Presses a key on whatever has the focus.
+inline void pressFocused(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString()) {
+    QWidget* target = QApplication::focusWidget();
+    if (target) press(target, key, modifiers, text);
+}
+
+/// The folder the gallery writes to: build/<preset>/screens/kit.
+inline QString screensDir() {
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    dir.mkpath(QStringLiteral("screens/kit"));
+    return dir.filePath(QStringLiteral("screens/kit"));
+}
+
+/// Renders `widget` (its whole window when `wholeWindow`) to screens/kit/<name>.png.
+inline bool saveScreen(QWidget* widget, const QString& name) {
+    pump();
+    return widget->grab().save(screensDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+/// Switches the kit's texts for the rest of a test; restores English after.
+class LanguageScope {
+public:
+    explicit LanguageScope(const QString& name) { applyAppLocale(QLocale(name)); }
+    ~LanguageScope() { applyAppLocale(QLocale(QStringLiteral("en"))); }
+};
+
+}  // namespace vyk::test

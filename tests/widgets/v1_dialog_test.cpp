@@ -1,0 +1,215 @@
+// Kit dialogs inside a real window: results of every way of closing, the
+// overlay stack, the can-close hook and keyboard handling.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+#include "kit_test_support.h"
+#include "ui/widgets/show_v1_dialog.h"
+#include "ui/widgets/v1_button.h"
+#include "ui/widgets/v1_dialog.h"
+#include "ui/widgets/v1_dialog_barrier.h"
+#include "ui/widgets/v1_dialog_route.h"
+#include "ui/widgets/v1_overlay_stack.h"
+#include "ui/widgets/v1_text_input.h"
+
+namespace vyk {
+namespace {
+
+using test::pump;
+
+class V1DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        applyAppLocale(QLocale(QStringLiteral("en")));
+        window.resize(800, 600);
+        auto* layout = new QVBoxLayout(&window);
+        behind = new QLineEdit(&window);
+        layout->addWidget(behind);
+        window.show();
+        behind->setFocus();
+        pump();
+    }
+
+    QWidget* barrier() const { return V1OverlayStack::of(&window)->top(); }
+    template <class T>
+    T* inDialog(const QString& name) const {
+        return barrier() ? barrier()->findChild<T*>(name) : nullptr;
+    }
+    void tapBarrierCorner() {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(barrier(), &press);
+    }
+
+    QWidget window;
+    QLineEdit* behind = nullptr;
+};
+
+TEST_F(V1DialogTest, ConfirmAnswersTrueOnlyForYes) {
+    enum class Way { yes, no, barrier, escape };
+    const struct {
+        Way way;
+        bool expected;
+    } cases[] = {{Way::yes, true}, {Way::no, false}, {Way::barrier, false}, {Way::escape, false}};
+    for (const auto& c : cases) {
+        auto pending =
+            test::start(showV1Confirm(&window, QStringLiteral("Delete the line?"), QStringLiteral("Delete")));
+        ASSERT_TRUE(V1OverlayStack::of(&window)->isDialogOpen());
+        switch (c.way) {
+            case Way::yes:
+                inDialog<V1Button>(QStringLiteral("v1ConfirmYes"))->click();
+                break;
+            case Way::no:
+                inDialog<V1Button>(QStringLiteral("v1ConfirmNo"))->click();
+                break;
+            case Way::barrier:
+                tapBarrierCorner();
+                break;
+            case Way::escape:
+                test::pressFocused(Qt::Key_Escape);
+                break;
+        }
+        pump();
+        ASSERT_TRUE(pending.finished()) << int(c.way);
+        EXPECT_EQ(*pending.value(), c.expected) << int(c.way);
+        EXPECT_FALSE(V1OverlayStack::of(&window)->isDialogOpen());
+        EXPECT_EQ(QApplication::focusWidget(), behind) << "focus returns to where it was";
+    }
+}
+
+TEST_F(V1DialogTest, ConfirmLabelsFollowTheLanguage) {
+    const struct {
+        const char* locale;
+        const char* yes;
+        const char* no;
+    } cases[] = {{"en", "OK", "Cancel"}, {"vi", "Đồng ý", "Hủy"}, {"fr", "OK", "Annuler"}};
+    for (const auto& c : cases) {
+        test::LanguageScope language(QString::fromLatin1(c.locale));
+        auto pending = test::start(showV1Confirm(&window, QStringLiteral("?"), QStringLiteral("T")));
+        EXPECT_EQ(inDialog<V1Button>(QStringLiteral("v1ConfirmYes"))->text(), QString::fromUtf8(c.yes));
+        EXPECT_EQ(inDialog<V1Button>(QStringLiteral("v1ConfirmNo"))->text(), QString::fromUtf8(c.no));
+        inDialog<V1Button>(QStringLiteral("v1ConfirmNo"))->click();
+        pump();
+        EXPECT_TRUE(pending.finished());
+    }
+}
+
+TEST_F(V1DialogTest, BarrierThatIsNotDismissibleIgnoresTaps) {
+    auto pending = test::start(showV1Dialog<int>(
+        &window,
+        [](V1DialogRoute& route) -> QWidget* {
+            return new V1Dialog(route, V1DialogOptions{.title = QStringLiteral("Pick"), .body = new QWidget});
+        },
+        false));
+    tapBarrierCorner();
+    pump();
+    EXPECT_FALSE(pending.finished());
+    inDialog<V1Button>(QStringLiteral("v1CloseButton"))->click();
+    pump();
+    ASSERT_TRUE(pending.finished());
+    EXPECT_FALSE(pending.value()->has_value()) << "the close button yields nothing";
+}
+
+TEST_F(V1DialogTest, CanCloseHookGuardsEscapeAndCloseButtonButNotAValue) {
+    bool allow = false;
+    auto pending = test::start(showV1Dialog<QString>(&window, [&](V1DialogRoute& route) -> QWidget* {
+        route.setCanClose([&] { return allow; });
+        auto* done = new V1Button(QStringLiteral("Done"), [&route] { route.close(QStringLiteral("value")); });
+        done->setObjectName(QStringLiteral("done"));
+        return new V1Dialog(route, V1DialogOptions{.title = QStringLiteral("Edit"), .body = done});
+    }));
+    test::pressFocused(Qt::Key_Escape);
+    inDialog<V1Button>(QStringLiteral("v1CloseButton"))->click();
+    pump();
+    EXPECT_FALSE(pending.finished());
+    inDialog<V1Button>(QStringLiteral("done"))->click();
+    pump();
+    ASSERT_TRUE(pending.finished());
+    EXPECT_EQ(pending.value()->value(), QStringLiteral("value"));
+}
+
+TEST_F(V1DialogTest, DangerConfirmStartsOnTheSafeAnswer) {
+    auto pending = test::start(
+        showV1Confirm(&window, QStringLiteral("Delete?"), QStringLiteral("Delete"), V1ConfirmLabels{.danger = true}));
+    EXPECT_EQ(QApplication::focusWidget(), inDialog<V1Button>(QStringLiteral("v1ConfirmNo")));
+    test::pressFocused(Qt::Key_Return);
+    pump();
+    ASSERT_TRUE(pending.finished());
+    EXPECT_FALSE(*pending.value());
+}
+
+TEST_F(V1DialogTest, MessageDialogHasNoActionRow) {
+    auto pending = test::start(test::asDone(showV1Message(&window, QStringLiteral("Saved."), QStringLiteral("Info"))));
+    EXPECT_EQ(inDialog<QWidget>(QStringLiteral("v1DialogActions")), nullptr);
+    EXPECT_EQ(barrier()->findChild<V1Dialog*>()->width(), 324);
+    test::pressFocused(Qt::Key_Escape);
+    pump();
+    EXPECT_TRUE(pending.finished());
+}
+
+TEST_F(V1DialogTest, AlertWrapsPlainTextAt348) {
+    const QString prose = QStringLiteral("A long explanation ").repeated(20);
+    V1DialogRoute route;
+    std::unique_ptr<V1Dialog> dialog(
+        makeV1AlertDialog(route, V1AlertOptions{.title = QStringLiteral("Note"), .plainText = prose}));
+    auto* label = dialog->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->width() > 0 ? label->maximumWidth() : 0, 348);
+    auto* wide = new QWidget;
+    wide->setFixedWidth(500);
+    std::unique_ptr<V1Dialog> other(
+        makeV1AlertDialog(route, V1AlertOptions{.title = QStringLiteral("W"), .content = wide}));
+    EXPECT_GE(other->sizeHint().width(), 500) << "other content keeps its own width";
+}
+
+TEST_F(V1DialogTest, TabStaysInsideTheDialog) {
+    auto pending = test::start(showV1NamePrompt(&window, QStringLiteral("Sale unit"), QStringLiteral("Add unit")));
+    auto* field = inDialog<V1TextInput>(QStringLiteral("v1NamePromptField"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), field->lineEdit()) << "autofocus";
+    QSet<QWidget*> visited;
+    for (int i = 0; i < 8; ++i) {
+        test::pressFocused(Qt::Key_Tab);
+        visited.insert(QApplication::focusWidget());
+    }
+    for (QWidget* w : visited) EXPECT_TRUE(barrier()->isAncestorOf(w)) << w->objectName().toStdString();
+    EXPECT_GE(visited.size(), 4) << "field, close, save and reset take turns";
+    test::pressFocused(Qt::Key_Escape);
+    pump();
+    ASSERT_TRUE(pending.finished());
+    EXPECT_FALSE(pending.value()->has_value());
+}
+
+TEST_F(V1DialogTest, NamePromptByKeyboardAlone) {
+    auto pending = test::start(showV1NamePrompt(&window, QStringLiteral("Sale unit"), QStringLiteral("Add unit")));
+    // Spaces only: Enter keeps the dialog open.
+    test::pressFocused(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    test::pressFocused(Qt::Key_Return);
+    pump();
+    EXPECT_FALSE(pending.finished());
+    for (QChar c : QStringLiteral("Box ")) test::pressFocused(c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    // Tab to Save and press it with Space.
+    while (QApplication::focusWidget()->objectName() != QStringLiteral("v1FormSave")) test::pressFocused(Qt::Key_Tab);
+    test::pressFocused(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    pump();
+    ASSERT_TRUE(pending.finished());
+    EXPECT_EQ(pending.value()->value(), QStringLiteral("Box"));
+}
+
+TEST_F(V1DialogTest, WindowClosedUnderAnOpenDialogCompletesIt) {
+    auto* host = new QWidget;
+    host->resize(400, 300);
+    host->show();
+    auto pending = test::start(showV1Confirm(host, QStringLiteral("?"), QStringLiteral("T")));
+    delete host;
+    pump();
+    ASSERT_TRUE(pending.finished());
+    EXPECT_FALSE(*pending.value());
+}
+
+}  // namespace
+}  // namespace vyk

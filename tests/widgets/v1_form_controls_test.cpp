@@ -1,0 +1,142 @@
+// Form controls: the decimal rule, length limits, radio, switch and the
+// name list with "(not set)".
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "kit_test_support.h"
+#include "ui/widgets/v1_button.h"
+#include "ui/widgets/v1_decimal_input_formatter.h"
+#include "ui/widgets/v1_dropdown.h"
+#include "ui/widgets/v1_pick_with_create.h"
+#include "ui/widgets/v1_radio_row.h"
+#include "ui/widgets/v1_switch.h"
+#include "ui/widgets/v1_text_input.h"
+
+namespace vyk {
+namespace {
+
+TEST(V1DecimalInputFormatterTest, RuleTable) {
+    const struct {
+        const char* text;
+        bool negatives;
+        bool accepted;
+    } cases[] = {
+        {"", true, true},       {"-", true, true},    {".", true, true},     {"12", true, true},
+        {"12.", true, true},    {"12.5", true, true}, {"-0.25", true, true}, {"12.345", true, false},
+        {"1.2.3", true, false}, {"--1", true, false}, {"1-", true, false},   {"1a", true, false},
+        {"-", false, false},    {"-1", false, false}, {"0.5", false, true},  {"1e5", true, false},
+        {"١٢", true, false},  // other scripts' digits are not ASCII digits
+    };
+    for (const auto& c : cases) {
+        V1DecimalInputFormatter rule(2, c.negatives);
+        QString text = QString::fromUtf8(c.text);
+        int pos = int(text.size());
+        EXPECT_EQ(rule.validate(text, pos) == QValidator::Acceptable, c.accepted) << c.text << " " << c.negatives;
+    }
+}
+
+TEST(V1DecimalInputFormatterTest, CommaBecomesPointAndRefusalKeepsTheCaret) {
+    V1DecimalInputFormatter rule(2, true);
+    const auto comma = rule.formatEditUpdate({QStringLiteral("1"), 1}, {QStringLiteral("1,5"), 3});
+    EXPECT_EQ(comma, (V1DecimalInputFormatter::Value{QStringLiteral("1.5"), 3}));
+    const V1DecimalInputFormatter::Value old{QStringLiteral("1.25"), 2};
+    EXPECT_EQ(rule.formatEditUpdate(old, {QStringLiteral("1.255"), 5}), old);
+
+    QLineEdit field;
+    field.setValidator(new V1DecimalInputFormatter(2, true, &field));
+    test::typeText(&field, QStringLiteral("1,5"));
+    EXPECT_EQ(field.text(), QStringLiteral("1.5"));
+    test::typeText(&field, QStringLiteral("57"));
+    EXPECT_EQ(field.text(), QStringLiteral("1.55")) << "a third decimal is refused";
+    field.setCursorPosition(1);
+    test::typeText(&field, QStringLiteral("x"));
+    EXPECT_EQ(field.text(), QStringLiteral("1.55"));
+    EXPECT_EQ(field.cursorPosition(), 1) << "the caret stays where it was";
+    field.selectAll();
+    test::press(&field, Qt::Key_Backspace);
+    EXPECT_EQ(field.text(), QString()) << "clearing is accepted";
+}
+
+TEST(V1TextInputTest, MaximumLengthHoldsOnBothKindsWithoutCounter) {
+    V1TextInput single(V1TextInputOptions{.maxLength = 4});
+    test::typeText(single.lineEdit(), QStringLiteral("abcdef"));
+    EXPECT_EQ(single.text(), QStringLiteral("abcd"));
+
+    V1TextInput multi(V1TextInputOptions{.maxLines = 3, .maxLength = 4});
+    test::typeText(multi.textEdit(), QStringLiteral("abcdef"));
+    EXPECT_EQ(multi.text(), QStringLiteral("abcd"));
+    multi.textEdit()->insertPlainText(QStringLiteral("pasted"));
+    EXPECT_EQ(multi.text(), QStringLiteral("abcd"));
+    EXPECT_TRUE(multi.findChildren<QLabel*>(QString(), Qt::FindChildrenRecursively).size() <= 1)
+        << "only the message line, no counter";
+}
+
+TEST(V1TextInputTest, ValidatorMessageShowsUnderTheField) {
+    V1TextInput input(V1TextInputOptions{.validator = [](const QString& text) -> std::optional<QString> {
+        if (text.isEmpty()) return QStringLiteral("Required");
+        return std::nullopt;
+    }});
+    EXPECT_FALSE(input.validate());
+    EXPECT_EQ(input.errorText(), QStringLiteral("Required"));
+    input.setText(QStringLiteral("x"));
+    EXPECT_TRUE(input.validate());
+    EXPECT_EQ(input.errorText(), QString());
+}
+
+TEST(V1RadioRowTest, TappingTheChosenOptionReportsItAgain) {
+    QList<QVariant> seen;
+    V1RadioRow row(2, {{1, QStringLiteral("Cash")}, {2, QStringLiteral("Card")}},
+                   [&](const QVariant& v) { seen << v; });
+    row.optionButtons()[1]->click();
+    row.optionButtons()[0]->click();
+    EXPECT_EQ(seen, (QList<QVariant>{2, 1}));
+}
+
+TEST(V1SwitchTest, TapAsksForTheOppositeAndWithoutHandlerIsInert) {
+    std::optional<bool> asked;
+    V1Switch live(false, [&](bool v) { asked = v; });
+    live.click();
+    EXPECT_EQ(asked, true);
+    EXPECT_FALSE(live.value()) << "the owner sets the value";
+    live.setValue(true);
+    EXPECT_TRUE(live.isChecked());
+
+    V1Switch inert(true, {});
+    EXPECT_FALSE(inert.isEnabled());
+    test::clickAt(&inert);
+    EXPECT_TRUE(inert.value());
+}
+
+TEST(V1ButtonTest, WithoutHandlerIsDisabledAndNeverHovered) {
+    int presses = 0;
+    V1Button live(QStringLiteral("Pay"), [&] { ++presses; });
+    test::press(&live, Qt::Key_Return);
+    test::press(&live, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_EQ(presses, 2) << "Enter and Space press";
+    V1Button dead(QStringLiteral("Pay"), {});
+    EXPECT_FALSE(dead.isEnabled());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(&dead, &enter);
+    EXPECT_FALSE(dead.hovered());
+}
+
+TEST(V1PickWithCreateTest, CurrentValueOutsideOptionsIsListedInSortedPlace) {
+    EXPECT_EQ(V1PickWithCreate::menuNames(QStringLiteral("Box"),
+                                          {QStringLiteral("Can"), QStringLiteral("Bag"), QStringLiteral("Can")}),
+              (QStringList{QStringLiteral("Bag"), QStringLiteral("Box"), QStringLiteral("Can")}));
+    std::optional<std::optional<QString>> chosen;
+    V1PickWithCreate pick(
+        QStringLiteral("Box"), {QStringLiteral("Can")}, [&](const std::optional<QString>& v) { chosen = v; },
+        QStringLiteral("Add"), [] {});
+    EXPECT_EQ(pick.dropdown()->itemText(0), QStringLiteral("(not set)"));
+    EXPECT_EQ(pick.dropdown()->currentText(), QStringLiteral("Box"));
+    emit pick.dropdown()->activated(0);
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_FALSE(chosen->has_value()) << "\"(not set)\" reports nothing";
+}
+
+}  // namespace
+}  // namespace vyk
