@@ -46,8 +46,11 @@ struct TcpJob {
     }
 };
 
+/// Holds a plain pointer: the coroutine's own shared pointer keeps the job
+/// alive, and g++ 12 may destroy a temporary awaiter twice, which would drop
+/// a shared pointer's count below its owners.
 struct TcpJobAwaiter {
-    std::shared_ptr<TcpJob> job;
+    TcpJob* job;
     bool await_ready() const noexcept { return job->done; }
     void await_suspend(std::coroutine_handle<> handle) noexcept { job->waiter = handle; }
     void await_resume() const noexcept {}
@@ -150,7 +153,7 @@ QCoro::Task<> sendBytesOverTcp(QString host, int port, QByteArray bytes, const A
 
     job->connectTimer.start(timeouts.connect);
     socket->connectToHost(host, static_cast<quint16>(port));
-    co_await TcpJobAwaiter{job};
+    co_await TcpJobAwaiter{job.get()};
     if (job->failed) throw PrinterSocketError(job->failure);
 }
 
