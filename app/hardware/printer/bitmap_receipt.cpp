@@ -119,11 +119,12 @@ QCoro::Task<QByteArray> buildThermalBitmapBytes(ThermalReceiptRequest request) {
     logoImage.reset();  // only the layout keeps a copy while it lives
     const int width = thermalDotWidth(request.settings.paperSize == PaperSize::k58);
     const ThermalRaster raster = renderLayoutToRaster(*layout, width, request.l);
-    co_return bitmapDocumentBytes(raster, BitmapDocumentOptions{
-                                              .copies = request.copies,
-                                              .feedLines = request.provisional ? 3 : 5,
-                                              .openDrawer = !request.provisional && request.openDrawer,
-                                          });
+    const BitmapDocumentOptions options{
+        .copies = request.copies,
+        .feedLines = request.provisional ? 3 : 5,
+        .openDrawer = !request.provisional && request.openDrawer,
+    };
+    co_return bitmapDocumentBytes(raster, options);
 }
 
 QCoro::Task<std::optional<QString>> sendThermalReceipt(ThermalReceiptRequest request) {
