@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QPainter>
 
 #include "core/app_fonts.h"
@@ -103,11 +102,7 @@ QByteArray logoPng() {
     painter.setFont(font);
     painter.drawText(QRect(20, 30, 260, 90), Qt::AlignCenter, QStringLiteral("PN café"));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    logo.save(&buffer, "PNG");
-    return bytes;
+    return test::pngBytes(logo);
 }
 
 QString paymentPayload(const QString& amount) {
