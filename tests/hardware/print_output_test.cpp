@@ -4,6 +4,7 @@
 
 #include "core/app_log.h"
 #include "core/log_test_support.h"
+#include "core/pos_settings.h"
 #include "hardware/printer/escpos_output.h"
 #include "hardware/printer/print_errors.h"
 #include "hardware/printer/raw_printer.h"
@@ -138,6 +139,27 @@ TEST_F(PrintOutputTest, ATcpJobArrivesWholeAndClosesWithFin) {
     testing::waitForTask(EscPosOutput::sendTo(QByteArray("\x1b@"), tcpTarget(printer.port()), &en()));
     ASSERT_TRUE(printer.waitForJobs(2));
     EXPECT_EQ(printer.jobs().at(1), QByteArray("\x1b@"));
+}
+
+TEST_F(PrintOutputTest, TheDeviceSettingsNameTheReceiptPrinter) {
+    test::TcpCaptureServer printer;
+    PosSettings settings;
+    settings.printerHost = QStringLiteral("127.0.0.1");
+    settings.printerPort = printer.port();
+    testing::waitForTask(EscPosOutput::send(settings, QByteArray("\x1b@receipt"), &en()));
+    ASSERT_TRUE(printer.waitForJobs(1));
+    EXPECT_EQ(printer.jobs().at(0), QByteArray("\x1b@receipt"));
+
+    settings.paperSize = PaperSize::a5;
+    EXPECT_EQ(printErrorOf([&] { return EscPosOutput::send(settings, QByteArray("x"), &en()); }),
+              en().errorSheetPaperEscPos(QStringLiteral("A5")));
+    settings.paperSize = PaperSize::k58;
+    settings.printerTransport = PrinterTransport::windows;
+    settings.windowsPrinterName = QStringLiteral("XP-58");
+    serveSpooler(replies(EncodableValue()));
+    testing::waitForTask(EscPosOutput::send(settings, QByteArray("y"), &en()));
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(*printed[0].find("printer")->asString(), "XP-58");
 }
 
 TEST_F(PrintOutputTest, ARefusedConnectionFailsWithTheSocketsReason) {

@@ -64,23 +64,25 @@ SaleDocument sale() {
     return document;
 }
 
-SaleDocument paidInFull() {
+/// The sale paid with `tendered` in cash: change back, or the rest on debt.
+SaleDocument paidInCash(int tendered) {
     SaleDocument document = sale();
-    document.paymentByCash = Decimal(200000);
-    document.cashAmount = Decimal(152200);
-    document.payAmount = Decimal(152200);
-    document.changeAmount = Decimal(47800);
-    document.paymentStatus = QStringLiteral("1");
+    const Decimal applied = std::min(Decimal(tendered), document.amount);
+    document.paymentByCash = Decimal(tendered);
+    document.cashAmount = applied;
+    document.payAmount = applied;
+    document.changeAmount = std::max(Decimal(0), Decimal(tendered) - document.amount);
+    document.loanAmount = document.amount - applied;
+    document.paymentStatus = document.loanAmount.isZero() ? QStringLiteral("1") : QStringLiteral("2");
     return document;
 }
 
+SaleDocument paidInFull() {
+    return paidInCash(200000);
+}
+
 SaleDocument partlyOnDebt() {
-    SaleDocument document = sale();
-    document.paymentByCash = Decimal(100000);
-    document.cashAmount = Decimal(100000);
-    document.payAmount = Decimal(100000);
-    document.loanAmount = Decimal(52200);
-    document.paymentStatus = QStringLiteral("2");
+    SaleDocument document = paidInCash(100000);
     document.customerDebtBlock = CustomerDebtBlock{Decimal(20000), Decimal(52200), Decimal(72200)};
     document.loyaltyPoints = 15;
     document.memberCurrentPoints = 120;
