@@ -176,7 +176,18 @@ TEST_F(PrintOutputTest, AStalledPrinterFailsInsteadOfHanging) {
         return EscPosOutput::sendTo(QByteArray(64 * 1024 * 1024, '\0'), tcpTarget(jammed.port()), &en(), std::nullopt,
                                     std::nullopt, quick);
     });
-    EXPECT_EQ(text, QStringLiteral("Printer 127.0.0.1:%1 stopped taking data for 0 s.").arg(jammed.port()));
+    EXPECT_EQ(text, QStringLiteral("Printer 127.0.0.1:%1 stopped taking data for 1 s.").arg(jammed.port()));
+}
+
+TEST_F(PrintOutputTest, APrinterThatNeverAnswersFailsOnTime) {
+    test::SaturatedListener silent;
+    ASSERT_NE(silent.port(), 0);
+    const TcpPrintTimeouts quick{.connect = std::chrono::milliseconds(300), .stall = std::chrono::seconds(2)};
+    const QString text = printErrorOf([&] {
+        return EscPosOutput::sendTo(QByteArray("x"), tcpTarget(silent.port()), &en(), std::nullopt, std::nullopt,
+                                    quick);
+    });
+    EXPECT_EQ(text, QStringLiteral("Printer 127.0.0.1:%1 did not accept a connection within 1 s.").arg(silent.port()));
 }
 
 TEST_F(PrintOutputTest, BadTargetsFailBeforeAnyConnection) {

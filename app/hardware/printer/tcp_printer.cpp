@@ -60,6 +60,11 @@ QString printerAddress(const QString& host, int port) {
     return host + u':' + QString::number(port);
 }
 
+/// Whole seconds, rounded up, for the cashier's message.
+QString seconds(std::chrono::milliseconds duration) {
+    return QString::number((duration.count() + 999) / 1000);
+}
+
 }  // namespace
 
 TcpPrinter::TcpPrinter(QString host, int port, TcpPrintTimeouts timeouts)
@@ -92,8 +97,7 @@ QCoro::Task<> sendBytesOverTcp(QString host, int port, QByteArray bytes, const A
                           ->pick(QStringLiteral("Máy in %1 không kết nối được trong %2 giây."),
                                  QStringLiteral("Printer %1 did not accept a connection within %2 s."),
                                  QStringLiteral("L'imprimante %1 n'a pas accepté la connexion en %2 s."))
-                          .arg(address)
-                          .arg(std::chrono::duration_cast<std::chrono::seconds>(timeouts.connect).count()));
+                          .arg(address, seconds(timeouts.connect)));
         }
     });
     job->stallTimer.setSingleShot(true);
@@ -103,8 +107,7 @@ QCoro::Task<> sendBytesOverTcp(QString host, int port, QByteArray bytes, const A
                           ->pick(QStringLiteral("Máy in %1 ngừng nhận dữ liệu quá %2 giây."),
                                  QStringLiteral("Printer %1 stopped taking data for %2 s."),
                                  QStringLiteral("L'imprimante %1 n'accepte plus de données depuis %2 s."))
-                          .arg(address)
-                          .arg(std::chrono::duration_cast<std::chrono::seconds>(timeouts.stall).count()));
+                          .arg(address, seconds(timeouts.stall)));
         }
     });
     QObject::connect(socket, &QTcpSocket::connected, socket, [weak, timeouts] {
