@@ -60,6 +60,15 @@ void FixedRoundUp(benchmark::State& state) {
     }
 }
 
+// Reading and writing the text of a price: every row of a catalogue pull and
+// every money cell on screen goes through these.
+void DecimalParse(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(Decimal::parse(std::string_view("125000.5")));
+}
+void DecimalToText(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(kPrice.toStdString());
+}
+
 }  // namespace
 
 BENCHMARK(DecimalAdd);
@@ -70,3 +79,5 @@ BENCHMARK(MoneyDiv);
 BENCHMARK(FixedDiv);
 BENCHMARK(MoneyRoundUp);
 BENCHMARK(FixedRoundUp);
+BENCHMARK(DecimalParse);
+BENCHMARK(DecimalToText);

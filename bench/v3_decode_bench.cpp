@@ -1,13 +1,16 @@
-// Decoding one page of the product search of the current API (500 products,
-// about 1 MB of JSON) through safeJsonDecode and the wire readers, as the
-// master-data pull does for every page. Goal: under 20 ms per page.
-// safeJsonDecode parses in one pass with the large-id rule built in
-// (SanitizeBigIdsOnly shows the cost of the separate text pass it avoids).
+// Reading pages of the current API the way the master-data pull does: the
+// reply decoded by safeJsonDecode, then the master-data gateway's own readers
+// fill a ProductPage (500 products with 3 units each, about 1 MB) or a
+// CustomerPage (2000 customers). Goal: each read at most twice the bare
+// ordered_json::parse of the same bytes, measured in the same run
+// (BareParse*). SanitizeBigIdsOnly shows the cost of the separate text pass
+// that the one-pass decoder avoids.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 #include <QString>
 
+#include "data/remote/v3/master_data_gateway_v3.h"
 #include "data/remote/v3/v3_wire.h"
 #include "domain/json.h"
 
@@ -46,73 +49,87 @@ QByteArray productPage() {
                 R"("reg_user":"admin@store","upd_user":"manager@store","kitchen_printer_id":)" +
                 QByteArray::number(6000000000000000000LL + i) + R"(,"sort_order":)" + n +
                 R"(,)"
-                R"("units":[)";
+                R"("product_unit_products":[)";
         for (int u = 0; u < 3; ++u) {
             if (u) page += ',';
             page += R"({"product_unit_id":)" + QByteArray::number(9000000000000000000LL + i * 3 + u) +
-                    R"(,"unit_name":"Hộp )" + QByteArray::number(u) + R"(","conversion_rate":")" +
-                    QByteArray::number(u * 6 + 1) + R"(","price":")" + QByteArray::number(35000 * (u * 6 + 1)) +
-                    R"(","barcode":"89300)" + n + QByteArray::number(u) + R"(","is_default":)" + (u == 0 ? "1" : "0") +
-                    R"(,"upd_dttm":"2024-03-05 08:09:10"})";
+                    R"(,"product_id":)" + QByteArray::number(1234567890123456000LL + i) + R"(,"unit_name":"Hộp )" +
+                    QByteArray::number(u) + R"(","quantity":")" + QByteArray::number(u * 6 + 1) + R"(","price":")" +
+                    QByteArray::number(35000 * (u * 6 + 1)) + R"(","price_big_sale":")" +
+                    QByteArray::number(34000 * (u * 6 + 1)) + R"(","wholesale_price":")" +
+                    QByteArray::number(30000 * (u * 6 + 1)) + R"(","barcode":"89300)" + n + QByteArray::number(u) +
+                    R"(","default_unit":)" + (u == 0 ? "true" : "false") +
+                    R"(,"disp_status":"1","upd_dttm":"2024-03-05 08:09:10"})";
         }
-        page += R"(],"custom_fields":[{"field_id":"F1","value":"x","archived":0}]})";
+        page += R"(],"default_unit":{"unit_name":"Ly"},"default_category":{"category_name":"Đồ uống pha chế"},)"
+                R"("custom_fields":[{"field_id":"F1","value":"x","archived":0}]})";
     }
     page += "]}";
     return page;
 }
 
-struct ProductRead {
-    QString id, code, name, type, categoryId, categoryName, unitId, unitName, barcode, image;
-    Decimal price, wholesale, tax;
-    bool hidden = false, balance = false;
-    std::optional<DateTime> updated;
-    int units = 0;
-};
-
-void DecodeProductPage(benchmark::State& state) {
-    const QByteArray page = productPage();
-    std::size_t rows = 0;
-    for (auto _ : state) {
-        const auto body = v3::safeJsonDecode(page);
-        std::vector<ProductRead> products;
-        const auto list = v3::dataList(*body);
-        products.reserve(list.size());
-        for (const Json* row : list) {
-            ProductRead p;
-            p.id = v3::id(v3::pick(*row, {"product_id", "productId"}));
-            p.code = v3::str(v3::pick(*row, {"product_code", "productCode"}));
-            p.name = v3::str(v3::pick(*row, {"product_name", "productName"}));
-            p.type = v3::strOr(v3::pick(*row, {"product_type", "productType"}), QStringLiteral("1"));
-            p.categoryId = v3::id(v3::pick(*row, {"product_category_id", "productCategoryId"}));
-            p.categoryName = v3::str(v3::pick(*row, {"category_name", "categoryName"}));
-            p.unitId = v3::id(v3::pick(*row, {"base_unit_id", "baseUnitId"}));
-            p.unitName = v3::str(v3::pick(*row, {"base_unit_name", "baseUnitName"}));
-            p.barcode = v3::str(v3::pick(*row, {"barcode"}));
-            p.image = v3::resolveMediaUrl(v3::str(v3::pick(*row, {"image_url", "imageUrl"})),
-                                          QStringLiteral("https://api.example/api/"));
-            p.price = v3::dec(v3::pick(*row, {"price"}));
-            p.wholesale = v3::dec(v3::pick(*row, {"wholesale_price", "wholesalePrice"}));
-            p.tax = v3::dec(v3::pick(*row, {"tax_percent", "taxPercent"}));
-            p.hidden = v3::flag(v3::pick(*row, {"is_hidden", "isHidden"}));
-            p.balance = v3::flag(v3::pick(*row, {"has_balance", "hasBalance"}));
-            p.updated = v3::dateOf(v3::pick(*row, {"upd_dttm", "updDttm"}));
-            const Json& units = v3::pick(*row, {"units"});
-            if (units.is_array()) {
-                for (const Json& unit : units) {
-                    benchmark::DoNotOptimize(v3::id(v3::pick(unit, {"product_unit_id"})));
-                    benchmark::DoNotOptimize(v3::dec(v3::pick(unit, {"price"})));
-                    ++p.units;
-                }
-            }
-            products.push_back(std::move(p));
-        }
-        rows += products.size();
-        benchmark::DoNotOptimize(products.data());
+QByteArray customerPage() {
+    QByteArray page = R"({"success":true,"count":12000,"data":[)";
+    for (int i = 0; i < 2000; ++i) {
+        if (i) page += ',';
+        const QByteArray n = QByteArray::number(i);
+        page += R"({"customer_id":)" + QByteArray::number(2024120500070000000LL + i) + R"(,"customer_code":"KH)" +
+                n.rightJustified(5, '0') + R"(","customer_full_name":"Nguyễn Thị Minh Khai số )" + n +
+                R"(","mobile":")" + (i % 11 ? "0909" + n.rightJustified(6, '0') : QByteArray("  ")) +
+                R"(","phone":"","contact_phone":"028)" + n.rightJustified(8, '0') + R"(","address":")" + n +
+                R"( Nguyễn Trãi, Phường 7, Quận 5, TP.HCM","customer_category_id":)" + QByteArray::number(i % 3 + 1) +
+                R"(,"category_name":"Khách lẻ","is_close_partner":")" + (i % 9 ? "0" : "1") +
+                R"(","is_default":"0","disp_status":"1","location_id":"L7",)"
+                R"("upd_dttm":"2024-03-05 08:09:10","reg_dttm":"2023-01-01 00:00:00","email":"kh)" +
+                n + R"(@example.vn","birthday":"1990-01-01","loyalty_point":")" + n + R"("})";
     }
-    state.counters["bytes"] = static_cast<double>(page.size());
-    state.counters["rows"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+    page += "]}";
+    return page;
 }
-BENCHMARK(DecodeProductPage)->Unit(benchmark::kMillisecond);
+
+const QString kBase = QStringLiteral("https://api.example.vn/api/");
+
+void BareParseProductPage(benchmark::State& state) {
+    const QByteArray page = productPage();
+    for (auto _ : state) benchmark::DoNotOptimize(Json::parse(page.constData(), page.constData() + page.size()));
+    state.counters["bytes"] = static_cast<double>(page.size());
+}
+BENCHMARK(BareParseProductPage)->Unit(benchmark::kMillisecond);
+
+void ReadProductPage(benchmark::State& state) {
+    const QByteArray page = productPage();
+    std::size_t products = 0;
+    for (auto _ : state) {
+        auto body = std::make_shared<const Json>(*v3::safeJsonDecode(page));
+        const auto found = MasterDataGatewayV3::_searchPageOf(std::move(body), std::nullopt);
+        const ProductPage read = MasterDataGatewayV3::_productPageOf(found, QStringLiteral("L7"), kBase);
+        products += read.products.size();
+        benchmark::DoNotOptimize(read.products.data());
+    }
+    state.counters["products"] = benchmark::Counter(static_cast<double>(products), benchmark::Counter::kIsRate);
+}
+BENCHMARK(ReadProductPage)->Unit(benchmark::kMillisecond);
+
+void BareParseCustomerPage(benchmark::State& state) {
+    const QByteArray page = customerPage();
+    for (auto _ : state) benchmark::DoNotOptimize(Json::parse(page.constData(), page.constData() + page.size()));
+    state.counters["bytes"] = static_cast<double>(page.size());
+}
+BENCHMARK(BareParseCustomerPage)->Unit(benchmark::kMillisecond);
+
+void ReadCustomerPage(benchmark::State& state) {
+    const QByteArray page = customerPage();
+    std::size_t customers = 0;
+    for (auto _ : state) {
+        auto body = std::make_shared<const Json>(*v3::safeJsonDecode(page));
+        const auto found = MasterDataGatewayV3::_searchPageOf(std::move(body), std::nullopt);
+        const CustomerPage read = MasterDataGatewayV3::_customerPageOf(found);
+        customers += read.items.size();
+        benchmark::DoNotOptimize(read.items.data());
+    }
+    state.counters["customers"] = benchmark::Counter(static_cast<double>(customers), benchmark::Counter::kIsRate);
+}
+BENCHMARK(ReadCustomerPage)->Unit(benchmark::kMillisecond);
 
 void SafeJsonDecodeOnly(benchmark::State& state) {
     const QByteArray page = productPage();

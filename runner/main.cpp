@@ -10,18 +10,11 @@
 #include "main_window.h"
 #include "runner_services.h"
 #include "single_instance.h"
+#include "still_starting_message.h"
 
 namespace {
 
 constexpr int kExitAlreadyRunning = 183;
-
-void showStillStartingMessage() {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Kelvarunda Jiv"),
-                    QStringLiteral("Kelvarunda Jiv đang chạy hoặc đang đóng nhưng chưa hiện cửa sổ.\n"
-                                   "Đợi vài giây rồi mở lại; nếu vẫn vậy, khởi động lại máy."));
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    box.exec();
-}
 
 }  // namespace
 
@@ -34,7 +27,7 @@ int main(int argc, char** argv) {
         case vyk::runner::SingleInstance::Outcome::Forwarded:
             return kExitAlreadyRunning;
         case vyk::runner::SingleInstance::Outcome::TimedOut:
-            showStillStartingMessage();
+            vyk::runner::makeStillStartingMessage()->exec();
             return kExitAlreadyRunning;
     }
     if (!instance.warning().isEmpty()) std::fprintf(stderr, "vyk_pos: %s\n", qPrintable(instance.warning()));

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QTimeZone>
+#include <mutex>
 
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
@@ -18,6 +19,8 @@ struct DateFormatter::Impl {
     /// Set when ICU built the pattern; the fixed patterns are formatted by Qt,
     /// whose syntax agrees with CLDR for them.
     std::unique_ptr<icu::SimpleDateFormat> icu;
+    /// ICU formatters are not safe to share between threads formatting at once.
+    mutable std::mutex formatting;
 };
 
 namespace {
@@ -84,6 +87,8 @@ std::shared_ptr<const DateFormatter::Impl> build(const QString& localeName, Kind
 DateFormatter cached(const QString& localeName, Kind kind) {
     // Building a generator costs milliseconds; screens ask on every repaint.
     static QHash<QString, std::shared_ptr<const DateFormatter::Impl>> cache;
+    static std::mutex guard;
+    const std::lock_guard lock(guard);
     const QString key = QString::number(static_cast<int>(kind)) + QLatin1Char('|') + localeName;
     auto it = cache.find(key);
     if (it == cache.end()) it = cache.insert(key, build(localeName, kind));
@@ -101,6 +106,7 @@ QString DateFormatter::format(const DateTime& value) const {
     const double wallMillis =
         static_cast<double>(value.millisecondsSinceEpoch()) + 1000.0 * value.offsetFromUtcSeconds();
     icu::UnicodeString out;
+    const std::lock_guard lock(_impl->formatting);
     _impl->icu->format(wallMillis, out);
     return fromIcu(out);
 }

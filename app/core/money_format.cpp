@@ -1,30 +1,35 @@
 #include "core/money_format.h"
 
+#include <atomic>
 #include <string>
 
 namespace vyk {
 namespace {
 
-// The money locale; everything runs on the UI thread.
-bool gVietnamese = true;
+// The money locale. Set on the UI thread when the store parameters load; read
+// from any thread that draws a receipt.
+std::atomic<bool> gVietnamese{true};
 
+bool vietnamese() {
+    return gVietnamese.load(std::memory_order_relaxed);
+}
 char groupChar() {
-    return gVietnamese ? '.' : ',';
+    return vietnamese() ? '.' : ',';
 }
 char decimalChar() {
-    return gVietnamese ? ',' : '.';
+    return vietnamese() ? ',' : '.';
 }
 
 /// Appends the digits of `integer` ("-1234567" or "1234567") with a group
 /// separator every three digits.
-void appendGrouped(std::string& out, std::string_view integer) {
+void appendGrouped(std::string& out, std::string_view integer, char group) {
     if (!integer.empty() && integer.front() == '-') {
         out += '-';
         integer.remove_prefix(1);
     }
     const std::size_t n = integer.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0) out += groupChar();
+        if (i > 0 && (n - i) % 3 == 0) out += group;
         out += integer[i];
     }
 }
@@ -33,11 +38,11 @@ void appendGrouped(std::string& out, std::string_view integer) {
 
 void applyNumberFormat(const QString& code) {
     const QString normalised = code.trimmed().toLower();
-    gVietnamese = normalised.isEmpty() || normalised == QLatin1String("vi");
+    gVietnamese.store(normalised.isEmpty() || normalised == QLatin1String("vi"), std::memory_order_relaxed);
 }
 
 QString moneyLocale() {
-    return gVietnamese ? QStringLiteral("vi_VN") : QStringLiteral("en_US");
+    return vietnamese() ? QStringLiteral("vi_VN") : QStringLiteral("en_US");
 }
 
 QChar decimalSeparator() {
@@ -49,10 +54,11 @@ QChar groupSeparator() {
 }
 
 QString fmtMoney(const Decimal& amount) {
+    const char group = groupChar();
     std::string out;
     out.reserve(24);
     if (amount.isInteger()) {
-        appendGrouped(out, amount.toStdString());
+        appendGrouped(out, amount.toStdString(), group);
         return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
     }
     const std::string plain = amount.round(2).toStdString();
@@ -65,8 +71,8 @@ QString fmtMoney(const Decimal& amount) {
     }
     // A negative amount that rounds to zero prints as "0,00", like any zero.
     if (whole == "-0" && fraction.find_first_not_of('0') == std::string_view::npos) whole = "0";
-    appendGrouped(out, whole);
-    out += decimalChar();
+    appendGrouped(out, whole, group);
+    out += group == '.' ? ',' : '.';
     out += fraction;
     out.append(2 - fraction.size(), '0');
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
@@ -74,13 +80,13 @@ QString fmtMoney(const Decimal& amount) {
 
 QString fmtInt(std::int64_t value) {
     std::string out;
-    appendGrouped(out, std::to_string(value));
+    appendGrouped(out, std::to_string(value), groupChar());
     return QString::fromLatin1(out.data(), static_cast<qsizetype>(out.size()));
 }
 
 QString fmtQty(const Decimal& quantity) {
     QString text = quantity.toString();
-    if (gVietnamese) {
+    if (vietnamese()) {
         const qsizetype point = text.indexOf(QLatin1Char('.'));
         if (point >= 0) text[point] = QLatin1Char(',');
     }

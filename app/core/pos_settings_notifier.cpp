@@ -23,6 +23,10 @@ void PosSettingsNotifier::start() {
 }
 
 void PosSettingsNotifier::reload() {
+    if (!_started) {
+        start();
+        return;
+    }
     ++_generation;
     _database = nullptr;
     _status = Status::loading;

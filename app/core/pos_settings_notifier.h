@@ -47,7 +47,8 @@ public:
 
     /// Starts loading at the first reader; later calls do nothing.
     void start();
-    /// The database changed: forget the document and load again.
+    /// The database changed: forget the document and load again (the first
+    /// call only starts the load).
     void reload();
 
     Status status() const { return _status; }

@@ -71,6 +71,20 @@ UserRole Session::effectiveRole() const {
     return posRoleFor(lookupViewer()).value_or(role);
 }
 
+QString Session::defaultRoute(SaleMode saleMode, bool proModeEnabled) const {
+    if (isRestaurant()) return QStringLiteral("/restaurant");
+    if (!proModeEnabled) return QStringLiteral("/pos");
+    switch (saleMode) {
+        case SaleMode::order:
+            return QStringLiteral("/pos/order");
+        case SaleMode::normal:
+            return QStringLiteral("/pos/normal");
+        case SaleMode::button:
+            return QStringLiteral("/pos");
+    }
+    return QStringLiteral("/pos");
+}
+
 QString authSourceName(AuthSource source) {
     return source == AuthSource::sso ? QStringLiteral("sso") : QStringLiteral("password");
 }

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/permissions.h"
+#include "core/pos_settings_enums.h"
 #include "domain/gateway/pos_identity.h"
 #include "domain/json_fwd.h"
 
@@ -52,6 +53,11 @@ struct Session {
     bool hasFnb() const { return featureGroups().contains(QStringLiteral("fnb")); }
     LookupViewer lookupViewer() const;
     UserRole effectiveRole() const;
+    /// The first sale route after store selection: "/restaurant" for a
+    /// restaurant, "/pos" with pro mode off, else by the device's sale mode
+    /// (callers pass button while the settings are not loaded, and pro mode
+    /// on while the store parameters are not).
+    QString defaultRoute(SaleMode saleMode, bool proModeEnabled) const;
 
     /// The stored form (the logo bytes are left out).
     Json toJson() const;

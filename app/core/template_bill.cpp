@@ -1,6 +1,7 @@
 #include "core/template_bill.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <QXmlStreamReader>
 #include <algorithm>
@@ -227,6 +228,11 @@ QString templateSectionElement(TemplateSection section) {
     for (const SectionName& entry : kSectionNames)
         if (entry.section == section) return QString::fromLatin1(entry.element);
     return {};
+}
+
+std::size_t qHash(const TemplateLine& line, std::size_t seed) noexcept {
+    return qHashMulti(seed, line.name, line.text, line.field, line.visible, line.bold, line.italic, line.underline,
+                      line.horizontalAlignment, line.fontSize);
 }
 
 QString TemplateLine::debugText() const {

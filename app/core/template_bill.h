@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -43,6 +44,9 @@ struct TemplateLine {
     QString debugText() const;
     bool operator==(const TemplateLine&) const = default;
 };
+
+/// Covers all nine fields, like ==.
+std::size_t qHash(const TemplateLine& line, std::size_t seed = 0) noexcept;
 
 /// A template that is not a receipt template at all (malformed XML, a
 /// document type declaration, another root, oversized text).

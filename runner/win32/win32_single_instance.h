@@ -6,11 +6,13 @@
 
 #include <functional>
 
+#include "win32_window.h"
+
 namespace vyk::runner::win32 {
 
 struct SingleInstanceOptions {
     const wchar_t* mutexName = L"Local\\Kelvarunda.Jiv.Dravel";
-    const wchar_t* windowClass = L"VYK_POS_RUNNER_WINDOW";
+    const wchar_t* windowClass = Win32Window::kClassName;
     const wchar_t* windowTitle = L"Kelvarunda Jiv";
     DWORD totalMs = 15000;
     DWORD pauseMs = 200;

@@ -91,6 +91,31 @@ TEST(Session, StoredFormRoundTripsAndReadsLeniently) {
     EXPECT_FALSE(Session::fromJson(*json::parse(QStringLiteral(R"({"account_id":"A","location_id":""})"))));
 }
 
+TEST(Session, DefaultRoute) {
+    struct Case {
+        const char* type;
+        SaleMode mode;
+        bool pro;
+        const char* route;
+    } cases[] = {
+        {"2", SaleMode::order, false, "/restaurant"}, {"2", SaleMode::normal, true, "/restaurant"},
+        {"1", SaleMode::order, false, "/pos"},        {"1", SaleMode::normal, false, "/pos"},
+        {"1", SaleMode::order, true, "/pos/order"},   {"1", SaleMode::normal, true, "/pos/normal"},
+        {"1", SaleMode::button, true, "/pos"},        {" 2 ", SaleMode::normal, true, "/pos/normal"},
+    };
+    for (const auto& c : cases) {
+        Session s = storeSession();
+        s.locationType = QString::fromLatin1(c.type);
+        EXPECT_EQ(s.defaultRoute(c.mode, c.pro), QString::fromLatin1(c.route)) << c.type << " " << c.pro;
+    }
+    // The route reads the type code; the guard reads the groups.
+    Session s = storeSession();
+    s.locationType = QStringLiteral("2");
+    s.locationFeatureGroups = QStringList();
+    EXPECT_EQ(s.defaultRoute(SaleMode::button, true), QStringLiteral("/restaurant"));
+    EXPECT_EQ(restaurantRouteRedirect(s), QStringLiteral("/pos"));
+}
+
 TEST(Session, EffectiveRoleFollowsTheViewer) {
     Session s = storeSession();
     s.role = UserRole::admin;

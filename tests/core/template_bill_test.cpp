@@ -195,6 +195,8 @@ TEST(TemplateBillWriting, PlainTemplatesRoundTrip) {
     const TemplateBill back = parse(xml);
     EXPECT_EQ(back, bill);
     EXPECT_EQ(back.toXml(), xml);
+    EXPECT_EQ(qHash(*back.line(u"Title")), qHash(title));
+    EXPECT_NE(qHash(*back.line(u"Title")), qHash(*bill.line(u"Footer")));
 }
 
 TEST(TemplateBillNormalising, MovedAndCustomLines) {

@@ -30,7 +30,7 @@ DateTime local(int y, int mo, int d, int h, int mi, int s, int ms = 0, int us = 
 }
 
 QByteArray golden(const char* name) {
-    const QString path = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("golden/") + name);
+    const QString path = QStringLiteral(VYK_TESTS_DIR "/remote/golden/") + QString::fromUtf8(name);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "missing golden file " << path.toStdString();

@@ -132,22 +132,32 @@ TEST(SingleInstance, TakesTheLockWhenTheHolderLetsGoAndClearsItsStaleSocket) {
     EXPECT_TRUE(second.listen());
 }
 
-TEST(SingleInstance, RunsWithoutTheLockInAFolderItDoesNotOwn) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs to hand the folder to another user";
+TEST(SingleInstance, RunsWithoutTheLockInAFolderThatIsNotPrivatelyItsOwn) {
     QTemporaryDir runtime;
-    const QString folder = runtime.filePath(QStringLiteral("vyk_pos"));
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 7, 7), 0);
-    SingleInstance instance(folder);
-    EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::First);
-    EXPECT_FALSE(instance.warning().isEmpty());
-    EXPECT_FALSE(instance.listen());
+    // A link planted where the folder should be.
+    const QString target = runtime.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(target));
+    const QString linked = runtime.filePath(QStringLiteral("vyk_pos"));
+    ASSERT_TRUE(QFile::link(target, linked));
+    SingleInstance throughLink(linked);
+    EXPECT_EQ(throughLink.acquire(), SingleInstance::Outcome::First);
+    EXPECT_FALSE(throughLink.warning().isEmpty());
+    EXPECT_FALSE(throughLink.listen());
+    EXPECT_FALSE(QFile::exists(QDir(target).filePath(QStringLiteral("instance.lock"))));
+
+    if (::geteuid() != 0) return;  // handing a folder to another user needs root
+    const QString foreign = runtime.filePath(QStringLiteral("foreign"));
+    ASSERT_TRUE(QDir().mkpath(foreign));
+    ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 7, 7), 0);
+    SingleInstance inForeignFolder(foreign);
+    EXPECT_EQ(inForeignFolder.acquire(), SingleInstance::Outcome::First);
+    EXPECT_FALSE(inForeignFolder.warning().isEmpty());
 }
 
 /// The built runner in a private home and runtime folder.
 class RunnerProcess {
 public:
-    explicit RunnerProcess(const QTemporaryDir& home) {
+    explicit RunnerProcess(const QTemporaryDir& home, const QString& program = QStringLiteral(VYK_POS_PATH)) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home.path());
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("run")));
@@ -158,7 +168,7 @@ public:
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         _process.setProcessEnvironment(environment);
         _process.setProcessChannelMode(QProcess::MergedChannels);
-        _process.start(QStringLiteral(VYK_POS_PATH), {});
+        _process.start(program, {});
     }
     ~RunnerProcess() { stop(); }
     void stop(int signal = SIGTERM) {
@@ -216,6 +226,19 @@ TEST(RunnerSingleInstance, ASecondStartBringsTheFirstForwardAndExits183) {
     ASSERT_TRUE(fourth.process().waitForFinished(30000));
     EXPECT_EQ(fourth.process().exitCode(), 183);
     EXPECT_EQ(third.process().state(), QProcess::Running);
+}
+
+TEST(RunnerSingleInstance, WithoutTheApplicationLibraryTheRunnerEndsWith1) {
+    QTemporaryDir home;
+    QDir().mkpath(home.filePath(QStringLiteral("run")));
+    ::chmod(QFile::encodeName(home.filePath(QStringLiteral("run"))).constData(), 0700);
+    // A copy of the runner with no data folder beside it.
+    const QString copy = home.filePath(QStringLiteral("vyk_pos"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VYK_POS_PATH), copy));
+    RunnerProcess runner(home, copy);
+    ASSERT_TRUE(runner.process().waitForFinished(30000));
+    EXPECT_EQ(runner.process().exitCode(), 1);
+    EXPECT_TRUE(runner.output().contains("libapp.so")) << runner.output().constData();
 }
 
 }  // namespace

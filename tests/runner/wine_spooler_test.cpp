@@ -16,7 +16,9 @@ TEST(WineSpooler, ARawJobFromTheWindowsLayerLandsExactInTheQueue) {
 
     QProcess wine;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("WINEPREFIX"), QStringLiteral(VYK_WINE_PREFIX));
+    // A prefix of its own: wine programs of other tests, started without
+    // CUPS_SERVER, must not share its wine server.
+    environment.insert(QStringLiteral("WINEPREFIX"), QStringLiteral(VYK_WINE_PREFIX "-spooler"));
     environment.insert(QStringLiteral("VYK_WINE64"), QStringLiteral(VYK_WINE64));
     environment.insert(QStringLiteral("CUPS_SERVER"), server.socketPath());
     environment.insert(QStringLiteral("VYK_TEST_PRINTER"), QStringLiteral("counter"));
@@ -24,7 +26,7 @@ TEST(WineSpooler, ARawJobFromTheWindowsLayerLandsExactInTheQueue) {
     wine.setProcessChannelMode(QProcess::MergedChannels);
     wine.start(QStringLiteral(VYK_WINE_RUN),
                {QStringLiteral(VYK_WIN32_TEST_EXE), QStringLiteral("--gtest_filter=Win32RawPrinterThroughSpooler.*")});
-    ASSERT_TRUE(wine.waitForFinished(240000)) << "wine did not finish";
+    ASSERT_TRUE(wine.waitForFinished(100000)) << "wine did not finish";
     const QByteArray output = wine.readAll();
     ASSERT_EQ(wine.exitCode(), 0) << output.constData();
     ASSERT_FALSE(output.contains("SKIPPED")) << output.constData();

@@ -127,7 +127,7 @@ struct FakeWebService::Connection {
     bool busy = false;  // a reply is pending (delayed) or the connection stalls
 };
 
-FakeWebService::FakeWebService(Scheme scheme, QObject* parent) : QObject(parent), _scheme(scheme) {
+FakeWebService::FakeWebService(Scheme scheme, quint16 port, QObject* parent) : QObject(parent), _scheme(scheme) {
     if (scheme == Scheme::https) {
         auto* server = new QSslServer(this);
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -139,7 +139,7 @@ FakeWebService::FakeWebService(Scheme scheme, QObject* parent) : QObject(parent)
     } else {
         _server = new QTcpServer(this);
     }
-    _server->listen(QHostAddress::LocalHost, 0);
+    _server->listen(QHostAddress::LocalHost, port);
     connect(_server, &QTcpServer::pendingConnectionAvailable, this, &FakeWebService::onNewConnection);
     _fallback = [](const RecordedRequest&) {
         return FakeReply::jsonText(R"({"success":false,"message":"not_found"})", 404);

@@ -84,7 +84,10 @@ public:
     /// `https` serves TLS with the self-signed test certificate, which a
     /// client must be told to trust (testCertificate()).
     explicit FakeWebService(QObject* parent = nullptr) : FakeWebService(Scheme::http, parent) {}
-    explicit FakeWebService(Scheme scheme, QObject* parent = nullptr);
+    explicit FakeWebService(Scheme scheme, QObject* parent = nullptr) : FakeWebService(scheme, 0, parent) {}
+    /// Listens on 127.0.0.1:`port` (0: any free port); isListening() tells
+    /// whether that worked.
+    FakeWebService(Scheme scheme, quint16 port, QObject* parent = nullptr);
     ~FakeWebService() override;
 
     static QSslCertificate testCertificate();

@@ -19,6 +19,7 @@
 #include "ui/widgets/product_suggestion_model.h"
 #include "ui/widgets/product_tile.h"
 #include "ui/widgets/show_v1_dialog.h"
+#include "ui/widgets/swipe_tabs.h"
 #include "ui/widgets/v1_bar_icon.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_decimal_input_formatter.h"
@@ -331,6 +332,56 @@ TEST_P(KitGallery, TilesAndSearchField) {
     test::press(field->lineEdit(), Qt::Key_Down);
     EXPECT_TRUE(field->suggestionsShown());
     EXPECT_TRUE(saveScreen(page.get(), name("tiles_and_search")));
+}
+
+TEST_P(KitGallery, NarrowToolbarAtTwoWidths) {
+    for (int width : {900, 420}) {
+        auto page = sheet(QSize(width, 64));
+        auto* row = new QHBoxLayout(page.get());
+        row->setContentsMargins(8, 6, 8, 6);
+        QList<QWidget*> items;
+        auto* store = new KitElidedLabel(QStringLiteral("CH-0012 · Quận 1"), kitFont(18), Qt::white);
+        items << new ShrinkFirst(store);
+        items << new V1Button(pickText(QStringLiteral("Lưu tạm"), QStringLiteral("Hold")), [] {});
+        items << new V1Button(pickText(QStringLiteral("Khách hàng"), QStringLiteral("Customer")), [] {});
+        items << new V1Button(
+            pickText(QStringLiteral("Thanh toán"), QStringLiteral("Pay")), [] {},
+            V1ButtonStyle{.gradient = pos_palette::kPayNormalGradient(), .minWidth = 110});
+        auto* gear = new V1Button(
+            QStringLiteral("⚙"), [] {}, V1ButtonStyle{.minWidth = 44});
+        row->addWidget(new NarrowToolbarRow(items, gear));
+        page->show();
+        pump();
+        EXPECT_TRUE(saveScreen(page.get(), name(width > 500 ? "toolbar_wide" : "toolbar_narrow")));
+    }
+}
+
+TEST_P(KitGallery, SwipeTabsAndHoveredArrow) {
+    auto page = sheet(QSize(520, 200));
+    auto* column = new QVBoxLayout(page.get());
+    QList<QWidget*> chips;
+    for (int i = 0; i < 8; ++i)
+        chips << new V1Button(
+            pickText(QStringLiteral("Khu %1"), QStringLiteral("Area %1")).arg(i + 1), [] {},
+            V1ButtonStyle{.height = 32, .minWidth = 90});
+    auto* strip = new V1NavStrip(chips, V1NavStrip::Options{.background = QColor(0x23, 0x23, 0x23)});
+    column->addWidget(strip);
+    auto* tabs = new SwipeTabs(
+        3, 1, [](int) {},
+        [](int page) -> QWidget* {
+            auto* label = new QLabel(pickText(QStringLiteral("Trang %1"), QStringLiteral("Page %1")).arg(page + 1));
+            label->setAlignment(Qt::AlignCenter);
+            label->setStyleSheet(QStringLiteral("color: white; background: #2D2D2D; font-size: 20px;"));
+            return label;
+        });
+    column->addWidget(tabs, 1);
+    page->show();
+    pump();
+    auto* right = strip->findChild<NavArrow*>(QStringLiteral("v1-nav-strip-right"));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(right, &enter);
+    EXPECT_EQ(tabs->shownPage(), 1);
+    EXPECT_TRUE(saveScreen(page.get(), name("swipe_tabs_and_arrow_hover")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, KitGallery, ::testing::Values("en", "vi"));

@@ -89,6 +89,18 @@ TEST_F(NavStripSteps, StepsGoToItemEdgesAndStopAtTheEnds) {
     EXPECT_EQ(strip->scrollOffset(), strip->maxScrollOffset()) << "past the last edge goes to the end";
 }
 
+TEST_F(NavStripSteps, NewItemsKeepTheOnesThatStay) {
+    QList<QWidget*> kept;
+    for (const auto& item : strip->items()) kept << item.data();
+    kept.removeLast();
+    std::reverse(kept.begin(), kept.end());
+    strip->setItems(kept);
+    pump();
+    EXPECT_EQ(strip->items().size(), 9);
+    EXPECT_EQ(*strip->itemStart(0), 0) << "the old last-but-one now leads";
+    EXPECT_EQ(strip->itemStart(8), std::optional<int>(800));
+}
+
 TEST_F(NavStripSteps, ItemNotLaidOutIsSkipped) {
     strip->items()[1]->hide();
     pump();

@@ -67,6 +67,26 @@ TEST_F(ProductImageCacheTest, InlineTextsDecodeOnceIncludingFailures) {
     EXPECT_EQ(cache().decodeCount(), decodes) << "the failure is cached";
 }
 
+TEST_F(ProductImageCacheTest, SecondDrawOfAGridDecodesNothing) {
+    std::vector<QString> images;
+    for (int i = 0; i < 30; ++i)
+        images.push_back(QString::fromLatin1(pngBytes(QColor::fromHsv(i * 12, 200, 200)).toBase64()));
+    QImage canvas(600, 400, QImage::Format_ARGB32_Premultiplied);
+    auto draw = [&] {
+        QPainter painter(&canvas);
+        for (int i = 0; i < 40; ++i)
+            paintProductTile(painter, QRectF((i % 8) * 75, (i / 8) * 80, 70, 75),
+                             i < 30 ? images[std::size_t(i)] : QString(), QStringLiteral("1.000"), 1.0);
+    };
+    draw();
+    const int decodes = cache().decodeCount();
+    const int pixels = cache().pixelDecodeCount();
+    EXPECT_EQ(decodes, 30);
+    draw();
+    EXPECT_EQ(cache().decodeCount(), decodes);
+    EXPECT_EQ(cache().pixelDecodeCount(), pixels);
+}
+
 TEST_F(ProductImageCacheTest, The301stTextEmptiesTheCacheOnce) {
     for (int i = 0; i < 300; ++i) cache().decode(QString::fromLatin1(QByteArray::number(i).toBase64()));
     EXPECT_EQ(cache().decodeCacheSize(), 300);

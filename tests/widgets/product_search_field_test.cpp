@@ -156,6 +156,19 @@ TEST_F(ProductSearchFieldTest, LookupAnswerForTextNoLongerInTheFieldIsDropped) {
     EXPECT_EQ(field->model()->suggestedUnit(catalogue()[4]), nullptr);
 }
 
+TEST_F(ProductSearchFieldTest, NewCatalogueDropsPendingAnswersAndUnits) {
+    type(QStringLiteral("8930001"));
+    ASSERT_NE(field->model()->suggestedUnit(catalogue()[4]), nullptr);
+    holdLookups = true;
+    type(QStringLiteral("8930001"));
+    field->setProducts(ProductSearchIndex(catalogue()));
+    gate.start(0);
+    test::waitUntil([&] { return !gate.isActive(); }, 1000);
+    pump();
+    EXPECT_EQ(field->model()->rowCount(), 0) << "an answer for the old catalogue is dropped";
+    EXPECT_EQ(field->model()->suggestedUnit(catalogue()[4]), nullptr) << "units belong to their snapshot";
+}
+
 TEST_F(ProductSearchFieldTest, ListHeightFollowsTheWindow) {
     window.resize(900, 1080);
     EXPECT_EQ(field->maxListHeight(), 460);

@@ -142,6 +142,24 @@ TEST_F(V1DialogTest, DangerConfirmStartsOnTheSafeAnswer) {
     EXPECT_FALSE(*pending.value());
 }
 
+TEST_F(V1DialogTest, ShortWindowKeepsHeaderAndActionsInView) {
+    window.resize(600, 260);
+    pump();
+    auto pending =
+        test::start(showV1Confirm(&window, QStringLiteral("A long question. ").repeated(60), QStringLiteral("Tall")));
+    pump();
+    QWidget* panel = barrier()->findChild<V1Dialog*>();
+    V1Button* yes = inDialog<V1Button>(QStringLiteral("v1ConfirmYes"));
+    ASSERT_TRUE(panel && yes);
+    EXPECT_LE(panel->height(), 260 - 64);
+    const QRect shown(yes->mapTo(panel, QPoint(0, 0)), yes->size());
+    EXPECT_TRUE(panel->rect().contains(shown)) << "the answer buttons stay reachable";
+    test::saveScreen(&window, QStringLiteral("dialog_short_window"));
+    yes->click();
+    pump();
+    EXPECT_TRUE(pending.finished());
+}
+
 TEST_F(V1DialogTest, MessageDialogHasNoActionRow) {
     auto pending = test::start(test::asDone(showV1Message(&window, QStringLiteral("Saved."), QStringLiteral("Info"))));
     EXPECT_EQ(inDialog<QWidget>(QStringLiteral("v1DialogActions")), nullptr);

@@ -124,6 +124,7 @@ TEST(V1ButtonTest, WithoutHandlerIsDisabledAndNeverHovered) {
 }
 
 TEST(V1PickWithCreateTest, CurrentValueOutsideOptionsIsListedInSortedPlace) {
+    test::LanguageScope english(QStringLiteral("en"));
     EXPECT_EQ(V1PickWithCreate::menuNames(QStringLiteral("Box"),
                                           {QStringLiteral("Can"), QStringLiteral("Bag"), QStringLiteral("Can")}),
               (QStringList{QStringLiteral("Bag"), QStringLiteral("Box"), QStringLiteral("Can")}));

@@ -3,10 +3,12 @@
 // shared channel checks built for Windows.
 #include <gtest/gtest.h>
 
+#include "app_update_channel.h"
 #include "in_process_messenger.h"
 #include "method_channel.h"
 #include "raw_printer_channel.h"
 #include "win32_hotkey_hook.h"
+#include "win32_installer_launcher.h"
 #include "win32_raw_printer.h"
 #include "win32_touch_keyboard.h"
 #include "win32_window.h"
@@ -95,17 +97,36 @@ TEST(Win32TouchKeyboard, StartsTheOnScreenKeyboardByItsFullPath) {
     EXPECT_EQ(path.find(L":\\"), 1u) << "absolute, with a drive";
 }
 
+/// Calls a channel served on `messenger`; these handlers answer at once.
+std::optional<vyk::channels::MethodReply> call(vyk::channels::InProcessMessenger& messenger, const char* channel,
+                                               const char* method, const vyk::channels::EncodableValue& arguments) {
+    std::optional<vyk::channels::MethodReply> reply;
+    vyk::channels::MethodChannel(messenger.abi(), channel)
+        .invokeMethod(method, arguments, [&](vyk::channels::MethodReply answer) { reply = std::move(answer); });
+    return reply;
+}
+
 TEST(Win32Channels, PrintRawWithoutDataIsRefused) {
     vyk::channels::InProcessMessenger messenger;
     Win32RawPrinter printer;
     vyk::runner::RawPrinterChannel channel(messenger.abi(), printer);
-    vyk::channels::MethodChannel client(messenger.abi(), "vyk_pos/raw_printer");
-    std::optional<vyk::channels::MethodReply> reply;
-    client.invokeMethod("printRaw", vyk::channels::EncodableMap{{"printer", "counter"}},
-                        [&](vyk::channels::MethodReply answer) { reply = std::move(answer); });
+    const auto reply =
+        call(messenger, "vyk_pos/raw_printer", "printRaw", vyk::channels::EncodableMap{{"printer", "counter"}});
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->errorCode, "bad_args");
     EXPECT_EQ(reply->errorMessage, "Thiếu tham số.");
+}
+
+TEST(Win32Installer, AMissingInstallerFailsWithTheWindowsErrorNumber) {
+    vyk::channels::InProcessMessenger messenger;
+    Win32InstallerLauncher launcher;
+    vyk::runner::AppUpdateChannel channel(messenger.abi(), launcher);
+    const auto reply =
+        call(messenger, "vyk_pos/app_update", "launchInstaller",
+             vyk::channels::EncodableMap{{"path", "C:\\windows\\no-such-setup.exe"}, {"args", "/SILENT"}});
+    ASSERT_TRUE(reply.has_value());
+    EXPECT_EQ(reply->errorCode, "launch_failed");
+    EXPECT_EQ(reply->errorMessage, "ShellExecuteExW failed, Win32 error 2");
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <string>
 #include <thread>
 
+#include "in_process_messenger.h"
+#include "method_channel.h"
+#include "win32_app_window.h"
 #include "win32_window.h"
 
 namespace {
@@ -106,6 +109,55 @@ TEST(Win32SingleInstance, ASecondStartRestoresTheFirstWindow) {
     EXPECT_FALSE(ensureSingleInstance(&mutex, options));
     EXPECT_FALSE(IsIconic(window.GetHandle())) << "restored";
     EXPECT_EQ(messages, 0);
+}
+
+TEST(Win32Runner, ASecondRunnerEndsWith183WithoutAWindow) {
+    const std::wstring name = uniqueMutexName();
+    FirstInstance first(name);
+    vyk::channels::InProcessMessenger messenger;
+    int messages = 0;
+    EXPECT_EQ(runRunner(messenger.abi(), testOptions(name, 400, &messages)), 183);
+    EXPECT_EQ(messages, 1);
+    EXPECT_FALSE(messenger.hasHandler("vyk_pos/window")) << "nothing was created";
+}
+
+/// What the running window is checked for, from a timer on its own thread.
+struct RunningWindowCheck {
+    vyk::channels::InProcessMessenger* messenger = nullptr;
+    bool channelsOpen = false;
+    std::optional<vyk::channels::EncodableValue> minimizeAnswer;
+    bool minimized = false;
+};
+RunningWindowCheck runningCheck;
+
+void CALLBACK checkAndCloseRunningWindow(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    const HWND window = FindWindowW(Win32Window::kClassName, L"Kelvarunda Jiv");
+    runningCheck.channelsOpen = true;
+    for (const char* channel :
+         {"vyk_pos/raw_printer", "vyk_pos/touch_keyboard", "vyk_pos/app_update", "vyk_pos/window"}) {
+        runningCheck.channelsOpen = runningCheck.channelsOpen && runningCheck.messenger->hasHandler(channel);
+    }
+    vyk::channels::MethodChannel(runningCheck.messenger->abi(), "vyk_pos/window")
+        .invokeMethod("minimize", {},
+                      [](vyk::channels::MethodReply reply) { runningCheck.minimizeAnswer = reply.value; });
+    runningCheck.minimized = window && IsIconic(window);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+}
+
+TEST(Win32Runner, OpensTheChannelsWithItsWindowAndEndsWith0WhenItCloses) {
+    const std::wstring name = uniqueMutexName();
+    vyk::channels::InProcessMessenger messenger;
+    runningCheck = RunningWindowCheck{};
+    runningCheck.messenger = &messenger;
+    SetTimer(nullptr, 0, 50, &checkAndCloseRunningWindow);
+    int messages = 0;
+    EXPECT_EQ(runRunner(messenger.abi(), testOptions(name, 5000, &messages)), 0);
+    EXPECT_TRUE(runningCheck.channelsOpen);
+    EXPECT_EQ(runningCheck.minimizeAnswer, vyk::channels::EncodableValue(true));
+    EXPECT_TRUE(runningCheck.minimized);
+    EXPECT_FALSE(messenger.hasHandler("vyk_pos/window")) << "closed with the window";
+    EXPECT_FALSE(messenger.hasHandler("vyk_pos/raw_printer"));
 }
 
 }  // namespace

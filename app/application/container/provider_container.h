@@ -145,6 +145,12 @@ public:
     /// factory's error is rethrown.
     template <typename C>
     decltype(auto) read(const C& cell) {
+        // Fast path: a built, fresh element is one lookup away.
+        const auto found = _elements.find(&cell.source());
+        if (found != _elements.end()) {
+            ElementBase& element = *found->second;
+            if (element._built && !element._stale && !element._building) return cell.valueOf(element);
+        }
         auto& element = elementFor(cell.source());
         ensureFresh(element);
         return cell.valueOf(element);

@@ -1,11 +1,13 @@
 #include "data/local/pos_database.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 #include <sqlite3.h>
 
 #include "data/local/pos_migrations.h"
+#include "data/sync/sync_hub.h"
 #include "domain/log.h"
 
 namespace vyk::db {
@@ -17,6 +19,74 @@ PosDatabase::PosDatabase() : PosDatabase(defaultPath()) {}
 PosDatabase::PosDatabase(QString path) : SqlDatabase(std::move(path)) {}
 
 PosDatabase::~PosDatabase() = default;
+
+namespace {
+
+const QStringList& companionSuffixes() {
+    static const QStringList suffixes{QString(), QStringLiteral("-wal"), QStringLiteral("-shm")};
+    return suffixes;
+}
+
+}  // namespace
+
+SyncHub& PosDatabase::syncHub() {
+    if (!_syncHub) _syncHub = std::make_unique<SyncHub>();
+    return *_syncHub;
+}
+
+bool PosDatabase::removeFiles(const QString& path) {
+    bool gone = true;
+    for (const QString& suffix : companionSuffixes()) {
+        const QString file = path + suffix;
+        if (QFile::exists(file) && !QFile::remove(file)) gone = false;
+    }
+    return gone;
+}
+
+bool PosDatabase::copyFiles(const QString& from, const QString& to) {
+    bool copied = true;
+    for (const QString& suffix : companionSuffixes()) {
+        const QString source = from + suffix;
+        const QString target = to + suffix;
+        if (QFile::exists(target)) QFile::remove(target);
+        // A missing companion is normal (no log yet, or it was checkpointed away).
+        if (QFile::exists(source) && !QFile::copy(source, target)) copied = false;
+    }
+    return copied;
+}
+
+bool PosDatabase::usesWriteAheadLog() {
+    const auto rows = rawSelect(QStringLiteral("PRAGMA journal_mode;"));
+    return !rows.empty() &&
+           rows.front().text(u"journal_mode").value_or(QString()).compare(u"wal", Qt::CaseInsensitive) == 0;
+}
+
+PosDatabase::RelaxedSync::RelaxedSync(PosDatabase& database) : _database(database) {
+    _database.execute(QStringLiteral("PRAGMA synchronous = NORMAL;"));
+}
+
+PosDatabase::RelaxedSync::~RelaxedSync() {
+    try {
+        _database.execute(QStringLiteral("PRAGMA synchronous = FULL;"));
+    } catch (const std::exception& error) {
+        log::error(QStringLiteral("db"), QStringLiteral("could not restore synchronous=FULL"),
+                   QString::fromUtf8(error.what()));
+    }
+}
+
+void PosDatabase::chooseJournal() {
+    // A finished sale must survive a power cut: every commit waits for the
+    // disk. The write-ahead log makes that wait one append instead of two
+    // rewrites; where the file system cannot share memory for it (network
+    // shares, some container mounts) the rollback journal stays.
+    const auto rows = rawSelect(QStringLiteral("PRAGMA journal_mode = WAL;"));
+    const QString mode = rows.empty() ? QString() : rows.front().text(u"journal_mode").value_or(QString());
+    if (mode.compare(u"wal", Qt::CaseInsensitive) != 0 && mode.compare(u"memory", Qt::CaseInsensitive) != 0) {
+        log::warn(QStringLiteral("db"),
+                  QStringLiteral("write-ahead log refused (journal mode %1); keeping the rollback journal").arg(mode));
+    }
+    execute(QStringLiteral("PRAGMA synchronous = FULL;"));
+}
 
 QString PosDatabase::defaultPath() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(kFileName);
@@ -34,6 +104,7 @@ void PosDatabase::prepareSchema() {
     }();
     (void)tempDirectorySet;
 #endif
+    chooseJournal();
     const auto rows = rawSelect(QStringLiteral("PRAGMA user_version;"));
     const std::int64_t stored = rows.empty() ? 0 : rows.front().integer(u"user_version").value_or(0);
     if (stored == kSchemaVersion) return;

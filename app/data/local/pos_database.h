@@ -11,6 +11,10 @@
 #include "data/local/sql_database.h"
 #include "domain/json_fwd.h"
 
+namespace vyk {
+class SyncHub;
+}
+
 namespace vyk::db {
 
 /// The terminal's one local database: the file "vyk_pos.sqlite" in the user's
@@ -34,6 +38,32 @@ public:
 
     /// "<documents folder>/vyk_pos.sqlite".
     static QString defaultPath();
+
+    /// Removes the database file at `path` with its "-wal" and "-shm"
+    /// companions; true when none of them is left. Only for a file that no
+    /// open object uses.
+    static bool removeFiles(const QString& path);
+    /// Copies the database file at `from` with its "-wal" and "-shm"
+    /// companions to `to` (replacing what is there); true when all went.
+    static bool copyFiles(const QString& from, const QString& to);
+
+    /// The upload services' shared state of this database (made on first use).
+    SyncHub& syncHub();
+
+    /// Whether the open file runs with a write-ahead log (false when the file
+    /// system refused it and the rollback journal is kept).
+    bool usesWriteAheadLog();
+
+    /// Runs `body` in one transaction whose commit does not wait for the disk
+    /// (synchronous NORMAL for that commit only): for writes that are cheap to
+    /// lose in a power cut because they are redone (settling an upload). Inside
+    /// an open transaction it is simply part of it.
+    template <typename F>
+    std::invoke_result_t<F&> relaxedTransaction(F&& body) {
+        if (inTransaction()) return transaction(body);
+        RelaxedSync relaxed(*this);
+        return transaction(body);
+    }
 
     std::int64_t schemaVersion() const { return kSchemaVersion; }
 
@@ -80,6 +110,21 @@ protected:
     void prepareSchema() override;
 
 private:
+    /// synchronous=NORMAL while it lives, FULL again after.
+    class RelaxedSync {
+    public:
+        explicit RelaxedSync(PosDatabase& database);
+        ~RelaxedSync();
+        RelaxedSync(const RelaxedSync&) = delete;
+        RelaxedSync& operator=(const RelaxedSync&) = delete;
+
+    private:
+        PosDatabase& _database;
+    };
+
+    void chooseJournal();
+
+private:
     template <typename T>
     const T& table(std::unique_ptr<T>& slot) {
         if (!slot) slot = std::make_unique<T>(*this);
@@ -101,6 +146,7 @@ private:
     std::unique_ptr<TransactionCodesTable> _transactionCodes;
     std::unique_ptr<InvoiceRuleBundlesTable> _invoiceRuleBundles;
     std::unique_ptr<CustomerFieldValuesTable> _customerFieldValues;
+    std::unique_ptr<SyncHub> _syncHub;
 };
 
 /// A stored setting that should be a JSON object is not.

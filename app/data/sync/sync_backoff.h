@@ -2,12 +2,22 @@
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <optional>
 
 #include <QString>
 #include <QStringList>
 
 namespace vyk {
+
+/// How a failed push is recorded: whether the server was not reached at all,
+/// the reason stored on the row, and whether it is worth retrying on a timer.
+struct SyncFailure {
+    bool network = false;
+    QString reason;
+    bool transient = false;
+    bool operator==(const SyncFailure&) const = default;
+};
 
 /// Back-off policy of the upload queue: how long a failed row waits before its
 /// next automatic try, and which stored failure reasons are worth retrying on a
@@ -34,6 +44,11 @@ public:
     /// lock time-out, a "server_error_" code, the transport error texts of the
     /// HTTP client, or a legacy "status code of 5xx" text.
     static bool isTransient(const std::optional<QString>& reason);
+
+    /// Sorts an error raised by a push: transport failures and time-outs are
+    /// network failures; replies of 5xx, 404, 408, 425 or 429 a server outage;
+    /// any other reply "HTTP <status>"; anything else its own text, lasting.
+    static SyncFailure classify(const std::exception_ptr& error);
 
     /// Texts that the HTTP client's error messages carry for a connection
     /// time-out, a send time-out, a receive time-out, a connection error and a

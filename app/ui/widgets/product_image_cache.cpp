@@ -51,6 +51,7 @@ void ProductImageCache::reset(std::function<qint64()> now) {
     _noImageUrls.clear();
     _retryAt.clear();
     _loaded.clear();
+    _loadedBytes = 0;
     _clock = std::move(now);
     _decodeCount = _pixelDecodeCount = _networkRequests = 0;
     QPixmapCache::clear();
@@ -225,7 +226,12 @@ void ProductImageCache::startLoad(const QString& url) {
     loadAddress(_client, url, [this](QString address, std::optional<QByteArray> bytes, int status, QString message) {
         _inFlight.remove(address);
         if (bytes) {
-            if (_loaded.size() >= kDecodeBound) _loaded.clear();
+            // Emptied whole when full, like the other collections.
+            if (_loaded.size() >= kDecodeBound || _loadedBytes + bytes->size() > kMaxLoadedBytes) {
+                _loaded.clear();
+                _loadedBytes = 0;
+            }
+            _loadedBytes += bytes->size() - _loaded.value(address).size();
             _loaded.insert(address, *bytes);
         } else {
             log::info(kTag, QStringLiteral("no picture from %1 (%2)").arg(address).arg(status));

@@ -25,6 +25,8 @@ public:
     static constexpr int kAddressBound = 2000;
     static constexpr qint64 kRetryPauseMs = 30'000;
     static constexpr qint64 kMaxDownloadBytes = 5 * 1024 * 1024;
+    /// Downloaded pictures kept in memory, in all.
+    static constexpr qint64 kMaxLoadedBytes = 32 * 1024 * 1024;
     /// Larger pictures are refused before their pixels are allocated.
     static constexpr qint64 kMaxPixels = 4096LL * 4096LL;
 
@@ -76,7 +78,8 @@ private:
     QHash<QString, std::optional<QByteArray>> _decodeCache;
     QSet<QString> _noImageUrls;
     QHash<QString, qint64> _retryAt;
-    QHash<QString, QByteArray> _loaded;  ///< bytes of addresses, bounded like the decode cache
+    QHash<QString, QByteArray> _loaded;  ///< downloaded bytes by address, at most kMaxLoadedBytes in all
+    qint64 _loadedBytes = 0;
     QSet<QString> _inFlight;
     std::shared_ptr<HttpClient> _client;
     std::function<qint64()> _clock;

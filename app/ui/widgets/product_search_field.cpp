@@ -122,9 +122,12 @@ ProductSearchField::~ProductSearchField() {
 
 void ProductSearchField::setProducts(ProductSearchIndex products) {
     const bool sameSnapshot = &products.products() == &_options.products.products();
+    // The rows point into the old snapshot: drop them first, and make any
+    // lookup still running forget its answer.
+    _model->setRows({});
+    ++_generation;
     _options.products = std::move(products);
     if (!sameSnapshot) _model->suggestedUnits().clear();
-    _model->setRows({});
     hideList();
 }
 
@@ -198,11 +201,14 @@ void ProductSearchField::choose(int row) {
     _line->setText(_model->label(product));
     ++_generation;
     hideList();
+    QPointer<ProductSearchField> self(this);
+    QPointer<QWidget> next(_options.nextFocus);
     if (unit && _options.onChosenWithUnit)
         _options.onChosenWithUnit(product, *unit);
     else if (_options.onChosen)
         _options.onChosen(product);
-    if (_options.nextFocus) _options.nextFocus->setFocus(Qt::TabFocusReason);
+    // The screen may have closed the field while handling the choice.
+    if (self && next) next->setFocus(Qt::TabFocusReason);
 }
 
 bool ProductSearchField::chooseHighlighted() {

@@ -10,7 +10,7 @@ namespace vyk {
 
 V1BarIcon::V1BarIcon(const QString& assetPath, const QString& tooltip, std::function<void()> onTap, bool selected,
                      QWidget* parent)
-    : QAbstractButton(parent), _assetPath(assetPath), _selected(selected) {
+    : KitAbstractButton(parent), _assetPath(assetPath), _selected(selected) {
     setToolTip(tooltip);
     setAccessibleName(tooltip);
     setFocusPolicy(Qt::StrongFocus);
@@ -42,14 +42,6 @@ void V1BarIcon::paintEvent(QPaintEvent*) {
         painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), icon);
     }
     if (hasFocus()) drawFocusRing(painter, QRectF(rect()), 4);
-}
-
-void V1BarIcon::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 }  // namespace vyk

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <functional>
+#include "ui/widgets/kit_abstract_button.h"
 
 namespace vyk {
 
 /// A 75 × 38 icon tab of a top bar; the selected one is framed in yellow.
-class V1BarIcon : public QAbstractButton {
+class V1BarIcon : public KitAbstractButton {
     Q_OBJECT
 public:
     V1BarIcon(const QString& assetPath, const QString& tooltip, std::function<void()> onTap, bool selected = false,
@@ -18,7 +18,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString _assetPath;

@@ -16,7 +16,7 @@ constexpr qreal kImageGap = 5;
 }  // namespace
 
 V1Button::V1Button(const QString& label, Handler onPressed, V1ButtonStyle style, QWidget* parent)
-    : QAbstractButton(parent), _style(std::move(style)) {
+    : KitAbstractButton(parent), _style(std::move(style)) {
     setText(label);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
@@ -86,15 +86,6 @@ void V1Button::paintEvent(QPaintEvent*) {
         drawElidedText(painter, content, Qt::AlignHCenter, text());
     }
     if (hasFocus()) drawFocusRing(painter, QRectF(rect()), 3);
-}
-
-void V1Button::keyPressEvent(QKeyEvent* event) {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-        event->accept();
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void V1Button::enterEvent(QEnterEvent* event) {

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QColor>
 #include <QPixmap>
 #include <functional>
 #include <optional>
+#include "ui/widgets/kit_abstract_button.h"
 
 #include "ui/widgets/pos_palette.h"
 
@@ -25,7 +25,7 @@ struct V1ButtonStyle {
 /// The kit's dark push button. Without a press handler it is disabled: drawn
 /// at 40 % opacity, inert and never lit by the pointer. Takes the keyboard
 /// focus (a ring shows it); Enter and Space press it.
-class V1Button : public QAbstractButton {
+class V1Button : public KitAbstractButton {
     Q_OBJECT
 public:
     using Handler = std::function<void()>;
@@ -42,7 +42,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -2,6 +2,8 @@
 
 #include <QBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "l10n/app_localizations.h"
 #include "ui/widgets/kit_label.h"
@@ -27,6 +29,29 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgba(0xFF7F7F7F)); }
+};
+
+// The body's place: as tall as the body wants, and scrolling when the window
+// is too short, so the header and the actions always stay in view.
+class BodyScroll : public QScrollArea {
+public:
+    explicit BodyScroll(QWidget* body) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setStyleSheet(
+            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                           "QScrollBar:vertical { background: #1A1A1A; width: 10px; margin: 0; }"
+                           "QScrollBar::handle:vertical { background: #555555; border-radius: 4px; min-height: 30px; }"
+                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"));
+        setWidget(body);
+    }
+    QSize sizeHint() const override { return widget()->sizeHint(); }
+    // The dialog asks with the width it will really have, so wrapped text
+    // is measured at that width.
+    bool hasHeightForWidth() const override { return widget()->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return widget()->heightForWidth(width); }
+    QSize minimumSizeHint() const override { return QSize(widget()->minimumSizeHint().width(), 40); }
 };
 }  // namespace
 
@@ -67,11 +92,11 @@ V1Dialog::V1Dialog(V1DialogRoute& route, V1DialogOptions options, QWidget* paren
     column->addWidget(header);
     column->addWidget(new Rule(2));
 
-    auto* bodyBox = new QWidget(this);
+    auto* bodyBox = new QWidget;
     auto* bodyLayout = new QVBoxLayout(bodyBox);
     bodyLayout->setContentsMargins(_options.bodyInsets);
     if (_options.body) bodyLayout->addWidget(_options.body);
-    column->addWidget(bodyBox, 1);
+    column->addWidget(new BodyScroll(bodyBox), 1);
 
     if (!_options.actions.isEmpty()) {
         auto* actions = new QWidget(this);

@@ -123,6 +123,8 @@ void V1NavStrip::setItems(const QList<QWidget*>& items) {
     for (const QPointer<QWidget>& old : _items)
         if (old && !items.contains(old.data())) old->deleteLater();
     _items.clear();
+    // Kept items are laid out again in their new order.
+    while (QLayoutItem* item = _rowLayout->takeAt(0)) delete item;
     for (QWidget* item : items) {
         _rowLayout->addWidget(item);
         _items.append(item);

@@ -10,7 +10,7 @@
 namespace vyk {
 
 V1PickerField::V1PickerField(const QString& text, std::function<void()> onTap, bool placeholder, QWidget* parent)
-    : QAbstractButton(parent), _placeholder(placeholder) {
+    : KitAbstractButton(parent), _placeholder(placeholder) {
     setText(text);
     setFixedHeight(32);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -40,14 +40,6 @@ void V1PickerField::paintEvent(QPaintEvent*) {
     const QPixmap icon = kitIcon(kCalendarIconAsset, QSize(20, 20), devicePixelRatioF());
     painter.drawPixmap(QPointF(box.right() - 28, (height() - 20) / 2.0), icon);
     if (hasFocus()) drawFocusRing(painter, box, 3);
-}
-
-void V1PickerField::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 }  // namespace vyk

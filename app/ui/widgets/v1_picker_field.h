@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <functional>
+#include "ui/widgets/kit_abstract_button.h"
 
 namespace vyk {
 
 /// A read-only field that opens a picker when tapped (a date, a customer);
 /// grey text while it shows a placeholder, a calendar icon at the right.
-class V1PickerField : public QAbstractButton {
+class V1PickerField : public KitAbstractButton {
     Q_OBJECT
 public:
     V1PickerField(const QString& text, std::function<void()> onTap, bool placeholder = false,
@@ -19,7 +19,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool _placeholder;

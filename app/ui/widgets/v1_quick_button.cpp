@@ -13,7 +13,7 @@ namespace vyk {
 
 V1QuickButton::V1QuickButton(const QString& assetPath, const QString& tooltip, std::function<void()> onTap, int width,
                              int height, int iconSize, QWidget* parent)
-    : QAbstractButton(parent), _assetPath(assetPath), _box(width, height), _iconSize(iconSize) {
+    : KitAbstractButton(parent), _assetPath(assetPath), _box(width, height), _iconSize(iconSize) {
     setToolTip(tooltip);
     setAccessibleName(tooltip);
     setFocusPolicy(Qt::StrongFocus);
@@ -34,14 +34,6 @@ void V1QuickButton::paintEvent(QPaintEvent*) {
         painter.drawPixmap(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), icon);
     }
     if (hasFocus()) drawFocusRing(painter, QRectF(rect()), 4);
-}
-
-void V1QuickButton::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 V1KeyboardButton::V1KeyboardButton(QWidget* parent)

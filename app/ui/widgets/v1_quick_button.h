@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <functional>
+#include "ui/widgets/kit_abstract_button.h"
 
 namespace vyk {
 
 /// An icon centred in a box that is all tap area, with a hand pointer.
-class V1QuickButton : public QAbstractButton {
+class V1QuickButton : public KitAbstractButton {
     Q_OBJECT
 public:
     V1QuickButton(const QString& assetPath, const QString& tooltip, std::function<void()> onTap, int width, int height,
@@ -16,7 +16,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString _assetPath;

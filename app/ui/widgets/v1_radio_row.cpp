@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include "ui/widgets/kit_abstract_button.h"
 #include "ui/widgets/kit_focus_ring.h"
 #include "ui/widgets/kit_text.h"
 
@@ -12,9 +13,9 @@ namespace vyk {
 
 namespace {
 // One option: a 14 px circle, its dot when chosen, and the label.
-class RadioOption : public QAbstractButton {
+class RadioOption : public KitAbstractButton {
 public:
-    RadioOption(const QString& label, QWidget* parent) : QAbstractButton(parent) {
+    RadioOption(const QString& label, QWidget* parent) : KitAbstractButton(parent) {
         setText(label);
         setFocusPolicy(Qt::StrongFocus);
         setCursor(Qt::PointingHandCursor);
@@ -45,13 +46,6 @@ protected:
         painter.setPen(Qt::white);
         drawElidedText(painter, QRectF(23, 0, width() - 23, height()), Qt::AlignLeft, text());
         if (hasFocus()) drawFocusRing(painter, QRectF(rect()), 3);
-    }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            click();
-            return;
-        }
-        QAbstractButton::keyPressEvent(event);
     }
 };
 }  // namespace

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QList>
 #include <QVariant>
 #include <functional>
+#include "ui/widgets/kit_abstract_button.h"
 
 namespace vyk {
 

@@ -11,7 +11,7 @@
 namespace vyk {
 
 V1Switch::V1Switch(bool value, std::function<void(bool)> onChanged, QWidget* parent)
-    : QAbstractButton(parent), _onChanged(std::move(onChanged)), _knob(value ? 1 : 0) {
+    : KitAbstractButton(parent), _onChanged(std::move(onChanged)), _knob(value ? 1 : 0) {
     setCheckable(true);
     setChecked(value);
     setFixedSize(72, 28);
@@ -63,14 +63,6 @@ void V1Switch::paintEvent(QPaintEvent*) {
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(knob.adjusted(0.5, 0.5, -0.5, -0.5), 5, 5);
     if (hasFocus()) drawFocusRing(painter, QRectF(rect()), 5);
-}
-
-void V1Switch::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        click();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 }  // namespace vyk

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <functional>
+#include "ui/widgets/kit_abstract_button.h"
 
 class QVariantAnimation;
 
@@ -10,7 +10,7 @@ namespace vyk {
 /// The kit's on/off switch: a checkable button whose tap asks the handler to
 /// change the value (the owner then sets it). Without a handler it is dimmed
 /// and inert.
-class V1Switch : public QAbstractButton {
+class V1Switch : public KitAbstractButton {
     Q_OBJECT
 public:
     V1Switch(bool value, std::function<void(bool)> onChanged, QWidget* parent = nullptr);
@@ -23,7 +23,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void nextCheckState() override;
 
 private:

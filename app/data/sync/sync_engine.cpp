@@ -1,0 +1,299 @@
+#include "data/sync/sync_engine.h"
+
+#include <QTimer>
+
+#include "core/app_log.h"
+#include "core/redaction.h"
+#include "data/local/customer_upload_store.h"
+#include "data/local/pos_database.h"
+#include "data/local/queue_payload.h"
+#include "data/remote/order_json_dto.h"
+#include "data/sync/customer_uploader.h"
+#include "data/sync/sync_backoff.h"
+#include "data/sync/sync_hub.h"
+#include "data/sync/sync_wake.h"
+#include "domain/ids.h"
+#include "domain/json.h"
+#include "domain/log.h"
+#include "domain/sale/sale_document.h"
+
+namespace vyk {
+
+namespace {
+
+const QString kSync = QStringLiteral("sync");
+
+QString textOfError(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<SyncEngine> SyncEngine::create(Dependencies dependencies) {
+    return std::shared_ptr<SyncEngine>(new SyncEngine(std::move(dependencies)));
+}
+
+SyncEngine::SyncEngine(Dependencies dependencies) : _deps(std::move(dependencies)) {
+    if (!_deps.clock) _deps.clock = [] { return DateTime::now(); };
+    if (!_deps.genId) _deps.genId = [] { return genNextId(QString()); };
+    if (!_deps.userNameOf) _deps.userNameOf = [] { return QString(); };
+    if (!_deps.identityOf) _deps.identityOf = [] { return PosIdentity{}; };
+}
+
+SyncEngine::~SyncEngine() {
+    delete _timer.data();
+}
+
+SyncHub& SyncEngine::events() const {
+    return SyncHub::of(*_deps.database);
+}
+
+DateTime SyncEngine::now() const {
+    return _deps.clock();
+}
+
+// ---- lifecycle ----
+
+void SyncEngine::start() {
+    _stopped = false;
+    if (_timer) return;
+    auto* timer = new QTimer();
+    timer->setInterval(_deps.interval);
+    std::weak_ptr<SyncEngine> weak = weak_from_this();
+    QObject::connect(timer, &QTimer::timeout, timer, [weak] {
+        if (auto engine = weak.lock()) engine->kick();
+    });
+    timer->start();
+    _timer = timer;
+}
+
+void SyncEngine::stop() {
+    _stopped = true;
+    delete _timer.data();
+    _timer.clear();
+}
+
+QCoro::Task<void> SyncEngine::quiesce() {
+    auto self = shared_from_this();
+    stop();
+    SyncHub& hub = events();
+    if (!hub.drainInFlight()) co_return;
+    SyncWake wake;
+    bool timedOut = false;
+    QObject::connect(&hub, &SyncHub::drainFinished, &wake, [&wake] { wake.poke(); });
+    QTimer::singleShot(_deps.quiesceLimit, &wake, [&] {
+        timedOut = true;
+        wake.poke();
+    });
+    while (hub.drainInFlight() && !timedOut) co_await wake;
+    if (timedOut) log::warn(kSync, QStringLiteral("quiesce timed out, push may be cut short"));
+}
+
+// ---- enqueue ----
+
+SyncOwner SyncEngine::currentOwner() const {
+    const PosIdentity identity = _deps.identityOf();
+    return SyncOwner{identity.accountId, _deps.userNameOf(), identity.locationId};
+}
+
+void SyncEngine::enqueue(const QString& syncType, const std::function<QString()>& entityOf,
+                         const std::function<QString()>& payloadOf, const std::function<void()>& localWrite) {
+    const SyncOwner owner = currentOwner();
+    // The queue refuses rows nobody owns; refusing before the local write
+    // keeps a document from being stored without its queue row.
+    if (!owner.isComplete()) throw SyncOwnerMissing();
+    db::PosDatabase& database = *_deps.database;
+    database.transaction([&] {
+        if (localWrite) localWrite();
+        SyncQueue(database, _deps.clock).enqueueSync(syncType, entityOf(), payloadOf(), owner);
+    });
+    kick();
+}
+
+void SyncEngine::enqueueInvoice(SaleDocument& document, const std::function<void()>& localWrite) {
+    enqueue(
+        SyncType::kInvoice, [&] { return document.id; }, [&] { return OrderJsonDto::encodeToString(document); },
+        localWrite);
+}
+
+void SyncEngine::enqueueOrder(SaleDocument& document, const std::function<void()>& localWrite) {
+    const QString id = document.id;
+    enqueue(
+        SyncType::kOrder, [id] { return id; }, [&] { return OrderJsonDto::encodeToString(document); }, localWrite);
+}
+
+void SyncEngine::enqueueOrderCancel(SaleDocument& document, const std::function<void()>& localWrite) {
+    const QString id = document.id;
+    enqueue(
+        SyncType::kOrderCancel, [id] { return id; }, [&] { return OrderJsonDto::encodeToString(document); },
+        localWrite);
+}
+
+void SyncEngine::enqueueInvoiceDelete(SaleDocument& document, const std::function<void()>& localWrite) {
+    const QString id = document.id;
+    enqueue(
+        SyncType::kInvoiceDelete, [id] { return id; }, [&] { return OrderJsonDto::encodeToString(document); },
+        localWrite);
+}
+
+namespace {
+
+QString amountPayload(const QString& amount) {
+    Json object = Json::object();
+    object["amount"] = json::fromQString(amount);
+    return QueuePayload::encode(object);
+}
+
+}  // namespace
+
+void SyncEngine::enqueueSessionOpen(const QString& sessionId, const QString& openingCash,
+                                    const std::function<void()>& localWrite) {
+    enqueue(
+        SyncType::kSessionOpen, [sessionId] { return sessionId; }, [openingCash] { return amountPayload(openingCash); },
+        localWrite);
+}
+
+void SyncEngine::enqueueSessionClose(const QString& sessionId, const QString& countedCash,
+                                     const std::function<void()>& localWrite) {
+    enqueue(
+        SyncType::kSessionClose, [sessionId] { return sessionId; },
+        [countedCash] { return amountPayload(countedCash); }, localWrite);
+}
+
+// ---- drains ----
+
+void SyncEngine::kick() {
+    [](std::shared_ptr<SyncEngine> engine) -> QCoro::Task<void> {
+        try {
+            co_await engine->pushPending();
+        } catch (...) {
+            log::warn(kSync, QStringLiteral("background push failed"), textOfError(std::current_exception()));
+        }
+    }(shared_from_this());
+}
+
+QCoro::Task<SyncPushResult> SyncEngine::pushPending(bool drainAll, bool retryFailed) {
+    auto self = shared_from_this();
+    auto database = _deps.database;  // the hub lives in it
+    if (_stopped) co_return SyncPushResult::busyResult();
+    SyncHub& hub = SyncHub::of(*database);
+    const std::uint64_t token = hub.beginDrain();
+    if (token == 0) co_return SyncPushResult::busyResult();
+    std::exception_ptr failure;
+    SyncPushResult result;
+    try {
+        result = co_await drain(drainAll, retryFailed);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    hub.endDrain(token);
+    if (failure) std::rethrow_exception(failure);
+    co_return result;
+}
+
+QCoro::Task<SyncPushResult> SyncEngine::drain(bool drainAll, bool retryFailed) {
+    db::PosDatabase& database = *_deps.database;
+    SyncQueue queue(database, _deps.clock);
+    if (!_firstDrainDone) {
+        _firstDrainDone = true;
+        queue.dropSupersededRows();
+        queue.requeueAuthParked();
+        queue.requeuePermissionParked();
+        queue.resumeTransientParked(now());
+    }
+    if (retryFailed) {
+        queue.requeueFailed();
+        db::CustomerUploadStore(database).resetCustomerSyncErrors();
+    }
+    co_await pushCustomers();
+    SyncPushResult result = co_await drainPass(drainAll);
+    if (!(retryFailed && drainAll)) co_return result;
+
+    SyncPushResult latest = result;
+    for (int extra = 0; extra < 4; ++extra) {
+        if (_stopped || latest.authRequired || latest.offline || latest.idle) break;
+        if (latest.pushed + latest.requeued <= 0) break;
+        const SyncPushResult next = co_await drainPass(drainAll);
+        if (next.idle) break;
+        result.pushed += next.pushed;
+        result.failed += next.failed;
+        result.requeued = next.requeued;
+        result.offline = next.offline;
+        result.authRequired = next.authRequired;
+        result.idle = false;
+        result.busy = false;
+        result.lastError = next.lastError ? next.lastError : latest.lastError;
+        latest = next;
+    }
+    co_return result;
+}
+
+QCoro::Task<void> SyncEngine::pushCustomers() {
+    if (!_deps.customers) co_return;
+    try {
+        co_await _deps.customers->pushDirty();
+    } catch (...) {
+        log::warn(kSync, QStringLiteral("customer push failed"), textOfError(std::current_exception()));
+    }
+}
+
+// ---- failures, identity, reachability ----
+
+QString SyncEngine::cleanReason(const QString& reason) {
+    return leftWhole(redactSecrets(reason, AppLog::secrets()), kReasonLimit);
+}
+
+void SyncEngine::fail(const db::SyncQueueData& row, const QString& reason, bool retriable) {
+    const QString stored = cleanReason(reason);
+    const bool transient = retriable && SyncBackoff::isTransient(stored);
+    const double spread = _deps.spread ? _deps.spread() : 0.0;
+    const bool report =
+        SyncQueue(*_deps.database, _deps.clock).markSyncFailed(row.id, stored, now(), retriable, transient, spread);
+    if (!report) return;
+    std::optional<QString> orderCode;
+    try {
+        const Json payload = QueuePayload::decodeObject(row.payload);
+        orderCode = json::text(json::member(payload, "orderCode"));
+    } catch (const std::exception&) {
+        orderCode.reset();
+    }
+    emit events().syncRejected(SyncRejected{row.syncType, row.entityId, orderCode, stored});
+}
+
+PosIdentity SyncEngine::identityFor(const db::SyncQueueData& row) const {
+    const PosIdentity current = _deps.identityOf();
+    const QString rowLocation = row.ownerLocationId.value_or(QString());
+    if (rowLocation.isEmpty() || rowLocation == current.locationId) return current;
+    return PosIdentity{current.accountId, current.accountNo, rowLocation, current.deviceName};
+}
+
+void SyncEngine::noteConnectivity(bool reachable) {
+    if (_reachable == reachable) return;
+    if (!reachable) {
+        log::info(kSync, QStringLiteral("sync offline"));
+    } else if (_reachable.has_value()) {
+        log::info(kSync, QStringLiteral("sync connectivity restored"));
+    }
+    _reachable = reachable;
+}
+
+// ---- codes ----
+
+std::int64_t SyncEngine::serverMaxSeq(const std::vector<std::optional<QString>>& codes, const QString& prefix) {
+    std::int64_t highest = 0;
+    for (const auto& code : codes) {
+        if (!code || !code->startsWith(prefix)) continue;
+        bool ok = false;
+        const std::int64_t number = QStringView(*code).mid(prefix.size()).toLongLong(&ok);
+        if (ok && number > highest) highest = number;
+    }
+    return highest;
+}
+
+}  // namespace vyk

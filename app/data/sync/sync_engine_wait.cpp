@@ -1,0 +1,107 @@
+// SyncEngine: new codes after the server refused one, and the sale screens'
+// short wait for the server's verdict on a new invoice.
+#include <QDate>
+#include <QTimer>
+
+#include "data/local/pos_database.h"
+#include "data/local/sync_queue_inspection.h"
+#include "data/sync/sync_engine.h"
+#include "data/sync/sync_hub.h"
+#include "data/sync/sync_wake.h"
+#include "domain/gateway/invoice_gateway.h"
+#include "domain/gateway/order_gateway.h"
+#include "domain/log.h"
+#include "domain/sale/sale_document.h"
+
+namespace vyk {
+
+namespace {
+
+QString errorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QString>> SyncEngine::reseedCodeFromServer(QString locationId, bool isInvoice,
+                                                                     PosIdentity identity) {
+    std::exception_ptr failure;
+    try {
+        const std::int64_t token = co_await _deps.posTokenOf();
+        const DateTime to = now();
+        const QString prefix = _deps.codes.prefix(isInvoice, token);
+        const QDate today = to.toQDateTime().date();
+        const DateTime from = *DateTime::local(today.year(), today.month(), today.day());
+        std::vector<SaleDocument> found;
+        if (isInvoice) {
+            found = co_await _deps.invoices->searchInvoices(identity, from, to, {});
+        } else {
+            found = co_await _deps.orders->searchOrders(identity, from, to, {});
+        }
+        std::vector<std::optional<QString>> codes;
+        codes.reserve(found.size());
+        for (const SaleDocument& document : found) codes.push_back(document.code);
+        const std::int64_t highest = serverMaxSeq(codes, prefix);
+        if (highest == 0) co_return std::nullopt;
+        const std::int64_t next = _deps.database->peekTransactionCode(locationId, prefix);
+        if (highest + 1 <= next) co_return std::nullopt;
+        co_return _deps.codes.next(isInvoice, locationId, token, highest + 1 - next);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    log::error(QStringLiteral("sync"), QStringLiteral("server code lookup failed"), errorText(failure));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<InvoiceCodeAdopted>> SyncEngine::awaitServerInvoiceCode(QString entityId) {
+    auto self = shared_from_this();
+    auto database = _deps.database;
+    SyncHub& hub = SyncHub::of(*database);
+    SyncWake wake;
+    std::optional<InvoiceCodeAdopted> found;
+    bool timedOut = false;
+    // Both live in this frame: leaving it, by any way, ends them.
+    QObject::connect(&hub, &SyncHub::invoiceCodeAdopted, &wake, [&](const InvoiceCodeAdopted& event) {
+        if (found || event.entityId != entityId) return;
+        found = event;
+        wake.poke();
+    });
+    QObject::connect(&hub, &SyncHub::drainFinished, &wake, [&wake] { wake.poke(); });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &wake, [&] {
+        timedOut = true;
+        wake.poke();
+    });
+    limit.start(_deps.outcomeWait);
+    const auto settled = [&] { return found.has_value() || timedOut; };
+
+    while (hub.drainInFlight() && !settled()) co_await wake;
+    if (!settled()) {
+        // Starts a drain unless one is in flight or the engine is stopped;
+        // never a second one. Its failure is logged, not thrown here.
+        kick();
+        while (hub.drainInFlight() && !settled()) co_await wake;
+    }
+    co_return found;
+}
+
+QCoro::Task<ServerInvoiceOutcome> SyncEngine::awaitServerInvoiceOutcome(QString entityId) {
+    auto self = shared_from_this();
+    std::optional<InvoiceCodeAdopted> adopted = co_await awaitServerInvoiceCode(entityId);
+    if (adopted) co_return ServerInvoiceOutcome{.adopted = std::move(adopted), .failure = std::nullopt};
+    const auto latest = SyncQueueInspection(*_deps.database).latestSyncRow(entityId);
+    if (latest && latest->syncStatus == SyncStatus::kFailed) {
+        co_return ServerInvoiceOutcome{.adopted = std::nullopt,
+                                       .failure = latest->lastError.value_or(QStringLiteral("unknown"))};
+    }
+    co_return ServerInvoiceOutcome{};
+}
+
+}  // namespace vyk

@@ -1,0 +1,20 @@
+#include "ui/widgets/kit_abstract_button.h"
+
+#include <QKeyEvent>
+
+namespace vyk {
+
+KitAbstractButton::KitAbstractButton(QWidget* parent) : QAbstractButton(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void KitAbstractButton::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        event->accept();
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+}  // namespace vyk

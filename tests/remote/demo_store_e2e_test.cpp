@@ -1,0 +1,159 @@
+// End to end on the demo store: the current API's gateways against a
+// believable shop on 127.0.0.1, through the client the application builds.
+#include "data/remote/v3/auth_gateway_v3.h"
+#include "data/remote/v3/catalog_extras_gateway_v3.h"
+#include "data/remote/v3/invoice_gateway_v3.h"
+#include "data/remote/v3/master_data_gateway_v3.h"
+#include "data/remote/v3/order_gateway_v3.h"
+#include "data/remote/v3/pos_session_gateway_v3.h"
+#include "data/remote/v3/pos_token_gateway_v3.h"
+#include "support/demo/demo_store.h"
+#include "v3_gateway_fixture.h"
+
+namespace vyk {
+namespace {
+
+using test::awaitTask;
+using test::DemoStore;
+using test::FakeReply;
+
+class DemoStoreTest : public test::V3GatewayTest {
+protected:
+    DemoStore store{service, DemoStore::builtInSeed()};
+
+    /// Signs in with the seed's owner and keeps the token as the session does.
+    AuthResult signIn() {
+        AuthGatewayV3 auth(client);
+        const auto sign = store.signIn();
+        auto result = awaitTask(
+            auth.login(Credentials{.domain = sign.domain, .userName = sign.userName, .password = sign.password}));
+        EXPECT_TRUE(result.value);
+        token.set(result.value->accessToken);
+        return *result.value;
+    }
+    PosIdentity identityAt(const AuthResult& session, const QString& locationId) {
+        return PosIdentity{.accountId = session.accountId,
+                           .accountNo = session.accountNo,
+                           .locationId = locationId,
+                           .deviceName = QStringLiteral("Quầy 1")};
+    }
+};
+
+TEST_F(DemoStoreTest, SignInEnrolPullFindSaveAndRefreshOnce) {
+    const AuthResult session = signIn();
+    EXPECT_EQ(session.userType, QStringLiteral("1"));
+    EXPECT_EQ(session.accountId.size(), 19);
+    AuthGatewayV3 auth(client);
+    const auto locations = awaitTask(auth.getLocations(session.accountId, session.userId)).value;
+    ASSERT_TRUE(locations);
+    ASSERT_EQ(locations->size(), 2u);
+    const LocationInfo mart = locations->at(0);
+    EXPECT_EQ(mart.locationType, QStringLiteral("1"));
+    EXPECT_EQ(locations->at(1).featureGroups, QStringList{QStringLiteral("fnb")});
+    const auto stores = awaitTask(auth.getStores(session.accountId, mart.locationId)).value;
+    ASSERT_EQ(stores->size(), 2u);
+    const PosIdentity at = identityAt(session, mart.locationId);
+
+    // Enrolment: one steady number per serial.
+    PosTokenGatewayV3 enrol(client);
+    const PosDevice device{
+        .posSerial = QStringLiteral("SER-A"), .posName = QStringLiteral("Quầy 1"), .posType = QStringLiteral("1")};
+    const auto posToken = awaitTask(enrol.registerPos(at, device, {}, session.userName)).value;
+    ASSERT_TRUE(posToken);
+    EXPECT_EQ(awaitTask(enrol.registerPos(at, device, {}, session.userName)).value, posToken);
+
+    // Products of the minimart, with their units and barcodes.
+    MasterDataGatewayV3 masterData(client);
+    const auto page = awaitTask(masterData.getProductsByUpdateDate(at, std::nullopt, 0)).value;
+    ASSERT_TRUE(page);
+    EXPECT_GT(page->products.size(), 150u);
+    EXPECT_EQ(page->total, static_cast<std::int64_t>(page->products.size()));
+    EXPECT_TRUE(page->serverTime);
+    const Product* beer = nullptr;
+    for (const Product& product : page->products)
+        if (product.units && product.units->size() == 3 && !beer) beer = &product;
+    ASSERT_TRUE(beer);
+    const QString caseBarcode = *(*beer->units)[1].barcode;
+    EXPECT_EQ(caseBarcode.left(3), QStringLiteral("893"));
+    EXPECT_EQ(*awaitTask(masterData.findProductIdByUnitBarcode(at, caseBarcode)).value, beer->productId);
+    EXPECT_FALSE(awaitTask(masterData.getProductCategories(at)).value->empty());
+    const auto walkIn = *awaitTask(masterData.getDefaultCustomer(at)).value;
+    ASSERT_TRUE(walkIn);
+    EXPECT_TRUE(walkIn->isDefault);
+
+    // Save an invoice and find it by its code; the same invoice sent again is not doubled.
+    SaleDocument invoice;
+    invoice.id = QStringLiteral("DEMO01-1001");
+    invoice.code = QStringLiteral("BL.241205.%1.00001").arg(*posToken);
+    invoice.posToken = *posToken;
+    invoice.accountId = session.accountId;
+    invoice.locationId = mart.locationId;
+    invoice.storeId = stores->front().storeId;
+    invoice.amount = Decimal(264000);
+    invoice.quantity = Decimal(1);
+    invoice.dispStatus = QStringLiteral("1");
+    InvoiceGatewayV3 invoices(client);
+    const auto saved = awaitTask(invoices.saveInvoiceWithLog(at, invoice)).value;
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(saved->ok) << saved->message.value_or(QString()).toStdString();
+    EXPECT_EQ(saved->remoteId->size(), 19);
+    EXPECT_EQ(saved->remoteCode, invoice.code);
+    const auto again = awaitTask(invoices.saveInvoiceWithLog(at, invoice)).value;
+    EXPECT_EQ(again->remoteId, saved->remoteId);
+    EXPECT_EQ(store.invoices().size(), 1u);
+    const auto found = *awaitTask(invoices.getInvoiceByCode(at, *invoice.code)).value;
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->remoteId, saved->remoteId);
+    EXPECT_EQ(found->amount, Decimal(264000));
+
+    // The token runs out: one refresh, and the call goes through.
+    store.expireTokens();
+    CatalogExtrasGatewayV3 extras(client, nullptr);
+    const auto params = awaitTask(extras.getSystemParams(at));
+    EXPECT_TRUE(params.value);
+    EXPECT_EQ(store.tokenRefreshes(), 1);
+    EXPECT_TRUE(awaitTask(extras.getProductUnits(at, beer->productId)).value);
+    EXPECT_EQ(store.tokenRefreshes(), 1);
+}
+
+TEST_F(DemoStoreTest, ShiftsOrdersAndTheRestaurant) {
+    const AuthResult session = signIn();
+    AuthGatewayV3 auth(client);
+    const auto locations = *awaitTask(auth.getLocations(session.accountId, {})).value;
+    const PosIdentity restaurant = identityAt(session, locations.at(1).locationId);
+
+    PosSessionGatewayV3 shifts(client);
+    EXPECT_TRUE(awaitTask(shifts.startSession(restaurant, QStringLiteral("500000"))).value->ok);
+    EXPECT_TRUE(awaitTask(shifts.finishSession(restaurant, QStringLiteral("1500000"))).value->ok);
+    EXPECT_TRUE(awaitTask(shifts.finishSession(restaurant, QStringLiteral("0"))).value->ok);  // none open: done
+
+    MasterDataGatewayV3 masterData(client);
+    EXPECT_EQ(awaitTask(masterData.getAreas(restaurant)).value->size(), 2u);
+    EXPECT_EQ(awaitTask(masterData.getTables(restaurant)).value->size(), 16u);
+    const auto printers = *awaitTask(masterData.getProductPrinters(restaurant)).value;
+    ASSERT_FALSE(printers.empty());
+    EXPECT_TRUE(printers.front().ipAddress->startsWith(QStringLiteral("127.0.0.")));
+    // The restaurant has no walk-in customer of its own: the account's answers.
+    EXPECT_TRUE((*awaitTask(masterData.getDefaultCustomer(restaurant)).value)->isDefault);
+
+    OrderGatewayV3 orders(client);
+    SaleDocument order;
+    order.id = QStringLiteral("DEMO01-2001");
+    order.code = QStringLiteral("DH.241205.1.00001");
+    order.locationId = restaurant.locationId;
+    order.dispStatus = QStringLiteral("4");
+    const auto saved = *awaitTask(orders.saveOrderWithLog(restaurant, order)).value;
+    ASSERT_TRUE(saved.ok);
+    // Cancelled without knowing its server id: found by its origin.
+    const auto cancelled = *awaitTask(orders.cancelOrder(restaurant, order)).value;
+    EXPECT_TRUE(cancelled.ok);
+    EXPECT_EQ(cancelled.remoteId, saved.remoteId);
+
+    // A fault scripted over the demo store still wins.
+    service.enqueue("GET", "/api/area", FakeReply::json(Json{{"success", true}, {"data", Json::array()}}));
+    EXPECT_TRUE(awaitTask(masterData.getAreas(restaurant)).value->empty());
+    EXPECT_EQ(awaitTask(masterData.getAreas(restaurant)).value->size(), 2u);
+}
+
+}  // namespace
+}  // namespace vyk

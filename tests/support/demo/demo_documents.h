@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "domain/json.h"
+#include "support/fake_web_service.h"
+
+namespace vyk::test::demo {
+
+/// The demo store's orders and invoices: saved from the current API's bodies,
+/// kept as the server's rows, searched with the gateways' filters and paging.
+/// A repeated POST of a known origin code gets the stored copy back.
+class DemoDocuments {
+public:
+    using IdMaker = std::function<QString()>;
+
+    explicit DemoDocuments(IdMaker nextId) : _nextId(std::move(nextId)) {}
+
+    /// The reply for a request under "order" or "invoice"; none when the
+    /// path is not one of them.
+    std::optional<FakeReply> handle(const RecordedRequest& request, const QStringList& segments);
+
+    const std::vector<Json>& invoices() const { return _invoices; }
+    const std::vector<Json>& orders() const { return _orders; }
+
+private:
+    struct Kind {
+        const char* idKey;       // "invoice_id"
+        const char* codeKey;     // "invoice_code"
+        const char* originKey;   // "originInvoiceCode" in the body
+        const char* dateKey;     // "invoice_date"
+        const char* userKey;     // "invoice_user"
+        const char* codePrefix;  // server codes: "HD", "DH"
+        const char* notFound;    // the refusal of a PUT to an unknown id
+    };
+
+    FakeReply save(std::vector<Json>& rows, const Kind& kind, const Json& body, const QString& id);
+    FakeReply remove(std::vector<Json>& rows, const Kind& kind, const QString& id, bool isOrder);
+    FakeReply search(const std::vector<Json>& rows, const Kind& kind, const Json& body);
+    static Json* find(std::vector<Json>& rows, const char* key, const QString& value);
+    static Json acceptance(const Kind& kind, const Json& row);
+
+    IdMaker _nextId;
+    std::vector<Json> _orders;
+    std::vector<Json> _invoices;
+    int _serverCodes = 0;
+};
+
+}  // namespace vyk::test::demo

@@ -1,0 +1,85 @@
+#pragma once
+
+// The demo store: a believable minimart and restaurant served by the fake web
+// service, for the gateways' end-to-end tests and for running the
+// application against something (the vyk_demo_store program).
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "domain/json_fwd.h"
+
+namespace vyk::test {
+
+class FakeWebService;
+struct FakeReply;
+struct RecordedRequest;
+
+namespace demo {
+class DemoDocuments;
+}
+
+/// Standing handlers for every route of the current API's sign-in, document
+/// and master-data gateways over in-memory state seeded from JSON. Replies a
+/// test queues on the service still come first, so fault tests script over it.
+/// Access tokens expire (401 "token_expired") and are renewed at "auth/refresh".
+class DemoStore : public QObject {
+public:
+    /// The sign-in the seed offers.
+    struct SignIn {
+        QString domain;
+        QString userName;
+        QString password;
+    };
+
+    DemoStore(FakeWebService& service, const Json& seed, QObject* parent = nullptr);
+    ~DemoStore() override;
+
+    /// The seed built into the program.
+    static Json builtInSeed();
+    /// A seed file; nothing when it cannot be read or is not a JSON object.
+    static std::optional<Json> readSeed(const QString& path);
+
+    /// The current API's base address ("http://127.0.0.1:<port>/api/").
+    QString baseUrl() const;
+    SignIn signIn() const;
+    /// Every token handed out so far answers "token_expired" from now on.
+    void expireTokens();
+    int tokenRefreshes() const { return _refreshes; }
+    /// How long a new token lives (30 minutes unless changed).
+    void setTokenLifetimeSeconds(int seconds) { _tokenLifetime = seconds; }
+
+    const std::vector<Json>& invoices() const;
+    const std::vector<Json>& orders() const;
+
+private:
+    struct Token {
+        int user = -1;
+        qint64 expiresAtMs = 0;
+    };
+
+    FakeReply handle(const RecordedRequest& request);
+    std::optional<FakeReply> authRoutes(const RecordedRequest& request, const QStringList& segments);
+    std::optional<FakeReply> catalogRoutes(const RecordedRequest& request, const QStringList& segments);
+    std::optional<FakeReply> customerRoutes(const RecordedRequest& request, const QStringList& segments);
+    std::optional<FakeReply> storeRoutes(const RecordedRequest& request, const QStringList& segments);
+    /// The signed-in user of the request's bearer token, or the 401 to send.
+    std::optional<FakeReply> checkBearer(const RecordedRequest& request, int* user);
+    QString issueToken(int user);
+    QString nextId();
+
+    FakeWebService& _service;
+    std::unique_ptr<Json> _seed;
+    std::unique_ptr<demo::DemoDocuments> _documents;
+    QHash<QString, Token> _tokens;
+    QHash<QString, int> _posTokens;    // serial → token number
+    QHash<QString, bool> _openShifts;  // location → a shift is open
+    int _tokenLifetime = 30 * 60;
+    int _refreshes = 0;
+    qint64 _ids = 0;
+};
+
+}  // namespace vyk::test

@@ -1,0 +1,53 @@
+// vyk_demo_store: the demo store on 127.0.0.1 for running the application
+// against a believable shop and restaurant.
+//   vyk_demo_store [--port N] [--seed file.json]
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <cstdio>
+
+#include "domain/json.h"
+#include "support/demo/demo_store.h"
+#include "support/fake_web_service.h"
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("vyk_demo_store"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The demo store of the current API, on 127.0.0.1 only."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free one)."),
+                                        QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed JSON file (default: built in)."),
+                                        QStringLiteral("file"));
+    parser.addOption(portOption);
+    parser.addOption(seedOption);
+    parser.process(app);
+
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        std::fprintf(stderr, "vyk_demo_store: --port must be a number from 0 to 65535\n");
+        return 2;
+    }
+    vyk::Json seed = vyk::test::DemoStore::builtInSeed();
+    if (parser.isSet(seedOption)) {
+        auto fromFile = vyk::test::DemoStore::readSeed(parser.value(seedOption));
+        if (!fromFile) {
+            std::fprintf(stderr, "vyk_demo_store: cannot read the seed %s\n", qPrintable(parser.value(seedOption)));
+            return 2;
+        }
+        seed = std::move(*fromFile);
+    }
+    vyk::test::FakeWebService service(vyk::test::FakeWebService::Scheme::http, static_cast<quint16>(port));
+    if (!service.isListening()) {
+        std::fprintf(stderr, "vyk_demo_store: cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+    vyk::test::DemoStore store(service, seed);
+    const auto signIn = store.signIn();
+    std::printf("vyk_demo_store listening on %s\n", qPrintable(store.baseUrl()));
+    std::printf("sign in: store code \"%s\", user \"%s\", password \"%s\"\n", qPrintable(signIn.domain),
+                qPrintable(signIn.userName), qPrintable(signIn.password));
+    std::fflush(stdout);
+    return app.exec();
+}

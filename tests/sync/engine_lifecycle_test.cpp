@@ -1,0 +1,177 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+
+namespace vyk::test {
+namespace {
+
+class EngineLifecycleTest : public EngineFixture {
+protected:
+    /// Starts a drain that stops at the ping until the gate opens.
+    void startHeldDrain() {
+        util->gate.close();
+        engine->start();
+        heldDrain.emplace(engine->pushPending());
+        ASSERT_TRUE(engine->events().drainInFlight());
+    }
+    std::optional<QCoro::Task<SyncPushResult>> heldDrain;
+};
+
+TEST_F(EngineLifecycleTest, EnqueueWritesOneRowPerKindAndEntityWithTheLocalWrite) {
+    queue(SyncType::kInvoice, document(QStringLiteral("I1"), QStringLiteral("BL.1")));
+    queue(SyncType::kInvoice, document(QStringLiteral("I1"), QStringLiteral("BL.1b")));
+    const auto all = rows();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(OrderJsonDto::decode(all[0].payload).code, QStringLiteral("BL.1b"));
+    EXPECT_EQ(all[0].ownerAccountId, QStringLiteral("X"));
+    EXPECT_EQ(all[0].ownerUserName, QStringLiteral("a"));
+    EXPECT_TRUE(stored(QStringLiteral("I1")).has_value());
+}
+
+TEST_F(EngineLifecycleTest, FailingLocalWriteLeavesNothingQueued) {
+    engine->stop();
+    SaleDocument doc = document(QStringLiteral("I1"), QStringLiteral("BL.1"));
+    EXPECT_THROW(engine->enqueueInvoice(doc,
+                                        [&] {
+                                            LocalOrderRepository(*database, QStringLiteral("X")).save(doc);
+                                            throw std::runtime_error("disk full");
+                                        }),
+                 std::runtime_error);
+    EXPECT_TRUE(rows().empty());
+    EXPECT_FALSE(stored(QStringLiteral("I1")).has_value());
+}
+
+TEST_F(EngineLifecycleTest, EnqueueWithoutSignedInOwnerFailsBeforeWriting) {
+    struct Case {
+        QString account;
+        QString user;
+    };
+    for (const Case& c : {Case{QString(), QStringLiteral("a")}, Case{QStringLiteral("X"), QString()}}) {
+        identity.accountId = c.account;
+        user = c.user;
+        bool wrote = false;
+        SaleDocument doc = document(QStringLiteral("I1"), QStringLiteral("BL.1"));
+        EXPECT_THROW(engine->enqueueInvoice(doc, [&] { wrote = true; }), SyncOwnerMissing);
+        EXPECT_FALSE(wrote);
+        EXPECT_THROW(engine->enqueueSessionOpen(QStringLiteral("S"), QStringLiteral("0"), [&] { wrote = true; }),
+                     SyncOwnerMissing);
+        EXPECT_FALSE(wrote);
+    }
+    EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(EngineLifecycleTest, EnqueueKicksADrain) {
+    engine->start();
+    SaleDocument doc = document(QStringLiteral("I1"), QStringLiteral("BL.1"));
+    engine->enqueueInvoice(doc, [&] { LocalOrderRepository(*database, QStringLiteral("X")).save(doc); });
+    // The in-memory gateways answer at once: the kicked drain is already done.
+    EXPECT_EQ(rowOf(SyncType::kInvoice, QStringLiteral("I1")).syncStatus, SyncStatus::kSuccess);
+}
+
+TEST_F(EngineLifecycleTest, BusyWhileADrainRunsOrAfterStop) {
+    queue(SyncType::kInvoice, document(QStringLiteral("I1"), QStringLiteral("BL.1")));
+    startHeldDrain();
+    // A second engine on the same database shares the guard.
+    auto twin = makeEngine();
+    twin->start();
+    EXPECT_TRUE(awaitTask(twin->pushPending()).value->busy);
+    EXPECT_TRUE(awaitTask(engine->pushPending()).value->busy);
+    util->gate.open();
+    auto first = awaitTask(std::move(*heldDrain));
+    EXPECT_EQ(first.value->pushed, 1);
+    EXPECT_FALSE(engine->events().drainInFlight());
+
+    engine->stop();
+    EXPECT_TRUE(awaitTask(engine->pushPending()).value->busy);
+    twin->stop();
+}
+
+TEST_F(EngineLifecycleTest, QuiesceReturnsAtOnceWithoutADrainAndGivesUpOnASlowOne) {
+    LogLines log;
+    auto quiesce = [&]() -> QCoro::Task<int> {
+        co_await engine->quiesce();
+        co_return 0;
+    };
+    EXPECT_TRUE(awaitTask(quiesce()).finished);
+    EXPECT_FALSE(log.has(QStringLiteral("warn sync: quiesce timed out, push may be cut short")));
+
+    queue(SyncType::kInvoice, document(QStringLiteral("I1"), QStringLiteral("BL.1")));
+    startHeldDrain();
+    EXPECT_TRUE(awaitTask(quiesce()).finished);
+    EXPECT_TRUE(log.has(QStringLiteral("warn sync: quiesce timed out, push may be cut short")));
+    EXPECT_TRUE(engine->isStopped());
+    // The cut-short drain ends on the stop flag before its first row.
+    util->gate.open();
+    EXPECT_EQ(awaitTask(std::move(*heldDrain)).value->pushed, 0);
+}
+
+TEST_F(EngineLifecycleTest, DrainOutlivingItsEngineFinishesOnLiveObjects) {
+    queue(SyncType::kInvoice, document(QStringLiteral("I1"), QStringLiteral("BL.1")));
+    invoices->documents.gate.close();
+    engine->start();
+    auto running = engine->pushPending();
+    engine->stop();
+    engine.reset();  // the provider let go of it
+    invoices->documents.gate.open();
+    auto done = awaitTask(std::move(running));
+    ASSERT_TRUE(done.finished);
+    EXPECT_EQ(done.value->pushed, 1);
+    EXPECT_EQ(rowOf(SyncType::kInvoice, QStringLiteral("I1")).syncStatus, SyncStatus::kSuccess);
+}
+
+TEST_F(EngineLifecycleTest, ListenersOfTheDatabaseHearEnginesBuiltLater) {
+    std::vector<InvoiceCodeAdopted> heard;
+    QObject::connect(&SyncHub::of(*database), &SyncHub::invoiceCodeAdopted,
+                     [&](const InvoiceCodeAdopted& event) { heard.push_back(event); });
+    engine.reset();
+    engine = makeEngine();
+    queue(SyncType::kInvoice, document(QStringLiteral("I1"), QStringLiteral("BL.1")));
+    push();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].entityId, QStringLiteral("I1"));
+}
+
+TEST_F(EngineLifecycleTest, OutcomeOfAnAcceptedInvoice) {
+    queue(SyncType::kInvoice, document(QStringLiteral("I1"), QStringLiteral("BL.1")));
+    engine->start();
+    const auto outcome = awaitTask(engine->awaitServerInvoiceOutcome(QStringLiteral("I1")));
+    ASSERT_TRUE(outcome.value->adopted);
+    EXPECT_EQ(outcome.value->adopted->remoteId, QStringLiteral("R-BL.1"));
+    EXPECT_FALSE(outcome.value->failure);
+}
+
+TEST_F(EngineLifecycleTest, OutcomeOfARefusedInvoiceCarriesItsReason) {
+    invoices->documents.script.push_back(refuse(QStringLiteral("error_invoice_invalid"), false));
+    queue(SyncType::kInvoice, document(QStringLiteral("I1"), QStringLiteral("BL.1")));
+    engine->start();
+    const auto outcome = awaitTask(engine->awaitServerInvoiceOutcome(QStringLiteral("I1")));
+    EXPECT_FALSE(outcome.value->adopted);
+    EXPECT_EQ(outcome.value->failure, QStringLiteral("error_invoice_invalid"));
+}
+
+TEST_F(EngineLifecycleTest, OutcomeWhileOfflineHasNoVerdict) {
+    util->online = false;
+    queue(SyncType::kInvoice, document(QStringLiteral("I1"), QStringLiteral("BL.1")));
+    engine->start();
+    const auto outcome = awaitTask(engine->awaitServerInvoiceOutcome(QStringLiteral("I1")));
+    EXPECT_FALSE(outcome.value->adopted);
+    EXPECT_FALSE(outcome.value->failure);
+    EXPECT_EQ(util->pings, 1);
+    EXPECT_EQ(rowOf(SyncType::kInvoice, QStringLiteral("I1")).syncStatus, SyncStatus::kPending);
+}
+
+TEST_F(EngineLifecycleTest, OutcomeGivesUpOnASlowDrainWithoutStartingAnother) {
+    queue(SyncType::kInvoice, document(QStringLiteral("I1"), QStringLiteral("BL.1")));
+    startHeldDrain();
+    const auto outcome = awaitTask(engine->awaitServerInvoiceOutcome(QStringLiteral("I1")));
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_FALSE(outcome.value->adopted);
+    EXPECT_FALSE(outcome.value->failure);
+    EXPECT_EQ(util->pings, 1);
+    util->gate.open();
+    awaitTask(std::move(*heldDrain));
+}
+
+}  // namespace
+}  // namespace vyk::test
