@@ -4,18 +4,12 @@
 #include <functional>
 #include <optional>
 
+#include "data/sync/sync_events.h"
 #include "domain/observable.h"
 
 namespace vyk {
 
 struct SaleDocument;
-
-/// An uploaded invoice got its server id and code.
-struct InvoiceCodeAdopted {
-    QString entityId;
-    QString remoteId;
-    std::optional<QString> serverCode;
-};
 
 /// The upload queue's entry points for sale documents and shifts: each runs
 /// its local write and queues the row for the signed-in owner in one
