@@ -301,8 +301,8 @@ struct Decimal::Internals {
         return shift <= 38 && !__builtin_mul_overflow(value, static_cast<I128>(kPow10Wide[shift]), &value);
     }
 
-    // a / b on two words, or nullopt where an intermediate would not fit.
-    static std::optional<Decimal> divideWide(const Decimal& a, const Decimal& b) {
+    // a / b on two words into `quotient`; false where an intermediate would not fit.
+    static bool divideWide(const Decimal& a, const Decimal& b, Decimal& quotient) {
         const I128 x = wide(a);
         const I128 y = wide(b);
         const bool negative = (x < 0) != (y < 0);
@@ -339,27 +339,30 @@ struct Decimal::Internals {
                 r = n;
         }
         if (cut && (r == 0 || places <= shift)) {
-            if (q > static_cast<U128>(kI128Max)) return std::nullopt;
-            return fromWide(withSign(q, negative), kDivisionPlaces);
+            if (q > static_cast<U128>(kI128Max)) return false;
+            quotient = fromWide(withSign(q, negative), kDivisionPlaces);
+            return true;
         }
 
         U128 left = 0;
         const U128 whole = divide(n, rest, left);
         if (left != 0) {
-            if (!cut || q > static_cast<U128>(kI128Max)) return std::nullopt;
-            return fromWide(withSign(q, negative), kDivisionPlaces);
+            if (!cut || q > static_cast<U128>(kI128Max)) return false;
+            quotient = fromWide(withSign(q, negative), kDivisionPlaces);
+            return true;
         }
         // Terminates: n / d = (n / rest) × 2^(places - twos) × 5^(places - fives) / 10^places.
         U128 exact = whole;
         const int doublings = places - twos;
         if (doublings > 0) {
-            if (doublings >= 127 || (exact >> (127 - doublings)) != 0) return std::nullopt;
+            if (doublings >= 127 || (exact >> (127 - doublings)) != 0) return false;
             exact <<= doublings;
         }
         for (int i = fives; i < places; ++i)
-            if (__builtin_mul_overflow(exact, U128(5), &exact)) return std::nullopt;
-        if (exact > static_cast<U128>(kI128Max)) return std::nullopt;
-        return fromWide(withSign(exact, negative), places + a._scale - b._scale);
+            if (__builtin_mul_overflow(exact, U128(5), &exact)) return false;
+        if (exact > static_cast<U128>(kI128Max)) return false;
+        quotient = fromWide(withSign(exact, negative), places + a._scale - b._scale);
+        return true;
     }
 
     static Decimal divideGmp(const Decimal& a, const Decimal& b) {
@@ -579,9 +582,10 @@ Decimal Decimal::multiplyWide(const Decimal& other) const {
 Decimal Decimal::operator/(const Decimal& other) const {
     if (other.isZero()) throw DecimalDivisionByZero();
     if (isZero()) return Decimal();
-    if (_form != Form::Gmp && other._form != Form::Gmp)
-        if (auto quotient = Internals::divideWide(*this, other)) return *quotient;
-    return Internals::divideGmp(*this, other);
+    Decimal quotient;
+    if (_form == Form::Gmp || other._form == Form::Gmp || !Internals::divideWide(*this, other, quotient))
+        quotient = Internals::divideGmp(*this, other);
+    return quotient;
 }
 
 Decimal Decimal::operator-() const {
