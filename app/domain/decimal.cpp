@@ -240,6 +240,16 @@ struct Decimal::Internals {
         return toMpz(wide(x));
     }
 
+    // The unscaled value raised to `scale` places as a GMP integer: the held
+    // one itself when nothing changes, otherwise built in `scratch`.
+    static const mpz_class& mpzAt(const Decimal& x, int scale, mpz_class& scratch) {
+        const bool held = x._form == Form::Gmp;
+        if (held && scale == x._scale) return x.gmp()->value;
+        scratch = held ? x.gmp()->value : toMpz(wide(x));
+        if (scale != x._scale) scratch *= pow10(static_cast<unsigned long>(scale - x._scale));
+        return scratch;
+    }
+
     // A normalised value in the narrowest form that holds it.
     static Decimal packed(I128 value, int scale) {
         Decimal result;
@@ -564,8 +574,10 @@ Decimal Decimal::addWide(const Decimal& other, bool subtract) const {
             !(subtract ? __builtin_sub_overflow(a, b, &result) : __builtin_add_overflow(a, b, &result)))
             return Internals::fromWide(result, scale);
     }
-    const mpz_class a = Internals::mpz(*this) * pow10(static_cast<unsigned long>(scale - _scale));
-    const mpz_class b = Internals::mpz(other) * pow10(static_cast<unsigned long>(scale - other._scale));
+    mpz_class scratchA;
+    mpz_class scratchB;
+    const mpz_class& a = Internals::mpzAt(*this, scale, scratchA);
+    const mpz_class& b = Internals::mpzAt(other, scale, scratchB);
     return Internals::fromMpz(subtract ? mpz_class(a - b) : mpz_class(a + b), scale);
 }
 
@@ -576,7 +588,10 @@ Decimal Decimal::multiplyWide(const Decimal& other) const {
         if (!__builtin_mul_overflow(Internals::wide(*this), Internals::wide(other), &product))
             return Internals::fromWide(product, scale);
     }
-    return Internals::fromMpz(Internals::mpz(*this) * Internals::mpz(other), scale);
+    mpz_class scratchA;
+    mpz_class scratchB;
+    return Internals::fromMpz(
+        Internals::mpzAt(*this, _scale, scratchA) * Internals::mpzAt(other, other._scale, scratchB), scale);
 }
 
 Decimal Decimal::operator/(const Decimal& other) const {
@@ -599,7 +614,9 @@ bool Decimal::equalsWide(const Decimal& other) const {
     // Both sides are normalised, so equal values have equal scales.
     if (_scale != other._scale) return false;
     if (_form != Form::Gmp && other._form != Form::Gmp) return Internals::wide(*this) == Internals::wide(other);
-    return Internals::mpz(*this) == Internals::mpz(other);
+    mpz_class scratchA;
+    mpz_class scratchB;
+    return Internals::mpzAt(*this, _scale, scratchA) == Internals::mpzAt(other, _scale, scratchB);
 }
 
 std::strong_ordering Decimal::compareWide(const Decimal& other) const {
@@ -612,9 +629,9 @@ std::strong_ordering Decimal::compareWide(const Decimal& other) const {
         I128 b = Internals::wide(other);
         if (Internals::raise(a, scale - _scale) && Internals::raise(b, scale - other._scale)) return a <=> b;
     }
-    const mpz_class a = Internals::mpz(*this) * pow10(static_cast<unsigned long>(scale - _scale));
-    const mpz_class b = Internals::mpz(other) * pow10(static_cast<unsigned long>(scale - other._scale));
-    const int c = cmp(a, b);
+    mpz_class scratchA;
+    mpz_class scratchB;
+    const int c = cmp(Internals::mpzAt(*this, scale, scratchA), Internals::mpzAt(other, scale, scratchB));
     if (c < 0) return std::strong_ordering::less;
     if (c > 0) return std::strong_ordering::greater;
     return std::strong_ordering::equal;
