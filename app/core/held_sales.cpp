@@ -76,7 +76,7 @@ void HeldSales::adopt(const InvoiceCodeAdopted& event, std::uint64_t binding) {
     for (auto& held : list) {
         if (held.id != event.entityId) continue;
         held.remoteId = event.remoteId;
-        if (event.serverCode && !event.serverCode->isEmpty()) held.code = event.serverCode;
+        if (event.code && !event.code->isEmpty()) held.code = event.code;
         set(std::move(list));
         return;
     }
