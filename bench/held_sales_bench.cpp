@@ -9,6 +9,7 @@
 #include "core/current_sale.h"
 #include "core/held_sales.h"
 #include "data/local/pos_database.h"
+#include "data/remote/order_json_dto.h"
 #include "data/repositories/local_order_repository.h"
 
 using namespace vyk;
@@ -61,6 +62,14 @@ void HeldSalesReload(benchmark::State& state) {
     state.counters["held"] = static_cast<double>(held.state().size());
 }
 BENCHMARK(HeldSalesReload)->Unit(benchmark::kMillisecond);
+
+/// The decoding share of a reload: one held 50-line sale from its stored form.
+void DecodeOneHeldSale(benchmark::State& state) {
+    SaleDocument heldSale = cartOf(makeCalculator(), 50);
+    const QByteArray payload = OrderJsonDto::encode(heldSale);
+    for (auto _ : state) benchmark::DoNotOptimize(OrderJsonDto::decode(payload));
+}
+BENCHMARK(DecodeOneHeldSale)->Unit(benchmark::kMicrosecond);
 
 void LoadHeldSaleIntoCart(benchmark::State& state) {
     BusyStore& store = busyStore();
