@@ -121,24 +121,30 @@ QCoro::Task<> assignInvoiceCode(ProviderContainer& container, SaleDocument& docu
     document.code = generator.nextFreeInvoiceCode(document.locationId, document.id);
 }
 
-QCoro::Task<PosRegistrationResult> enrolForStore(ProviderContainer& container) {
+QCoro::Task<PosRegistrationResult> enrolForStore(ProviderContainer& container,
+                                                 std::optional<QString> chosenLocationId) {
     const auto session = container.read(sessionProvider).state();
     if (!session) co_return PosRegistrationResult{PosRegistrationOutcome::skipped, std::nullopt};
     auto registrar = container.read(posRegistrarProvider);
+    PosIdentity identity = session->identity();
+    if (chosenLocationId) identity.locationId = *chosenLocationId;
     const QString accountId = session->accountId;
-    const QString locationId = session->locationId;
+    const QString locationId = identity.locationId;
     // A late enrolment may end after the container: both checks go through
-    // its liveness handle.
+    // its liveness handle. While the chosen store is still being entered the
+    // session has no store yet; that still counts as the same store.
     auto alive = container.aliveToken();
-    auto sameStore = [alive, &container, accountId, locationId] {
+    const bool entering = chosenLocationId.has_value();
+    auto sameStore = [alive, &container, accountId, locationId, entering] {
         if (!alive.lock()) return false;
         const auto& now = container.read(sessionProvider).state();
-        return now && now->accountId == accountId && now->locationId == locationId;
+        return now && now->accountId == accountId &&
+               (now->locationId == locationId || (entering && now->locationId.isEmpty()));
     };
     auto told = [alive, &container] {
         if (alive.lock()) container.invalidate(posTokenProvider);
     };
-    co_return co_await registrar->gate(session->identity(), session->username, sameStore, told);
+    co_return co_await registrar->gate(identity, session->username, sameStore, told);
 }
 
 }  // namespace vyk
