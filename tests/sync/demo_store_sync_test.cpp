@@ -21,7 +21,20 @@ namespace {
 
 using test::awaitTask;
 using test::DemoStore;
-using test::FakeReply;
+
+/// The reachability check, answered "no" while the test says the line is down.
+class SwitchableUtil : public UtilGateway {
+public:
+    explicit SwitchableUtil(std::shared_ptr<UtilGateway> inner) : _inner(std::move(inner)) {}
+    bool down = false;
+    QCoro::Task<bool> ping() override {
+        if (down) co_return false;
+        co_return co_await _inner->ping();
+    }
+
+private:
+    std::shared_ptr<UtilGateway> _inner;
+};
 
 class DemoStoreSyncTest : public test::V3GatewayTest {
 protected:
@@ -52,7 +65,8 @@ TEST_F(DemoStoreSyncTest, SaleMadeOfflineReachesTheStoreWhenItReturns) {
     deps.database = database;
     deps.orders = std::make_shared<OrderGatewayV3>(client);
     deps.invoices = std::make_shared<InvoiceGatewayV3>(client);
-    deps.util = std::make_shared<UtilGatewayV3>(client);
+    auto util = std::make_shared<SwitchableUtil>(std::make_shared<UtilGatewayV3>(client));
+    deps.util = util;
     deps.sessions = std::make_shared<PosSessionGatewayV3>(client);
     deps.identityOf = [at] { return at; };
     deps.userNameOf = [name = session->userName] { return name; };
@@ -65,7 +79,7 @@ TEST_F(DemoStoreSyncTest, SaleMadeOfflineReachesTheStoreWhenItReturns) {
                      [&](const InvoiceCodeAdopted& event) { adopted.push_back(event); });
 
     // Offline: the server does not answer the reachability check.
-    service.enqueue("GET", QStringLiteral("/api/invoice/search"), FakeReply::drop());
+    util->down = true;
     engine->start();
     SaleDocument sale{.id = QStringLiteral("OFF-1"),
                       .code = QStringLiteral("BL.241205.7.00001"),
@@ -85,6 +99,7 @@ TEST_F(DemoStoreSyncTest, SaleMadeOfflineReachesTheStoreWhenItReturns) {
     EXPECT_TRUE(store.invoices().empty());
 
     // Back online: the next drain takes it up.
+    util->down = false;
     const auto result = awaitTask(engine->pushPending()).value;
     ASSERT_TRUE(result);
     EXPECT_EQ(result->pushed, 1) << result->lastError.value_or(QString()).toStdString();
