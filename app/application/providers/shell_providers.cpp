@@ -2,19 +2,11 @@
 
 #include <QCoro/QCoroTask>
 
-#include "application/providers/database_providers.h"
 #include "application/providers/http_providers.h"
-#include "data/local/pos_database.h"
+#include "application/providers/sync_providers.h"
+#include "data/sync/sync_engine.h"
 
 namespace vyk {
-
-const NotifierCell<PosSettingsNotifier> posSettingsProvider("posSettingsProvider", [](const Ref& ref) {
-    auto database = ref.read(databaseProvider);
-    PosSettingsNotifier::DatabaseSource source = [database]() -> QCoro::Task<db::PosDatabase*> {
-        co_return database.get();
-    };
-    return std::make_unique<PosSettingsNotifier>(std::move(source), &ref.read(apiConfigProvider));
-});
 
 const NotifierCell<FeatureSwitchNotifier> rolePermFeatureProvider("rolePermFeatureProvider");
 const NotifierCell<FeatureSwitchNotifier> invoiceRulesFeatureProvider("invoiceRulesFeatureProvider");
