@@ -63,10 +63,7 @@ public:
     }
     Decimal& operator=(const Decimal& other) {
         if (_form != Form::Gmp && other._form != Form::Gmp) [[likely]] {
-            _lo = other._lo;
-            _hi = other._hi;
-            _scale = other._scale;
-            _form = other._form;
+            copyWords(other);
         } else if (this != &other) {
             Decimal copy(other);
             swap(copy);
@@ -75,10 +72,7 @@ public:
     }
     Decimal& operator=(Decimal&& other) noexcept {
         if (_form != Form::Gmp && other._form != Form::Gmp) [[likely]] {
-            _lo = other._lo;
-            _hi = other._hi;
-            _scale = other._scale;
-            _form = other._form;
+            copyWords(other);
         } else if (this != &other) {
             Decimal taken(std::move(other));
             swap(taken);
@@ -104,14 +98,15 @@ public:
     Decimal operator+(const Decimal& other) const {
         std::int64_t a = 0, b = 0, sum = 0;
         int scale = 0;
-        if (alignedSmall(other, a, b, scale) && !__builtin_add_overflow(a, b, &sum)) return compact(sum, scale);
+        if (alignedSmall(other, a, b, scale) && !__builtin_add_overflow(a, b, &sum))
+            return sumOfSmall(sum, scale, other);
         return addWide(other, false);
     }
     Decimal operator-(const Decimal& other) const {
         std::int64_t a = 0, b = 0, difference = 0;
         int scale = 0;
         if (alignedSmall(other, a, b, scale) && !__builtin_sub_overflow(a, b, &difference))
-            return compact(difference, scale);
+            return sumOfSmall(difference, scale, other);
         return addWide(other, true);
     }
     Decimal operator*(const Decimal& other) const {
@@ -201,6 +196,17 @@ private:
         return result;
     }
 
+    /// A sum or difference of this and `other` at the larger scale. Only equal
+    /// scales can leave trailing zeros: otherwise the last digit is that of
+    /// the operand with more places, which is not zero.
+    Decimal sumOfSmall(std::int64_t value, int scale, const Decimal& other) const {
+        if (_scale == other._scale) return compact(value, scale);
+        Decimal result;
+        result._lo = static_cast<std::uint64_t>(value);
+        result._scale = scale;
+        return result;
+    }
+
     /// Both operands small and brought to the larger scale without overflow.
     bool alignedSmall(const Decimal& other, std::int64_t& a, std::int64_t& b, int& scale) const {
         if (_form != Form::Small || other._form != Form::Small) return false;
@@ -218,6 +224,13 @@ private:
         scale = _scale;
         const int shift = _scale - other._scale;
         return shift < 19 && !__builtin_mul_overflow(b, kPow10[shift], &b);
+    }
+
+    void copyWords(const Decimal& other) {
+        _lo = other._lo;
+        _hi = other._hi;
+        _scale = other._scale;
+        _form = other._form;
     }
 
     void swap(Decimal& other) noexcept {

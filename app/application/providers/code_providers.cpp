@@ -5,6 +5,7 @@
 #include "application/providers/http_providers.h"
 #include "application/providers/session_providers.h"
 #include "core/app_log.h"
+#include "core/exception_text.h"
 #include "core/wait_at_most.h"
 #include "data/local/pos_database.h"
 #include "domain/gateway/pos_token_gateway.h"
@@ -15,16 +16,6 @@ namespace vyk {
 namespace {
 
 constexpr std::chrono::seconds kPreviewLimit{4};
-
-QString errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 std::optional<std::int64_t> storedToken(SettingsRepository& settings) {
     const auto text = settings.get(QStringLiteral("pos.token"));
@@ -43,7 +34,7 @@ QCoro::Task<std::int64_t> fetchAndCache(Ref ref) {
         co_return co_await registrar->registerPos(session->identity(), session->username);
     } catch (...) {
         AppLog::warn(QStringLiteral("http"), QStringLiteral("pos token fetch failed"),
-                     errorText(std::current_exception()));
+                     exceptionText(std::current_exception()));
     }
     co_return 1;
 }
@@ -65,7 +56,7 @@ QCoro::Task<InvoiceCodePreview> preview(Ref ref, QString documentId) {
             }
         } catch (...) {
             AppLog::warn(QStringLiteral("http"), QStringLiteral("server invoice code preview failed"),
-                         errorText(std::current_exception()));
+                         exceptionText(std::current_exception()));
         }
     }
     ref.watch(posTokenProvider);

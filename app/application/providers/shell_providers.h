@@ -8,6 +8,7 @@
 
 #include "application/container/cell.h"
 #include "application/container/notifier_cell.h"
+#include "application/providers/settings_providers.h"
 #include "core/session.h"
 #include "domain/gateway/pos_identity.h"
 
