@@ -302,10 +302,10 @@ TEST_F(CartTest, RepriceGoesOnWhenOneProductsUnitsFail) {
 
 TEST_F(CartTest, TheHandPickedSellerStays) {
     CurrentSale cart(services());
-    cart.operatorChanged(CounterOperator{QStringLiteral("op1"), QStringLiteral("op"), QStringLiteral("Operator")});
+    cart.operatorChanged(CounterOperator{QStringLiteral("op1"), QStringLiteral("op"), QStringLiteral("Operator"), {}, {}});
     EXPECT_EQ(cart.state().updUser, QStringLiteral("op1"));
     cart.setSalesperson(QStringLiteral(" Seller "), QStringLiteral("s9"));
-    cart.operatorChanged(CounterOperator{QStringLiteral("op2"), QStringLiteral("op"), QStringLiteral("Next")});
+    cart.operatorChanged(CounterOperator{QStringLiteral("op2"), QStringLiteral("op"), QStringLiteral("Next"), {}, {}});
     EXPECT_EQ(cart.state().updUser, QStringLiteral("s9"));
     EXPECT_EQ(cart.state().invoiceFullName, QStringLiteral("Seller"));
     EXPECT_TRUE(cart.sellerPickedByHand(cart.state().id));

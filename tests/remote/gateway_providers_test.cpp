@@ -6,6 +6,7 @@
 #include "data/remote/v3/app_update_gateway_v3.h"
 #include "data/remote/v3/auth_gateway_v3.h"
 #include "data/remote/v3/catalog_extras_gateway_v3.h"
+#include "data/remote/v3/counter_gateway_v3.h"
 #include "data/remote/v3/maintenance_gateway_v3.h"
 #include "data/remote/v3/util_gateway_v3.h"
 #include "domain/errors/backend_not_available.h"
@@ -95,6 +96,14 @@ TEST_F(GatewayProvidersTest, OlderBackEndsGetStandInsThatFailAtOnce) {
         std::make_shared<BasicAuthStrategy>(QStringLiteral("100"), QStringLiteral("u"), QStringLiteral("pw")));
     EXPECT_TRUE(
         awaitTask(gateways.catalogExtrasGateway()->getUsers(QStringLiteral("A1"))).errorAs<BackendNotAvailable>());
+}
+
+TEST_F(GatewayProvidersTest, CounterLockOnlyWithSignInOnTheCurrentApi) {
+    EXPECT_TRUE(std::dynamic_pointer_cast<CounterGatewayV3>(gateways.counterGateway()));
+    publish(ApiBackend::legacy, ApiBackend::v3, ApiBackend::v3, ApiBackend::v3);
+    EXPECT_FALSE(gateways.counterGateway());
+    publish(ApiBackend::v3, ApiBackend::legacy, ApiBackend::legacy, ApiBackend::legacy);
+    EXPECT_TRUE(std::dynamic_pointer_cast<CounterGatewayV3>(gateways.counterGateway()));
 }
 
 TEST_F(GatewayProvidersTest, AHeldGatewayOutlivesARebuild) {

@@ -1,23 +1,14 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include "domain/counter/counter_permission_set.h"
 
 namespace vyk {
 
 class AppLocalizations;
 struct SystemParams;
-
-/// The counter actions a person may do: every one for an owner, else the keys.
-struct CounterPermissionSet {
-    bool isOwner = false;
-    QStringList roleNames;
-    QSet<QString> keys;
-
-    bool can(const QString& key) const { return isOwner || keys.contains(key); }
-    bool operator==(const CounterPermissionSet&) const = default;
-};
 
 enum class CounterVerdict { allowed, deniedByRole, deniedByStoreParam };
 

@@ -11,6 +11,7 @@
 #include "data/remote/v3/auth_gateway_v3.h"
 #include "data/remote/v3/back_office_gateway_v3.h"
 #include "data/remote/v3/catalog_extras_gateway_v3.h"
+#include "data/remote/v3/counter_gateway_v3.h"
 #include "data/remote/v3/customer_upload_gateway_v3.h"
 #include "data/remote/v3/invoice_gateway_v3.h"
 #include "data/remote/v3/invoice_rules_gateway_v3.h"
@@ -67,6 +68,7 @@ struct GatewayProviders::Slots {
     Slot<UtilGateway> util;
     Slot<AppUpdateGateway> appUpdate;
     Slot<BackOfficeGateway> backOffice;
+    Slot<CounterGateway> counter;
     Slot<SupportChatGateway> supportChat;
     Slot<PaymentQrGateway> paymentQr;
     Slot<ProductImageGateway> productImage;
@@ -111,6 +113,10 @@ void GatewayProviders::rebuild(const ApiConfig& config) {
     s.backOffice.build([&]() -> std::shared_ptr<BackOfficeGateway> {
         if (config.auth == ApiBackend::v3) return std::make_shared<BackOfficeGatewayV3>(v3());
         return std::make_shared<BackOfficeGatewayPlaceholder>(config.auth);
+    });
+    s.counter.build([&]() -> std::shared_ptr<CounterGateway> {
+        if (config.auth == ApiBackend::v3) return std::make_shared<CounterGatewayV3>(v3());
+        return nullptr;
     });
     s.supportChat.build([&]() -> std::shared_ptr<SupportChatGateway> {
         return std::make_shared<SupportChatGatewayV3>(v3(), clients.vormelPublicHttp());
@@ -209,6 +215,10 @@ std::shared_ptr<AppUpdateGateway> GatewayProviders::appUpdateGateway() const {
 std::shared_ptr<BackOfficeGateway> GatewayProviders::backOfficeGateway() const {
     return _slots->backOffice.get();
 }
+std::shared_ptr<CounterGateway> GatewayProviders::counterGateway() const {
+    return _slots->counter.get();
+}
+
 std::shared_ptr<SupportChatGateway> GatewayProviders::supportChatGateway() const {
     return _slots->supportChat.get();
 }

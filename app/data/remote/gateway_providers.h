@@ -14,6 +14,7 @@ class AppUpdateGateway;
 class AuthGateway;
 class BackOfficeGateway;
 class CatalogExtrasGateway;
+class CounterGateway;
 class CustomerFieldValuesGateway;
 class CustomerUploadGateway;
 class HttpClientProviders;
@@ -59,6 +60,8 @@ public:
     std::shared_ptr<UtilGateway> utilGateway() const;
     std::shared_ptr<AppUpdateGateway> appUpdateGateway() const;
     std::shared_ptr<BackOfficeGateway> backOfficeGateway() const;
+    /// The counter lock: null ("none") unless sign-in is on the current API.
+    std::shared_ptr<CounterGateway> counterGateway() const;
     /// The current API's on every back end.
     std::shared_ptr<SupportChatGateway> supportChatGateway() const;
     /// The current API's on every back end; its intent scopes start empty on each rebuild.

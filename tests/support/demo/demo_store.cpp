@@ -120,6 +120,7 @@ FakeReply DemoStore::handle(const RecordedRequest& request) {
     const QStringList segments = segmentsOf(request);
     if (auto reply = authRoutes(request, segments)) return *reply;
     if (auto refused = checkBearer(request, nullptr)) return *refused;
+    if (auto reply = counterRoutes(request, segments)) return *reply;
     if (auto reply = layoutRoutes(request, segments)) return *reply;
     if (auto reply = serviceRoutes(request, segments)) return *reply;
     if (auto reply = productWriteRoutes(request, segments)) return *reply;

@@ -77,6 +77,10 @@ private:
     std::optional<FakeReply> serviceRoutes(const RecordedRequest& request, const QStringList& segments);
     std::optional<FakeReply> paymentRoutes(const RecordedRequest& request, const QStringList& segments);
     std::optional<FakeReply> productWriteRoutes(const RecordedRequest& request, const QStringList& segments);
+    // The counter lock and "auth/my-permissions" (demo_store_counter.cpp).
+    std::optional<FakeReply> counterRoutes(const RecordedRequest& request, const QStringList& segments);
+    /// A counter staff entry as the operator the server names.
+    Json counterPerson(const Json& entry) const;
     /// The unit, category or manufacturer list a reference path names.
     Json* referenceList(const QString& path, const char** idKey, const char** nameKey);
     /// The signed-in user of the request's bearer token, or the 401 to send.
@@ -92,6 +96,8 @@ private:
     QHash<QString, bool> _openShifts;  // location → a shift is open
     QHash<QString, Json> _intents;     // intent id → intent
     std::vector<Json> _templates;
+    QHash<QString, int> _counterFailures;   // serial → wrong PINs in a row
+    QHash<QString, qint64> _counterLocks;   // serial → locked until (ms)
     int _autoPayMs = 0;
     int _tokenLifetime = 30 * 60;
     int _refreshes = 0;

@@ -46,6 +46,23 @@ seed = {
          "phone": "028 3933 5678", "mobile": "0912 345 678", "location_type": "2", "location_type_key": "restaurant",
          "location_type_name": "Nhà hàng", "is_default": "0", "disp_status": "1", "feature_groups": ["fnb"]},
     ],
+    # Counter lock: PINs and cards the demo accepts; the store hashes them
+    # into the offline staff bundle and never hands them out.
+    "counter": {
+        "pinSalt": "ZGVtby1waW4tc2FsdA==", "cardSalt": "ZGVtby1jYXJkLXNhbHQ=", "pinIterations": 1000,
+        "staff": [
+            {"user_id": sid(2, 1), "pin": "1111", "card": "CARD0001", "pin_status": "active",
+             "role_names": ["Chủ cửa hàng"],
+             "counter": ["counter.sell", "counter.discount", "counter.edit_price", "counter.void_draft",
+                         "counter.return", "counter.open_drawer", "counter.view_others", "counter.close_session"]},
+            {"user_id": sid(2, 2), "pin": "2222", "card": "CARD0002", "pin_status": "active",
+             "role_names": ["Quản lý"],
+             "counter": ["counter.sell", "counter.discount", "counter.edit_price", "counter.void_draft",
+                         "counter.return", "counter.view_others", "counter.close_session"]},
+            {"user_id": sid(2, 3), "pin": "3333", "card": "", "pin_status": "temporary",
+             "role_names": ["Thu ngân"], "counter": ["counter.sell"]},
+        ],
+    },
     "stores": [
         {"store_id": str(sid(3, 1)), "location_id": MART, "is_default": "1", "store_name": "Kho chính"},
         {"store_id": str(sid(3, 2)), "location_id": MART, "is_default": "0", "store_name": "Kho phụ"},
