@@ -1,17 +1,17 @@
-// Thermal bitmap receipts: a 50-line K80 receipt laid out with the receipt
-// kit, rendered, thresholded and wrapped in ESC/POS (logo already decoded),
-// beside a floor from the same run: QPainter drawing the same texts in the
+// Thermal bitmap receipts: buildThermalBitmapBytes of a 50-line K80 receipt
+// with its logo already converted (the standard layout, rendered,
+// thresholded and wrapped in ESC/POS), beside a floor from the same run: QPainter drawing the same texts in the
 // same fonts into a 576-wide image, then the same threshold.
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
+#include <QCoro/QCoroTask>
 #include <QGuiApplication>
 #include <QPainter>
 
 #include "core/app_fonts.h"
-#include "hardware/printer/bitmap_document.h"
-#include "hardware/printer/receipt_block.h"
-#include "hardware/printer/receipt_graphics.h"
-#include "hardware/printer/receipt_row.h"
+#include "core/money_format.h"
+#include "hardware/printer/bitmap_receipt.h"
 #include "hardware/printer/receipt_text.h"
 #include "hardware/printer/thermal_raster.h"
 
@@ -36,6 +36,7 @@ void ensureApplication() {
 
 struct Line {
     QString name;
+    int count;
     QString quantity;
     QString price;
     QString amount;
@@ -45,13 +46,21 @@ const std::vector<Line>& lines() {
     static const std::vector<Line> all = [] {
         std::vector<Line> result;
         for (int i = 0; i < kLines; ++i) {
-            result.push_back({QStringLiteral("Cà phê sữa đá Sài Gòn số %1").arg(i + 1),
+            result.push_back({QStringLiteral("Cà phê sữa đá Sài Gòn số %1").arg(i + 1), i % 3 + 1,
                               QStringLiteral("%1 ly").arg(i % 3 + 1), QStringLiteral("29.000"),
                               QStringLiteral("%1.000").arg(29 * (i % 3 + 1))});
         }
         return result;
     }();
     return all;
+}
+
+QByteArray pngOf(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 QImage logo() {
@@ -65,30 +74,26 @@ QImage logo() {
 
 void BM_ThermalBitmapReceipt(benchmark::State& state) {
     ensureApplication();
-    const QImage cachedLogo = logo();
-    const ReceiptTextStyle body{.pixelSize = kBase};
-    const ReceiptTextStyle right = body.withAlign(Qt::AlignRight);
+    applyNumberFormat(QStringLiteral("vi"));
+    ThermalReceiptRequest request;
+    request.settings.paperSize = PaperSize::k80;
+    request.storeName = QStringLiteral("Cà phê Phương Nam");
+    request.storeAddress = QStringLiteral("12 Nguyễn Huệ, Quận 1");
+    request.logoBytes = pngOf(logo());
+    request.openDrawer = true;
+    for (const Line& line : lines()) {
+        request.document.details.push_back(SaleLine{.productName = line.name,
+                                                    .unitName = QStringLiteral("ly"),
+                                                    .quantity = Decimal(line.count),
+                                                    .productPrice = Decimal(29000),
+                                                    .price = Decimal(29000),
+                                                    .amount = Decimal(29000 * line.count)});
+    }
+    request.document.amount = Decimal(1000000);
+    request.document.paymentByCash = Decimal(1000000);
     qint64 bytes = 0;
     for (auto _ : state) {
-        ReceiptColumn receipt({}, ReceiptMargins{10, 6, 10, 6});
-        receipt.add(std::make_shared<ReceiptImage>(cachedLogo, QSize(8 * kBase, 7 * kBase)));
-        receipt.add(std::make_shared<ReceiptText>(QStringLiteral("CỬA HÀNG PHƯƠNG NAM"),
-                                                  body.withBold().withSize(kBase + 1).withAlign(Qt::AlignHCenter)));
-        receipt.add(std::make_shared<ReceiptDivider>());
-        for (const Line& line : lines()) {
-            receipt.add(std::make_shared<ReceiptText>(line.name, body));
-            receipt.add(std::make_shared<ReceiptRow>(std::vector<ReceiptRow::Cell>{
-                ReceiptRow::weighted(nullptr, 18),
-                ReceiptRow::fixed(10),
-                ReceiptRow::weighted(std::make_shared<ReceiptText>(line.quantity, body), 18),
-                ReceiptRow::weighted(std::make_shared<ReceiptText>(line.price, right), 22),
-                ReceiptRow::weighted(nullptr, 16),
-                ReceiptRow::weighted(std::make_shared<ReceiptText>(line.amount, right), 26),
-            }));
-        }
-        receipt.add(std::make_shared<ReceiptSpace>(32));
-        const ThermalRaster raster = renderLayoutToRaster(receipt, kWidth);
-        const QByteArray document = bitmapDocumentBytes(raster, {.copies = 1, .feedLines = 5, .openDrawer = true});
+        const QByteArray document = QCoro::waitFor(buildThermalBitmapBytes(request));
         bytes = document.size();
         benchmark::DoNotOptimize(document.data());
     }

@@ -60,6 +60,12 @@ void FixedRoundUp(benchmark::State& state) {
     }
 }
 
+// Beyond two machine words the arithmetic is GMP's: what a value that large costs.
+void DecimalAddBeyondWords(benchmark::State& state) {
+    static const Decimal kHuge = Decimal::parse(std::string_view("123456789012345678901234567890123456789012.5"));
+    for (auto _ : state) benchmark::DoNotOptimize(kHuge + kQuantity);
+}
+
 // Reading and writing the text of a price: every row of a catalogue pull and
 // every money cell on screen goes through these.
 void DecimalParse(benchmark::State& state) {
@@ -79,5 +85,6 @@ BENCHMARK(MoneyDiv);
 BENCHMARK(FixedDiv);
 BENCHMARK(MoneyRoundUp);
 BENCHMARK(FixedRoundUp);
+BENCHMARK(DecimalAddBeyondWords);
 BENCHMARK(DecimalParse);
 BENCHMARK(DecimalToText);

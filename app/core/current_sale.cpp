@@ -3,23 +3,12 @@
 #include <QPointer>
 
 #include "core/app_log.h"
+#include "core/exception_text.h"
 #include "domain/ids.h"
 #include "domain/sale/order_calculator.h"
 
 namespace vyk {
-namespace {
-
-QString errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 CurrentSale::CurrentSale(Services services, QObject* parent) : QObject(parent), _services(std::move(services)) {
     _document = newSale();
@@ -319,7 +308,7 @@ QCoro::Task<> CurrentSale::loadMemberCurrentPoints(QString customerId) {
         self->publish();
     } catch (...) {
         AppLog::warn(QStringLiteral("core"), QStringLiteral("member points load failed"),
-                     errorText(std::current_exception()));
+                     exceptionText(std::current_exception()));
     }
 }
 
@@ -349,7 +338,7 @@ QCoro::Task<> CurrentSale::repriceForWholesale(bool wholesale) {
             }
         } catch (...) {
             AppLog::warn(QStringLiteral("http"), QStringLiteral("product units load for repricing failed"),
-                         errorText(std::current_exception()));
+                         exceptionText(std::current_exception()));
         }
     }
     if (!self || self->_document.id != documentId || self->_document.customerId != customerId) co_return;

@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include "core/app_log.h"
+#include "core/exception_text.h"
 #include "data/local/pos_database.h"
 #include "domain/catalog/customer.h"
 #include "domain/gateway/master_data_gateway.h"
@@ -20,16 +21,6 @@ const QString kPhone = QStringLiteral("pos.customer.defaultPhone");
 std::optional<QString> nonEmpty(const std::optional<QString>& text) {
     const QString trimmed = text.value_or(QString()).trimmed();
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
-}
-
-QString errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
 }
 
 }  // namespace
@@ -94,7 +85,7 @@ QCoro::Task<std::optional<DefaultCustomerInfo>> DefaultCustomer::ensureLoaded() 
         co_return info;
     } catch (...) {
         AppLog::warn(QStringLiteral("http"), QStringLiteral("default customer lookup failed"),
-                     errorText(std::current_exception()));
+                     exceptionText(std::current_exception()));
     }
     co_return std::nullopt;
 }

@@ -1,6 +1,7 @@
 #include "core/paused_invoices.h"
 
 #include "core/app_log.h"
+#include "core/exception_text.h"
 #include "core/sale_uploads.h"
 #include "core/wait_at_most.h"
 #include "data/local/order_adoption.h"
@@ -14,16 +15,6 @@
 
 namespace vyk {
 namespace {
-
-QString errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 bool settledOnDevice(db::PosDatabase& database, const QString& documentId) {
     const auto status = OrderAdoption(database).storedDispStatus(documentId);
@@ -90,7 +81,7 @@ QCoro::Task<PausedServerState> PausedInvoices::checkOnServer(SaleDocument& docum
         if (!answer) throw std::runtime_error("no answer in time");
     } catch (...) {
         AppLog::warn(QStringLiteral("sale"), QStringLiteral("paused invoice check failed code=") + code,
-                     errorText(std::current_exception()));
+                     exceptionText(std::current_exception()));
         co_return PausedServerState::unreachable;
     }
     const auto& server = *answer;

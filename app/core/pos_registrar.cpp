@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "core/app_log.h"
+#include "core/exception_text.h"
 #include "core/wait_at_most.h"
 #include "domain/gateway/pos_token_gateway.h"
 #include "domain/repository/settings_repository.h"
@@ -15,16 +16,6 @@ namespace {
 const QString kSerialKey = QStringLiteral("pos.serial");
 const QString kTokenKey = QStringLiteral("pos.token");
 const QString kRegisteredKey = QStringLiteral("pos.registered");
-
-QString errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 std::optional<std::int64_t> readInteger(const std::optional<QString>& text) {
     if (!text) return std::nullopt;
@@ -128,7 +119,7 @@ QCoro::Task<PosRegistrationResult> PosRegistrar::gate(PosIdentity identity, QStr
                      QStringLiteral("timed out"));
     } catch (...) {
         AppLog::warn(QStringLiteral("auth"), QStringLiteral("pos register unavailable, keep cached token"),
-                     errorText(std::current_exception()));
+                     exceptionText(std::current_exception()));
     }
     co_return PosRegistrationResult{PosRegistrationOutcome::unavailable, std::nullopt};
 }

@@ -33,10 +33,10 @@ struct Patterns {
         Option::CaseInsensitiveOption};
     // password=…, "token": "…", authorization: Bearer …
     QRegularExpression secretKv{
-        QStringLiteral(R"re(((?:password|pass|token|authorization|secret|pin)"?\s*[:=]\s*"?)((?:Bearer\s+)?[^\s"&,}]+))re"),
-        Option::CaseInsensitiveOption
-};
-// Personal fields: phone, e-mail, address, names.
+        QStringLiteral(
+            R"re(((?:password|pass|token|authorization|secret|pin)"?\s*[:=]\s*"?)((?:Bearer\s+)?[^\s"&,}]+))re"),
+        Option::CaseInsensitiveOption};
+    // Personal fields: phone, e-mail, address, names.
     QRegularExpression piiKv{
         QStringLiteral(
             R"re(((?:phone|mobile|email|address|\b(?:tel|customer_name|customerName|full_name|fullName|name))"?\s*[:=]\s*)(?:"[^"\n]*"?|[^,}&<\n]+))re"),
@@ -48,80 +48,80 @@ struct Patterns {
             pattern->optimize();
         }
     }
-    };
+};
 
-    const Patterns& patterns() {
-        static const Patterns built;
-        return built;
+const Patterns& patterns() {
+    static const Patterns built;
+    return built;
+}
+
+/// Replaces every match with what `replacement` makes of it.
+template <typename Replace>
+QString replaceMatches(const QString& text, const QRegularExpression& pattern, Replace replacement) {
+    QRegularExpressionMatchIterator it = pattern.globalMatch(text);
+    if (!it.hasNext()) return text;
+    QString result;
+    result.reserve(text.size());
+    qsizetype last = 0;
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        result += QStringView(text).mid(last, match.capturedStart() - last);
+        result += replacement(match);
+        last = match.capturedEnd();
     }
+    result += QStringView(text).mid(last);
+    return result;
+}
 
-    /// Replaces every match with what `replacement` makes of it.
-    template <typename Replace>
-    QString replaceMatches(const QString& text, const QRegularExpression& pattern, Replace replacement) {
-        QRegularExpressionMatchIterator it = pattern.globalMatch(text);
-        if (!it.hasNext()) return text;
-        QString result;
-        result.reserve(text.size());
-        qsizetype last = 0;
-        while (it.hasNext()) {
-            const QRegularExpressionMatch match = it.next();
-            result += QStringView(text).mid(last, match.capturedStart() - last);
-            result += replacement(match);
-            last = match.capturedEnd();
-        }
-        result += QStringView(text).mid(last);
-        return result;
+}  // namespace
+
+QString leftWhole(const QString& text, qsizetype count) {
+    if (count >= text.size()) return text;
+    if (count > 0 && text.at(count - 1).isHighSurrogate()) --count;
+    return text.left(count);
+}
+
+QString redactSecrets(const QString& text, const QStringList& secrets) {
+    QString result = text;
+
+    QStringList usable;
+    for (const QString& secret : secrets) {
+        if (secret.size() >= 8) usable << secret;
     }
+    std::stable_sort(usable.begin(), usable.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& secret : usable) result.replace(secret, redacted(), Qt::CaseSensitive);
 
-    }  // namespace
+    const Patterns& p = patterns();
+    result.replace(p.jwtLike, redacted());
+    result = replaceMatches(result, p.sqlParameters, [](const QRegularExpressionMatch&) {
+        return QStringLiteral(", parameters: ") + redacted();
+    });
+    result = replaceMatches(result, p.urlQuery,
+                            [](const QRegularExpressionMatch& m) { return m.captured(1) + u'?' + redacted(); });
+    result = replaceMatches(result, p.piiXml, [](const QRegularExpressionMatch& m) {
+        const QString name = m.captured(1);
+        return u'<' + name + u'>' + redacted() + QStringLiteral("</") + name + u'>';
+    });
+    result = replaceMatches(result, p.credentialHeader, [](const QRegularExpressionMatch& m) {
+        const QString value = m.captured(0).mid(m.captured(1).size() + m.captured(2).size());
+        const bool quoted = value.startsWith(u'"');
+        return m.captured(1) + m.captured(2) + (quoted ? u'"' + redacted() + u'"' : redacted());
+    });
+    result =
+        replaceMatches(result, p.secretKv, [](const QRegularExpressionMatch& m) { return m.captured(1) + redacted(); });
+    result = replaceMatches(result, p.piiKv, [](const QRegularExpressionMatch& m) {
+        const bool quoted = m.captured(0).mid(m.captured(1).size()).startsWith(u'"');
+        return m.captured(1) + (quoted ? u'"' + redacted() + u'"' : redacted());
+    });
+    return result;
+}
 
-    QString leftWhole(const QString& text, qsizetype count) {
-        if (count >= text.size()) return text;
-        if (count > 0 && text.at(count - 1).isHighSurrogate()) --count;
-        return text.left(count);
-    }
+QString redactCapped(const QString& text) {
+    static const QRegularExpression whiteSpace(QStringLiteral(R"re(\s+)re"));
+    QString result = redactSecrets(text);
+    result.replace(whiteSpace, QStringLiteral(" "));
+    return leftWhole(result.trimmed(), 300);
+}
 
-    QString redactSecrets(const QString& text, const QStringList& secrets) {
-        QString result = text;
-
-        QStringList usable;
-        for (const QString& secret : secrets) {
-            if (secret.size() >= 8) usable << secret;
-        }
-        std::stable_sort(usable.begin(), usable.end(),
-                         [](const QString& a, const QString& b) { return a.size() > b.size(); });
-        for (const QString& secret : usable) result.replace(secret, redacted(), Qt::CaseSensitive);
-
-        const Patterns& p = patterns();
-        result.replace(p.jwtLike, redacted());
-        result = replaceMatches(result, p.sqlParameters, [](const QRegularExpressionMatch&) {
-            return QStringLiteral(", parameters: ") + redacted();
-        });
-        result = replaceMatches(result, p.urlQuery,
-                                [](const QRegularExpressionMatch& m) { return m.captured(1) + u'?' + redacted(); });
-        result = replaceMatches(result, p.piiXml, [](const QRegularExpressionMatch& m) {
-            const QString name = m.captured(1);
-            return u'<' + name + u'>' + redacted() + QStringLiteral("</") + name + u'>';
-        });
-        result = replaceMatches(result, p.credentialHeader, [](const QRegularExpressionMatch& m) {
-            const QString value = m.captured(0).mid(m.captured(1).size() + m.captured(2).size());
-            const bool quoted = value.startsWith(u'"');
-            return m.captured(1) + m.captured(2) + (quoted ? u'"' + redacted() + u'"' : redacted());
-        });
-        result = replaceMatches(result, p.secretKv,
-                                [](const QRegularExpressionMatch& m) { return m.captured(1) + redacted(); });
-        result = replaceMatches(result, p.piiKv, [](const QRegularExpressionMatch& m) {
-            const bool quoted = m.captured(0).mid(m.captured(1).size()).startsWith(u'"');
-            return m.captured(1) + (quoted ? u'"' + redacted() + u'"' : redacted());
-        });
-        return result;
-    }
-
-    QString redactCapped(const QString& text) {
-        static const QRegularExpression whiteSpace(QStringLiteral(R"re(\s+)re"));
-        QString result = redactSecrets(text);
-        result.replace(whiteSpace, QStringLiteral(" "));
-        return leftWhole(result.trimmed(), 300);
-    }
-
-    }  // namespace vyk
+}  // namespace vyk

@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <vector>
 
+#include "core/exception_text.h"
 #include "data/remote/http_error.h"
 #include "l10n/app_localizations.h"
 
@@ -270,16 +271,6 @@ std::optional<QString> hostOf(const HttpError& error) {
     return host;
 }
 
-QString failureText(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return T("unknown error");
-    }
-}
-
 }  // namespace
 
 QString syncErrorMessage(const std::optional<QString>& raw, const AppLocalizations* l10n) {
@@ -297,7 +288,7 @@ QString syncErrorMessage(const std::optional<QString>& raw, const AppLocalizatio
 }
 
 QString serverErrorReason(const AppLocalizations& l10n, std::exception_ptr failure) {
-    const QString own = failureText(failure);
+    const QString own = exceptionText(failure);
     const HttpError* error = nullptr;
     try {
         std::rethrow_exception(failure);

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "core/exception_text.h"
 #include "domain/log.h"
 
 namespace vyk {
@@ -29,15 +30,7 @@ void WaitRace::settle() {
 }
 
 void reportLateFailure(std::exception_ptr error) {
-    QString text;
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        text = QString::fromUtf8(e.what());
-    } catch (...) {
-        text = QStringLiteral("unknown error");
-    }
-    log::warn(QStringLiteral("core"), QStringLiteral("work failed after its wait had ended"), text);
+    log::warn(QStringLiteral("core"), QStringLiteral("work failed after its wait had ended"), exceptionText(error));
 }
 
 }  // namespace detail

@@ -240,6 +240,16 @@ struct Decimal::Internals {
         return toMpz(wide(x));
     }
 
+    // The unscaled value raised to `scale` places as a GMP integer: the held
+    // one itself when nothing changes, otherwise built in `scratch`.
+    static const mpz_class& mpzAt(const Decimal& x, int scale, mpz_class& scratch) {
+        const bool held = x._form == Form::Gmp;
+        if (held && scale == x._scale) return x.gmp()->value;
+        scratch = held ? x.gmp()->value : toMpz(wide(x));
+        if (scale != x._scale) scratch *= pow10(static_cast<unsigned long>(scale - x._scale));
+        return scratch;
+    }
+
     // A normalised value in the narrowest form that holds it.
     static Decimal packed(I128 value, int scale) {
         Decimal result;
@@ -301,8 +311,8 @@ struct Decimal::Internals {
         return shift <= 38 && !__builtin_mul_overflow(value, static_cast<I128>(kPow10Wide[shift]), &value);
     }
 
-    // a / b on two words, or nullopt where an intermediate would not fit.
-    static std::optional<Decimal> divideWide(const Decimal& a, const Decimal& b) {
+    // a / b on two words into `quotient`; false where an intermediate would not fit.
+    static bool divideWide(const Decimal& a, const Decimal& b, Decimal& quotient) {
         const I128 x = wide(a);
         const I128 y = wide(b);
         const bool negative = (x < 0) != (y < 0);
@@ -339,27 +349,30 @@ struct Decimal::Internals {
                 r = n;
         }
         if (cut && (r == 0 || places <= shift)) {
-            if (q > static_cast<U128>(kI128Max)) return std::nullopt;
-            return fromWide(withSign(q, negative), kDivisionPlaces);
+            if (q > static_cast<U128>(kI128Max)) return false;
+            quotient = fromWide(withSign(q, negative), kDivisionPlaces);
+            return true;
         }
 
         U128 left = 0;
         const U128 whole = divide(n, rest, left);
         if (left != 0) {
-            if (!cut || q > static_cast<U128>(kI128Max)) return std::nullopt;
-            return fromWide(withSign(q, negative), kDivisionPlaces);
+            if (!cut || q > static_cast<U128>(kI128Max)) return false;
+            quotient = fromWide(withSign(q, negative), kDivisionPlaces);
+            return true;
         }
         // Terminates: n / d = (n / rest) × 2^(places - twos) × 5^(places - fives) / 10^places.
         U128 exact = whole;
         const int doublings = places - twos;
         if (doublings > 0) {
-            if (doublings >= 127 || (exact >> (127 - doublings)) != 0) return std::nullopt;
+            if (doublings >= 127 || (exact >> (127 - doublings)) != 0) return false;
             exact <<= doublings;
         }
         for (int i = fives; i < places; ++i)
-            if (__builtin_mul_overflow(exact, U128(5), &exact)) return std::nullopt;
-        if (exact > static_cast<U128>(kI128Max)) return std::nullopt;
-        return fromWide(withSign(exact, negative), places + a._scale - b._scale);
+            if (__builtin_mul_overflow(exact, U128(5), &exact)) return false;
+        if (exact > static_cast<U128>(kI128Max)) return false;
+        quotient = fromWide(withSign(exact, negative), places + a._scale - b._scale);
+        return true;
     }
 
     static Decimal divideGmp(const Decimal& a, const Decimal& b) {
@@ -561,8 +574,10 @@ Decimal Decimal::addWide(const Decimal& other, bool subtract) const {
             !(subtract ? __builtin_sub_overflow(a, b, &result) : __builtin_add_overflow(a, b, &result)))
             return Internals::fromWide(result, scale);
     }
-    const mpz_class a = Internals::mpz(*this) * pow10(static_cast<unsigned long>(scale - _scale));
-    const mpz_class b = Internals::mpz(other) * pow10(static_cast<unsigned long>(scale - other._scale));
+    mpz_class scratchA;
+    mpz_class scratchB;
+    const mpz_class& a = Internals::mpzAt(*this, scale, scratchA);
+    const mpz_class& b = Internals::mpzAt(other, scale, scratchB);
     return Internals::fromMpz(subtract ? mpz_class(a - b) : mpz_class(a + b), scale);
 }
 
@@ -573,15 +588,19 @@ Decimal Decimal::multiplyWide(const Decimal& other) const {
         if (!__builtin_mul_overflow(Internals::wide(*this), Internals::wide(other), &product))
             return Internals::fromWide(product, scale);
     }
-    return Internals::fromMpz(Internals::mpz(*this) * Internals::mpz(other), scale);
+    mpz_class scratchA;
+    mpz_class scratchB;
+    return Internals::fromMpz(
+        Internals::mpzAt(*this, _scale, scratchA) * Internals::mpzAt(other, other._scale, scratchB), scale);
 }
 
 Decimal Decimal::operator/(const Decimal& other) const {
     if (other.isZero()) throw DecimalDivisionByZero();
     if (isZero()) return Decimal();
-    if (_form != Form::Gmp && other._form != Form::Gmp)
-        if (auto quotient = Internals::divideWide(*this, other)) return *quotient;
-    return Internals::divideGmp(*this, other);
+    Decimal quotient;
+    if (_form == Form::Gmp || other._form == Form::Gmp || !Internals::divideWide(*this, other, quotient))
+        quotient = Internals::divideGmp(*this, other);
+    return quotient;
 }
 
 Decimal Decimal::operator-() const {
@@ -595,7 +614,9 @@ bool Decimal::equalsWide(const Decimal& other) const {
     // Both sides are normalised, so equal values have equal scales.
     if (_scale != other._scale) return false;
     if (_form != Form::Gmp && other._form != Form::Gmp) return Internals::wide(*this) == Internals::wide(other);
-    return Internals::mpz(*this) == Internals::mpz(other);
+    mpz_class scratchA;
+    mpz_class scratchB;
+    return Internals::mpzAt(*this, _scale, scratchA) == Internals::mpzAt(other, _scale, scratchB);
 }
 
 std::strong_ordering Decimal::compareWide(const Decimal& other) const {
@@ -608,9 +629,9 @@ std::strong_ordering Decimal::compareWide(const Decimal& other) const {
         I128 b = Internals::wide(other);
         if (Internals::raise(a, scale - _scale) && Internals::raise(b, scale - other._scale)) return a <=> b;
     }
-    const mpz_class a = Internals::mpz(*this) * pow10(static_cast<unsigned long>(scale - _scale));
-    const mpz_class b = Internals::mpz(other) * pow10(static_cast<unsigned long>(scale - other._scale));
-    const int c = cmp(a, b);
+    mpz_class scratchA;
+    mpz_class scratchB;
+    const int c = cmp(Internals::mpzAt(*this, scale, scratchA), Internals::mpzAt(other, scale, scratchB));
     if (c < 0) return std::strong_ordering::less;
     if (c > 0) return std::strong_ordering::greater;
     return std::strong_ordering::equal;

@@ -63,10 +63,7 @@ public:
     }
     Decimal& operator=(const Decimal& other) {
         if (_form != Form::Gmp && other._form != Form::Gmp) [[likely]] {
-            _lo = other._lo;
-            _hi = other._hi;
-            _scale = other._scale;
-            _form = other._form;
+            copyWords(other);
         } else if (this != &other) {
             Decimal copy(other);
             swap(copy);
@@ -75,10 +72,7 @@ public:
     }
     Decimal& operator=(Decimal&& other) noexcept {
         if (_form != Form::Gmp && other._form != Form::Gmp) [[likely]] {
-            _lo = other._lo;
-            _hi = other._hi;
-            _scale = other._scale;
-            _form = other._form;
+            copyWords(other);
         } else if (this != &other) {
             Decimal taken(std::move(other));
             swap(taken);
@@ -218,6 +212,13 @@ private:
         scale = _scale;
         const int shift = _scale - other._scale;
         return shift < 19 && !__builtin_mul_overflow(b, kPow10[shift], &b);
+    }
+
+    void copyWords(const Decimal& other) {
+        _lo = other._lo;
+        _hi = other._hi;
+        _scale = other._scale;
+        _form = other._form;
     }
 
     void swap(Decimal& other) noexcept {

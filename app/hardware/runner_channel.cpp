@@ -20,8 +20,11 @@ struct PendingReply {
     std::coroutine_handle<> waiter;
 };
 
+/// Holds a plain pointer: the coroutine's own shared pointer keeps the reply
+/// alive, and g++ 12 may destroy a temporary awaiter twice, which would drop
+/// a shared pointer's count below its owners.
 struct ReplyAwaiter {
-    std::shared_ptr<PendingReply> pending;
+    PendingReply* pending;
 
     bool await_ready() const noexcept { return pending->reply.has_value(); }
     void await_suspend(std::coroutine_handle<> waiter) noexcept { pending->waiter = waiter; }
@@ -61,7 +64,7 @@ QCoro::Task<channels::EncodableValue> RunnerChannel::invokeMethod(QString method
             if (std::coroutine_handle<> waiter = std::exchange(pending->waiter, {})) waiter.resume();
         });
     }
-    channels::MethodReply reply = co_await ReplyAwaiter{pending};
+    channels::MethodReply reply = co_await ReplyAwaiter{pending.get()};
 
     switch (reply.kind) {
         case channels::MethodReply::Kind::Success:

@@ -1,13 +1,297 @@
 #include "ui/app_root.h"
 
-namespace vyk {
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QEvent>
+#include <QHostAddress>
+#include <QLabel>
+#include <QLocale>
+#include <QStackedWidget>
+#include <QUrl>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdio>
 
-AppRoot::AppRoot(QStringList arguments, QWidget* parent) : QWidget(parent), _arguments(std::move(arguments)) {
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
+
+#include "application/counter_resume.h"
+#include "application/providers/http_providers.h"
+#include "application/providers/session_providers.h"
+#include "application/providers/shell_providers.h"
+#include "application/remembered_login.h"
+#include "core/app_fonts.h"
+#include "core/app_log.h"
+#include "core/app_version.h"
+#include "core/error_handling.h"
+#include "core/log_file_sink.h"
+#include "core/pos_settings.h"
+#include "core/pos_settings_enums.h"
+#include "core/sso_file.h"
+#include "data/local/pos_database.h"
+#include "data/remote/api_config.h"
+#include "ui/app_fullscreen.h"
+#include "ui/app_router.h"
+#include "ui/app_routes.h"
+#include "ui/pos_theme.h"
+#include "ui/widgets/sale_text_scale.h"
+
+namespace vyk {
+namespace {
+
+const QString kBootTag = QStringLiteral("boot");
+
+/// "--api-base=<address>" or "--api-base <address>"; none when absent.
+std::optional<QString> apiBaseArgument(const QStringList& arguments) {
+    const QString flag = QStringLiteral("--api-base");
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        if (arguments[i].startsWith(flag + QLatin1Char('='))) return arguments[i].mid(flag.size() + 1);
+        if (arguments[i] == flag && i + 1 < arguments.size()) return arguments[i + 1];
+    }
+    return std::nullopt;
+}
+
+/// An http(s) address whose host is the loopback interface.
+bool isLoopbackAddress(const QString& address) {
+    const QUrl url(address);
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        return false;
+    if (url.host() == QLatin1String("localhost")) return true;
+    const QHostAddress host(url.host());
+    return !host.isNull() && host.isLoopback();
+}
+
+QString lanRoleOf(const PosSettings& settings) {
+    if (settings.lanMode == LanMode::client) return QStringLiteral("client@") + settings.lanServerHost;
+    return enumName(settings.lanMode);
+}
+
+/// The device settings block of start-up; throws on any failure (the caller
+/// logs it and goes on with the defaults).
+QCoro::Task<void> prepareDeviceSettings(ProviderContainer& container, QStringList arguments) {
+    auto& notifier = container.read(posSettingsProvider);
+    PosSettings settings = co_await notifier.document();
+    if (auto migrated = migrateLegacyApiConfig(settings.apiConfig, settings.apiConfigMigrated)) {
+        settings.apiConfig = *migrated;
+        settings.apiConfigMigrated = true;
+        co_await notifier.save(settings);
+    }
+    if (const auto base = apiBaseArgument(arguments)) {
+        if (isLoopbackAddress(*base)) {
+            QString address = *base;
+            if (!address.endsWith(QLatin1Char('/'))) address += QLatin1Char('/');
+            settings.apiConfig =
+                settings.apiConfig.copyWith(ApiBackend::v3, ApiBackend::v3, ApiBackend::v3, ApiBackend::v3, address);
+            co_await notifier.save(settings);
+        } else {
+            AppLog::warn(kBootTag, QStringLiteral("--api-base ignored: only a loopback address is accepted"), *base);
+        }
+    }
+    container.read(apiConfigProvider).setState(settings.apiConfig);
+    const QString printer = co_await container.read(shellNeighboursProvider)->defaultPrinter();
+    if (auto withPrinter = withDefaultReceiptPrinter(settings, printer)) co_await notifier.save(*withPrinter);
+}
+
+/// The process's peak resident size so far (KiB; 0 where unknown).
+long long peakResidentKiB() {
+#ifdef Q_OS_UNIX
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0) return usage.ru_maxrss;
+#endif
+    return 0;
+}
+
+}  // namespace
+
+AppRoot::AppRoot(QStringList arguments, QWidget* parent) : AppRoot(std::move(arguments), Options{}, parent) {}
+
+AppRoot::AppRoot(QStringList arguments, Options options, QWidget* parent)
+    : QWidget(parent), _arguments(std::move(arguments)), _options(std::move(options)) {
     setObjectName(QStringLiteral("AppRoot"));
+    loadAppFonts();
     setAutoFillBackground(true);
-    QPalette dark = palette();
-    dark.setColor(QPalette::Window, QColor(0x12, 0x14, 0x18));
-    setPalette(dark);
+    setPalette(posDarkPalette());
+    setStyleSheet(posDarkStyleSheet());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _stack = new QStackedWidget(this);
+    layout->addWidget(_stack);
+    _ribbon = new QLabel(QStringLiteral("Debug"), this);
+    _ribbon->setObjectName(QStringLiteral("NonProductionRibbon"));
+    _ribbon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _ribbon->setAlignment(Qt::AlignCenter);
+    QFont ribbonFont = _ribbon->font();
+    ribbonFont.setPixelSize(11);
+    ribbonFont.setWeight(QFont::Black);
+    _ribbon->setFont(ribbonFont);
+    _ribbon->setStyleSheet(QStringLiteral("background: rgba(183, 28, 28, 160); color: white; padding: 2px 14px;"));
+    _ribbon->hide();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) AppLog::flush();
+    });
+    runGuarded([this]() -> QCoro::Task<void> { return startUp(); });
+}
+
+AppRoot::~AppRoot() {
+    _subscriptions.clear();
+    delete _fullscreen;
+    _fullscreen = nullptr;
+    // Pages go before the container they read from.
+    delete _stack;
+    _stack = nullptr;
+    _router = nullptr;
+}
+
+double AppRoot::textScale() const {
+    return saleTextScaler(this);
+}
+
+bool AppRoot::nonProductionRibbonShown() const {
+    return !_ribbon->isHidden();
+}
+
+QCoro::Task<void> AppRoot::startUp() {
+    QPointer<AppRoot> self(this);
+    if (_options.installLog) AppLog::install(std::make_shared<LogFileSink>());
+    co_await CrashReporter::init();
+    if (!self) co_return;
+    installGlobalErrorHandlers();
+    const std::optional<QString> handOff = parseSsoFileArg(_arguments);
+    AppVersion::load();
+    _container = std::make_unique<ProviderContainer>(_options.overrides);
+    co_await loadDeviceSettings();
+    if (!self) co_return;
+
+    try {
+        const ApiConfig config = _container->read(apiConfigProvider).state();
+        const PosSettings settings = _container->read(posSettingsProvider).valueOrDefault();
+        QString version = AppVersion::version();
+        if (!AppVersion::buildNumber().isEmpty()) version += QLatin1Char('+') + AppVersion::buildNumber();
+        AppLog::banner(QStringLiteral("=== vyk-pos %1 %2 pid=%3 server=%4 db=%5 locale=%6 lan=%7 ===")
+                           .arg(version, QStringLiteral("windows"), QString::number(QCoreApplication::applicationPid()),
+                                config.v3BaseUrl, db::PosDatabase::defaultPath(), QLocale::system().name(),
+                                lanRoleOf(settings)));
+    } catch (...) {
+        // No banner then; start-up goes on.
+    }
+
+    const QString firstRoute = co_await chooseFirstRoute(handOff.has_value());
+    if (!self) co_return;
+    buildRouter(firstRoute);
+    watchSession();
+    watchDeviceSettings();
+    _started = true;
+    emit startupFinished();
+    if (_arguments.contains(QStringLiteral("--exit-after-first-frame"))) exitAfterFirstFrame();
+
+    _container->read(shellNeighboursProvider)->startPeriodicUpdateCheck();
+    if (handOff) {
+        const bool signedIn = co_await _container->read(shellNeighboursProvider)->runSsoLogin(*handOff);
+        if (!self) co_return;
+        _router->go(signedIn ? QStringLiteral("/location") : QStringLiteral("/login"));
+    }
+}
+
+QCoro::Task<void> AppRoot::loadDeviceSettings() {
+    try {
+        co_await prepareDeviceSettings(*_container, _arguments);
+    } catch (...) {
+        AppLog::warn(kBootTag, QStringLiteral("startup settings init failed"), exceptionText(std::current_exception()));
+    }
+}
+
+QCoro::Task<QString> AppRoot::chooseFirstRoute(bool handOff) {
+    if (handOff) co_return QStringLiteral("/login");
+    const auto resumed = co_await resumeCounterDevice(*_container, _options.resumeLimit);
+    co_return resumed.value_or(QStringLiteral("/login"));
+}
+
+void AppRoot::buildRouter(const QString& firstRoute) {
+    ProviderContainer& container = *_container;
+    _router = new AppRouter(
+        _stack,
+        appRoutes(container,
+                  [self = QPointer<AppRoot>(this)]() -> AppRouter* { return self ? self->_router : nullptr; }),
+        this);
+    _router->setRedirect(appRedirect(container));
+    std::shared_ptr<WindowControl> window = _options.window;
+    if (!window) window = std::make_shared<WidgetWindowControl>(this);
+    _fullscreen = new AppFullscreen(*_router, window);
+    _router->go(firstRoute);
+    if (isVisible()) _router->observeDialogs(this->window());
+}
+
+void AppRoot::watchSession() {
+    ProviderContainer& container = *_container;
+    _subscriptions.push_back(container.listen(sessionProvider, [&container](SessionNotifier& sessions) {
+        runGuardedNow([&] {
+            auto neighbours = container.read(shellNeighboursProvider);
+            if (sessions.state()) {
+                neighbours->startSyncEngine();
+                neighbours->startPeriodicPull();
+            } else {
+                neighbours->stopPeriodicPull();
+            }
+        });
+    }));
+}
+
+void AppRoot::watchDeviceSettings() {
+    ProviderContainer& container = *_container;
+    auto applySettings = [this](PosSettingsNotifier& settings) {
+        const PosSettings* value = settings.value();
+        _fullscreen->setFullscreenSetting(value ? std::optional<bool>(value->fullscreenSale) : std::nullopt);
+    };
+    _subscriptions.push_back(container.listen(posSettingsProvider, applySettings, true));
+    auto applyConfig = [this](ApiConfigNotifier& config) {
+        _ribbon->setVisible(isNonProductionConfig(config.state()));
+        placeRibbon();
+    };
+    _subscriptions.push_back(container.listen(apiConfigProvider, applyConfig, true));
+}
+
+void AppRoot::placeRibbon() {
+    _ribbon->adjustSize();
+    _ribbon->move(width() - _ribbon->width(), 0);
+    _ribbon->raise();
+}
+
+void AppRoot::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeRibbon();
+}
+
+void AppRoot::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_router) _router->observeDialogs(window());
+    if (window() != _watchedWindow) {
+        if (_watchedWindow) _watchedWindow->removeEventFilter(this);
+        _watchedWindow = window();
+        _watchedWindow->installEventFilter(this);
+    }
+}
+
+void AppRoot::exitAfterFirstFrame() {
+    _firstFramePage = _router->currentPage();
+    if (_firstFramePage) _firstFramePage->installEventFilter(this);
+}
+
+bool AppRoot::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _watchedWindow && event->type() == QEvent::Hide) AppLog::flush();
+    if (_firstFramePage && watched == _firstFramePage && event->type() == QEvent::Paint) {
+        _firstFramePage->removeEventFilter(this);
+        _firstFramePage = nullptr;
+        // After this paint has finished: the start-up benchmark reads the line.
+        QTimer::singleShot(0, qApp, [] {
+            std::printf("first frame painted, peak resident %lld KiB\n", peakResidentKiB());
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace vyk

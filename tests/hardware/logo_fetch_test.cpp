@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QImage>
 
@@ -8,6 +7,7 @@
 #include "core/log_test_support.h"
 #include "hardware/printer/logo_fetcher.h"
 #include "hardware/printer/thermal_logo.h"
+#include "support/escpos_decoder.h"
 #include "support/fake_web_service.h"
 #include "wait_for_task.h"
 
@@ -19,11 +19,7 @@ using test::FakeReply;
 QByteArray pngOf(QColor colour, int width = 40) {
     QImage image(width, 20, QImage::Format_RGB32);
     image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::pngBytes(image);
 }
 
 class LogoFetchTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 
 #include "core/app_log.h"
 #include "core/log_test_support.h"
+#include "core/pos_settings.h"
 #include "hardware/printer/escpos_output.h"
 #include "hardware/printer/print_errors.h"
 #include "hardware/printer/raw_printer.h"
@@ -140,6 +141,27 @@ TEST_F(PrintOutputTest, ATcpJobArrivesWholeAndClosesWithFin) {
     EXPECT_EQ(printer.jobs().at(1), QByteArray("\x1b@"));
 }
 
+TEST_F(PrintOutputTest, TheDeviceSettingsNameTheReceiptPrinter) {
+    test::TcpCaptureServer printer;
+    PosSettings settings;
+    settings.printerHost = QStringLiteral("127.0.0.1");
+    settings.printerPort = printer.port();
+    testing::waitForTask(EscPosOutput::send(settings, QByteArray("\x1b@receipt"), &en()));
+    ASSERT_TRUE(printer.waitForJobs(1));
+    EXPECT_EQ(printer.jobs().at(0), QByteArray("\x1b@receipt"));
+
+    settings.paperSize = PaperSize::a5;
+    EXPECT_EQ(printErrorOf([&] { return EscPosOutput::send(settings, QByteArray("x"), &en()); }),
+              en().errorSheetPaperEscPos(QStringLiteral("A5")));
+    settings.paperSize = PaperSize::k58;
+    settings.printerTransport = PrinterTransport::windows;
+    settings.windowsPrinterName = QStringLiteral("XP-58");
+    serveSpooler(replies(EncodableValue()));
+    testing::waitForTask(EscPosOutput::send(settings, QByteArray("y"), &en()));
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(*printed[0].find("printer")->asString(), "XP-58");
+}
+
 TEST_F(PrintOutputTest, ARefusedConnectionFailsWithTheSocketsReason) {
     const quint16 port = test::TcpCaptureServer::closedPort();
     const QString text = printErrorOf([&] { return EscPosOutput::sendTo(QByteArray("x"), tcpTarget(port), &en()); });
@@ -154,7 +176,18 @@ TEST_F(PrintOutputTest, AStalledPrinterFailsInsteadOfHanging) {
         return EscPosOutput::sendTo(QByteArray(64 * 1024 * 1024, '\0'), tcpTarget(jammed.port()), &en(), std::nullopt,
                                     std::nullopt, quick);
     });
-    EXPECT_EQ(text, QStringLiteral("Printer 127.0.0.1:%1 stopped taking data for 0 s.").arg(jammed.port()));
+    EXPECT_EQ(text, QStringLiteral("Printer 127.0.0.1:%1 stopped taking data for 1 s.").arg(jammed.port()));
+}
+
+TEST_F(PrintOutputTest, APrinterThatNeverAnswersFailsOnTime) {
+    test::SaturatedListener silent;
+    ASSERT_NE(silent.port(), 0);
+    const TcpPrintTimeouts quick{.connect = std::chrono::milliseconds(300), .stall = std::chrono::seconds(2)};
+    const QString text = printErrorOf([&] {
+        return EscPosOutput::sendTo(QByteArray("x"), tcpTarget(silent.port()), &en(), std::nullopt, std::nullopt,
+                                    quick);
+    });
+    EXPECT_EQ(text, QStringLiteral("Printer 127.0.0.1:%1 did not accept a connection within 1 s.").arg(silent.port()));
 }
 
 TEST_F(PrintOutputTest, BadTargetsFailBeforeAnyConnection) {

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QPainter>
 
 #include "core/app_fonts.h"
@@ -58,14 +57,6 @@ QImage transparentLogo(int width, int height) {
     return logo;
 }
 
-QByteArray png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 /// A receipt built from every kind of block.
 ReceiptColumn sampleReceipt(int baseSize, const QString& qrData, const QString& code) {
     const ReceiptTextStyle body{.pixelSize = baseSize};
@@ -73,7 +64,8 @@ ReceiptColumn sampleReceipt(int baseSize, const QString& qrData, const QString& 
     const ReceiptTextStyle right = body.withAlign(Qt::AlignRight);
     ReceiptColumn column({}, ReceiptMargins{10, 6, 10, 6});
     column.add(std::make_shared<ReceiptBarcode>(code, QSize(360, 44))).add(std::make_shared<ReceiptSpace>(8));
-    const QImage logo = *ThermalLogo::decode(ThermalLogo::normalizeForThermal(png(transparentLogo(300, 200))));
+    const QImage logo =
+        *ThermalLogo::decode(ThermalLogo::normalizeForThermal(test::pngBytes(transparentLogo(300, 200))));
     column.add(std::make_shared<ReceiptImage>(logo, QSize(8 * baseSize, 7 * baseSize)));
     column.add(text(QStringLiteral("CỬA HÀNG TIỆN LỢI PHƯƠNG NAM"), centred.withBold().withSize(baseSize + 1)));
     column.add(text(QStringLiteral("12 Nguyễn Huệ, Phường Bến Nghé, Quận 1, Thành phố Hồ Chí Minh"), centred));
@@ -247,7 +239,8 @@ TEST_F(ReceiptKitTest, LogoConversion) {
         QSize expected;
     };
     for (const Case& c : {Case{"wide", {600, 300}, {220, 110}}, Case{"narrow", {200, 120}, {200, 120}}}) {
-        const QByteArray out = ThermalLogo::normalizeForThermal(png(transparentLogo(c.size.width(), c.size.height())));
+        const QByteArray out =
+            ThermalLogo::normalizeForThermal(test::pngBytes(transparentLogo(c.size.width(), c.size.height())));
         const std::optional<QImage> image = ThermalLogo::decode(out);
         ASSERT_TRUE(image) << c.name;
         EXPECT_EQ(image->size(), c.expected) << c.name;
@@ -265,7 +258,7 @@ TEST_F(ReceiptKitTest, LogoConversion) {
 TEST_F(ReceiptKitTest, AHugeImageIsRefusedBeforeDecoding) {
     QImage huge(5000, 4000, QImage::Format_Mono);  // 20 megapixels in a small file
     huge.fill(0);
-    const QByteArray bytes = png(huge);
+    const QByteArray bytes = test::pngBytes(huge);
     ASSERT_LT(bytes.size(), 2 * 1024 * 1024);
     EXPECT_FALSE(ThermalLogo::decode(bytes));
     EXPECT_EQ(ThermalLogo::normalizeForThermal(bytes), bytes);

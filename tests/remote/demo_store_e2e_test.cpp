@@ -2,11 +2,19 @@
 // believable shop on 127.0.0.1, through the client the application builds.
 #include "data/remote/v3/auth_gateway_v3.h"
 #include "data/remote/v3/catalog_extras_gateway_v3.h"
+#include "data/remote/v3/customer_upload_gateway_v3.h"
 #include "data/remote/v3/invoice_gateway_v3.h"
+#include "data/remote/v3/maintenance_gateway_v3.h"
 #include "data/remote/v3/master_data_gateway_v3.h"
 #include "data/remote/v3/order_gateway_v3.h"
+#include "data/remote/v3/payment_qr_gateway_v3.h"
 #include "data/remote/v3/pos_session_gateway_v3.h"
 #include "data/remote/v3/pos_token_gateway_v3.h"
+#include "data/remote/v3/product_image_gateway_v3.h"
+#include "data/remote/v3/util_gateway_v3.h"
+#include "domain/errors/maintenance_exception.h"
+#include "domain/qr/payment_qr_exception.h"
+#include "l10n/app_localizations.h"
 #include "support/demo/demo_store.h"
 #include "v3_gateway_fixture.h"
 
@@ -153,6 +161,73 @@ TEST_F(DemoStoreTest, ShiftsOrdersAndTheRestaurant) {
     service.enqueue("GET", "/api/area", FakeReply::json(Json{{"success", true}, {"data", Json::array()}}));
     EXPECT_TRUE(awaitTask(masterData.getAreas(restaurant)).value->empty());
     EXPECT_EQ(awaitTask(masterData.getAreas(restaurant)).value->size(), 2u);
+}
+
+TEST_F(DemoStoreTest, EditAnAreaUploadCustomersPayByTransferAndFetchAPicture) {
+    const AuthResult session = signIn();
+    AuthGatewayV3 auth(client);
+    const auto locations = *awaitTask(auth.getLocations(session.accountId, {})).value;
+    const PosIdentity restaurant = identityAt(session, locations.at(1).locationId);
+
+    // Areas: create, a clash of names, rename, delete.
+    const AppLocalizationsVi vi;
+    MaintenanceGatewayV3 maintenance(client, std::make_shared<UtilGatewayV3>(client), nullptr, vi);
+    const auto areaId = awaitTask(maintenance.saveArea(restaurant, QStringLiteral("Phòng VIP"), {}, {})).value;
+    ASSERT_TRUE(areaId);
+    EXPECT_EQ(areaId->size(), 19);
+    const auto clash = awaitTask(maintenance.saveArea(restaurant, QStringLiteral("phòng vip"), {}, {}));
+    ASSERT_TRUE(clash.errorAs<MaintenanceException>());
+    EXPECT_EQ(clash.errorAs<MaintenanceException>()->message(),
+              QStringLiteral("Tên 'phòng vip' đã tồn tại. Vui lòng chọn tên khác."));
+    EXPECT_EQ(*awaitTask(maintenance.saveArea(restaurant, QStringLiteral("Phòng VIP 2"), {},
+                                              AreaSaveOptions{.areaId = *areaId}))
+                   .value,
+              *areaId);
+    MasterDataGatewayV3 masterData(client);
+    const auto areas = *awaitTask(masterData.getAreas(restaurant)).value;
+    ASSERT_EQ(areas.size(), 3u);
+    EXPECT_EQ(areas.back().areaName, QStringLiteral("Phòng VIP 2"));
+
+    // Customers made at the counter: created, a phone already known, an id already used, a blank name.
+    CustomerUploadGatewayV3 upload(client);
+    const auto known = *awaitTask(masterData.searchCustomers(restaurant, QStringLiteral("KH0003"))).value;
+    ASSERT_FALSE(known.empty());
+    std::vector<Customer> made(4);
+    made[0].customerId = QStringLiteral("DEMO01-C1");
+    made[0].customerName = QStringLiteral("Phạm Văn Mới");
+    made[0].customerPhone = QStringLiteral("0987000111");
+    made[1].customerId = QStringLiteral("DEMO01-C2");
+    made[1].customerName = QStringLiteral("Trùng Số");
+    made[1].customerPhone = known.front().customerPhone;
+    made[2].customerId = known.front().customerId;
+    made[2].customerName = QStringLiteral("Trùng Mã");
+    made[3].customerId = QStringLiteral("DEMO01-C4");
+    const auto results = *awaitTask(upload.createCustomers(restaurant, made)).value;
+    EXPECT_EQ(results.at(QStringLiteral("DEMO01-C1")).status, CustomerUploadStatus::created);
+    EXPECT_EQ(results.at(QStringLiteral("DEMO01-C2")).status, CustomerUploadStatus::exists);
+    EXPECT_EQ(results.at(known.front().customerId).status, CustomerUploadStatus::idConflict);
+    EXPECT_EQ(results.at(QStringLiteral("DEMO01-C4")).status, CustomerUploadStatus::invalid);
+
+    // A transfer: not claimable before the bank pays, then claimed for the invoice.
+    PaymentQrGatewayV3 qr(client, [&] { return restaurant.locationId; });
+    const auto intent = *awaitTask(qr.createIntent(95000, restaurant.locationId, QStringLiteral("1"),
+                                                   QStringLiteral("BL.241205.1.00001"), QStringLiteral("INVOICE")))
+                             .value;
+    EXPECT_EQ(intent.status, PaymentQrStatus::pending);
+    EXPECT_EQ(awaitTask(qr.claim(intent.intentId, QStringLiteral("R1"))).errorAs<PaymentQrException>()->code(),
+              QStringLiteral("payment_qr_intent_not_paid"));
+    ASSERT_TRUE(store.payIntent(intent.intentId));
+    EXPECT_EQ(awaitTask(qr.getIntent(intent.intentId)).value->status, PaymentQrStatus::paid);
+    EXPECT_EQ(awaitTask(qr.claim(intent.intentId, QStringLiteral("R1"))).value->paidAmount, 95000);
+
+    // Pictures: versions for every product and a small JPEG.
+    ProductImageGatewayV3 images(client);
+    const auto versions = **awaitTask(images.listProductImageVersions(restaurant)).value;
+    EXPECT_EQ(versions.size(), 300u);
+    const auto page = *awaitTask(masterData.getProductsByUpdateDate(restaurant, std::nullopt, 0)).value;
+    const auto picture = *awaitTask(images.downloadProductImage(*page.products.front().imageData)).value;
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->startsWith("\xFF\xD8"));
 }
 
 }  // namespace

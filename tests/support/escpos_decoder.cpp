@@ -1,5 +1,6 @@
 #include "support/escpos_decoder.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
@@ -199,6 +200,14 @@ QString saveReceiptPng(const QImage& image, const QString& name) {
     const QString path = dir.absoluteFilePath(name + QStringLiteral(".png"));
     image.save(path, "PNG");
     return path;
+}
+
+QByteArray pngBytes(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 }  // namespace vyk::test

@@ -50,4 +50,7 @@ DecodedEscPos decodeEscPos(const QByteArray& bytes);
 /// returns the path.
 QString saveReceiptPng(const QImage& image, const QString& name);
 
+/// The image as PNG bytes (logos handed to the printing code).
+QByteArray pngBytes(const QImage& image);
+
 }  // namespace vyk::test

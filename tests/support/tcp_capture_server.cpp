@@ -5,6 +5,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace vyk::test {
 
 TcpCaptureServer::TcpCaptureServer(Mode mode, QObject* parent)
@@ -61,6 +66,28 @@ quint16 TcpCaptureServer::closedPort() {
     const quint16 port = probe.serverPort();
     probe.close();
     return port;
+}
+
+SaturatedListener::SaturatedListener() {
+    // A backlog of 0 holds one finished handshake; with it taken by the
+    // filler and never accepted, later SYNs are dropped.
+    _listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(_listener, 0) != 0 ||
+        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        return;
+    }
+    _port = ntohs(address.sin_port);
+    _filler = ::socket(AF_INET, SOCK_STREAM, 0);
+    ::connect(_filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+}
+
+SaturatedListener::~SaturatedListener() {
+    if (_filler >= 0) ::close(_filler);
+    if (_listener >= 0) ::close(_listener);
 }
 
 }  // namespace vyk::test

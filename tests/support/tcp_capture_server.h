@@ -43,4 +43,21 @@ private:
     QList<QTcpSocket*> _open;
 };
 
+/// A listener on 127.0.0.1 whose queue is full: new connection attempts get
+/// no answer at all, like a printer that is off the network.
+class SaturatedListener {
+public:
+    SaturatedListener();
+    ~SaturatedListener();
+    SaturatedListener(const SaturatedListener&) = delete;
+    SaturatedListener& operator=(const SaturatedListener&) = delete;
+
+    quint16 port() const { return _port; }
+
+private:
+    int _listener = -1;
+    int _filler = -1;
+    quint16 _port = 0;
+};
+
 }  // namespace vyk::test

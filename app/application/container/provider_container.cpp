@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/exception_text.h"
 #include "domain/log.h"
 
 namespace vyk {
@@ -13,16 +14,6 @@ int gLiveElements = 0;
 int gLiveContainers = 0;
 // A listener that keeps changing what it hears from stops the loop here.
 constexpr int kMaxRounds = 1000;
-
-QString describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 template <typename V, typename T>
 void eraseOne(V& values, const T& value) {
@@ -307,7 +298,7 @@ void ProviderContainer::deliverListeners() {
             } catch (...) {
                 log::warn(QStringLiteral("core"),
                           QStringLiteral("listener of %1 failed").arg(QString::fromStdString(entry.cell->name())),
-                          describe(std::current_exception()));
+                          exceptionText(std::current_exception()));
             }
         }
     }
@@ -359,7 +350,7 @@ void ProviderContainer::runDisposers(ElementBase& element) {
         } catch (...) {
             log::warn(QStringLiteral("core"),
                       QStringLiteral("dispose of %1 failed").arg(QString::fromStdString(element.cell().name())),
-                      describe(std::current_exception()));
+                      exceptionText(std::current_exception()));
         }
     }
 }

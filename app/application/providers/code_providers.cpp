@@ -5,6 +5,7 @@
 #include "application/providers/http_providers.h"
 #include "application/providers/session_providers.h"
 #include "core/app_log.h"
+#include "core/exception_text.h"
 #include "core/wait_at_most.h"
 #include "data/local/pos_database.h"
 #include "domain/gateway/pos_token_gateway.h"
@@ -15,16 +16,6 @@ namespace vyk {
 namespace {
 
 constexpr std::chrono::seconds kPreviewLimit{4};
-
-QString errorText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 std::optional<std::int64_t> storedToken(SettingsRepository& settings) {
     const auto text = settings.get(QStringLiteral("pos.token"));
@@ -43,7 +34,7 @@ QCoro::Task<std::int64_t> fetchAndCache(Ref ref) {
         co_return co_await registrar->registerPos(session->identity(), session->username);
     } catch (...) {
         AppLog::warn(QStringLiteral("http"), QStringLiteral("pos token fetch failed"),
-                     errorText(std::current_exception()));
+                     exceptionText(std::current_exception()));
     }
     co_return 1;
 }
@@ -65,7 +56,7 @@ QCoro::Task<InvoiceCodePreview> preview(Ref ref, QString documentId) {
             }
         } catch (...) {
             AppLog::warn(QStringLiteral("http"), QStringLiteral("server invoice code preview failed"),
-                         errorText(std::current_exception()));
+                         exceptionText(std::current_exception()));
         }
     }
     ref.watch(posTokenProvider);
@@ -130,24 +121,30 @@ QCoro::Task<> assignInvoiceCode(ProviderContainer& container, SaleDocument& docu
     document.code = generator.nextFreeInvoiceCode(document.locationId, document.id);
 }
 
-QCoro::Task<PosRegistrationResult> enrolForStore(ProviderContainer& container) {
+QCoro::Task<PosRegistrationResult> enrolForStore(ProviderContainer& container,
+                                                 std::optional<QString> chosenLocationId) {
     const auto session = container.read(sessionProvider).state();
     if (!session) co_return PosRegistrationResult{PosRegistrationOutcome::skipped, std::nullopt};
     auto registrar = container.read(posRegistrarProvider);
+    PosIdentity identity = session->identity();
+    if (chosenLocationId) identity.locationId = *chosenLocationId;
     const QString accountId = session->accountId;
-    const QString locationId = session->locationId;
+    const QString locationId = identity.locationId;
     // A late enrolment may end after the container: both checks go through
-    // its liveness handle.
+    // its liveness handle. While the chosen store is still being entered the
+    // session has no store yet; that still counts as the same store.
     auto alive = container.aliveToken();
-    auto sameStore = [alive, &container, accountId, locationId] {
+    const bool entering = chosenLocationId.has_value();
+    auto sameStore = [alive, &container, accountId, locationId, entering] {
         if (!alive.lock()) return false;
         const auto& now = container.read(sessionProvider).state();
-        return now && now->accountId == accountId && now->locationId == locationId;
+        return now && now->accountId == accountId &&
+               (now->locationId == locationId || (entering && now->locationId.isEmpty()));
     };
     auto told = [alive, &container] {
         if (alive.lock()) container.invalidate(posTokenProvider);
     };
-    co_return co_await registrar->gate(session->identity(), session->username, sameStore, told);
+    co_return co_await registrar->gate(identity, session->username, sameStore, told);
 }
 
 }  // namespace vyk

@@ -34,9 +34,11 @@ QCoro::Task<> assignOrderCode(ProviderContainer& container, SaleDocument& docume
 /// else the next local code that no other document bears.
 QCoro::Task<> assignInvoiceCode(ProviderContainer& container, SaleDocument& document);
 
-/// Enrols the terminal at store selection (waiting at most 10 s). A token that
-/// arrives later is stored only while the session keeps the account and store
-/// it was asked for; its readers are then told.
-QCoro::Task<PosRegistrationResult> enrolForStore(ProviderContainer& container);
+/// Enrols the terminal at store selection (waiting at most 10 s) for the
+/// session's store, or for `chosenLocationId` while that store is being
+/// entered. A token that arrives later is stored only while the session keeps
+/// the account and store it was asked for; its readers are then told.
+QCoro::Task<PosRegistrationResult> enrolForStore(ProviderContainer& container,
+                                                 std::optional<QString> chosenLocationId = std::nullopt);
 
 }  // namespace vyk

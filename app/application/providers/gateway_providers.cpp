@@ -1,14 +1,21 @@
 #include "application/providers/gateway_providers.h"
 
+#include "application/providers/http_providers.h"
+#include "data/remote/v3/auth_gateway_v3.h"
+#include "data/remote/v3/pos_token_gateway_v3.h"
+
 namespace vyk {
 
 const Cell<std::shared_ptr<AppUpdateGateway>> appUpdateGatewayProvider(
     "appUpdateGatewayProvider",
     [](const Ref&) -> std::shared_ptr<AppUpdateGateway> { throw NoGatewayError("appUpdateGatewayProvider"); });
-const Cell<std::shared_ptr<AuthGateway>> authGatewayProvider("authGatewayProvider",
-                                                             [](const Ref&) -> std::shared_ptr<AuthGateway> {
-                                                                 throw NoGatewayError("authGatewayProvider");
-                                                             });
+// Sign-in and enrolment run on the current API while the auth group uses it;
+// the per-group back-end choice replaces these two factories when it lands.
+const Cell<std::shared_ptr<AuthGateway>> authGatewayProvider(
+    "authGatewayProvider", [](const Ref& ref) -> std::shared_ptr<AuthGateway> {
+        if (ref.watch(apiConfigProvider).state().auth != ApiBackend::v3) throw NoGatewayError("authGatewayProvider");
+        return std::make_shared<AuthGatewayV3>(ref.watch(v3HttpClientProvider));
+    });
 const Cell<std::shared_ptr<BackOfficeGateway>> backOfficeGatewayProvider(
     "backOfficeGatewayProvider",
     [](const Ref&) -> std::shared_ptr<BackOfficeGateway> { throw NoGatewayError("backOfficeGatewayProvider"); });
@@ -47,8 +54,11 @@ const Cell<std::shared_ptr<PosSessionGateway>> posSessionGatewayProvider(
     "posSessionGatewayProvider",
     [](const Ref&) -> std::shared_ptr<PosSessionGateway> { throw NoGatewayError("posSessionGatewayProvider"); });
 const Cell<std::shared_ptr<PosTokenGateway>> posTokenGatewayProvider(
-    "posTokenGatewayProvider",
-    [](const Ref&) -> std::shared_ptr<PosTokenGateway> { throw NoGatewayError("posTokenGatewayProvider"); });
+    "posTokenGatewayProvider", [](const Ref& ref) -> std::shared_ptr<PosTokenGateway> {
+        if (ref.watch(apiConfigProvider).state().auth != ApiBackend::v3)
+            throw NoGatewayError("posTokenGatewayProvider");
+        return std::make_shared<PosTokenGatewayV3>(ref.watch(v3HttpClientProvider));
+    });
 const Cell<std::shared_ptr<ProductImageGateway>> productImageGatewayProvider(
     "productImageGatewayProvider",
     [](const Ref&) -> std::shared_ptr<ProductImageGateway> { throw NoGatewayError("productImageGatewayProvider"); });

@@ -143,7 +143,11 @@ void OrderAdoption::attachRemoteToPendingOrders(const QString& documentId, const
 void OrderAdoption::attachOrderRemoteResult(const QString& documentId, const std::optional<QString>& serverCode,
                                             const QString& pushedPayload) {
     const Json pushed = QueuePayload::decodeObject(pushedPayload);
-    const Json remote = json::member(pushed, "remoteId");
+    attachRemoteResult(documentId, serverCode, json::member(pushed, "remoteId"));
+}
+
+void OrderAdoption::attachRemoteResult(const QString& documentId, const std::optional<QString>& serverCode,
+                                       const Json& remote) {
     const auto stored = patchOrderPayload(documentId, [&](Json& document) {
         document["remoteId"] = remote;
         if (nonEmpty(serverCode)) document["orderCode"] = json::fromQString(*serverCode);

@@ -61,6 +61,8 @@ public:
     /// server code (when not empty), in its payload and its code column.
     void attachOrderRemoteResult(const QString& documentId, const std::optional<QString>& serverCode,
                                  const QString& pushedPayload);
+    /// The same with the remote id given (nothing to decode).
+    void attachRemoteResult(const QString& documentId, const std::optional<QString>& serverCode, const Json& remoteId);
     /// In one transaction: the queue row, its stored document and (for an
     /// "Order" row) the document's unsent cancellations move to `newId`.
     void reassignSyncEntityId(std::int64_t queueRowId, const QString& newId, const QString& newPayload);

@@ -86,6 +86,10 @@ void PosDatabase::chooseJournal() {
                   QStringLiteral("write-ahead log refused (journal mode %1); keeping the rollback journal").arg(mode));
     }
     execute(QStringLiteral("PRAGMA synchronous = FULL;"));
+    // Reads of the stored documents come from mapped pages instead of a copy
+    // per page read; the page cache holds a day's documents.
+    execute(QStringLiteral("PRAGMA mmap_size = 268435456;"));
+    execute(QStringLiteral("PRAGMA cache_size = -16384;"));
 }
 
 QString PosDatabase::defaultPath() {

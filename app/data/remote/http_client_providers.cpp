@@ -141,7 +141,22 @@ HttpClientProviders::HttpClientProviders(ApiConfigNotifier& config, AuthTokenNot
 
 HttpClientProviders::~HttpClientProviders() = default;
 
+namespace {
+
+bool sameOriginAddress(const QString& a, const QString& b) {
+    return sameOrigin(QUrl(a), QUrl(b));
+}
+
+}  // namespace
+
 void HttpClientProviders::rebuild(const ApiConfig& config) {
+    // Credentials never follow an address to a new host: a new current-API
+    // origin drops the bearer token, a new legacy origin the Basic strategy.
+    if (_published) {
+        if (!sameOriginAddress(_published->v3BaseUrl, config.v3BaseUrl)) _token.set(std::nullopt);
+        if (!sameOriginAddress(_published->legacyBaseUrl, config.legacyBaseUrl)) _legacyAuth->setStrategy(nullptr);
+    }
+    _published = config;
     auto build = [](auto&& make) {
         Built built;
         try {

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include "data/remote/api_config.h"
 #include "data/remote/auth_interceptor.h"
@@ -44,7 +45,9 @@ std::shared_ptr<HttpClient> makeVormelPublicHttpClient();
 /// new API configuration is published; the auth interceptors, the update
 /// client and the support-chat client live as long as this object. A client
 /// whose base address is refused is not built: asking for it rethrows that
-/// error until a valid configuration is published.
+/// error until a valid configuration is published. A configuration whose
+/// current-API origin differs drops the bearer token; one whose legacy origin
+/// differs drops the password (Basic) strategy.
 class HttpClientProviders : public QObject {
     Q_OBJECT
 public:
@@ -90,6 +93,7 @@ private:
     Built _v3;
     std::shared_ptr<HttpClient> _update;
     std::shared_ptr<HttpClient> _vormelPublic;
+    std::optional<ApiConfig> _published;
 };
 
 }  // namespace vyk

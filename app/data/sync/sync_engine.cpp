@@ -7,6 +7,7 @@
 #include "data/local/customer_upload_store.h"
 #include "data/local/pos_database.h"
 #include "data/local/queue_payload.h"
+#include "data/local/sync_queue_inspection.h"
 #include "data/remote/order_json_dto.h"
 #include "data/sync/customer_uploader.h"
 #include "data/sync/sync_backoff.h"
@@ -56,6 +57,16 @@ SyncHub& SyncEngine::events() const {
 
 DateTime SyncEngine::now() const {
     return _deps.clock();
+}
+
+SyncQueue& SyncEngine::queue() {
+    if (!_queue) _queue = std::make_unique<SyncQueue>(*_deps.database, _deps.clock);
+    return *_queue;
+}
+
+SyncQueueInspection& SyncEngine::inspection() {
+    if (!_inspection) _inspection = std::make_unique<SyncQueueInspection>(*_deps.database);
+    return *_inspection;
 }
 
 // ---- lifecycle ----
@@ -111,7 +122,7 @@ void SyncEngine::enqueue(const QString& syncType, const std::function<QString()>
     db::PosDatabase& database = *_deps.database;
     database.transaction([&] {
         if (localWrite) localWrite();
-        SyncQueue(database, _deps.clock).enqueueSync(syncType, entityOf(), payloadOf(), owner);
+        queue().enqueueSync(syncType, entityOf(), payloadOf(), owner);
     });
     kick();
 }
@@ -199,7 +210,7 @@ QCoro::Task<SyncPushResult> SyncEngine::pushPending(bool drainAll, bool retryFai
 
 QCoro::Task<SyncPushResult> SyncEngine::drain(bool drainAll, bool retryFailed) {
     db::PosDatabase& database = *_deps.database;
-    SyncQueue queue(database, _deps.clock);
+    SyncQueue& queue = this->queue();
     if (!_firstDrainDone) {
         _firstDrainDone = true;
         queue.dropSupersededRows();
@@ -253,8 +264,7 @@ void SyncEngine::fail(const db::SyncQueueData& row, const QString& reason, bool 
     const QString stored = cleanReason(reason);
     const bool transient = retriable && SyncBackoff::isTransient(stored);
     const double spread = _deps.spread ? _deps.spread() : 0.0;
-    const bool report =
-        SyncQueue(*_deps.database, _deps.clock).markSyncFailed(row.id, stored, now(), retriable, transient, spread);
+    const bool report = queue().markSyncFailed(row.id, stored, now(), retriable, transient, spread);
     if (!report) return;
     std::optional<QString> orderCode;
     try {

@@ -29,6 +29,7 @@ class InvoiceGateway;
 class OrderGateway;
 class PosSessionGateway;
 class SyncHub;
+class SyncQueueInspection;
 class UtilGateway;
 struct SaleDocument;
 
@@ -156,10 +157,16 @@ private:
     QCoro::Task<std::optional<QString>> noSaleRightReason(const db::SyncQueueData& row, const QString& text,
                                                           bool newInvoice);
     QCoro::Task<std::optional<QString>> reseedCodeFromServer(QString locationId, bool isInvoice, PosIdentity identity);
-    void rememberServerOrderCode(Pass& pass, const db::SyncQueueData& row, const std::optional<QString>& serverCode);
+    void rememberServerOrderCode(Pass& pass, const std::optional<QString>& localCode,
+                                 const std::optional<QString>& serverCode);
     DateTime now() const;
+    /// The queue's operations, made once: each construction checks its indexes.
+    SyncQueue& queue();
+    SyncQueueInspection& inspection();
 
     Dependencies _deps;
+    std::unique_ptr<SyncQueue> _queue;
+    std::unique_ptr<SyncQueueInspection> _inspection;
     QPointer<QTimer> _timer;
     bool _stopped = false;
     bool _firstDrainDone = false;

@@ -76,6 +76,17 @@ QString amountOf(const Json& payload) {
     return json::dumpString(amount);
 }
 
+/// Whether the stored document may hold a server id: a cheap look at its text
+/// before knownRemote decodes it (the codec writes "remoteId":null when none).
+bool mayKnowRemote(db::PosDatabase& database, const QString& documentId) {
+    return !database
+                .rawSelect(
+                    QStringLiteral("SELECT 1 FROM orders WHERE order_id = ? AND instr(payload, '\"remoteId\"') > 0 "
+                                   "AND instr(payload, '\"remoteId\":null') = 0"),
+                    {documentId})
+                .empty();
+}
+
 }  // namespace
 
 struct SyncEngine::Pass {
@@ -96,8 +107,7 @@ struct SyncEngine::Pass {
 };
 
 QCoro::Task<SyncPushResult> SyncEngine::drainPass(bool drainAll) {
-    db::PosDatabase& database = *_deps.database;
-    SyncQueue queue(database, _deps.clock);
+    SyncQueue& queue = this->queue();
     Pass pass{.now = now(), .owner = currentOwner()};
 
     queue.requeueDueFailed(pass.now, pass.owner);
@@ -153,8 +163,7 @@ bool SyncEngine::heldForSessionOrder(Pass& pass, const db::SyncQueueData& row) {
     if (row.syncType == SyncType::kSessionOpen) {
         held = pass.earlierUnsent;
     } else if (row.syncType == SyncType::kSessionClose) {
-        held = pass.earlierUnsent ||
-               SyncQueueInspection(*_deps.database).hasPendingDocsOfSession(row.entityId, pass.owner);
+        held = pass.earlierUnsent || inspection().hasPendingDocsOfSession(row.entityId, pass.owner);
     } else if (row.syncType == SyncType::kOrder || row.syncType == SyncType::kInvoice) {
         if (!pass.heldSessions.empty()) {
             const auto session = SyncQueueInspection::sessionIdOfPayload(row.payload);
@@ -168,11 +177,11 @@ bool SyncEngine::waitsForSourceOrder(Pass& pass, const db::SyncQueueData& row) {
     if (row.syncType != SyncType::kInvoice) return false;
     const auto source = OrderAdoption::payloadField(row.payload, "refTransactionCode");
     if (!source || pass.orderRenames.contains(*source)) return false;
-    return SyncQueueInspection(*_deps.database).hasPendingOrderWithCode(*source, row.id, pass.owner);
+    return inspection().hasPendingOrderWithCode(*source, row.id, pass.owner);
 }
 
 QCoro::Task<bool> SyncEngine::pushRow(Pass& pass, const db::SyncQueueData& row) {
-    SyncQueue queue(*_deps.database, _deps.clock);
+    SyncQueue& queue = this->queue();
     while (pass.cursor < pass.scheduled.size() && pass.scheduled[pass.cursor].id < row.id) {
         pass.earlierUnsent = true;
         const auto& earlier = pass.scheduled[pass.cursor];
@@ -260,7 +269,7 @@ QCoro::Task<void> SyncEngine::pushSession(Pass& pass, const db::SyncQueueData& r
         answer = co_await _deps.sessions->finishSession(identity, amount);
     }
     if (answer.ok) {
-        _deps.database->relaxedTransaction([&] { SyncQueue(*_deps.database, _deps.clock).markSynced(row.id); });
+        _deps.database->relaxedTransaction([&] { queue().markSynced(row.id); });
         ++pass.pushed;
         co_return;
     }
@@ -279,15 +288,15 @@ QCoro::Task<void> SyncEngine::pushOrderCancel(Pass& pass, const db::SyncQueueDat
         const auto learned = pass.learnedRemoteIds.find(row.entityId);
         if (learned != pass.learnedRemoteIds.end()) document.remoteId = learned->second;
     }
-    if (trimmedOf(document.remoteId).isEmpty() && SyncQueueInspection(database).hasPendingOrderRow(row.entityId)) {
-        SyncQueue(database, _deps.clock).noteSyncError(row.id, kWaitingSourceOrder);
+    if (trimmedOf(document.remoteId).isEmpty() && inspection().hasPendingOrderRow(row.entityId)) {
+        queue().noteSyncError(row.id, kWaitingSourceOrder);
         pass.earlierUnsent = true;
         co_return;
     }
     const SaveResult answer = co_await _deps.orders->cancelOrder(identityFor(row), document);
     if (answer.ok) {
         database.relaxedTransaction([&] {
-            SyncQueue queue(database, _deps.clock);
+            SyncQueue& queue = this->queue();
             queue.dropUnsentOrderRows(row.entityId);
             queue.markSynced(row.id);
         });
@@ -306,7 +315,7 @@ QCoro::Task<std::optional<QString>> SyncEngine::remoteIdForDelete(const db::Sync
     // A deletion queued before its invoice went up carries no remote id. When
     // that invoice was sent or tried, the server may hold it: find its id.
     db::PosDatabase& database = *_deps.database;
-    const auto latest = SyncQueueInspection(database).latestSyncRow(row.entityId);
+    const auto latest = inspection().latestSyncRow(row.entityId);
     if (!latest) co_return std::nullopt;
     const bool tried =
         latest->syncStatus == SyncStatus::kSuccess || latest->syncStatus == SyncStatus::kFailed || latest->attempts > 0;
@@ -327,25 +336,25 @@ QCoro::Task<void> SyncEngine::pushInvoiceDelete(Pass& pass, const db::SyncQueueD
     db::PosDatabase& database = *_deps.database;
     const SaleDocument document = OrderJsonDto::decode(row.payload);
     QString remote = trimmedOf(document.remoteId);
-    if (remote.isEmpty() && SyncQueueInspection(database).hasPendingInvoiceRow(row.entityId)) {
-        SyncQueue(database, _deps.clock).noteSyncError(row.id, kWaitingSourceOrder);
+    if (remote.isEmpty() && inspection().hasPendingInvoiceRow(row.entityId)) {
+        queue().noteSyncError(row.id, kWaitingSourceOrder);
         pass.earlierUnsent = true;
         co_return;
     }
     if (remote.isEmpty()) remote = (co_await remoteIdForDelete(row, document)).value_or(QString());
     if (!remote.isEmpty()) co_await _deps.invoices->deleteInvoice(identityFor(row), remote);
     database.relaxedTransaction([&] {
-        SyncQueue queue(database, _deps.clock);
+        SyncQueue& queue = this->queue();
         queue.dropUnsentInvoiceRows(row.entityId);
         queue.markSynced(row.id);
     });
     ++pass.pushed;
 }
 
-void SyncEngine::rememberServerOrderCode(Pass& pass, const db::SyncQueueData& row,
+void SyncEngine::rememberServerOrderCode(Pass& pass, const std::optional<QString>& localCode,
                                          const std::optional<QString>& serverCode) {
-    const auto local = OrderAdoption::payloadField(row.payload, "orderCode");
-    if (!local || !serverCode || serverCode->isEmpty() || *local == *serverCode) return;
+    const std::optional<QString>& local = localCode;
+    if (!local || local->isEmpty() || !serverCode || serverCode->isEmpty() || *local == *serverCode) return;
     pass.orderRenames[*local] = *serverCode;
     OrderAdoption(*_deps.database).rewriteSourceOrderCode(*local, *serverCode);
 }
@@ -356,6 +365,7 @@ QCoro::Task<void> SyncEngine::pushDocument(Pass& pass, const db::SyncQueueData& 
     const bool isOrder = row.syncType == SyncType::kOrder;
     const bool isInvoice = row.syncType == SyncType::kInvoice;
     SaleDocument document = OrderJsonDto::decode(row.payload);
+    const std::optional<QString> queuedCode = document.code;  // the payload's "orderCode"
 
     if (isInvoice) {
         // An invoice made from an order may still carry the order's server id.
@@ -367,17 +377,17 @@ QCoro::Task<void> SyncEngine::pushDocument(Pass& pass, const db::SyncQueueData& 
             if (renamed != pass.orderRenames.end()) document.refTransactionCode = renamed->second;
         }
     }
-    if ((isOrder || isInvoice) && trimmedOf(document.remoteId).isEmpty()) {
+    if ((isOrder || isInvoice) && trimmedOf(document.remoteId).isEmpty() && mayKnowRemote(database, row.entityId)) {
         if (const auto known = adoption.knownRemote(row.entityId, isOrder)) {
             document.remoteId = known->remoteId;
             document.code = known->code;
         }
     }
     if (isOrder && trimmedOf(document.remoteId).isEmpty() && adoption.storedIsOrder(row.entityId) == false) {
-        const auto latestInvoice = SyncQueueInspection(database).latestSyncRow(row.entityId);
+        const auto latestInvoice = inspection().latestSyncRow(row.entityId);
         if (latestInvoice && latestInvoice->syncStatus == SyncStatus::kSuccess) {
             log::info(kSync, QStringLiteral("stale order row dropped after payment entity=") + row.entityId);
-            database.relaxedTransaction([&] { SyncQueue(database, _deps.clock).markSynced(row.id); });
+            database.relaxedTransaction([&] { queue().markSynced(row.id); });
             co_return;
         }
     }
@@ -399,7 +409,7 @@ QCoro::Task<void> SyncEngine::pushDocument(Pass& pass, const db::SyncQueueData& 
             adoption.storedIsOrder(row.entityId) == false) {
             log::info(kSync, QStringLiteral("order row superseded by invoice entity=") + row.entityId +
                                  QStringLiteral(" reason=") + answer.message.value_or(QString()));
-            database.relaxedTransaction([&] { SyncQueue(database, _deps.clock).markSynced(row.id); });
+            database.relaxedTransaction([&] { queue().markSynced(row.id); });
             ++pass.pushed;
             co_return;
         }
@@ -413,7 +423,7 @@ QCoro::Task<void> SyncEngine::pushDocument(Pass& pass, const db::SyncQueueData& 
         // Settling may be lost in a power cut: the document is then sent again
         // and the server answers with the copy it holds.
         database.relaxedTransaction([&] {
-            if (isOrder || isInvoice) rememberServerOrderCode(pass, row, answer.remoteCode);
+            if (isOrder || isInvoice) rememberServerOrderCode(pass, queuedCode, answer.remoteCode);
             if (isOrder && !remote.isEmpty()) {
                 pass.learnedRemoteIds[row.entityId] = remote;
                 adoption.attachRemoteToPendingCancels(row.entityId, remote, answer.remoteCode);
@@ -422,12 +432,11 @@ QCoro::Task<void> SyncEngine::pushDocument(Pass& pass, const db::SyncQueueData& 
             if (!remote.isEmpty() && !(isOrder && adoption.storedIsOrder(row.entityId) == false)) {
                 document.remoteId = remote;
                 if (answer.remoteCode && !answer.remoteCode->isEmpty()) document.code = answer.remoteCode;
-                adoption.attachOrderRemoteResult(row.entityId, answer.remoteCode,
-                                                 OrderJsonDto::encodeToString(document));
+                adoption.attachRemoteResult(row.entityId, answer.remoteCode, json::fromQString(remote));
                 if (isOrder) orderEvent = OrderCodeAdopted{row.entityId, remote, answer.remoteCode};
                 if (isInvoice) invoiceEvent = InvoiceCodeAdopted{row.entityId, remote, answer.remoteCode};
             }
-            SyncQueue(database, _deps.clock).markSynced(row.id);
+            queue().markSynced(row.id);
         });
         ++pass.pushed;
         if (orderEvent) emit events().orderCodeAdopted(*orderEvent);

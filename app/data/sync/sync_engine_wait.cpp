@@ -96,7 +96,7 @@ QCoro::Task<ServerInvoiceOutcome> SyncEngine::awaitServerInvoiceOutcome(QString 
     auto self = shared_from_this();
     std::optional<InvoiceCodeAdopted> adopted = co_await awaitServerInvoiceCode(entityId);
     if (adopted) co_return ServerInvoiceOutcome{.adopted = std::move(adopted), .failure = std::nullopt};
-    const auto latest = SyncQueueInspection(*_deps.database).latestSyncRow(entityId);
+    const auto latest = inspection().latestSyncRow(entityId);
     if (latest && latest->syncStatus == SyncStatus::kFailed) {
         co_return ServerInvoiceOutcome{.adopted = std::nullopt,
                                        .failure = latest->lastError.value_or(QStringLiteral("unknown"))};

@@ -9,21 +9,24 @@
 
 namespace vyk {
 
-/// What the product edit form sends to the server.
+/// What the product edit form sends to the server. Every field may be absent;
+/// for an update, absent means unchanged. The unit, group and manufacturer
+/// are the names typed in the form: the server's entries of those names are
+/// found, or created.
 struct ProductDraft {
-    QString productCode{};
-    QString productName{};
-    QString productType = QStringLiteral("1");  ///< "1" or "3"
-    Decimal price{};
-    Decimal priceBigSale{};
-    Decimal wholesalePrice{};
-    Decimal averagePrice{};
-    QString defaultProductUnitId{};      ///< "" none
-    QString defaultProductCategoryId{};  ///< "" none
-    QString manufactureId{};             ///< "" none
+    std::optional<QString> productCode{};
+    std::optional<QString> productName{};
+    std::optional<QString> productType{};  ///< "1" goods, "3" service; "1" when absent on creation
+    std::optional<Decimal> price{};
+    std::optional<Decimal> priceBigSale{};
+    std::optional<Decimal> wholesalePrice{};
+    std::optional<Decimal> averagePrice{};
+    std::optional<QString> unitName{};
+    std::optional<QString> categoryName{};
+    std::optional<QString> manufactureName{};
     std::optional<QString> description{};
-    std::optional<QString> dispStatus{};     ///< status when changed
-    std::optional<QByteArray> imageBytes{};  ///< new image, when one was chosen
+    std::optional<QString> dispStatus{};
+    std::optional<QByteArray> image{};  ///< a new picture, when one was chosen
 };
 
 }  // namespace vyk

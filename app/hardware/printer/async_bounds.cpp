@@ -31,8 +31,10 @@ struct Outcome {
     }
 };
 
+/// A plain pointer: the caller's shared pointer keeps the outcome alive, and
+/// g++ 12 may destroy a temporary awaiter twice.
 struct OutcomeAwaiter {
-    std::shared_ptr<Outcome> outcome;
+    Outcome* outcome;
     bool await_ready() const noexcept { return outcome->settled; }
     void await_suspend(std::coroutine_handle<> handle) noexcept { outcome->waiter = handle; }
     void await_resume() const noexcept {}
@@ -56,7 +58,7 @@ QCoro::Task<bool> finishesWithin(QCoro::Task<> task, std::chrono::milliseconds t
     QObject::connect(timer.get(), &QTimer::timeout, [outcome] { outcome->settle(false); });
     timer->start(timeout);
     watch(std::move(task), outcome);  // runs on after a time-out
-    co_await OutcomeAwaiter{outcome};
+    co_await OutcomeAwaiter{outcome.get()};
     timer->stop();
     if (outcome->error) std::rethrow_exception(outcome->error);
     co_return outcome->finished;
@@ -77,7 +79,7 @@ QCoro::Task<> runOnWorkerThread(std::function<void()> work) {
         thread->deleteLater();
     });
     thread->start();
-    co_await OutcomeAwaiter{outcome};
+    co_await OutcomeAwaiter{outcome.get()};
     if (outcome->error) std::rethrow_exception(outcome->error);
 }
 

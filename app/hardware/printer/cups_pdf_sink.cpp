@@ -58,30 +58,34 @@ QCoro::Task<> CupsPdfSink::printWithDialog(PdfLayoutCallback layout, QPageLayout
 QCoro::Task<> CupsPdfSink::printDirect(PdfLayoutCallback layout, QPageLayout format, QString documentName,
                                        QString printer, std::shared_ptr<DirectPrintJob> job) {
     const QByteArray pdf = layout(format);  // built here, on the UI thread
-    co_await runOnWorkerThread(
-        [pdf, title = documentName.toUtf8(), queue = printer.toUtf8(), job] { sendPdfJob(pdf, title, queue, *job); });
+    // Named, not a temporary in the co_await: g++ 12 may destroy a lambda
+    // temporary there twice, releasing what it captured too early.
+    std::function<void()> work = [pdf, title = documentName.toUtf8(), queue = printer.toUtf8(), job] {
+        sendPdfJob(pdf, title, queue, *job);
+    };
+    co_await runOnWorkerThread(std::move(work));
 }
 
 QCoro::Task<bool> CupsPdfSink::cancelDirect(QString printer, std::shared_ptr<DirectPrintJob> job) {
     job->cancelRequested.store(true);
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    const bool answered = co_await finishesWithin(
-        runOnWorkerThread([queue = printer.toUtf8(), job, cancelled] {
-            const int jobId = job->jobId.load();
-            // Not created yet: the worker cancels it as soon as it exists.
-            if (jobId <= 0) {
-                cancelled->store(true);
-                return;
-            }
-            cancelled->store(cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), jobId, 0) == IPP_STATUS_OK);
-        }),
-        std::chrono::seconds(5));
+    std::function<void()> work = [queue = printer.toUtf8(), job, cancelled] {
+        const int jobId = job->jobId.load();
+        // Not created yet: the worker cancels it as soon as it exists.
+        if (jobId <= 0) {
+            cancelled->store(true);
+            return;
+        }
+        cancelled->store(cupsCancelJob2(CUPS_HTTP_DEFAULT, queue.constData(), jobId, 0) == IPP_STATUS_OK);
+    };
+    QCoro::Task<> cancelling = runOnWorkerThread(std::move(work));
+    const bool answered = co_await finishesWithin(std::move(cancelling), std::chrono::seconds(5));
     co_return answered && cancelled->load();
 }
 
 QCoro::Task<QList<InstalledPrinter>> CupsPdfSink::installedPrinters() {
     auto names = std::make_shared<QStringList>();
-    co_await runOnWorkerThread([names] {
+    std::function<void()> work = [names] {
         cups_dest_t* dests = nullptr;
         const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
         if (count < 0 || (count == 0 && cupsLastError() > IPP_STATUS_OK_CONFLICTING)) {
@@ -92,7 +96,8 @@ QCoro::Task<QList<InstalledPrinter>> CupsPdfSink::installedPrinters() {
             if (!dests[i].instance) *names << QString::fromUtf8(dests[i].name);
         }
         cupsFreeDests(count, dests);
-    });
+    };
+    co_await runOnWorkerThread(std::move(work));
     QList<InstalledPrinter> printers;
     for (const QString& name : *names) printers.append({name, name});
     co_return printers;

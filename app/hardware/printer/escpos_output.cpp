@@ -1,6 +1,8 @@
 #include "hardware/printer/escpos_output.h"
 
+#include "core/pos_settings.h"
 #include "hardware/printer/print_errors.h"
+#include "hardware/printer/printer_settings.h"
 #include "hardware/printer/raw_printer.h"
 #include "l10n/app_localizations.h"
 
@@ -8,6 +10,12 @@ namespace vyk {
 
 bool EscPosOutput::isConfigured(const PrinterTarget& target) {
     return target.spooler ? !target.windowsPrinterName.isEmpty() : !target.host.isEmpty();
+}
+
+QCoro::Task<> EscPosOutput::send(const PosSettings& settings, QByteArray bytes, const AppLocalizations* l) {
+    // Named before the co_await: the settings may be gone once it resumes.
+    PrinterTarget target = receiptPrinterTarget(settings);
+    co_await sendTo(std::move(bytes), std::move(target), l);
 }
 
 QCoro::Task<> EscPosOutput::sendTo(QByteArray bytes, PrinterTarget target, const AppLocalizations* l,

@@ -10,6 +10,7 @@
 namespace vyk {
 
 class AppLocalizations;
+struct PosSettings;
 
 /// Where ESC/POS bytes go: the receipt printer of the device settings or a
 /// kitchen printer, described by the same values.
@@ -29,6 +30,9 @@ class EscPosOutput {
 public:
     /// Spooler: a printer name is set; TCP: a host is set (neither trimmed).
     static bool isConfigured(const PrinterTarget& target);
+
+    /// sendTo the receipt printer of the device settings.
+    static QCoro::Task<> send(const PosSettings& settings, QByteArray bytes, const AppLocalizations* l = nullptr);
 
     /// Sends the bytes, or throws: SheetPaperEscPosError, PrinterStateError
     /// ("Bad state: " + `noPrinterError`/`noHostError` or the default text),

@@ -46,8 +46,11 @@ struct TcpJob {
     }
 };
 
+/// Holds a plain pointer: the coroutine's own shared pointer keeps the job
+/// alive, and g++ 12 may destroy a temporary awaiter twice, which would drop
+/// a shared pointer's count below its owners.
 struct TcpJobAwaiter {
-    std::shared_ptr<TcpJob> job;
+    TcpJob* job;
     bool await_ready() const noexcept { return job->done; }
     void await_suspend(std::coroutine_handle<> handle) noexcept { job->waiter = handle; }
     void await_resume() const noexcept {}
@@ -55,6 +58,11 @@ struct TcpJobAwaiter {
 
 QString printerAddress(const QString& host, int port) {
     return host + u':' + QString::number(port);
+}
+
+/// Whole seconds, rounded up, for the cashier's message.
+QString seconds(std::chrono::milliseconds duration) {
+    return QString::number((duration.count() + 999) / 1000);
 }
 
 }  // namespace
@@ -89,8 +97,7 @@ QCoro::Task<> sendBytesOverTcp(QString host, int port, QByteArray bytes, const A
                           ->pick(QStringLiteral("Máy in %1 không kết nối được trong %2 giây."),
                                  QStringLiteral("Printer %1 did not accept a connection within %2 s."),
                                  QStringLiteral("L'imprimante %1 n'a pas accepté la connexion en %2 s."))
-                          .arg(address)
-                          .arg(std::chrono::duration_cast<std::chrono::seconds>(timeouts.connect).count()));
+                          .arg(address, seconds(timeouts.connect)));
         }
     });
     job->stallTimer.setSingleShot(true);
@@ -100,8 +107,7 @@ QCoro::Task<> sendBytesOverTcp(QString host, int port, QByteArray bytes, const A
                           ->pick(QStringLiteral("Máy in %1 ngừng nhận dữ liệu quá %2 giây."),
                                  QStringLiteral("Printer %1 stopped taking data for %2 s."),
                                  QStringLiteral("L'imprimante %1 n'accepte plus de données depuis %2 s."))
-                          .arg(address)
-                          .arg(std::chrono::duration_cast<std::chrono::seconds>(timeouts.stall).count()));
+                          .arg(address, seconds(timeouts.stall)));
         }
     });
     QObject::connect(socket, &QTcpSocket::connected, socket, [weak, timeouts] {
@@ -150,7 +156,7 @@ QCoro::Task<> sendBytesOverTcp(QString host, int port, QByteArray bytes, const A
 
     job->connectTimer.start(timeouts.connect);
     socket->connectToHost(host, static_cast<quint16>(port));
-    co_await TcpJobAwaiter{job};
+    co_await TcpJobAwaiter{job.get()};
     if (job->failed) throw PrinterSocketError(job->failure);
 }
 

@@ -115,10 +115,14 @@ std::optional<FakeReply> DemoStore::checkBearer(const RecordedRequest& request, 
 }
 
 FakeReply DemoStore::handle(const RecordedRequest& request) {
+    if (auto page = pageRoutes(request)) return *page;
     if (!request.path.startsWith(QLatin1String("/api/"))) return refuse(QStringLiteral("not_found"), 404);
     const QStringList segments = segmentsOf(request);
     if (auto reply = authRoutes(request, segments)) return *reply;
     if (auto refused = checkBearer(request, nullptr)) return *refused;
+    if (auto reply = layoutRoutes(request, segments)) return *reply;
+    if (auto reply = serviceRoutes(request, segments)) return *reply;
+    if (auto reply = paymentRoutes(request, segments)) return *reply;
     if (auto reply = _documents->handle(request, segments)) return *reply;
     if (auto reply = catalogRoutes(request, segments)) return *reply;
     if (auto reply = customerRoutes(request, segments)) return *reply;

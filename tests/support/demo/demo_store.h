@@ -55,6 +55,11 @@ public:
     const std::vector<Json>& invoices() const;
     const std::vector<Json>& orders() const;
 
+    /// Marks a payment intent paid, as the bank's notice would.
+    bool payIntent(const QString& intentId);
+    /// Intents are paid by themselves this long after they are opened; 0: never.
+    void setAutoPayDelayMs(int ms) { _autoPayMs = ms; }
+
 private:
     struct Token {
         int user = -1;
@@ -66,6 +71,11 @@ private:
     std::optional<FakeReply> catalogRoutes(const RecordedRequest& request, const QStringList& segments);
     std::optional<FakeReply> customerRoutes(const RecordedRequest& request, const QStringList& segments);
     std::optional<FakeReply> storeRoutes(const RecordedRequest& request, const QStringList& segments);
+    // The writes and services beside the master data (demo_store_writes.cpp).
+    std::optional<FakeReply> pageRoutes(const RecordedRequest& request);
+    std::optional<FakeReply> layoutRoutes(const RecordedRequest& request, const QStringList& segments);
+    std::optional<FakeReply> serviceRoutes(const RecordedRequest& request, const QStringList& segments);
+    std::optional<FakeReply> paymentRoutes(const RecordedRequest& request, const QStringList& segments);
     /// The signed-in user of the request's bearer token, or the 401 to send.
     std::optional<FakeReply> checkBearer(const RecordedRequest& request, int* user);
     QString issueToken(int user);
@@ -77,6 +87,9 @@ private:
     QHash<QString, Token> _tokens;
     QHash<QString, int> _posTokens;    // serial → token number
     QHash<QString, bool> _openShifts;  // location → a shift is open
+    QHash<QString, Json> _intents;     // intent id → intent
+    std::vector<Json> _templates;
+    int _autoPayMs = 0;
     int _tokenLifetime = 30 * 60;
     int _refreshes = 0;
     qint64 _ids = 0;

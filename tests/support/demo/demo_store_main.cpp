@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     vyk::test::DemoStore store(service, seed);
+    // A transfer QR shown at the counter is paid a few seconds later.
+    store.setAutoPayDelayMs(5000);
     const auto signIn = store.signIn();
     std::printf("vyk_demo_store listening on %s\n", qPrintable(store.baseUrl()));
     std::printf("sign in: store code \"%s\", user \"%s\", password \"%s\"\n", qPrintable(signIn.domain),

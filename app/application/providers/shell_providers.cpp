@@ -1,0 +1,73 @@
+#include "application/providers/shell_providers.h"
+
+#include <QCoro/QCoroTask>
+
+#include "application/providers/database_providers.h"
+#include "application/providers/http_providers.h"
+#include "data/local/pos_database.h"
+
+namespace vyk {
+
+const NotifierCell<PosSettingsNotifier> posSettingsProvider("posSettingsProvider", [](const Ref& ref) {
+    auto database = ref.read(databaseProvider);
+    PosSettingsNotifier::DatabaseSource source = [database]() -> QCoro::Task<db::PosDatabase*> {
+        co_return database.get();
+    };
+    return std::make_unique<PosSettingsNotifier>(std::move(source), &ref.read(apiConfigProvider));
+});
+
+const NotifierCell<FeatureSwitchNotifier> rolePermFeatureProvider("rolePermFeatureProvider");
+const NotifierCell<FeatureSwitchNotifier> invoiceRulesFeatureProvider("invoiceRulesFeatureProvider");
+
+const Cell<std::shared_ptr<HttpClient>> authBackendHttpProvider("authBackendHttpProvider", [](const Ref& ref) {
+    switch (ref.watch(apiConfigProvider).state().auth) {
+        case ApiBackend::v3:
+            return ref.watch(v3HttpClientProvider);
+        case ApiBackend::modern:
+            return ref.watch(modernHttpClientProvider);
+        case ApiBackend::legacy:
+            break;
+    }
+    return ref.watch(legacyHttpClientProvider);
+});
+
+std::shared_ptr<ShellNeighbours> ShellNeighbours::inert() {
+    auto hooks = std::make_shared<ShellNeighbours>();
+    hooks->readCounterSwitch = [](PosIdentity identity) -> QCoro::Task<std::optional<bool>> {
+        Q_UNUSED(identity);
+        co_return std::nullopt;
+    };
+    hooks->restoreCounterDeviceSession = [](std::function<bool()> stillWanted) -> QCoro::Task<std::optional<Session>> {
+        Q_UNUSED(stillWanted);
+        co_return std::nullopt;
+    };
+    hooks->setPasswordUserAsOperator = [](const Session&) {};
+    hooks->saveCounterDeviceSession = [](const Session&) {};
+    hooks->bindLocalDataToSession = [](QString accountId, QString locationId,
+                                       std::optional<QString> previous) -> QCoro::Task<void> {
+        Q_UNUSED(accountId);
+        Q_UNUSED(locationId);
+        Q_UNUSED(previous);
+        co_return;
+    };
+    hooks->startSyncEngine = [] {};
+    hooks->startPeriodicPull = [] {};
+    hooks->stopPeriodicPull = [] {};
+    hooks->loadPromotionsFromDb = []() -> QCoro::Task<void> { co_return; };
+    hooks->syncAllInBackground = [] {};
+    hooks->refreshDesignedTemplates = [] {};
+    hooks->startPeriodicUpdateCheck = [] {};
+    hooks->defaultPrinter = []() -> QCoro::Task<QString> { co_return QString(); };
+    hooks->runSsoLogin = [](QString path) -> QCoro::Task<bool> {
+        Q_UNUSED(path);
+        co_return false;
+    };
+    hooks->takeSsoAutoSelectLocation = [] { return std::optional<QString>(); };
+    return hooks;
+}
+
+const Cell<std::shared_ptr<ShellNeighbours>> shellNeighboursProvider("shellNeighboursProvider", [](const Ref&) {
+    return ShellNeighbours::inert();
+});
+
+}  // namespace vyk

@@ -1,0 +1,47 @@
+#include "application/remembered_login.h"
+
+#include <QUrl>
+
+#include "data/remote/api_config.h"
+#include "domain/repository/settings_repository.h"
+
+namespace vyk {
+namespace {
+const QString kDomainKey = QStringLiteral("login.savedDomain");
+const QString kEmailKey = QStringLiteral("login.savedEmail");
+const QString kFullNameKey = QStringLiteral("login.savedFullName");
+}  // namespace
+
+std::optional<RememberedLogin> loadRememberedLogin(SettingsRepository& settings) {
+    const QString domain = settings.get(kDomainKey).value_or(QString());
+    const QString email = settings.get(kEmailKey).value_or(QString());
+    if (domain.isEmpty() || email.isEmpty()) return std::nullopt;
+    const QString fullName = settings.get(kFullNameKey).value_or(QString());
+    return RememberedLogin{domain, email, fullName.isEmpty() ? std::nullopt : std::optional<QString>(fullName)};
+}
+
+void rememberLogin(SettingsRepository& settings, const QString& domain, const std::optional<QString>& fullName,
+                   const QString& email) {
+    const QString cleanDomain = domain.trimmed();
+    const QString cleanEmail = email.trimmed();
+    if (cleanDomain.isEmpty() || cleanEmail.isEmpty()) return;
+    settings.set(kDomainKey, cleanDomain);
+    settings.set(kEmailKey, cleanEmail);
+    settings.set(kFullNameKey, fullName.value_or(QString()).trimmed());
+}
+
+void forgetRememberedLogin(SettingsRepository& settings) {
+    settings.set(kDomainKey, QString());
+    settings.set(kEmailKey, QString());
+    settings.set(kFullNameKey, QString());
+}
+
+bool isNonProductionConfig(const ApiConfig& config) {
+    if (config.allLegacy()) return false;
+    const QString base = config.v3BaseUrl.trimmed();
+    if (base.isEmpty()) return false;
+    QUrl url(base.contains(QStringLiteral("://")) ? base : QStringLiteral("https://") + base);
+    return url.host().compare(QLatin1String(ApiConfig::kDefaultV3Host), Qt::CaseInsensitive) != 0;
+}
+
+}  // namespace vyk

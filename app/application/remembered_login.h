@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace vyk {
+
+class SettingsRepository;
+struct ApiConfig;
+
+/// The identity shown on the sign-in screen of a terminal that signed in before.
+struct RememberedLogin {
+    QString domain;
+    QString email;
+    std::optional<QString> fullName;
+};
+
+/// The remembered identity when both its domain and e-mail are stored.
+std::optional<RememberedLogin> loadRememberedLogin(SettingsRepository& settings);
+/// Stores the trimmed domain, e-mail and full name when domain and e-mail are
+/// both non-empty; otherwise stores nothing. Never a password.
+void rememberLogin(SettingsRepository& settings, const QString& domain, const std::optional<QString>& fullName,
+                   const QString& email);
+/// Empties the three remembered values.
+void forgetRememberedLogin(SettingsRepository& settings);
+
+/// Whether the configuration points at something other than the production
+/// service (a test or local server): the root then shows its "Debug" ribbon.
+bool isNonProductionConfig(const ApiConfig& config);
+
+}  // namespace vyk

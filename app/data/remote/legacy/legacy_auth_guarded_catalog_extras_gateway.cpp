@@ -1,0 +1,42 @@
+#include "data/remote/legacy/legacy_auth_guarded_catalog_extras_gateway.h"
+
+#include "domain/errors/legacy_auth_required_exception.h"
+
+namespace vyk {
+
+LegacyAuthGuardedCatalogExtrasGateway::LegacyAuthGuardedCatalogExtrasGateway(
+    std::shared_ptr<CatalogExtrasGateway> inner, LegacyCredentialsCheck check)
+    : _inner(std::move(inner)), _check(std::move(check)) {}
+
+void LegacyAuthGuardedCatalogExtrasGateway::requireCredentials() const {
+    if (!_check || !_check()) throw LegacyAuthRequiredException(legacyPasswordSignInText());
+}
+
+QCoro::Task<std::vector<ProductUnitProduct>> LegacyAuthGuardedCatalogExtrasGateway::getProductUnits(
+    PosIdentity identity, QString productId) {
+    requireCredentials();
+    auto inner = _inner;
+    co_return co_await inner->getProductUnits(identity, productId);
+}
+
+QCoro::Task<std::optional<Decimal>> LegacyAuthGuardedCatalogExtrasGateway::getProductBalance(PosIdentity identity,
+                                                                                             QString storeId,
+                                                                                             QString productId) {
+    requireCredentials();
+    auto inner = _inner;
+    co_return co_await inner->getProductBalance(identity, storeId, productId);
+}
+
+QCoro::Task<SystemParams> LegacyAuthGuardedCatalogExtrasGateway::getSystemParams(PosIdentity identity) {
+    requireCredentials();
+    auto inner = _inner;
+    co_return co_await inner->getSystemParams(identity);
+}
+
+QCoro::Task<std::vector<StaffUser>> LegacyAuthGuardedCatalogExtrasGateway::getUsers(QString accountId) {
+    requireCredentials();
+    auto inner = _inner;
+    co_return co_await inner->getUsers(accountId);
+}
+
+}  // namespace vyk

@@ -1,0 +1,143 @@
+#include "ui/app_router.h"
+
+#include <QStackedWidget>
+#include <QUrlQuery>
+
+#include "core/app_log.h"
+#include "core/error_handling.h"
+#include "ui/release_error_widget.h"
+#include "ui/widgets/v1_overlay_stack.h"
+
+namespace vyk {
+namespace {
+const QString kNavTag = QStringLiteral("nav");
+constexpr int kMaxRedirects = 5;
+}  // namespace
+
+RouteLocation RouteLocation::parse(const QString& location) {
+    RouteLocation parsed;
+    parsed.location = location;
+    const qsizetype mark = location.indexOf(QLatin1Char('?'));
+    parsed.path = mark < 0 ? location : location.left(mark);
+    if (mark >= 0) {
+        const QUrlQuery query(location.mid(mark + 1));
+        for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) parsed.query.insert(key, value);
+    }
+    return parsed;
+}
+
+bool isInsideRoute(const QString& path) {
+    return !path.isEmpty() && path != QLatin1String("/login") && path != QLatin1String("/forgot-password");
+}
+
+AppRouter::AppRouter(QStackedWidget* stack, std::vector<Route> routes, QObject* parent)
+    : QObject(parent), _stack(stack), _routes(std::move(routes)) {}
+
+RouteLocation AppRouter::redirected(const QString& location) const {
+    RouteLocation target = RouteLocation::parse(location);
+    for (int i = 0; _redirect && i < kMaxRedirects; ++i) {
+        const auto next = _redirect(target);
+        if (!next || *next == target.location) break;
+        target = RouteLocation::parse(*next);
+    }
+    return target;
+}
+
+QWidget* AppRouter::buildPage(const RouteLocation& location) {
+    const auto route = std::find_if(_routes.begin(), _routes.end(),
+                                    [&](const Route& candidate) { return candidate.path == location.path; });
+    QWidget* page = nullptr;
+    try {
+        if (route == _routes.end()) throw std::runtime_error("no route for " + location.path.toStdString());
+        page = route->build(location);
+        if (!page) throw std::runtime_error("the page of " + location.path.toStdString() + " is empty");
+    } catch (...) {
+        AppLog::error(kQtLogTag, QStringLiteral("building page %1").arg(location.path),
+                      exceptionText(std::current_exception()));
+        page = releaseErrorWidget();
+    }
+    _stack->addWidget(page);
+    return page;
+}
+
+void AppRouter::removePage(Entry& entry) {
+    if (!entry.page) return;
+    _stack->removeWidget(entry.page);
+    entry.page->deleteLater();
+}
+
+void AppRouter::go(const QString& location) {
+    const RouteLocation target = redirected(location);
+    QWidget* page = buildPage(target);
+    if (_entries.empty()) {
+        AppLog::info(kNavTag, QStringLiteral("push ") + target.name());
+    } else {
+        for (std::size_t i = 0; i + 1 < _entries.size(); ++i) {
+            AppLog::info(kNavTag, QStringLiteral("remove ") + _entries[i].location.name());
+        }
+        AppLog::info(kNavTag, QStringLiteral("replace %1 → %2").arg(_entries.back().location.name(), target.name()));
+    }
+    for (auto& entry : _entries) removePage(entry);
+    _entries.clear();
+    _entries.push_back(Entry{target, page});
+    _stack->setCurrentWidget(page);
+    emit changed();
+}
+
+void AppRouter::replace(const QString& location) {
+    if (_entries.size() <= 1) {
+        go(location);
+        return;
+    }
+    const RouteLocation target = redirected(location);
+    QWidget* page = buildPage(target);
+    AppLog::info(kNavTag, QStringLiteral("replace %1 → %2").arg(_entries.back().location.name(), target.name()));
+    removePage(_entries.back());
+    _entries.back() = Entry{target, page};
+    _stack->setCurrentWidget(page);
+    emit changed();
+}
+
+void AppRouter::push(const QString& location) {
+    const RouteLocation target = redirected(location);
+    QWidget* page = buildPage(target);
+    AppLog::info(kNavTag, QStringLiteral("push ") + target.name());
+    _entries.push_back(Entry{target, page});
+    _stack->setCurrentWidget(page);
+    emit changed();
+}
+
+void AppRouter::pop() {
+    if (_entries.size() <= 1) return;
+    AppLog::info(kNavTag, QStringLiteral("pop ") + _entries.back().location.name());
+    removePage(_entries.back());
+    _entries.pop_back();
+    if (_entries.back().page) _stack->setCurrentWidget(_entries.back().page);
+    emit changed();
+}
+
+QString AppRouter::currentLocation() const {
+    return _entries.empty() ? QString() : _entries.back().location.location;
+}
+
+QString AppRouter::currentPath() const {
+    return _entries.empty() ? QString() : _entries.back().location.path;
+}
+
+QWidget* AppRouter::currentPage() const {
+    return _entries.empty() ? nullptr : _entries.back().page.data();
+}
+
+void AppRouter::observeDialogs(QWidget* window) {
+    V1OverlayStack* dialogs = V1OverlayStack::of(window, true);
+    if (!dialogs || dialogs == _observedDialogs) return;
+    _observedDialogs = dialogs;
+    _dialogDepth = dialogs->depth();
+    connect(dialogs, &V1OverlayStack::changed, this, [this, dialogs] {
+        const int now = dialogs->depth();
+        for (; _dialogDepth < now; ++_dialogDepth) AppLog::info(kNavTag, QStringLiteral("push dialog"));
+        for (; _dialogDepth > now; --_dialogDepth) AppLog::info(kNavTag, QStringLiteral("pop dialog"));
+    });
+}
+
+}  // namespace vyk

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QStackedWidget;
+class QWidget;
+
+namespace vyk {
+
+/// A location split into its exact path and its query parameters.
+struct RouteLocation {
+    QString location;  ///< as asked, query included
+    QString path;
+    QMap<QString, QString> query;
+
+    static RouteLocation parse(const QString& location);
+    /// The name the navigation log uses: the location up to the first "?".
+    QString name() const { return path; }
+};
+
+/// True for every route but the two sign-in ones ("/login", "/forgot-password").
+bool isInsideRoute(const QString& path);
+
+/// The screens of the application over one QStackedWidget: `go` replaces
+/// everything shown, `push` and `pop` stack pages. Paths match exactly. Every
+/// page is built guarded: a page that throws while building is replaced by
+/// the dark error area and logged. Each navigation writes one "nav" line.
+class AppRouter : public QObject {
+    Q_OBJECT
+public:
+    using PageBuilder = std::function<QWidget*(const RouteLocation&)>;
+    struct Route {
+        QString path;
+        PageBuilder build;
+    };
+    /// Another location to open instead, or none to stay.
+    using Redirect = std::function<std::optional<QString>(const RouteLocation&)>;
+
+    AppRouter(QStackedWidget* stack, std::vector<Route> routes, QObject* parent = nullptr);
+
+    void setRedirect(Redirect redirect) { _redirect = std::move(redirect); }
+
+    /// Replaces every page with the page of `location`.
+    void go(const QString& location);
+    /// Replaces the top page.
+    void replace(const QString& location);
+    void push(const QString& location);
+    /// Back to the page below; nothing when only one page is left.
+    void pop();
+
+    QString currentLocation() const;
+    QString currentPath() const;
+    int depth() const { return int(_entries.size()); }
+    QWidget* currentPage() const;
+    const std::vector<Route>& routes() const { return _routes; }
+
+    /// Logs kit dialogs opened over `window` as "dialog" routes.
+    void observeDialogs(QWidget* window);
+
+signals:
+    /// After every navigation.
+    void changed();
+
+private:
+    struct Entry {
+        RouteLocation location;
+        QPointer<QWidget> page;
+    };
+
+    RouteLocation redirected(const QString& location) const;
+    QWidget* buildPage(const RouteLocation& location);
+    void removePage(Entry& entry);
+
+    QStackedWidget* _stack;
+    std::vector<Route> _routes;
+    Redirect _redirect;
+    std::vector<Entry> _entries;
+    int _dialogDepth = 0;
+    QObject* _observedDialogs = nullptr;
+};
+
+}  // namespace vyk

@@ -1,0 +1,49 @@
+#include "ui/route_pages.h"
+
+#include <QVBoxLayout>
+
+#include "l10n/app_localizations.h"
+#include "ui/pos_theme.h"
+#include "ui/widgets/kit_label.h"
+#include "ui/widgets/kit_text.h"
+#include "ui/widgets/v1_button.h"
+
+namespace vyk {
+
+PlaceholderPage::PlaceholderPage(const QString& title, const QString& subtitle, const QString& backLabel,
+                                 std::function<void()> onBack, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("PlaceholderPage"));
+    applyPageBackground(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 32, 32, 32);
+    layout->setSpacing(12);
+    layout->addStretch(1);
+    auto* heading = new KitElidedLabel(title, kitFont(28, QFont::Bold), Qt::white, this, Qt::AlignCenter);
+    layout->addWidget(heading);
+    if (!subtitle.isEmpty()) {
+        auto* line = new KitElidedLabel(subtitle, kitFont(16), QColor(0xAD, 0xAD, 0xAD), this, Qt::AlignCenter);
+        layout->addWidget(line);
+    }
+    auto* note = new KitElidedLabel(pickText(QStringLiteral("Màn hình này đang được hoàn thiện."),
+                                             QStringLiteral("This screen is not available yet."),
+                                             QStringLiteral("Cet écran n'est pas encore disponible.")),
+                                    kitFont(14), QColor(0x9A, 0x9A, 0x9A), this, Qt::AlignCenter);
+    layout->addWidget(note);
+    if (onBack) {
+        auto* back = new V1Button(backLabel, std::move(onBack), {}, this);
+        back->setObjectName(QStringLiteral("PlaceholderBack"));
+        layout->addSpacing(12);
+        layout->addWidget(back, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch(2);
+}
+
+PassThroughGate::PassThroughGate(const QString& name, QWidget* child, QWidget* parent) : QWidget(parent) {
+    setObjectName(name);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+}
+
+}  // namespace vyk

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+namespace vyk {
+
+/// A screen that is not built yet: its name and a way back to store selection.
+class PlaceholderPage : public QWidget {
+    Q_OBJECT
+public:
+    PlaceholderPage(const QString& title, const QString& subtitle, const QString& backLabel,
+                    std::function<void()> onBack, QWidget* parent = nullptr);
+};
+
+/// The counter lock's and the work shift's gates around the sale screens.
+/// Until those arrive they show their child unchanged.
+class PassThroughGate : public QWidget {
+    Q_OBJECT
+public:
+    PassThroughGate(const QString& name, QWidget* child, QWidget* parent = nullptr);
+};
+
+}  // namespace vyk

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace QCoro {
+template <typename T>
+class Task;
+}
+
+namespace vyk {
+
+class ProviderContainer;
+class V1Button;
+class V1TextInput;
+class RememberedCard;
+
+/// The first screen without a session: access code, phone or e-mail and
+/// password; signs in and opens store selection.
+class LoginScreen : public QWidget {
+    Q_OBJECT
+public:
+    struct Navigation {
+        std::function<void(const QString&)> replace;
+        std::function<void(const QString&)> push;
+    };
+
+    LoginScreen(ProviderContainer& container, Navigation navigation, QWidget* parent = nullptr);
+
+    bool busy() const { return _busy; }
+    std::optional<QString> error() const { return _error; }
+    bool remembered() const { return _remembered; }
+    V1TextInput* accessCodeInput() const { return _accessCode; }
+    V1TextInput* contactInput() const { return _contact; }
+    V1TextInput* passwordInput() const { return _password; }
+    V1Button* loginButton() const { return _loginButton; }
+
+    /// The sign-in (the Login button and Enter in the password field).
+    QCoro::Task<void> login();
+    /// "Login with another account": forget the remembered identity.
+    void forgetIdentity();
+
+private:
+    void loadSaved();
+    void refresh();
+
+    ProviderContainer& _container;
+    Navigation _navigation;
+    V1TextInput* _accessCode = nullptr;
+    V1TextInput* _contact = nullptr;
+    V1TextInput* _password = nullptr;
+    QLabel* _contactCaption = nullptr;
+    QLabel* _passwordCaption = nullptr;
+    QLabel* _accessCodeCaption = nullptr;
+    RememberedCard* _rememberedCard = nullptr;
+    QLabel* _message = nullptr;
+    V1Button* _loginButton = nullptr;
+    V1Button* _otherAccount = nullptr;
+    V1Button* _server = nullptr;
+    bool _busy = false;
+    std::optional<QString> _error;
+    bool _remembered = false;
+    std::optional<QString> _rememberedFullName;
+};
+
+}  // namespace vyk

@@ -1,0 +1,160 @@
+#include "data/remote/gateway_providers.h"
+
+#include "data/remote/api_config_notifier.h"
+#include "data/remote/backend_placeholders.h"
+#include "data/remote/legacy/legacy_auth_guard.h"
+#include "data/remote/v3/app_update_gateway_v3.h"
+#include "data/remote/v3/auth_gateway_v3.h"
+#include "data/remote/v3/catalog_extras_gateway_v3.h"
+#include "data/remote/v3/maintenance_gateway_v3.h"
+#include "data/remote/v3/util_gateway_v3.h"
+#include "domain/errors/backend_not_available.h"
+#include "domain/errors/legacy_auth_required_exception.h"
+#include "domain/errors/maintenance_exception.h"
+#include "domain/gateway/app_update_gateway.h"
+#include "domain/gateway/auth_gateway.h"
+#include "domain/gateway/catalog_extras_gateway.h"
+#include "domain/gateway/maintenance_gateway.h"
+#include "domain/gateway/pos_session_gateway.h"
+#include "domain/gateway/util_gateway.h"
+#include "v3_gateway_fixture.h"
+
+namespace vyk {
+namespace {
+
+using test::awaitTask;
+using test::FakeReply;
+
+class GatewayProvidersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ApiConfig initial = ApiConfig::defaults();
+        initial.v3BaseUrl = service.url();
+        initial.legacyBaseUrl = service.url("/legacy/");
+        config.setState(initial);
+    }
+    void publish(ApiBackend auth, ApiBackend orders, ApiBackend masterData, ApiBackend util) {
+        config.setState(config.state().copyWith(auth, orders, masterData, util));
+    }
+
+    test::FakeWebService service;
+    ApiConfigNotifier config;
+    AuthTokenNotifier token;
+    SessionRejectedNotifier rejected{token};
+    PermissionDeniedTick tick;
+    HttpClientProviders clients{config, token, rejected, tick};
+    GatewayProviders gateways{config, clients};
+};
+
+TEST_F(GatewayProvidersTest, EveryGroupOnTheCurrentApiByDefault) {
+    EXPECT_TRUE(std::dynamic_pointer_cast<AuthGatewayV3>(gateways.authGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<CatalogExtrasGatewayV3>(gateways.catalogExtrasGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<MaintenanceGatewayV3>(gateways.maintenanceGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<UtilGatewayV3>(gateways.utilGateway()));
+    for (auto gateway : {std::static_pointer_cast<void>(gateways.posTokenGateway()),
+                         std::static_pointer_cast<void>(gateways.orderGateway()),
+                         std::static_pointer_cast<void>(gateways.invoiceGateway()),
+                         std::static_pointer_cast<void>(gateways.posSessionGateway()),
+                         std::static_pointer_cast<void>(gateways.masterDataGateway()),
+                         std::static_pointer_cast<void>(gateways.appUpdateGateway())})
+        EXPECT_TRUE(gateway);
+}
+
+TEST_F(GatewayProvidersTest, OlderBackEndsGetStandInsThatFailAtOnce) {
+    int rebuilds = 0;
+    QObject::connect(&gateways, &GatewayProviders::rebuilt, [&] { ++rebuilds; });
+    publish(ApiBackend::legacy, ApiBackend::legacy, ApiBackend::modern, ApiBackend::modern);
+    EXPECT_EQ(rebuilds, 1);
+
+    const auto login = awaitTask(gateways.authGateway()->login(Credentials{}));
+    const auto error = login.errorAs<BackendNotAvailable>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->backend(), QStringLiteral("legacy"));
+    EXPECT_EQ(error->operation(), QStringLiteral("login"));
+    EXPECT_TRUE(error->message().contains(QStringLiteral("legacy")));
+    EXPECT_FALSE(*awaitTask(gateways.utilGateway()->ping()).value);
+    EXPECT_FALSE(*awaitTask(gateways.appUpdateGateway()->manifestUrl()).value);
+
+    // Work sessions under the older back ends are done without a request.
+    const auto started = awaitTask(gateways.posSessionGateway()->startSession(PosIdentity{}, QStringLiteral("1")));
+    EXPECT_TRUE(started.value->ok);
+    EXPECT_TRUE(started.value->retriable);
+    EXPECT_TRUE(service.requests().isEmpty());
+
+    // The legacy catalogue extras and maintenance need a password sign-in.
+    EXPECT_TRUE(awaitTask(gateways.catalogExtrasGateway()->getUsers(QStringLiteral("A1")))
+                    .errorAs<LegacyAuthRequiredException>());
+    const auto favourite = awaitTask(gateways.maintenanceGateway()->saveFavourite(
+        PosIdentity{}, std::nullopt, QStringLiteral("Bia"), {}, QStringLiteral("u"), FavouriteSaveOptions{}));
+    ASSERT_TRUE(favourite.errorAs<MaintenanceException>());
+    EXPECT_EQ(favourite.errorAs<MaintenanceException>()->message(), legacyPasswordSignInText());
+    EXPECT_TRUE(service.requests().isEmpty());
+
+    // After a password sign-in the guard lets the call through (to the stand-in).
+    clients.legacyAuthInterceptor()->setStrategy(
+        std::make_shared<BasicAuthStrategy>(QStringLiteral("100"), QStringLiteral("u"), QStringLiteral("pw")));
+    EXPECT_TRUE(
+        awaitTask(gateways.catalogExtrasGateway()->getUsers(QStringLiteral("A1"))).errorAs<BackendNotAvailable>());
+}
+
+TEST_F(GatewayProvidersTest, AHeldGatewayOutlivesARebuild) {
+    service.route("GET", "/api/auth/my-locations", FakeReply::json(Json{{"data", Json::array()}}));
+    const auto held = gateways.authGateway();
+    publish(ApiBackend::legacy, ApiBackend::v3, ApiBackend::v3, ApiBackend::v3);
+    EXPECT_NE(gateways.authGateway(), held);
+    EXPECT_TRUE(awaitTask(held->getLocations({}, {})).value);
+    EXPECT_EQ(service.count("GET", "/api/auth/my-locations"), 1);
+}
+
+TEST_F(GatewayProvidersTest, CredentialsNeverFollowANewOrigin) {
+    token.set(QStringLiteral("token-of-the-old-host"));
+    clients.legacyAuthInterceptor()->setStrategy(
+        std::make_shared<BasicAuthStrategy>(QStringLiteral("100"), QStringLiteral("u"), QStringLiteral("pw")));
+    // Another path on the same origin keeps both.
+    ApiConfig samePlace = config.state();
+    samePlace.v3BaseUrl = service.url("/api/v2/");
+    config.setState(samePlace);
+    EXPECT_TRUE(token.state());
+    EXPECT_TRUE(clients.hasLegacyCredentials());
+
+    test::FakeWebService other;
+    ApiConfig moved = config.state();
+    moved.v3BaseUrl = other.url();
+    config.setState(moved);
+    EXPECT_FALSE(token.state());
+    EXPECT_TRUE(clients.hasLegacyCredentials());
+    moved.legacyBaseUrl = other.url("/legacy/");
+    config.setState(moved);
+    EXPECT_FALSE(clients.hasLegacyCredentials());
+}
+
+TEST_F(GatewayProvidersTest, PingAndManifestAddress) {
+    auto util = gateways.utilGateway();
+    service.enqueue("GET", "/api/invoice/search", FakeReply::json(Json::object(), 405));
+    EXPECT_TRUE(*awaitTask(util->ping()).value);
+    // Nobody listening: no reply at all.
+    QString closed;
+    {
+        test::FakeWebService gone;
+        closed = gone.url();
+    }
+    HttpClientOptions options;
+    options.baseUrl = closed;
+    UtilGatewayV3 unreachable(HttpClient::create(options));
+    EXPECT_FALSE(*awaitTask(unreachable.ping()).value);
+
+    auto update = gateways.appUpdateGateway();
+    const auto url = [&](FakeReply reply) {
+        service.enqueue("GET", "/api/pos/update-manifest-url", std::move(reply));
+        return awaitTask(update->manifestUrl());
+    };
+    EXPECT_EQ(*url(FakeReply::json(Json{{"success", true}, {"data", {{"url", " https://u.example/m.json "}}}})).value,
+              QStringLiteral("https://u.example/m.json"));
+    EXPECT_FALSE(*url(FakeReply::json(Json{{"success", false}, {"data", {{"url", "x"}}}})).value);
+    EXPECT_FALSE(*url(FakeReply::json(Json{{"success", true}, {"data", {{"url", " "}}}})).value);
+    EXPECT_FALSE(*url(FakeReply::json(Json::object(), 404)).value);
+    EXPECT_TRUE(url(FakeReply::json(Json::object(), 500)).errorAs<HttpError>());
+}
+
+}  // namespace
+}  // namespace vyk

@@ -1,0 +1,233 @@
+// The demo store's writes and services beside the master data: areas and
+// tables, invoice templates, pictures, invoice rules, customer upload,
+// support chat, the back office and bank-transfer QR intents.
+#include <QBuffer>
+#include <QDateTime>
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTimer>
+
+#include "support/demo/demo_request.h"
+#include "support/demo/demo_store.h"
+#include "support/fake_web_service.h"
+
+namespace vyk::test {
+
+using namespace demo;
+
+namespace {
+
+QByteArray smallJpeg(const QString& seed) {
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(static_cast<int>(qHash(seed) % 360), 120, 220));
+    // Shapes only: text would need fonts, which the console program has not.
+    QPainter painter(&image);
+    painter.fillRect(QRect(16, 16, 32, 32), Qt::white);
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 80);
+    return bytes;
+}
+
+bool sameName(const Json& row, const char* key, const QString& name) {
+    return textOf(json::member(row, key)).trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+bool DemoStore::payIntent(const QString& intentId) {
+    auto it = _intents.find(intentId);
+    if (it == _intents.end() || (*it)["status"] != Json("PENDING")) return false;
+    (*it)["status"] = "PAID";
+    (*it)["paidAmount"] = (*it)["amount"];
+    (*it)["bankRef"] = ("FT" + QString::number(QDateTime::currentMSecsSinceEpoch())).toStdString();
+    return true;
+}
+
+std::optional<FakeReply> DemoStore::pageRoutes(const RecordedRequest& request) {
+    if (request.path == u"/chat/api/v1/public/chat/availability")
+        return FakeReply::json(Json{{"available", true}}).withHeader("Date", httpDate());
+    if (request.path == u"/back-office")
+        return FakeReply::text(
+            "<!doctype html><meta charset=utf-8><title>Quản trị</title>"
+            "<h1>Trang quản trị (demo)</h1>",
+            200, "text/html; charset=utf-8");
+    return std::nullopt;
+}
+
+std::optional<FakeReply> DemoStore::layoutRoutes(const RecordedRequest& request, const QStringList& segments) {
+    if (segments.isEmpty() || (segments[0] != u"area" && segments[0] != u"table")) return std::nullopt;
+    if (request.method == "GET") return std::nullopt;  // reads are the master data's
+    const bool isArea = segments[0] == u"area";
+    Json& rows = (*_seed)[isArea ? "areas" : "tables"];
+    const char* idKey = isArea ? "area_id" : "table_id";
+    const char* nameKey = isArea ? "area_name" : "table_name";
+    const QString nameExists =
+        isArea ? QStringLiteral("error_area_name_exists") : QStringLiteral("error_table_name_exists");
+    const Json body = request.json();
+    const auto findRow = [&](const QString& id) -> Json* {
+        for (Json& row : rows)
+            if (textOf(row[idKey]) == id) return &row;
+        return nullptr;
+    };
+    // Names are unique per store (areas) or per area (tables).
+    const auto taken = [&](const QString& name, const QString& except, const QString& areaId) {
+        for (const Json& row : rows) {
+            if (textOf(row[idKey]) == except) continue;
+            if (!isArea && textOf(json::member(row, "area_id")) != areaId) continue;
+            if (sameName(row, nameKey, name)) return true;
+        }
+        return false;
+    };
+    if (segments.size() == 1 && request.method == "POST") {
+        const QString name = textOf(json::member(body, nameKey));
+        const QString areaId = textOf(json::member(body, "area_id"));
+        if (name.trimmed().isEmpty()) return refuse(QStringLiteral("error_name_required"), 400);
+        if (taken(name, {}, areaId)) return refuse(nameExists);
+        Json row{{idKey, json::integerOr(Json(nextId().toStdString()), 0)},
+                 {nameKey, name.toStdString()},
+                 {"disp_status", "1"}};
+        if (isArea)
+            row["location_id"] = json::member(body, "locationId");
+        else {
+            row["area_id"] = areaId.toStdString();
+            row["capacity"] = textOf(json::member(body, "capacity")).toStdString();
+        }
+        rows.push_back(row);
+        return ok(Json{{idKey, row[idKey]}});
+    }
+    if (segments.size() != 2) return std::nullopt;
+    Json* row = findRow(segments[1]);
+    if (!row)
+        return refuse(isArea ? QStringLiteral("error_area_not_found") : QStringLiteral("error_table_not_found"), 404);
+    if (request.method == "PUT") {
+        const QString name = textOf(json::member(body, nameKey));
+        if (taken(name, segments[1], textOf(json::member(*row, "area_id")))) return refuse(nameExists);
+        (*row)[nameKey] = name.toStdString();
+        if (!isArea) (*row)["capacity"] = textOf(json::member(body, "capacity")).toStdString();
+        return ok(Json{{idKey, (*row)[idKey]}});
+    }
+    if (request.method == "DELETE") {
+        (*row)["disp_status"] = "0";
+        return ok(Json::object());
+    }
+    return std::nullopt;
+}
+
+std::optional<FakeReply> DemoStore::serviceRoutes(const RecordedRequest& request, const QStringList& segments) {
+    const QString path = segments.join(QLatin1Char('/'));
+    if (path == u"invoice-template" && request.method == "GET") {
+        Json list = Json::array();
+        for (const Json& row : _templates) list.push_back(row);
+        return ok(list);
+    }
+    if (path == u"invoice-template" && request.method == "POST") {
+        const Json body = request.json();
+        Json row{{"template_id", nextId().toStdString()},
+                 {"template_type", json::member(body, "template_type")},
+                 {"template_name", json::member(body, "template_name")},
+                 {"template", json::member(body, "template")}};
+        _templates.push_back(row);
+        return ok(Json{{"template_id", row["template_id"]}});
+    }
+    if (path == u"product/image-versions") {
+        Json items = Json::array();
+        for (const Json& product : json::member(*_seed, "products"))
+            items.push_back(Json{{"product_id", product["product_id"]}, {"version", "1"}});
+        return ok(Json{{"items", std::move(items)}});
+    }
+    if (segments.size() == 3 && segments[0] == u"product" && segments[2] == u"image")
+        return FakeReply::text(smallJpeg(segments[1]), 200, "image/jpeg");
+    if (path == u"invoice-rules/bundle")
+        return ok(Json{{"version", "demo-1"},
+                       {"generated_at", "2024-12-01 08:00:00"},
+                       {"rules", Json::array()},
+                       {"fields", Json::array()}});
+    if (path == u"custom-fields/values") return ok(Json::array());
+    if (path == u"custom-fields/values/customers")
+        return ok(Json{{"items", Json::array()}, {"next_cursor", ""}, {"server_time", "2024-12-01 08:00:00"}});
+    if (path == u"customer/create-multi" && request.method == "POST") {
+        Json& customers = (*_seed)["customers"];
+        Json results = Json::array();
+        const Json body = request.json();
+        for (const Json& incoming : json::member(body, "customers")) {
+            const QString id = textOf(json::member(incoming, "customer_id"));
+            const QString mobile = textOf(json::member(incoming, "mobile")).trimmed();
+            QString status = QStringLiteral("created");
+            if (id.isEmpty() || textOf(json::member(incoming, "customer_full_name")).trimmed().isEmpty()) {
+                status = QStringLiteral("invalid");
+            } else {
+                for (const Json& known : customers) {
+                    if (textOf(known["customer_id"]) == id)
+                        status = QStringLiteral("id_conflict");
+                    else if (!mobile.isEmpty() && textOf(json::member(known, "mobile")).trimmed() == mobile)
+                        status = QStringLiteral("exists");
+                }
+            }
+            if (status == u"created") customers.push_back(incoming);
+            results.push_back(Json{{"customer_id", id.toStdString()}, {"status", status.toStdString()}});
+        }
+        return ok(Json{{"results", std::move(results)}});
+    }
+    if (path == u"auth/chat-token" && request.method == "POST")
+        return ok(Json{{"token", QStringLiteral("chat.%1")
+                                     .arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0'))
+                                     .toStdString()},
+                       {"widget_key", "demo-widget"},
+                       {"expires_in", 3600}});
+    if (path == u"pos/back-office-url") {
+        const QString ticket = QString::number(QRandomGenerator::global()->generate64(), 16);
+        return ok(Json{{"url", _service.url(QStringLiteral("/back-office?ticket=") + ticket).toStdString()}});
+    }
+    if (path == u"pos/update-manifest-url") return refuse(QStringLiteral("not_found"), 404);
+    return std::nullopt;
+}
+
+std::optional<FakeReply> DemoStore::paymentRoutes(const RecordedRequest& request, const QStringList& segments) {
+    if (segments.size() < 2 || segments[0] != u"payment-qr") return std::nullopt;
+    const auto bank = [this] {
+        QString number, name;
+        for (const Json& row : json::member(*_seed, "params")) {
+            if (row["param_name"] == Json("SP_BANK_ACCOUNT_NUMBER")) number = textOf(row["param_value"]);
+            if (row["param_name"] == Json("SP_BANK_ACCOUNT_NAME")) name = textOf(row["param_value"]);
+        }
+        return Json{{"accountNumber", number.toStdString()}, {"accountName", name.toStdString()}};
+    };
+    if (segments.size() == 3 && segments[1] == u"settings" && segments[2] == u"active")
+        return ok(Json{{"name", "Chuyển khoản Vietcombank"}, {"receiveBank", bank()}});
+    if (segments[1] != u"intents") return std::nullopt;
+    if (segments.size() == 2 && request.method == "POST") {
+        const Json body = request.json();
+        const QString id = nextId();
+        Json intent{{"intentId", id.toStdString()},
+                    {"status", "PENDING"},
+                    {"amount", json::member(body, "amount")},
+                    {"qrData", ("00020101021238570010A000000727DEMO" + id).toStdString()},
+                    {"billContent", textOf(json::member(body, "refCode")).toStdString()},
+                    {"expiresAt", QDateTime::currentDateTime().addSecs(600).toString(Qt::ISODate).toStdString()},
+                    {"receiveBank", bank()}};
+        _intents.insert(id, intent);
+        if (_autoPayMs > 0) QTimer::singleShot(_autoPayMs, this, [this, id] { payIntent(id); });
+        return ok(intent);
+    }
+    const auto it = _intents.find(segments[2]);
+    if (it == _intents.end()) return refuse(QStringLiteral("payment_qr_intent_not_found"), 404);
+    if (segments.size() == 3 && request.method == "GET") return ok(*it);
+    if (segments.size() == 4 && segments[3] == u"claim" && request.method == "POST") {
+        if ((*it)["status"] != Json("PAID")) return refuse(QStringLiteral("payment_qr_intent_not_paid"), 409);
+        if (textOf(json::member(request.json(), "refId")).isEmpty())
+            return refuse(QStringLiteral("payment_qr_ref_id_required"), 400);
+        (*it)["refId"] = json::member(request.json(), "refId");
+        return ok(*it);
+    }
+    if (segments.size() == 4 && segments[3] == u"cancel" && request.method == "POST") {
+        if ((*it)["status"] == Json("PENDING")) (*it)["status"] = "CANCELLED";
+        return ok(*it);
+    }
+    return std::nullopt;
+}
+
+}  // namespace vyk::test

@@ -1,0 +1,82 @@
+#pragma once
+
+// Shared pieces of the shell's tests: a latch that holds a neighbour's work
+// until the test opens it, and a neighbours set that counts calls.
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QStringList>
+#include <QWidget>
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "application/providers/shell_providers.h"
+
+namespace vyk::test {
+
+/// Work waiting on it stays suspended until open() is called.
+class Latch {
+public:
+    bool isOpen() const { return _open; }
+    int waiting() const { return int(_waiters.size()); }
+    void open() {
+        _open = true;
+        for (auto handle : std::exchange(_waiters, {})) handle.resume();
+    }
+    QCoro::Task<void> wait() {
+        struct Awaiter {
+            Latch& latch;
+            bool await_ready() const noexcept { return latch._open; }
+            void await_suspend(std::coroutine_handle<> handle) { latch._waiters.push_back(handle); }
+            void await_resume() const noexcept {}
+        };
+        co_await Awaiter{*this};
+    }
+
+private:
+    bool _open = false;
+    std::vector<std::coroutine_handle<>> _waiters;
+};
+
+/// Inert neighbours that record which hooks ran, in order.
+struct RecordingNeighbours {
+    std::shared_ptr<ShellNeighbours> hooks = ShellNeighbours::inert();
+    std::shared_ptr<QStringList> calls = std::make_shared<QStringList>();
+
+    RecordingNeighbours() {
+        auto log = calls;
+        hooks->startSyncEngine = [log] { log->append(QStringLiteral("startSyncEngine")); };
+        hooks->startPeriodicPull = [log] { log->append(QStringLiteral("startPeriodicPull")); };
+        hooks->stopPeriodicPull = [log] { log->append(QStringLiteral("stopPeriodicPull")); };
+        hooks->loadPromotionsFromDb = [log]() -> QCoro::Task<void> {
+            log->append(QStringLiteral("loadPromotionsFromDb"));
+            co_return;
+        };
+        hooks->syncAllInBackground = [log] { log->append(QStringLiteral("syncAllInBackground")); };
+        hooks->refreshDesignedTemplates = [log] { log->append(QStringLiteral("refreshDesignedTemplates")); };
+        hooks->startPeriodicUpdateCheck = [log] { log->append(QStringLiteral("startPeriodicUpdateCheck")); };
+        hooks->setPasswordUserAsOperator = [log](const Session&) {
+            log->append(QStringLiteral("setPasswordUserAsOperator"));
+        };
+        hooks->saveCounterDeviceSession = [log](const Session&) {
+            log->append(QStringLiteral("saveCounterDeviceSession"));
+        };
+    }
+    bool called(const QString& name) const { return calls->contains(name); }
+};
+
+/// Renders `widget` to build/<preset>/screens/shell/<name>.png.
+inline void saveShellScreen(QWidget* widget, const QString& name) {
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    dir.mkpath(QStringLiteral("screens/shell"));
+    const QString path = dir.filePath(QStringLiteral("screens/shell/") + name + QStringLiteral(".png"));
+    ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
+}
+
+}  // namespace vyk::test

@@ -1,0 +1,176 @@
+// The whole start: the application root on a temporary database against the
+// demo store on 127.0.0.1, signed in by keyboard, a store picked, the sale
+// route reached. Each screen is rendered to build/<preset>/screens/shell/.
+#include <gtest/gtest.h>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "application/providers/database_providers.h"
+#include "application/providers/http_providers.h"
+#include "application/providers/session_providers.h"
+#include "application/providers/shell_providers.h"
+#include "core/app_log.h"
+#include "core/log_test_support.h"
+#include "data/local/pos_database.h"
+#include "data/remote/auth_token_notifier.h"
+#include "domain/json.h"
+#include "domain/repository/settings_repository.h"
+#include "support/demo/demo_store.h"
+#include "support/fake_web_service.h"
+#include "ui/app_root.h"
+#include "ui/app_router.h"
+#include "ui/screens/location/location_card.h"
+#include "ui/screens/location/location_select_screen.h"
+#include "ui/screens/login/login_screen.h"
+#include "ui/shell_test_support.h"
+#include "ui/widgets/v1_button.h"
+#include "ui/widgets/v1_text_input.h"
+#include "widgets/kit_test_support.h"
+
+namespace vyk {
+namespace {
+
+using test::FakeReply;
+using test::FakeWebService;
+
+class SignInFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        AppLog::install(sink);
+        store = std::make_unique<test::DemoStore>(service, test::DemoStore::builtInSeed());
+        database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
+    }
+    void TearDown() override {
+        root.reset();
+        AppLog::reset();
+    }
+
+    void startApp(QStringList arguments = {}) {
+        if (arguments.isEmpty()) arguments << QStringLiteral("--api-base=") + store->baseUrl();
+        AppRoot::Options options;
+        options.installLog = false;
+        options.overrides = {databaseProvider.overrideWithValue(database),
+                             shellNeighboursProvider.overrideWithValue(neighbours.hooks)};
+        root = std::make_unique<AppRoot>(arguments, options);
+        root->resize(1280, 800);
+        root->show();
+        ASSERT_TRUE(test::waitUntil([&] { return root->started(); }));
+    }
+
+    QString path() const { return root->router() ? root->router()->currentPath() : QString(); }
+    QStringList logLines() {
+        AppLog::flush();
+        test::pump();
+        return sink->lines();
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<testing::CapturingLogSink> sink = std::make_shared<testing::CapturingLogSink>();
+    FakeWebService service;
+    std::unique_ptr<test::DemoStore> store;
+    std::shared_ptr<db::PosDatabase> database;
+    test::RecordingNeighbours neighbours;
+    std::unique_ptr<AppRoot> root;
+};
+
+TEST_F(SignInFlowTest, SignInByKeyboardPickStoreAndReachTheSaleRoute) {
+    startApp();
+    ASSERT_EQ(path(), QStringLiteral("/login"));
+    // A loopback server is not production: the ribbon says so.
+    EXPECT_TRUE(root->nonProductionRibbonShown());
+    auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+    ASSERT_NE(login, nullptr);
+    test::saveShellScreen(root.get(), QStringLiteral("login_empty"));
+
+    const auto signIn = store->signIn();
+    login->contactInput()->lineEdit()->setFocus();
+    test::typeText(login->contactInput()->lineEdit(), signIn.userName);
+    test::press(login->contactInput()->lineEdit(), Qt::Key_Tab);
+    test::typeText(login->passwordInput()->lineEdit(), signIn.password);
+    test::typeText(login->accessCodeInput()->lineEdit(), signIn.domain);
+    test::saveShellScreen(root.get(), QStringLiteral("login_filled"));
+    test::press(login->passwordInput()->lineEdit(), Qt::Key_Return);
+
+    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
+    auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
+    ASSERT_NE(location, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return location->listState() == LocationSelectScreen::ListState::loaded; }));
+    ASSERT_EQ(location->cards().size(), 2u);
+    EXPECT_TRUE(neighbours.called(QStringLiteral("startSyncEngine")));
+    test::saveShellScreen(root.get(), QStringLiteral("location_list"));
+
+    // Typing a folded search narrows the grid to the restaurant.
+    location->searchInput()->setText(QStringLiteral("pho sai gon"));
+    test::pump();
+    ASSERT_EQ(location->cards().size(), 1u);
+    test::saveShellScreen(root.get(), QStringLiteral("location_search"));
+    location->searchInput()->setText(QString());
+    test::pump();
+
+    LocationCard* shop = nullptr;
+    for (auto* card : location->cards()) {
+        if (card->location().locationType == QLatin1String("1")) shop = card;
+    }
+    ASSERT_NE(shop, nullptr);
+    const QString shopId = shop->location().locationId;
+    shop->setFocus();
+    test::press(shop, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000));
+    test::saveShellScreen(root.get(), QStringLiteral("sale_placeholder"));
+
+    const auto& session = root->container()->read(sessionProvider).state();
+    ASSERT_TRUE(session.has_value());
+    EXPECT_EQ(session->locationId, shopId);
+    EXPECT_EQ(session->storeId, QStringLiteral("2024120500030000001"))
+        << logLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(session->deviceName, Session::kSignInDeviceName);
+    auto settings = root->container()->read(settingsRepositoryProvider);
+    EXPECT_EQ(settings->get(QStringLiteral("session.lastLocationId")), session->locationId);
+    EXPECT_EQ(settings->get(QStringLiteral("login.savedEmail")), signIn.userName);
+    EXPECT_TRUE(neighbours.called(QStringLiteral("loadPromotionsFromDb")));
+    EXPECT_TRUE(neighbours.called(QStringLiteral("syncAllInBackground")));
+
+    const QStringList lines = logLines();
+    EXPECT_TRUE(lines.filter(QStringLiteral("replace /login → /location")).size() == 1)
+        << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines.filter(QStringLiteral("replace /location → /pos")).size() == 1);
+    EXPECT_TRUE(lines.filter(signIn.password).isEmpty());
+}
+
+TEST_F(SignInFlowTest, ARememberedIdentityNeedsOnlyThePasswordAndTheLastStoreHasTheFocus) {
+    const auto signIn = store->signIn();
+    startApp();
+    {
+        auto settings = root->container()->read(settingsRepositoryProvider);
+        settings->set(QStringLiteral("login.savedDomain"), signIn.domain);
+        settings->set(QStringLiteral("login.savedEmail"), signIn.userName);
+        settings->set(QStringLiteral("login.savedFullName"), QStringLiteral("Nguyễn Văn Chủ"));
+        settings->set(QStringLiteral("session.lastLocationId"), QStringLiteral("2024120500010000002"));
+    }
+    root->router()->go(QStringLiteral("/login"));
+    auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+    ASSERT_NE(login, nullptr);
+    EXPECT_TRUE(login->remembered());
+    test::saveShellScreen(root.get(), QStringLiteral("login_remembered"));
+    login->passwordInput()->setText(signIn.password);
+    test::start(test::asDone(login->login()));
+    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
+    auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
+    ASSERT_TRUE(test::waitUntil([&] { return location->cards().size() == 2u; }));
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() != nullptr; }, 1000));
+    auto* focused = qobject_cast<LocationCard*>(QApplication::focusWidget());
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(focused->lastUsed());
+    test::saveShellScreen(root.get(), QStringLiteral("location_last_used"));
+}
+
+TEST_F(SignInFlowTest, AnAddressThatIsNotLoopbackIsIgnored) {
+    startApp({QStringLiteral("--api-base=https://example.com/api/")});
+    EXPECT_EQ(path(), QStringLiteral("/login"));
+    EXPECT_NE(root->container()->read(apiConfigProvider).state().v3BaseUrl, QStringLiteral("https://example.com/api/"));
+    EXPECT_FALSE(logLines().filter(QStringLiteral("--api-base ignored")).isEmpty());
+}
+
+}  // namespace
+}  // namespace vyk
