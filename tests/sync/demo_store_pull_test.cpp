@@ -6,7 +6,8 @@
 #include "data/remote/v3/auth_gateway_v3.h"
 #include "data/remote/v3/master_data_gateway_v3.h"
 #include "data/sync/master_data_sync.h"
-#include "data/sync/sync_error_text.h"
+#include "core/exception_text.h"
+#include "data/sync/offline_failure.h"
 #include "domain/promotion/promotion_engine.h"
 #include "remote/v3_gateway_fixture.h"
 #include "support/demo/demo_store.h"
@@ -74,7 +75,7 @@ TEST_F(DemoStorePullTest, FullPullFillsAnEmptyTerminalThenPullsIncrementallyAndS
     auto sync = makeSync(identity);
 
     const auto full = awaitTask(sync->syncAll(true), std::chrono::seconds(30));
-    ASSERT_TRUE(full.value) << syncErrorText(full.error).toStdString();
+    ASSERT_TRUE(full.value) << exceptionText(full.error).toStdString();
     const std::int64_t products = count("SELECT COUNT(*) AS n FROM products");
     EXPECT_GT(products, 150);
     EXPECT_GT(count("SELECT COUNT(*) AS n FROM product_units"), products);

@@ -15,7 +15,8 @@
 #include "data/local/pos_database.h"
 #include "data/remote/http_error.h"
 #include "data/sync/master_data_sync.h"
-#include "data/sync/sync_error_text.h"
+#include "core/exception_text.h"
+#include "data/sync/offline_failure.h"
 #include "domain/gateway/master_data_gateway.h"
 #include "domain/promotion/promotion_engine.h"
 #include "engine_fixture.h"
@@ -71,7 +72,7 @@ inline void pause(std::chrono::milliseconds time) {
 
 template <typename T>
 QString syncErrorOf(const Awaited<T>& awaited) {
-    return awaited.error ? syncErrorText(awaited.error) : QString();
+    return awaited.error ? exceptionText(awaited.error) : QString();
 }
 
 /// A copy to return from a coroutine: a returned member would be moved from.

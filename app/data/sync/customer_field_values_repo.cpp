@@ -3,7 +3,8 @@
 #include "core/wait_at_most.h"
 #include "data/local/customer_field_value_store.h"
 #include "data/local/pos_database.h"
-#include "data/sync/sync_error_text.h"
+#include "core/exception_text.h"
+#include "data/sync/offline_failure.h"
 #include "domain/custom_fields/custom_field_def.h"
 #include "domain/custom_fields/custom_field_value.h"
 #include "domain/gateway/customer_field_values_gateway.h"
@@ -35,7 +36,7 @@ QCoro::Task<CustomerFieldValuesRepo::Values> CustomerFieldValuesRepo::load(QStri
         if (live) co_return *live;
         reason = QStringLiteral("no answer within ") + QString::number(_readLimit.count()) + QStringLiteral(" ms");
     } catch (...) {
-        reason = syncErrorText(std::current_exception());
+        reason = exceptionText(std::current_exception());
     }
     log::info(QStringLiteral("sync"), QStringLiteral("customer field values read: fallback local (") + reason + u')');
     co_return storedNow(id);

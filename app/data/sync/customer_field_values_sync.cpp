@@ -5,7 +5,8 @@
 #include "data/local/customer_field_value_store.h"
 #include "data/local/pos_database.h"
 #include "data/remote/http_error.h"
-#include "data/sync/sync_error_text.h"
+#include "core/exception_text.h"
+#include "data/sync/offline_failure.h"
 #include "domain/gateway/customer_field_values_gateway.h"
 #include "domain/log.h"
 
@@ -32,7 +33,7 @@ QCoro::Task<std::int64_t> CustomerFieldValuesSync::refresh() {
         }
         co_return co_await pullPages(identity.accountId);
     } catch (...) {
-        log::error(kTag, QStringLiteral("customer field values store failed"), syncErrorText(std::current_exception()));
+        log::error(kTag, QStringLiteral("customer field values store failed"), exceptionText(std::current_exception()));
     }
     co_return -1;
 }
@@ -56,7 +57,7 @@ QCoro::Task<std::int64_t> CustomerFieldValuesSync::pullPages(QString accountId) 
             if (const auto kind = offlineKindOf(failure)) {
                 log::warn(kTag, QStringLiteral("customer field values pull offline: ") + httpErrorKindName(*kind));
             } else {
-                log::warn(kTag, QStringLiteral("customer field values pull failed"), syncErrorText(failure));
+                log::warn(kTag, QStringLiteral("customer field values pull failed"), exceptionText(failure));
             }
             co_return -1;
         }

@@ -3,7 +3,8 @@
 #include "data/local/invoice_rule_store.h"
 #include "data/local/pos_database.h"
 #include "data/remote/http_error.h"
-#include "data/sync/sync_error_text.h"
+#include "core/exception_text.h"
+#include "data/sync/offline_failure.h"
 #include "domain/gateway/invoice_rules_gateway.h"
 #include "domain/log.h"
 
@@ -40,7 +41,7 @@ QCoro::Task<std::optional<RuleBundle>> InvoiceRulesSync::refresh() {
             if (const auto kind = offlineKindOf(failure)) {
                 log::warn(kTag, QStringLiteral("invoice rules pull offline: ") + httpErrorKindName(*kind));
             } else {
-                log::warn(kTag, QStringLiteral("invoice rules pull failed"), syncErrorText(failure));
+                log::warn(kTag, QStringLiteral("invoice rules pull failed"), exceptionText(failure));
             }
             std::optional<RuleBundle> stored = store.storedRuleBundle(identity.accountId, identity.locationId);
             publish(stored);
@@ -55,7 +56,7 @@ QCoro::Task<std::optional<RuleBundle>> InvoiceRulesSync::refresh() {
         publish(fetched);
         co_return fetched;
     } catch (...) {
-        log::error(kTag, QStringLiteral("invoice rules store failed"), syncErrorText(std::current_exception()));
+        log::error(kTag, QStringLiteral("invoice rules store failed"), exceptionText(std::current_exception()));
     }
     co_return std::nullopt;
 }

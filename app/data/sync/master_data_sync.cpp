@@ -11,7 +11,8 @@
 #include "data/sync/customer_uploader.h"
 #include "data/sync/invoice_rules_sync.h"
 #include "data/sync/pull_gate.h"
-#include "data/sync/sync_error_text.h"
+#include "core/exception_text.h"
+#include "data/sync/offline_failure.h"
 #include "domain/log.h"
 
 namespace vyk {
@@ -198,7 +199,7 @@ QCoro::Task<bool> MasterDataSync::pullTick() {
             log::error(kTag, QStringLiteral("master data pull failed"), error.description());
         }
     } catch (...) {
-        log::error(kTag, QStringLiteral("master data pull failed"), syncErrorText(std::current_exception()));
+        log::error(kTag, QStringLiteral("master data pull failed"), exceptionText(std::current_exception()));
     }
     _pulling = false;
     co_return false;
@@ -217,7 +218,7 @@ QCoro::Task<void> MasterDataSync::syncAllInBackground() {
         failure = std::current_exception();
     }
     if (failure) {
-        const QString text = syncErrorText(failure);
+        const QString text = exceptionText(failure);
         log::error(kTag, QStringLiteral("background master data sync failed"), text);
         SyncProgress progress;
         progress.error = text;
@@ -226,7 +227,7 @@ QCoro::Task<void> MasterDataSync::syncAllInBackground() {
             co_await loadPromotionsFromDb();
         } catch (...) {
             log::error(kTag, QStringLiteral("promotions reload from db failed"),
-                       syncErrorText(std::current_exception()));
+                       exceptionText(std::current_exception()));
         }
     }
     _pulling = false;

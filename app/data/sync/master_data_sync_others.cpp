@@ -10,7 +10,8 @@
 #include "data/local/restaurant_rows.h"
 #include "data/repositories/local_promotion_repository.h"
 #include "data/sync/master_data_sync.h"
-#include "data/sync/sync_error_text.h"
+#include "core/exception_text.h"
+#include "data/sync/offline_failure.h"
 #include "domain/gateway/master_data_gateway.h"
 #include "domain/log.h"
 #include "domain/promotion/promotion_engine.h"
@@ -169,7 +170,7 @@ QCoro::Task<void> MasterDataSync::_syncCustomerCategories(PosIdentity identity) 
             }
         });
     } catch (...) {
-        log::error(kTag, QStringLiteral("customer groups sync failed"), syncErrorText(std::current_exception()));
+        log::error(kTag, QStringLiteral("customer groups sync failed"), exceptionText(std::current_exception()));
     }
 }
 
@@ -184,7 +185,7 @@ QCoro::Task<void> MasterDataSync::_syncDefaultCustomer(PosIdentity identity) {
                                                    .categoryId = customer->customerCategoryId.value_or(QString()),
                                                    .phone = nonEmpty(customer->customerPhone)});
     } catch (...) {
-        log::error(kTag, QStringLiteral("default customer sync failed"), syncErrorText(std::current_exception()));
+        log::error(kTag, QStringLiteral("default customer sync failed"), exceptionText(std::current_exception()));
     }
 }
 
@@ -206,7 +207,7 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncPromotions(PosIdentity identity) 
         if (_deps.promotions) _deps.promotions->setPromotions(std::move(programs));
         co_return count;
     } catch (...) {
-        log::error(kTag, QStringLiteral("promotions sync failed"), syncErrorText(std::current_exception()));
+        log::error(kTag, QStringLiteral("promotions sync failed"), exceptionText(std::current_exception()));
     }
     co_return 0;
 }
@@ -275,7 +276,7 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncRestaurant(PosIdentity identity) 
         });
         co_return static_cast<std::int64_t>(tables.size());
     } catch (...) {
-        log::warn(kTag, QStringLiteral("restaurant data sync failed"), syncErrorText(std::current_exception()));
+        log::warn(kTag, QStringLiteral("restaurant data sync failed"), exceptionText(std::current_exception()));
     }
     co_return 0;
 }
@@ -294,7 +295,7 @@ QCoro::Task<std::vector<Customer>> MasterDataSync::lookupCustomers(QString searc
         co_return found;
     } catch (...) {
         const auto error = std::current_exception();
-        if (!offlineKindOf(error)) log::warn(kTag, QStringLiteral("customer lookup failed"), syncErrorText(error));
+        if (!offlineKindOf(error)) log::warn(kTag, QStringLiteral("customer lookup failed"), exceptionText(error));
     }
     co_return {};
 }

@@ -6,7 +6,8 @@
 #include "data/remote/http_error.h"
 #include "data/repositories/local_product_category_repository.h"
 #include "data/sync/master_data_sync.h"
-#include "data/sync/sync_error_text.h"
+#include "core/exception_text.h"
+#include "data/sync/offline_failure.h"
 #include "domain/gateway/master_data_gateway.h"
 #include "domain/log.h"
 
@@ -60,7 +61,7 @@ QCoro::Task<void> MasterDataSync::_syncProductCategories(PosIdentity identity) {
     } catch (...) {
         const auto error = std::current_exception();
         if (offlineKindOf(error)) co_return;
-        log::warn(kTag, QStringLiteral("product categories sync failed"), syncErrorText(error));
+        log::warn(kTag, QStringLiteral("product categories sync failed"), exceptionText(error));
     }
 }
 
@@ -206,7 +207,7 @@ QCoro::Task<std::vector<Product>> MasterDataSync::refreshProducts(QStringList pr
         co_return products;
     } catch (...) {
         const auto error = std::current_exception();
-        if (!offlineKindOf(error)) log::warn(kTag, QStringLiteral("product refresh failed"), syncErrorText(error));
+        if (!offlineKindOf(error)) log::warn(kTag, QStringLiteral("product refresh failed"), exceptionText(error));
     }
     co_return {};
 }
@@ -224,7 +225,7 @@ QCoro::Task<bool> MasterDataSync::pullProductByUnitBarcode(QString barcode) {
         co_return !found.empty();
     } catch (...) {
         const auto error = std::current_exception();
-        if (!offlineKindOf(error)) log::warn(kTag, QStringLiteral("unit barcode lookup failed"), syncErrorText(error));
+        if (!offlineKindOf(error)) log::warn(kTag, QStringLiteral("unit barcode lookup failed"), exceptionText(error));
     }
     co_return false;
 }
