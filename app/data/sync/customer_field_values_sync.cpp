@@ -2,10 +2,10 @@
 
 #include <optional>
 
+#include "core/exception_text.h"
 #include "data/local/customer_field_value_store.h"
 #include "data/local/pos_database.h"
 #include "data/remote/http_error.h"
-#include "core/exception_text.h"
 #include "data/sync/offline_failure.h"
 #include "domain/gateway/customer_field_values_gateway.h"
 #include "domain/log.h"
@@ -54,11 +54,8 @@ QCoro::Task<std::int64_t> CustomerFieldValuesSync::pullPages(QString accountId) 
             failure = std::current_exception();
         }
         if (failure) {
-            if (const auto kind = offlineKindOf(failure)) {
-                log::warn(kTag, QStringLiteral("customer field values pull offline: ") + httpErrorKindName(*kind));
-            } else {
-                log::warn(kTag, QStringLiteral("customer field values pull failed"), exceptionText(failure));
-            }
+            warnPullFailure(QStringLiteral("customer field values pull offline: "),
+                            QStringLiteral("customer field values pull failed"), failure);
             co_return -1;
         }
         if (index == 0) serverTime = page.serverTime;

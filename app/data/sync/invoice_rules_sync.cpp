@@ -1,9 +1,9 @@
 #include "data/sync/invoice_rules_sync.h"
 
+#include "core/exception_text.h"
 #include "data/local/invoice_rule_store.h"
 #include "data/local/pos_database.h"
 #include "data/remote/http_error.h"
-#include "core/exception_text.h"
 #include "data/sync/offline_failure.h"
 #include "domain/gateway/invoice_rules_gateway.h"
 #include "domain/log.h"
@@ -38,11 +38,8 @@ QCoro::Task<std::optional<RuleBundle>> InvoiceRulesSync::refresh() {
             failure = std::current_exception();
         }
         if (failure) {
-            if (const auto kind = offlineKindOf(failure)) {
-                log::warn(kTag, QStringLiteral("invoice rules pull offline: ") + httpErrorKindName(*kind));
-            } else {
-                log::warn(kTag, QStringLiteral("invoice rules pull failed"), exceptionText(failure));
-            }
+            warnPullFailure(QStringLiteral("invoice rules pull offline: "), QStringLiteral("invoice rules pull failed"),
+                            failure);
             std::optional<RuleBundle> stored = store.storedRuleBundle(identity.accountId, identity.locationId);
             publish(stored);
             co_return stored;

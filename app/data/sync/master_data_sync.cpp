@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/exception_text.h"
 #include "data/local/pos_database.h"
 #include "data/remote/http_error.h"
 #include "data/sync/customer_field_values_sync.h"
 #include "data/sync/customer_uploader.h"
 #include "data/sync/invoice_rules_sync.h"
-#include "data/sync/pull_gate.h"
-#include "core/exception_text.h"
 #include "data/sync/offline_failure.h"
+#include "data/sync/pull_gate.h"
 #include "domain/log.h"
 
 namespace vyk {

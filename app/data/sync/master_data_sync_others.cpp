@@ -4,14 +4,15 @@
 #include <chrono>
 
 #include "core/default_customer.h"
+#include "core/exception_text.h"
 #include "data/local/customer_rows.h"
 #include "data/local/pos_database.h"
 #include "data/local/promotion_rows.h"
 #include "data/local/restaurant_rows.h"
 #include "data/repositories/local_promotion_repository.h"
 #include "data/sync/master_data_sync.h"
-#include "core/exception_text.h"
 #include "data/sync/offline_failure.h"
+#include "data/sync/sweep_ids.h"
 #include "domain/gateway/master_data_gateway.h"
 #include "domain/log.h"
 #include "domain/promotion/promotion_engine.h"
@@ -129,22 +130,12 @@ void MasterDataSync::_writeCustomers(const std::vector<Customer>& customers) {
 }
 
 std::int64_t MasterDataSync::_sweepCustomers(const QSet<QString>& seen) {
-    db::PosDatabase& database = *_deps.database;
-    QStringList gone;
-    for (const db::ResultRow& row :
-         database.rawSelect(QStringLiteral("SELECT customer_id FROM customers WHERE is_dirty = 0"))) {
-        const QString id = row.text(u"customer_id").value_or(QString());
-        if (!seen.contains(id)) gone.append(id);
-    }
+    // Customers with unsent changes stay whatever the server says.
+    const QStringList gone = unseenIds(
+        *_deps.database, QStringLiteral("SELECT customer_id FROM customers WHERE is_dirty = 0"), QString(), seen);
     if (gone.isEmpty()) return 0;
-    database.transaction([&] {
-        for (qsizetype start = 0; start < gone.size(); start += kSweepChunk) {
-            const QStringList chunk = gone.mid(start, kSweepChunk);
-            std::vector<db::FieldValue> ids(chunk.cbegin(), chunk.cend());
-            database.deleteWhere(database.customers(), database.customers().column(u"customer_id").isIn(ids) &&
-                                                           database.customers().column(u"is_dirty").equals(false));
-        }
-    });
+    deleteIdsInChunks(*_deps.database, gone, kSweepChunk, {QStringLiteral("customers")}, QStringLiteral("customer_id"),
+                      QStringLiteral("is_dirty = 0"));
     log::info(kTag, QStringLiteral("swept ") + QString::number(gone.size()) +
                         QStringLiteral(" customers no longer on server"));
     return gone.size();

@@ -2,12 +2,13 @@
 #include <QCoro/QCoroTimer>
 #include <chrono>
 
+#include "core/exception_text.h"
 #include "data/local/pos_database.h"
 #include "data/remote/http_error.h"
 #include "data/repositories/local_product_category_repository.h"
 #include "data/sync/master_data_sync.h"
-#include "core/exception_text.h"
 #include "data/sync/offline_failure.h"
+#include "data/sync/sweep_ids.h"
 #include "domain/gateway/master_data_gateway.h"
 #include "domain/log.h"
 
@@ -39,13 +40,6 @@ db::SqlValue textOrNull(const std::optional<QString>& text) {
 /// without a store are everyone's).
 bool belongsTo(const Product& product, const PosIdentity& identity) {
     return !product.locationId || product.locationId->isEmpty() || *product.locationId == identity.locationId;
-}
-
-QString placeholders(qsizetype count) {
-    QString text;
-    text.reserve(count * 3);
-    for (qsizetype i = 0; i < count; ++i) text += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
-    return text;
 }
 
 }  // namespace
@@ -172,25 +166,12 @@ void MasterDataSync::_writeProducts(const PosIdentity& identity, const std::vect
 }
 
 std::int64_t MasterDataSync::_sweepProducts(const PosIdentity& identity, const QSet<QString>& seen) {
-    db::PosDatabase& database = *_deps.database;
-    QStringList gone;
-    for (const db::ResultRow& row : database.rawSelect(
-             QStringLiteral("SELECT product_id FROM products WHERE location_id = ?"), {identity.locationId})) {
-        const QString id = row.text(u"product_id").value_or(QString());
-        if (!seen.contains(id)) gone.append(id);
-    }
+    const QStringList gone =
+        unseenIds(*_deps.database, QStringLiteral("SELECT product_id FROM products WHERE location_id = ?"),
+                  identity.locationId, seen);
     if (gone.isEmpty()) return 0;
-    database.transaction([&] {
-        for (qsizetype start = 0; start < gone.size(); start += kSweepChunk) {
-            const QStringList chunk = gone.mid(start, kSweepChunk);
-            std::vector<db::SqlValue> ids(chunk.cbegin(), chunk.cend());
-            const QString in = QStringLiteral(" WHERE product_id IN (") + placeholders(chunk.size()) + u')';
-            database.rawUpdate(QStringLiteral("DELETE FROM products") + in, ids, kProductsTable,
-                               db::UpdateKind::Delete);
-            database.rawUpdate(QStringLiteral("DELETE FROM product_units") + in, ids, kUnitsTable,
-                               db::UpdateKind::Delete);
-        }
-    });
+    deleteIdsInChunks(*_deps.database, gone, kSweepChunk, {QStringLiteral("products"), QStringLiteral("product_units")},
+                      QStringLiteral("product_id"));
     log::info(kTag, QStringLiteral("swept ") + QString::number(gone.size()) +
                         QStringLiteral(" products no longer on server"));
     return gone.size();
