@@ -144,7 +144,7 @@ double floorSeconds(const QString& path) {
                                           "price",      "price_big_sale",  "wholesale_price", "barcode"};
                 int k = 1;
                 for (const char* key : unitKeys) text(unit, k++, u[key]);
-                sqlite3_bind_int(unit, k, u["default_unit"] == "1" ? 1 : 0);
+                sqlite3_bind_int(unit, k, u["default_unit"].get<std::string>() == "1" ? 1 : 0);
                 sqlite3_step(unit);
                 sqlite3_reset(unit);
             }
@@ -163,6 +163,7 @@ struct PullFigures {
     double longestGapMs = 0;
     std::int64_t rows = 0;
     int listReloads = 0;
+    double longestReloadMs = 0;
 };
 
 QCoro::Task<void> runPull(std::shared_ptr<MasterDataSync> sync, bool* done) {
@@ -175,16 +176,17 @@ QCoro::Task<void> runPull(std::shared_ptr<MasterDataSync> sync, bool* done) {
 }
 
 PullFigures pullSeconds(const QString& path) {
-    FakeWebService service;
-    service.route("POST", "/api/product/search", [](const RecordedRequest& request) {
+    test::FakeWebService service;
+    service.route("POST", "/api/product/search", [](const test::RecordedRequest& request) {
         const auto body = json::parse(request.body);
         const std::int64_t number = body ? (*body)["params"]["paging"]["pageNumber"].get<std::int64_t>() : 1;
         const auto& bodies = pageBodies();
         const auto index = static_cast<std::size_t>(number - 1);
-        return index < bodies.size() ? FakeReply::jsonText(bodies[index])
-                                     : FakeReply::jsonText(R"({"success":true,"data":[],"count":0})");
+        return index < bodies.size() ? test::FakeReply::jsonText(bodies[index])
+                                     : test::FakeReply::jsonText(R"({"success":true,"data":[],"count":0})");
     });
-    service.fallback([](const RecordedRequest&) { return FakeReply::jsonText(R"({"success":true,"data":[]})"); });
+    service.fallback(
+        [](const test::RecordedRequest&) { return test::FakeReply::jsonText(R"({"success":true,"data":[]})"); });
 
     AuthTokenNotifier token;
     SessionRejectedNotifier rejected{token};
@@ -208,7 +210,10 @@ PullFigures pullSeconds(const QString& path) {
     // The product list screens watch reloads on every notice, as the
     // application's invalidation of the product list does.
     deps.onPageWritten = [&products, &figures] {
+        QElapsedTimer reload;
+        reload.start();
         benchmark::DoNotOptimize(products.saleList(kLocation).size());
+        figures.longestReloadMs = std::max(figures.longestReloadMs, static_cast<double>(reload.nsecsElapsed()) / 1e6);
         ++figures.listReloads;
     };
     auto sync = MasterDataSync::create(std::move(deps));
@@ -250,6 +255,7 @@ void BM_ProductPullBesideFloor(benchmark::State& state) {
         state.counters["longest_stall_ms"] = pull.longestGapMs;
         state.counters["rows"] = static_cast<double>(pull.rows);
         state.counters["list_reloads"] = pull.listReloads;
+        state.counters["longest_reload_ms"] = pull.longestReloadMs;
     }
 }
 BENCHMARK(BM_ProductPullBesideFloor)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -89,6 +89,29 @@ TEST_F(MasterDataSyncTest, PagingStopsAtTheTotalTheShortPageOrARepeatedFirstId) 
     }
 }
 
+TEST_F(MasterDataSyncTest, PageNoticesComeAtMostOnceASecondAndPauseWhenTheyGetCostly) {
+    for (int i = 0; i < 4; ++i) gateway->productPages[i] = productPage(i * 500, 500, 2000);
+    gateway->productFailure = [this](std::int64_t) { clock = clock.addSeconds(2); };
+    auto sync = makeSync();
+    ASSERT_TRUE(awaitTask(sync->_syncProducts(identity)).value);
+    EXPECT_EQ(pageNotices, 4);
+
+    // A notice that keeps the screens busy beyond the budget is the last one.
+    pageNotices = 0;
+    noticeCost = std::chrono::milliseconds(40);
+    database->deleteWhere(database->appSettings());
+    ASSERT_TRUE(awaitTask(sync->syncAll()).value);
+    EXPECT_EQ(pageNotices, 1);
+
+    // Pages within one second share one notice.
+    pageNotices = 0;
+    noticeCost = std::chrono::milliseconds(0);
+    gateway->productFailure = nullptr;
+    database->deleteWhere(database->appSettings());
+    ASSERT_TRUE(awaitTask(sync->syncAll()).value);
+    EXPECT_EQ(pageNotices, 1);
+}
+
 TEST_F(MasterDataSyncTest, SweepOnlyAfterACompleteDownloadThatReachedTheServersCount) {
     auto seed = [this](int n) {
         database->deleteWhere(database->products());

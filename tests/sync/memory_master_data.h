@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <functional>
 #include <map>
@@ -181,7 +182,13 @@ protected:
         deps.identityOf = [this] { return identity; };
         deps.serverLookups = lookups;
         deps.onProgress = [this](const SyncProgress& p) { progress.push_back(p); };
-        deps.onPageWritten = [this] { ++pageNotices; };
+        deps.onPageWritten = [this] {
+            ++pageNotices;
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < noticeCost.count()) {
+            }
+        };
         deps.onPulled = [this] { ++pulled; };
         deps.cartHasLines = [this] { return cartHasLines; };
         deps.language = [this] { return language; };
@@ -207,6 +214,7 @@ protected:
     PosIdentity identity{.accountId = "acc", .accountNo = "A1", .locationId = "L1", .deviceName = "POS"};
     std::vector<SyncProgress> progress;
     int pageNotices = 0;
+    std::chrono::milliseconds noticeCost{0};  ///< how long a page notice keeps the loop busy
     int pulled = 0;
     bool cartHasLines = false;
     QString language = QStringLiteral("en");

@@ -1,6 +1,7 @@
 #include "data/sync/master_data_sync.h"
 
 #include <QCoro/QCoroSignal>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <exception>
@@ -95,10 +96,29 @@ void MasterDataSync::_throwIfDisposed() const {
 }
 
 void MasterDataSync::_notifyPageWritten() {
+    if (_pageNoticesPaused) return;
     const DateTime current = now();
-    if (_lastPageNotice && current.microsecondsSince(*_lastPageNotice) < 1000000) return;
+    if (_lastPageNotice && current.microsecondsSince(*_lastPageNotice) < _pageNoticeGapMicros) return;
+    // The screens reload whole lists on a notice, which costs more as the pull
+    // fills the table. When the reload would now take longer than the budget
+    // (its last cost grown with the rows written since), the notices pause for
+    // the rest of this pull: the screens must not stutter, and the end of the
+    // pull refreshes them anyway.
+    if (_lastNoticeRows > 0 &&
+        _lastNoticeMicros * std::max<std::int64_t>(_rowsWritten, 1) / _lastNoticeRows >= kPageNoticeBudgetMicros) {
+        _pageNoticesPaused = true;
+        return;
+    }
     _lastPageNotice = current;
-    if (_deps.onPageWritten) _deps.onPageWritten();
+    if (!_deps.onPageWritten) return;
+    QElapsedTimer cost;
+    cost.start();
+    _deps.onPageWritten();
+    _lastNoticeMicros = cost.nsecsElapsed() / 1000;
+    _lastNoticeRows = std::max<std::int64_t>(_rowsWritten, 1);
+    // And they get at most a twentieth of the time.
+    _pageNoticeGapMicros = std::max<std::int64_t>(kPageNoticeGapMicros, 20 * _lastNoticeMicros);
+    if (_lastNoticeMicros >= kPageNoticeBudgetMicros) _pageNoticesPaused = true;
 }
 
 // ---- the pull ----
@@ -133,6 +153,11 @@ QCoro::Task<QString> MasterDataSync::gatedPull(bool full) {
 }
 
 QCoro::Task<QString> MasterDataSync::pull(bool full) {
+    _pageNoticesPaused = false;
+    _pageNoticeGapMicros = kPageNoticeGapMicros;
+    _rowsWritten = 0;
+    _lastNoticeRows = 0;
+    _lastNoticeMicros = 0;
     const PosIdentity identity = _deps.identityOf ? _deps.identityOf() : PosIdentity{};
     if (_deps.customerUploader) co_await _deps.customerUploader->pushDirty(full ? 20 : 5);
 

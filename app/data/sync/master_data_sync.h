@@ -66,6 +66,10 @@ public:
     static constexpr int kMaxPages = 2000;
     static constexpr int kSweepChunk = 500;
     static constexpr std::int64_t kMarkerMarginSeconds = 600;
+    /// Page notices: at most one a second, and none for the rest of a pull
+    /// once one took longer than this.
+    static constexpr std::int64_t kPageNoticeGapMicros = 1000000;
+    static constexpr std::int64_t kPageNoticeBudgetMicros = 25000;
 
     struct Dependencies {
         std::shared_ptr<db::PosDatabase> database;
@@ -174,6 +178,11 @@ private:
     bool _pulling = false;
     bool _offlineWarned = false;
     std::optional<DateTime> _lastPageNotice;
+    std::int64_t _pageNoticeGapMicros = kPageNoticeGapMicros;
+    bool _pageNoticesPaused = false;
+    std::int64_t _rowsWritten = 0;  ///< product and customer rows written in this pull
+    std::int64_t _lastNoticeRows = 0;
+    std::int64_t _lastNoticeMicros = 0;
 };
 
 }  // namespace vyk

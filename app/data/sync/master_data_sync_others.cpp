@@ -75,6 +75,7 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncCustomers(PosIdentity identity, b
             break;
         }
         _writeCustomers(page.items);
+        _rowsWritten += static_cast<std::int64_t>(page.items.size());
         if (sweepUnseen) {
             for (const Customer& customer : page.items) seen.insert(customer.customerId);
         }

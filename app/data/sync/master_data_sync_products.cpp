@@ -89,6 +89,7 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncProducts(PosIdentity identity) {
             for (const Product& product : page.products) seen.insert(product.productId);
         }
         _writeProducts(identity, page.products);
+        _rowsWritten += static_cast<std::int64_t>(page.products.size());
         sum += page.fetched;
         report({.stage = SyncStage::products,
                 .done = sum,
