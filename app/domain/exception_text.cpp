@@ -1,4 +1,4 @@
-#include "core/exception_text.h"
+#include "domain/exception_text.h"
 
 namespace vyk {
 
