@@ -6,6 +6,7 @@
 #include "application/providers/code_providers.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"
+#include "application/providers/provider_wiring.h"
 #include "application/providers/session_providers.h"
 #include "core/session.h"
 #include "core/transaction_code_generator.h"
@@ -19,16 +20,6 @@
 
 namespace vyk {
 namespace {
-
-/// The gateway of a cell, or none while no back end provides it.
-template <typename C>
-auto optionalGateway(const Ref& ref, const C& cell) -> std::decay_t<decltype(ref.watch(cell))> {
-    try {
-        return ref.watch(cell);
-    } catch (const NoGatewayError&) {
-        return nullptr;
-    }
-}
 
 double nextSpread() {
     static std::mt19937_64 generator{std::random_device{}()};

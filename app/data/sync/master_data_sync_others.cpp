@@ -1,0 +1,295 @@
+// The customer, category, walk-in customer, promotion and restaurant steps of
+// the master-data pull, and the customer search.
+#include <QCoro/QCoroTimer>
+#include <chrono>
+
+#include "core/default_customer.h"
+#include "core/exception_text.h"
+#include "data/local/customer_rows.h"
+#include "data/local/pos_database.h"
+#include "data/local/promotion_rows.h"
+#include "data/local/restaurant_rows.h"
+#include "data/repositories/local_promotion_repository.h"
+#include "data/sync/master_data_sync.h"
+#include "data/sync/offline_failure.h"
+#include "data/sync/sweep_ids.h"
+#include "domain/gateway/master_data_gateway.h"
+#include "domain/log.h"
+#include "domain/promotion/promotion_engine.h"
+
+namespace vyk {
+
+namespace {
+
+const QString kTag = QStringLiteral("sync");
+const QString kPromotionOwner = QStringLiteral("promotions.ownerLocationId");
+const QStringList kCustomersTable{QStringLiteral("customers")};
+
+const QString kInsertCustomer = QStringLiteral(
+    "INSERT OR REPLACE INTO customers (customer_id, customer_code, customer_name, customer_phone, landline, "
+    "customer_category_id, customer_category_name, address, is_wholesale, disp_status, is_default, is_dirty, "
+    "sync_error_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)");
+
+db::SqlValue textOrNull(const std::optional<QString>& text) {
+    return text ? db::SqlValue(*text) : db::SqlValue();
+}
+
+std::optional<QString> nonEmpty(const std::optional<QString>& text) {
+    if (!text || text->isEmpty()) return std::nullopt;
+    return text;
+}
+
+QSet<QString> dirtyCustomerIds(db::PosDatabase& database) {
+    QSet<QString> ids;
+    for (const db::ResultRow& row :
+         database.rawSelect(QStringLiteral("SELECT customer_id FROM customers WHERE is_dirty = 1"))) {
+        ids.insert(row.text(u"customer_id").value_or(QString()));
+    }
+    return ids;
+}
+
+}  // namespace
+
+// ---- customers ----
+
+QCoro::Task<std::int64_t> MasterDataSync::_syncCustomers(PosIdentity identity, bool sweepUnseen) {
+    const QString markerKey = customerMarkerKey(identity.accountId);
+    const QString repulledKey = customerRepulledKey(identity.accountId);
+    const DateTime since = _deps.database->getSetting(repulledKey) ? _lastSync(markerKey) : epoch();
+    const bool fromEpoch = !(since > epoch());
+    const std::optional<DateTime> changedSince = fromEpoch ? std::nullopt : std::optional<DateTime>(since);
+    DateTime stamp = now();
+    std::int64_t sum = 0;
+    std::int64_t knownTotal = 0;
+    bool totalGiven = false;
+    bool complete = false;
+    std::optional<QString> previousFirstId;
+    QSet<QString> seen;
+
+    for (int index = 0; index < kMaxPages; ++index) {
+        const CustomerPage page = co_await _deps.gateway->getCustomersByUpdateDate(identity, changedSince, index);
+        _throwIfDisposed();
+        if (index == 0 && page.serverTime) stamp = page.serverTime->toLocal();
+        if (page.items.empty()) {
+            complete = true;
+            break;
+        }
+        _writeCustomers(page.items);
+        _rowsWritten += static_cast<std::int64_t>(page.items.size());
+        if (sweepUnseen) {
+            for (const Customer& customer : page.items) seen.insert(customer.customerId);
+        }
+        if (page.total >= 0) {
+            knownTotal = page.total;
+            totalGiven = true;
+        }
+        const auto count = static_cast<std::int64_t>(page.items.size());
+        sum += count;
+        report({.stage = SyncStage::customers,
+                .done = sum,
+                .total = knownTotal,
+                .running = true,
+                .pageSize = SyncProgress::kCustomerPageSize});
+        _notifyPageWritten();
+        if ((knownTotal > 0 && sum >= knownTotal) || count < kCustomerPageSize) {
+            complete = true;
+            break;
+        }
+        const QString firstId = page.items.front().customerId;
+        if (previousFirstId && *previousFirstId == firstId) break;  // the same page again
+        previousFirstId = firstId;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        _throwIfDisposed();
+    }
+
+    if (complete && sweepUnseen && fromEpoch && totalGiven && sum >= knownTotal) _sweepCustomers(seen);
+    if (complete) {
+        _saveLastSync(markerKey, stamp);
+        if (fromEpoch) _deps.database->setSetting(repulledKey, QStringLiteral("1"));
+    }
+    co_return sum;
+}
+
+void MasterDataSync::_writeCustomers(const std::vector<Customer>& customers) {
+    db::PosDatabase& database = *_deps.database;
+    database.transaction([&] {
+        // A customer changed here and not yet uploaded keeps its changes: it
+        // goes up with the next upload and comes back clean.
+        const QSet<QString> dirty = dirtyCustomerIds(database);
+        for (const Customer& customer : customers) {
+            if (dirty.contains(customer.customerId)) continue;
+            database.rawUpdate(
+                kInsertCustomer,
+                {customer.customerId, textOrNull(customer.customerCode), customer.customerName,
+                 textOrNull(customer.customerPhone), textOrNull(customer.landline),
+                 customer.customerCategoryId.value_or(QString()), textOrNull(customer.customerCategoryName),
+                 textOrNull(customer.address), std::int64_t{customer.isWholesale ? 1 : 0}, customer.dispStatus,
+                 std::int64_t{customer.isDefault ? 1 : 0}},
+                kCustomersTable, db::UpdateKind::Insert);
+        }
+    });
+}
+
+std::int64_t MasterDataSync::_sweepCustomers(const QSet<QString>& seen) {
+    // Customers with unsent changes stay whatever the server says.
+    const QStringList gone = unseenIds(
+        *_deps.database, QStringLiteral("SELECT customer_id FROM customers WHERE is_dirty = 0"), QString(), seen);
+    if (gone.isEmpty()) return 0;
+    deleteIdsInChunks(*_deps.database, gone, kSweepChunk, {QStringLiteral("customers")}, QStringLiteral("customer_id"),
+                      QStringLiteral("is_dirty = 0"));
+    log::info(kTag, QStringLiteral("swept ") + QString::number(gone.size()) +
+                        QStringLiteral(" customers no longer on server"));
+    return gone.size();
+}
+
+// ---- customer categories, walk-in customer ----
+
+QCoro::Task<void> MasterDataSync::_syncCustomerCategories(PosIdentity identity) {
+    try {
+        const std::vector<CustomerCategory> categories = co_await _deps.gateway->getCustomerCategories(identity);
+        if (categories.empty()) co_return;
+        db::PosDatabase& database = *_deps.database;
+        const auto& table = database.customerCategories();
+        database.transaction([&] {
+            database.deleteWhere(table, table.column(u"location_id").equals(identity.locationId));
+            for (const CustomerCategory& category : categories) {
+                db::CustomerCategoriesCompanion row;
+                row.categoryId = category.categoryId;
+                row.categoryName = category.categoryName;
+                row.dispStatus = category.dispStatus;
+                row.locationId = identity.locationId;
+                database.insertOrUpdate(table, row);
+            }
+        });
+    } catch (...) {
+        log::error(kTag, QStringLiteral("customer groups sync failed"), exceptionText(std::current_exception()));
+    }
+}
+
+QCoro::Task<void> MasterDataSync::_syncDefaultCustomer(PosIdentity identity) {
+    try {
+        const std::optional<Customer> customer = co_await _deps.gateway->getDefaultCustomer(identity);
+        if (!customer || customer->customerName.trimmed().isEmpty() || *_disposed) co_return;
+        DefaultCustomer::store(*_deps.database, identity.accountId,
+                               DefaultCustomerInfo{.id = customer->customerId,
+                                                   .name = customer->customerName.trimmed(),
+                                                   .code = nonEmpty(customer->customerCode),
+                                                   .categoryId = customer->customerCategoryId.value_or(QString()),
+                                                   .phone = nonEmpty(customer->customerPhone)});
+    } catch (...) {
+        log::error(kTag, QStringLiteral("default customer sync failed"), exceptionText(std::current_exception()));
+    }
+}
+
+// ---- promotions ----
+
+QCoro::Task<std::int64_t> MasterDataSync::_syncPromotions(PosIdentity identity) {
+    try {
+        std::vector<PromotionProgram> programs = co_await _deps.gateway->getPromotionPrograms(identity);
+        if (*_disposed) co_return 0;
+        db::PosDatabase& database = *_deps.database;
+        database.transaction([&] {
+            database.deleteWhere(database.promotionPrograms());
+            database.setSetting(kPromotionOwner, identity.locationId);
+            for (const PromotionProgram& program : programs) {
+                database.insertOrUpdate(database.promotionPrograms(), LocalPromotionRepository::toCompanion(program));
+            }
+        });
+        const auto count = static_cast<std::int64_t>(programs.size());
+        if (_deps.promotions) _deps.promotions->setPromotions(std::move(programs));
+        co_return count;
+    } catch (...) {
+        log::error(kTag, QStringLiteral("promotions sync failed"), exceptionText(std::current_exception()));
+    }
+    co_return 0;
+}
+
+QCoro::Task<void> MasterDataSync::loadPromotionsFromDb() {
+    auto self = shared_from_this();
+    db::PosDatabase& database = *_deps.database;
+    const QString owner = database.getSetting(kPromotionOwner).value_or(QString()).trimmed();
+    const PosIdentity identity = _deps.identityOf ? _deps.identityOf() : PosIdentity{};
+    if (!owner.isEmpty() && !identity.locationId.isEmpty() && owner != identity.locationId) {
+        if (_deps.promotions) _deps.promotions->setPromotions({});
+        co_return;
+    }
+    std::vector<PromotionProgram> programs;
+    for (const db::PromotionProgram& row : database.select<db::PromotionProgram>(database.promotionPrograms())) {
+        programs.push_back(LocalPromotionRepository::fromRow(row));
+    }
+    if (_deps.promotions) _deps.promotions->setPromotions(std::move(programs));
+}
+
+// ---- restaurant layout ----
+
+QCoro::Task<std::int64_t> MasterDataSync::_syncRestaurant(PosIdentity identity) {
+    if (identity.locationId.isEmpty()) co_return 0;
+    try {
+        const std::vector<Area> areas = co_await _deps.gateway->getAreas(identity);
+        const std::vector<DiningTable> tables = co_await _deps.gateway->getTables(identity);
+        const std::vector<ProductPrinter> printers = co_await _deps.gateway->getProductPrinters(identity);
+        db::PosDatabase& database = *_deps.database;
+        const QString& location = identity.locationId;
+        database.transaction([&] {
+            database.deleteWhere(database.areas(), database.areas().column(u"location_id").equals(location));
+            database.deleteWhere(database.diningTables(),
+                                 database.diningTables().column(u"location_id").equals(location));
+            database.deleteWhere(database.productPrinters(),
+                                 database.productPrinters().column(u"location_id").equals(location));
+            for (const Area& area : areas) {
+                db::AreasCompanion row;
+                row.areaId = area.areaId;
+                row.areaName = area.areaName;
+                row.dispStatus = area.dispStatus;
+                row.locationId = location;
+                database.insertOrUpdate(database.areas(), row);
+            }
+            for (const DiningTable& table : tables) {
+                db::DiningTablesCompanion row;
+                row.tableId = table.tableId;
+                row.areaId = table.areaId;
+                row.tableLabel = table.tableName;
+                row.capacity = table.capacity;
+                row.dispStatus = table.dispStatus;
+                row.locationId = location;
+                database.insertOrUpdate(database.diningTables(), row);
+            }
+            for (const ProductPrinter& printer : printers) {
+                db::ProductPrintersCompanion row;
+                row.printerId = printer.printerId;
+                row.productId = printer.productId;
+                row.printerName = printer.printerName;
+                row.ipAddress = printer.ipAddress;
+                row.paperSize = printer.paperSize;
+                row.dispStatus = printer.dispStatus;
+                row.locationId = location;
+                database.insertOrUpdate(database.productPrinters(), row);
+            }
+        });
+        co_return static_cast<std::int64_t>(tables.size());
+    } catch (...) {
+        log::warn(kTag, QStringLiteral("restaurant data sync failed"), exceptionText(std::current_exception()));
+    }
+    co_return 0;
+}
+
+// ---- customer search ----
+
+QCoro::Task<std::vector<Customer>> MasterDataSync::lookupCustomers(QString search) {
+    auto self = shared_from_this();
+    const PosIdentity identity = _deps.identityOf ? _deps.identityOf() : PosIdentity{};
+    if (!_deps.serverLookups || identity.accountId.isEmpty() || search.trimmed().isEmpty()) co_return {};
+    try {
+        std::vector<Customer> found = co_await _deps.gateway->searchCustomers(identity, search);
+        if (*_disposed) co_return {};
+        std::erase_if(found, [](const Customer& customer) { return customer.dispStatus != QLatin1String("1"); });
+        _writeCustomers(found);
+        co_return found;
+    } catch (...) {
+        const auto error = std::current_exception();
+        if (!offlineKindOf(error)) log::warn(kTag, QStringLiteral("customer lookup failed"), exceptionText(error));
+    }
+    co_return {};
+}
+
+}  // namespace vyk
