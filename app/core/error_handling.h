@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/exception_text.h"
+#include "domain/exception_text.h"
 
 #include <QString>
 #include <exception>
