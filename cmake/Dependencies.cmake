@@ -12,3 +12,6 @@ pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 # CUPS for raw and direct printing; the session bus for the touch keyboard.
 find_package(Cups REQUIRED)
 find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)
+# Picture shrinking and the support bundle's zipping run in worker threads; QuaZip writes the bundle.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Concurrent)
+find_package(QuaZip-Qt6 REQUIRED)

@@ -1,0 +1,263 @@
+#include "data/images/product_image_file_store.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <cmath>
+#include <stdexcept>
+
+#include "domain/json.h"
+#include "domain/log.h"
+
+namespace vyk {
+namespace {
+
+const QString kIndexName = QStringLiteral("index.json");
+const QString kTag = QStringLiteral("images");
+
+/// The JSON value's text, or its text form when it is not text.
+QString textForm(const Json& value) {
+    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+    return QString::fromStdString(value.dump());
+}
+
+std::shared_ptr<ProductImageFileStore>& currentSlot() {
+    static std::shared_ptr<ProductImageFileStore> slot;
+    return slot;
+}
+
+/// Writes bytes under "<path>.tmp", flushed to disk, then moves them onto path.
+bool writeThroughTemporary(const QString& path, const QByteArray& bytes, QString* error) {
+    const QString temporary = path + QStringLiteral(".tmp");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        *error = file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        *error = file.errorString();
+        file.close();
+        QFile::remove(temporary);
+        return false;
+    }
+    file.close();
+    QFile::remove(path);
+    if (!QFile::rename(temporary, path)) {
+        *error = QStringLiteral("cannot move %1 into place").arg(QFileInfo(path).fileName());
+        QFile::remove(temporary);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ProductImageFileStore::ProductImageFileStore(QString directory) : _directory(std::move(directory)) {}
+
+bool ProductImageFileStore::isPlainName(const QString& name) {
+    if (name.isEmpty() || name == u"." || name == u"..") return false;
+    for (const QChar c : name) {
+        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 0x20) return false;
+    }
+    return true;
+}
+
+QString ProductImageFileStore::fileNameFor(const QString& productId, const QString& version) {
+    const QByteArray digest = QCryptographicHash::hash(version.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return productId + u'_' + QString::fromLatin1(digest.left(12)) + QStringLiteral(".jpg");
+}
+
+std::shared_ptr<ProductImageFileStore> ProductImageFileStore::open(const QString& directory) {
+    auto store = std::make_shared<ProductImageFileStore>(directory);
+    store->readIndex();
+    return store;
+}
+
+std::shared_ptr<ProductImageFileStore> ProductImageFileStore::openAccount(const QString& root,
+                                                                          const QString& accountId) {
+    if (!isPlainName(accountId)) {
+        log::warn(kTag, QStringLiteral("account id is not a plain folder name; no picture cache"));
+        return nullptr;
+    }
+    return open(QDir(root).filePath(accountId));
+}
+
+void ProductImageFileStore::readIndex() {
+    static const QRegularExpression fileShape(QStringLiteral("^(.+)_[0-9a-f]{12}\\.jpg$"));
+    try {
+        if (!QDir().mkpath(_directory)) throw std::runtime_error("cannot create the picture folder");
+        QFile file(QDir(_directory).filePath(kIndexName));
+        if (!file.exists()) return;
+        if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
+        const std::optional<Json> document = json::parse(file.readAll());
+        if (!document) throw std::runtime_error("invalid JSON");
+        if (!document->is_object()) return;
+        const Json& items = json::member(*document, "items");
+        if (items.is_object()) {
+            for (const auto& [key, value] : items.items()) {
+                if (!value.is_object()) continue;
+                const Json& v = json::member(value, "v");
+                const Json& f = json::member(value, "f");
+                if (!v.is_string() || !f.is_string()) continue;
+                const QString productId = QString::fromStdString(key);
+                Entry entry{textForm(v), textForm(f), 0};
+                // Only our own file names: nothing outside the folder is ever named.
+                const auto match = fileShape.match(entry.f);
+                if (!isPlainName(productId) || !match.hasMatch() || match.captured(1) != productId) continue;
+                if (value.contains("b")) {
+                    const Json& b = value.at("b");
+                    if (!b.is_number()) throw std::runtime_error("\"b\" is not a number");
+                    entry.b = b.is_number_float() ? static_cast<qint64>(std::trunc(b.get<double>())) : b.get<qint64>();
+                }
+                record(productId, std::move(entry));
+            }
+        }
+        const Json& known = json::member(*document, "known");
+        if (known.is_array()) {
+            QSet<QString> ids;
+            for (const Json& id : known) ids.insert(textForm(id));
+            _known = std::move(ids);
+        }
+    } catch (const std::exception& error) {
+        log::warn(kTag, QStringLiteral("product image index unreadable"), QString::fromUtf8(error.what()));
+        _entries.clear();
+        _order.clear();
+        _totalBytes = 0;
+        _known.reset();
+    }
+}
+
+void ProductImageFileStore::record(const QString& productId, Entry entry) {
+    auto existing = _entries.find(productId);
+    if (existing != _entries.end()) {
+        _totalBytes -= existing->b;
+        _totalBytes += entry.b;
+        *existing = std::move(entry);
+        return;
+    }
+    _totalBytes += entry.b;
+    _order.append(productId);
+    _entries.insert(productId, std::move(entry));
+}
+
+void ProductImageFileStore::put(const QString& productId, const QString& version, const QByteArray& bytes) {
+    if (!isPlainName(productId)) throw std::runtime_error("product id is not a plain name");
+    const QString fileName = fileNameFor(productId, version);
+    QString error;
+    if (!writeThroughTemporary(QDir(_directory).filePath(fileName), bytes, &error))
+        throw std::runtime_error(error.toStdString());
+    const std::optional<Entry> previous = entryFor(productId);
+    record(productId, Entry{version, fileName, bytes.size()});
+    if (previous && previous->f != fileName) _deleteQuietly(previous->f);
+    touched();
+}
+
+void ProductImageFileStore::remove(const QString& productId) {
+    auto found = _entries.find(productId);
+    if (found == _entries.end()) return;
+    const QString fileName = found->f;
+    _totalBytes -= found->b;
+    _entries.erase(found);
+    _order.removeOne(productId);
+    _deleteQuietly(fileName);
+    touched();
+}
+
+void ProductImageFileStore::touched() {
+    ++_changeCounter;
+    _dirty = true;
+    emit changed();
+    if (_autoFlush) flush();
+}
+
+void ProductImageFileStore::_deleteQuietly(const QString& fileName) {
+    if (!isPlainName(fileName)) return;
+    QFile::remove(QDir(_directory).filePath(fileName));
+}
+
+void ProductImageFileStore::flush() {
+    _dirty = false;
+    Json items = Json::object();
+    for (const QString& id : std::as_const(_order)) {
+        const Entry& entry = _entries[id];
+        Json item = Json::object();
+        item["v"] = entry.v.toStdString();
+        item["f"] = entry.f.toStdString();
+        item["b"] = entry.b;
+        items[id.toStdString()] = std::move(item);
+    }
+    Json document = Json::object();
+    document["items"] = std::move(items);
+    if (_known) {
+        Json known = Json::array();
+        for (const QString& id : *_known) known.push_back(id.toStdString());
+        document["known"] = std::move(known);
+    }
+    QString error;
+    if (!writeThroughTemporary(QDir(_directory).filePath(kIndexName), json::dump(document), &error)) {
+        // Stays dirty: the next flush, or the end of the run, writes it again.
+        _dirty = true;
+        log::warn(kTag, QStringLiteral("product image index write failed"), error);
+    }
+}
+
+int ProductImageFileStore::sweepOrphans() {
+    QSet<QString> keep{kIndexName};
+    for (const Entry& entry : std::as_const(_entries)) keep.insert(entry.f);
+    int deleted = 0;
+    QDirIterator listing(_directory, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (listing.hasNext()) {
+        const QFileInfo info(listing.next());
+        if (info.isSymLink() || !info.isFile()) continue;
+        if (keep.contains(info.fileName())) continue;
+        if (!QFile::remove(info.filePath())) break;
+        ++deleted;
+    }
+    return deleted;
+}
+
+std::optional<ProductImageFileStore::Entry> ProductImageFileStore::entryFor(const QString& productId) const {
+    auto found = _entries.constFind(productId);
+    if (found == _entries.constEnd()) return std::nullopt;
+    return *found;
+}
+
+std::optional<QString> ProductImageFileStore::fileFor(const QString& productId) const {
+    auto found = _entries.constFind(productId);
+    if (found == _entries.constEnd()) return std::nullopt;
+    return QDir(_directory).filePath(found->f);
+}
+
+bool ProductImageFileStore::knownWithoutImage(const QString& productId) const {
+    return _known && !_known->contains(productId) && !_entries.contains(productId);
+}
+
+void ProductImageFileStore::setKnownWithImage(QSet<QString> productIds) {
+    _known = std::move(productIds);
+    _dirty = true;
+}
+
+std::shared_ptr<ProductImageFileStore> ProductImageFileStore::current() {
+    return currentSlot();
+}
+
+void ProductImageFileStore::setCurrent(std::shared_ptr<ProductImageFileStore> store) {
+    currentSlot() = std::move(store);
+}
+
+void ProductImageFileStore::clearCurrent(const ProductImageFileStore* store) {
+    if (currentSlot().get() == store) currentSlot().reset();
+}
+
+std::optional<QString> productIdFromImageUrl(const QString& address) {
+    static const QRegularExpression pattern(QStringLiteral("/product/(\\d+)/image(?:[?#]|$)"));
+    const auto match = pattern.match(address);
+    if (!match.hasMatch()) return std::nullopt;
+    return match.captured(1);
+}
+
+}  // namespace vyk
