@@ -12,3 +12,4 @@ pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 # CUPS for raw and direct printing; the session bus for the touch keyboard.
 find_package(Cups REQUIRED)
 find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)
+pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
