@@ -15,3 +15,4 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)
 # Picture shrinking and the support bundle's zipping run in worker threads; QuaZip writes the bundle.
 find_package(Qt6 6.4 REQUIRED COMPONENTS Concurrent)
 find_package(QuaZip-Qt6 REQUIRED)
+pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)

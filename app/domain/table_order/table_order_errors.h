@@ -1,0 +1,38 @@
+#pragma once
+
+#include <exception>
+#include <stdexcept>
+
+#include <QString>
+
+namespace vyk {
+
+/// The serving terminal gave no response at all (refused, timed out, broken).
+class LanServerUnreachable : public std::runtime_error {
+public:
+    LanServerUnreachable(QString host, QString causeText, std::exception_ptr cause = nullptr)
+        : std::runtime_error(("LanServerUnreachable(" + host + "): " + causeText).toStdString()),
+          _host(std::move(host)),
+          _causeText(std::move(causeText)),
+          _cause(std::move(cause)) {}
+
+    const QString& host() const { return _host; }
+    const QString& causeText() const { return _causeText; }
+    /// The HTTP client's error.
+    const std::exception_ptr& cause() const { return _cause; }
+
+private:
+    QString _host;
+    QString _causeText;
+    std::exception_ptr _cause;
+};
+
+/// A table order of another account or store: a store serves only its own,
+/// and never overwrites a row stored under another.
+class ForeignTableOrder : public std::runtime_error {
+public:
+    explicit ForeignTableOrder(const QString& orderId)
+        : std::runtime_error(("table order of another account or store: " + orderId).toStdString()) {}
+};
+
+}  // namespace vyk

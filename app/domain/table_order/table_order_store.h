@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include "domain/observable.h"
+#include "domain/sale/sale_document.h"
+#include "domain/table_order/open_table_summary.h"
+
+namespace vyk {
+
+/// The one place where the restaurant's open table orders live. Every write
+/// carries the version its writer last read; a write over a newer version is
+/// refused with OrderConflict. Writes take the caller's document by value and
+/// give back the stored one, so a refused or failed write changes nothing the
+/// caller holds.
+class TableOrderStore {
+public:
+    virtual ~TableOrderStore() = default;
+
+    /// The table's open order, or none.
+    virtual QCoro::Task<std::optional<SaleDocument>> findOpenByTable(QString tableId) = 0;
+    /// Stores an open order; gives it with its new version (and its code,
+    /// POS token and remote id where they were filled in).
+    virtual QCoro::Task<SaleDocument> saveOpen(SaleDocument order) = 0;
+    /// Turns a paid order into an invoice (status "1"); gives the invoice.
+    virtual QCoro::Task<SaleDocument> finalizePaid(SaleDocument order) = 0;
+    /// Removes an open order. With `version`, a stored order of another
+    /// version is refused as stale; a paid one stays and is refused as
+    /// finalized. No stored order: nothing happens.
+    virtual QCoro::Task<void> remove(QString orderId, std::optional<std::int64_t> version = std::nullopt) = 0;
+
+    virtual Observable<std::set<QString>> occupiedTables() = 0;
+    virtual Observable<std::set<QString>> reservedTables() = 0;
+    virtual Observable<std::set<QString>> printedTables() = 0;
+    virtual Observable<std::map<QString, OpenTableSummary>> openTableSummaries() = 0;
+};
+
+}  // namespace vyk

@@ -1,0 +1,157 @@
+#include "lan/lan_router.h"
+
+#include <QUrl>
+
+#include "data/remote/order_json_dto.h"
+#include "domain/json.h"
+#include "domain/log.h"
+#include "domain/payment/walk_in_loan_rejected.h"
+#include "domain/table_order/order_conflict.h"
+#include "domain/table_order/table_order_errors.h"
+#include "lan/local_table_order_store.h"
+#include "lan/order_conflict_json.h"
+
+namespace vyk {
+
+namespace {
+
+const QString kTag = QStringLiteral("lan");
+const QByteArray kJsonType = QByteArrayLiteral("application/json; charset=utf-8");
+const QByteArray kTextType = QByteArrayLiteral("text/plain; charset=utf-8");
+
+/// A request that breaks the protocol; answered 500 like any other failure.
+class BadLanRequest : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+LanReply jsonReply(const Json& value, int status = 200) {
+    return {status, json::dump(value), kJsonType};
+}
+LanReply empty(int status) {
+    return {status, {}, {}};
+}
+
+/// The id after the last "/" of a path, percent-decoded.
+QString lastSegment(const QByteArray& path) {
+    return QUrl::fromPercentEncoding(path.mid(path.lastIndexOf('/') + 1));
+}
+
+Json optionalJsonText(const std::optional<QString>& text) {
+    return text ? json::fromQString(*text) : Json();
+}
+
+}  // namespace
+
+LanRouter::LanRouter(std::shared_ptr<LocalTableOrderStore> store, LanPeerPolicy policy, std::function<DateTime()> clock)
+    : _store(std::move(store)), _policy(std::move(policy)), _clock(std::move(clock)) {}
+
+LanReply LanRouter::route(const LanRequest& request, std::int64_t posToken) const {
+    if (!_policy.allows(request.peer)) return empty(403);
+    if (request.body.size() > kBodyLimit) return empty(413);
+    try {
+        return handle(request, posToken);
+    } catch (const WalkInLoanRejected& rejected) {
+        log::warn(kTag, QStringLiteral("walk-in loan rejected"));
+        Json body = Json::object();
+        body["success"] = false;
+        body["message"] = "error_invoice_loan_requires_customer";
+        return jsonReply(body, 422);
+    } catch (const OrderConflict& conflict) {
+        log::warn(kTag, QStringLiteral("order conflict rejected: ") + orderConflictKindName(conflict.kind()));
+        return jsonReply(orderConflictToJson(conflict), 409);
+    } catch (const ForeignTableOrder& foreign) {
+        log::warn(kTag, QStringLiteral("lan request of another account or store refused"),
+                  QString::fromUtf8(foreign.what()));
+        return empty(403);
+    } catch (const std::exception& error) {
+        // The detail stays in the log: a peer learns nothing of the database.
+        log::error(kTag, QStringLiteral("lan request failed"), QString::fromUtf8(error.what()));
+    } catch (...) {
+        log::error(kTag, QStringLiteral("lan request failed"));
+    }
+    return {500, QByteArrayLiteral("lan request failed"), kTextType};
+}
+
+LanReply LanRouter::handle(const LanRequest& request, std::int64_t posToken) const {
+    const QByteArray& path = request.path;
+    const bool get = request.method == "GET";
+    const bool post = request.method == "POST";
+    if (path == "/qj/ping") {
+        Json body = Json::object();
+        body["ok"] = true;
+        body["accountId"] = json::fromQString(_store->accountId());
+        body["locationId"] = json::fromQString(_store->locationId());
+        return jsonReply(body);
+    }
+    if (get && path == "/qj/orders/open") return openOrders();
+    if (get && path.startsWith("/qj/orders/byTable/")) {
+        const auto order = _store->findOpenByTableNow(lastSegment(path));
+        return jsonReply(order ? OrderJsonDto::toJson(*order) : Json());
+    }
+    if (post && path == "/qj/orders/save") return save(request, posToken);
+    if (post && path.startsWith("/qj/orders/remove/")) {
+        std::optional<std::int64_t> version;
+        for (const auto& [key, value] : request.query) {
+            if (key != QLatin1String("version")) continue;
+            bool ok = false;
+            version = value.toLongLong(&ok);
+            if (!ok) throw BadLanRequest("version is not a whole number");
+        }
+        _store->removeNow(lastSegment(path), version);
+        Json body = Json::object();
+        body["ok"] = true;
+        return jsonReply(body);
+    }
+    return empty(404);
+}
+
+LanReply LanRouter::openOrders() const {
+    const DateTime now = _clock();
+    Json list = Json::array();
+    const OpenOrderRows rows = _store->openOrdersNow();
+    for (const OpenOrderRow& row : *rows) {
+        const SaleDocument& order = row.order;
+        Json item = Json::object();
+        item["tableId"] = json::fromQString(row.tableId);
+        item["orderId"] = json::fromQString(row.orderId);
+        item["reserved"] = order.checkinDate && *order.checkinDate > now;
+        item["printed"] = order.provisionalPrintedAt.has_value();
+        item["amount"] = json::decimalText(order.amount);
+        item["checkinDate"] = order.checkinDate ? json::fromQString(order.checkinDate->toLocal().toIso8601()) : Json();
+        item["numOfGuest"] = order.numOfGuest;
+        list.push_back(std::move(item));
+    }
+    return jsonReply(list);
+}
+
+LanReply LanRouter::save(const LanRequest& request, std::int64_t posToken) const {
+    const QString text = QString::fromUtf8(request.body);
+    if (text.toUtf8() != request.body) throw BadLanRequest("body is not UTF-8");
+    const std::optional<Json> body = json::parse(request.body);
+    if (!body || !body->is_object()) throw BadLanRequest("body is not a JSON object");
+    const Json& orderJson = json::member(*body, "order");
+    if (!orderJson.is_object()) throw BadLanRequest("order is not a JSON object");
+    const Json& finalizedJson = json::member(*body, "finalized");
+    if (!finalizedJson.is_null() && !finalizedJson.is_boolean()) throw BadLanRequest("finalized is not a boolean");
+    const bool finalized = finalizedJson.is_boolean() && finalizedJson.get<bool>();
+
+    SaleDocument order = OrderJsonDto::fromJson(orderJson);
+    if (!finalized) order.dispStatus = QStringLiteral("OPEN");
+    const SaleDocument stored = finalized ? _store->finalizePaidWith(std::move(order), posToken)
+                                          : _store->saveOpenWith(std::move(order), posToken);
+
+    Json reply = Json::object();
+    reply["ok"] = true;
+    reply["version"] = stored.version;
+    reply["code"] = optionalJsonText(stored.code);
+    reply["posToken"] = stored.posToken;
+    reply["remoteId"] = optionalJsonText(stored.remoteId);
+    if (finalized) {
+        reply["refTransactionCode"] = optionalJsonText(stored.refTransactionCode);
+        reply["originOrderCode"] = optionalJsonText(stored.originOrderCode);
+    }
+    return jsonReply(reply);
+}
+
+}  // namespace vyk

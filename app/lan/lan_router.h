@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QString>
+
+#include "domain/date_time.h"
+#include "lan/lan_peer_policy.h"
+
+namespace vyk {
+
+class LocalTableOrderStore;
+
+/// One request to the order server, as it arrived.
+struct LanRequest {
+    QByteArray method;
+    /// The path as sent (still percent-encoded), without the query.
+    QByteArray path;
+    QList<std::pair<QString, QString>> query;
+    QHostAddress peer;
+    QByteArray body;
+};
+
+struct LanReply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType;
+};
+
+/// Answers the order server's routes from the serving terminal's own store,
+/// for its own account and store only. Synchronous: the store's check, code
+/// and write of one request run without a pause, so requests never interleave.
+class LanRouter {
+public:
+    static constexpr qsizetype kBodyLimit = 2 * 1024 * 1024;
+
+    LanRouter(std::shared_ptr<LocalTableOrderStore> store, LanPeerPolicy policy,
+              std::function<DateTime()> clock = &DateTime::now);
+
+    /// The reply; never throws. `posToken` numbers the codes drawn.
+    LanReply route(const LanRequest& request, std::int64_t posToken) const;
+    bool allows(const QHostAddress& peer) const { return _policy.allows(peer); }
+
+private:
+    LanReply handle(const LanRequest& request, std::int64_t posToken) const;
+    LanReply openOrders() const;
+    LanReply save(const LanRequest& request, std::int64_t posToken) const;
+
+    std::shared_ptr<LocalTableOrderStore> _store;
+    LanPeerPolicy _policy;
+    std::function<DateTime()> _clock;
+};
+
+}  // namespace vyk

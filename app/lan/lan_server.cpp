@@ -1,0 +1,311 @@
+#include "lan/lan_server.h"
+
+#include <sys/socket.h>
+
+#include <netinet/in.h>
+
+#include <microhttpd.h>
+
+#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
+#include <QHostInfo>
+#include <QNetworkInterface>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include "domain/log.h"
+#include "lan/lan_router.h"
+#include "lan/local_table_order_store.h"
+
+namespace vyk {
+
+namespace {
+
+const QString kTag = QStringLiteral("lan");
+constexpr int kBindAttempts = 5;
+constexpr auto kBindPause = std::chrono::milliseconds(200);
+constexpr unsigned kHeaderMemory = 16 * 1024;
+constexpr unsigned kConnectionsPerAddress = 32;
+constexpr unsigned kConnections = 128;
+constexpr unsigned kIdleSeconds = 30;
+
+QHostAddress addressOf(const struct sockaddr* address) {
+    if (address && address->sa_family == AF_INET) return QHostAddress(address);
+    return {};
+}
+
+/// Keeps the path as sent: ids are decoded segment by segment by the router.
+size_t keepEscaped(void*, struct MHD_Connection*, char* text) {
+    return std::strlen(text);
+}
+
+}  // namespace
+
+/// One request while it is read and answered.
+struct LanServer::Connection {
+    LanRequest request;
+    MHD_Connection* connection = nullptr;
+    bool tooLarge = false;
+    bool dispatched = false;
+    std::optional<LanReply> reply;
+};
+
+struct LanServerCallbacks {
+    static MHD_Result onAccept(void* self, const struct sockaddr* address, socklen_t) {
+        auto* server = static_cast<LanServer*>(self);
+        return server->_router->allows(addressOf(address)) ? MHD_YES : MHD_NO;
+    }
+
+    static MHD_Result queue(MHD_Connection* connection, const LanReply& reply) {
+        MHD_Response* response = MHD_create_response_from_buffer(
+            static_cast<size_t>(reply.body.size()), const_cast<char*>(reply.body.constData()), MHD_RESPMEM_MUST_COPY);
+        if (!response) return MHD_NO;
+        if (!reply.contentType.isEmpty())
+            MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.constData());
+        const MHD_Result result = MHD_queue_response(connection, static_cast<unsigned>(reply.status), response);
+        MHD_destroy_response(response);
+        return result;
+    }
+
+    static MHD_Result onQueryValue(void* cls, enum MHD_ValueKind, const char* key, const char* value) {
+        auto* state = static_cast<LanServer::Connection*>(cls);
+        state->request.query.append({QString::fromUtf8(key), value ? QString::fromUtf8(value) : QString()});
+        return MHD_YES;
+    }
+
+    static MHD_Result onRequest(void* self, MHD_Connection* connection, const char* url, const char* method,
+                                const char*, const char* uploadData, size_t* uploadSize, void** context) {
+        auto* server = static_cast<LanServer*>(self);
+        auto* state = static_cast<LanServer::Connection*>(*context);
+        if (!state) {
+            state = new LanServer::Connection;
+            *context = state;
+            state->request.method = method;
+            state->request.path = url;
+            const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+            state->request.peer = addressOf(info ? info->client_addr : nullptr);
+            MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &onQueryValue, state);
+            if (const char* length =
+                    MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
+                if (QByteArray(length).toLongLong() > LanRouter::kBodyLimit) state->tooLarge = true;
+            }
+            return MHD_YES;
+        }
+        if (*uploadSize != 0) {
+            // The body arrives in pieces; past the cap the rest is dropped unread.
+            if (!state->tooLarge) {
+                if (state->request.body.size() + static_cast<qsizetype>(*uploadSize) > LanRouter::kBodyLimit) {
+                    state->tooLarge = true;
+                    state->request.body.clear();
+                } else {
+                    state->request.body.append(uploadData, static_cast<qsizetype>(*uploadSize));
+                }
+            }
+            *uploadSize = 0;
+            return MHD_YES;
+        }
+        if (state->tooLarge) return queue(connection, {413, {}, {}});
+        if (state->reply) return queue(connection, *state->reply);
+        if (!state->dispatched) {
+            state->dispatched = true;
+            server->dispatch(connection, state);
+            if (state->reply) return queue(connection, *state->reply);
+        }
+        return MHD_YES;
+    }
+
+    static void onCompleted(void* self, MHD_Connection*, void** context, enum MHD_RequestTerminationCode) {
+        auto* server = static_cast<LanServer*>(self);
+        auto* state = static_cast<LanServer::Connection*>(*context);
+        if (!state) return;
+        server->_suspended.erase(state);
+        delete state;
+        *context = nullptr;
+    }
+};
+
+LanServer::LanServer(std::shared_ptr<LocalTableOrderStore> store, TokenSource posToken, Options options)
+    : _store(std::move(store)), _posToken(std::move(posToken)), _options(std::move(options)) {
+    _router = std::make_unique<LanRouter>(_store, _options.policy.value_or(LanPeerPolicy::localNetwork()));
+}
+
+LanServer::~LanServer() {
+    *_alive = false;
+    stop();
+}
+
+QCoro::Task<void> LanServer::start() {
+    if (_daemon) co_return;
+    if (_starting) {
+        const std::uint64_t generation = _generation;
+        co_await qCoro(this, &LanServer::startSettled);
+        if (generation == _generation && _startError) std::rethrow_exception(_startError);
+        co_return;
+    }
+    _starting = true;
+    _startError = nullptr;
+    try {
+        co_await bind();
+    } catch (...) {
+        _startError = std::current_exception();
+    }
+    _starting = false;
+    Q_EMIT startSettled();
+    if (_startError) std::rethrow_exception(_startError);
+}
+
+MHD_Daemon* LanServer::openDaemon() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(_options.port);
+    address.sin_addr.s_addr = htonl(_options.bindAddress.toIPv4Address());
+    return MHD_start_daemon(MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, _options.port, &LanServerCallbacks::onAccept,
+                            this, &LanServerCallbacks::onRequest, this, MHD_OPTION_SOCK_ADDR, &address,
+                            MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<size_t>(kHeaderMemory),
+                            MHD_OPTION_PER_IP_CONNECTION_LIMIT, kConnectionsPerAddress, MHD_OPTION_CONNECTION_LIMIT,
+                            kConnections, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_UNESCAPE_CALLBACK,
+                            &keepEscaped, nullptr, MHD_OPTION_NOTIFY_COMPLETED, &LanServerCallbacks::onCompleted, this,
+                            MHD_OPTION_END);
+}
+
+QCoro::Task<void> LanServer::bind() {
+    const std::uint64_t generation = ++_generation;
+    const std::shared_ptr<bool> alive = _alive;
+    MHD_Daemon* daemon = nullptr;
+    for (int attempt = 1; attempt <= kBindAttempts; ++attempt) {
+        daemon = openDaemon();
+        if (daemon || attempt == kBindAttempts) break;
+        co_await QCoro::sleepFor(kBindPause);
+        if (!*alive) co_return;
+        if (generation != _generation) co_return;  // stopped while binding
+    }
+    if (!daemon) throw std::runtime_error("lan server could not bind port " + std::to_string(_options.port));
+    if (generation != _generation) {
+        MHD_stop_daemon(daemon);
+        co_return;
+    }
+    _daemon = daemon;
+    const MHD_DaemonInfo* portInfo = MHD_get_daemon_info(_daemon, MHD_DAEMON_INFO_BIND_PORT);
+    _boundPort = portInfo ? portInfo->port : _options.port;
+    const MHD_DaemonInfo* epollInfo = MHD_get_daemon_info(_daemon, MHD_DAEMON_INFO_EPOLL_FD);
+    _notifier = new QSocketNotifier(epollInfo->epoll_fd, QSocketNotifier::Read, this);
+    connect(_notifier, &QSocketNotifier::activated, this, [this] { pump(); });
+    _timeout = new QTimer(this);
+    _timeout->setSingleShot(true);
+    connect(_timeout, &QTimer::timeout, this, [this] { pump(); });
+    scheduleTimeout();
+    startBeacon();
+}
+
+void LanServer::pump() {
+    if (!_daemon) return;
+    MHD_run(_daemon);
+    scheduleTimeout();
+}
+
+void LanServer::scheduleTimeout() {
+    if (!_daemon || !_timeout) return;
+    MHD_UNSIGNED_LONG_LONG wait = 0;
+    if (MHD_get_timeout(_daemon, &wait) == MHD_YES)
+        _timeout->start(static_cast<int>(std::min<MHD_UNSIGNED_LONG_LONG>(wait, 60000)));
+    else
+        _timeout->stop();
+}
+
+void LanServer::dispatch(MHD_Connection* connection, Connection* state) {
+    if (_token) {
+        state->reply = _router->route(state->request, *_token);
+        return;
+    }
+    // Only the first request waits for the POS token; its connection sleeps meanwhile.
+    MHD_suspend_connection(connection);
+    state->connection = connection;
+    _suspended.insert(state);
+    answer(connection, state);
+}
+
+QCoro::Task<void> LanServer::answer(MHD_Connection* connection, Connection* state) {
+    const std::shared_ptr<bool> alive = _alive;
+    const std::uint64_t generation = _generation;
+    std::optional<std::int64_t> token;
+    try {
+        token = co_await _posToken();
+    } catch (const std::exception& error) {
+        log::error(kTag, QStringLiteral("lan request failed"), QString::fromUtf8(error.what()));
+    }
+    if (!*alive || generation != _generation || !_suspended.contains(state)) co_return;
+    if (token) _token = token;
+    state->reply = token ? _router->route(state->request, *token)
+                         : LanReply{500, QByteArrayLiteral("lan request failed"), "text/plain; charset=utf-8"};
+    _suspended.erase(state);
+    MHD_resume_connection(connection);
+    QTimer::singleShot(0, this, [this] { pump(); });
+}
+
+void LanServer::stop() {
+    ++_generation;
+    if (_beaconTimer) delete _beaconTimer.data();
+    for (auto& socket : _beaconSockets)
+        if (socket) delete socket.data();
+    _beaconSockets.clear();
+    if (_notifier) delete _notifier.data();
+    if (_timeout) delete _timeout.data();
+    if (_daemon) {
+        // A suspended connection must be woken before the daemon goes.
+        for (Connection* state : std::exchange(_suspended, {})) {
+            state->reply = LanReply{503, {}, {}};
+            MHD_resume_connection(state->connection);
+        }
+        MHD_run(_daemon);
+        MHD_Daemon* daemon = std::exchange(_daemon, nullptr);
+        MHD_stop_daemon(daemon);
+    }
+    _boundPort = 0;
+    if (_starting) {
+        _starting = false;
+        Q_EMIT startSettled();
+    }
+}
+
+std::vector<LanBeaconRoute> LanServer::broadcastRoutes() {
+    std::vector<LanBeaconRoute> routes;
+    for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+        const auto flags = interface.flags();
+        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::CanBroadcast) ||
+            flags.testFlag(QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+            if (entry.ip().protocol() != QAbstractSocket::IPv4Protocol || entry.broadcast().isNull()) continue;
+            routes.push_back({entry.ip(), entry.broadcast()});
+        }
+    }
+    return routes;
+}
+
+void LanServer::startBeacon() {
+    _beaconTimer = new QTimer(this);
+    connect(_beaconTimer, &QTimer::timeout, this, [this] { sendBeacons(); });
+    _beaconTimer->start(_options.beaconInterval);
+}
+
+void LanServer::sendBeacons() {
+    const std::vector<LanBeaconRoute> routes =
+        _options.beaconRoutes.empty() ? broadcastRoutes() : _options.beaconRoutes;
+    for (auto& socket : _beaconSockets)
+        if (socket) delete socket.data();
+    _beaconSockets.clear();
+    const QString host = _options.hostName.isEmpty() ? QHostInfo::localHostName() : _options.hostName;
+    for (const LanBeaconRoute& route : routes) {
+        auto* socket = new QUdpSocket(this);
+        _beaconSockets.emplace_back(socket);
+        if (!socket->bind(route.from, 0)) {
+            log::warn(kTag, QStringLiteral("lan broadcast failed"), socket->errorString());
+            continue;
+        }
+        const LanServerInfo info{host, route.from.toString(), _store->accountId(), _store->locationId()};
+        socket->writeDatagram(info.beacon().toUtf8(), route.to, _options.beaconPort);
+    }
+}
+
+}  // namespace vyk

@@ -1,0 +1,194 @@
+#include "lan/local_table_order_store.h"
+
+#include "core/transaction_code_generator.h"
+#include "data/local/customer_walk_in_lookup.h"
+#include "data/local/orders_table.h"
+#include "data/local/pos_database.h"
+#include "data/remote/order_json_dto.h"
+#include "data/sync/sync_engine.h"
+#include "domain/log.h"
+#include "domain/payment/walk_in_loan_rejected.h"
+#include "domain/table_order/order_conflict.h"
+#include "domain/table_order/table_order_errors.h"
+
+namespace vyk {
+
+namespace {
+
+const QString kTag = QStringLiteral("lan");
+const QString kOpen = QStringLiteral("OPEN");
+const QString kPaid = QStringLiteral("1");
+
+}  // namespace
+
+LocalTableOrderStore::LocalTableOrderStore(std::shared_ptr<db::PosDatabase> database,
+                                           std::shared_ptr<SyncEngine> engine, TokenSource posToken, QString accountId,
+                                           QString locationId, Clock clock)
+    : _database(std::move(database)),
+      _engine(std::move(engine)),
+      _posToken(std::move(posToken)),
+      _accountId(std::move(accountId)),
+      _locationId(std::move(locationId)),
+      _clock(std::move(clock)),
+      _feed(_database, _accountId, _locationId) {}
+
+std::optional<SaleDocument> LocalTableOrderStore::findOpenByTableNow(const QString& tableId) {
+    const auto& orders = _database->orders();
+    const auto rows = _database->select<db::Order>(
+        orders,
+        {.where = orders.column(u"table_id").equals(tableId) && orders.column(u"disp_status").equals(kOpen) &&
+                  orders.column(u"account_id").equals(_accountId) && orders.column(u"location_id").equals(_locationId),
+         .orderBy = {orders.column(u"upd_dttm").desc()},
+         .limit = 1});
+    if (rows.empty()) return std::nullopt;
+    return OrderJsonDto::decode(rows.front().payload);
+}
+
+QCoro::Task<std::optional<SaleDocument>> LocalTableOrderStore::findOpenByTable(QString tableId) {
+    co_return findOpenByTableNow(tableId);
+}
+
+void LocalTableOrderStore::checkOwnDocument(const SaleDocument& order) const {
+    if (order.accountId != _accountId || order.locationId != _locationId) throw ForeignTableOrder(order.id);
+}
+
+std::optional<SaleDocument> LocalTableOrderStore::checkWritable(const SaleDocument& order, bool isSave) {
+    checkOwnDocument(order);
+    const auto& orders = _database->orders();
+    const auto row =
+        _database->selectSingleOrNone<db::Order>(orders, {.where = orders.column(u"order_id").equals(order.id)});
+    if (!row) {
+        if (isSave && !order.tableId.isEmpty()) {
+            auto taken = findOpenByTableNow(order.tableId);
+            if (taken && taken->id != order.id) throw OrderConflict(OrderConflictKind::tableTaken, std::move(taken));
+        }
+        return std::nullopt;
+    }
+    // A row of another account or store is never overwritten.
+    if (row->accountId != _accountId || row->locationId != _locationId) throw ForeignTableOrder(order.id);
+    SaleDocument stored = OrderJsonDto::decode(row->payload);
+    if (row->dispStatus != kOpen) throw OrderConflict(OrderConflictKind::finalized, std::move(stored));
+    if (stored.version != order.version) throw OrderConflict(OrderConflictKind::stale, std::move(stored));
+    return stored;
+}
+
+void LocalTableOrderStore::upsert(SaleDocument& order) {
+    const DateTime now = _clock();
+    order.updDttm = now;
+    db::OrdersCompanion row = db::OrdersCompanion::insert(order.id, order.accountId, order.accountNo, order.locationId,
+                                                          OrderJsonDto::encodeToString(order));
+    row.orderCode = order.code;
+    row.storeId = order.storeId;
+    row.customerId = order.customerId;
+    row.customerName = order.customerName;
+    row.tableId = order.tableId;
+    row.dispStatus = order.dispStatus;
+    row.paymentStatus = order.paymentStatus;
+    row.paymentType = order.paymentType;
+    row.updDttm = std::optional<DateTime>(now);
+    _database->insertOrUpdate(_database->orders(), row);
+}
+
+SaleDocument LocalTableOrderStore::saveOpenWith(SaleDocument order, std::int64_t posToken) {
+    _database->transaction([&] {
+        const std::optional<SaleDocument> stored = checkWritable(order, true);
+        if (!order.code) {
+            order.posToken = posToken;
+            order.code = TransactionCodeGenerator(*_database, posToken, _clock).nextOrderCode(order.locationId);
+        }
+        if (!order.remoteId || order.remoteId->isEmpty()) order.remoteId = stored ? stored->remoteId : std::nullopt;
+        ++order.version;
+        _engine->enqueueOrder(order, [&] { upsert(order); });
+    });
+    return order;
+}
+
+QCoro::Task<SaleDocument> LocalTableOrderStore::saveOpen(SaleDocument order) {
+    std::int64_t posToken = order.posToken;
+    if (!order.code) posToken = co_await _posToken();
+    co_return saveOpenWith(std::move(order), posToken);
+}
+
+SaleDocument LocalTableOrderStore::finalizePaidWith(SaleDocument order, std::int64_t posToken) {
+    _database->transaction([&] {
+        checkWritable(order, false);
+        if (db::WalkInCustomerLookup(*_database).isWalkInLoanDoc(order)) {
+            log::warn(
+                kTag,
+                QStringLiteral("walk-in loan rejected order=%1 loan=%2").arg(order.id, order.loanAmount.toString()));
+            throw WalkInLoanRejected(order.loanAmount);
+        }
+        ++order.version;
+        order.dispStatus = kPaid;
+        order.refTransactionCode = order.code;
+        order.originOrderCode = order.code;
+        order.remoteId.reset();
+        order.posToken = posToken;
+        order.code = TransactionCodeGenerator(*_database, posToken, _clock).nextInvoiceCode(order.locationId);
+        _engine->enqueueInvoice(order, [&] { upsert(order); });
+    });
+    return order;
+}
+
+QCoro::Task<SaleDocument> LocalTableOrderStore::finalizePaid(SaleDocument order) {
+    const std::int64_t posToken = co_await _posToken();
+    co_return finalizePaidWith(std::move(order), posToken);
+}
+
+void LocalTableOrderStore::removeNow(const QString& orderId, std::optional<std::int64_t> version) {
+    _database->transaction([&] {
+        const auto& orders = _database->orders();
+        const auto row =
+            _database->selectSingleOrNone<db::Order>(orders, {.where = orders.column(u"order_id").equals(orderId)});
+        if (!row) return;
+        if (row->accountId != _accountId || row->locationId != _locationId) throw ForeignTableOrder(orderId);
+        SaleDocument stored = OrderJsonDto::decode(row->payload);
+        // A paid order stays: it is the invoice's local record.
+        if (row->dispStatus != kOpen) throw OrderConflict(OrderConflictKind::finalized, std::move(stored));
+        if (version && stored.version != *version) throw OrderConflict(OrderConflictKind::stale, std::move(stored));
+        _engine->enqueueOrderCancel(
+            stored, [&] { _database->deleteWhere(orders, orders.column(u"order_id").equals(orderId)); });
+    });
+}
+
+QCoro::Task<void> LocalTableOrderStore::remove(QString orderId, std::optional<std::int64_t> version) {
+    removeNow(orderId, version);
+    co_return;
+}
+
+Observable<std::set<QString>> LocalTableOrderStore::occupiedTables() {
+    return _feed.rows().map([](const OpenOrderRows& rows) {
+        std::set<QString> tables;
+        for (const OpenOrderRow& row : *rows) tables.insert(row.tableId);
+        return tables;
+    });
+}
+
+Observable<std::set<QString>> LocalTableOrderStore::reservedTables() {
+    return _feed.rows().map([clock = _clock](const OpenOrderRows& rows) {
+        const DateTime now = clock();
+        std::set<QString> tables;
+        for (const OpenOrderRow& row : *rows)
+            if (row.order.checkinDate && *row.order.checkinDate > now) tables.insert(row.tableId);
+        return tables;
+    });
+}
+
+Observable<std::set<QString>> LocalTableOrderStore::printedTables() {
+    return _feed.rows().map([](const OpenOrderRows& rows) {
+        std::set<QString> tables;
+        for (const OpenOrderRow& row : *rows)
+            if (row.order.provisionalPrintedAt) tables.insert(row.tableId);
+        return tables;
+    });
+}
+
+Observable<std::map<QString, OpenTableSummary>> LocalTableOrderStore::openTableSummaries() {
+    return _feed.rows().map([](const OpenOrderRows& rows) {
+        std::map<QString, OpenTableSummary> summaries;
+        for (const OpenOrderRow& row : *rows) summaries[row.tableId] = OpenTableSummary::fromOrder(row.order);
+        return summaries;
+    });
+}
+
+}  // namespace vyk

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "domain/date_time.h"
+#include "domain/table_order/table_order_store.h"
+#include "lan/open_order_feed.h"
+
+namespace vyk {
+
+class SyncEngine;
+
+namespace db {
+class PosDatabase;
+}
+
+/// Table orders in the local orders table, each write queued for the back
+/// end through the upload engine. Serves one account and store: it sees only
+/// their rows and refuses a document or stored row of another.
+///
+/// A write's check, code, version and row write run in one synchronous
+/// transaction (the engine's enqueue nests in it), so two overlapping writes
+/// of one version cannot both pass; only the POS token is awaited, before it.
+class LocalTableOrderStore : public TableOrderStore {
+public:
+    using TokenSource = std::function<QCoro::Task<std::int64_t>()>;
+    using Clock = std::function<DateTime()>;
+
+    LocalTableOrderStore(std::shared_ptr<db::PosDatabase> database, std::shared_ptr<SyncEngine> engine,
+                         TokenSource posToken, QString accountId, QString locationId, Clock clock = &DateTime::now);
+
+    const QString& accountId() const { return _accountId; }
+    const QString& locationId() const { return _locationId; }
+
+    QCoro::Task<std::optional<SaleDocument>> findOpenByTable(QString tableId) override;
+    QCoro::Task<SaleDocument> saveOpen(SaleDocument order) override;
+    QCoro::Task<SaleDocument> finalizePaid(SaleDocument order) override;
+    QCoro::Task<void> remove(QString orderId, std::optional<std::int64_t> version = std::nullopt) override;
+
+    Observable<std::set<QString>> occupiedTables() override;
+    Observable<std::set<QString>> reservedTables() override;
+    Observable<std::set<QString>> printedTables() override;
+    Observable<std::map<QString, OpenTableSummary>> openTableSummaries() override;
+
+    /// The open orders, decoded once per change of the orders table.
+    Observable<OpenOrderRows> openOrders() const { return _feed.rows(); }
+    /// The open orders now.
+    OpenOrderRows openOrdersNow() const { return _feed.readNow(); }
+
+    // Synchronous forms of the writes, for callers that must not await.
+    std::optional<SaleDocument> findOpenByTableNow(const QString& tableId);
+    SaleDocument saveOpenWith(SaleDocument order, std::int64_t posToken);
+    SaleDocument finalizePaidWith(SaleDocument order, std::int64_t posToken);
+    void removeNow(const QString& orderId, std::optional<std::int64_t> version);
+
+private:
+    std::optional<SaleDocument> checkWritable(const SaleDocument& order, bool isSave);
+    void checkOwnDocument(const SaleDocument& order) const;
+    void upsert(SaleDocument& order);
+
+    std::shared_ptr<db::PosDatabase> _database;
+    std::shared_ptr<SyncEngine> _engine;
+    TokenSource _posToken;
+    QString _accountId;
+    QString _locationId;
+    Clock _clock;
+    OpenOrderFeed _feed;
+};
+
+}  // namespace vyk

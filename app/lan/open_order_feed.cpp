@@ -1,0 +1,94 @@
+#include "lan/open_order_feed.h"
+
+#include <map>
+
+#include "data/local/orders_table.h"
+#include "data/local/pos_database.h"
+#include "data/remote/order_json_dto.h"
+#include "domain/log.h"
+
+namespace vyk {
+
+namespace {
+
+const QString kOpen = QStringLiteral("OPEN");
+
+}  // namespace
+
+/// Shares one database watch between every listener while any listens.
+struct OpenOrderFeed::Hub {
+    std::map<int, Observable<OpenOrderRows>::Listener> listeners;
+    Subscription source;
+    OpenOrderRows last;
+    int nextId = 0;
+
+    void publish(const OpenOrderRows& rows) {
+        last = rows;
+        // A listener may cancel itself (or another) while being told.
+        const auto copy = listeners;
+        for (const auto& [id, listener] : copy)
+            if (listeners.contains(id)) listener(rows);
+    }
+};
+
+OpenOrderFeed::OpenOrderFeed(std::shared_ptr<db::PosDatabase> database, QString accountId, QString locationId)
+    : _database(std::move(database)),
+      _accountId(std::move(accountId)),
+      _locationId(std::move(locationId)),
+      _hub(std::make_shared<Hub>()) {}
+
+OpenOrderRows OpenOrderFeed::readNow() const {
+    return readOpenOrders(*_database, _accountId, _locationId);
+}
+
+OpenOrderRows readOpenOrders(db::PosDatabase& database, const QString& accountId, const QString& locationId) {
+    const auto& orders = database.orders();
+    const auto rows = database.select<db::Order>(orders, {.where = orders.column(u"disp_status").equals(kOpen) &&
+                                                                   orders.column(u"account_id").equals(accountId) &&
+                                                                   orders.column(u"location_id").equals(locationId)});
+    auto result = std::make_shared<std::vector<OpenOrderRow>>();
+    result->reserve(rows.size());
+    for (const db::Order& row : rows) {
+        try {
+            result->push_back({row.tableId, row.orderId, OrderJsonDto::decode(row.payload)});
+        } catch (const std::exception& error) {
+            log::warn(QStringLiteral("lan"), QStringLiteral("open order unreadable, skipped: ") + row.orderId,
+                      QString::fromUtf8(error.what()));
+        }
+    }
+    return result;
+}
+
+Observable<OpenOrderRows> OpenOrderFeed::rows() const {
+    std::weak_ptr<Hub> weakHub = _hub;
+    auto database = _database;
+    return Observable<OpenOrderRows>([weakHub, database, accountId = _accountId,
+                                      locationId = _locationId](Observable<OpenOrderRows>::Listener listener) {
+        auto hub = weakHub.lock();
+        if (!hub) return Subscription();
+        const int id = hub->nextId++;
+        if (!hub->source.active()) {
+            hub->source = database
+                              ->watchQuery<OpenOrderRows>({database->orders().sqlName()},
+                                                          [database, accountId, locationId] {
+                                                              return readOpenOrders(*database, accountId, locationId);
+                                                          })
+                              .subscribe([weakHub](const OpenOrderRows& rows) {
+                                  if (auto live = weakHub.lock()) live->publish(rows);
+                              });
+        }
+        hub->listeners.emplace(id, listener);
+        if (hub->last) listener(hub->last);
+        return Subscription([weakHub, id] {
+            auto live = weakHub.lock();
+            if (!live) return;
+            live->listeners.erase(id);
+            if (live->listeners.empty()) {
+                live->source.cancel();
+                live->last.reset();
+            }
+        });
+    });
+}
+
+}  // namespace vyk

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "domain/observable.h"
+#include "domain/sale/sale_document.h"
+
+namespace vyk {
+
+namespace db {
+class PosDatabase;
+}
+
+/// One open table order as read from its row.
+struct OpenOrderRow {
+    QString tableId;
+    QString orderId;
+    SaleDocument order;
+};
+
+using OpenOrderRows = std::shared_ptr<const std::vector<OpenOrderRow>>;
+
+/// The open orders of the account and store, read now (bad rows skipped).
+OpenOrderRows readOpenOrders(db::PosDatabase& database, const QString& accountId, const QString& locationId);
+
+/// The open orders of one account and store, watched by one query that is
+/// decoded once per change however many listeners there are. A row whose
+/// payload does not decode is left out with one warning.
+class OpenOrderFeed {
+public:
+    OpenOrderFeed(std::shared_ptr<db::PosDatabase> database, QString accountId, QString locationId);
+
+    Observable<OpenOrderRows> rows() const;
+    /// The rows now, read afresh.
+    OpenOrderRows readNow() const;
+
+private:
+    struct Hub;
+    std::shared_ptr<db::PosDatabase> _database;
+    QString _accountId;
+    QString _locationId;
+    std::shared_ptr<Hub> _hub;
+};
+
+}  // namespace vyk

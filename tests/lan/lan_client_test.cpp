@@ -1,0 +1,202 @@
+#include <QElapsedTimer>
+#include <QUdpSocket>
+
+#include "data/local/sync_queue.h"
+#include "domain/table_order/order_conflict.h"
+#include "domain/table_order/table_order_errors.h"
+#include "lan/lan_discovery.h"
+#include "lan/lan_server.h"
+#include "lan/lan_table_order_store.h"
+#include "table_order_fixture.h"
+
+namespace vyk::test {
+namespace {
+
+const QHostAddress kLoopback(QStringLiteral("127.0.0.1"));
+
+class LanClientTest : public TableOrderFixture {
+protected:
+    void SetUp() override {
+        TableOrderFixture::SetUp();
+        serverStore = makeStore();
+        LanServer::Options options;
+        options.port = 0;
+        options.bindAddress = kLoopback;
+        options.beaconRoutes = {};
+        options.beaconInterval = std::chrono::hours(1);
+        options.policy = LanPeerPolicy({{kLoopback, 8}});
+        server = std::make_unique<LanServer>(
+            serverStore, []() -> QCoro::Task<std::int64_t> { co_return 7; }, options);
+        run(finished(server->start()));
+        ASSERT_TRUE(server->isRunning());
+    }
+
+    std::shared_ptr<LanTableOrderStore> client(std::shared_ptr<db::PosDatabase> local = nullptr) {
+        return std::make_shared<LanTableOrderStore>(
+            local ? local : clientDatabase, LanTableOrderStore::Options{.host = QStringLiteral("127.0.0.1"),
+                                                                        .port = server->port(),
+                                                                        .pollInterval = std::chrono::milliseconds(50)});
+    }
+
+    QTemporaryDir clientDir;
+    std::shared_ptr<db::PosDatabase> clientDatabase =
+        std::make_shared<db::PosDatabase>(clientDir.filePath(QStringLiteral("client.sqlite")));
+    std::shared_ptr<LocalTableOrderStore> serverStore;
+    std::unique_ptr<LanServer> server;
+};
+
+QCoro::Task<std::vector<std::exception_ptr>> saveAll(std::shared_ptr<LanTableOrderStore> store, SaleDocument order,
+                                                     int count, int* winners) {
+    std::vector<QCoro::Task<SaleDocument>> saves;
+    for (int i = 0; i < count; ++i) saves.push_back(store->saveOpen(order));
+    std::vector<std::exception_ptr> errors;
+    for (auto& save : saves) {
+        try {
+            co_await save;
+            ++*winners;
+        } catch (...) {
+            errors.push_back(std::current_exception());
+        }
+    }
+    co_return errors;
+}
+
+TEST_F(LanClientTest, TwoClientsSaveConflictPayAndRemove) {
+    auto a = client();
+    auto b = client();
+    SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+
+    const SaleDocument first = run(a->saveOpen(order));
+    EXPECT_EQ(first.version, 1);
+    ASSERT_TRUE(first.code);
+    EXPECT_TRUE(first.code->startsWith(QStringLiteral("DH")));
+    EXPECT_EQ(first.posToken, 7);
+    EXPECT_EQ(order.version, 0);
+
+    const auto seen = run(b->findOpenByTable(QStringLiteral("T1")));
+    ASSERT_TRUE(seen);
+    const SaleDocument second = run(b->saveOpen(*seen));
+    EXPECT_EQ(second.version, 2);
+
+    auto stale = awaitTask(a->saveOpen(first));
+    auto conflict = stale.errorAs<OrderConflict>();
+    ASSERT_TRUE(conflict);
+    EXPECT_EQ(conflict->kind(), OrderConflictKind::stale);
+    ASSERT_TRUE(conflict->order());
+    EXPECT_EQ(conflict->order()->version, 2);
+
+    EXPECT_FALSE(run(a->findOpenByTable(QStringLiteral("free"))));
+
+    const SaleDocument paid = run(a->finalizePaid(*conflict->order()));
+    EXPECT_EQ(paid.version, 3);
+    EXPECT_TRUE(paid.code->startsWith(QStringLiteral("BL")));
+    EXPECT_EQ(paid.refTransactionCode, first.code);
+    const auto copy =
+        clientDatabase->rawSelect(QStringLiteral("SELECT disp_status, order_code FROM orders WHERE order_id = 'O1'"));
+    ASSERT_EQ(copy.size(), 1u);
+    EXPECT_EQ(copy.front().text(u"order_code"), paid.code);
+
+    auto removePaid = awaitTask(finished(b->remove(QStringLiteral("O1"), 2)));
+    EXPECT_TRUE(removePaid.errorAs<OrderConflict>());
+    EXPECT_TRUE(stored(QStringLiteral("O1")));
+
+    const SaleDocument other = run(a->saveOpen(tableOrder(QStringLiteral("O2"), QStringLiteral("T2"))));
+    EXPECT_TRUE(awaitTask(finished(b->remove(QStringLiteral("O2"), 9))).errorAs<OrderConflict>());
+    run(b->remove(QStringLiteral("O2"), other.version));
+    EXPECT_FALSE(stored(QStringLiteral("O2")));
+}
+
+TEST_F(LanClientTest, ConcurrentSavesOfOneVersionHaveOneWinner) {
+    auto a = client();
+    const SaleDocument saved = run(a->saveOpen(tableOrder(QStringLiteral("O1"), QStringLiteral("T1"))));
+    int winners = 0;
+    const auto errors = run(saveAll(a, saved, 20, &winners));
+    EXPECT_EQ(winners, 1);
+    ASSERT_EQ(errors.size(), 19u);
+    for (const auto& error : errors) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const OrderConflict& conflict) {
+            EXPECT_EQ(conflict.kind(), OrderConflictKind::stale);
+            ASSERT_TRUE(conflict.order());
+            EXPECT_EQ(conflict.order()->version, 2);
+        } catch (const std::exception& other) {
+            ADD_FAILURE() << other.what();
+        }
+    }
+    EXPECT_EQ(queued(SyncType::kOrder), 1);
+}
+
+TEST_F(LanClientTest, PollingFollowsTheServerAndEmptiesWhileItIsGone) {
+    auto a = client();
+    std::vector<std::set<QString>> occupied;
+    auto subscription = a->occupiedTables().subscribe([&](const auto& v) { occupied.push_back(v); });
+    run(a->saveOpen(tableOrder(QStringLiteral("O1"), QStringLiteral("T1"))));
+    const auto waitFor = [&](const std::set<QString>& expected) {
+        QElapsedTimer limit;
+        limit.start();
+        while ((occupied.empty() || occupied.back() != expected) && limit.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return !occupied.empty() && occupied.back() == expected;
+    };
+    EXPECT_TRUE(waitFor({QStringLiteral("T1")}));
+
+    server->stop();
+    EXPECT_TRUE(waitFor({}));
+    EXPECT_TRUE(awaitTask(a->findOpenByTable(QStringLiteral("T1"))).errorAs<LanServerUnreachable>());
+    EXPECT_FALSE(run(pingLanServer(QStringLiteral("127.0.0.1"), server->port() ? server->port() : 1)));
+}
+
+TEST_F(LanClientTest, PingComparesAccountAndStore) {
+    const quint16 port = server->port();
+    EXPECT_FALSE(run(pingLanServer(QStringLiteral("  "), port)));
+    EXPECT_TRUE(run(pingLanServer(QStringLiteral("127.0.0.1"), port)));
+    EXPECT_TRUE(run(pingLanServer(QStringLiteral("127.0.0.1"), port, QStringLiteral("X"), QStringLiteral("L"))));
+    EXPECT_FALSE(run(pingLanServer(QStringLiteral("127.0.0.1"), port, QStringLiteral("X"), QStringLiteral("M"))));
+}
+
+TEST(LanDiscoveryTest, OnlyGenuineBeaconsOfTheStoreCount) {
+    QUdpSocket probe;
+    ASSERT_TRUE(probe.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    const quint16 port = probe.localPort();
+    probe.close();
+
+    const auto send = [port](const char* from, const QByteArray& text) {
+        QUdpSocket socket;
+        socket.bind(QHostAddress(QString::fromUtf8(from)), 0);
+        socket.writeDatagram(text, QHostAddress(QStringLiteral("127.0.0.1")), port);
+        socket.waitForBytesWritten(1000);
+    };
+    QTimer::singleShot(100, [&] {
+        send("127.0.0.3", "RAZEVI:spoof:127.0.0.2:X:L");  // announces another address
+        send("127.0.0.4", "RAZEVI:other:127.0.0.4:X:M");  // another store
+        send("127.0.0.5", "RAZEVI:self:127.0.0.5:X:L");   // this machine
+        send("127.0.0.2", "RAZEVI:POS-2:127.0.0.2:X:L");  // genuine
+        send("127.0.0.2", "RAZEVI:POS-2:127.0.0.2:X:L");  // heard again
+    });
+    std::vector<LanServerInfo> told;
+    auto found = awaitTask(discoverLanServers(QStringLiteral("X"), QStringLiteral("L"),
+                                              [&](const LanServerInfo& info) { told.push_back(info); },
+                                              {.listenAddress = QHostAddress(QStringLiteral("127.0.0.1")),
+                                               .port = port,
+                                               .duration = std::chrono::milliseconds(800),
+                                               .ownAddresses = std::set<QString>{QStringLiteral("127.0.0.5")}}));
+    ASSERT_TRUE(found.finished);
+    ASSERT_EQ(found.value->size(), 1u);
+    EXPECT_EQ(found.value->front().hostName, QStringLiteral("POS-2"));
+    EXPECT_EQ(told.size(), 1u);
+
+    QTimer::singleShot(100, [&] {
+        send("127.0.0.3", "RAZEVI:spoof:127.0.0.2:X:L");
+        send("127.0.0.6", "RAZEVI:POS-6:127.0.0.6:Y:Z");
+    });
+    auto first = awaitTask(discoverLanServer(std::nullopt, std::nullopt,
+                                             {.listenAddress = QHostAddress(QStringLiteral("127.0.0.1")),
+                                              .port = port,
+                                              .duration = std::chrono::milliseconds(2000)}));
+    ASSERT_TRUE(first.finished && first.value);
+    EXPECT_EQ(*first.value, QStringLiteral("127.0.0.6"));
+}
+
+}  // namespace
+}  // namespace vyk::test

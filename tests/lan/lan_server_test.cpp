@@ -1,0 +1,242 @@
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
+#include "data/local/sync_queue.h"
+#include "domain/json.h"
+#include "lan/lan_router.h"
+#include "lan/lan_server.h"
+#include "lan/lan_server_info.h"
+#include "table_order_fixture.h"
+
+namespace vyk::test {
+namespace {
+
+const QHostAddress kLoopback(QStringLiteral("127.0.0.1"));
+
+struct RawReply {
+    int status = 0;
+    QByteArray body;
+};
+
+/// One HTTP/1.0 exchange over a real socket, optionally from a given local
+/// address; status 0 when the server closed without a reply.
+RawReply exchange(quint16 port, const QByteArray& request, const QHostAddress& from = {}) {
+    QTcpSocket socket;
+    if (!from.isNull()) socket.bind(from, 0);
+    socket.connectToHost(kLoopback, port);
+    QByteArray received;
+    bool sent = false;
+    QElapsedTimer limit;
+    limit.start();
+    while (limit.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!sent && socket.state() == QAbstractSocket::ConnectedState) {
+            socket.write(request);
+            sent = true;
+        }
+        received += socket.readAll();
+        if (socket.state() == QAbstractSocket::UnconnectedState) break;
+    }
+    received += socket.readAll();
+    RawReply reply;
+    const qsizetype split = received.indexOf("\r\n\r\n");
+    if (!received.startsWith("HTTP/1.") || split < 0) return reply;
+    reply.status = received.mid(9, 3).toInt();
+    reply.body = received.mid(split + 4);
+    return reply;
+}
+
+QByteArray post(const QByteArray& path, const QByteArray& body) {
+    return "POST " + path +
+           " HTTP/1.0\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+class LanServerTest : public TableOrderFixture {
+protected:
+    void SetUp() override {
+        TableOrderFixture::SetUp();
+        store = makeStore();
+    }
+
+    std::unique_ptr<LanServer> makeServer(std::vector<LanPeerPolicy::Subnet> trusted = {{kLoopback, 8}}) {
+        LanServer::Options options;
+        options.port = 0;
+        options.bindAddress = kLoopback;
+        options.beaconRoutes = {{QHostAddress(QStringLiteral("127.0.0.2")), kLoopback}};
+        options.beaconInterval = std::chrono::hours(1);
+        options.policy = LanPeerPolicy(std::move(trusted));
+        auto server = std::make_unique<LanServer>(
+            store, []() -> QCoro::Task<std::int64_t> { co_return 7; }, options);
+        run(finished(server->start()));
+        EXPECT_TRUE(server->isRunning());
+        return server;
+    }
+
+    LanRouter router() {
+        return LanRouter(store, LanPeerPolicy({{kLoopback, 8}}), [this] { return clock; });
+    }
+
+    LanReply call(const QByteArray& method, const QByteArray& path, const QByteArray& body = {},
+                  QList<std::pair<QString, QString>> query = {}) {
+        return router().route({method, path, std::move(query), kLoopback, body}, 7);
+    }
+
+    QByteArray saveBody(const SaleDocument& order, const char* finalized = nullptr) {
+        QByteArray body = "{\"order\":" + OrderJsonDto::encode(order);
+        if (finalized) body += QByteArray(",\"finalized\":") + finalized;
+        return body + "}";
+    }
+
+    std::shared_ptr<LocalTableOrderStore> store;
+};
+
+TEST_F(LanServerTest, RoutesAnswerTheProtocol) {
+    LogLines logs;
+    SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T 1/a"));
+    order.dispStatus = QStringLiteral("0");
+    const LanReply saved = call("POST", "/qj/orders/save", saveBody(order));
+    ASSERT_EQ(saved.status, 200) << saved.body.toStdString();
+    const Json reply = *json::parse(saved.body);
+    EXPECT_EQ(reply["version"], 1);
+    EXPECT_TRUE(reply["code"].get<std::string>().starts_with("DH"));
+    EXPECT_EQ(reply["posToken"], 7);
+    EXPECT_EQ(stored(QStringLiteral("O1"))->dispStatus, QStringLiteral("OPEN"));
+
+    struct Case {
+        const char* name;
+        QByteArray method, path, body;
+        int status;
+        QByteArray bodyStart;
+    };
+    SaleDocument older = order;  // version 0
+    SaleDocument walkIn = *stored(QStringLiteral("O1"));
+    walkIn.loanAmount = Decimal(10);
+    SaleDocument foreign = walkIn;
+    foreign.locationId = QStringLiteral("OTHER");
+    const std::vector<Case> cases = {
+        {"ping", "GET", "/qj/ping", {}, 200, R"({"ok":true,"accountId":"X","locationId":"L"})"},
+        {"byTable, encoded id", "GET", "/qj/orders/byTable/T%201%2Fa", {}, 200, "{"},
+        {"byTable, free table", "GET", "/qj/orders/byTable/T9", {}, 200, "null"},
+        {"byTable by POST", "POST", "/qj/orders/byTable/T9", {}, 404, ""},
+        {"open orders in key order",
+         "GET",
+         "/qj/orders/open",
+         {},
+         200,
+         R"([{"tableId":"T 1/a","orderId":"O1","reserved":false,"printed":false,"amount":"0","checkinDate":null,)"},
+        {"stale save", "POST", "/qj/orders/save", saveBody(older), 409, R"({"conflict":"stale","order":{)"},
+        {"walk-in loan", "POST", "/qj/orders/save", saveBody(walkIn, "true"), 422,
+         R"({"success":false,"message":"error_invoice_loan_requires_customer"})"},
+        {"another store", "POST", "/qj/orders/save", saveBody(foreign), 403, ""},
+        {"not json", "POST", "/qj/orders/save", "{nope", 500, "lan request failed"},
+        {"no order", "POST", "/qj/orders/save", R"({"finalized":false})", 500, "lan request failed"},
+        {"bad finalized", "POST", "/qj/orders/save", saveBody(walkIn, "\"yes\""), 500, "lan request failed"},
+        {"unknown", "GET", "/qj/other", {}, 404, ""},
+    };
+    for (const Case& c : cases) {
+        const LanReply got = call(c.method, c.path, c.body);
+        EXPECT_EQ(got.status, c.status) << c.name;
+        EXPECT_TRUE(got.body.startsWith(c.bodyStart)) << c.name << ": " << got.body.toStdString();
+    }
+    EXPECT_EQ(stored(QStringLiteral("O1"))->version, 1) << "no refused request changed the order";
+
+    EXPECT_EQ(call("POST", "/qj/orders/remove/O1", {}, {{"version", "4"}}).status, 409);
+    EXPECT_EQ(call("POST", "/qj/orders/remove/O1", {}, {{"version", "1"}}).status, 200);
+    EXPECT_FALSE(stored(QStringLiteral("O1")));
+    EXPECT_EQ(LanRouter(store, LanPeerPolicy({{kLoopback, 32}}))
+                  .route({"GET", "/qj/ping", {}, QHostAddress(QStringLiteral("127.0.0.2")), {}}, 7)
+                  .status,
+              403);
+}
+
+TEST_F(LanServerTest, FinalizingSaveTellsTheInvoiceCodes) {
+    SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+    order.code = QStringLiteral("DH.X");
+    const LanReply paid = call("POST", "/qj/orders/save", saveBody(order, "true"));
+    ASSERT_EQ(paid.status, 200);
+    const Json reply = *json::parse(paid.body);
+    EXPECT_TRUE(reply["code"].get<std::string>().starts_with("BL"));
+    EXPECT_EQ(reply["refTransactionCode"], "DH.X");
+    EXPECT_EQ(reply["originOrderCode"], "DH.X");
+    EXPECT_TRUE(reply["remoteId"].is_null());
+}
+
+TEST_F(LanServerTest, OverTheWireWithLimitsAndStrangers) {
+    auto server = makeServer({{kLoopback, 32}});
+    const quint16 port = server->port();
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(exchange(port, "GET /qj/ping HTTP/1.0\r\n\r\n").status, 200);
+
+    SaleDocument big = tableOrder(QStringLiteral("BIG"), QStringLiteral("T1"));
+    big.details.resize(500);
+    for (std::size_t i = 0; i < big.details.size(); ++i) big.details[i].productName = QStringLiteral("Dish %1").arg(i);
+    const RawReply saved = exchange(port, post("/qj/orders/save", saveBody(big)));
+    EXPECT_EQ(saved.status, 200) << saved.body.toStdString();
+
+    const QByteArray tooBig(LanRouter::kBodyLimit + 1, ' ');
+    EXPECT_EQ(exchange(port, post("/qj/orders/save", tooBig)).status, 413);
+    const QByteArray hugeHeader = "GET /qj/ping HTTP/1.0\r\nX-Pad: " + QByteArray(20000, 'a') + "\r\n\r\n";
+    EXPECT_NE(exchange(port, hugeHeader).status, 200);
+
+    // A peer outside the policy is refused before anything is read.
+    EXPECT_EQ(exchange(port, "GET /qj/ping HTTP/1.0\r\n\r\n", QHostAddress(QStringLiteral("127.0.0.2"))).status, 0);
+
+    server->stop();
+    server->stop();
+    EXPECT_EQ(exchange(port, "GET /qj/ping HTTP/1.0\r\n\r\n").status, 0);
+}
+
+TEST_F(LanServerTest, StopWhileBindingLeavesNothingListening) {
+    LanServer::Options options;
+    options.port = 0;
+    options.bindAddress = kLoopback;
+    options.policy = LanPeerPolicy({{kLoopback, 8}});
+    LanServer server(
+        store, []() -> QCoro::Task<std::int64_t> { co_return 7; }, options);
+    auto first = server.start();
+    auto second = server.start();
+    server.stop();
+    run(finished(std::move(first)));
+    run(finished(std::move(second)));
+    EXPECT_FALSE(server.isRunning());
+}
+
+TEST_F(LanServerTest, BeaconGoesFromTheAnnouncedAddress) {
+    QUdpSocket listener;
+    ASSERT_TRUE(listener.bind(kLoopback, 0));
+    LanServer::Options options;
+    options.port = 0;
+    options.bindAddress = kLoopback;
+    options.beaconPort = listener.localPort();
+    options.beaconRoutes = {{QHostAddress(QStringLiteral("127.0.0.2")), kLoopback}};
+    options.beaconInterval = std::chrono::hours(1);
+    options.hostName = QStringLiteral("POS-1");
+    options.policy = LanPeerPolicy({{kLoopback, 8}});
+    LanServer server(
+        store, []() -> QCoro::Task<std::int64_t> { co_return 7; }, options);
+    run(finished(server.start()));
+    server.sendBeacons();
+    QElapsedTimer limit;
+    limit.start();
+    while (!listener.hasPendingDatagrams() && limit.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(listener.hasPendingDatagrams());
+    const QNetworkDatagram datagram = listener.receiveDatagram();
+    EXPECT_EQ(datagram.data(), "RAZEVI:POS-1:127.0.0.2:X:L");
+    EXPECT_EQ(datagram.senderAddress(), QHostAddress(QStringLiteral("127.0.0.2")));
+}
+
+TEST(LanServerInfoTest, BeaconTextAndParse) {
+    const LanServerInfo info{QStringLiteral("POS-1"), QStringLiteral("192.168.1.20"), QStringLiteral("42"),
+                             QStringLiteral("7")};
+    EXPECT_EQ(info.beacon(), QStringLiteral("RAZEVI:POS-1:192.168.1.20:42:7"));
+    EXPECT_EQ(LanServerInfo::tryParse(QStringLiteral("  RAZEVI:POS-1:192.168.1.20:42:7\n")), info);
+    for (const char* text : {"RAZEVI:POS-1:192.168.1.20:42", "razevi:POS-1:192.168.1.20:42:7", "RAZEVI:POS-1::42:7"})
+        EXPECT_FALSE(LanServerInfo::tryParse(QString::fromUtf8(text))) << text;
+}
+
+}  // namespace
+}  // namespace vyk::test

@@ -1,0 +1,164 @@
+#include "data/local/sync_queue.h"
+#include "domain/payment/walk_in_loan_rejected.h"
+#include "domain/table_order/order_conflict.h"
+#include "domain/table_order/table_order_errors.h"
+#include "table_order_fixture.h"
+
+namespace vyk::test {
+namespace {
+
+class LocalTableOrderStoreTest : public TableOrderFixture {};
+
+std::optional<OrderConflictKind> conflictOf(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const OrderConflict& conflict) {
+        return conflict.kind();
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+TEST_F(LocalTableOrderStoreTest, VersionsCodesAndConflicts) {
+    auto store = makeStore();
+    SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+
+    const SaleDocument first = run(store->saveOpen(order));
+    EXPECT_EQ(first.version, 1);
+    ASSERT_TRUE(first.code);
+    EXPECT_TRUE(first.code->startsWith(QStringLiteral("DH")));
+    EXPECT_EQ(first.posToken, 7);
+    EXPECT_EQ(order.version, 0) << "the caller's copy is untouched";
+
+    const int reads = tokenReads;
+    const SaleDocument second = run(store->saveOpen(first));
+    EXPECT_EQ(second.version, 2);
+    EXPECT_EQ(second.code, first.code);
+    EXPECT_EQ(tokenReads, reads) << "a coded order reads no token";
+
+    auto stale = awaitTask(store->saveOpen(first));
+    EXPECT_EQ(conflictOf(stale.error), OrderConflictKind::stale);
+    auto conflict = stale.errorAs<OrderConflict>();
+    ASSERT_TRUE(conflict && conflict->order());
+    EXPECT_EQ(conflict->order()->version, 2);
+
+    auto taken = awaitTask(store->saveOpen(tableOrder(QStringLiteral("O2"), QStringLiteral("T1"))));
+    EXPECT_EQ(conflictOf(taken.error), OrderConflictKind::tableTaken);
+    EXPECT_EQ(run(store->saveOpen(tableOrder(QStringLiteral("O3"), QString()))).version, 1);
+
+    const SaleDocument paid = run(store->finalizePaid(second));
+    EXPECT_EQ(paid.dispStatus, QStringLiteral("1"));
+    EXPECT_EQ(paid.version, 3);
+    EXPECT_TRUE(paid.code->startsWith(QStringLiteral("BL")));
+    EXPECT_EQ(paid.refTransactionCode, first.code);
+    EXPECT_EQ(paid.originOrderCode, first.code);
+    EXPECT_FALSE(paid.remoteId);
+
+    for (auto* attempt : {&second, &paid}) {
+        auto refused = awaitTask(store->saveOpen(*attempt));
+        EXPECT_EQ(conflictOf(refused.error), OrderConflictKind::finalized);
+    }
+    auto removePaid = awaitTask(finished(store->remove(QStringLiteral("O1"))));
+    EXPECT_EQ(conflictOf(removePaid.error), OrderConflictKind::finalized);
+    EXPECT_TRUE(stored(QStringLiteral("O1"))) << "the invoice's local record stays";
+
+    EXPECT_EQ(queued(SyncType::kOrder), 2) << "the queue keeps one pending push per order";
+    EXPECT_EQ(queued(SyncType::kInvoice), 1);
+    EXPECT_EQ(queued(SyncType::kOrderCancel), 0);
+}
+
+TEST_F(LocalTableOrderStoreTest, RemoveChecksTheVersionRead) {
+    auto store = makeStore();
+    const SaleDocument saved = run(store->saveOpen(tableOrder(QStringLiteral("O1"), QStringLiteral("T1"))));
+    run(store->remove(QStringLiteral("missing")));
+
+    auto stale = awaitTask(finished(store->remove(QStringLiteral("O1"), 5)));
+    EXPECT_EQ(conflictOf(stale.error), OrderConflictKind::stale);
+    EXPECT_TRUE(stored(QStringLiteral("O1")));
+
+    run(store->remove(QStringLiteral("O1"), saved.version));
+    EXPECT_FALSE(stored(QStringLiteral("O1")));
+    EXPECT_EQ(queued(SyncType::kOrderCancel), 1);
+}
+
+TEST_F(LocalTableOrderStoreTest, FinalizeNeverStoredAndWalkInLoan) {
+    auto store = makeStore();
+    SaleDocument split = tableOrder(QStringLiteral("S1"), QStringLiteral("T9"));
+    split.code = QStringLiteral("DH.1");
+    const SaleDocument invoice = run(store->finalizePaid(split));
+    EXPECT_EQ(invoice.version, 1);
+    EXPECT_EQ(invoice.refTransactionCode, QStringLiteral("DH.1"));
+
+    SaleDocument open = run(store->saveOpen(tableOrder(QStringLiteral("W1"), QStringLiteral("T2"))));
+    open.loanAmount = Decimal(50);
+    auto rejected = awaitTask(store->finalizePaid(open));
+    EXPECT_TRUE(rejected.errorAs<WalkInLoanRejected>());
+    EXPECT_EQ(stored(QStringLiteral("W1"))->dispStatus, QStringLiteral("OPEN"));
+}
+
+TEST_F(LocalTableOrderStoreTest, AnotherAccountOrStoreSeesAndWritesNothing) {
+    auto own = makeStore();
+    auto other = makeStore(QStringLiteral("X"), QStringLiteral("OTHER"));
+    const SaleDocument saved = run(own->saveOpen(tableOrder(QStringLiteral("O1"), QStringLiteral("T1"))));
+
+    EXPECT_FALSE(run(other->findOpenByTable(QStringLiteral("T1"))));
+    EXPECT_TRUE(other->openOrdersNow()->empty());
+    EXPECT_TRUE(awaitTask(other->saveOpen(saved)).errorAs<ForeignTableOrder>()) << "a document of another store";
+    SaleDocument hijack = saved;
+    hijack.locationId = QStringLiteral("OTHER");
+    EXPECT_TRUE(awaitTask(other->saveOpen(hijack)).errorAs<ForeignTableOrder>()) << "an id stored under another";
+    EXPECT_TRUE(awaitTask(finished(other->remove(QStringLiteral("O1")))).errorAs<ForeignTableOrder>());
+    EXPECT_EQ(stored(QStringLiteral("O1"))->locationId, QStringLiteral("L"));
+}
+
+TEST_F(LocalTableOrderStoreTest, TwoStoresOnOneDatabaseNeverOverwrite) {
+    auto a = makeStore();
+    auto b = makeStore();
+    const SaleDocument saved = run(a->saveOpen(tableOrder(QStringLiteral("O1"), QStringLiteral("T1"))));
+    // Both writers start from version 1 and run interleaved on the event loop.
+    auto first = awaitTask(a->saveOpen(saved));
+    auto second = awaitTask(b->saveOpen(saved));
+    EXPECT_FALSE(first.error);
+    EXPECT_EQ(conflictOf(second.error), OrderConflictKind::stale);
+    EXPECT_EQ(stored(QStringLiteral("O1"))->version, 2);
+}
+
+TEST_F(LocalTableOrderStoreTest, SequencesFollowTheTableAndSkipBadRows) {
+    LogLines logs;
+    auto store = makeStore();
+    std::vector<std::set<QString>> occupied, reserved, printed;
+    std::map<QString, OpenTableSummary> summaries;
+    auto s1 = store->occupiedTables().subscribe([&](const auto& v) { occupied.push_back(v); });
+    auto s2 = store->reservedTables().subscribe([&](const auto& v) { reserved.push_back(v); });
+    auto s3 = store->printedTables().subscribe([&](const auto& v) { printed.push_back(v); });
+    auto s4 = store->openTableSummaries().subscribe([&](const auto& v) { summaries = v; });
+    ASSERT_EQ(occupied.size(), 1u);
+    EXPECT_TRUE(occupied.back().empty());
+
+    SaleDocument booked = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+    booked.checkinDate = clock.addSeconds(60);
+    booked.numOfGuest = 4;
+    booked.amount = Decimal(120);
+    SaleDocument printedOrder = tableOrder(QStringLiteral("O2"), QStringLiteral("T2"));
+    printedOrder.provisionalPrintedAt = clock;
+    run(store->saveOpen(booked));
+    const SaleDocument second = run(store->saveOpen(printedOrder));
+    database->rawUpdate(QStringLiteral("INSERT INTO orders (order_id, account_id, account_no, location_id, table_id, "
+                                       "disp_status, payload) VALUES ('BAD', 'X', '7', 'L', 'T3', 'OPEN', 'nope')"),
+                        {}, {QStringLiteral("orders")});
+
+    EXPECT_EQ(occupied.back(), (std::set<QString>{QStringLiteral("T1"), QStringLiteral("T2")}));
+    EXPECT_EQ(reserved.back(), (std::set<QString>{QStringLiteral("T1")}));
+    EXPECT_EQ(printed.back(), (std::set<QString>{QStringLiteral("T2")}));
+    EXPECT_EQ(summaries[QStringLiteral("T1")].numOfGuest, 4);
+    EXPECT_EQ(summaries[QStringLiteral("T1")].amount, Decimal(120));
+    EXPECT_EQ(logs.lines().filter(QStringLiteral("open order unreadable")).size(), 1)
+        << "one warning per change, however many sequences listen";
+
+    run(store->finalizePaid(second));
+    EXPECT_EQ(occupied.back(), (std::set<QString>{QStringLiteral("T1")}));
+    EXPECT_TRUE(printed.back().empty());
+}
+
+}  // namespace
+}  // namespace vyk::test

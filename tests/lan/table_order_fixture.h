@@ -1,0 +1,60 @@
+#pragma once
+
+// A real database file and upload engine (stopped, so queued rows stay) with a
+// local table-order store of account "X", store "L".
+
+#include "lan/local_table_order_store.h"
+#include "sync/engine_fixture.h"
+
+namespace vyk::test {
+
+class TableOrderFixture : public EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        engine->stop();
+    }
+
+    std::shared_ptr<LocalTableOrderStore> makeStore(const QString& account = QStringLiteral("X"),
+                                                    const QString& location = QStringLiteral("L")) {
+        return std::make_shared<LocalTableOrderStore>(
+            database, engine,
+            [this]() -> QCoro::Task<std::int64_t> {
+                ++tokenReads;
+                co_return 7;
+            },
+            account, location, [this] { return clock; });
+    }
+
+    SaleDocument tableOrder(const QString& id, const QString& table) {
+        SaleDocument order = document(id, QString());
+        order.code.reset();
+        order.tableId = table;
+        order.dispStatus = QStringLiteral("OPEN");
+        return order;
+    }
+
+    static QCoro::Task<bool> finished(QCoro::Task<void> task) {
+        co_await task;
+        co_return true;
+    }
+    void run(QCoro::Task<void>&& task) { run(finished(std::move(task))); }
+
+    template <typename T>
+    T run(QCoro::Task<T>&& task) {
+        auto done = awaitTask(std::move(task));
+        EXPECT_TRUE(done.finished);
+        if (done.error) std::rethrow_exception(done.error);
+        return std::move(*done.value);
+    }
+
+    int queued(const QString& syncType) {
+        int count = 0;
+        for (const auto& row : rows()) count += row.syncType == syncType ? 1 : 0;
+        return count;
+    }
+
+    int tokenReads = 0;
+};
+
+}  // namespace vyk::test
