@@ -3,6 +3,7 @@
 #include "core/money_format.h"
 #include "domain/sale/sale_document.h"
 #include "hardware/printer/pdf_document.h"
+#include "hardware/printer/pdf_invoice.h"
 #include "hardware/printer/pdf_parts.h"
 #include "l10n/app_localizations.h"
 
@@ -49,7 +50,7 @@ QByteArray PdfDeliverySlip::build(const SaleDocument& document, const QPageLayou
         return l.pick(QString::fromUtf8(vi), QString::fromUtf8(en), QString::fromUtf8(fr));
     };
     const bool compact = isCompactPdfFormat(format);
-    const PdfTextStyle body = PdfTextStyle{}.withSize(PdfTheme::load().defaultSize);
+    const PdfTextStyle body = PdfTextStyle{}.withSize(PdfInvoice::_loadTheme().defaultSize);
 
     std::vector<PdfBlockPtr> content;
     content.push_back(pdfCentred(details.storeName, body.withSize(compact ? 12 : 13).withBold()));

@@ -370,6 +370,10 @@ QString PdfInvoice::customerAddressOf(const SaleDocument& document, const std::o
     return document.customerAddress.value_or(QString()).trimmed();
 }
 
+const PdfTheme& PdfInvoice::_loadTheme() {
+    return PdfTheme::load();
+}
+
 QString PdfInvoice::_fmtDate(const DateTime& value) {
     return pdfDateText(value.toQDateTime().toLocalTime(), true);
 }

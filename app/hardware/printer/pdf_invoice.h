@@ -13,6 +13,7 @@ class AppLocalizations;
 struct SaleDocument;
 struct SaleLine;
 class DateTime;
+struct PdfTheme;
 
 /// What an invoice PDF prints besides the document; all optional but the
 /// store name.
@@ -48,6 +49,8 @@ public:
     static std::optional<QString> lineNoteOf(const SaleLine& line);
     /// The override when given (even empty), else the document's address; trimmed.
     static QString customerAddressOf(const SaleDocument& document, const std::optional<QString>& addressOverride);
+    /// The fonts every PDF of the system shares, registered once per process.
+    static const PdfTheme& _loadTheme();
     /// d/m/y h:m:s, two digits each but the year.
     static QString _fmtDate(const DateTime& value);
 };

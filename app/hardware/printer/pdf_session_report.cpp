@@ -1,6 +1,7 @@
 #include "hardware/printer/pdf_session_report.h"
 
 #include "hardware/printer/pdf_document.h"
+#include "hardware/printer/pdf_invoice.h"
 #include "hardware/printer/pdf_parts.h"
 #include "hardware/printer/session_slip.h"
 #include "l10n/app_localizations.h"
@@ -14,7 +15,7 @@ QByteArray PdfSessionReport::build(const SessionSummary& summary, const QDateTim
     const SessionSlip slip =
         SessionSlip::sheet(summary, countedCash, employeeName, _dt(endTime), l, storeName, _dt(startTime));
     const bool compact = isCompactPdfFormat(format);
-    const PdfTheme& theme = PdfTheme::load();
+    const PdfTheme& theme = PdfInvoice::_loadTheme();
     const PdfTextStyle body = PdfTextStyle{}.withSize(theme.defaultSize);
 
     PdfDocument pdf(format, compact ? 18 : 28, compact ? 20 : 34);
