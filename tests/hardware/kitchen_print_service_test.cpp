@@ -247,6 +247,22 @@ TEST_F(KitchenPrintServiceTest, ARetryReachesOnlyThePrinterThatFailed) {
     EXPECT_TRUE(KitchenPrintService::buildTickets(doc, rows).empty());
 }
 
+TEST_F(KitchenPrintServiceTest, DroppingTheFailedPrintersRowsFinishesTheLines) {
+    auto kitchen = printerAt(6);
+    if (!kitchen->isListening()) GTEST_SKIP() << "cannot listen on the loopback printer addresses";
+    const ProductPrinter kitchenRow = route("K", "P1", printerAddress(6));
+    SaleDocument doc = order();
+    const KitchenSendResult result = testing::waitForTask(KitchenPrintService::sendAll(
+        doc, KitchenPrintService::buildTickets(doc, {kitchenRow, route("B", "P1", printerAddress(7))}), 1));
+    EXPECT_EQ(result.count, 1);
+    EXPECT_EQ(result.failures.size(), 1);
+    // The bar is switched off here: the kitchen printed its dishes, the rest
+    // has no printer at all.
+    EXPECT_EQ(KitchenPrintService::markUnroutedSent(doc, {kitchenRow}), 1);
+    EXPECT_TRUE(KitchenPrintService::pendingChanges(doc).empty());
+    EXPECT_TRUE(KitchenPrintService::buildTickets(doc, {kitchenRow}).empty());
+}
+
 TEST_F(KitchenPrintServiceTest, DirectPrintingAtBothWidthsAndRetry) {
     test::TcpCaptureServer narrow;
     test::TcpCaptureServer wide;

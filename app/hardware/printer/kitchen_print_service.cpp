@@ -156,9 +156,17 @@ int KitchenPrintService::markUnroutedSent(SaleDocument& document, const std::vec
     for (const KitchenChange& change : pendingChanges(document)) {
         const bool routed =
             std::any_of(rows.begin(), rows.end(), [&](const ProductPrinter& row) { return routes(row, change.line); });
-        if (routed) continue;
-        markSent(document, change);
-        ++count;
+        if (!routed) {
+            markSent(document, change);
+            ++count;
+            continue;
+        }
+        // Every printer that still takes it has printed it (the one that had
+        // failed is no longer routed): nothing is left to send.
+        const bool caughtUp = std::all_of(rows.begin(), rows.end(), [&](const ProductPrinter& row) {
+            return !routes(row, change.line) || !lackingFor(document, change, row.printerId);
+        });
+        if (caughtUp) markSent(document, change);
     }
     return count;
 }

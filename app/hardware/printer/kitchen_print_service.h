@@ -42,7 +42,9 @@ public:
     static std::vector<KitchenChange> pendingChanges(const SaleDocument& document);
     /// The sum of the pending deltas; none without a document or a change.
     static std::optional<Decimal> pendingTotal(const SaleDocument* document);
-    /// Marks the changes no active route takes as sent; their count.
+    /// Marks the changes no active route takes as sent and returns their
+    /// count; also marks, uncounted, the changes every routed printer has
+    /// already printed (a printer that failed them is no longer routed).
     static int markUnroutedSent(SaleDocument& document, const std::vector<ProductPrinter>& rows);
     /// One ticket per routed printer, in first-seen order, holding what that
     /// printer has not printed yet.
