@@ -156,6 +156,13 @@ TEST_F(KitchenPrintServiceTest, CopiesGoInOneConnectionAndLinesAreMarked) {
     EXPECT_TRUE(KitchenPrintService::pendingChanges(doc).empty());
     EXPECT_TRUE(doc.kitchenCancelled.empty());
     EXPECT_EQ(doc.details[0].printedQuantity, dec("3"));
+
+    // A copy count from the server beyond 9 prints nine.
+    doc.details[0].quantity = dec("4");
+    tickets = KitchenPrintService::buildTickets(doc, {route("K", "P1", printerAddress(1))});
+    EXPECT_EQ(testing::waitForTask(KitchenPrintService::sendAll(doc, tickets, 40)).count, 1);
+    ASSERT_TRUE(printer->waitForJobs(2));
+    EXPECT_EQ(test::decodeEscPos(printer->jobs()[1]).cuts, 9);
 }
 
 TEST_F(KitchenPrintServiceTest, FailuresNeverConnectOutsideTheLocalNetwork) {
