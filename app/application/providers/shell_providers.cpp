@@ -8,14 +8,6 @@
 
 namespace vyk {
 
-const NotifierCell<PosSettingsNotifier> posSettingsProvider("posSettingsProvider", [](const Ref& ref) {
-    auto database = ref.read(databaseProvider);
-    PosSettingsNotifier::DatabaseSource source = [database]() -> QCoro::Task<db::PosDatabase*> {
-        co_return database.get();
-    };
-    return std::make_unique<PosSettingsNotifier>(std::move(source), &ref.read(apiConfigProvider));
-});
-
 const NotifierCell<FeatureSwitchNotifier> rolePermFeatureProvider("rolePermFeatureProvider");
 const NotifierCell<FeatureSwitchNotifier> invoiceRulesFeatureProvider("invoiceRulesFeatureProvider");
 

@@ -8,6 +8,7 @@
 
 #include "application/container/cell.h"
 #include "application/container/notifier_cell.h"
+#include "application/providers/settings_providers.h"
 #include "core/pos_settings_notifier.h"
 #include "core/session.h"
 #include "domain/gateway/pos_identity.h"
@@ -39,8 +40,6 @@ private:
     bool _on = false;
 };
 
-/// The device settings document of this terminal.
-extern const NotifierCell<PosSettingsNotifier> posSettingsProvider;
 /// The account's role-permission switch (off until a sign-in says otherwise).
 extern const NotifierCell<FeatureSwitchNotifier> rolePermFeatureProvider;
 /// The account's invoice-rules switch.
