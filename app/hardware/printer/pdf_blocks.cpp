@@ -52,6 +52,10 @@ const PdfText::Laid& PdfText::laidOut(QPainter& painter, double width) const {
     QString text;
     QList<QTextLayout::FormatRange> formats;
     for (const PdfSpan& span : _spans) {
+        if (_spans.size() == 1) {
+            text = span.text;
+            break;
+        }
         QTextLayout::FormatRange range;
         range.start = static_cast<int>(text.size());
         range.length = static_cast<int>(span.text.size());
@@ -61,7 +65,8 @@ const PdfText::Laid& PdfText::laidOut(QPainter& painter, double width) const {
         text += span.text;
     }
     laid->layout = std::make_unique<QTextLayout>(text, _spans.front().style.font(), painter.device());
-    laid->layout->setFormats(formats);
+    // One run needs no formats: its font is the layout's, its colour the pen's.
+    if (_spans.size() > 1) laid->layout->setFormats(formats);
     QTextOption option(_align);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     laid->layout->setTextOption(option);
