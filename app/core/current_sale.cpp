@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "core/app_log.h"
-#include "core/exception_text.h"
+#include "core/error_handling.h"
 #include "domain/ids.h"
 #include "domain/sale/order_calculator.h"
 

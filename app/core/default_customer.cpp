@@ -3,7 +3,7 @@
 #include <QPointer>
 
 #include "core/app_log.h"
-#include "core/exception_text.h"
+#include "core/error_handling.h"
 #include "data/local/pos_database.h"
 #include "domain/catalog/customer.h"
 #include "domain/gateway/master_data_gateway.h"

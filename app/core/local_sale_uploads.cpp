@@ -25,12 +25,12 @@ void LocalSaleUploads::enqueue(const QString& kind, const QString& entityId, con
     });
 }
 
-void LocalSaleUploads::enqueueInvoice(const SaleDocument& document, const LocalWrite& localWrite) {
+void LocalSaleUploads::enqueueInvoice(SaleDocument& document, const LocalWrite& localWrite) {
     enqueue(
         QStringLiteral("Invoice"), document.id, [&] { return OrderJsonDto::encodeToString(document); }, localWrite);
 }
 
-void LocalSaleUploads::enqueueInvoiceDelete(const SaleDocument& document, const LocalWrite& localWrite) {
+void LocalSaleUploads::enqueueInvoiceDelete(SaleDocument& document, const LocalWrite& localWrite) {
     enqueue(
         QStringLiteral("InvoiceDelete"), document.id, [&] { return OrderJsonDto::encodeToString(document); },
         localWrite);

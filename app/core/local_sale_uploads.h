@@ -15,14 +15,14 @@ class PosDatabase;
 }
 
 /// The queue side of SaleUploads without the pushing: the local write and the
-/// queued row in one transaction, owned by the signed-in user. Stands in for
-/// the sync engine until it lands.
+/// queued row in one transaction, owned by the signed-in user. Used while no
+/// sync engine can be built (no back end yet); its rows wait for one.
 class LocalSaleUploads : public SaleUploads {
 public:
     LocalSaleUploads(std::shared_ptr<db::PosDatabase> database, std::function<std::optional<Session>()> session);
 
-    void enqueueInvoice(const SaleDocument& document, const LocalWrite& localWrite) override;
-    void enqueueInvoiceDelete(const SaleDocument& document, const LocalWrite& localWrite) override;
+    void enqueueInvoice(SaleDocument& document, const LocalWrite& localWrite) override;
+    void enqueueInvoiceDelete(SaleDocument& document, const LocalWrite& localWrite) override;
     void enqueueSessionOpen(const QString& shiftId, const QString& amount, const LocalWrite& localWrite) override;
     void enqueueSessionClose(const QString& shiftId, const QString& amount, const LocalWrite& localWrite) override;
     Observable<InvoiceCodeAdopted> invoiceCodeAdopted() override;

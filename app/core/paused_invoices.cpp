@@ -1,7 +1,7 @@
 #include "core/paused_invoices.h"
 
 #include "core/app_log.h"
-#include "core/exception_text.h"
+#include "core/error_handling.h"
 #include "core/sale_uploads.h"
 #include "core/wait_at_most.h"
 #include "data/local/order_adoption.h"

@@ -5,7 +5,7 @@
 #include <exception>
 
 #include "core/app_log.h"
-#include "core/exception_text.h"
+#include "core/error_handling.h"
 #include "core/wait_at_most.h"
 #include "domain/gateway/pos_token_gateway.h"
 #include "domain/repository/settings_repository.h"

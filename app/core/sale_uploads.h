@@ -13,7 +13,7 @@ struct SaleDocument;
 
 /// The upload queue's entry points for sale documents and shifts: each runs
 /// its local write and queues the row for the signed-in owner in one
-/// transaction (a failure leaves neither). The sync engine implements it.
+/// transaction (a failure leaves neither). The sync engine stands behind it.
 class SaleUploads {
 public:
     using LocalWrite = std::function<void()>;
@@ -21,8 +21,8 @@ public:
     virtual ~SaleUploads() = default;
 
     /// Queues an "Invoice" row with the document's JSON as the local write left it.
-    virtual void enqueueInvoice(const SaleDocument& document, const LocalWrite& localWrite) = 0;
-    virtual void enqueueInvoiceDelete(const SaleDocument& document, const LocalWrite& localWrite) = 0;
+    virtual void enqueueInvoice(SaleDocument& document, const LocalWrite& localWrite) = 0;
+    virtual void enqueueInvoiceDelete(SaleDocument& document, const LocalWrite& localWrite) = 0;
     /// Payload {"amount": amount}.
     virtual void enqueueSessionOpen(const QString& shiftId, const QString& amount, const LocalWrite& localWrite) = 0;
     virtual void enqueueSessionClose(const QString& shiftId, const QString& amount, const LocalWrite& localWrite) = 0;

@@ -4,7 +4,7 @@
 #include <QUrl>
 #include <vector>
 
-#include "core/exception_text.h"
+#include "core/error_handling.h"
 #include "data/remote/http_error.h"
 #include "l10n/app_localizations.h"
 

@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "core/exception_text.h"
+#include "core/error_handling.h"
 #include "domain/log.h"
 
 namespace vyk {

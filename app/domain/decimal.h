@@ -98,14 +98,15 @@ public:
     Decimal operator+(const Decimal& other) const {
         std::int64_t a = 0, b = 0, sum = 0;
         int scale = 0;
-        if (alignedSmall(other, a, b, scale) && !__builtin_add_overflow(a, b, &sum)) return compact(sum, scale);
+        if (alignedSmall(other, a, b, scale) && !__builtin_add_overflow(a, b, &sum))
+            return sumOfSmall(sum, scale, other);
         return addWide(other, false);
     }
     Decimal operator-(const Decimal& other) const {
         std::int64_t a = 0, b = 0, difference = 0;
         int scale = 0;
         if (alignedSmall(other, a, b, scale) && !__builtin_sub_overflow(a, b, &difference))
-            return compact(difference, scale);
+            return sumOfSmall(difference, scale, other);
         return addWide(other, true);
     }
     Decimal operator*(const Decimal& other) const {
@@ -189,6 +190,17 @@ private:
             value /= 10;
             --scale;
         }
+        Decimal result;
+        result._lo = static_cast<std::uint64_t>(value);
+        result._scale = scale;
+        return result;
+    }
+
+    /// A sum or difference of this and `other` at the larger scale. Only equal
+    /// scales can leave trailing zeros: otherwise the last digit is that of
+    /// the operand with more places, which is not zero.
+    Decimal sumOfSmall(std::int64_t value, int scale, const Decimal& other) const {
+        if (_scale == other._scale) return compact(value, scale);
         Decimal result;
         result._lo = static_cast<std::uint64_t>(value);
         result._scale = scale;

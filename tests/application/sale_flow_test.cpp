@@ -222,7 +222,8 @@ TEST_F(SaleFlow, HeldSalesFollowStoresAndAdoptedCodes) {
 
     auto uploads = std::dynamic_pointer_cast<LocalSaleUploads>(container.read(saleUploadsProvider));
     ASSERT_TRUE(uploads);
-    uploads->announceAdopted({QStringLiteral("b"), QStringLiteral("R-b"), QStringLiteral("BL.SERVER.1")});
+    uploads->announceAdopted(
+        InvoiceCodeAdopted{QStringLiteral("b"), QStringLiteral("R-b"), QStringLiteral("BL.SERVER.1")});
     EXPECT_EQ(held.state()[1].code, QStringLiteral("BL.SERVER.1"));  // at once, without a reload
 
     // A reload scheduled for another store is dropped after a store change.

@@ -235,8 +235,15 @@ TEST_F(SessionGraph, PendingUploadsGoWithTheirLastListener) {
 TEST_F(SessionGraph, GatewaysWithoutABackEndSayNoGateway) {
     ProviderContainer container;
     EXPECT_THROW(container.read(orderGatewayProvider), NoGatewayError);
-    // Without a gateway the token falls back to 1 once signed in.
-    ProviderContainer signedIn({databaseProvider.overrideWithValue(database)});
+    // An enrolment that fails leaves the token at 1 once signed in.
+    class RefusingTokenGateway : public PreviewGateway {
+    public:
+        QCoro::Task<std::int64_t> registerPos(PosIdentity, PosDevice, std::optional<std::int64_t>, QString) override {
+            throw std::runtime_error("enrolment refused");
+        }
+    };
+    ProviderContainer signedIn({databaseProvider.overrideWithValue(database),
+                                posTokenGatewayProvider.overrideWithValue(std::make_shared<RefusingTokenGateway>())});
     signedIn.read(sessionProvider).set(managerAt(QStringLiteral("L1")));
     EXPECT_EQ(test::awaitTask(signedIn.future(posTokenProvider)).value, 1);
 }

@@ -247,6 +247,59 @@ TEST_F(CartTest, ChoosingTheWalkInCustomerByIdMarksIt) {
     EXPECT_TRUE(cart.state().isDefaultCustomer);
 }
 
+TEST_F(CartTest, ServerRefreshAtMostEvery30SecondsAndOnlyForTheSameSale) {
+    std::int64_t now = 1'000'000'000;
+    int asked = 0;
+    int staleLists = 0;
+    CurrentSale::Services s = services();
+    s.clock = [&now] { return DateTime::fromMicrosecondsSinceEpoch(now); };
+    s.refreshProduct = [&](QString id) -> QCoro::Task<std::vector<Product>> {
+        ++asked;
+        co_await QCoro::sleepFor(10ms);
+        Product fresh = product(id, "100");
+        fresh.taxPercent = Decimal(8);
+        co_return std::vector<Product>{fresh};
+    };
+    s.productListStale = [&] { ++staleLists; };
+    CurrentSale cart(s);
+    cart.addProduct(product("p", "100"), false, d("1"));
+    cart.addProduct(product("p", "100"), false, d("1"));  // refreshed moments ago
+    pump(40ms);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(staleLists, 1);
+    EXPECT_EQ(cart.state().details[0].taxPercent, d("8"));
+
+    now += 31'000'000;
+    cart.addProduct(product("p", "100"), false, d("1"));
+    cart.clear();  // the answer arrives for a sale that is gone
+    cart.addProduct(product("q", "50"), false, d("1"));
+    pump(40ms);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(cart.state().details.size(), 1u);
+    EXPECT_EQ(cart.state().details[0].productId, QStringLiteral("q"));
+}
+
+TEST_F(CartTest, RepriceGoesOnWhenOneProductsUnitsFail) {
+    params = SystemParams{};
+    params->sellWholesale = true;
+    products = {product("p", "100", "80"), product("q", "50", "40")};
+    CurrentSale::Services s = services();
+    s.productUnits = [](QString productId) -> QCoro::Task<std::vector<ProductUnitProduct>> {
+        if (productId == QLatin1String("q")) throw std::runtime_error("units refused");
+        co_return std::vector<ProductUnitProduct>{};
+    };
+    CurrentSale cart(s);
+    cart.addProduct(products[0], false, d("1"));
+    cart.addProduct(products[1], false, d("1"));
+    for (auto& line : cart.document().details) line.productUnitId = "box-" + line.productId;  // another unit
+    cart.setCustomer({.customerId = QStringLiteral("wholesaler"), .customerName = QStringLiteral("Big buyer")});
+    pump(20ms);
+    // Lines in a unit missing from the index keep their price; the reprice did not stop.
+    EXPECT_EQ(cart.state().details[0].productPrice, d("50"));
+    EXPECT_EQ(cart.state().details[1].productPrice, d("100"));
+    EXPECT_EQ(cart.state().customerId, QStringLiteral("wholesaler"));
+}
+
 TEST_F(CartTest, TheHandPickedSellerStays) {
     CurrentSale cart(services());
     cart.operatorChanged(CounterOperator{QStringLiteral("op1"), QStringLiteral("op"), QStringLiteral("Operator")});

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/exception_text.h"
+#include "core/error_handling.h"
 #include "domain/log.h"
 
 namespace vyk {

@@ -5,7 +5,7 @@
 #include "application/providers/http_providers.h"
 #include "application/providers/session_providers.h"
 #include "core/app_log.h"
-#include "core/exception_text.h"
+#include "core/error_handling.h"
 #include "core/wait_at_most.h"
 #include "data/local/pos_database.h"
 #include "domain/gateway/pos_token_gateway.h"

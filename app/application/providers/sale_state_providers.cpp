@@ -6,13 +6,18 @@
 #include "application/providers/gateway_providers.h"
 #include "application/providers/sale_providers.h"
 #include "application/providers/session_providers.h"
+#include "application/providers/sync_providers.h"
 #include "core/local_sale_uploads.h"
+#include "core/sync_engine_uploads.h"
 #include "data/local/pos_database.h"
 #include "domain/shift/work_session.h"
 
 namespace vyk {
 
 const Cell<std::shared_ptr<SaleUploads>> saleUploadsProvider("saleUploadsProvider", [](const Ref& ref) {
+    if (auto engine = ref.watch(syncEngineProvider)) {
+        return std::shared_ptr<SaleUploads>(std::make_shared<SyncEngineUploads>(engine));
+    }
     ProviderContainer& container = ref.container();
     auto alive = container.aliveToken();
     return std::shared_ptr<SaleUploads>(std::make_shared<LocalSaleUploads>(

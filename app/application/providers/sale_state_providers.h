@@ -14,8 +14,8 @@ namespace vyk {
 
 class ProviderContainer;
 
-/// The upload queue's entry points; the queue-only stand-in until the sync
-/// engine is wired.
+/// The upload queue's entry points: the sync engine, or while none can be
+/// built, the queue alone (its rows wait for an engine).
 extern const Cell<std::shared_ptr<SaleUploads>> saleUploadsProvider;
 /// Created once; holds the container and reads everything when called.
 extern const Cell<std::shared_ptr<WorkSessionController>> workSessionControllerProvider;
