@@ -4,6 +4,7 @@
 
 #include "application/container/provider_container.h"
 #include "application/providers/database_providers.h"
+#include "application/providers/settings_providers.h"
 #include "application/providers/shell_providers.h"
 #include "application/store_selection.h"
 #include "core/app_log.h"

@@ -10,6 +10,7 @@
 #include "application/providers/gateway_providers.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/session_providers.h"
+#include "application/providers/settings_providers.h"
 #include "application/providers/shell_providers.h"
 #include "application/remembered_login.h"
 #include "core/app_log.h"

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "core/exception_text.h"
-
 #include <QString>
 #include <exception>
 #include <functional>
@@ -29,6 +27,9 @@ void runGuardedNow(const std::function<void()>& callback);
 /// passes them on to the handler installed before (or Qt's default one).
 /// Called once; later calls do nothing.
 void installGlobalErrorHandlers();
+
+/// The text of an exception for a log line: its what(), or "unknown error".
+QString exceptionText(std::exception_ptr error);
 
 /// Crash reporting to an outside service stays off: completes with false and
 /// sends nothing.

@@ -9,8 +9,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QStackedWidget>
-#include <QUrl>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -21,6 +21,7 @@
 #include "application/counter_resume.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/session_providers.h"
+#include "application/providers/settings_providers.h"
 #include "application/providers/shell_providers.h"
 #include "application/remembered_login.h"
 #include "core/app_fonts.h"
@@ -164,6 +165,11 @@ QCoro::Task<void> AppRoot::startUp() {
     _container = std::make_unique<ProviderContainer>(_options.overrides);
     co_await loadDeviceSettings();
     if (!self) co_return;
+    try {
+        _container->read(localeProvider);  // the saved interface language, before any text is picked
+    } catch (...) {
+        AppLog::warn(kBootTag, QStringLiteral("locale read failed"), exceptionText(std::current_exception()));
+    }
 
     try {
         const ApiConfig config = _container->read(apiConfigProvider).state();

@@ -11,8 +11,10 @@
 #include "data/remote/v3/pos_session_gateway_v3.h"
 #include "data/remote/v3/pos_token_gateway_v3.h"
 #include "data/remote/v3/product_image_gateway_v3.h"
+#include "data/remote/v3/product_write_gateway_v3.h"
 #include "data/remote/v3/util_gateway_v3.h"
 #include "domain/errors/maintenance_exception.h"
+#include "domain/errors/product_write_exception.h"
 #include "domain/qr/payment_qr_exception.h"
 #include "l10n/app_localizations.h"
 #include "support/demo/demo_store.h"
@@ -222,12 +224,59 @@ TEST_F(DemoStoreTest, EditAnAreaUploadCustomersPayByTransferAndFetchAPicture) {
 
     // Pictures: versions for every product and a small JPEG.
     ProductImageGatewayV3 images(client);
-    const auto versions = **awaitTask(images.listProductImageVersions(restaurant)).value;
-    EXPECT_EQ(versions.size(), 300u);
+    const auto listed = awaitTask(images.listProductImageVersions(restaurant));
+    ASSERT_TRUE(listed.value && *listed.value)
+        << (listed.errorAs<std::exception>() ? listed.errorAs<std::exception>()->what() : "no list");
+    EXPECT_EQ((*listed.value)->size(), 300u);
     const auto page = *awaitTask(masterData.getProductsByUpdateDate(restaurant, std::nullopt, 0)).value;
     const auto picture = *awaitTask(images.downloadProductImage(*page.products.front().imageData)).value;
     ASSERT_TRUE(picture);
     EXPECT_TRUE(picture->startsWith("\xFF\xD8"));
+}
+
+TEST_F(DemoStoreTest, CreateAProductWithANewUnitAndEditIt) {
+    const AuthResult session = signIn();
+    AuthGatewayV3 auth(client);
+    const auto locations = *awaitTask(auth.getLocations(session.accountId, {})).value;
+    const PosIdentity mart = identityAt(session, locations.at(0).locationId);
+    const AppLocalizationsVi vi;
+    ProductWriteGatewayV3 writes(client, vi);
+
+    ProductDraft draft;
+    draft.productCode = QStringLiteral("SPMOI01");
+    draft.productName = QStringLiteral("Nước mía Sầu Riêng");
+    draft.price = Decimal(18000);
+    draft.unitName = QStringLiteral("Ly nhựa");
+    draft.categoryName = QStringLiteral("nước ngọt");  // the seed's "Nước ngọt", any case
+    draft.image = QByteArray(
+        "\xFF\xD8\xFF\xE0"
+        "demo",
+        8);
+    const auto created = awaitTask(writes.createProduct(mart, draft));
+    ASSERT_TRUE(created.value) << (created.errorAs<ProductWriteException>()
+                                       ? created.errorAs<ProductWriteException>()->message().toStdString()
+                                       : "");
+    EXPECT_EQ(created.value->productId.size(), 19);
+    EXPECT_EQ(created.value->unitName, QStringLiteral("Ly nhựa"));
+    EXPECT_EQ(service.count("POST", "/api/catalog/product-unit"), 1);      // a new unit
+    EXPECT_EQ(service.count("POST", "/api/catalog/product-category"), 0);  // found by name
+    EXPECT_EQ(service.count("POST", "/api/product/update-image/" + created.value->productId), 1);
+
+    // The same code again is refused in the user's words.
+    const auto again = awaitTask(writes.createProduct(mart, draft));
+    ASSERT_TRUE(again.errorAs<ProductWriteException>());
+    EXPECT_EQ(again.errorAs<ProductWriteException>()->message(), QStringLiteral("Mã sản phẩm đã tồn tại"));
+
+    ProductDraft edit;
+    edit.price = Decimal(20000);
+    const auto updated = awaitTask(writes.updateProduct(mart, created.value->productId, edit)).value;
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->price, Decimal(20000));
+    EXPECT_EQ(updated->productName, QStringLiteral("Nước mía Sầu Riêng"));
+    MasterDataGatewayV3 masterData(client);
+    const auto pulled = *awaitTask(masterData.getProductsByIds(mart, {created.value->productId})).value;
+    ASSERT_EQ(pulled.size(), 1u);
+    EXPECT_EQ(pulled.front().price, Decimal(20000));
 }
 
 }  // namespace

@@ -2,9 +2,9 @@
 
 #include <QCoro/QCoroTask>
 
-#include "application/providers/database_providers.h"
 #include "application/providers/http_providers.h"
-#include "data/local/pos_database.h"
+#include "application/providers/sync_providers.h"
+#include "data/sync/sync_engine.h"
 
 namespace vyk {
 

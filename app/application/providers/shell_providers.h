@@ -9,7 +9,6 @@
 #include "application/container/cell.h"
 #include "application/container/notifier_cell.h"
 #include "application/providers/settings_providers.h"
-#include "core/pos_settings_notifier.h"
 #include "core/session.h"
 #include "domain/gateway/pos_identity.h"
 

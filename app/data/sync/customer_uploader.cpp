@@ -1,4 +1,5 @@
 #include "data/sync/customer_uploader.h"
+#include "core/exception_text.h"
 
 #include <algorithm>
 #include <exception>
@@ -17,16 +18,6 @@
 namespace vyk {
 
 namespace {
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 bool isOfflineError(const std::exception_ptr& error) {
     try {
@@ -88,7 +79,7 @@ QCoro::Task<CustomerPushResult> CustomerUploader::run(int maxBatches, std::optio
             failure = std::current_exception();
         }
         if (failure) {
-            log::warn(QStringLiteral("sync"), QStringLiteral("customer batch push failed"), errorText(failure));
+            log::warn(QStringLiteral("sync"), QStringLiteral("customer batch push failed"), exceptionText(failure));
             co_return isOfflineError(failure) ? CustomerPushResult::offlineResult() : CustomerPushResult::doneResult();
         }
         for (std::size_t i = start; i < end; ++i) {

@@ -1,4 +1,5 @@
 #include "data/sync/sync_engine.h"
+#include "core/exception_text.h"
 
 #include <QTimer>
 
@@ -23,16 +24,6 @@ namespace vyk {
 namespace {
 
 const QString kSync = QStringLiteral("sync");
-
-QString textOfError(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 }  // namespace
 
@@ -184,7 +175,7 @@ void SyncEngine::kick() {
         try {
             co_await engine->pushPending();
         } catch (...) {
-            log::warn(kSync, QStringLiteral("background push failed"), textOfError(std::current_exception()));
+            log::warn(kSync, QStringLiteral("background push failed"), exceptionText(std::current_exception()));
         }
     }(shared_from_this());
 }
@@ -250,7 +241,7 @@ QCoro::Task<void> SyncEngine::pushCustomers() {
     try {
         co_await _deps.customers->pushDirty();
     } catch (...) {
-        log::warn(kSync, QStringLiteral("customer push failed"), textOfError(std::current_exception()));
+        log::warn(kSync, QStringLiteral("customer push failed"), exceptionText(std::current_exception()));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "core/exception_text.h"
 #include "data/local/order_adoption.h"
 #include "data/local/pos_database.h"
 #include "data/local/queue_payload.h"
@@ -39,16 +40,6 @@ bool isStatus401(const std::exception_ptr& error) {
         return httpError.hasReply() && httpError.statusCode() == 401;
     } catch (...) {
         return false;
-    }
-}
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
     }
 }
 
@@ -244,7 +235,7 @@ QCoro::Task<bool> SyncEngine::pushRow(Pass& pass, const db::SyncQueueData& row) 
         pass.earlierUnsent = true;
         co_return true;
     }
-    log::error(kSync, QStringLiteral("push document failed"), errorText(error));
+    log::error(kSync, QStringLiteral("push document failed"), exceptionText(error));
     const SyncFailure failure = SyncBackoff::classify(error);
     fail(row, failure.reason, true);
     ++pass.failed;
@@ -490,7 +481,7 @@ QCoro::Task<std::optional<QString>> SyncEngine::noSaleRightReason(const db::Sync
             name = co_await _deps.locationNameOf(location);
         } catch (...) {
             log::warn(kSync, QStringLiteral("location name lookup failed id=") + location,
-                      errorText(std::current_exception()));
+                      exceptionText(std::current_exception()));
             name.reset();
         }
     }

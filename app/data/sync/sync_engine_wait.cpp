@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QTimer>
 
+#include "core/exception_text.h"
 #include "data/local/pos_database.h"
 #include "data/local/sync_queue_inspection.h"
 #include "data/sync/sync_engine.h"
@@ -15,19 +16,7 @@
 
 namespace vyk {
 
-namespace {
-
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-}  // namespace
+namespace {}  // namespace
 
 QCoro::Task<std::optional<QString>> SyncEngine::reseedCodeFromServer(QString locationId, bool isInvoice,
                                                                      PosIdentity identity) {
@@ -55,7 +44,7 @@ QCoro::Task<std::optional<QString>> SyncEngine::reseedCodeFromServer(QString loc
     } catch (...) {
         failure = std::current_exception();
     }
-    log::error(QStringLiteral("sync"), QStringLiteral("server code lookup failed"), errorText(failure));
+    log::error(QStringLiteral("sync"), QStringLiteral("server code lookup failed"), exceptionText(failure));
     co_return std::nullopt;
 }
 

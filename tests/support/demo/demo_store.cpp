@@ -122,6 +122,7 @@ FakeReply DemoStore::handle(const RecordedRequest& request) {
     if (auto refused = checkBearer(request, nullptr)) return *refused;
     if (auto reply = layoutRoutes(request, segments)) return *reply;
     if (auto reply = serviceRoutes(request, segments)) return *reply;
+    if (auto reply = productWriteRoutes(request, segments)) return *reply;
     if (auto reply = paymentRoutes(request, segments)) return *reply;
     if (auto reply = _documents->handle(request, segments)) return *reply;
     if (auto reply = catalogRoutes(request, segments)) return *reply;

@@ -76,6 +76,9 @@ private:
     std::optional<FakeReply> layoutRoutes(const RecordedRequest& request, const QStringList& segments);
     std::optional<FakeReply> serviceRoutes(const RecordedRequest& request, const QStringList& segments);
     std::optional<FakeReply> paymentRoutes(const RecordedRequest& request, const QStringList& segments);
+    std::optional<FakeReply> productWriteRoutes(const RecordedRequest& request, const QStringList& segments);
+    /// The unit, category or manufacturer list a reference path names.
+    Json* referenceList(const QString& path, const char** idKey, const char** nameKey);
     /// The signed-in user of the request's bearer token, or the 401 to send.
     std::optional<FakeReply> checkBearer(const RecordedRequest& request, int* user);
     QString issueToken(int user);

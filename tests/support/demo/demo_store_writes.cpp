@@ -230,4 +230,122 @@ std::optional<FakeReply> DemoStore::paymentRoutes(const RecordedRequest& request
     return std::nullopt;
 }
 
+Json* DemoStore::referenceList(const QString& path, const char** idKey, const char** nameKey) {
+    if (path == u"catalog/product-unit") {
+        // Built from the seed's product units on first use.
+        Json& units = (*_seed)["units"];
+        if (!units.is_array()) {
+            units = Json::array();
+            QStringList seen;
+            for (const Json& product : json::member(*_seed, "products"))
+                for (const Json& unit : json::member(product, "product_unit_products")) {
+                    const QString name = textOf(json::member(unit, "unit_name"));
+                    if (seen.contains(name, Qt::CaseInsensitive)) continue;
+                    seen.append(name);
+                    units.push_back(Json{{"product_unit_id", unit["product_unit_id"]},
+                                         {"unit_name", name.toStdString()},
+                                         {"unit_type", "1"},
+                                         {"is_default", seen.size() == 1 ? "1" : "0"}});
+                }
+        }
+        *idKey = "product_unit_id";
+        *nameKey = "unit_name";
+        return &units;
+    }
+    if (path == u"catalog/product-category") {
+        *idKey = "product_category_id";
+        *nameKey = "category_name";
+        return &(*_seed)["categories"];
+    }
+    if (path == u"catalog/manufacture") {
+        Json& manufacturers = (*_seed)["manufacturers"];
+        if (!manufacturers.is_array()) manufacturers = Json::array();
+        *idKey = "manufacture_id";
+        *nameKey = "manufacture_name";
+        return &manufacturers;
+    }
+    return nullptr;
+}
+
+std::optional<FakeReply> DemoStore::productWriteRoutes(const RecordedRequest& request, const QStringList& segments) {
+    if (request.method == "GET" && segments.size() == 2 && segments[0] == u"product") {
+        const Json* product = nullptr;
+        for (const Json& row : json::member(*_seed, "products"))
+            if (textOf(row["product_id"]) == segments[1]) product = &row;
+        if (!product) return refuse(QStringLiteral("error_product_not_found"), 404);
+        return ok(*product);
+    }
+    if (request.method != "POST" && request.method != "PUT") return std::nullopt;
+    const Json body = request.json();
+    const bool search = segments.size() == 3 && segments[2] == u"search";
+    const char* idKey = nullptr;
+    const char* nameKey = nullptr;
+    Json* references =
+        segments.size() >= 2 ? referenceList(segments.mid(0, 2).join(QLatin1Char('/')), &idKey, &nameKey) : nullptr;
+    if (references && search) {
+        // The product-write dialog asks by name (any letter case) or for the default entry.
+        const Json& filter = json::member(json::member(body, "params"), "filter");
+        const QString name = textOf(json::member(json::member(filter, nameKey), "equal")).trimmed();
+        const bool wantDefault = filter.contains("is_default");
+        std::vector<const Json*> rows;
+        for (const Json& row : *references) {
+            if (!name.isEmpty() && textOf(json::member(row, nameKey)).trimmed().compare(name, Qt::CaseInsensitive))
+                continue;
+            if (wantDefault && textOf(json::member(row, "is_default")) != u"1") continue;
+            rows.push_back(&row);
+        }
+        return searchReply(rows, json::member(body, "params"));
+    }
+    if (references && segments.size() == 2 && request.method == "POST") {
+        Json row = body;
+        row.erase("locationId");
+        row[idKey] = json::integerOr(Json(nextId().toStdString()), 0);
+        references->push_back(row);
+        return ok(Json{{idKey, row[idKey]}});
+    }
+    if (segments.size() == 3 && segments[0] == u"product" && segments[1] == u"update-image") {
+        if (!request.header("Content-Type").startsWith("multipart/form-data"))
+            return refuse(QStringLiteral("error_image_required"), 400);
+        return ok(Json{{"product_id", segments[2].toStdString()}});
+    }
+    const bool create = segments.size() == 1 && segments[0] == u"product" && request.method == "POST";
+    const bool update = segments.size() == 2 && segments[0] == u"product" && request.method == "PUT";
+    if (!create && !update) return std::nullopt;
+    Json& products = (*_seed)["products"];
+    Json* row = nullptr;
+    if (update) {
+        for (Json& product : products)
+            if (textOf(product["product_id"]) == segments[1]) row = &product;
+        if (!row) return refuse(QStringLiteral("error_product_not_found"), 404);
+    } else {
+        for (const Json& product : products)
+            if (!textOf(json::member(body, "product_code")).isEmpty() &&
+                textOf(product["product_code"]) == textOf(json::member(body, "product_code")))
+                return refuse(QStringLiteral("error_product_code_exists"));
+        products.push_back(Json{{"product_id", json::integerOr(Json(nextId().toStdString()), 0)},
+                                {"location_id", json::member(body, "locationId")},
+                                {"disp_status", "1"}});
+        row = &products.back();
+    }
+    for (auto it = body.begin(); it != body.end(); ++it)
+        if (it.key() != "locationId") (*row)[it.key()] = it.value();
+    (*row)["upd_dttm"] = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+    // The default unit as the product search shows it.
+    const char* unitIdKey = nullptr;
+    const char* unitNameKey = nullptr;
+    const Json* units = referenceList(QStringLiteral("catalog/product-unit"), &unitIdKey, &unitNameKey);
+    for (const Json& unit : *units)
+        if (textOf(unit[unitIdKey]) == textOf(json::member(*row, "default_product_unit_id"))) {
+            (*row)["default_unit"] = Json{{"unit_name", unit[unitNameKey]}};
+            (*row)["product_unit_products"] = Json::array({Json{{"product_unit_id", unit[unitIdKey]},
+                                                                {"product_id", (*row)["product_id"]},
+                                                                {"unit_name", unit[unitNameKey]},
+                                                                {"quantity", "1"},
+                                                                {"default_unit", "1"},
+                                                                {"price", json::member(*row, "price")},
+                                                                {"disp_status", "1"}}});
+        }
+    return ok(*row);
+}
+
 }  // namespace vyk::test

@@ -1,0 +1,57 @@
+// The store list screen on the demo store: one store opened without a tap,
+// and when that is refused, the card and the reason stay on screen.
+#include "application/store_selection.h"
+#include "ui/screens/location/location_card.h"
+#include "ui/screens/location/location_select_screen.h"
+#include "ui/shell_fixture.h"
+
+namespace vyk {
+namespace {
+
+using test::waitUntil;
+
+class LocationScreenTest : public test::ShellFixture {
+protected:
+    std::unique_ptr<LocationSelectScreen> makeScreen() {
+        auto screen =
+            std::make_unique<LocationSelectScreen>(*container, [this](const QString& route) { routes << route; });
+        screen->resize(1024, 640);
+        screen->show();
+        return screen;
+    }
+    QStringList routes;
+};
+
+TEST_F(LocationScreenTest, ARefusedOnlyStoreShowsItsCardAndTheReason) {
+    signInAs(QStringLiteral("thungan"));  // one store, and staff must use their PIN there
+    auto screen = makeScreen();
+    ASSERT_TRUE(waitUntil([&] { return !screen->errorBannerText().isEmpty(); }, 10000));
+    EXPECT_TRUE(
+        screen->errorBannerText().startsWith(QStringLiteral("The store's PIN counter setting could not be read.")));
+    EXPECT_EQ(screen->cards().size(), 1u);
+    EXPECT_FALSE(screen->busyOverlayShown());
+    EXPECT_TRUE(routes.isEmpty());
+    test::saveShellScreen(screen.get(), QStringLiteral("location_refused"));
+}
+
+TEST_F(LocationScreenTest, SearchFoldsAccentsAndMatchesTheAddressToo) {
+    signInAs(QStringLiteral("owner"));
+    auto screen = makeScreen();
+    ASSERT_TRUE(waitUntil([&] { return screen->cards().size() == 2u; }, 10000));
+    struct Case {
+        QString query;
+        std::size_t cards;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Phở SÀI"), 1}, {QStringLiteral("pho sai"), 1},   {QStringLiteral("hai ba trung"), 1},
+        {QStringLiteral("   "), 2},     {QStringLiteral("anh 12 le"), 1}, {QStringLiteral("zzz"), 0},
+    };
+    for (const Case& c : cases) {
+        screen->setQuery(c.query);
+        EXPECT_EQ(screen->cards().size(), c.cards) << c.query.toStdString();
+    }
+    test::saveShellScreen(screen.get(), QStringLiteral("location_no_match"));
+}
+
+}  // namespace
+}  // namespace vyk
