@@ -56,16 +56,6 @@ void toolkitMessage(QtMsgType type, const QMessageLogContext& context, const QSt
 
 }  // namespace
 
-QString exceptionText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 void startGuarded(QCoro::Task<void> task) {
     guard(std::move(task));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/exception_text.h"
+
 #include <QString>
 #include <exception>
 #include <functional>
@@ -27,9 +29,6 @@ void runGuardedNow(const std::function<void()>& callback);
 /// passes them on to the handler installed before (or Qt's default one).
 /// Called once; later calls do nothing.
 void installGlobalErrorHandlers();
-
-/// The text of an exception for a log line: its what(), or "unknown error".
-QString exceptionText(std::exception_ptr error);
 
 /// Crash reporting to an outside service stays off: completes with false and
 /// sends nothing.

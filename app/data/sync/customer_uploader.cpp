@@ -1,5 +1,5 @@
 #include "data/sync/customer_uploader.h"
-#include "core/exception_text.h"
+#include "domain/exception_text.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,5 +1,5 @@
 #include "data/sync/sync_engine.h"
-#include "core/exception_text.h"
+#include "domain/exception_text.h"
 
 #include <QTimer>
 

@@ -4,7 +4,7 @@
 #include <map>
 #include <set>
 
-#include "core/exception_text.h"
+#include "domain/exception_text.h"
 #include "data/local/order_adoption.h"
 #include "data/local/pos_database.h"
 #include "data/local/queue_payload.h"

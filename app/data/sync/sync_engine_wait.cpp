@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QTimer>
 
-#include "core/exception_text.h"
+#include "domain/exception_text.h"
 #include "data/local/pos_database.h"
 #include "data/local/sync_queue_inspection.h"
 #include "data/sync/sync_engine.h"

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+namespace vyk {
+
+/// The text of a caught failure, for log lines: its what(), or
+/// "unknown error" for something that is not a std::exception.
+QString exceptionText(std::exception_ptr error);
+
+}  // namespace vyk
