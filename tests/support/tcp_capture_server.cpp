@@ -18,6 +18,16 @@ TcpCaptureServer::TcpCaptureServer(Mode mode, QObject* parent)
     connect(_server, &QTcpServer::newConnection, this, &TcpCaptureServer::onConnection);
 }
 
+TcpCaptureServer::TcpCaptureServer(const QHostAddress& address, quint16 port, Mode mode, QObject* parent)
+    : QObject(parent), _mode(mode), _server(new QTcpServer(this)) {
+    _server->listen(address, port);
+    connect(_server, &QTcpServer::newConnection, this, &TcpCaptureServer::onConnection);
+}
+
+bool TcpCaptureServer::isListening() const {
+    return _server->isListening();
+}
+
 TcpCaptureServer::~TcpCaptureServer() {
     for (QTcpSocket* socket : _open) socket->abort();
 }

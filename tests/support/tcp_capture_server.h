@@ -7,6 +7,8 @@
 #include <QObject>
 #include <memory>
 
+#include <QHostAddress>
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -20,6 +22,10 @@ public:
     };
 
     explicit TcpCaptureServer(Mode mode = Mode::capture, QObject* parent = nullptr);
+    /// Listens on a given address and port (a printer at 127.0.0.x:9100).
+    TcpCaptureServer(const QHostAddress& address, quint16 port, Mode mode = Mode::capture, QObject* parent = nullptr);
+    /// False when the address and port could not be taken.
+    bool isListening() const;
     ~TcpCaptureServer() override;
 
     quint16 port() const;
