@@ -274,6 +274,17 @@ TEST_F(CounterDemoTest, UnlockByPinCardAndTemporaryPin) {
     const auto mine = awaitTask(gateway->myPermissions(mart)).value;
     ASSERT_TRUE(mine);
     EXPECT_TRUE(mine->isOwner);
+
+    // Five wrong PINs in a row lock this terminal's PIN entry for a while.
+    const QString other = QStringLiteral("SER-2");
+    for (int attempt = 1; attempt < 5; ++attempt)
+        EXPECT_EQ(*awaitTask(gateway->unlock(mart, other, QStringLiteral("0000"), std::nullopt)).value,
+                  CounterUnlockResult(CounterPinInvalid{attempt, 5 - attempt}));
+    const auto locked = awaitTask(gateway->unlock(mart, other, QStringLiteral("0000"), std::nullopt)).value;
+    ASSERT_TRUE(locked && std::holds_alternative<CounterPinLocked>(*locked));
+    EXPECT_GT(std::get<CounterPinLocked>(*locked).lockedUntil, DateTime::now().addSeconds(200));
+    EXPECT_TRUE(std::holds_alternative<CounterPinLocked>(
+        *awaitTask(gateway->unlock(mart, other, QStringLiteral("2222"), std::nullopt)).value));
     for (const char* secret : {"2222", "9999", "3333", "4321", "card0001"})
         expectNotLogged(QString::fromLatin1(secret));
 }
