@@ -158,7 +158,8 @@ TEST_F(SignInFlowTest, ARememberedIdentityNeedsOnlyThePasswordAndTheLastStoreHas
     ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
     auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
     ASSERT_TRUE(test::waitUntil([&] { return location->cards().size() == 2u; }));
-    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() != nullptr; }, 1000));
+    // The card takes the focus once the page has settled; a loaded machine needs a while.
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<LocationCard*>(QApplication::focusWidget()) != nullptr; }));
     auto* focused = qobject_cast<LocationCard*>(QApplication::focusWidget());
     ASSERT_NE(focused, nullptr);
     EXPECT_TRUE(focused->lastUsed());
