@@ -6,7 +6,7 @@
 #include "data/remote/v3/auth_gateway_v3.h"
 #include "data/remote/v3/master_data_gateway_v3.h"
 #include "data/sync/master_data_sync.h"
-#include "core/exception_text.h"
+#include "domain/exception_text.h"
 #include "data/sync/offline_failure.h"
 #include "domain/promotion/promotion_engine.h"
 #include "remote/v3_gateway_fixture.h"

@@ -16,7 +16,7 @@
 #include "data/local/pos_database.h"
 #include "data/remote/http_error.h"
 #include "data/sync/master_data_sync.h"
-#include "core/exception_text.h"
+#include "domain/exception_text.h"
 #include "data/sync/offline_failure.h"
 #include "domain/gateway/master_data_gateway.h"
 #include "domain/promotion/promotion_engine.h"

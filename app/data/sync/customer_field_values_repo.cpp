@@ -1,6 +1,6 @@
 #include "data/sync/customer_field_values_repo.h"
 
-#include "core/exception_text.h"
+#include "domain/exception_text.h"
 #include "core/wait_at_most.h"
 #include "data/local/customer_field_value_store.h"
 #include "data/local/pos_database.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/exception_text.h"
+#include "domain/exception_text.h"
 #include "data/local/customer_field_value_store.h"
 #include "data/local/pos_database.h"
 #include "data/remote/http_error.h"

@@ -1,6 +1,6 @@
 #include "data/sync/invoice_rules_sync.h"
 
-#include "core/exception_text.h"
+#include "domain/exception_text.h"
 #include "data/local/invoice_rule_store.h"
 #include "data/local/pos_database.h"
 #include "data/remote/http_error.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/exception_text.h"
+#include "domain/exception_text.h"
 #include "data/local/pos_database.h"
 #include "data/remote/http_error.h"
 #include "data/sync/customer_field_values_sync.h"

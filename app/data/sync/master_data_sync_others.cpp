@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "core/default_customer.h"
-#include "core/exception_text.h"
+#include "domain/exception_text.h"
 #include "data/local/customer_rows.h"
 #include "data/local/pos_database.h"
 #include "data/local/promotion_rows.h"

@@ -2,7 +2,7 @@
 #include <QCoro/QCoroTimer>
 #include <chrono>
 
-#include "core/exception_text.h"
+#include "domain/exception_text.h"
 #include "data/local/pos_database.h"
 #include "data/remote/http_error.h"
 #include "data/repositories/local_product_category_repository.h"

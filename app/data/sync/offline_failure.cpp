@@ -1,6 +1,6 @@
 #include "data/sync/offline_failure.h"
 
-#include "core/exception_text.h"
+#include "domain/exception_text.h"
 #include "data/remote/http_error.h"
 #include "domain/log.h"
 
