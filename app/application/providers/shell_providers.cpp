@@ -1,5 +1,7 @@
 #include "application/providers/shell_providers.h"
 
+#include "application/providers/master_data_providers.h"
+
 #include <QCoro/QCoroTask>
 
 #include "application/providers/http_providers.h"
@@ -58,8 +60,12 @@ std::shared_ptr<ShellNeighbours> ShellNeighbours::inert() {
     return hooks;
 }
 
-const Cell<std::shared_ptr<ShellNeighbours>> shellNeighboursProvider("shellNeighboursProvider", [](const Ref&) {
-    return ShellNeighbours::inert();
+const Cell<std::shared_ptr<ShellNeighbours>> shellNeighboursProvider("shellNeighboursProvider", [](const Ref& ref) {
+    auto hooks = ShellNeighbours::inert();
+    // The binding, the pull and the promotion load are real; the other
+    // neighbours still do nothing until their services exist.
+    installMasterDataHooks(*hooks, ref.container());
+    return hooks;
 });
 
 }  // namespace vyk
