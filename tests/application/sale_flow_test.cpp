@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "application/container/provider_container.h"
+#include "application/without_back_end.h"
 #include "application/providers/cart_providers.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"
@@ -89,8 +90,8 @@ protected:
     std::shared_ptr<db::PosDatabase> database =
         std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("flow.sqlite")));
     std::shared_ptr<FakeInvoices> invoices = std::make_shared<FakeInvoices>();
-    ProviderContainer container{
-        {databaseProvider.overrideWithValue(database), invoiceGatewayProvider.overrideWithValue(invoices)}};
+    ProviderContainer container{test::withoutDocumentBackEnd(
+        {databaseProvider.overrideWithValue(database), invoiceGatewayProvider.overrideWithValue(invoices)})};
 };
 
 TEST_F(SaleFlow, SellPauseAndResumeThroughTheProviders) {

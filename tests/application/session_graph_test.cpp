@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 
 #include "application/container/provider_container.h"
+#include "application/without_back_end.h"
 #include "application/permission_guards.h"
 #include "application/providers/code_providers.h"
 #include "application/providers/database_providers.h"
@@ -18,6 +19,8 @@
 #include "data/remote/auth_strategy.h"
 #include "data/repositories/local_order_repository.h"
 #include "domain/gateway/pos_token_gateway.h"
+#include "domain/gateway/order_gateway.h"
+#include "domain/gateway/product_image_gateway.h"
 #include "domain/repository/settings_repository.h"
 #include "domain/sale/order_calculator.h"
 #include "domain/sale/sale_document.h"
@@ -66,7 +69,8 @@ public:
 class SessionGraph : public ::testing::Test {
 protected:
     std::vector<Override> overrides() {
-        return {databaseProvider.overrideWithValue(database), posTokenGatewayProvider.overrideWithValue(tokenGateway)};
+        return test::withoutDocumentBackEnd(
+            {databaseProvider.overrideWithValue(database), posTokenGatewayProvider.overrideWithValue(tokenGateway)});
     }
     void TearDown() override {
         EXPECT_EQ(ElementBase::liveCount(), 0);
@@ -234,7 +238,12 @@ TEST_F(SessionGraph, PendingUploadsGoWithTheirLastListener) {
 
 TEST_F(SessionGraph, GatewaysWithoutABackEndSayNoGateway) {
     ProviderContainer container;
-    EXPECT_THROW(container.read(orderGatewayProvider), NoGatewayError);
+    // The current API serves every group; the legacy service offers no pictures.
+    EXPECT_NE(container.read(orderGatewayProvider), nullptr);
+    ApiConfig legacyMasterData = container.read(apiConfigProvider).state();
+    legacyMasterData.masterData = ApiBackend::legacy;
+    container.read(apiConfigProvider).setState(legacyMasterData);
+    EXPECT_THROW(container.read(productImageGatewayProvider), NoGatewayError);
     // An enrolment that fails leaves the token at 1 once signed in.
     class RefusingTokenGateway : public PreviewGateway {
     public:

@@ -33,7 +33,11 @@ protected:
                 orderGatewayProvider.overrideWithValue(std::shared_ptr<OrderGateway>(orders)),
                 invoiceGatewayProvider.overrideWithValue(std::shared_ptr<InvoiceGateway>(invoices)),
                 utilGatewayProvider.overrideWithValue(std::shared_ptr<UtilGateway>(util)),
-                posSessionGatewayProvider.overrideWithValue(std::shared_ptr<PosSessionGateway>(sessions))};
+                posSessionGatewayProvider.overrideWithValue(std::shared_ptr<PosSessionGateway>(sessions)),
+                // A back end without customer upload: the engine runs all the same.
+                customerUploadGatewayProvider.overrideWith([](const Ref&) -> std::shared_ptr<CustomerUploadGateway> {
+                    throw NoGatewayError("customerUploadGatewayProvider");
+                })};
     }
 
     QTemporaryDir dir;
@@ -67,7 +71,15 @@ TEST_F(SyncProvidersTest, EngineRunsForTheSessionAndIsReplacedWithIt) {
 }
 
 TEST_F(SyncProvidersTest, NoEngineWithoutUploadGateways) {
-    ProviderContainer container({databaseProvider.overrideWithValue(database)});
+    // A back end that offers neither orders nor invoices.
+    ProviderContainer container(
+        {databaseProvider.overrideWithValue(database),
+         orderGatewayProvider.overrideWith([](const Ref&) -> std::shared_ptr<OrderGateway> {
+             throw NoGatewayError("orderGatewayProvider");
+         }),
+         invoiceGatewayProvider.overrideWith([](const Ref&) -> std::shared_ptr<InvoiceGateway> {
+             throw NoGatewayError("invoiceGatewayProvider");
+         })});
     EXPECT_EQ(container.read(syncEngineProvider), nullptr);
 }
 

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "application/container/cell.h"
+#include "application/container/notifier_cell.h"
+#include "data/remote/gateway_providers.h"
 
 namespace vyk {
 
@@ -32,9 +34,13 @@ public:
     explicit NoGatewayError(const std::string& gateway) : std::runtime_error("no gateway: " + gateway) {}
 };
 
-// The server operations, one cell per gateway interface. Until the back-end
-// gateways are wired, reading one fails with NoGatewayError (tests override
-// them with fakes).
+/// The back end chosen per endpoint group; watchers hear when the gateways
+/// were built again for a new configuration.
+extern const NotifierCell<GatewayProviders, &GatewayProviders::rebuilt> gatewaySelectionProvider;
+
+// The server operations, one cell per gateway interface, served by the back
+// end the configuration chooses. Reading one that no back end offers fails
+// with NoGatewayError (tests override them with fakes).
 extern const Cell<std::shared_ptr<AppUpdateGateway>> appUpdateGatewayProvider;
 extern const Cell<std::shared_ptr<AuthGateway>> authGatewayProvider;
 extern const Cell<std::shared_ptr<BackOfficeGateway>> backOfficeGatewayProvider;
