@@ -166,6 +166,18 @@ TEST_F(SignInFlowTest, ARememberedIdentityNeedsOnlyThePasswordAndTheLastStoreHas
     test::saveShellScreen(root.get(), QStringLiteral("location_last_used"));
 }
 
+TEST_F(SignInFlowTest, EnterInTheLastFieldSignsIn) {
+    startApp();
+    auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+    ASSERT_NE(login, nullptr);
+    const auto signIn = store->signIn();
+    test::typeText(login->contactInput()->lineEdit(), signIn.userName);
+    test::typeText(login->passwordInput()->lineEdit(), signIn.password);
+    test::typeText(login->accessCodeInput()->lineEdit(), signIn.domain);
+    test::press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
+}
+
 TEST_F(SignInFlowTest, AnAddressThatIsNotLoopbackIsIgnored) {
     startApp({QStringLiteral("--api-base=https://example.com/api/")});
     EXPECT_EQ(path(), QStringLiteral("/login"));

@@ -91,9 +91,11 @@ LoginScreen::LoginScreen(ProviderContainer& container, Navigation navigation, QW
         pickText(QStringLiteral("Mật khẩu"), QStringLiteral("Password"), QStringLiteral("Mot de passe")), column);
     layout->addWidget(_passwordCaption);
     layout->addWidget(_password);
-    _accessCode = new V1TextInput({.hint = pickText(QStringLiteral("Mã truy cập"), QStringLiteral("Access code"),
-                                                    QStringLiteral("Code d'accès"))},
-                                  column);
+    // The access code is the last field a cashier fills: Enter there signs in too.
+    _accessCode = new V1TextInput(
+        {.hint = pickText(QStringLiteral("Mã truy cập"), QStringLiteral("Access code"), QStringLiteral("Code d'accès")),
+         .onSubmitted = [this](const QString&) { startGuarded(login()); }},
+        column);
     _accessCode->setObjectName(QStringLiteral("LoginAccessCode"));
     _accessCodeCaption = caption(
         pickText(QStringLiteral("Mã truy cập"), QStringLiteral("Access code"), QStringLiteral("Code d'accès")), column);
