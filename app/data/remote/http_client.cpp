@@ -99,6 +99,17 @@ void HttpClient::applyDefaults(HttpRequest& request) const {
     if (!request.replyType) request.replyType = _options.replyType;
 }
 
+QCoro::Task<HttpOutcome> HttpClient::sendCatching(HttpRequest request) {
+    auto self = shared_from_this();
+    HttpOutcome outcome;
+    try {
+        outcome.response = co_await self->send(std::move(request));
+    } catch (const HttpError& error) {
+        outcome.failure = error;
+    }
+    co_return outcome;
+}
+
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     auto self = shared_from_this();  // the client outlives its running requests
     applyDefaults(request);

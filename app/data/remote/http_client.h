@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -55,6 +56,12 @@ public:
 /// A reply with a status outside 200 to 299 fails the call with an HttpError
 /// that carries the reply; a call that got no reply fails with an HttpError
 /// without one. TLS certificates are always verified.
+/// What a request ended with: a response, or the client's failure.
+struct HttpOutcome {
+    std::optional<HttpResponse> response;
+    std::optional<HttpError> failure;
+};
+
 class HttpClient : public std::enable_shared_from_this<HttpClient> {
 public:
     static std::shared_ptr<HttpClient> create(HttpClientOptions options,
@@ -71,6 +78,9 @@ public:
     /// Runs the request through the interceptors and the network; throws
     /// HttpError on failure.
     QCoro::Task<HttpResponse> send(HttpRequest request);
+    /// The same, with an HttpError given back instead of thrown: callers that
+    /// read a failed reply cannot co_await inside their catch block.
+    QCoro::Task<HttpOutcome> sendCatching(HttpRequest request);
 
     QCoro::Task<HttpResponse> get(QString path, QList<std::pair<QString, QString>> query = {});
     QCoro::Task<HttpResponse> post(QString path, HttpBody body = {});

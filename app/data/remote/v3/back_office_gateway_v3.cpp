@@ -33,13 +33,9 @@ QCoro::Task<std::optional<QString>> BackOfficeGatewayV3::backOfficeUrl(QString l
     // The reply holds a one-time sign-in token: no request-log line.
     request.extra.insert(http_extra::logQuiet, true);
     auto client = _client;
-    std::optional<HttpResponse> response;
-    std::optional<HttpError> failure;
-    try {
-        response = co_await client->send(std::move(request));
-    } catch (const HttpError& error) {
-        failure = error;
-    }
+    HttpOutcome outcome = co_await client->sendCatching(std::move(request));
+    std::optional<HttpResponse> response = std::move(outcome.response);
+    std::optional<HttpError> failure = std::move(outcome.failure);
     if (failure) {
         if (failure->statusCode() == 0) throw *failure;
         QString message = messageText(failure->response()->data());

@@ -89,13 +89,9 @@ QString MaintenanceGatewayV3::_reject(int status, const Json& body, bool isDelet
 QCoro::Task<Json> MaintenanceGatewayV3::_send(HttpRequest request, bool isDelete, Thing thing, QString name,
                                               QString permissionDenied) {
     auto client = _client;
-    std::optional<HttpResponse> response;
-    std::optional<HttpError> failure;
-    try {
-        response = co_await client->send(std::move(request));
-    } catch (const HttpError& error) {
-        failure = error;
-    }
+    HttpOutcome outcome = co_await client->sendCatching(std::move(request));
+    std::optional<HttpResponse> response = std::move(outcome.response);
+    std::optional<HttpError> failure = std::move(outcome.failure);
     if (failure) {
         if (failure->response())
             throw MaintenanceException(

@@ -37,13 +37,9 @@ PaymentQrIntent PaymentQrGatewayV3::_intent(const Json& data) {
 
 QCoro::Task<Json> PaymentQrGatewayV3::_call(HttpRequest request) {
     auto client = _client;
-    std::optional<HttpResponse> response;
-    std::optional<HttpError> failure;
-    try {
-        response = co_await client->send(std::move(request));
-    } catch (const HttpError& error) {
-        failure = error;
-    }
+    HttpOutcome outcome = co_await client->sendCatching(std::move(request));
+    std::optional<HttpResponse> response = std::move(outcome.response);
+    std::optional<HttpError> failure = std::move(outcome.failure);
     if (failure) {
         const std::optional<std::int64_t> status =
             failure->hasReply() ? std::optional<std::int64_t>(failure->statusCode()) : std::nullopt;

@@ -126,13 +126,9 @@ QString ProductWriteGatewayV3::_scope(const PosIdentity& identity) const {
 
 QCoro::Task<Json> ProductWriteGatewayV3::_send(HttpRequest request) {
     auto client = _client;
-    std::optional<HttpResponse> response;
-    std::optional<HttpError> failure;
-    try {
-        response = co_await client->send(std::move(request));
-    } catch (const HttpError& error) {
-        failure = error;
-    }
+    HttpOutcome outcome = co_await client->sendCatching(std::move(request));
+    std::optional<HttpResponse> response = std::move(outcome.response);
+    std::optional<HttpError> failure = std::move(outcome.failure);
     if (failure) {
         if (!failure->response()) {
             log::warn(kTag, QStringLiteral("product save offline"), QString::fromUtf8(failure->what()));

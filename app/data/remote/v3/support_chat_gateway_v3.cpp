@@ -49,13 +49,9 @@ QCoro::Task<bool> SupportChatGatewayV3::isAvailable(QString widgetKey) {
     request.path = _baseUrl + QStringLiteral("/api/v1/public/chat/availability");
     request.query = {{QStringLiteral("widget_key"), widgetKey}};
     auto client = _publicClient;
-    std::optional<HttpResponse> response;
-    std::optional<HttpError> failure;
-    try {
-        response = co_await client->send(std::move(request));
-    } catch (const HttpError& error) {
-        failure = error;
-    }
+    HttpOutcome outcome = co_await client->sendCatching(std::move(request));
+    std::optional<HttpResponse> response = std::move(outcome.response);
+    std::optional<HttpError> failure = std::move(outcome.failure);
     if (failure) {
         if (failure->statusCode() == 0) throw SupportChatUnavailable(kNetwork);
         co_return false;
@@ -78,13 +74,9 @@ QCoro::Task<SupportChatTicket> SupportChatGatewayV3::issueToken(QString deviceNa
     // The reply carries the chat token: no request-log line for it.
     request.extra.insert(http_extra::logQuiet, true);
     auto client = _client;
-    std::optional<HttpResponse> response;
-    std::optional<HttpError> failure;
-    try {
-        response = co_await client->send(std::move(request));
-    } catch (const HttpError& error) {
-        failure = error;
-    }
+    HttpOutcome outcome = co_await client->sendCatching(std::move(request));
+    std::optional<HttpResponse> response = std::move(outcome.response);
+    std::optional<HttpError> failure = std::move(outcome.failure);
     if (failure) {
         const int status = failure->statusCode();
         if (status == 0) throw SupportChatUnavailable(kNetwork);
