@@ -19,8 +19,28 @@ namespace {
 const QString kIndexName = QStringLiteral("index.json");
 const QString kTag = QStringLiteral("images");
 
+using IndexJson = nlohmann::json;
+
+/// "<product id>_<12 lower-case hex digits>.jpg", as fileNameFor makes them.
+bool isOwnFileName(const QString& name, const QString& productId) {
+    const qsizetype idLength = productId.size();
+    if (name.size() != idLength + 17 || !name.startsWith(productId) || name[idLength] != u'_' ||
+        !name.endsWith(QStringLiteral(".jpg")))
+        return false;
+    for (qsizetype i = idLength + 1; i < idLength + 13; ++i) {
+        const QChar c = name[i];
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
+    }
+    return true;
+}
+
+const IndexJson* memberOf(const IndexJson& object, const char* key) {
+    const auto found = object.find(key);
+    return found == object.end() ? nullptr : &*found;
+}
+
 /// The JSON value's text, or its text form when it is not text.
-QString textForm(const Json& value) {
+QString textForm(const IndexJson& value) {
     if (value.is_string()) return QString::fromStdString(value.get<std::string>());
     return QString::fromStdString(value.dump());
 }
@@ -87,39 +107,40 @@ std::shared_ptr<ProductImageFileStore> ProductImageFileStore::openAccount(const 
 }
 
 void ProductImageFileStore::readIndex() {
-    static const QRegularExpression fileShape(QStringLiteral("^(.+)_[0-9a-f]{12}\\.jpg$"));
     try {
         if (!QDir().mkpath(_directory)) throw std::runtime_error("cannot create the picture folder");
         QFile file(QDir(_directory).filePath(kIndexName));
         if (!file.exists()) return;
         if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
-        const std::optional<Json> document = json::parse(file.readAll());
-        if (!document) throw std::runtime_error("invalid JSON");
-        if (!document->is_object()) return;
-        const Json& items = json::member(*document, "items");
-        if (items.is_object()) {
-            for (const auto& [key, value] : items.items()) {
+        // Read as a sorted map: the insertion-ordered form costs quadratic time
+        // on 50 000 members. Entries then come back in product id order.
+        const QByteArray bytes = file.readAll();
+        const IndexJson document = IndexJson::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+        if (document.is_discarded()) throw std::runtime_error("invalid JSON");
+        if (!document.is_object()) return;
+        const IndexJson* items = memberOf(document, "items");
+        if (items && items->is_object()) {
+            for (const auto& [key, value] : items->items()) {
                 if (!value.is_object()) continue;
-                const Json& v = json::member(value, "v");
-                const Json& f = json::member(value, "f");
-                if (!v.is_string() || !f.is_string()) continue;
+                const IndexJson* v = memberOf(value, "v");
+                const IndexJson* f = memberOf(value, "f");
+                if (!v || !f || !v->is_string() || !f->is_string()) continue;
                 const QString productId = QString::fromStdString(key);
-                Entry entry{textForm(v), textForm(f), 0};
+                Entry entry{textForm(*v), textForm(*f), 0};
                 // Only our own file names: nothing outside the folder is ever named.
-                const auto match = fileShape.match(entry.f);
-                if (!isPlainName(productId) || !match.hasMatch() || match.captured(1) != productId) continue;
-                if (value.contains("b")) {
-                    const Json& b = value.at("b");
-                    if (!b.is_number()) throw std::runtime_error("\"b\" is not a number");
-                    entry.b = b.is_number_float() ? static_cast<qint64>(std::trunc(b.get<double>())) : b.get<qint64>();
+                if (!isPlainName(productId) || !isOwnFileName(entry.f, productId)) continue;
+                if (const IndexJson* b = memberOf(value, "b")) {
+                    if (!b->is_number()) throw std::runtime_error("\"b\" is not a number");
+                    entry.b =
+                        b->is_number_float() ? static_cast<qint64>(std::trunc(b->get<double>())) : b->get<qint64>();
                 }
                 record(productId, std::move(entry));
             }
         }
-        const Json& known = json::member(*document, "known");
-        if (known.is_array()) {
+        const IndexJson* known = memberOf(document, "known");
+        if (known && known->is_array()) {
             QSet<QString> ids;
-            for (const Json& id : known) ids.insert(textForm(id));
+            for (const IndexJson& id : *known) ids.insert(textForm(id));
             _known = std::move(ids);
         }
     } catch (const std::exception& error) {
