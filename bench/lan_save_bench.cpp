@@ -143,16 +143,17 @@ void BM_LanSave(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::shared_ptr<LanTableOrderStore>> clients;
         std::vector<QCoro::Task<void>> loops;
-        int running = 8;
-        for (int c = 0; c < 8; ++c) {
+        const int count = static_cast<int>(state.range(0));
+        int running = count;
+        for (int c = 0; c < count; ++c) {
             clients.push_back(std::make_shared<LanTableOrderStore>(
                 local, LanTableOrderStore::Options{.host = QStringLiteral("127.0.0.1"), .port = port}));
         }
-        for (int c = 0; c < 8; ++c)
+        for (int c = 0; c < count; ++c)
             loops.push_back(saveRepeatedly(clients[static_cast<std::size_t>(c)], c, 250, &millis, &running));
         QElapsedTimer limit;
         limit.start();
-        while (running > 0 && limit.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (running > 0 && limit.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     state.counters["p50_ms"] = percentile(millis, 0.50);
     state.counters["p99_ms"] = percentile(millis, 0.99);
@@ -160,7 +161,7 @@ void BM_LanSave(benchmark::State& state) {
     child.kill();
     child.waitForFinished(3000);
 }
-BENCHMARK(BM_LanSave)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LanSave)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 /// The floor: one row of the same order committed on the same kind of file.
 void BM_BareRowCommit(benchmark::State& state) {

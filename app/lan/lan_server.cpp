@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 
 #include <microhttpd.h>
 
@@ -52,6 +53,16 @@ struct LanServer::Connection {
 };
 
 struct LanServerCallbacks {
+    /// Small replies go out at once: no wait for the peer's delayed
+    /// acknowledgement of the headers before the body is sent.
+    static void onConnection(void*, MHD_Connection* connection, void**, enum MHD_ConnectionNotificationCode code) {
+        if (code != MHD_CONNECTION_NOTIFY_STARTED) return;
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        if (!info) return;
+        const int on = 1;
+        setsockopt(info->connect_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+
     static MHD_Result onAccept(void* self, const struct sockaddr* address, socklen_t) {
         auto* server = static_cast<LanServer*>(self);
         return server->_router->allows(addressOf(address)) ? MHD_YES : MHD_NO;
@@ -166,7 +177,7 @@ MHD_Daemon* LanServer::openDaemon() {
                             MHD_OPTION_PER_IP_CONNECTION_LIMIT, kConnectionsPerAddress, MHD_OPTION_CONNECTION_LIMIT,
                             kConnections, MHD_OPTION_CONNECTION_TIMEOUT, kIdleSeconds, MHD_OPTION_UNESCAPE_CALLBACK,
                             &keepEscaped, nullptr, MHD_OPTION_NOTIFY_COMPLETED, &LanServerCallbacks::onCompleted, this,
-                            MHD_OPTION_END);
+                            MHD_OPTION_NOTIFY_CONNECTION, &LanServerCallbacks::onConnection, this, MHD_OPTION_END);
 }
 
 QCoro::Task<void> LanServer::bind() {
@@ -200,7 +211,13 @@ QCoro::Task<void> LanServer::bind() {
 
 void LanServer::pump() {
     if (!_daemon) return;
-    MHD_run(_daemon);
+    // Work that is ready at once (a reply to send) is done now, not one
+    // timer turn later.
+    MHD_UNSIGNED_LONG_LONG wait = 0;
+    int rounds = 0;
+    do {
+        MHD_run(_daemon);
+    } while (++rounds < 8 && MHD_get_timeout(_daemon, &wait) == MHD_YES && wait == 0);
     scheduleTimeout();
 }
 
