@@ -78,9 +78,9 @@ int serve(const QString& databasePath, const QString& portFile) {
 }
 
 const int kServing = [] {
-    const QByteArray spec = qgetenv("VYK_LAN_BENCH_SERVE");
-    if (spec.isEmpty()) return 0;
-    const QList<QByteArray> parts = spec.split('|');
+    const QByteArray serveRequest = qgetenv("VYK_LAN_BENCH_SERVE");
+    if (serveRequest.isEmpty()) return 0;
+    const QList<QByteArray> parts = serveRequest.split('|');
     std::exit(serve(QString::fromUtf8(parts.value(0)), QString::fromUtf8(parts.value(1))));
 }();
 

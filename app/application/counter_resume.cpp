@@ -10,10 +10,10 @@
 #include "core/app_log.h"
 #include "core/error_handling.h"
 #include "core/pos_settings.h"
-#include "core/wait_at_most.h"
 #include "data/local/pos_database.h"
 #include "domain/json.h"
 #include "domain/params/system_params.h"
+#include "domain/wait_at_most.h"
 
 namespace vyk {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "ui/widgets/product_image_store.h"
+#include "data/images/product_image_store.h"
 
 namespace vyk {
 

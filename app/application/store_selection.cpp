@@ -18,7 +18,6 @@
 #include "core/permissions.h"
 #include "core/pos_settings.h"
 #include "core/session.h"
-#include "core/wait_at_most.h"
 #include "data/remote/http_client.h"
 #include "data/remote/http_response.h"
 #include "data/remote/path_segment.h"
@@ -27,6 +26,7 @@
 #include "domain/gateway/auth_gateway.h"
 #include "domain/json.h"
 #include "domain/repository/settings_repository.h"
+#include "domain/wait_at_most.h"
 #include "l10n/app_localizations.h"
 
 namespace vyk {

@@ -1,5 +1,7 @@
 #include "core/app_log.h"
 
+#include "domain/log_secrets.h"
+
 #include <QCoreApplication>
 #include <QPromise>
 #include <QThread>
@@ -9,8 +11,8 @@
 #include <mutex>
 #include <vector>
 
-#include "core/redaction.h"
 #include "domain/log.h"
+#include "domain/redaction.h"
 
 namespace vyk {
 
@@ -43,7 +45,6 @@ struct State {
     std::shared_ptr<LogSink> sink;
     std::deque<LogRecord> queue;
     std::vector<Burst> bursts;
-    QStringList secrets;
     LogContext context;
     LogClock clock = localClock();
     std::chrono::milliseconds flushEvery{1000};
@@ -156,7 +157,7 @@ bool collapse(State& s, const LogRecord& record) {
     const QChar separator(u'\0');
     QString key = QString::number(static_cast<int>(record.level)) + separator + record.tag + separator + record.message;
     if (!record.error.isEmpty())
-        key += separator + leftWhole(redactSecrets(record.error, s.secrets), kBurstErrorKeyLength);
+        key += separator + leftWhole(redactSecrets(record.error, log::secrets()), kBurstErrorKeyLength);
 
     auto open = std::find_if(s.bursts.begin(), s.bursts.end(), [&key](const Burst& b) { return b.key == key; });
     if (open != s.bursts.end()) {
@@ -197,7 +198,7 @@ QFuture<void> flushLocked(State& s, bool closeAll) {
     if (s.sink && !s.queue.empty()) {
         std::deque<LogRecord> records;
         records.swap(s.queue);
-        const QStringList secrets = s.secrets;
+        const QStringList secrets = log::secrets();
         QString batch;
         for (const LogRecord& record : records) {
             try {
@@ -271,7 +272,7 @@ void resetLocked(State& s) {
     s.pending = QFuture<void>();
     s.queue.clear();
     s.bursts.clear();
-    s.secrets.clear();
+    log::clearSecrets();
     s.context = LogContext{};
     s.clock = localClock();
     s.flushEvery = std::chrono::seconds(1);
@@ -346,18 +347,11 @@ QFuture<void> AppLog::flush() {
 }
 
 void AppLog::addSecret(const QString& secret) {
-    if (secret.size() < kSecretMinLength) return;
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    s.secrets.removeAll(secret);
-    s.secrets.append(secret);
-    while (s.secrets.size() > kSecretLimit) s.secrets.removeFirst();
+    log::addSecret(secret);
 }
 
 QStringList AppLog::secrets() {
-    State& s = state();
-    std::lock_guard lock(s.mutex);
-    return s.secrets;
+    return log::secrets();
 }
 
 void AppLog::setContext(const std::optional<QString>& accountNumber, const std::optional<QString>& locationId,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/log_secrets.h"
+
 #include <QFuture>
 #include <QList>
 #include <QString>
@@ -24,8 +26,8 @@ class AppLog {
 public:
     static constexpr qsizetype kQueueLimit = 2000;
     static constexpr qsizetype kBurstLimit = 64;
-    static constexpr qsizetype kSecretLimit = 32;
-    static constexpr qsizetype kSecretMinLength = 8;
+    static constexpr qsizetype kSecretLimit = log::kSecretLimit;
+    static constexpr qsizetype kSecretMinLength = log::kSecretMinLength;
     static constexpr std::int64_t kBurstWindowMicros = 60'000'000;
     static inline const QString kOverflowMessage = QStringLiteral("log queue overflow, dropped oldest entries");
 

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "data/remote/client_identification.h"
+
 namespace vyk {
 
 /// The client identification sent with every request to the web services
@@ -10,7 +12,7 @@ namespace vyk {
 class ClientPlatform {
 public:
     /// Name of the header that carries it.
-    static inline const QByteArray kHeaderName = QByteArrayLiteral("X-VYK-Client");
+    static inline const QByteArray kHeaderName = kClientHeaderName;
 
     /// "vyk-pos/" + version + " (windows; " + build id + ")", or without
     /// "; " and the id when `buildId` is empty.

@@ -51,6 +51,15 @@ void DefaultCustomer::refresh() {
     setState(read());
 }
 
+void DefaultCustomer::storeFromServer(db::PosDatabase& database, const QString& accountId, const Customer& customer) {
+    store(database, accountId,
+          DefaultCustomerInfo{.id = customer.customerId,
+                              .name = customer.customerName.trimmed(),
+                              .code = nonEmpty(customer.customerCode),
+                              .categoryId = customer.customerCategoryId.value_or(QString()),
+                              .phone = nonEmpty(customer.customerPhone)});
+}
+
 void DefaultCustomer::store(db::PosDatabase& database, const QString& accountId, const DefaultCustomerInfo& info) {
     // One transaction: one account's marker never pairs with another's customer.
     database.transaction([&] {

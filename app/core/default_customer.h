@@ -15,6 +15,7 @@ namespace db {
 class PosDatabase;
 }
 class MasterDataGateway;
+struct Customer;
 
 /// The store's walk-in customer, as the terminal remembers it.
 struct DefaultCustomerInfo {
@@ -51,6 +52,9 @@ public:
 
     /// Stores a walk-in customer for an account: the six keys in one transaction.
     static void store(db::PosDatabase& database, const QString& accountId, const DefaultCustomerInfo& info);
+    /// Stores the walk-in customer as the server gave it (name trimmed, blank
+    /// code and phone as none).
+    static void storeFromServer(db::PosDatabase& database, const QString& accountId, const Customer& customer);
 
 signals:
     void changed();

@@ -16,9 +16,9 @@
 #include <stdexcept>
 
 #include "core/app_log.h"
-#include "core/redaction.h"
 #include "data/files/private_folder.h"
 #include "domain/log.h"
+#include "domain/redaction.h"
 
 namespace vyk {
 namespace {

@@ -8,7 +8,7 @@
 #include <cxxabi.h>
 #endif
 
-#include "core/redaction.h"
+#include "domain/redaction.h"
 
 namespace vyk {
 
@@ -39,18 +39,6 @@ QString contextValue(const std::optional<QString>& value) {
 QChar logLevelLetter(LogLevel level) {
     static constexpr char letters[] = {'D', 'I', 'W', 'E'};
     return QChar::fromLatin1(letters[static_cast<int>(level)]);
-}
-
-QString describeError(const std::exception& error) {
-    const char* mangled = typeid(error).name();
-    QString kind = QString::fromLatin1(mangled);
-#if defined(__GNUG__)
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
-                                                     std::free);
-    if (status == 0 && demangled) kind = QString::fromLatin1(demangled.get());
-#endif
-    return kind + QStringLiteral(": ") + QString::fromUtf8(error.what());
 }
 
 QString formatLogTime(const DateTime& time) {

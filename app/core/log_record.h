@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "domain/date_time.h"
+#include "domain/exception_text.h"
 
 namespace vyk {
 
@@ -37,10 +38,6 @@ struct LogRecord {
 
 /// The level's letter.
 QChar logLevelLetter(LogLevel level);
-
-/// The error text of an exception: its class name, ": " and what() (for
-/// example "std::runtime_error: disk full").
-QString describeError(const std::exception& error);
 
 /// The text of a record: one line, plus one indented line per stack line of a
 /// warning or an error. Messages, error texts and stack lines are redacted

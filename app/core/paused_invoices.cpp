@@ -3,7 +3,6 @@
 #include "core/app_log.h"
 #include "core/error_handling.h"
 #include "core/sale_uploads.h"
-#include "core/wait_at_most.h"
 #include "data/local/order_adoption.h"
 #include "data/local/pos_database.h"
 #include "data/local/sync_queue.h"
@@ -11,6 +10,7 @@
 #include "domain/gateway/invoice_gateway.h"
 #include "domain/repository/order_repository.h"
 #include "domain/sale/sale_document.h"
+#include "domain/wait_at_most.h"
 #include "l10n/app_localizations.h"
 
 namespace vyk {

@@ -6,9 +6,9 @@
 
 #include "core/app_log.h"
 #include "core/error_handling.h"
-#include "core/wait_at_most.h"
 #include "domain/gateway/pos_token_gateway.h"
 #include "domain/repository/settings_repository.h"
+#include "domain/wait_at_most.h"
 
 namespace vyk {
 namespace {

@@ -4,10 +4,10 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "core/wait_at_most.h"
 #include "data/local/pos_database.h"
 #include "data/remote/api_config_notifier.h"
 #include "domain/log.h"
+#include "domain/wait_at_most.h"
 
 namespace vyk {
 

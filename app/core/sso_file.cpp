@@ -148,8 +148,8 @@ SsoTokenClaims decodeJwtClaims(const QString& token) {
                           json::textOr(json::member(*payload, "accountNo")), *exp};
 }
 
-SsoFileReader::SsoFileReader(Clock clock, DeleteFailed onDeleteFailed)
-    : _clock(std::move(clock)), _onDeleteFailed(std::move(onDeleteFailed)) {}
+SsoFileReader::SsoFileReader(Clock clock, DeleteFailed onDeleteFailed, OwnerId owner)
+    : _clock(std::move(clock)), _onDeleteFailed(std::move(onDeleteFailed)), _owner(owner) {}
 
 bool SsoFileReader::fresh(const DateTime& time) const {
     const std::int64_t age = _clock().microsecondsSince(time);
@@ -190,7 +190,7 @@ SsoFilePayload SsoFileReader::read(const QString& rawPath) const {
         struct stat status {};
         if (::fstat(file.fd, &status) != 0) rejected("cannot open");
         if (!S_ISREG(status.st_mode)) rejected("not a regular file");
-        if (status.st_uid != ::geteuid()) rejected("not owned by the user");
+        if (status.st_uid != _owner.value_or(::geteuid())) rejected("not owned by the user");
         if (status.st_size > kMaxBytes) rejected("too large");
         if (!fresh(fromTimespec(status.st_mtim))) rejected("modified out of range");
         if (!fresh(fromTimespec(status.st_ctim))) rejected("changed out of range");

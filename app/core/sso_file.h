@@ -83,7 +83,10 @@ public:
     using Clock = std::function<DateTime()>;
     using DeleteFailed = std::function<void(const QString& error)>;
 
-    explicit SsoFileReader(Clock clock = &DateTime::nowUtc, DeleteFailed onDeleteFailed = {});
+    /// The user the file must belong to; none means the process's own.
+    using OwnerId = std::optional<unsigned>;
+
+    explicit SsoFileReader(Clock clock = &DateTime::nowUtc, DeleteFailed onDeleteFailed = {}, OwnerId owner = {});
 
     /// The checked payload; throws SsoFailure. The token is registered as a
     /// log secret as soon as it is read.
@@ -95,6 +98,7 @@ private:
 
     Clock _clock;
     DeleteFailed _onDeleteFailed;
+    OwnerId _owner;
 };
 
 }  // namespace vyk

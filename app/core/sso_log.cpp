@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
-#include "core/redaction.h"
+#include "domain/redaction.h"
 
 namespace vyk {
 

@@ -9,4 +9,8 @@ namespace vyk {
 /// "unknown error" for something that is not a std::exception.
 QString exceptionText(std::exception_ptr error);
 
+/// The error text of an exception: its class name, ": " and what() (for
+/// example "std::runtime_error: disk full").
+QString describeError(const std::exception& error);
+
 }  // namespace vyk

@@ -242,10 +242,15 @@ TEST_F(SsoFile, PlaceIsCheckedByWholeComponentsAndNothingOutsideIsTouched) {
 }
 
 TEST_F(SsoFile, AnotherOwnersFileIsRejected) {
-    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
+    // Our own file, read by a reader that expects another user: as good as
+    // giving the file away, which only root could do.
     const QString path = write(QStringLiteral("theirs.json"), validJson().toUtf8());
-    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
-    const auto failure = failureOf(path);
+    std::optional<SsoFailure> failure;
+    try {
+        SsoFileReader([this] { return now; }, {}, ::geteuid() + 1).read(path);
+    } catch (const SsoFailure& refused) {
+        failure = refused;
+    }
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->detail(), "not owned by the user");
     EXPECT_FALSE(QFile::exists(path));

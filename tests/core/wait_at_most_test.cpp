@@ -1,4 +1,4 @@
-#include "core/wait_at_most.h"
+#include "domain/wait_at_most.h"
 
 #include <gtest/gtest.h>
 

@@ -46,7 +46,7 @@ protected:
         _server = nullptr;
     }
     void SetUp() override {
-        if (!test::PrivateCupsServer::isAvailable()) GTEST_SKIP() << "cupsd is not installed";
+        ASSERT_TRUE(test::PrivateCupsServer::isAvailable()) << "cupsd is not installed: run scripts/setup";
         ASSERT_TRUE(_started) << _server->errorString().toStdString();
         loadAppFonts();
         applyNumberFormat(QStringLiteral("vi"));
@@ -111,7 +111,7 @@ TEST_F(CupsPrintingTest, AReceiptThroughTheRunnersSpooler) {
     ASSERT_TRUE(decoded.error.isEmpty()) << decoded.error.toStdString();
     EXPECT_EQ(decoded.raster.width(), 576);
     test::saveReceiptPng(decoded.raster, QStringLiteral("spooler_receipt_k80"));
-    if (!test::codeReaderAvailable()) GTEST_SKIP() << "zbarimg is not installed";
+    ASSERT_TRUE(test::codeReaderAvailable()) << "zbarimg is not installed: run scripts/setup";
     QStringList codes = test::readCodes(decoded.raster);
     codes.sort();
     ASSERT_EQ(codes.size(), 2) << codes.join(u'\n').toStdString();
@@ -121,7 +121,7 @@ TEST_F(CupsPrintingTest, AReceiptThroughTheRunnersSpooler) {
 
 TEST_F(CupsPrintingTest, ADirectPdfReachesTheNamedQueue) {
     const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
-    if (pdfinfo.isEmpty()) GTEST_SKIP() << "pdfinfo is not installed";
+    ASSERT_FALSE(pdfinfo.isEmpty()) << "pdfinfo is not installed: run scripts/setup";
     const auto layout = [](const QPageLayout& format) {
         QByteArray pdf;
         QBuffer buffer(&pdf);

@@ -138,7 +138,7 @@ TEST_F(KitchenPrintServiceTest, LocalNetworkAddresses) {
 
 TEST_F(KitchenPrintServiceTest, CopiesGoInOneConnectionAndLinesAreMarked) {
     auto printer = printerAt(1);
-    if (!printer->isListening()) GTEST_SKIP() << "cannot listen on " << printerAddress(1).toStdString() << ":9100";
+    ASSERT_TRUE(printer->isListening()) << "cannot listen on " << printerAddress(1).toStdString() << ":9100";
     SaleDocument doc = order();
     std::vector<KitchenTicket> tickets = KitchenPrintService::buildTickets(
         doc, {route("K", "P1", printerAddress(1)), route("K", "P3", printerAddress(1))});
@@ -167,7 +167,7 @@ TEST_F(KitchenPrintServiceTest, CopiesGoInOneConnectionAndLinesAreMarked) {
 
 TEST_F(KitchenPrintServiceTest, FailuresNeverConnectOutsideTheLocalNetwork) {
     auto silent = printerAt(3, test::TcpCaptureServer::Mode::stall);
-    if (!silent->isListening()) GTEST_SKIP() << "cannot listen on the loopback printer addresses";
+    ASSERT_TRUE(silent->isListening()) << "cannot listen on the loopback printer addresses";
     KitchenPrintService::setRoutedTimeouts(
         {.connect = std::chrono::seconds(2), .stall = std::chrono::milliseconds(300)});
     SaleDocument doc = order();
@@ -223,7 +223,7 @@ TEST_F(KitchenPrintServiceTest, FailuresNeverConnectOutsideTheLocalNetwork) {
 
 TEST_F(KitchenPrintServiceTest, ARetryReachesOnlyThePrinterThatFailed) {
     auto kitchen = printerAt(4);
-    if (!kitchen->isListening()) GTEST_SKIP() << "cannot listen on the loopback printer addresses";
+    ASSERT_TRUE(kitchen->isListening()) << "cannot listen on the loopback printer addresses";
     const std::vector<ProductPrinter> rows{route("K", "P1", printerAddress(4)), route("B", "P1", printerAddress(5)),
                                            route("B", "P3", printerAddress(5))};
     SaleDocument doc = order();
@@ -256,7 +256,7 @@ TEST_F(KitchenPrintServiceTest, ARetryReachesOnlyThePrinterThatFailed) {
 
 TEST_F(KitchenPrintServiceTest, DroppingTheFailedPrintersRowsFinishesTheLines) {
     auto kitchen = printerAt(6);
-    if (!kitchen->isListening()) GTEST_SKIP() << "cannot listen on the loopback printer addresses";
+    ASSERT_TRUE(kitchen->isListening()) << "cannot listen on the loopback printer addresses";
     const ProductPrinter kitchenRow = route("K", "P1", printerAddress(6));
     SaleDocument doc = order();
     const KitchenSendResult result = testing::waitForTask(KitchenPrintService::sendAll(

@@ -74,7 +74,7 @@ QByteArray pngOf(const QImage& image, const char* format) {
 class PdfDocumentsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!test::pdfToolsAvailable()) GTEST_SKIP() << "poppler-utils missing";
+        ASSERT_TRUE(test::pdfToolsAvailable()) << "poppler-utils missing: run scripts/setup";
         applyAppLocale(QLocale(QStringLiteral("vi")));
         applyNumberFormat(QStringLiteral("vi"));
     }
@@ -230,7 +230,7 @@ TEST_F(PdfDocumentsTest, HotlineEqualToPhoneAndPhoneSwitch) {
 }
 
 TEST_F(PdfDocumentsTest, ScannersReadTheBarcodeAndTheQr) {
-    if (!test::codeReaderAvailable()) GTEST_SKIP() << "zbarimg missing";
+    ASSERT_TRUE(test::codeReaderAvailable()) << "zbarimg is not installed: run scripts/setup";
     SaleDocument doc = invoice();
     doc.code.reset();  // the id stands in for the code
     PdfInvoiceOptions options = storeOptions();

@@ -61,7 +61,7 @@ TEST(QrSlipTest, TheSlipDecodesToItsLinesAndItsQrReadsBack) {
         EXPECT_EQ(decoded.qrCodes[0].moduleSize, c.module);
         EXPECT_TRUE(decoded.qrCodes[0].printed);
         EXPECT_EQ(decoded.qrCodes[0].payload, payload.toLatin1());
-        if (!test::codeReaderAvailable()) GTEST_SKIP() << "zbarimg is not installed";
+        ASSERT_TRUE(test::codeReaderAvailable()) << "zbarimg is not installed: run scripts/setup";
         EXPECT_EQ(test::readCodes(redraw(decoded.qrCodes[0].payload)),
                   QStringList{QStringLiteral("QR-Code:") + payload});
     }

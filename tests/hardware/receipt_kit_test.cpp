@@ -131,7 +131,7 @@ TEST_F(ReceiptKitTest, ReceiptsPrintAndTheirCodesReadBack) {
         EXPECT_EQ(decoded.drawerKicks, 1);
         EXPECT_EQ(decoded.events.last(), QStringLiteral("drawer"));
         test::saveReceiptPng(decoded.raster, QStringLiteral("kit_sample_") + QLatin1String(paper.name));
-        if (!test::codeReaderAvailable()) GTEST_SKIP() << "zbarimg is not installed";
+        ASSERT_TRUE(test::codeReaderAvailable()) << "zbarimg is not installed: run scripts/setup";
         QStringList codes = test::readCodes(decoded.raster);
         codes.sort();
         EXPECT_EQ(codes, (QStringList{QStringLiteral("CODE-128:") + code, QStringLiteral("QR-Code:") + qrData}))
@@ -221,7 +221,7 @@ TEST_F(ReceiptKitTest, Code128AndItsFallback) {
         ReceiptColumn column;
         column.add(std::make_shared<ReceiptBarcode>(value, QSize(360, 44)));
         const QImage image = renderReceiptImage(column, 576);
-        if (!test::codeReaderAvailable()) GTEST_SKIP() << "zbarimg is not installed";
+        ASSERT_TRUE(test::codeReaderAvailable()) << "zbarimg is not installed: run scripts/setup";
         EXPECT_EQ(test::readCodes(image), QStringList{QStringLiteral("CODE-128:") + value}) << value.toStdString();
     }
 

@@ -197,7 +197,7 @@ TEST_F(ThermalReceiptTest, ReceiptsOnBothRollsPrintTheirCodes) {
         EXPECT_EQ(decoded.raster.width(), c.paper == PaperSize::k58 ? 384 : 576) << c.name;
         EXPECT_EQ(decoded.drawerKicks, 1) << c.name;
         EXPECT_EQ(decoded.cuts, 1) << c.name;
-        if (!test::codeReaderAvailable()) GTEST_SKIP() << "zbarimg is not installed";
+        ASSERT_TRUE(test::codeReaderAvailable()) << "zbarimg is not installed: run scripts/setup";
         EXPECT_EQ(codesIn(decoded.raster), c.codes) << c.name;
     }
 }

@@ -30,6 +30,7 @@ protected:
         initial.modernBaseUrl = service.url("/modern/");
         initial.v3BaseUrl = service.url("/api/");
         config.setState(initial);
+        setClientIdentification(ClientPlatform::clientHeader().toUtf8());
         providers = std::make_unique<HttpClientProviders>(config, token, rejected, tick);
     }
 

@@ -2,6 +2,7 @@
 // 127.0.0.1 into a temporary database file.
 #include <QTemporaryDir>
 
+#include "core/default_customer.h"
 #include "data/local/pos_database.h"
 #include "data/remote/v3/auth_gateway_v3.h"
 #include "data/remote/v3/master_data_gateway_v3.h"
@@ -45,6 +46,9 @@ protected:
         deps.gateway = std::make_shared<MasterDataGatewayV3>(client);
         deps.promotions = engine;
         deps.identityOf = [identity] { return identity; };
+        deps.keepWalkInCustomer = [db = database](const QString& accountId, const Customer& customer) {
+            DefaultCustomer::storeFromServer(*db, accountId, customer);
+        };
         deps.serverLookups = true;
         return MasterDataSync::create(std::move(deps));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/default_customer.h"
+
 // An in-memory master-data gateway with exact pages, totals, repeats and
 // failures, and a fixture that builds the pull on a real database file.
 
@@ -16,8 +18,8 @@
 #include "data/local/pos_database.h"
 #include "data/remote/http_error.h"
 #include "data/sync/master_data_sync.h"
-#include "domain/exception_text.h"
 #include "data/sync/offline_failure.h"
+#include "domain/exception_text.h"
 #include "domain/gateway/master_data_gateway.h"
 #include "domain/promotion/promotion_engine.h"
 #include "engine_fixture.h"
@@ -180,6 +182,9 @@ protected:
         deps.gateway = gateway;
         deps.promotions = engine;
         deps.identityOf = [this] { return identity; };
+        deps.keepWalkInCustomer = [this](const QString& accountId, const Customer& customer) {
+            DefaultCustomer::storeFromServer(*database, accountId, customer);
+        };
         deps.serverLookups = lookups;
         deps.onProgress = [this](const SyncProgress& p) { progress.push_back(p); };
         deps.onPageWritten = [this] {

@@ -8,10 +8,10 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "data/images/product_image_store.h"
 #include "kit_test_support.h"
 #include "support/fake_web_service.h"
 #include "ui/widgets/product_image_cache.h"
-#include "ui/widgets/product_image_store.h"
 #include "ui/widgets/product_tile.h"
 
 namespace vyk {

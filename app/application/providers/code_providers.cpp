@@ -6,11 +6,11 @@
 #include "application/providers/session_providers.h"
 #include "core/app_log.h"
 #include "core/error_handling.h"
-#include "core/wait_at_most.h"
 #include "data/local/pos_database.h"
 #include "domain/gateway/pos_token_gateway.h"
 #include "domain/repository/settings_repository.h"
 #include "domain/sale/sale_document.h"
+#include "domain/wait_at_most.h"
 
 namespace vyk {
 namespace {

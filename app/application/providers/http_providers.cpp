@@ -1,5 +1,7 @@
 #include "application/providers/http_providers.h"
 
+#include "core/client_platform.h"
+
 #include "data/remote/auth_interceptor.h"
 #include "data/remote/http_client.h"
 
@@ -14,6 +16,7 @@ const NotifierCell<PermissionDeniedTick> permissionDeniedProvider("permissionDen
 
 const NotifierCell<HttpClientProviders, &HttpClientProviders::rebuilt> httpClientsProvider(
     "httpClientsProvider", [](const Ref& ref) {
+        setClientIdentification(ClientPlatform::clientHeader().toUtf8());
         return std::make_unique<HttpClientProviders>(ref.read(apiConfigProvider), ref.read(authTokenProvider),
                                                      ref.read(sessionRejectedProvider),
                                                      ref.read(permissionDeniedProvider));

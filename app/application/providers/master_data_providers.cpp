@@ -62,6 +62,9 @@ const Cell<std::shared_ptr<MasterDataSync>> masterDataSyncProvider(
 
         MasterDataSync::Dependencies deps;
         deps.database = ref.watch(databaseProvider);
+        deps.keepWalkInCustomer = [database = deps.database](const QString& accountId, const Customer& customer) {
+            DefaultCustomer::storeFromServer(*database, accountId, customer);
+        };
         deps.gateway = gateway;
         deps.promotions = ref.watch(promotionEngineProvider);
         deps.identityOf = [identity] { return identity; };

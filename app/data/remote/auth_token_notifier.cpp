@@ -1,6 +1,6 @@
 #include "data/remote/auth_token_notifier.h"
 
-#include "core/app_log.h"
+#include "domain/log_secrets.h"
 
 namespace vyk {
 
@@ -12,9 +12,9 @@ void AuthTokenNotifier::set(const std::optional<QString>& token) {
 }
 
 void AuthTokenNotifier::registerSecret(const QString& token) {
-    AppLog::addSecret(token);
+    log::addSecret(token);
     for (const QString& piece : token.split(QLatin1Char('.')))
-        if (piece.size() >= AppLog::kSecretMinLength) AppLog::addSecret(piece);
+        if (piece.size() >= log::kSecretMinLength) log::addSecret(piece);
 }
 
 }  // namespace vyk

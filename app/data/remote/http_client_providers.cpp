@@ -3,9 +3,9 @@
 #include <QHostAddress>
 #include <QUrl>
 
-#include "core/client_platform.h"
 #include "data/remote/api_config_notifier.h"
 #include "data/remote/auth_token_notifier.h"
+#include "data/remote/client_identification.h"
 #include "data/remote/log_interceptor.h"
 #include "data/remote/permission_denied_interceptor.h"
 #include "data/remote/permission_denied_tick.h"
@@ -19,8 +19,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QByteArray clientHeader() {
-    return ClientPlatform::clientHeader().toUtf8();
+void identify(HttpClientOptions& options) {
+    const QByteArray value = clientIdentification();
+    if (!value.isEmpty()) options.headers.set(kClientHeaderName, value);
 }
 
 std::shared_ptr<const Json> safeDecoder(QByteArrayView utf8) {
@@ -49,7 +50,7 @@ std::shared_ptr<HttpClient> makeLegacyHttpClient(const ApiConfig& config, std::s
     options.receiveTimeout = 30s;
     options.replyType = HttpReplyType::text;
     options.headers.set("Accept-Encoding", "gzip");
-    options.headers.set(ClientPlatform::kHeaderName, clientHeader());
+    identify(options);
     return HttpClient::create(options, {std::move(auth), std::make_shared<LogInterceptor>()});
 }
 
@@ -59,7 +60,7 @@ std::shared_ptr<HttpClient> makeModernHttpClient(const ApiConfig& config, std::s
     options.connectTimeout = 30s;
     options.receiveTimeout = 30s;
     options.replyType = HttpReplyType::json;
-    options.headers.set(ClientPlatform::kHeaderName, clientHeader());
+    identify(options);
     options.jsonDecoder = safeDecoder;
     return HttpClient::create(options, {std::move(auth), std::make_shared<LogInterceptor>()});
 }
@@ -78,7 +79,7 @@ std::shared_ptr<HttpClient> makeV3HttpClient(const ApiConfig& config, std::share
     options.receiveTimeout = 30s;
     options.replyType = HttpReplyType::json;
     options.headers.set("Accept", "application/json");
-    options.headers.set(ClientPlatform::kHeaderName, clientHeader());
+    identify(options);
     options.jsonDecoder = safeDecoder;
     QPointer<PermissionDeniedTick> tick(&permissionDenied);
     auto client = HttpClient::create(options, {std::move(auth), std::make_shared<PermissionDeniedInterceptor>([tick] {
@@ -104,7 +105,7 @@ std::shared_ptr<HttpClient> makeUpdateHttpClient() {
     options.receiveTimeout = 15s;
     options.replyType = HttpReplyType::json;
     options.headers.set("Accept", "application/json");
-    options.headers.set(ClientPlatform::kHeaderName, clientHeader());
+    identify(options);
     return HttpClient::create(options);
 }
 

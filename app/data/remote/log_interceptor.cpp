@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-#include "core/redaction.h"
 #include "domain/log.h"
+#include "domain/redaction.h"
 
 namespace vyk {
 

@@ -2,8 +2,8 @@
 
 #include <QCoro/QCoroSignal>
 
-#include "core/log_record.h"
 #include "data/remote/http_client.h"
+#include "domain/exception_text.h"
 #include "domain/json.h"
 #include "domain/log.h"
 

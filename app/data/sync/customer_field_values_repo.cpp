@@ -1,14 +1,14 @@
 #include "data/sync/customer_field_values_repo.h"
 
-#include "domain/exception_text.h"
-#include "core/wait_at_most.h"
 #include "data/local/customer_field_value_store.h"
 #include "data/local/pos_database.h"
 #include "data/sync/offline_failure.h"
 #include "domain/custom_fields/custom_field_def.h"
 #include "domain/custom_fields/custom_field_value.h"
+#include "domain/exception_text.h"
 #include "domain/gateway/customer_field_values_gateway.h"
 #include "domain/log.h"
+#include "domain/wait_at_most.h"
 
 namespace vyk {
 

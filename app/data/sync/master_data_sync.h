@@ -76,6 +76,9 @@ public:
         std::shared_ptr<MasterDataGateway> gateway;
         std::shared_ptr<PromotionEngine> promotions;
         std::function<PosIdentity()> identityOf;
+        /// Keeps the store's walk-in customer where the cart reads it; none
+        /// leaves the stored one as it is.
+        std::function<void(const QString& accountId, const Customer& customer)> keepWalkInCustomer;
         /// The gateway offers the current API's look-ups (products by id or
         /// unit barcode, customer search); reported by the gateway providers.
         bool serverLookups = false;

@@ -3,8 +3,6 @@
 #include <QCoro/QCoroTimer>
 #include <chrono>
 
-#include "core/default_customer.h"
-#include "domain/exception_text.h"
 #include "data/local/customer_rows.h"
 #include "data/local/pos_database.h"
 #include "data/local/promotion_rows.h"
@@ -13,6 +11,7 @@
 #include "data/sync/master_data_sync.h"
 #include "data/sync/offline_failure.h"
 #include "data/sync/sweep_ids.h"
+#include "domain/exception_text.h"
 #include "domain/gateway/master_data_gateway.h"
 #include "domain/log.h"
 #include "domain/promotion/promotion_engine.h"
@@ -32,11 +31,6 @@ const QString kInsertCustomer = QStringLiteral(
 
 db::SqlValue textOrNull(const std::optional<QString>& text) {
     return text ? db::SqlValue(*text) : db::SqlValue();
-}
-
-std::optional<QString> nonEmpty(const std::optional<QString>& text) {
-    if (!text || text->isEmpty()) return std::nullopt;
-    return text;
 }
 
 QSet<QString> dirtyCustomerIds(db::PosDatabase& database) {
@@ -170,12 +164,7 @@ QCoro::Task<void> MasterDataSync::_syncDefaultCustomer(PosIdentity identity) {
     try {
         const std::optional<Customer> customer = co_await _deps.gateway->getDefaultCustomer(identity);
         if (!customer || customer->customerName.trimmed().isEmpty() || *_disposed) co_return;
-        DefaultCustomer::store(*_deps.database, identity.accountId,
-                               DefaultCustomerInfo{.id = customer->customerId,
-                                                   .name = customer->customerName.trimmed(),
-                                                   .code = nonEmpty(customer->customerCode),
-                                                   .categoryId = customer->customerCategoryId.value_or(QString()),
-                                                   .phone = nonEmpty(customer->customerPhone)});
+        if (_deps.keepWalkInCustomer) _deps.keepWalkInCustomer(identity.accountId, *customer);
     } catch (...) {
         log::error(kTag, QStringLiteral("default customer sync failed"), exceptionText(std::current_exception()));
     }

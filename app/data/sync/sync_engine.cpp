@@ -3,8 +3,6 @@
 
 #include <QTimer>
 
-#include "core/app_log.h"
-#include "core/redaction.h"
 #include "data/local/customer_upload_store.h"
 #include "data/local/pos_database.h"
 #include "data/local/queue_payload.h"
@@ -17,6 +15,8 @@
 #include "domain/ids.h"
 #include "domain/json.h"
 #include "domain/log.h"
+#include "domain/log_secrets.h"
+#include "domain/redaction.h"
 #include "domain/sale/sale_document.h"
 
 namespace vyk {
@@ -248,7 +248,7 @@ QCoro::Task<void> SyncEngine::pushCustomers() {
 // ---- failures, identity, reachability ----
 
 QString SyncEngine::cleanReason(const QString& reason) {
-    return leftWhole(redactSecrets(reason, AppLog::secrets()), kReasonLimit);
+    return leftWhole(redactSecrets(reason, log::secrets()), kReasonLimit);
 }
 
 void SyncEngine::fail(const db::SyncQueueData& row, const QString& reason, bool retriable) {

@@ -7,9 +7,9 @@
 #include <QPixmapCache>
 #include <QUrl>
 
+#include "data/images/product_image_store.h"
 #include "data/remote/http_client.h"
 #include "domain/log.h"
-#include "ui/widgets/product_image_store.h"
 
 namespace vyk {
 

@@ -5,9 +5,9 @@
 #include <QTextLayout>
 #include <cmath>
 
+#include "data/images/product_image_store.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/product_image_cache.h"
-#include "ui/widgets/product_image_store.h"
 #include "ui/widgets/sale_text_scale.h"
 
 namespace vyk {

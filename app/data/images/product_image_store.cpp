@@ -1,4 +1,4 @@
-#include "ui/widgets/product_image_store.h"
+#include "data/images/product_image_store.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "core/redaction.h"
+#include "domain/redaction.h"
 
 #include <QRegularExpression>
 #include <algorithm>

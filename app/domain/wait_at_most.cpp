@@ -1,8 +1,8 @@
-#include "core/wait_at_most.h"
+#include "domain/wait_at_most.h"
 
 #include <QTimer>
 
-#include "core/error_handling.h"
+#include "domain/exception_text.h"
 #include "domain/log.h"
 
 namespace vyk {
