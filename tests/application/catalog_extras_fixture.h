@@ -3,6 +3,7 @@
 // The catalogue services through the provider container, against the demo
 // store on 127.0.0.1: a signed-in bearer token, a temporary database file and
 // a fetch clock the test moves by hand.
+#include <QCoro/QCoroTimer>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdint>
@@ -22,6 +23,28 @@
 
 namespace vyk::test {
 
+/// The staff list, which the current API takes from another gateway.
+class FakeStaffGateway : public CatalogExtrasGateway {
+public:
+    QCoro::Task<std::vector<ProductUnitProduct>> getProductUnits(PosIdentity, QString) override {
+        throw std::logic_error("not asked");
+    }
+    QCoro::Task<std::optional<Decimal>> getProductBalance(PosIdentity, QString, QString) override {
+        throw std::logic_error("not asked");
+    }
+    QCoro::Task<SystemParams> getSystemParams(PosIdentity) override { throw std::logic_error("not asked"); }
+    QCoro::Task<std::vector<StaffUser>> getUsers(QString accountId) override {
+        asked.push_back(accountId);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        if (fail) throw std::runtime_error("password sign-in required");
+        co_return users;
+    }
+
+    std::vector<StaffUser> users;
+    QStringList asked;
+    bool fail = false;
+};
+
 class CatalogExtrasTest : public V3GatewayTest {
 protected:
     static inline const QString kMinimart = QStringLiteral("2024120500010000001");
@@ -32,7 +55,7 @@ protected:
         V3GatewayTest::SetUp();
         ASSERT_TRUE(dir.isValid());
         database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
-        gateway = std::make_shared<CatalogExtrasGatewayV3>(client, nullptr);
+        gateway = std::make_shared<CatalogExtrasGatewayV3>(client, staff);
         signIn();
         std::vector<Override> overrides{
             databaseProvider.overrideWithValue(database),
@@ -90,6 +113,7 @@ protected:
     QTemporaryDir dir;
     std::shared_ptr<db::PosDatabase> database;
     std::unique_ptr<DemoStore> store = std::make_unique<DemoStore>(service, DemoStore::builtInSeed());
+    std::shared_ptr<FakeStaffGateway> staff = std::make_shared<FakeStaffGateway>();
     std::shared_ptr<CatalogExtrasGateway> gateway;
     std::int64_t monotonicMs = 1'000'000;
     QString accountId;
