@@ -112,8 +112,9 @@ QCoro::Task<void> saveDesignedTemplate(ProviderContainer& container, TemplateTyp
     const QString xml = bill.toXml();
     const QString author = session->fullName.isEmpty() ? session->username : session->fullName;
     auto gateway = container.read(maintenanceGatewayProvider);
-    const QString savedId = co_await gateway->saveInvoiceTemplate(session->identity(), xml, knownId,
-                                                                  bill.templateName.value_or(QString()), key, author);
+    const PosIdentity identity = session->identity();
+    const QString name = bill.templateName.value_or(QString());
+    const QString savedId = co_await gateway->saveInvoiceTemplate(identity, xml, knownId, name, key, author);
     // Saved on the server for the store it was made at; this terminal's
     // settings now belong to another store and stay as they are.
     if (!stillAt(alive, container, store)) {

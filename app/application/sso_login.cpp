@@ -167,7 +167,7 @@ SsoLogin::SsoLogin(ProviderContainer& container, Options options)
 
 QCoro::Task<bool> SsoLogin::run(QString path) {
     const SsoFileReader reader(_options.clock);
-    auto read = [reader, path] { return reader.read(path); };
+    const ReadOperation read = [reader, path] { return reader.read(path); };
     const bool signedIn = co_await _run(read);
     co_return signedIn;
 }
