@@ -218,13 +218,15 @@ TEST_F(SsoLoginTest, RefusedFilesInstallNothingAndSayWhy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = writeFile(c.file());
+        const HandOff handOff = c.file();
+        const QString path = writeFile(handOff);
         EXPECT_FALSE(run(path));
         EXPECT_EQ(state(), (SsoLoginState{false, c.code}));
         expectNothingInstalled();
         EXPECT_FALSE(QFileInfo::exists(path));
         ASSERT_FALSE(signInLog().isEmpty());
         EXPECT_EQ(signInLog().last().section(u' ', 1, 1), ssoFailureKey(c.code));
+        for (const QString& part : handOff.token.split(u'.')) EXPECT_FALSE(signInLog().last().contains(part));
     }
     EXPECT_EQ(signInLog().size(), int(cases.size()));
 }
