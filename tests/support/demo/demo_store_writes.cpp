@@ -122,8 +122,7 @@ std::optional<FakeReply> DemoStore::serviceRoutes(const RecordedRequest& request
     const QString path = segments.join(QLatin1Char('/'));
     if (path == u"invoice-template" && request.method == "GET") {
         // Each store has its own templates.
-        const QString location =
-            request.queryItems().queryItemValue(QStringLiteral("locationId"), QUrl::FullyDecoded);
+        const QString location = request.queryItems().queryItemValue(QStringLiteral("locationId"), QUrl::FullyDecoded);
         Json list = Json::array();
         for (const Json& row : _templates)
             if (textOf(json::member(row, "location_id")) == location) list.push_back(row);
