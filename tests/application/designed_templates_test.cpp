@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "application/designed_templates.h"
+#include "application/providers/master_data_providers.h"
 #include "application/providers/settings_providers.h"
 #include "core/pos_settings_notifier.h"
+#include "data/sync/master_data_sync.h"
 #include "support/demo/demo_request.h"
 #include "ui/shell_fixture.h"
 
@@ -159,6 +161,20 @@ TEST_F(DesignedTemplatesTest, AnAnswerForAStoreTheSessionLeftChangesNothing) {
     ASSERT_TRUE(waitUntil([&] { return push.finished(); }));
     EXPECT_TRUE(settings().designedTemplates.isEmpty());
     EXPECT_FALSE(settings().useDesignedOrder);
+}
+
+TEST_F(DesignedTemplatesTest, AMasterDataPullBringsTheStoresTemplates) {
+    save(TemplateType::order, QStringLiteral("From another terminal"));
+    const QString serverXml = settings().designedTemplates.value(QStringLiteral("Order"));
+    const QMap<QString, QString> none;
+    settle(asDone(container->read(posSettingsProvider).setDesignedTemplates(none, QString(), none)));
+
+    auto sync = container->read(masterDataSyncProvider);
+    ASSERT_TRUE(sync);
+    const QString summary = settle(sync->syncAll(true));
+    ASSERT_FALSE(summary.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return settings().designedTemplatesLocationId == kShopId; }, 10000));
+    EXPECT_EQ(settings().designedTemplates.value(QStringLiteral("Order")), serverXml);
 }
 
 TEST_F(DesignedTemplatesTest, SignedOutNothingIsPulledAndASaveFails) {
