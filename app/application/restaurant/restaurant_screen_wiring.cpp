@@ -1,0 +1,99 @@
+// RestaurantScreenState::fromContainer: the state over the providers.
+
+#include <QTimer>
+
+#include "application/container/provider_container.h"
+#include "application/providers/cart_providers.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/restaurant_providers.h"
+#include "application/providers/sale_providers.h"
+#include "application/providers/session_providers.h"
+#include "application/providers/settings_providers.h"
+#include "application/restaurant/restaurant_screen_state.h"
+#include "core/default_customer.h"
+#include "core/session.h"
+#include "data/local/pos_database.h"
+#include "data/sync/sync_hub.h"
+#include "domain/sale/order_calculator.h"
+
+namespace vyk {
+
+namespace {
+
+template <typename T>
+T valueOr(const AsyncState<T>& state, T fallback = {}) {
+    return state.value ? *state.value : fallback;
+}
+
+}  // namespace
+
+std::unique_ptr<RestaurantScreenState> RestaurantScreenState::fromContainer(ProviderContainer& container,
+                                                                            RestaurantHost& host) {
+    ProviderContainer* c = &container;
+    Dependencies deps{
+        .controller = [c] { return c->read(restaurantControllerProvider); },
+        .settings = [c]() -> std::optional<PosSettings> {
+            const PosSettings* value = c->read(posSettingsProvider).value();
+            return value ? std::optional(*value) : std::nullopt;
+        },
+        .params = [c] { return c->read(systemParamsProvider); },
+        .viewer =
+            [c] {
+                const auto& session = c->read(sessionProvider).state();
+                return session ? session->lookupViewer() : LookupViewer{};
+            },
+        .deleteRules =
+            [c] {
+                const auto& session = c->read(sessionProvider).state();
+                return StoreDeleteRules::load(*c->read(settingsRepositoryProvider),
+                                              session ? session->locationId : QString());
+            },
+        .canVoidOrder = [c] { return c->read(canProvider(Permission::voidOrder)); },
+        .printedTables = [c] { return valueOr(c->read(provisionalPrintedTablesProvider)); },
+        .occupiedTables = [c] { return valueOr(c->read(occupiedTablesProvider)); },
+        .productPrinters = [c]() -> QCoro::Task<std::vector<ProductPrinter>> {
+            co_return valueOr(c->read(productPrintersProvider));
+        },
+        .disabledPrinters = [c] { return c->read(disabledKitchenPrintersProvider).state(); },
+        .tables = [c] { return valueOr(c->read(tablesProvider)); },
+        .areas = [c] { return valueOr(c->read(areasProvider)); },
+        .walkInCustomerId =
+            [c] {
+                const auto& info = c->read(defaultCustomerProvider).state();
+                return info ? info->id : QString();
+            },
+        .repriceForCustomer =
+            [c](SaleDocument& document) {
+                const auto calculator = c->read(orderCalculatorProvider);
+                if (!calculator) return;
+                calculator->calculateAmounts(document);
+                calculator->setInvoicePromotion(document);
+            },
+        .clock = &DateTime::now,
+    };
+    auto state = std::make_unique<RestaurantScreenState>(std::move(deps), host);
+    RestaurantScreenState* self = state.get();
+
+    SyncHub& hub = SyncHub::of(*container.read(databaseProvider));
+    const auto adopted = QObject::connect(&hub, &SyncHub::orderCodeAdopted, self,
+                                          [self](const OrderCodeAdopted& event) { self->orderCodeAdopted(event); });
+    const auto rejected = QObject::connect(&hub, &SyncHub::syncRejected, self,
+                                           [self](const SyncRejected& event) { self->syncRejected(event); });
+    auto occupied = std::make_shared<Subscription>(
+        container.listen(occupiedTablesProvider, [self](const AsyncState<std::set<QString>>& sets) {
+            // A loading or failed state still carries the previous set.
+            if (sets.value) self->occupiedTablesChanged(*sets.value);
+        }));
+    auto* timer = new QTimer(self);
+    timer->setInterval(3000);
+    QObject::connect(timer, &QTimer::timeout, self, [self] { self->tick(); });
+    timer->start();
+    self->_teardown.push_back([adopted, rejected, occupied] {
+        QObject::disconnect(adopted);
+        QObject::disconnect(rejected);
+        occupied->cancel();
+    });
+    return state;
+}
+
+}  // namespace vyk
