@@ -5,10 +5,12 @@
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
 #include "application/providers/sync_providers.h"
+#include "application/restaurant/restaurant_screen_state.h"
 #include "core/restaurant/restaurant_controller.h"
 #include "domain/repository/settings_repository.h"
 #include "lan/lan_table_order_store.h"
 #include "restaurant_fixture.h"
+#include "scripted_host.h"
 
 namespace vyk::test {
 namespace {
@@ -85,6 +87,26 @@ TEST_F(RestaurantProvidersTest, LiveSetsHoldOnlyTheSessionsStore) {
     auto restaurant = container->read(restaurantControllerProvider);
     EXPECT_TRUE(run(restaurant->current(tableOrder("x", "T1"))));
     EXPECT_FALSE(run(restaurant->current(tableOrder("x", "T9"))));
+}
+
+TEST_F(RestaurantProvidersTest, TheScreenStateRunsOnTheContainer) {
+    auto container = makeContainer();
+    signIn(*container);
+    run(container->read(posSettingsProvider).document());
+    ScriptedHost host;
+    auto screen = RestaurantScreenState::fromContainer(*container, host);
+    run(screen->selectTable(table("T1"), "Hall"));
+    screen->mutate([](SaleDocument& order) { order.details.push_back(dish("a", 1)); });
+    run(screen->waitForSaves());
+    const auto stored = run(store->findOpenByTable("T1"));
+    ASSERT_TRUE(stored);
+
+    // Paid on another terminal: the occupied set tells the screen.
+    SaleDocument paying = *stored;
+    run(store->finalizePaid(paying));
+    for (int i = 0; i < 50 && screen->order(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(screen->order());
+    EXPECT_EQ(host.toasts.value(0), QStringLiteral("Bàn này đã được thanh toán ở máy khác."));
 }
 
 TEST_F(RestaurantProvidersTest, TheOrderServerRunsWhileServingAndSignedIn) {

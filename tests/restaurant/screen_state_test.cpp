@@ -131,16 +131,32 @@ TEST_F(ScreenStateTest, AnUnreachableServerKeepsTheSelection) {
 }
 
 TEST_F(ScreenStateTest, ATicketOpensOnlyANewOrder) {
-    NewTicketResult ticket{.customerId = "C1", .customerName = QStringLiteral("Mai"), .numOfGuest = 4};
+    NewTicketResult ticket{.customer = {.customerId = "C1", .customerName = QStringLiteral("Mai")}, .numOfGuest = 4};
     run(state->selectTable(table("T1"), "Hall", ticket));
     ASSERT_TRUE(state->order());
     EXPECT_EQ(state->order()->version, 1) << "a ticket is stored at once";
     EXPECT_EQ(state->order()->numOfGuest, 4);
 
-    NewTicketResult late{.customerId = "C2", .numOfGuest = 9};
+    NewTicketResult late{.customer = {.customerId = "C2"}, .numOfGuest = 9};
     run(otherState->selectTable(table("T1"), "Hall", late));
     EXPECT_EQ(otherState->order()->customerId, QStringLiteral("C1")) << "the stored order is shown as stored";
     EXPECT_EQ(otherState->order()->numOfGuest, 4);
+}
+
+TEST_F(ScreenStateTest, EditingTheTicketOfAServingOrderKeepsItsCheckIn) {
+    const DateTime later = localAt(2026, 12, 14, 21, 0);
+    run(state->selectTable(table("T1"), "Hall", NewTicketResult{.numOfGuest = 2}));
+    const auto checkin = state->order()->checkinDate;
+    clock = localAt(2026, 12, 14, 19, 30);
+    state->editTicket(NewTicketResult{.customer = {.customerId = "C7"}, .numOfGuest = 5, .bookedAt = later});
+    run(state->waitForSaves());
+    EXPECT_EQ(state->order()->checkinDate, checkin);
+    EXPECT_EQ(run(store->findOpenByTable("T1"))->numOfGuest, 5);
+
+    run(state->selectTable(table("T2"), "Hall", NewTicketResult{.numOfGuest = 2, .bookedAt = later}));
+    ASSERT_TRUE(state->bookedAtOf(*state->order()));
+    state->editTicket(NewTicketResult{.numOfGuest = 3});
+    EXPECT_EQ(state->order()->checkinDate, clock) << "a booking without a time is served now";
 }
 
 TEST_F(ScreenStateTest, SyncEventsReachTheSelectedOrderAndTheRejectionDialog) {

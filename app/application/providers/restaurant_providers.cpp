@@ -13,6 +13,7 @@
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
 #include "application/providers/sync_providers.h"
+#include "application/restaurant/lan_probe.h"
 #include "core/restaurant/restaurant_controller.h"
 #include "core/session.h"
 #include "data/local/pos_database.h"
@@ -181,6 +182,10 @@ const Cell<std::shared_ptr<LanServer>> lanServerProvider(
         startServer(server);  // not awaited: a failed start is only logged
         return server;
     });
+
+const Cell<std::shared_ptr<const LanProbe>> lanProbeProvider("lanProbeProvider", [](const Ref&) {
+    return std::make_shared<const LanProbe>();
+});
 
 const Cell<std::shared_ptr<RestaurantController>> restaurantControllerProvider(
     "restaurantControllerProvider", [](const Ref& ref) {

@@ -23,6 +23,7 @@
 
 namespace vyk {
 
+class LanProbe;
 class RestaurantController;
 class SettingsRepository;
 class TableOrderStore;
@@ -98,6 +99,8 @@ extern const Cell<LanServer::Options> lanServerOptionsProvider;
 /// The running order server while the mode is server and someone is signed
 /// in; stopped when rebuilt or dropped. A failed start is logged.
 extern const Cell<std::shared_ptr<LanServer>> lanServerProvider;
+/// One constant probe for the LAN set-up dialog.
+extern const Cell<std::shared_ptr<const LanProbe>> lanProbeProvider;
 /// Created once; reads the store, session, calculator, counter operator and
 /// seller picks at each call.
 extern const Cell<std::shared_ptr<RestaurantController>> restaurantControllerProvider;

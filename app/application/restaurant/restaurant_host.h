@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include "core/current_sale.h"
 #include "core/restaurant/restaurant_controller.h"
 #include "domain/catalog/dining_table.h"
 #include "domain/decimal.h"
@@ -27,16 +28,9 @@ struct RestaurantPayment {
     std::optional<Decimal> prepaidBalance{};
 };
 
-/// A customer picked while the invoice rules ran.
-struct PickedCustomer {
-    QString customerId{};
-    QString customerCategoryId{};
-    std::optional<QString> customerName{};
-    std::optional<QString> customerCode{};
-    std::optional<QString> customerPhone{};
-    std::optional<QString> customerAddress{};
-    bool flaggedDefault = false;
-};
+/// A customer picked while the invoice rules ran (`isDefault`: flagged as
+/// the store's default customer).
+using PickedCustomer = CurrentSale::CustomerChoice;
 
 /// A printed document's outcome.
 struct RestaurantPrintReport {

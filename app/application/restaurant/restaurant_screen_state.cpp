@@ -48,6 +48,21 @@ void copyKitchenMarks(SaleDocument& order, const SaleDocument& printed) {
     });
 }
 
+void applyCustomer(SaleDocument& order, const CurrentSale::CustomerChoice& customer) {
+    order.customerId = customer.customerId;
+    order.customerCategoryId = customer.customerCategoryId;
+    order.customerName = customer.customerName;
+    order.customerCode = customer.customerCode;
+    order.customerPhone = customer.customerPhone;
+    order.customerAddress = customer.customerAddress;
+    order.isDefaultCustomer = customer.isDefault;
+}
+
+void applyTicket(SaleDocument& order, const NewTicketResult& ticket) {
+    applyCustomer(order, ticket.customer);
+    order.numOfGuest = ticket.numOfGuest;
+}
+
 }  // namespace
 
 RestaurantScreenState::RestaurantScreenState(Dependencies dependencies, RestaurantHost& host, QObject* parent)
@@ -279,14 +294,7 @@ QCoro::Task<void> RestaurantScreenState::selectTable(DiningTable table, QString 
     if (!*alive) co_return;
     // A ticket opens a new order; an order stored meanwhile is shown as stored.
     if (ticket && order.version == 0) {
-        order.customerId = ticket->customerId;
-        order.customerCategoryId = ticket->customerCategoryId;
-        order.customerName = ticket->customerName;
-        order.customerCode = ticket->customerCode;
-        order.customerPhone = ticket->customerPhone;
-        order.customerAddress = ticket->customerAddress;
-        order.isDefaultCustomer = ticket->isDefaultCustomer;
-        order.numOfGuest = ticket->numOfGuest;
+        applyTicket(order, *ticket);
         order.checkinDate = ticket->bookedAt ? ticket->bookedAt : std::optional(now());
         std::optional<OrderConflict> conflict;
         try {
@@ -311,6 +319,16 @@ QCoro::Task<void> RestaurantScreenState::selectTable(DiningTable table, QString 
     _unlockedLineIds.clear();
     _mapExpanded = false;
     replaceOrder(table, std::move(order));
+}
+
+void RestaurantScreenState::editTicket(const NewTicketResult& ticket) {
+    if (!_order) return;
+    const bool booked = bookedAtOf(*_order).has_value();
+    const DateTime at = now();
+    mutate([&](SaleDocument& order) {
+        applyTicket(order, ticket);
+        if (booked) order.checkinDate = ticket.bookedAt ? ticket.bookedAt : std::optional(at);
+    });
 }
 
 void RestaurantScreenState::orderCodeAdopted(const OrderCodeAdopted& event) {
@@ -430,6 +448,17 @@ bool RestaurantScreenState::isProvisionalPrinted(const SaleDocument& order) cons
     return order.provisionalPrintedAt.has_value() || _deps.printedTables().contains(order.tableId);
 }
 
+QCoro::Task<bool> RestaurantScreenState::passPayGuards(SaleDocument& document, bool selectedOrder,
+                                                       std::uint64_t serial) {
+    const auto alive = _alive;
+    const bool shiftOpen = co_await _host.ensureWorkSessionOpen();
+    if (!shiftOpen || !*alive || !same(serial)) co_return false;
+    const bool stocked = co_await _host.ensureStockForPay(document);
+    if (!stocked || !*alive || !same(serial)) co_return false;
+    const bool rulesPassed = co_await passInvoiceRules(document, selectedOrder, serial);
+    co_return rulesPassed&&* alive&& same(serial);
+}
+
 QCoro::Task<bool> RestaurantScreenState::passInvoiceRules(SaleDocument& document, bool selectedOrder,
                                                           std::uint64_t serial) {
     const auto alive = _alive;
@@ -445,14 +474,10 @@ QCoro::Task<bool> RestaurantScreenState::passInvoiceRules(SaleDocument& document
     std::function<QCoro::Task<bool>()> pickCustomer = [this, &document, changed, alive]() -> QCoro::Task<bool> {
         const std::optional<PickedCustomer> picked = co_await _host.showCustomerPicker();
         if (!*alive || !picked || !_host.isShown()) co_return false;
-        document.customerId = picked->customerId;
-        document.customerCategoryId = picked->customerCategoryId;
-        document.customerName = picked->customerName;
-        document.customerCode = picked->customerCode;
-        document.customerPhone = picked->customerPhone;
-        document.customerAddress = picked->customerAddress;
         const QString walkIn = _deps.walkInCustomerId ? _deps.walkInCustomerId() : QString();
-        document.isDefaultCustomer = picked->flaggedDefault || (!walkIn.isEmpty() && walkIn == picked->customerId);
+        PickedCustomer customer = *picked;
+        customer.isDefault = customer.isDefault || (!walkIn.isEmpty() && walkIn == customer.customerId);
+        applyCustomer(document, customer);
         // As in the cart: prices, promotion and wholesale follow the customer.
         if (_deps.repriceForCustomer) _deps.repriceForCustomer(document);
         changed();
@@ -549,13 +574,9 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<QString> presetMethod
     if (!*alive || !ready) co_return;
     const std::uint64_t serial = _serial;
     if (_order->details.empty() || !_host.isShown()) co_return;
-    const bool shiftOpen = co_await _host.ensureWorkSessionOpen();
-    if (!shiftOpen || !*alive || !same(serial)) co_return;
-    const bool stocked = co_await _host.ensureStockForPay(*_order);
-    if (!stocked || !*alive || !same(serial)) co_return;
-    SaleDocument ruled = *_order;
-    const bool rulesPassed = co_await passInvoiceRules(ruled, true, serial);
-    if (!rulesPassed || !*alive || !same(serial)) co_return;
+    SaleDocument checked = *_order;
+    const bool guardsPassed = co_await passPayGuards(checked, true, serial);
+    if (!guardsPassed || !*alive || !same(serial)) co_return;
 
     SaleDocument paying = *_order;
     const std::optional<RestaurantPayment> payment = co_await collectPayment(paying, serial, presetMethod);
@@ -891,14 +912,10 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
     const std::optional<std::vector<LinePick>> picks =
         co_await _host.pickSplitQuantities(*_order, texts::pickItemsToSplit(), texts::split());
     if (!picks || picks->empty() || !*alive || !same(serial)) co_return;
-    const bool shiftOpen = co_await _host.ensureWorkSessionOpen();
-    if (!shiftOpen || !*alive || !same(serial)) co_return;
     const auto controller = this->controller();
     SaleDocument child = controller->extractChild(*_order, *picks);
-    const bool stocked = co_await _host.ensureStockForPay(child);
-    if (!stocked || !*alive || !same(serial)) co_return;
-    const bool rulesPassed = co_await passInvoiceRules(child, false, serial);
-    if (!rulesPassed || !*alive || !same(serial)) co_return;
+    const bool guardsPassed = co_await passPayGuards(child, false, serial);
+    if (!guardsPassed || !*alive || !same(serial)) co_return;
     const std::optional<RestaurantPayment> payment = co_await collectPayment(child, serial, std::nullopt);
     if (!payment || !*alive || !same(serial)) co_return;
 

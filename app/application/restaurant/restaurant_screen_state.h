@@ -34,13 +34,7 @@ struct SyncRejected;
 
 /// What the new ticket popup answers when a table is opened.
 struct NewTicketResult {
-    QString customerId{};
-    QString customerCategoryId{};
-    std::optional<QString> customerName{};
-    std::optional<QString> customerCode{};
-    std::optional<QString> customerPhone{};
-    std::optional<QString> customerAddress{};
-    bool isDefaultCustomer = false;
+    CurrentSale::CustomerChoice customer{};
     std::int64_t numOfGuest = 0;
     std::optional<DateTime> bookedAt{};  ///< a booking for later
 };
@@ -110,6 +104,9 @@ public:
     QCoro::Task<bool> refreshOrderFromStore();
     QCoro::Task<void> selectTable(DiningTable table, QString areaName, std::optional<NewTicketResult> ticket = {});
     void clearSelection();
+    /// The ticket of the selected order edited: customer and guests change; a
+    /// serving order keeps its check-in, a booking takes the new time.
+    void editTicket(const NewTicketResult& ticket);
     void adoptConflict(std::uint64_t serial, const OrderConflict& conflict);
     void adoptCurrent(std::uint64_t serial, const std::optional<SaleDocument>& stored);
     /// The 3 s tick (skipped once after a pointer-down).
@@ -159,6 +156,9 @@ private:
     QCoro::Task<void> persistNow(std::uint64_t serial);
     QCoro::Task<void> reloadIfLeftElsewhere(std::uint64_t serial);
     bool canLiveRefresh() const;
+    /// The open shift, the stock and the invoice rules, each as the pay
+    /// pipeline runs them; false when one stopped the payment.
+    QCoro::Task<bool> passPayGuards(SaleDocument& document, bool selectedOrder, std::uint64_t serial);
     QCoro::Task<bool> passInvoiceRules(SaleDocument& document, bool selectedOrder, std::uint64_t serial);
     QCoro::Task<void> printInvoiceReceipt(const SaleDocument& invoice, std::optional<ReceiptChoice> choice);
     /// The verdict, receipt and QR claim after a payment; their failures are

@@ -14,6 +14,8 @@
 #include "core/session.h"
 #include "data/local/pos_database.h"
 #include "data/sync/sync_hub.h"
+#include "domain/catalog/customer.h"
+#include "domain/catalog/product.h"
 #include "domain/sale/order_calculator.h"
 
 namespace vyk {
@@ -23,6 +25,35 @@ namespace {
 template <typename T>
 T valueOr(const AsyncState<T>& state, T fallback = {}) {
     return state.value ? *state.value : fallback;
+}
+
+/// The cart's pricing for a new customer: wholesale or retail prices by the
+/// customer (hand-set prices stay), then totals and the invoice promotion.
+void repriceAsInCart(ProviderContainer& container, SaleDocument& document) {
+    const auto calculator = container.read(orderCalculatorProvider);
+    if (!calculator) return;
+    const auto params = container.read(systemParamsProvider);
+    bool wholesale = false;
+    if (params && params->sellWholesale && !document.customerId.isEmpty()) {
+        if (const auto* customers = container.read(customerListProvider).valueOrNull()) {
+            for (const auto& customer : *customers) {
+                if (customer.customerId == document.customerId) wholesale = customer.isWholesale;
+            }
+        }
+    }
+    const auto* products = container.read(productListProvider).valueOrNull();
+    calculator->repriceForWholesale(
+        document,
+        [products](const QString& id) -> std::optional<Product> {
+            if (!products) return std::nullopt;
+            for (const auto& product : *products) {
+                if (product.productId == id) return product;
+            }
+            return std::nullopt;
+        },
+        wholesale, [](const SaleLine&) -> std::optional<ProductUnitProduct> { return std::nullopt; });
+    calculator->calculateAmounts(document);
+    calculator->setInvoicePromotion(document);
 }
 
 }  // namespace
@@ -62,13 +93,7 @@ std::unique_ptr<RestaurantScreenState> RestaurantScreenState::fromContainer(Prov
                 const auto& info = c->read(defaultCustomerProvider).state();
                 return info ? info->id : QString();
             },
-        .repriceForCustomer =
-            [c](SaleDocument& document) {
-                const auto calculator = c->read(orderCalculatorProvider);
-                if (!calculator) return;
-                calculator->calculateAmounts(document);
-                calculator->setInvoicePromotion(document);
-            },
+        .repriceForCustomer = [c](SaleDocument& document) { repriceAsInCart(*c, document); },
         .clock = &DateTime::now,
     };
     auto state = std::make_unique<RestaurantScreenState>(std::move(deps), host);

@@ -178,28 +178,16 @@ QCoro::Task<TableSplit> RestaurantController::splitToTable(SaleDocument order, s
                                                            DiningTable target, QString areaName) {
     const auto store = _store();
     const auto session = _readers.session ? _readers.session() : std::nullopt;
-    const DateTime now = _readers.clock();
-    SaleDocument moved{
-        .id = newId(),
-        .accountId = order.accountId,
-        .accountNo = order.accountNo,
-        .locationId = order.locationId,
-        .storeId = order.storeId,
-        .customerId = order.customerId,
-        .customerCategoryId = order.customerCategoryId,
-        .customerName = order.customerName,
-        .customerCode = order.customerCode,
-        .customerPhone = order.customerPhone,
-        .customerAddress = order.customerAddress,
-        .dispStatus = kOpen,
-        .checkinDate = now,
-        .areaId = target.areaId,
-        .areaName = areaName,
-        .tableId = target.tableId,
-        .tableName = target.tableName,
-        .updUser = session ? std::optional(session->username) : std::nullopt,
-        .updDttm = now,
-    };
+    // The order's customer on the target table; no guests, no seller.
+    SaleDocument moved = _childHeader(order);
+    moved.areaId = target.areaId;
+    moved.areaName = areaName;
+    moved.tableId = target.tableId;
+    moved.tableName = target.tableName;
+    moved.numOfGuest = 0;
+    moved.invoiceFullName.reset();
+    moved.updUser = session ? std::optional(session->username) : std::nullopt;
+    moved.updDttm = moved.checkinDate;
     takePicks(order, picks, &moved, true);
     recalculate(order);
     recalculate(moved);
