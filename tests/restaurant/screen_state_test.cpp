@@ -33,6 +33,21 @@ TEST_F(ScreenStateTest, SavesRunOneAfterAnotherAndTheLastHoldsEveryChange) {
     EXPECT_EQ(gated->saves, 2);
 }
 
+TEST_F(ScreenStateTest, SavesQueuedWhenTheScreenGoesStillRun) {
+    openWithDish(*state, "T1", "a");
+    gated->saveDelay = std::chrono::milliseconds(30);
+    state->mutate([](SaleDocument& order) { order.details.front().quantity = 2; });
+    state->mutate([](SaleDocument& order) { order.numOfGuest = 3; });
+    state.reset();
+    for (int i = 0; i < 200 && run(store->findOpenByTable("T1"))->version < 3; ++i) {
+        run(QCoro::sleepFor(std::chrono::milliseconds(10)));
+    }
+    const auto stored = run(store->findOpenByTable("T1"));
+    EXPECT_EQ(stored->details.front().quantity, Decimal(2));
+    EXPECT_EQ(stored->numOfGuest, 3);
+    EXPECT_EQ(stored->version, 3);
+}
+
 TEST_F(ScreenStateTest, StaleSaveAdoptsTheStoredOrder) {
     openWithDish(*state, "T1", "a");
     run(otherState->selectTable(table("T1"), "Hall"));

@@ -70,6 +70,8 @@ RestaurantScreenState::RestaurantScreenState(Dependencies dependencies, Restaura
 
 RestaurantScreenState::~RestaurantScreenState() {
     *_alive = false;
+    _orphan->serial = _serial;
+    _orphan->order = _order;
     for (auto& teardown : _teardown) teardown();
 }
 
@@ -110,8 +112,13 @@ QCoro::Task<void> RestaurantScreenState::persist() {
     if (!_order || !isOpen(*_order)) co_return;
     const std::uint64_t serial = _serial;
     const auto alive = _alive;
-    SaveChain::Step step = [this, serial, alive]() -> QCoro::Task<void> {
-        if (*alive) co_await persistNow(serial);
+    SaveChain::Step step = [this, serial, alive, orphan = _orphan,
+                            controller = this->controller()]() -> QCoro::Task<void> {
+        if (*alive) {
+            co_await persistNow(serial);
+        } else {
+            co_await persistOrphan(orphan, serial, controller);
+        }
     };
     auto completion = _chain->push(std::move(step));
     co_await SaveChain::wait(std::move(completion));
@@ -125,6 +132,7 @@ QCoro::Task<void> RestaurantScreenState::persistNow(std::uint64_t serial) {
     // The order was replaced or cleared since: its edits went with it.
     if (serial != _serial || !_order || !isOpen(*_order)) co_return;
     const auto alive = _alive;
+    const auto orphan = _orphan;
     const auto controller = this->controller();
     std::optional<SaleDocument> stored;
     std::optional<OrderConflict> conflict;
@@ -137,7 +145,11 @@ QCoro::Task<void> RestaurantScreenState::persistNow(std::uint64_t serial) {
         if (*alive) _unsaved = true;
         co_return;
     }
-    if (!*alive) co_return;
+    if (!*alive) {
+        // The screen went meanwhile: later saves of its order start from here.
+        if (stored && orphan->serial == serial && orphan->order) orphan->order->version = stored->version;
+        co_return;
+    }
     _unsaved = false;
     if (conflict) {
         log::warn(kSale, QStringLiteral("table order conflict on persist"), conflict->text());
@@ -152,6 +164,23 @@ QCoro::Task<void> RestaurantScreenState::persistNow(std::uint64_t serial) {
         if (stored->remoteId) _order->remoteId = stored->remoteId;
         emit changed();
     }
+}
+
+QCoro::Task<void> RestaurantScreenState::persistOrphan(std::shared_ptr<Orphan> orphan, std::uint64_t serial,
+                                                       std::shared_ptr<RestaurantController> controller) {
+    if (orphan->serial != serial || !orphan->order || !isOpen(*orphan->order) || !controller) co_return;
+    try {
+        const SaleDocument stored = co_await controller->save(*orphan->order);
+        orphan->order->version = stored.version;
+        orphan->order->code = stored.code;
+    } catch (const std::exception& error) {
+        log::warn(kSale, QStringLiteral("table order persist failed"), describeError(error));
+    }
+}
+
+void RestaurantScreenState::markServing() {
+    const DateTime at = now();
+    mutate([at](SaleDocument& order) { order.checkinDate = at; });
 }
 
 // ---- adopting ----

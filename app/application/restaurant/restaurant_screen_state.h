@@ -104,6 +104,8 @@ public:
     QCoro::Task<bool> refreshOrderFromStore();
     QCoro::Task<void> selectTable(DiningTable table, QString areaName, std::optional<NewTicketResult> ticket = {});
     void clearSelection();
+    /// The order panel's "Serving": a booked order is served from now.
+    void markServing();
     /// The ticket of the selected order edited: customer and guests change; a
     /// serving order keeps its check-in, a booking takes the new time.
     void editTicket(const NewTicketResult& ticket);
@@ -147,6 +149,11 @@ signals:
     void changed();
 
 private:
+    /// The order as the screen left it: saves still queued store it.
+    struct Orphan {
+        std::uint64_t serial = 0;
+        std::optional<SaleDocument> order{};
+    };
     struct PickedTable {
         DiningTable table;
         QString areaName;
@@ -154,6 +161,9 @@ private:
     bool same(std::uint64_t serial) const;
     void replaceOrder(std::optional<DiningTable> table, std::optional<SaleDocument> order);
     QCoro::Task<void> persistNow(std::uint64_t serial);
+    /// A queued save that comes after the screen went.
+    static QCoro::Task<void> persistOrphan(std::shared_ptr<Orphan> orphan, std::uint64_t serial,
+                                           std::shared_ptr<RestaurantController> controller);
     QCoro::Task<void> reloadIfLeftElsewhere(std::uint64_t serial);
     bool canLiveRefresh() const;
     /// The open shift, the stock and the invoice rules, each as the pay
@@ -190,6 +200,7 @@ private:
     bool _pointerDown = false;
     std::shared_ptr<SaveChain> _chain;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    std::shared_ptr<Orphan> _orphan = std::make_shared<Orphan>();
     std::vector<std::function<void()>> _teardown;
 };
 
