@@ -590,6 +590,28 @@ QCoro::Task<void> RestaurantScreenState::afterPaid(SaleDocument invoice, std::op
     }
 }
 
+QCoro::Task<bool> RestaurantScreenState::runPayingWrite(std::function<QCoro::Task<void>()> write, std::uint64_t serial,
+                                                        QString walkInLog, QString conflictLog) {
+    const auto alive = _alive;
+    std::optional<OrderConflict> conflict;
+    try {
+        co_await write();
+    } catch (const WalkInLoanRejected& refused) {
+        log::warn(kSale, walkInLog);
+        if (*alive) _host.toast(texts::walkInLoan(fmtMoney(refused.loanAmount())));
+        co_return false;
+    } catch (const OrderConflict& refused) {
+        conflict = refused;
+    }
+    if (!*alive) co_return false;
+    if (conflict) {
+        log::error(kSale, conflictLog, conflict->text());
+        adoptConflict(serial, *conflict);
+        co_return false;
+    }
+    co_return true;
+}
+
 QCoro::Task<void> RestaurantScreenState::pay(std::optional<QString> presetMethod) {
     if (!_order) co_return;
     const auto alive = _alive;
@@ -613,22 +635,12 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<QString> presetMethod
 
     const auto controller = this->controller();
     std::optional<SaleDocument> invoice;
-    std::optional<OrderConflict> conflict;
-    try {
+    std::function<QCoro::Task<void>()> finalize = [&]() -> QCoro::Task<void> {
         invoice = co_await controller->finalizePaid(paying);
-    } catch (const WalkInLoanRejected& refused) {
-        log::warn(kSale, QStringLiteral("table payment blocked: walk-in loan"));
-        if (*alive) _host.toast(texts::walkInLoan(fmtMoney(refused.loanAmount())));
-        co_return;
-    } catch (const OrderConflict& refused) {
-        conflict = refused;
-    }
-    if (!*alive) co_return;
-    if (conflict) {
-        log::error(kSale, QStringLiteral("table order conflict on payment"), conflict->text());
-        adoptConflict(serial, *conflict);
-        co_return;
-    }
+    };
+    const bool paid = co_await runPayingWrite(finalize, serial, QStringLiteral("table payment blocked: walk-in loan"),
+                                              QStringLiteral("table order conflict on payment"));
+    if (!paid || !*alive) co_return;
     if (serial == _serial) clearSelection();
     co_await afterPaid(*invoice, payment->choice, texts::paid(fmtMoney(invoice->amount)));
 }
@@ -949,22 +961,13 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
     if (!payment || !*alive || !same(serial)) co_return;
 
     std::optional<PartialPayment> committed;
-    std::optional<OrderConflict> conflict;
-    try {
-        committed = co_await controller->commitPartialPaid(*_order, *picks, child);
-    } catch (const WalkInLoanRejected& refused) {
-        log::warn(kSale, QStringLiteral("partial payment blocked: walk-in loan"));
-        if (*alive) _host.toast(texts::walkInLoan(fmtMoney(refused.loanAmount())));
-        co_return;
-    } catch (const OrderConflict& refused) {
-        conflict = refused;
-    }
-    if (!*alive) co_return;
-    if (conflict) {
-        log::error(kSale, QStringLiteral("table order conflict on partial payment"), conflict->text());
-        adoptConflict(serial, *conflict);
-        co_return;
-    }
+    const SaleDocument order = *_order;
+    std::function<QCoro::Task<void>()> commit = [&]() -> QCoro::Task<void> {
+        committed = co_await controller->commitPartialPaid(order, *picks, child);
+    };
+    const bool paid = co_await runPayingWrite(commit, serial, QStringLiteral("partial payment blocked: walk-in loan"),
+                                              QStringLiteral("table order conflict on partial payment"));
+    if (!paid || !*alive) co_return;
     if (serial == _serial && _host.isShown()) {
         if (committed->rest) {
             replaceOrder(_table, committed->rest);

@@ -174,6 +174,10 @@ private:
     /// The verdict, receipt and QR claim after a payment; their failures are
     /// shown as themselves.
     QCoro::Task<void> afterPaid(SaleDocument invoice, std::optional<ReceiptChoice> choice, QString paidText);
+    /// Runs the write that pays: a walk-in customer on credit and a conflict
+    /// are shown (each with its log line) and answer false.
+    QCoro::Task<bool> runPayingWrite(std::function<QCoro::Task<void>()> write, std::uint64_t serial, QString walkInLog,
+                                     QString conflictLog);
     /// Payment dialog, assembly, debt limit and bank QR on `document`; false
     /// when any stopped it.
     QCoro::Task<std::optional<RestaurantPayment>> collectPayment(SaleDocument& document, std::uint64_t serial,
