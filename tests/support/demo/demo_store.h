@@ -55,6 +55,10 @@ public:
     const std::vector<Json>& invoices() const;
     const std::vector<Json>& orders() const;
 
+    /// A bearer token in the signed three-part form a hand-off file carries,
+    /// for the seed's user at `user`, living `lifetimeSeconds`.
+    QString issueHandOffToken(int user, qint64 lifetimeSeconds = 30 * 60);
+
     /// Marks a payment intent paid, as the bank's notice would.
     bool payIntent(const QString& intentId);
     /// Intents are paid by themselves this long after they are opened; 0: never.
@@ -96,8 +100,8 @@ private:
     QHash<QString, bool> _openShifts;  // location → a shift is open
     QHash<QString, Json> _intents;     // intent id → intent
     std::vector<Json> _templates;
-    QHash<QString, int> _counterFailures;   // serial → wrong PINs in a row
-    QHash<QString, qint64> _counterLocks;   // serial → locked until (ms)
+    QHash<QString, int> _counterFailures;  // serial → wrong PINs in a row
+    QHash<QString, qint64> _counterLocks;  // serial → locked until (ms)
     int _autoPayMs = 0;
     int _tokenLifetime = 30 * 60;
     int _refreshes = 0;
