@@ -211,6 +211,36 @@ TEST_F(TableFlowsTest, CancellingPassesTheGateAndPrintsFromACopy) {
     EXPECT_TRUE(kitchen->waitForJobs(2)) << "the cancellation reached the kitchen";
 }
 
+TEST_F(TableFlowsTest, GateVerdictsAndUnlocksPerVisit) {
+    rules.payingInvoicePassword = PasswordDigest::of(QStringLiteral("1234"));
+    rules.orderPassword = PasswordDigest::of(QStringLiteral("9999"));
+    openWithDish(*state, "T1", "a");
+    const QString id = state->order()->id;
+    using A = TableOrderEditAccess;
+
+    EXPECT_TRUE(run(state->passTableOrderGate(A::allowed, id, "no")));
+    EXPECT_FALSE(run(state->passTableOrderGate(A::denied, id, "no")));
+    EXPECT_EQ(host.toasts.value(0), QStringLiteral("no"));
+    EXPECT_EQ(host.unlockDialogs, 0);
+
+    host.typedPasswords = {"", "1234"};
+    EXPECT_FALSE(run(state->passTableOrderGate(A::needsPassword, id, "no"))) << "an empty password never passes";
+    EXPECT_TRUE(run(state->passTableOrderGate(A::needsPassword, id, "no")));
+    EXPECT_TRUE(run(state->passTableOrderGate(A::needsPassword, id, "no"))) << "remembered for the visit";
+    EXPECT_EQ(host.unlockDialogs, 2);
+
+    host.typedPasswords = {"9999", "9999"};
+    EXPECT_TRUE(run(state->passTableOrderGate(A::needsOrderPassword, id, "no")));
+    EXPECT_TRUE(run(state->passTableOrderGate(A::needsOrderPassword, id, "no")));
+    EXPECT_EQ(host.unlockDialogs, 4) << "the order password is asked every time";
+
+    run(state->selectTable(table("T2"), "Hall"));
+    run(state->selectTable(table("T1"), "Hall"));
+    EXPECT_FALSE(state->unlockedOrderId());
+    EXPECT_FALSE(run(state->passTableOrderGate(A::needsPassword, id, "no"))) << "a new visit asks again";
+    EXPECT_EQ(host.unlockDialogs, 5);
+}
+
 TEST_F(TableFlowsTest, MoveMergeAndSplitTables) {
     openWithDish(*otherState, "T2", "b");
     openWithDish(*state, "T1", "a", 3);
