@@ -792,15 +792,25 @@ QCoro::Task<std::optional<RestaurantScreenState::PickedTable>> RestaurantScreenS
     co_return PickedTable{*chosen, areaName};
 }
 
-void RestaurantScreenState::refusedWrite(std::uint64_t serial, const OrderConflict& conflict, const QString& logText,
-                                         const QString& tableName) {
-    log::warn(kSale, logText, conflict.text());
-    if (conflict.kind() == OrderConflictKind::tableTaken) {
+QCoro::Task<bool> RestaurantScreenState::runTableWrite(std::function<QCoro::Task<void>()> write, std::uint64_t serial,
+                                                       QString logText, QString tableName) {
+    const auto alive = _alive;
+    std::optional<OrderConflict> conflict;
+    try {
+        co_await write();
+    } catch (const OrderConflict& refused) {
+        conflict = refused;
+    }
+    if (!*alive) co_return false;
+    if (!conflict) co_return true;
+    log::warn(kSale, logText, conflict->text());
+    if (conflict->kind() == OrderConflictKind::tableTaken) {
         // The order keeps its table; the target was taken meanwhile.
         if (_host.isShown()) _host.toast(texts::tableTaken(tableName));
-        return;
+    } else {
+        adoptConflict(serial, *conflict);
     }
-    adoptConflict(serial, conflict);
+    co_return false;
 }
 
 QCoro::Task<void> RestaurantScreenState::moveTable() {
@@ -814,17 +824,12 @@ QCoro::Task<void> RestaurantScreenState::moveTable() {
     if (!*alive || !same(serial)) co_return;
     const auto controller = this->controller();
     std::optional<SaleDocument> moved;
-    std::optional<OrderConflict> conflict;
-    try {
+    std::function<QCoro::Task<void>()> write = [&]() -> QCoro::Task<void> {
         moved = co_await controller->moveTable(*_order, picked->table, picked->areaName);
-    } catch (const OrderConflict& refused) {
-        conflict = refused;
-    }
-    if (!*alive) co_return;
-    if (conflict) {
-        refusedWrite(serial, *conflict, QStringLiteral("table order conflict on move table"), picked->table.tableName);
-        co_return;
-    }
+    };
+    const bool written = co_await runTableWrite(write, serial, QStringLiteral("table order conflict on move table"),
+                                                picked->table.tableName);
+    if (!written || !*alive) co_return;
     if (!same(serial)) co_return;
     _mapExpanded = false;
     replaceOrder(picked->table, std::move(moved));
@@ -842,17 +847,12 @@ QCoro::Task<void> RestaurantScreenState::mergeTable() {
     if (!*alive || !same(serial)) co_return;
     const auto controller = this->controller();
     std::optional<SaleDocument> merged;
-    std::optional<OrderConflict> conflict;
-    try {
+    std::function<QCoro::Task<void>()> write = [&]() -> QCoro::Task<void> {
         merged = co_await controller->mergeFromTable(*_order, picked->table.tableId);
-    } catch (const OrderConflict& refused) {
-        conflict = refused;
-    }
-    if (!*alive) co_return;
-    if (conflict) {
-        refusedWrite(serial, *conflict, QStringLiteral("table order conflict on merge table"), picked->table.tableName);
-        co_return;
-    }
+    };
+    const bool written = co_await runTableWrite(write, serial, QStringLiteral("table order conflict on merge table"),
+                                                picked->table.tableName);
+    if (!written || !*alive) co_return;
     if (!_host.isShown()) co_return;
     if (!merged) {
         _host.toast(texts::noOrderToJoin(picked->table.tableName));
@@ -880,17 +880,12 @@ QCoro::Task<void> RestaurantScreenState::splitTable() {
     if (!*alive || !same(serial)) co_return;
     const auto controller = this->controller();
     std::optional<TableSplit> split;
-    std::optional<OrderConflict> conflict;
-    try {
+    std::function<QCoro::Task<void>()> write = [&]() -> QCoro::Task<void> {
         split = co_await controller->splitToTable(*_order, *picks, picked->table, picked->areaName);
-    } catch (const OrderConflict& refused) {
-        conflict = refused;
-    }
-    if (!*alive) co_return;
-    if (conflict) {
-        refusedWrite(serial, *conflict, QStringLiteral("table order conflict on split table"), picked->table.tableName);
-        co_return;
-    }
+    };
+    const bool written = co_await runTableWrite(write, serial, QStringLiteral("table order conflict on split table"),
+                                                picked->table.tableName);
+    if (!written || !*alive) co_return;
     if (!_host.isShown()) co_return;
     if (serial == _serial) {
         if (split->rest) {

@@ -184,9 +184,10 @@ private:
                                                                  std::optional<QString> presetMethod);
     QCoro::Task<std::optional<PickedTable>> pickTable(QString title, QString confirmLabel, bool allowOccupied,
                                                       std::optional<QString> excludeTableId, bool occupiedOnly);
-    /// Handles a refused table write of the selected order.
-    void refusedWrite(std::uint64_t serial, const OrderConflict& conflict, const QString& logText,
-                      const QString& tableName);
+    /// Runs a table move, join or split; a refusal is logged and shown (a
+    /// taken table by name, other conflicts adopted) and answers false.
+    QCoro::Task<bool> runTableWrite(std::function<QCoro::Task<void>()> write, std::uint64_t serial, QString logText,
+                                    QString tableName);
     std::shared_ptr<RestaurantController> controller() const { return _deps.controller(); }
     DateTime now() const { return _deps.clock ? _deps.clock() : DateTime::now(); }
 
