@@ -3,6 +3,11 @@
 #include "data/remote/api_config_notifier.h"
 #include "data/remote/backend_placeholders.h"
 #include "data/remote/legacy/legacy_auth_guard.h"
+#include "data/remote/modern/auth_gateway_json.h"
+#include "data/remote/modern/back_office_gateway_json.h"
+#include "data/remote/modern/master_data_gateway_json.h"
+#include "data/remote/modern/pos_token_gateway_json.h"
+#include "data/remote/modern/util_gateway_json.h"
 #include "data/remote/v3/app_update_gateway_v3.h"
 #include "data/remote/v3/auth_gateway_v3.h"
 #include "data/remote/v3/catalog_extras_gateway_v3.h"
@@ -96,6 +101,22 @@ TEST_F(GatewayProvidersTest, OlderBackEndsGetStandInsThatFailAtOnce) {
         std::make_shared<BasicAuthStrategy>(QStringLiteral("100"), QStringLiteral("u"), QStringLiteral("pw")));
     EXPECT_TRUE(
         awaitTask(gateways.catalogExtrasGateway()->getUsers(QStringLiteral("A1"))).errorAs<BackendNotAvailable>());
+}
+
+TEST_F(GatewayProvidersTest, TheIntermediateServiceFillsItsSlots) {
+    ApiConfig modern =
+        config.state().copyWith(ApiBackend::modern, ApiBackend::modern, ApiBackend::modern, ApiBackend::modern);
+    modern.modernBaseUrl = service.url(QStringLiteral("/modern/"));
+    config.setState(modern);
+    EXPECT_TRUE(std::dynamic_pointer_cast<AuthGatewayJson>(gateways.authGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<PosTokenGatewayJson>(gateways.posTokenGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<BackOfficeGatewayJson>(gateways.backOfficeGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<MasterDataGatewayJson>(gateways.masterDataGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<UtilGatewayJson>(gateways.utilGateway()));
+    EXPECT_FALSE(gateways.counterGateway());
+    EXPECT_FALSE(gateways.productImageGateway());
+    service.route("GET", "/modern/util/ping", FakeReply::json(Json::object()));
+    EXPECT_TRUE(*awaitTask(gateways.utilGateway()->ping()).value);
 }
 
 TEST_F(GatewayProvidersTest, CounterLockOnlyWithSignInOnTheCurrentApi) {

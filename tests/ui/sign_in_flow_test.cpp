@@ -13,6 +13,7 @@
 #include "core/log_test_support.h"
 #include "data/local/pos_database.h"
 #include "data/remote/auth_token_notifier.h"
+#include "data/remote/password_origin.h"
 #include "domain/json.h"
 #include "domain/repository/settings_repository.h"
 #include "support/demo/demo_store.h"
@@ -183,6 +184,66 @@ TEST_F(SignInFlowTest, AnAddressThatIsNotLoopbackIsIgnored) {
     EXPECT_EQ(path(), QStringLiteral("/login"));
     EXPECT_NE(root->container()->read(apiConfigProvider).state().v3BaseUrl, QStringLiteral("https://example.com/api/"));
     EXPECT_FALSE(logLines().filter(QStringLiteral("--api-base ignored")).isEmpty());
+}
+
+TEST_F(SignInFlowTest, OnTheIntermediateServiceSignInPickTheShopAndReachTheSaleRoute) {
+    startApp({QStringLiteral("--api-base=") + store->baseUrl(), QStringLiteral("--backend=modern"),
+              QStringLiteral("--modern-base=") + store->modernBaseUrl()});
+    const ApiConfig config = root->container()->read(apiConfigProvider).state();
+    EXPECT_EQ(config.auth, ApiBackend::modern);
+    EXPECT_EQ(config.masterData, ApiBackend::modern);
+    EXPECT_EQ(config.modernBaseUrl, store->modernBaseUrl());
+    auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+    ASSERT_NE(login, nullptr);
+    const auto signIn = store->signIn();
+    test::typeText(login->contactInput()->lineEdit(), signIn.userName);
+    test::typeText(login->passwordInput()->lineEdit(), signIn.password);
+    test::typeText(login->accessCodeInput()->lineEdit(), signIn.domain);
+    test::press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }))
+        << logLines().join(QLatin1Char('\n')).toStdString();
+    auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
+    ASSERT_TRUE(test::waitUntil([&] { return location->listState() == LocationSelectScreen::ListState::loaded; }));
+    ASSERT_EQ(location->cards().size(), 2u);
+    test::saveShellScreen(root.get(), QStringLiteral("modern_location_list"));
+    LocationCard* shop = nullptr;
+    for (auto* card : location->cards()) {
+        if (card->location().locationType == QLatin1String("1")) shop = card;
+    }
+    ASSERT_NE(shop, nullptr);
+    shop->setFocus();
+    test::press(shop, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000))
+        << logLines().join(QLatin1Char('\n')).toStdString();
+    const auto& session = root->container()->read(sessionProvider).state();
+    ASSERT_TRUE(session.has_value());
+    EXPECT_EQ(session->storeId, QStringLiteral("2024120500030000001"));
+    // Everything went to the intermediate service; the password never reached a log line.
+    EXPECT_GE(service.count("POST", QStringLiteral("/modern/auth/login")), 1);
+    EXPECT_EQ(service.count("POST", QStringLiteral("/api/auth/login")), 0);
+    EXPECT_TRUE(logLines().filter(signIn.password).isEmpty());
+}
+
+TEST_F(SignInFlowTest, APasswordIsNotSentInClearToAnotherComputer) {
+    startApp({QStringLiteral("--api-base=") + store->baseUrl(), QStringLiteral("--backend=modern"),
+              QStringLiteral("--modern-base=http://192.0.2.1:8180/modern/")});
+    // The command line takes only this computer's addresses...
+    EXPECT_FALSE(logLines().filter(QStringLiteral("argument ignored")).isEmpty());
+    // ...but a stored address may be anything: the sign-in refuses it unsent.
+    ApiConfig config = root->container()->read(apiConfigProvider).state();
+    config.modernBaseUrl = QStringLiteral("http://192.0.2.1:8180/modern/");
+    root->container()->read(apiConfigProvider).setState(config);
+    auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+    ASSERT_NE(login, nullptr);
+    const auto signIn = store->signIn();
+    test::typeText(login->contactInput()->lineEdit(), signIn.userName);
+    test::typeText(login->passwordInput()->lineEdit(), signIn.password);
+    test::typeText(login->accessCodeInput()->lineEdit(), signIn.domain);
+    test::press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return login->error().has_value(); }, 3000));
+    EXPECT_EQ(*login->error(), insecureSignInAddressText());
+    EXPECT_EQ(path(), QStringLiteral("/login"));
+    test::saveShellScreen(root.get(), QStringLiteral("login_refused_not_https"));
 }
 
 }  // namespace

@@ -7,6 +7,11 @@
 #include "data/remote/http_client_providers.h"
 #include "data/remote/legacy/legacy_auth_guarded_catalog_extras_gateway.h"
 #include "data/remote/legacy/legacy_auth_guarded_maintenance_gateway.h"
+#include "data/remote/modern/auth_gateway_json.h"
+#include "data/remote/modern/back_office_gateway_json.h"
+#include "data/remote/modern/master_data_gateway_json.h"
+#include "data/remote/modern/pos_token_gateway_json.h"
+#include "data/remote/modern/util_gateway_json.h"
 #include "data/remote/v3/app_update_gateway_v3.h"
 #include "data/remote/v3/auth_gateway_v3.h"
 #include "data/remote/v3/back_office_gateway_v3.h"
@@ -97,6 +102,7 @@ void GatewayProviders::rebuild(const ApiConfig& config) {
     HttpClientProviders& clients = _clients;
     Slots& s = *_slots;
     const auto v3 = [&clients] { return clients.v3Http(); };
+    const auto modern = [&clients] { return clients.modernHttp(); };
     // Held by the guarded gateways, which may outlive these providers.
     const LegacyCredentialsCheck hasPassword = [held = QPointer<HttpClientProviders>(&clients)] {
         return held && held->hasLegacyCredentials();
@@ -104,14 +110,17 @@ void GatewayProviders::rebuild(const ApiConfig& config) {
 
     s.auth.build([&]() -> std::shared_ptr<AuthGateway> {
         if (config.auth == ApiBackend::v3) return std::make_shared<AuthGatewayV3>(v3());
+        if (config.auth == ApiBackend::modern) return std::make_shared<AuthGatewayJson>(modern());
         return std::make_shared<AuthGatewayPlaceholder>(config.auth);
     });
     s.posToken.build([&]() -> std::shared_ptr<PosTokenGateway> {
         if (config.auth == ApiBackend::v3) return std::make_shared<PosTokenGatewayV3>(v3());
+        if (config.auth == ApiBackend::modern) return std::make_shared<PosTokenGatewayJson>(modern());
         return std::make_shared<PosTokenGatewayPlaceholder>(config.auth);
     });
     s.backOffice.build([&]() -> std::shared_ptr<BackOfficeGateway> {
         if (config.auth == ApiBackend::v3) return std::make_shared<BackOfficeGatewayV3>(v3());
+        if (config.auth == ApiBackend::modern) return std::make_shared<BackOfficeGatewayJson>(modern());
         return std::make_shared<BackOfficeGatewayPlaceholder>(config.auth);
     });
     s.counter.build([&]() -> std::shared_ptr<CounterGateway> {
@@ -138,10 +147,12 @@ void GatewayProviders::rebuild(const ApiConfig& config) {
     });
     s.masterData.build([&]() -> std::shared_ptr<MasterDataGateway> {
         if (config.masterData == ApiBackend::v3) return std::make_shared<MasterDataGatewayV3>(v3());
+        if (config.masterData == ApiBackend::modern) return std::make_shared<MasterDataGatewayJson>(modern());
         return std::make_shared<MasterDataGatewayPlaceholder>(config.masterData);
     });
     s.util.build([&]() -> std::shared_ptr<UtilGateway> {
         if (config.util == ApiBackend::v3) return std::make_shared<UtilGatewayV3>(v3());
+        if (config.util == ApiBackend::modern) return std::make_shared<UtilGatewayJson>(modern());
         return std::make_shared<UtilGatewayPlaceholder>(config.util);
     });
     s.appUpdate.build([&]() -> std::shared_ptr<AppUpdateGateway> {

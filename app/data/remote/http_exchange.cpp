@@ -207,6 +207,7 @@ bool HttpExchange::followRedirect(int status) {
         return false;  // never fall back from TLS to plain text
 
     if (!sameOrigin(_wire.url, next)) {
+        if (_wire.bodyStaysAtOrigin) return false;
         // Credentials belong to the origin they were configured for.
         _wire.headers.remove("Authorization");
         _wire.headers.remove("Cookie");

@@ -116,6 +116,7 @@ std::optional<FakeReply> DemoStore::checkBearer(const RecordedRequest& request, 
 
 FakeReply DemoStore::handle(const RecordedRequest& request) {
     if (auto page = pageRoutes(request)) return *page;
+    if (auto reply = modernRoutes(request)) return *reply;
     if (!request.path.startsWith(QLatin1String("/api/"))) return refuse(QStringLiteral("not_found"), 404);
     const QStringList segments = segmentsOf(request);
     if (auto reply = authRoutes(request, segments)) return *reply;

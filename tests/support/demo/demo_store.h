@@ -46,6 +46,8 @@ public:
     /// The current API's base address ("http://127.0.0.1:<port>/api/").
     QString baseUrl() const;
     SignIn signIn() const;
+    /// The intermediate JSON service's base address (".../modern/").
+    QString modernBaseUrl() const;
     /// Every token handed out so far answers "token_expired" from now on.
     void expireTokens();
     int tokenRefreshes() const { return _refreshes; }
@@ -79,6 +81,8 @@ private:
     std::optional<FakeReply> productWriteRoutes(const RecordedRequest& request, const QStringList& segments);
     // The counter lock and "auth/my-permissions" (demo_store_counter.cpp).
     std::optional<FakeReply> counterRoutes(const RecordedRequest& request, const QStringList& segments);
+    // The intermediate JSON service under "/modern/" (demo_store_modern.cpp).
+    std::optional<FakeReply> modernRoutes(const RecordedRequest& request);
     /// A counter staff entry as the operator the server names.
     Json counterPerson(const Json& entry) const;
     /// The unit, category or manufacturer list a reference path names.
