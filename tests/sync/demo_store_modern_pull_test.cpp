@@ -2,12 +2,12 @@
 // demo store on 127.0.0.1 into a temporary database file.
 #include <QTemporaryDir>
 
-#include "core/default_customer.h"
 #include "data/local/pos_database.h"
 #include "data/remote/modern/auth_gateway_json.h"
 #include "data/remote/modern/master_data_gateway_json.h"
 #include "data/remote/modern/pos_token_gateway_json.h"
 #include "data/sync/master_data_sync.h"
+#include "demo_pull_support.h"
 #include "domain/catalog/auth_result.h"
 #include "domain/exception_text.h"
 #include "domain/promotion/promotion_engine.h"
@@ -49,16 +49,7 @@ protected:
     }
 
     std::shared_ptr<MasterDataSync> makeSync(const PosIdentity& identity) {
-        MasterDataSync::Dependencies deps;
-        deps.database = database;
-        deps.gateway = std::make_shared<MasterDataGatewayJson>(client);
-        deps.promotions = engine;
-        deps.identityOf = [identity] { return identity; };
-        deps.keepWalkInCustomer = [db = database](const QString& accountId, const Customer& customer) {
-            DefaultCustomer::storeFromServer(*db, accountId, customer);
-        };
-        deps.serverLookups = true;
-        return MasterDataSync::create(std::move(deps));
+        return makeDemoPullSync(database, std::make_shared<MasterDataGatewayJson>(client), engine, identity);
     }
 
     std::int64_t count(const QString& sql) { return database->rawSelect(sql).front().integer(u"n").value_or(-1); }
