@@ -2,7 +2,11 @@
 
 #include "data/remote/api_config_notifier.h"
 #include "data/remote/backend_placeholders.h"
+#include "data/remote/legacy/invoice_gateway_legacy.h"
 #include "data/remote/legacy/legacy_auth_guard.h"
+#include "data/remote/legacy/order_gateway_legacy.h"
+#include "data/remote/modern/invoice_gateway_json.h"
+#include "data/remote/modern/order_gateway_json.h"
 #include "data/remote/v3/app_update_gateway_v3.h"
 #include "data/remote/v3/auth_gateway_v3.h"
 #include "data/remote/v3/catalog_extras_gateway_v3.h"
@@ -96,6 +100,15 @@ TEST_F(GatewayProvidersTest, OlderBackEndsGetStandInsThatFailAtOnce) {
         std::make_shared<BasicAuthStrategy>(QStringLiteral("100"), QStringLiteral("u"), QStringLiteral("pw")));
     EXPECT_TRUE(
         awaitTask(gateways.catalogExtrasGateway()->getUsers(QStringLiteral("A1"))).errorAs<BackendNotAvailable>());
+}
+
+TEST_F(GatewayProvidersTest, OrdersAndInvoicesOnTheOlderBackEnds) {
+    publish(ApiBackend::legacy, ApiBackend::legacy, ApiBackend::legacy, ApiBackend::legacy);
+    EXPECT_TRUE(std::dynamic_pointer_cast<OrderGatewayLegacy>(gateways.orderGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<InvoiceGatewayLegacy>(gateways.invoiceGateway()));
+    publish(ApiBackend::legacy, ApiBackend::modern, ApiBackend::legacy, ApiBackend::legacy);
+    EXPECT_TRUE(std::dynamic_pointer_cast<OrderGatewayJson>(gateways.orderGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<InvoiceGatewayJson>(gateways.invoiceGateway()));
 }
 
 TEST_F(GatewayProvidersTest, CounterLockOnlyWithSignInOnTheCurrentApi) {

@@ -40,17 +40,18 @@ SaveResult _saveResult(const HttpResponse& reply, SaveEntityKind kind) {
         return SaveResult{.ok = false, .message = QStringLiteral("HTTP ") + QString::number(reply.statusCode)};
     }
     const Json& body = reply.data();
-    SaveResult result = SaveResult::fromEntityId(entityIdOf(body), kind, messageOf(body));
-    if (!result.ok) {
-        const QString entity = result.entityId ? QString::number(*result.entityId) : QStringLiteral("null");
-        log::warn(QStringLiteral("sync"),
-                  QStringLiteral("SAVE REJECTED [") + kindName(kind) + QStringLiteral("] ") +
-                      reply.request.url().path() + QStringLiteral(" http=") + QString::number(reply.statusCode) +
-                      QStringLiteral(" entityId=") + entity + QStringLiteral(" retriable=") +
-                      (result.retriable ? QStringLiteral("true") : QStringLiteral("false")) +
-                      QStringLiteral(" message=") + redactCapped(result.message.value_or(QString())));
-    }
-    return result;
+    return SaveResult::fromEntityId(entityIdOf(body), kind, messageOf(body));
+}
+
+void _logSaveFailure(const HttpResponse& reply, SaveEntityKind kind, const SaveResult& result) {
+    if (reply.statusCode != 200) return;  // a bare status is not logged
+    const QString entity = result.entityId ? QString::number(*result.entityId) : QStringLiteral("null");
+    log::warn(QStringLiteral("sync"),
+              QStringLiteral("SAVE REJECTED [") + kindName(kind) + QStringLiteral("] ") + reply.request.url().path() +
+                  QStringLiteral(" http=") + QString::number(reply.statusCode) + QStringLiteral(" entityId=") + entity +
+                  QStringLiteral(" retriable=") +
+                  (result.retriable ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(" message=") +
+                  redactCapped(result.message.value_or(QString())));
 }
 
 std::optional<SaleDocument> documentOf(const HttpResponse& reply) {
@@ -113,6 +114,7 @@ QCoro::Task<SaveResult> saveDocument(std::shared_ptr<HttpClient> client, QString
         }
         result = legacy::adoptHeldCopy(document, held, result);
     }
+    if (!result.ok) _logSaveFailure(reply, kind, result);
     co_return legacy::withRemoteId(result);
 }
 

@@ -22,8 +22,10 @@ struct HttpResponse;
 namespace modern {
 
 /// The save reply: status, then "entityId" (a number or its text) and
-/// "message"; a rejection is logged once.
+/// "message".
 SaveResult _saveResult(const HttpResponse& reply, SaveEntityKind kind);
+/// One "sync" warning for a save answered 200 that ended not ok.
+void _logSaveFailure(const HttpResponse& reply, SaveEntityKind kind, const SaveResult& result);
 
 /// "message" of a reply: a text as it is, any other value in its text form,
 /// none when null or missing.
