@@ -4,6 +4,7 @@
 
 #include "data/local/pos_database.h"
 #include "data/remote/modern/auth_gateway_json.h"
+#include "data/remote/modern/invoice_gateway_json.h"
 #include "data/remote/modern/master_data_gateway_json.h"
 #include "data/remote/modern/pos_token_gateway_json.h"
 #include "data/sync/master_data_sync.h"
@@ -12,6 +13,7 @@
 #include "domain/exception_text.h"
 #include "domain/promotion/promotion_engine.h"
 #include "remote/modern_gateway_fixture.h"
+#include "support/demo/demo_older_documents.h"
 #include "support/demo/demo_store.h"
 
 namespace vyk::test {
@@ -92,6 +94,30 @@ TEST_F(DemoStoreModernPullTest, SignInRegisterAndPullTheRestaurantThenABlankRepl
     service.enqueue("GET", byDate, FakeReply::empty(200));
     ASSERT_TRUE(awaitTask(sync->syncAll(true), std::chrono::seconds(30)).value);
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM products"), products);
+
+    // A sale of the pulled catalogue reaches the service.
+    const QString productId =
+        database->rawSelect("SELECT product_id FROM products LIMIT 1").front().text(u"product_id").value();
+    SaleDocument invoice;
+    invoice.id = QStringLiteral("DEMO01-%1-1").arg(*a);
+    invoice.code = QStringLiteral("BL.241205.%1.00001").arg(*a);
+    invoice.posToken = *a;
+    invoice.accountId = identity.accountId;
+    invoice.locationId = identity.locationId;
+    invoice.amount = Decimal(45000);
+    invoice.quantity = Decimal(1);
+    invoice.dispStatus = QStringLiteral("1");
+    SaleLine line;
+    line.productId = productId;
+    line.quantity = Decimal(1);
+    line.productPrice = Decimal(45000);
+    invoice.details.push_back(line);
+    InvoiceGatewayJson invoices(client);
+    const auto saved = awaitTask(invoices.saveInvoiceWithLog(identity, invoice));
+    ASSERT_TRUE(saved.value && saved.value->ok) << exceptionText(saved.error).toStdString();
+    const auto& held = store.olderDocuments().all(demo::DemoOlderDocuments::Kind::invoice);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held.front().document.code, invoice.code);
 }
 
 }  // namespace
