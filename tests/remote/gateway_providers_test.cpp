@@ -2,10 +2,14 @@
 
 #include "data/remote/api_config_notifier.h"
 #include "data/remote/backend_placeholders.h"
+#include "data/remote/legacy/invoice_gateway_legacy.h"
 #include "data/remote/legacy/legacy_auth_guard.h"
+#include "data/remote/legacy/order_gateway_legacy.h"
 #include "data/remote/modern/auth_gateway_json.h"
 #include "data/remote/modern/back_office_gateway_json.h"
+#include "data/remote/modern/invoice_gateway_json.h"
 #include "data/remote/modern/master_data_gateway_json.h"
+#include "data/remote/modern/order_gateway_json.h"
 #include "data/remote/modern/pos_token_gateway_json.h"
 #include "data/remote/modern/util_gateway_json.h"
 #include "data/remote/v3/app_update_gateway_v3.h"
@@ -117,6 +121,15 @@ TEST_F(GatewayProvidersTest, TheIntermediateServiceFillsItsSlots) {
     EXPECT_FALSE(gateways.productImageGateway());
     service.route("GET", "/modern/util/ping", FakeReply::json(Json::object()));
     EXPECT_TRUE(*awaitTask(gateways.utilGateway()->ping()).value);
+}
+
+TEST_F(GatewayProvidersTest, OrdersAndInvoicesOnTheOlderBackEnds) {
+    publish(ApiBackend::legacy, ApiBackend::legacy, ApiBackend::legacy, ApiBackend::legacy);
+    EXPECT_TRUE(std::dynamic_pointer_cast<OrderGatewayLegacy>(gateways.orderGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<InvoiceGatewayLegacy>(gateways.invoiceGateway()));
+    publish(ApiBackend::legacy, ApiBackend::modern, ApiBackend::legacy, ApiBackend::legacy);
+    EXPECT_TRUE(std::dynamic_pointer_cast<OrderGatewayJson>(gateways.orderGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<InvoiceGatewayJson>(gateways.invoiceGateway()));
 }
 
 TEST_F(GatewayProvidersTest, CounterLockOnlyWithSignInOnTheCurrentApi) {

@@ -7,9 +7,13 @@
 #include "data/remote/http_client_providers.h"
 #include "data/remote/legacy/legacy_auth_guarded_catalog_extras_gateway.h"
 #include "data/remote/legacy/legacy_auth_guarded_maintenance_gateway.h"
+#include "data/remote/legacy/invoice_gateway_legacy.h"
+#include "data/remote/legacy/order_gateway_legacy.h"
 #include "data/remote/modern/auth_gateway_json.h"
 #include "data/remote/modern/back_office_gateway_json.h"
+#include "data/remote/modern/invoice_gateway_json.h"
 #include "data/remote/modern/master_data_gateway_json.h"
+#include "data/remote/modern/order_gateway_json.h"
 #include "data/remote/modern/pos_token_gateway_json.h"
 #include "data/remote/modern/util_gateway_json.h"
 #include "data/remote/v3/app_update_gateway_v3.h"
@@ -135,10 +139,14 @@ void GatewayProviders::rebuild(const ApiConfig& config) {
     });
     s.order.build([&]() -> std::shared_ptr<OrderGateway> {
         if (config.orders == ApiBackend::v3) return std::make_shared<OrderGatewayV3>(v3());
+        if (config.orders == ApiBackend::legacy) return std::make_shared<OrderGatewayLegacy>(clients.legacyHttp());
+        if (config.orders == ApiBackend::modern) return std::make_shared<OrderGatewayJson>(clients.modernHttp());
         return std::make_shared<OrderGatewayPlaceholder>(config.orders);
     });
     s.invoice.build([&]() -> std::shared_ptr<InvoiceGateway> {
         if (config.orders == ApiBackend::v3) return std::make_shared<InvoiceGatewayV3>(v3());
+        if (config.orders == ApiBackend::legacy) return std::make_shared<InvoiceGatewayLegacy>(clients.legacyHttp());
+        if (config.orders == ApiBackend::modern) return std::make_shared<InvoiceGatewayJson>(clients.modernHttp());
         return std::make_shared<InvoiceGatewayPlaceholder>(config.orders);
     });
     s.posSession.build([&]() -> std::shared_ptr<PosSessionGateway> {

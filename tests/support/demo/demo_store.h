@@ -20,6 +20,7 @@ struct RecordedRequest;
 
 namespace demo {
 class DemoDocuments;
+class DemoOlderDocuments;
 }
 
 /// Standing handlers for every route of the current API's sign-in, document
@@ -45,9 +46,13 @@ public:
 
     /// The current API's base address ("http://127.0.0.1:<port>/api/").
     QString baseUrl() const;
-    SignIn signIn() const;
-    /// The intermediate JSON service's base address (".../modern/").
+    /// The legacy XML service ("…/ZaReva/rest/dravel/") and the intermediate
+    /// JSON service ("…/modern/"), with the same sign-ins.
+    QString legacyBaseUrl() const;
     QString modernBaseUrl() const;
+    /// Orders and invoices of those two services.
+    const demo::DemoOlderDocuments& olderDocuments() const;
+    SignIn signIn() const;
     /// Every token handed out so far answers "token_expired" from now on.
     void expireTokens();
     int tokenRefreshes() const { return _refreshes; }
@@ -90,11 +95,24 @@ private:
     /// The signed-in user of the request's bearer token, or the 401 to send.
     std::optional<FakeReply> checkBearer(const RecordedRequest& request, int* user);
     QString issueToken(int user);
+    // The legacy and intermediate services (demo_store_older_services.cpp):
+    // each tries its groups' handlers in turn.
+    std::optional<FakeReply> legacyService(const RecordedRequest& request);
+    std::optional<FakeReply> modernService(const RecordedRequest& request);
+    /// The 401 to send unless the request carries a seed user's Basic credentials.
+    std::optional<FakeReply> checkLegacyBasic(const RecordedRequest& request) const;
+    /// The segments after "pos/accounts/<account>/locations/<location>" of the
+    /// seed's account and one of its locations; none for any other path.
+    std::optional<QStringList> storeScoped(const QStringList& segments) const;
+    // Orders and invoices (demo_store_legacy_documents.cpp, demo_store_modern_documents.cpp).
+    std::optional<FakeReply> legacyDocumentRoutes(const RecordedRequest& request, const QStringList& segments);
+    std::optional<FakeReply> modernDocumentRoutes(const RecordedRequest& request, const QStringList& segments);
     QString nextId();
 
     FakeWebService& _service;
     std::unique_ptr<Json> _seed;
     std::unique_ptr<demo::DemoDocuments> _documents;
+    std::unique_ptr<demo::DemoOlderDocuments> _older;
     QHash<QString, Token> _tokens;
     QHash<QString, int> _posTokens;    // serial → token number
     QHash<QString, bool> _openShifts;  // location → a shift is open

@@ -207,10 +207,6 @@ std::optional<FakeReply> storeList(const Json& seed, const QString& location, co
 
 }  // namespace
 
-QString DemoStore::modernBaseUrl() const {
-    return _service.url(kPrefix);
-}
-
 std::optional<FakeReply> DemoStore::modernRoutes(const RecordedRequest& request) {
     if (!request.path.startsWith(kPrefix)) return std::nullopt;
     const QStringList s = modernSegments(request);
