@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "data/remote/legacy/master_data_gateway_legacy.h"
-#include "data/remote/v3/v3_wire.h"
+#include "data/remote/v3/safe_json_parser.h"
 #include "domain/ids.h"
 #include "domain/json.h"
 
@@ -17,7 +17,8 @@ bool absent(const Json* value) {
 
 QString textForm(const Json& value) {
     if (value.is_string()) return QString::fromStdString(value.get_ref<const std::string&>());
-    return v3::str(value);
+    if (value.is_object() || value.is_array()) return json::dumpString(value);
+    return json::textOr(value);
 }
 
 }  // namespace
@@ -49,7 +50,8 @@ const Json* firstOf(const Json& record, std::initializer_list<std::string_view> 
 }
 
 Json decodeJson(const QString& text) {
-    std::optional<Json> decoded = v3::safeJsonDecode(text.toUtf8());
+    // Long integers under id-like keys stay exact texts.
+    std::optional<Json> decoded = v3::parseKeepingBigIds(text.toUtf8());
     if (!decoded) throw std::runtime_error("legacy reply is not valid JSON");
     return std::move(*decoded);
 }

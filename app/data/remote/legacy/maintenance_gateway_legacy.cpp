@@ -70,13 +70,6 @@ MaintenanceGatewayLegacy::MaintenanceGatewayLegacy(std::shared_ptr<HttpClient> c
                                                    Clock clock)
     : _client(std::move(client)), _util(std::move(util)), _texts(texts), _clock(std::move(clock)) {}
 
-QString MaintenanceGatewayLegacy::_cdata(const QString& value) {
-    // "]]>" would end the section early: split it over two sections.
-    QString safe = value;
-    safe.replace(QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>"));
-    return QStringLiteral("<![CDATA[") + safe + QStringLiteral("]]>");
-}
-
 QString MaintenanceGatewayLegacy::_nowIso() const {
     const DateTime now = (_clock ? _clock() : DateTime::now()).toLocal();
     const DateTime::Fields f = now.fields();
@@ -94,38 +87,6 @@ QCoro::Task<void> MaintenanceGatewayLegacy::_requireOnline() {
         online = false;
     }
     if (!online) throw MaintenanceException(maintenance_texts::offline(_texts));
-}
-
-std::optional<Decimal> MaintenanceGatewayLegacy::_parseDataValue(const QString& reply) {
-    const QString trimmed = reply.trimmed();
-    if (trimmed.isEmpty()) return std::nullopt;
-    if (!trimmed.startsWith(QLatin1Char('<'))) {
-        QString plain = trimmed;
-        plain.remove(QLatin1Char('"'));
-        return Decimal::tryParse(plain.trimmed());
-    }
-    try {
-        const QjXmlNode document = QjXml::parse(trimmed);
-        const QjXmlNode* root = document.firstElement();
-        if (!root) return std::nullopt;
-        std::vector<const QjXmlNode*> lower;
-        std::vector<const QjXmlNode*> upper;
-        std::vector<const QjXmlNode*> pending{root};
-        while (!pending.empty()) {  // document order: children pushed in reverse
-            const QjXmlNode* node = pending.back();
-            pending.pop_back();
-            if (node->name() == QLatin1String("dataValue")) lower.push_back(node);
-            if (node->name() == QLatin1String("DataValue")) upper.push_back(node);
-            const std::vector<const QjXmlNode*> children = node->elements();
-            for (auto it = children.rbegin(); it != children.rend(); ++it) pending.push_back(*it);
-        }
-        const QjXmlNode* found = !lower.empty() ? lower.front() : !upper.empty() ? upper.front() : nullptr;
-        return Decimal::tryParse(QjXml::innerText(found ? *found : *root).trimmed());
-    } catch (...) {
-        log::warn(QStringLiteral("http"), QStringLiteral("maintenance value lookup failed"),
-                  exceptionText(std::current_exception()));
-        return std::nullopt;
-    }
 }
 
 QCoro::Task<QString> MaintenanceGatewayLegacy::_postXml(QString path, QString document, QString word) {
