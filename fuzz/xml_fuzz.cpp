@@ -10,7 +10,10 @@
 
 #include "data/remote/legacy/dto/invoice_xml_dto.h"
 #include "data/remote/legacy/dto/order_xml_dto.h"
+#include "data/remote/legacy/maintenance_gateway_legacy.h"
+#include "data/remote/legacy/master_data_gateway_legacy.h"
 #include "data/remote/legacy/qj_xml.h"
+#include "domain/json.h"
 
 using namespace vyk;
 
@@ -73,10 +76,32 @@ void checkWrittenBack(const QjXmlPairs& written) {
     }
 }
 
+/// The legacy reply reader on the raw reply, XML or JSON: records, one
+/// record and a save reply's number; each key looked up again without regard
+/// to case.
+void readReply(const QString& text) {
+    try {
+        for (const Json& record : MasterDataGatewayLegacy::_listOfMaps(text)) {
+            for (auto it = record.begin(); it != record.end(); ++it) {
+                if (MasterDataGatewayLegacy::_ci(record, it.key()) == nullptr) std::abort();
+                const QByteArray upper = QByteArray::fromStdString(it.key()).toUpper();
+                (void)MasterDataGatewayLegacy::_ci(record, std::string_view(upper.constData(), upper.size()));
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    try {
+        (void)MasterDataGatewayLegacy::_singleMap(text);
+    } catch (const std::exception&) {
+    }
+    (void)MaintenanceGatewayLegacy::_parseDataValue(text);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    readReply(text);
     try {
         const QjXmlNode document = QjXml::parse(text);
         if (const QjXmlNode* root = document.firstElement()) {

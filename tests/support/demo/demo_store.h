@@ -21,7 +21,7 @@ struct RecordedRequest;
 namespace demo {
 class DemoDocuments;
 class DemoOlderDocuments;
-}
+}  // namespace demo
 
 /// Standing handlers for every route of the current API's sign-in, document
 /// and master-data gateways over in-memory state seeded from JSON. Replies a
@@ -104,6 +104,12 @@ private:
     /// The segments after "pos/accounts/<account>/locations/<location>" of the
     /// seed's account and one of its locations; none for any other path.
     std::optional<QStringList> storeScoped(const QStringList& segments) const;
+    // The legacy sign-in, master data, catalog extras and maintenance
+    // (demo_store_legacy_master.cpp); the sign-in and ping need no Basic.
+    std::optional<FakeReply> legacySignInRoutes(const RecordedRequest& request, const QStringList& segments);
+    std::optional<FakeReply> legacyMasterRoutes(const RecordedRequest& request, const QStringList& segments);
+    std::optional<FakeReply> legacyMaintenanceRoutes(const RecordedRequest& request, const QString& locationId,
+                                                     const QStringList& what);
     // Orders and invoices (demo_store_legacy_documents.cpp, demo_store_modern_documents.cpp).
     std::optional<FakeReply> legacyDocumentRoutes(const RecordedRequest& request, const QStringList& segments);
     std::optional<FakeReply> modernDocumentRoutes(const RecordedRequest& request, const QStringList& segments);
@@ -118,8 +124,8 @@ private:
     QHash<QString, bool> _openShifts;  // location → a shift is open
     QHash<QString, Json> _intents;     // intent id → intent
     std::vector<Json> _templates;
-    QHash<QString, int> _counterFailures;   // serial → wrong PINs in a row
-    QHash<QString, qint64> _counterLocks;   // serial → locked until (ms)
+    QHash<QString, int> _counterFailures;  // serial → wrong PINs in a row
+    QHash<QString, qint64> _counterLocks;  // serial → locked until (ms)
     int _autoPayMs = 0;
     int _tokenLifetime = 30 * 60;
     int _refreshes = 0;

@@ -54,8 +54,10 @@ std::optional<FakeReply> DemoStore::legacyService(const RecordedRequest& request
     if (!request.path.startsWith(kLegacyPrefix)) return std::nullopt;
     const QStringList segments = decodedSegments(request.path, kLegacyPrefix);
     // Groups that answer without Basic credentials (the sign-in) go here.
+    if (auto reply = legacySignInRoutes(request, segments)) return *reply;
     if (auto refused = checkLegacyBasic(request)) return *refused;
     if (auto reply = legacyDocumentRoutes(request, segments)) return *reply;
+    if (auto reply = legacyMasterRoutes(request, segments)) return *reply;
     return FakeReply::text("Not Found", 404);
 }
 
