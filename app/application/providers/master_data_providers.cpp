@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "application/designed_templates.h"
 #include "application/providers/cart_providers.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"
@@ -87,6 +88,7 @@ const Cell<std::shared_ptr<MasterDataSync>> masterDataSyncProvider(
             c.invalidate(productCategoryListProvider);
             c.invalidate(customerListProvider);
             c.invalidate(customerCategoryListProvider);
+            startDesignedTemplatesRefresh(c, QStringLiteral("designed templates refresh after sync failed"));
         });
         const auto alive = ref.container().aliveToken();
         ProviderContainer* container = &ref.container();
