@@ -35,7 +35,9 @@ bool isLeaf(const QjXmlNode& node) {
     return true;
 }
 
-void visit(const QjXmlNode& element) {
+// Runs every reader on every element, and gathers each element's leaf
+// children to be written back in one document.
+void visit(const QjXmlNode& element, QjXmlPairs& written) {
     QjXmlMap leaves;
     for (const QjXmlNode* child : element.elements()) {
         const QString& name = child->name();
@@ -47,22 +49,31 @@ void visit(const QjXmlNode& element) {
         (void)QjXml::decimalOf(element, name);
         if (isLeaf(*child)) leaves.add(name, QjXml::innerText(*child));
     }
-    const QString written = QjXml::serialize(element.name(), leaves);
-    mustParse(written);
-    const auto reread = QjXml::parse(written);
-    // Each leaf comes back as one element, in order, with its text folded.
-    const auto back = reread.firstElement()->elements();
-    if (back.size() != leaves.entries().size()) std::abort();
-    for (std::size_t i = 0; i < back.size(); ++i) {
-        const QString expected = std::get<QString>(leaves.entries()[i].value).simplified();
-        if (QjXml::innerText(*back[i]) != expected) {
-            std::fprintf(stderr, "leaf %s changed on the way back\n", qPrintable(leaves.entries()[i].name));
-            std::abort();
-        }
-    }
     (void)OrderXmlDto::fromXml(element);
     (void)InvoiceXmlDto::fromXml(element);
-    for (const QjXmlNode* child : element.elements()) visit(*child);
+    written.emplace_back(element.name(), std::move(leaves));
+    for (const QjXmlNode* child : element.elements()) visit(*child, written);
+}
+
+// What the writer makes must read back, each leaf as one element in order
+// with its text folded.
+void checkWrittenBack(const QjXmlPairs& written) {
+    const QString text = QjXml::serialize(QStringLiteral("Back"), QjXmlMap().add(QStringLiteral("E"), written));
+    mustParse(text);
+    const QjXmlNode reread = QjXml::parse(text);
+    const auto elements = QjXml::child(*reread.firstElement(), QStringLiteral("E"))->elements();
+    if (elements.size() != written.size()) std::abort();
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const auto& entries = written[i].second.entries();
+        const auto back = elements[i]->elements();
+        if (back.size() != entries.size()) std::abort();
+        for (std::size_t k = 0; k < entries.size(); ++k) {
+            if (QjXml::innerText(*back[k]) != std::get<QString>(entries[k].value).simplified()) {
+                std::fprintf(stderr, "leaf %s changed on the way back\n", qPrintable(entries[k].name));
+                std::abort();
+            }
+        }
+    }
 }
 
 /// The legacy reply reader on the raw reply, XML or JSON: records, one
@@ -93,7 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readReply(text);
     try {
         const QjXmlNode document = QjXml::parse(text);
-        if (const QjXmlNode* root = document.firstElement()) visit(*root);
+        if (const QjXmlNode* root = document.firstElement()) {
+            QjXmlPairs written;
+            visit(*root, written);
+            checkWrittenBack(written);
+        }
     } catch (const QjXmlParseError&) {
     }
     return 0;

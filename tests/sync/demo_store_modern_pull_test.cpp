@@ -2,16 +2,18 @@
 // demo store on 127.0.0.1 into a temporary database file.
 #include <QTemporaryDir>
 
-#include "core/default_customer.h"
 #include "data/local/pos_database.h"
 #include "data/remote/modern/auth_gateway_json.h"
+#include "data/remote/modern/invoice_gateway_json.h"
 #include "data/remote/modern/master_data_gateway_json.h"
 #include "data/remote/modern/pos_token_gateway_json.h"
 #include "data/sync/master_data_sync.h"
+#include "demo_pull_support.h"
 #include "domain/catalog/auth_result.h"
 #include "domain/exception_text.h"
 #include "domain/promotion/promotion_engine.h"
 #include "remote/modern_gateway_fixture.h"
+#include "support/demo/demo_older_documents.h"
 #include "support/demo/demo_store.h"
 
 namespace vyk::test {
@@ -49,16 +51,7 @@ protected:
     }
 
     std::shared_ptr<MasterDataSync> makeSync(const PosIdentity& identity) {
-        MasterDataSync::Dependencies deps;
-        deps.database = database;
-        deps.gateway = std::make_shared<MasterDataGatewayJson>(client);
-        deps.promotions = engine;
-        deps.identityOf = [identity] { return identity; };
-        deps.keepWalkInCustomer = [db = database](const QString& accountId, const Customer& customer) {
-            DefaultCustomer::storeFromServer(*db, accountId, customer);
-        };
-        deps.serverLookups = true;
-        return MasterDataSync::create(std::move(deps));
+        return makeDemoPullSync(database, std::make_shared<MasterDataGatewayJson>(client), engine, identity);
     }
 
     std::int64_t count(const QString& sql) { return database->rawSelect(sql).front().integer(u"n").value_or(-1); }
@@ -101,6 +94,30 @@ TEST_F(DemoStoreModernPullTest, SignInRegisterAndPullTheRestaurantThenABlankRepl
     service.enqueue("GET", byDate, FakeReply::empty(200));
     ASSERT_TRUE(awaitTask(sync->syncAll(true), std::chrono::seconds(30)).value);
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM products"), products);
+
+    // A sale of the pulled catalogue reaches the service.
+    const QString productId =
+        database->rawSelect("SELECT product_id FROM products LIMIT 1").front().text(u"product_id").value();
+    SaleDocument invoice;
+    invoice.id = QStringLiteral("DEMO01-%1-1").arg(*a);
+    invoice.code = QStringLiteral("BL.241205.%1.00001").arg(*a);
+    invoice.posToken = *a;
+    invoice.accountId = identity.accountId;
+    invoice.locationId = identity.locationId;
+    invoice.amount = Decimal(45000);
+    invoice.quantity = Decimal(1);
+    invoice.dispStatus = QStringLiteral("1");
+    SaleLine line;
+    line.productId = productId;
+    line.quantity = Decimal(1);
+    line.productPrice = Decimal(45000);
+    invoice.details.push_back(line);
+    InvoiceGatewayJson invoices(client);
+    const auto saved = awaitTask(invoices.saveInvoiceWithLog(identity, invoice));
+    ASSERT_TRUE(saved.value && saved.value->ok) << exceptionText(saved.error).toStdString();
+    const auto& held = store.olderDocuments().all(demo::DemoOlderDocuments::Kind::invoice);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held.front().document.code, invoice.code);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // 127.0.0.1 into a temporary database file.
 #include <QTemporaryDir>
 
-#include "core/default_customer.h"
 #include "data/local/pos_database.h"
 #include "data/remote/v3/auth_gateway_v3.h"
 #include "data/remote/v3/master_data_gateway_v3.h"
@@ -12,6 +11,7 @@
 #include "domain/promotion/promotion_engine.h"
 #include "remote/v3_gateway_fixture.h"
 #include "support/demo/demo_store.h"
+#include "demo_pull_support.h"
 
 namespace vyk::test {
 namespace {
@@ -41,16 +41,7 @@ protected:
     }
 
     std::shared_ptr<MasterDataSync> makeSync(const PosIdentity& identity) {
-        MasterDataSync::Dependencies deps;
-        deps.database = database;
-        deps.gateway = std::make_shared<MasterDataGatewayV3>(client);
-        deps.promotions = engine;
-        deps.identityOf = [identity] { return identity; };
-        deps.keepWalkInCustomer = [db = database](const QString& accountId, const Customer& customer) {
-            DefaultCustomer::storeFromServer(*db, accountId, customer);
-        };
-        deps.serverLookups = true;
-        return MasterDataSync::create(std::move(deps));
+        return makeDemoPullSync(database, std::make_shared<MasterDataGatewayV3>(client), engine, identity);
     }
 
     std::int64_t count(const QString& sql) { return database->rawSelect(sql).front().integer(u"n").value_or(-1); }

@@ -60,6 +60,14 @@ protected:
     }
 
     QString path() const { return root->router() ? root->router()->currentPath() : QString(); }
+    /// Types the demo sign-in into the login screen and presses Enter in the last field.
+    void typeSignInAndEnter(LoginScreen* login) {
+        const auto signIn = store->signIn();
+        test::typeText(login->contactInput()->lineEdit(), signIn.userName);
+        test::typeText(login->passwordInput()->lineEdit(), signIn.password);
+        test::typeText(login->accessCodeInput()->lineEdit(), signIn.domain);
+        test::press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
+    }
     QStringList logLines() {
         AppLog::flush();
         test::pump();
@@ -171,11 +179,7 @@ TEST_F(SignInFlowTest, EnterInTheLastFieldSignsIn) {
     startApp();
     auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
     ASSERT_NE(login, nullptr);
-    const auto signIn = store->signIn();
-    test::typeText(login->contactInput()->lineEdit(), signIn.userName);
-    test::typeText(login->passwordInput()->lineEdit(), signIn.password);
-    test::typeText(login->accessCodeInput()->lineEdit(), signIn.domain);
-    test::press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
+    typeSignInAndEnter(login);
     ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
 }
 
@@ -195,11 +199,7 @@ TEST_F(SignInFlowTest, OnTheIntermediateServiceSignInPickTheShopAndReachTheSaleR
     EXPECT_EQ(config.modernBaseUrl, store->modernBaseUrl());
     auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
     ASSERT_NE(login, nullptr);
-    const auto signIn = store->signIn();
-    test::typeText(login->contactInput()->lineEdit(), signIn.userName);
-    test::typeText(login->passwordInput()->lineEdit(), signIn.password);
-    test::typeText(login->accessCodeInput()->lineEdit(), signIn.domain);
-    test::press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
+    typeSignInAndEnter(login);
     ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }))
         << logLines().join(QLatin1Char('\n')).toStdString();
     auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
@@ -221,7 +221,7 @@ TEST_F(SignInFlowTest, OnTheIntermediateServiceSignInPickTheShopAndReachTheSaleR
     // Everything went to the intermediate service; the password never reached a log line.
     EXPECT_GE(service.count("POST", QStringLiteral("/modern/auth/login")), 1);
     EXPECT_EQ(service.count("POST", QStringLiteral("/api/auth/login")), 0);
-    EXPECT_TRUE(logLines().filter(signIn.password).isEmpty());
+    EXPECT_TRUE(logLines().filter(store->signIn().password).isEmpty());
 }
 
 TEST_F(SignInFlowTest, APasswordIsNotSentInClearToAnotherComputer) {
@@ -235,11 +235,7 @@ TEST_F(SignInFlowTest, APasswordIsNotSentInClearToAnotherComputer) {
     root->container()->read(apiConfigProvider).setState(config);
     auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
     ASSERT_NE(login, nullptr);
-    const auto signIn = store->signIn();
-    test::typeText(login->contactInput()->lineEdit(), signIn.userName);
-    test::typeText(login->passwordInput()->lineEdit(), signIn.password);
-    test::typeText(login->accessCodeInput()->lineEdit(), signIn.domain);
-    test::press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
+    typeSignInAndEnter(login);
     ASSERT_TRUE(test::waitUntil([&] { return login->error().has_value(); }, 3000));
     EXPECT_EQ(*login->error(), insecureSignInAddressText());
     EXPECT_EQ(path(), QStringLiteral("/login"));

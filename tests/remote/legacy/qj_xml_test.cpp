@@ -146,6 +146,15 @@ TEST(QjXmlRead, LookupRules) {
     ASSERT_NE(QjXml::child(doc, QStringLiteral("R")), nullptr);  // a document's child is its root
 }
 
+TEST(QjXmlRead, DeclarationsAndComments) {
+    // Replies come as text already decoded: a declared encoding changes nothing.
+    const auto doc = QjXml::parse(QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<!-- note --><R><A>Bình<!-- x -->An</A><?pi data?></R>"));
+    EXPECT_EQ(QjXml::text(*doc.firstElement(), QStringLiteral("A")), "BìnhAn");
+    const auto bytes = QjXml::parse(QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?><R><A>B\xc3\xacnh</A></R>"));
+    EXPECT_EQ(QjXml::text(*bytes.firstElement(), QStringLiteral("a")), "Bình");
+}
+
 TEST(QjXmlRead, ManyChildrenUseTheSameRules) {
     QString text = QStringLiteral("<r>");
     for (int i = 0; i < 40; ++i) text += QStringLiteral("<F%1>%1</F%1>").arg(i);

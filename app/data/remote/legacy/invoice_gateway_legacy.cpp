@@ -8,7 +8,6 @@
 #include "data/remote/legacy/legacy_date_stamps.h"
 #include "data/remote/legacy/legacy_gateways.h"
 #include "data/remote/legacy/qj_xml.h"
-#include "data/remote/path_segment.h"
 #include "domain/exception_text.h"
 #include "domain/log.h"
 
@@ -79,7 +78,7 @@ QCoro::Task<void> InvoiceGatewayLegacy::deleteInvoice(PosIdentity identity, QStr
     if (id.isEmpty()) co_return;
     HttpRequest request;
     request.method = "POST";
-    request.path = legacy::_base(identity) + QStringLiteral("/invoices/") + pathSegment(id) + QStringLiteral("/delete");
+    request.path = legacy::invoiceDeletePath(identity, id);
     auto client = _client;
     const HttpResponse reply = co_await client->send(std::move(request));
     // A refusal answered 200 must not count as deleted: the queue would drop the row.
@@ -117,23 +116,11 @@ QCoro::Task<std::vector<SaleDocument>> InvoiceGatewayLegacy::searchInvoices(PosI
                                                                             DateTime to, InvoiceSearchFilter filter) {
     HttpRequest request;
     request.path = legacy::_base(identity) + QStringLiteral("/invoices/search");
-    request.query = {{QStringLiteral("s"), filter.search},
-                     {QStringLiteral("u"), filter.user},
-                     {QStringLiteral("fromDate"), _yyyymmdd(from)},
-                     {QStringLiteral("toDate"), _yyyymmdd(to)}};
-    if (!filter.customerId.isEmpty()) request.query.append({QStringLiteral("customerId"), filter.customerId});
+    request.query = legacy::searchQuery(filter.search, filter.user, _yyyymmdd(from), _yyyymmdd(to), std::nullopt,
+                                        filter.customerId);
     auto client = _client;
     const HttpResponse reply = co_await client->send(std::move(request));
-    std::vector<SaleDocument> invoices;
-    const QString text = reply.bodyText();
-    if (text.trimmed().isEmpty()) co_return invoices;
-    const QjXmlNode document = QjXml::parse(text);
-    if (const QjXmlNode* root = legacy::replyRoot(document)) {
-        for (const auto& node : root->children()) {
-            if (node.isElement() && node.key() == u"invoice") invoices.push_back(InvoiceXmlDto::fromXml(node));
-        }
-    }
-    co_return invoices;
+    co_return legacy::documentsUnderRoot(reply.bodyText(), u"invoice", &InvoiceXmlDto::fromXml);
 }
 
 }  // namespace vyk

@@ -71,4 +71,33 @@ const QjXmlNode* replyRoot(const QjXmlNode& document) {
     return document.firstElement();
 }
 
+QList<std::pair<QString, QString>> searchQuery(const QString& search, const QString& user, const QString& from,
+                                               const QString& to, const std::optional<QString>& status,
+                                               const QString& customerId) {
+    QList<std::pair<QString, QString>> query = {{QStringLiteral("s"), search},
+                                                {QStringLiteral("u"), user},
+                                                {QStringLiteral("fromDate"), from},
+                                                {QStringLiteral("toDate"), to}};
+    if (status) query.append({QStringLiteral("status"), *status});
+    if (!customerId.isEmpty()) query.append({QStringLiteral("customerId"), customerId});
+    return query;
+}
+
+QString invoiceDeletePath(const PosIdentity& identity, const QString& id) {
+    return _base(identity) + QStringLiteral("/invoices/") + pathSegment(id) + QStringLiteral("/delete");
+}
+
+std::vector<SaleDocument> documentsUnderRoot(const QString& replyText, QStringView key,
+                                             SaleDocument (*read)(const QjXmlNode&)) {
+    std::vector<SaleDocument> documents;
+    if (replyText.trimmed().isEmpty()) return documents;
+    const QjXmlNode document = QjXml::parse(replyText);
+    if (const QjXmlNode* root = replyRoot(document)) {
+        for (const auto& node : root->children()) {
+            if (node.isElement() && node.key() == key) documents.push_back(read(node));
+        }
+    }
+    return documents;
+}
+
 }  // namespace vyk::legacy

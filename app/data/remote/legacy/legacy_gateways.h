@@ -4,7 +4,10 @@
 // reply, its log line and the adoption of a copy the server already holds.
 #include <cstdint>
 #include <optional>
+#include <utility>
+#include <vector>
 
+#include <QList>
 #include <QString>
 
 #include "domain/gateway/pos_identity.h"
@@ -53,6 +56,21 @@ SaveResult withRemoteId(SaveResult result);
 /// The reply's root element, or null for an empty reply; throws
 /// QjXmlParseError for text that is not XML.
 const QjXmlNode* replyRoot(const QjXmlNode& document);
+
+/// The query of a document search: s, u, fromDate, toDate, then status when
+/// given (orders) and customerId when not empty.
+QList<std::pair<QString, QString>> searchQuery(const QString& search, const QString& user, const QString& from,
+                                               const QString& to, const std::optional<QString>& status,
+                                               const QString& customerId);
+
+/// The path that deletes an invoice, the id as one path segment.
+QString invoiceDeletePath(const PosIdentity& identity, const QString& id);
+
+/// The documents of a search reply: every element directly under the root
+/// whose lower-cased name is `key`; none for an empty reply. Throws
+/// QjXmlParseError for text that is not XML.
+std::vector<SaleDocument> documentsUnderRoot(const QString& replyText, QStringView key,
+                                             SaleDocument (*read)(const QjXmlNode&));
 
 }  // namespace legacy
 }  // namespace vyk

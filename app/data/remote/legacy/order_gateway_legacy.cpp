@@ -93,24 +93,11 @@ QCoro::Task<std::vector<SaleDocument>> OrderGatewayLegacy::searchOrders(PosIdent
                                                                         DateTime to, OrderSearchFilter filter) {
     HttpRequest request;
     request.path = legacy::_base(identity) + QStringLiteral("/orders/search");
-    request.query = {{QStringLiteral("s"), filter.search},
-                     {QStringLiteral("u"), filter.user},
-                     {QStringLiteral("fromDate"), _yyyymmdd(from)},
-                     {QStringLiteral("toDate"), _yyyymmdd(to)},
-                     {QStringLiteral("status"), filter.status}};
-    if (!filter.customerId.isEmpty()) request.query.append({QStringLiteral("customerId"), filter.customerId});
+    request.query = legacy::searchQuery(filter.search, filter.user, _yyyymmdd(from), _yyyymmdd(to), filter.status,
+                                        filter.customerId);
     auto client = _client;
     const HttpResponse reply = co_await client->send(std::move(request));
-    std::vector<SaleDocument> orders;
-    const QString text = reply.bodyText();
-    if (text.trimmed().isEmpty()) co_return orders;
-    const QjXmlNode document = QjXml::parse(text);
-    if (const QjXmlNode* root = legacy::replyRoot(document)) {
-        for (const auto& node : root->children()) {
-            if (node.isElement() && node.key() == u"order") orders.push_back(OrderXmlDto::fromXml(node));
-        }
-    }
-    co_return orders;
+    co_return legacy::documentsUnderRoot(reply.bodyText(), u"order", &OrderXmlDto::fromXml);
 }
 
 }  // namespace vyk

@@ -5,7 +5,6 @@
 #include "data/remote/http_client.h"
 #include "data/remote/legacy/legacy_gateways.h"
 #include "data/remote/modern/modern_gateways.h"
-#include "data/remote/path_segment.h"
 #include "domain/json.h"
 
 namespace vyk {
@@ -35,7 +34,7 @@ QCoro::Task<void> InvoiceGatewayJson::deleteInvoice(PosIdentity identity, QStrin
     if (id.isEmpty()) co_return;
     HttpRequest request;
     request.method = "POST";
-    request.path = legacy::_base(identity) + QStringLiteral("/invoices/") + pathSegment(id) + QStringLiteral("/delete");
+    request.path = legacy::invoiceDeletePath(identity, id);
     auto client = _client;
     const HttpResponse reply = co_await client->send(std::move(request));
     // A refusal answered 200 must not count as deleted: the queue would drop the row.
@@ -55,11 +54,8 @@ QCoro::Task<std::vector<SaleDocument>> InvoiceGatewayJson::searchInvoices(PosIde
                                                                           DateTime to, InvoiceSearchFilter filter) {
     HttpRequest request;
     request.path = legacy::_base(identity) + QStringLiteral("/invoices/search");
-    request.query = {{QStringLiteral("s"), filter.search},
-                     {QStringLiteral("u"), filter.user},
-                     {QStringLiteral("fromDate"), from.toIso8601()},
-                     {QStringLiteral("toDate"), to.toIso8601()}};
-    if (!filter.customerId.isEmpty()) request.query.append({QStringLiteral("customerId"), filter.customerId});
+    request.query = legacy::searchQuery(filter.search, filter.user, from.toIso8601(), to.toIso8601(), std::nullopt,
+                                        filter.customerId);
     auto client = _client;
     const HttpResponse reply = co_await client->send(std::move(request));
     co_return modern::documentsOf(reply);

@@ -32,12 +32,8 @@ QCoro::Task<std::vector<SaleDocument>> OrderGatewayJson::searchOrders(PosIdentit
                                                                       OrderSearchFilter filter) {
     HttpRequest request;
     request.path = _base(identity) + QStringLiteral("/orders/search");
-    request.query = {{QStringLiteral("s"), filter.search},
-                     {QStringLiteral("u"), filter.user},
-                     {QStringLiteral("fromDate"), from.toIso8601()},
-                     {QStringLiteral("toDate"), to.toIso8601()},
-                     {QStringLiteral("status"), filter.status}};
-    if (!filter.customerId.isEmpty()) request.query.append({QStringLiteral("customerId"), filter.customerId});
+    request.query = legacy::searchQuery(filter.search, filter.user, from.toIso8601(), to.toIso8601(), filter.status,
+                                        filter.customerId);
     auto client = _client;
     const HttpResponse reply = co_await client->send(std::move(request));
     co_return modern::documentsOf(reply);

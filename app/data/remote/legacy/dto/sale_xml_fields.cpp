@@ -88,6 +88,73 @@ void readCommonLine(const QjXmlNode& e, SaleLine& l) {
     l.updDttm = QjXml::dateOf(e, QStringLiteral("UpdDttm"));
 }
 
+void addLineCore(QjXmlMap& m, const SaleLine& l) {
+    m.add(QStringLiteral("BaseQuantity"), l.baseQuantity);
+    m.add(QStringLiteral("CategoryName"), l.categoryName);
+    m.add(QStringLiteral("DispStatus"), l.dispStatus);
+    m.add(QStringLiteral("IssueAmount"), l.issueAmount);
+    m.add(QStringLiteral("IssueQuantity"), l.issueQuantity);
+    m.add(QStringLiteral("ManufactureId"), l.manufactureId);
+    m.add(QStringLiteral("ManufactureName"), l.manufactureName);
+    m.add(QStringLiteral("Price"), l.price);
+    m.add(QStringLiteral("ProductCategoryId"), l.productCategoryId);
+    m.add(QStringLiteral("Description"), l.description);
+    m.add(QStringLiteral("ProductCode"), l.productCode);
+    m.add(QStringLiteral("ProductId"), l.productId);
+    m.add(QStringLiteral("ProductName"), l.productName);
+    m.add(QStringLiteral("ProductPrice"), l.productPrice);
+    m.add(QStringLiteral("ProductType"), l.productType);
+    m.add(QStringLiteral("ProductUnitId"), l.productUnitId);
+    m.add(QStringLiteral("BaseUnitId"), l.baseUnitId);
+    m.add(QStringLiteral("BaseUnitName"), l.baseUnitName);
+    m.add(QStringLiteral("ProfitAmount"), l.profitAmount);
+    m.add(QStringLiteral("Quantity"), l.quantity);
+    m.add(QStringLiteral("ReceiveAmount"), l.receiveAmount);
+    m.add(QStringLiteral("ReceiveIssue"), l.receiveIssue);
+    m.add(QStringLiteral("ReductionPercent"), l.reductionPercent);
+    m.add(QStringLiteral("ReductionPrice"), l.reductionPrice);
+    m.add(QStringLiteral("UnitName"), l.unitName);
+    m.add(QStringLiteral("UpdDttm"), l.updDttm);
+    m.add(QStringLiteral("UpdUser"), l.updUser);
+}
+
+void addLineAmounts(QjXmlMap& m, const SaleLine& l, bool withInvoiceReduction) {
+    m.add(QStringLiteral("WholesaleAmount"), l.wholesaleAmount)
+        .add(QStringLiteral("WholesalePrice"), l.wholesalePrice)
+        .add(QStringLiteral("ProductAmount"), l.productAmount)
+        .add(QStringLiteral("ReductionAmount"), l.reductionAmount)
+        .add(QStringLiteral("TaxPercent"), l.taxPercent);
+    if (withInvoiceReduction) m.add(QStringLiteral("InvoiceReductionPercent"), l.invoiceReductionPercent);
+    m.add(QStringLiteral("IncludeTaxAmount"), l.includeTaxAmount).add(QStringLiteral("TaxAmount"), l.taxAmount);
+}
+
+void addPaymentsAndParty(QjXmlMap& m, const SaleDocument& o) {
+    m.add(QStringLiteral("ProfitAmount"), o.profitAmount);
+    m.add(QStringLiteral("ReceiveAmount"), o.receiveAmount);
+    m.add(QStringLiteral("PayAmount"), o.payAmount);
+    m.add(QStringLiteral("CashAmount"), o.cashAmount);
+    m.add(QStringLiteral("PaymentByCash"), o.paymentByCash);
+    m.add(QStringLiteral("PaymentByBank"), o.paymentByBank);
+    m.add(QStringLiteral("PaymentByPrepaid"), o.paymentByPrepaid);
+    m.add(QStringLiteral("PaymentByVoucher"), o.paymentByVoucher);
+    m.add(QStringLiteral("PaymentByZaloPay"), o.paymentByZaloPay);
+    m.add(QStringLiteral("PaymentByPoint"), o.paymentByPoint);
+    m.add(QStringLiteral("ChangeAmount"), o.changeAmount);
+    m.add(QStringLiteral("LoanAmount"), o.loanAmount);
+    m.add(QStringLiteral("LoyaltyPoints"), o.loyaltyPoints);
+    m.add(QStringLiteral("CustomerId"), o.customerId);
+    m.add(QStringLiteral("CustomerCode"), o.customerCode);
+    m.add(QStringLiteral("CustomerName"), o.customerName);
+    m.add(QStringLiteral("CustomerCategoryId"), o.customerCategoryId);
+    m.add(QStringLiteral("DispStatus"), o.dispStatus);
+    m.add(QStringLiteral("PaymentType"), o.paymentType);
+    m.add(QStringLiteral("PaymentStatus"), o.paymentStatus);
+    m.add(QStringLiteral("AccountId"), o.accountId);
+    m.add(QStringLiteral("AccountNo"), o.accountNo);
+    m.add(QStringLiteral("UpdDttm"), o.updDttm);
+    m.add(QStringLiteral("UpdUser"), o.updUser);
+}
+
 std::optional<QString> noteOf(const SaleDocument& document) {
     if (document.invoiceNote.isEmpty()) return std::nullopt;
     return document.invoiceNote;

@@ -7,6 +7,7 @@
 
 namespace vyk {
 
+class QjXmlMap;
 class QjXmlNode;
 struct SaleDocument;
 struct SaleLine;
@@ -19,6 +20,12 @@ void readCommonHeader(const QjXmlNode& element, SaleDocument& document);
 /// Line fields read alike by both documents (all but the line id and the
 /// document-specific amounts).
 void readCommonLine(const QjXmlNode& element, SaleLine& line);
+/// Line elements written alike by both documents, BaseQuantity to UpdUser.
+void addLineCore(QjXmlMap& map, const SaleLine& line);
+/// The amounts that end a line, with InvoiceReductionPercent for orders only.
+void addLineAmounts(QjXmlMap& map, const SaleLine& line, bool withInvoiceReduction);
+/// Header elements written alike by both documents, ProfitAmount to UpdUser.
+void addPaymentsAndParty(QjXmlMap& map, const SaleDocument& document);
 /// The note as written: absent when empty.
 std::optional<QString> noteOf(const SaleDocument& document);
 
