@@ -256,5 +256,53 @@ TEST_F(SignInFlowTest, APasswordIsNotSentInClearToAnotherComputer) {
     test::saveShellScreen(root.get(), QStringLiteral("login_refused_not_https"));
 }
 
+TEST_F(SignInFlowTest, OnTheLegacyServiceSignInPickTheShopAndReachTheSaleRoute) {
+    startApp({QStringLiteral("--api-base=") + store->baseUrl(), QStringLiteral("--backend=legacy"),
+              QStringLiteral("--legacy-base=") + store->legacyBaseUrl()});
+    const ApiConfig config = root->container()->read(apiConfigProvider).state();
+    ASSERT_EQ(config.auth, ApiBackend::legacy);
+    ASSERT_EQ(config.masterData, ApiBackend::legacy);
+    auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+    ASSERT_NE(login, nullptr);
+    typeSignInAndEnter(login);
+    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }))
+        << logLines().join(QLatin1Char('\n')).toStdString();
+    auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
+    ASSERT_TRUE(test::waitUntil([&] { return location->listState() == LocationSelectScreen::ListState::loaded; }));
+    ASSERT_EQ(location->cards().size(), 2u);
+    test::saveShellScreen(root.get(), QStringLiteral("legacy_location_list"));
+    LocationCard* shop = nullptr;
+    for (auto* card : location->cards()) {
+        if (card->location().locationType == QLatin1String("1")) shop = card;
+    }
+    ASSERT_NE(shop, nullptr);
+    shop->setFocus();
+    test::press(shop, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000))
+        << logLines().join(QLatin1Char('\n')).toStdString();
+    const auto& session = root->container()->read(sessionProvider).state();
+    ASSERT_TRUE(session.has_value());
+    EXPECT_EQ(session->storeId, QStringLiteral("2024120500030000001"));
+    // Everything went to the legacy service; the password never reached a log line.
+    EXPECT_GE(service.count("GET", QStringLiteral("/ZaReva/rest/dravel/loginWithDomain/demo/owner")), 1);
+    EXPECT_EQ(service.count("POST", QStringLiteral("/api/auth/login")), 0);
+    EXPECT_TRUE(logLines().filter(store->signIn().password).isEmpty());
+}
+
+TEST_F(SignInFlowTest, ALegacySignInIsNotSentInClearToAnotherComputer) {
+    startApp({QStringLiteral("--api-base=") + store->baseUrl(), QStringLiteral("--backend=legacy"),
+              QStringLiteral("--legacy-base=") + store->legacyBaseUrl()});
+    ApiConfig config = root->container()->read(apiConfigProvider).state();
+    config.legacyBaseUrl = QStringLiteral("http://192.0.2.1:8180/ZaReva/rest/dravel/");
+    root->container()->read(apiConfigProvider).setState(config);
+    auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+    ASSERT_NE(login, nullptr);
+    typeSignInAndEnter(login);
+    ASSERT_TRUE(test::waitUntil([&] { return login->error().has_value(); }, 3000));
+    EXPECT_EQ(*login->error(), insecureSignInAddressText());
+    EXPECT_EQ(path(), QStringLiteral("/login"));
+    test::saveShellScreen(root.get(), QStringLiteral("legacy_login_refused_not_https"));
+}
+
 }  // namespace
 }  // namespace vyk

@@ -335,6 +335,8 @@ QjXmlNode::QjXmlNode(Kind kind, QString name) : _kind(kind), _name(std::move(nam
     if (_kind == Kind::element) _key = foldedKey(_name);
 }
 
+QjXmlNode::QjXmlNode(QString name, QString key) : _kind(Kind::element), _name(std::move(name)), _key(std::move(key)) {}
+
 QjXmlNode::QjXmlNode(QjXmlNode&& other) noexcept = default;
 QjXmlNode& QjXmlNode::operator=(QjXmlNode&& other) noexcept = default;
 QjXmlNode::~QjXmlNode() = default;
@@ -376,11 +378,32 @@ const QjXmlNode* QjXmlNode::childNamed(QStringView name) const {
 // ---------------------------------------------------------------- reading
 
 class QjXmlBuilder {
+    /// Element names seen so far with their keys: a reply repeats a few dozen
+    /// names many thousand times, and the copies share one buffer.
+    struct Names {
+        std::vector<std::pair<QString, QString>> known;
+
+        const std::pair<QString, QString>& intern(QStringView name) {
+            for (const auto& entry : known) {
+                if (entry.first == name) return entry;
+            }
+            if (known.size() >= 128) {
+                scratch = {name.toString(), foldedKey(name)};
+                return scratch;
+            }
+            known.emplace_back(name.toString(), foldedKey(name));
+            return known.back();
+        }
+        std::pair<QString, QString> scratch;
+    };
+
 public:
     static QjXmlNode build(QXmlStreamReader& reader, const QjXmlLimits& limits) {
         reader.setNamespaceProcessing(false);
         QjXmlNode document(QjXmlNode::Kind::document, QString());
         std::vector<QjXmlNode*> open{&document};
+        Names names;
+        names.known.reserve(128);
         qsizetype nodes = 0;
         const auto fail = [&reader](const char* what) {
             throw QjXmlParseError(QStringLiteral("%1 at line %2, column %3")
@@ -405,7 +428,8 @@ public:
                     if (static_cast<int>(open.size()) > limits.maxDepth) fail("XML nested too deep");
                     count();
                     auto& children = open.back()->_children;
-                    children.emplace_back(QjXmlNode::Kind::element, reader.qualifiedName().toString());
+                    const auto& [name, key] = names.intern(reader.qualifiedName());
+                    children.push_back(QjXmlNode(name, key));
                     open.push_back(&children.back());
                     break;
                 }

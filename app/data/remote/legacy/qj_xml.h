@@ -105,6 +105,10 @@ private:
     friend class QjXmlBuilder;
     struct Index;
 
+    /// An element whose lookup key is already known (shared between the
+    /// many elements of one name in a reply).
+    QjXmlNode(QString name, QString key);
+
     Kind _kind;
     QString _name;
     QString _key;
