@@ -232,10 +232,7 @@ TEST_F(SignInFlowTest, OnTheIntermediateServiceSignInPickTheShopAndReachTheSaleR
 
 TEST_F(SignInFlowTest, OnTheLegacyServiceSignInPickTheShopAndReachTheSaleRoute) {
     signInOnAnOlderServiceAndOpenTheShop(ApiBackend::legacy);
-    int signIns = 0;
-    for (const auto& request : service.requests())
-        if (request.path.startsWith(QStringLiteral("/ZaReva/rest/dravel/loginWithDomain/"))) ++signIns;
-    EXPECT_GE(signIns, 1);
+    EXPECT_GE(service.count("GET", QStringLiteral("/ZaReva/rest/dravel/loginWithDomain/demo/owner")), 1);
 }
 
 TEST_F(SignInFlowTest, APasswordIsNotSentInClearToAnotherComputer) {
@@ -254,39 +251,6 @@ TEST_F(SignInFlowTest, APasswordIsNotSentInClearToAnotherComputer) {
     EXPECT_EQ(*login->error(), insecureSignInAddressText());
     EXPECT_EQ(path(), QStringLiteral("/login"));
     test::saveShellScreen(root.get(), QStringLiteral("login_refused_not_https"));
-}
-
-TEST_F(SignInFlowTest, OnTheLegacyServiceSignInPickTheShopAndReachTheSaleRoute) {
-    startApp({QStringLiteral("--api-base=") + store->baseUrl(), QStringLiteral("--backend=legacy"),
-              QStringLiteral("--legacy-base=") + store->legacyBaseUrl()});
-    const ApiConfig config = root->container()->read(apiConfigProvider).state();
-    ASSERT_EQ(config.auth, ApiBackend::legacy);
-    ASSERT_EQ(config.masterData, ApiBackend::legacy);
-    auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
-    ASSERT_NE(login, nullptr);
-    typeSignInAndEnter(login);
-    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }))
-        << logLines().join(QLatin1Char('\n')).toStdString();
-    auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
-    ASSERT_TRUE(test::waitUntil([&] { return location->listState() == LocationSelectScreen::ListState::loaded; }));
-    ASSERT_EQ(location->cards().size(), 2u);
-    test::saveShellScreen(root.get(), QStringLiteral("legacy_location_list"));
-    LocationCard* shop = nullptr;
-    for (auto* card : location->cards()) {
-        if (card->location().locationType == QLatin1String("1")) shop = card;
-    }
-    ASSERT_NE(shop, nullptr);
-    shop->setFocus();
-    test::press(shop, Qt::Key_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000))
-        << logLines().join(QLatin1Char('\n')).toStdString();
-    const auto& session = root->container()->read(sessionProvider).state();
-    ASSERT_TRUE(session.has_value());
-    EXPECT_EQ(session->storeId, QStringLiteral("2024120500030000001"));
-    // Everything went to the legacy service; the password never reached a log line.
-    EXPECT_GE(service.count("GET", QStringLiteral("/ZaReva/rest/dravel/loginWithDomain/demo/owner")), 1);
-    EXPECT_EQ(service.count("POST", QStringLiteral("/api/auth/login")), 0);
-    EXPECT_TRUE(logLines().filter(store->signIn().password).isEmpty());
 }
 
 TEST_F(SignInFlowTest, ALegacySignInIsNotSentInClearToAnotherComputer) {
