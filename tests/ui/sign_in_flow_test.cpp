@@ -236,36 +236,27 @@ TEST_F(SignInFlowTest, OnTheLegacyServiceSignInPickTheShopAndReachTheSaleRoute) 
 }
 
 TEST_F(SignInFlowTest, APasswordIsNotSentInClearToAnotherComputer) {
-    startApp({QStringLiteral("--api-base=") + store->baseUrl(), QStringLiteral("--backend=modern"),
-              QStringLiteral("--modern-base=http://192.0.2.1:8180/modern/")});
-    // The command line takes only this computer's addresses...
-    EXPECT_FALSE(logLines().filter(QStringLiteral("argument ignored")).isEmpty());
-    // ...but a stored address may be anything: the sign-in refuses it unsent.
-    ApiConfig config = root->container()->read(apiConfigProvider).state();
-    config.modernBaseUrl = QStringLiteral("http://192.0.2.1:8180/modern/");
-    root->container()->read(apiConfigProvider).setState(config);
-    auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
-    ASSERT_NE(login, nullptr);
-    typeSignInAndEnter(login);
-    ASSERT_TRUE(test::waitUntil([&] { return login->error().has_value(); }, 3000));
-    EXPECT_EQ(*login->error(), insecureSignInAddressText());
-    EXPECT_EQ(path(), QStringLiteral("/login"));
-    test::saveShellScreen(root.get(), QStringLiteral("login_refused_not_https"));
-}
-
-TEST_F(SignInFlowTest, ALegacySignInIsNotSentInClearToAnotherComputer) {
-    startApp({QStringLiteral("--api-base=") + store->baseUrl(), QStringLiteral("--backend=legacy"),
-              QStringLiteral("--legacy-base=") + store->legacyBaseUrl()});
-    ApiConfig config = root->container()->read(apiConfigProvider).state();
-    config.legacyBaseUrl = QStringLiteral("http://192.0.2.1:8180/ZaReva/rest/dravel/");
-    root->container()->read(apiConfigProvider).setState(config);
-    auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
-    ASSERT_NE(login, nullptr);
-    typeSignInAndEnter(login);
-    ASSERT_TRUE(test::waitUntil([&] { return login->error().has_value(); }, 3000));
-    EXPECT_EQ(*login->error(), insecureSignInAddressText());
-    EXPECT_EQ(path(), QStringLiteral("/login"));
-    test::saveShellScreen(root.get(), QStringLiteral("legacy_login_refused_not_https"));
+    for (const ApiBackend backend : {ApiBackend::modern, ApiBackend::legacy}) {
+        const QString name = apiBackendName(backend);
+        SCOPED_TRACE(name.toStdString());
+        startApp({QStringLiteral("--api-base=") + store->baseUrl(), QStringLiteral("--backend=") + name,
+                  QStringLiteral("--") + name + QStringLiteral("-base=http://192.0.2.1:8180/older/")});
+        // The command line takes only this computer's addresses...
+        EXPECT_FALSE(logLines().filter(QStringLiteral("argument ignored")).isEmpty());
+        // ...but a stored address may be anything: the sign-in refuses it unsent.
+        ApiConfig config = root->container()->read(apiConfigProvider).state();
+        (backend == ApiBackend::modern ? config.modernBaseUrl : config.legacyBaseUrl) =
+            QStringLiteral("http://192.0.2.1:8180/older/");
+        root->container()->read(apiConfigProvider).setState(config);
+        auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+        ASSERT_NE(login, nullptr);
+        typeSignInAndEnter(login);
+        ASSERT_TRUE(test::waitUntil([&] { return login->error().has_value(); }, 3000));
+        EXPECT_EQ(*login->error(), insecureSignInAddressText());
+        EXPECT_EQ(path(), QStringLiteral("/login"));
+        test::saveShellScreen(root.get(), name + QStringLiteral("_login_refused_not_https"));
+        root.reset();
+    }
 }
 
 }  // namespace
