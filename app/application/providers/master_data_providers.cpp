@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "application/catalog_extras/stock_checks.h"
 #include "application/designed_templates.h"
 #include "application/providers/cart_providers.h"
 #include "application/providers/database_providers.h"
@@ -84,6 +85,7 @@ const Cell<std::shared_ptr<MasterDataSync>> masterDataSyncProvider(
         deps.onPulled = onContainer(ref, [](ProviderContainer& c) {
             c.read(defaultCustomerProvider).refresh();
             c.invalidate(systemParamsProvider);
+            invalidateProductBalances(c);
             c.invalidate(productListProvider);
             c.invalidate(productCategoryListProvider);
             c.invalidate(customerListProvider);
