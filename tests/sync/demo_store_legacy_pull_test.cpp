@@ -1,10 +1,9 @@
 // The legacy XML service end to end: sign-in, store selection, registration,
-// the whole pull into a temporary database file, the staff list and a
-// favourite list through the password guards, all against the demo store on
-// 127.0.0.1.
+// the whole pull into a temporary database file, an invoice uploaded, the
+// staff list and a favourite list through the password guards, all against
+// the demo store on 127.0.0.1.
 #include <QTemporaryDir>
 
-#include "core/default_customer.h"
 #include "data/local/pos_database.h"
 #include "data/remote/api_config.h"
 #include "data/remote/auth_interceptor.h"
@@ -12,6 +11,7 @@
 #include "data/remote/http_client_providers.h"
 #include "data/remote/legacy/auth_gateway_legacy.h"
 #include "data/remote/legacy/catalog_extras_gateway_legacy.h"
+#include "data/remote/legacy/invoice_gateway_legacy.h"
 #include "data/remote/legacy/legacy_auth_guarded_catalog_extras_gateway.h"
 #include "data/remote/legacy/legacy_auth_guarded_maintenance_gateway.h"
 #include "data/remote/legacy/maintenance_gateway_legacy.h"
@@ -19,12 +19,14 @@
 #include "data/remote/legacy/pos_token_gateway_legacy.h"
 #include "data/remote/legacy/util_gateway_legacy.h"
 #include "data/sync/master_data_sync.h"
+#include "demo_pull_support.h"
 #include "domain/catalog/auth_result.h"
 #include "domain/exception_text.h"
 #include "domain/json.h"
 #include "domain/promotion/promotion_engine.h"
 #include "l10n/app_localizations.h"
 #include "remote/log_capture.h"
+#include "support/demo/demo_older_documents.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_event_loop.h"
 #include "support/fake_web_service.h"
@@ -68,16 +70,7 @@ protected:
     }
 
     std::shared_ptr<MasterDataSync> makeSync(const PosIdentity& identity) {
-        MasterDataSync::Dependencies deps;
-        deps.database = database;
-        deps.gateway = std::make_shared<MasterDataGatewayLegacy>(client);
-        deps.promotions = engine;
-        deps.identityOf = [identity] { return identity; };
-        deps.keepWalkInCustomer = [db = database](const QString& accountId, const Customer& customer) {
-            DefaultCustomer::storeFromServer(*db, accountId, customer);
-        };
-        deps.serverLookups = false;
-        return MasterDataSync::create(std::move(deps));
+        return makeDemoPullSync(database, std::make_shared<MasterDataGatewayLegacy>(client), engine, identity);
     }
 
     std::int64_t count(const QString& sql) { return database->rawSelect(sql).front().integer(u"n").value_or(-1); }
@@ -122,6 +115,30 @@ TEST_F(DemoStoreLegacyPullTest, SignInRegisterPullAndUseTheLegacyOnlyFeatures) {
     service.enqueue("GET", byDate, FakeReply::empty(200));
     ASSERT_TRUE(awaitTask(sync->syncAll(true), std::chrono::seconds(60)).value);
     EXPECT_EQ(count("SELECT COUNT(*) AS n FROM products"), products);
+
+    // A sale of the pulled catalogue reaches the service.
+    const QString productId =
+        database->rawSelect("SELECT product_id FROM products LIMIT 1").front().text(u"product_id").value();
+    SaleDocument invoice;
+    invoice.id = QStringLiteral("DEMO01-%1-1").arg(*a);
+    invoice.code = QStringLiteral("BL.241205.%1.00001").arg(*a);
+    invoice.posToken = *a;
+    invoice.accountId = identity.accountId;
+    invoice.locationId = identity.locationId;
+    invoice.amount = Decimal(45000);
+    invoice.quantity = Decimal(1);
+    invoice.dispStatus = QStringLiteral("1");
+    SaleLine line;
+    line.productId = productId;
+    line.quantity = Decimal(1);
+    line.productPrice = Decimal(45000);
+    invoice.details.push_back(line);
+    InvoiceGatewayLegacy invoices(client);
+    const auto uploaded = awaitTask(invoices.saveInvoiceWithLog(identity, invoice));
+    ASSERT_TRUE(uploaded.value && uploaded.value->ok) << exceptionText(uploaded.error).toStdString();
+    const auto& held = store.olderDocuments().all(demo::DemoOlderDocuments::Kind::invoice);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held.front().document.code, invoice.code);
 
     // The staff list and a favourite list go through the password guards.
     const auto hasPassword = [this] { return hasLegacyCredentials(*auth); };
