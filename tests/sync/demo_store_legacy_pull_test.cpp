@@ -1,10 +1,9 @@
 // The legacy XML service end to end: sign-in, store selection, registration,
-// the whole pull into a temporary database file, the staff list and a
-// favourite list through the password guards, all against the demo store on
-// 127.0.0.1.
+// the whole pull into a temporary database file, an invoice uploaded, the
+// staff list and a favourite list through the password guards, all against
+// the demo store on 127.0.0.1.
 #include <QTemporaryDir>
 
-#include "core/default_customer.h"
 #include "data/local/pos_database.h"
 #include "data/remote/api_config.h"
 #include "data/remote/auth_interceptor.h"
@@ -12,6 +11,7 @@
 #include "data/remote/http_client_providers.h"
 #include "data/remote/legacy/auth_gateway_legacy.h"
 #include "data/remote/legacy/catalog_extras_gateway_legacy.h"
+#include "data/remote/legacy/invoice_gateway_legacy.h"
 #include "data/remote/legacy/legacy_auth_guarded_catalog_extras_gateway.h"
 #include "data/remote/legacy/legacy_auth_guarded_maintenance_gateway.h"
 #include "data/remote/legacy/maintenance_gateway_legacy.h"
@@ -26,6 +26,7 @@
 #include "domain/promotion/promotion_engine.h"
 #include "l10n/app_localizations.h"
 #include "remote/log_capture.h"
+#include "support/demo/demo_older_documents.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_event_loop.h"
 #include "support/fake_web_service.h"
@@ -90,6 +91,10 @@ TEST_F(DemoStoreLegacyPullTest, SignInRegisterPullAndUseTheLegacyOnlyFeatures) {
     const QString byDate = QStringLiteral("/ZaReva/rest/dravel/main/accounts/") + identity.accountId +
                            QStringLiteral("/locations/") + kRestaurantId + QStringLiteral("/products/byDate");
     expectABlankCatalogueSweepsNothing(service, byDate, *sync, products);
+
+    // A sale of the pulled catalogue reaches the service.
+    InvoiceGatewayLegacy invoices(client);
+    expectUploaded(invoices, identity, invoiceOfThePulledCatalogue(identity, token), store);
 
     // The staff list and a favourite list go through the password guards.
     const auto hasPassword = [this] { return hasLegacyCredentials(*auth); };

@@ -72,28 +72,8 @@ TEST_F(DemoStoreModernPullTest, SignInRegisterAndPullTheRestaurantThenABlankRepl
     expectABlankCatalogueSweepsNothing(service, byDate, *sync, products);
 
     // A sale of the pulled catalogue reaches the service.
-    const QString productId =
-        database->rawSelect("SELECT product_id FROM products LIMIT 1").front().text(u"product_id").value();
-    SaleDocument invoice;
-    invoice.id = QStringLiteral("DEMO01-%1-1").arg(token);
-    invoice.code = QStringLiteral("BL.241205.%1.00001").arg(token);
-    invoice.posToken = token;
-    invoice.accountId = identity.accountId;
-    invoice.locationId = identity.locationId;
-    invoice.amount = Decimal(45000);
-    invoice.quantity = Decimal(1);
-    invoice.dispStatus = QStringLiteral("1");
-    SaleLine line;
-    line.productId = productId;
-    line.quantity = Decimal(1);
-    line.productPrice = Decimal(45000);
-    invoice.details.push_back(line);
     InvoiceGatewayJson invoices(client);
-    const auto saved = awaitTask(invoices.saveInvoiceWithLog(identity, invoice));
-    ASSERT_TRUE(saved.value && saved.value->ok) << exceptionText(saved.error).toStdString();
-    const auto& held = store.olderDocuments().all(demo::DemoOlderDocuments::Kind::invoice);
-    ASSERT_EQ(held.size(), 1u);
-    EXPECT_EQ(held.front().document.code, invoice.code);
+    expectUploaded(invoices, identity, invoiceOfThePulledCatalogue(identity, token), store);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "data/remote/maintenance_texts.h"
 
+#include "domain/errors/maintenance_exception.h"
+#include "domain/gateway/util_gateway.h"
 #include "l10n/app_localizations.h"
 
 namespace vyk::maintenance_texts {
@@ -71,6 +73,16 @@ QString deleteConnectionLost(const AppLocalizations& texts, const QString& word)
     return pick(texts, "Mất kết nối khi xóa %1.", "Connection lost while deleting %1.",
                 "Connexion perdue lors de la suppression (%1).")
         .arg(word);
+}
+
+QCoro::Task<void> requireOnline(std::shared_ptr<UtilGateway> util, const AppLocalizations& texts) {
+    bool online = false;
+    try {
+        online = util && co_await util->ping();
+    } catch (...) {
+        online = false;
+    }
+    if (!online) throw MaintenanceException(offline(texts));
 }
 
 }  // namespace vyk::maintenance_texts

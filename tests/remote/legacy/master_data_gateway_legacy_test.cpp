@@ -131,6 +131,26 @@ TEST_F(MasterDataGatewayLegacyTest, CategoriesAndPromotions) {
     EXPECT_TRUE(awaitTask(g.getPromotionPrograms(identity())).value->empty());
 }
 
+TEST_F(MasterDataGatewayLegacyTest, CustomerCategoriesFallBackToNoneWithAWarning) {
+    const QString path = kStore + QStringLiteral("/customerCategories");
+    auto g = gateway();
+    service.enqueue("GET", path,
+                    xml("<L><C><CustomerCategoryId> 2 </CustomerCategoryId><CategoryName>VIP</CategoryName></C>"
+                        "<C><CategoryName> </CategoryName></C></L>"));
+    const auto categories = awaitTask(g.getCustomerCategories(identity()));
+    ASSERT_TRUE(categories.value);
+    ASSERT_EQ(categories.value->size(), 1u);
+    EXPECT_EQ(categories.value->at(0).categoryId, QStringLiteral("2"));
+    EXPECT_EQ(categories.value->at(0).dispStatus, QStringLiteral("1"));
+    for (const FakeReply& reply : {FakeReply::text("down", 500), xml("<L><C>"), FakeReply::text("[]")}) {
+        service.enqueue("GET", path, reply);
+        const auto none = awaitTask(g.getCustomerCategories(identity()));
+        ASSERT_TRUE(none.value) << reply.body.toStdString();
+        EXPECT_TRUE(none.value->empty());
+    }
+    EXPECT_EQ(log.count(QStringLiteral("http"), QStringLiteral("customer categories load failed")), 2);
+}
+
 TEST_F(MasterDataGatewayLegacyTest, CustomerPagesCountWhatTheReplySays) {
     const QString path = QStringLiteral("/ZaReva/rest/dravel/main/accounts/A1/customers/paged/date-string");
     struct Case {

@@ -80,13 +80,7 @@ QString MaintenanceGatewayLegacy::_nowIso() const {
 
 QCoro::Task<void> MaintenanceGatewayLegacy::_requireOnline() {
     auto util = _util;
-    bool online = false;
-    try {
-        online = util && co_await util->ping();
-    } catch (...) {
-        online = false;
-    }
-    if (!online) throw MaintenanceException(maintenance_texts::offline(_texts));
+    co_await maintenance_texts::requireOnline(util, _texts);
 }
 
 QCoro::Task<QString> MaintenanceGatewayLegacy::_postXml(QString path, QString document, QString word) {

@@ -56,22 +56,38 @@ QCoro::Task<QString> MasterDataGatewayLegacy::_getText(QString path, QList<std::
     co_return response.bodyText();
 }
 
+std::vector<MasterDataGatewayLegacy::CategoryRow> MasterDataGatewayLegacy::_categoryRows(const QString& reply,
+                                                                                         const QString& idElement) {
+    std::vector<CategoryRow> rows;
+    const QString trimmed = reply.trimmed();
+    if (trimmed.isEmpty() || !trimmed.startsWith(QLatin1Char('<'))) return rows;
+    const QjXmlNode document = QjXml::parse(trimmed);
+    const QjXmlNode* root = document.firstElement();
+    if (!root) return rows;
+    const auto trimmedText = [](const QjXmlNode& element, const QString& name) {
+        return QjXml::text(element, name).value_or(QString()).trimmed();
+    };
+    for (const QjXmlNode* element : root->elements()) {
+        QString name = trimmedText(*element, QStringLiteral("CategoryName"));
+        if (name.isEmpty()) continue;
+        rows.push_back(
+            CategoryRow{.id = trimmedText(*element, idElement),
+                        .parent = trimmedText(*element, QStringLiteral("ParentId")),
+                        .name = std::move(name),
+                        .status = QjXml::text(*element, QStringLiteral("DispStatus")).value_or(QStringLiteral("1"))});
+    }
+    return rows;
+}
+
 QCoro::Task<std::vector<ProductCategory>> MasterDataGatewayLegacy::getProductCategories(PosIdentity identity) {
     const QString path = legacyStorePrefix(identity) + QStringLiteral("/productCategories");
-    const QString reply = (co_await _getText(path)).trimmed();
+    const QString reply = co_await _getText(path);
     std::vector<ProductCategory> categories;
-    if (reply.isEmpty() || !reply.startsWith(QLatin1Char('<'))) co_return categories;
-    const QjXmlNode document = QjXml::parse(reply);
-    const QjXmlNode* root = document.firstElement();
-    if (!root) co_return categories;
-    for (const QjXmlNode* element : root->elements()) {
-        const QString name = QjXml::text(*element, QStringLiteral("CategoryName")).value_or(QString()).trimmed();
-        if (name.isEmpty()) continue;
-        categories.push_back(ProductCategory{
-            .id = QjXml::text(*element, QStringLiteral("ProductCategoryId")).value_or(QString()).trimmed(),
-            .parent = QjXml::text(*element, QStringLiteral("ParentId")).value_or(QString()).trimmed(),
-            .name = name,
-            .status = QjXml::text(*element, QStringLiteral("DispStatus")).value_or(QStringLiteral("1"))});
+    for (CategoryRow& row : _categoryRows(reply, QStringLiteral("ProductCategoryId"))) {
+        categories.push_back(ProductCategory{.id = std::move(row.id),
+                                             .parent = std::move(row.parent),
+                                             .name = std::move(row.name),
+                                             .status = std::move(row.status)});
     }
     co_return categories;
 }

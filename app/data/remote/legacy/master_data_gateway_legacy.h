@@ -82,6 +82,17 @@ public:
     static constexpr qsizetype kMaxImageBytes = 16 * 1024 * 1024;
 
 private:
+    /// A category of an XML category list: texts of `idElement`, ParentId and
+    /// CategoryName trimmed, DispStatus as sent ("1" when absent).
+    struct CategoryRow {
+        QString id;
+        QString parent;
+        QString name;
+        QString status;
+    };
+    /// The named categories of a reply, in order; none unless it is XML.
+    static std::vector<CategoryRow> _categoryRows(const QString& reply, const QString& idElement);
+
     QCoro::Task<std::vector<Product>> _attachImages(PosIdentity identity, std::vector<Product> products);
     QCoro::Task<QSet<QString>> _productIdsWithImages(PosIdentity identity);
     QCoro::Task<std::optional<QString>> _productImageBase64(PosIdentity identity, QString productId);

@@ -103,18 +103,11 @@ QCoro::Task<std::vector<CustomerCategory>> MasterDataGatewayLegacy::getCustomerC
     std::vector<CustomerCategory> categories;
     try {
         const QString path = legacyStorePrefix(identity) + QStringLiteral("/customerCategories");
-        const QString reply = (co_await _getText(path)).trimmed();
-        if (reply.isEmpty() || !reply.startsWith(QLatin1Char('<'))) co_return categories;
-        const QjXmlNode document = QjXml::parse(reply);
-        const QjXmlNode* root = document.firstElement();
-        if (!root) co_return categories;
-        for (const QjXmlNode* element : root->elements()) {
-            const QString name = QjXml::text(*element, QStringLiteral("CategoryName")).value_or(QString()).trimmed();
-            if (name.isEmpty()) continue;
-            categories.push_back(CustomerCategory{
-                .categoryId = QjXml::text(*element, QStringLiteral("CustomerCategoryId")).value_or(QString()).trimmed(),
-                .categoryName = name,
-                .dispStatus = QjXml::text(*element, QStringLiteral("DispStatus")).value_or(QStringLiteral("1"))});
+        const QString reply = co_await _getText(path);
+        for (CategoryRow& row : _categoryRows(reply, QStringLiteral("CustomerCategoryId"))) {
+            categories.push_back(CustomerCategory{.categoryId = std::move(row.id),
+                                                  .categoryName = std::move(row.name),
+                                                  .dispStatus = std::move(row.status)});
         }
     } catch (...) {
         log::warn(kTag, QStringLiteral("customer categories load failed"), exceptionText(std::current_exception()));

@@ -44,13 +44,7 @@ QString MaintenanceGatewayV3::tablePermissionText() const {
 
 QCoro::Task<void> MaintenanceGatewayV3::_requireOnline() {
     auto util = _util;
-    bool online = false;
-    try {
-        online = util && co_await util->ping();
-    } catch (...) {
-        online = false;
-    }
-    if (!online) throw MaintenanceException(maintenance_texts::offline(_texts));
+    co_await maintenance_texts::requireOnline(util, _texts);
 }
 
 QString MaintenanceGatewayV3::_reject(int status, const Json& body, bool isDelete, const QString& name,
