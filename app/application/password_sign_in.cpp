@@ -16,6 +16,7 @@
 #include "data/remote/auth_strategy.h"
 #include "data/remote/auth_token_notifier.h"
 #include "data/remote/http_error.h"
+#include "data/remote/password_origin.h"
 #include "domain/catalog/auth_result.h"
 #include "domain/gateway/auth_gateway.h"
 #include "l10n/app_localizations.h"
@@ -102,6 +103,9 @@ QString signInFailureText(std::exception_ptr failure) {
         std::rethrow_exception(failure);
     } catch (const HttpError&) {
         isHttp = true;
+    } catch (const InsecurePasswordOrigin& refused) {
+        AppLog::warn(kTag, QStringLiteral("login refused: address not https"), errorText);
+        return refused.message();
     } catch (...) {
     }
     if (isHttp) {

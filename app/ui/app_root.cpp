@@ -5,12 +5,10 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QEvent>
-#include <QHostAddress>
 #include <QLabel>
 #include <QLocale>
 #include <QStackedWidget>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <cstdio>
 
@@ -18,6 +16,7 @@
 #include <sys/resource.h>
 #endif
 
+#include "application/backend_arguments.h"
 #include "application/counter_resume.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/session_providers.h"
@@ -55,16 +54,6 @@ std::optional<QString> apiBaseArgument(const QStringList& arguments) {
     return std::nullopt;
 }
 
-/// An http(s) address whose host is the loopback interface.
-bool isLoopbackAddress(const QString& address) {
-    const QUrl url(address);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        return false;
-    if (url.host() == QLatin1String("localhost")) return true;
-    const QHostAddress host(url.host());
-    return !host.isNull() && host.isLoopback();
-}
-
 QString lanRoleOf(const PosSettings& settings) {
     if (settings.lanMode == LanMode::client) return QStringLiteral("client@") + settings.lanServerHost;
     return enumName(settings.lanMode);
@@ -91,6 +80,13 @@ QCoro::Task<void> prepareDeviceSettings(ProviderContainer& container, QStringLis
             AppLog::warn(kBootTag, QStringLiteral("--api-base ignored: only a loopback address is accepted"), *base);
         }
     }
+    QStringList ignored;
+    if (auto chosen = apiConfigFromArguments(settings.apiConfig, arguments, &ignored)) {
+        settings.apiConfig = *chosen;
+        co_await notifier.save(settings);
+    }
+    for (const QString& argument : ignored)
+        AppLog::warn(kBootTag, QStringLiteral("argument ignored: unknown service or not a loopback address"), argument);
     container.read(apiConfigProvider).setState(settings.apiConfig);
     const QString printer = co_await container.read(shellNeighboursProvider)->defaultPrinter();
     if (auto withPrinter = withDefaultReceiptPrinter(settings, printer)) co_await notifier.save(*withPrinter);

@@ -2,7 +2,22 @@
 
 #include "data/remote/api_config_notifier.h"
 #include "data/remote/backend_placeholders.h"
+#include "data/remote/legacy/auth_gateway_legacy.h"
+#include "data/remote/legacy/back_office_gateway_legacy.h"
+#include "data/remote/legacy/invoice_gateway_legacy.h"
 #include "data/remote/legacy/legacy_auth_guard.h"
+#include "data/remote/legacy/master_data_gateway_legacy.h"
+#include "data/remote/legacy/order_gateway_legacy.h"
+#include "data/remote/legacy/pos_token_gateway_legacy.h"
+#include "data/remote/legacy/util_gateway_legacy.h"
+#include "data/remote/modern/auth_gateway_json.h"
+#include "data/remote/modern/back_office_gateway_json.h"
+#include "data/remote/modern/invoice_gateway_json.h"
+#include "data/remote/modern/master_data_gateway_json.h"
+#include "data/remote/modern/order_gateway_json.h"
+#include "data/remote/modern/pos_token_gateway_json.h"
+#include "data/remote/modern/util_gateway_json.h"
+#include "data/remote/password_origin.h"
 #include "data/remote/v3/app_update_gateway_v3.h"
 #include "data/remote/v3/auth_gateway_v3.h"
 #include "data/remote/v3/catalog_extras_gateway_v3.h"
@@ -61,19 +76,16 @@ TEST_F(GatewayProvidersTest, EveryGroupOnTheCurrentApiByDefault) {
         EXPECT_TRUE(gateway);
 }
 
-TEST_F(GatewayProvidersTest, OlderBackEndsGetStandInsThatFailAtOnce) {
+TEST_F(GatewayProvidersTest, LegacyGroupsGetTheLegacyGateways) {
     int rebuilds = 0;
     QObject::connect(&gateways, &GatewayProviders::rebuilt, [&] { ++rebuilds; });
-    publish(ApiBackend::legacy, ApiBackend::legacy, ApiBackend::modern, ApiBackend::modern);
+    publish(ApiBackend::legacy, ApiBackend::legacy, ApiBackend::legacy, ApiBackend::legacy);
     EXPECT_EQ(rebuilds, 1);
-
-    const auto login = awaitTask(gateways.authGateway()->login(Credentials{}));
-    const auto error = login.errorAs<BackendNotAvailable>();
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->backend(), QStringLiteral("legacy"));
-    EXPECT_EQ(error->operation(), QStringLiteral("login"));
-    EXPECT_TRUE(error->message().contains(QStringLiteral("legacy")));
-    EXPECT_FALSE(*awaitTask(gateways.utilGateway()->ping()).value);
+    EXPECT_TRUE(std::dynamic_pointer_cast<AuthGatewayLegacy>(gateways.authGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<PosTokenGatewayLegacy>(gateways.posTokenGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<BackOfficeGatewayLegacy>(gateways.backOfficeGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<MasterDataGatewayLegacy>(gateways.masterDataGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<UtilGatewayLegacy>(gateways.utilGateway()));
     EXPECT_FALSE(*awaitTask(gateways.appUpdateGateway()->manifestUrl()).value);
 
     // Work sessions under the older back ends are done without a request.
@@ -91,11 +103,47 @@ TEST_F(GatewayProvidersTest, OlderBackEndsGetStandInsThatFailAtOnce) {
     EXPECT_EQ(favourite.errorAs<MaintenanceException>()->message(), legacyPasswordSignInText());
     EXPECT_TRUE(service.requests().isEmpty());
 
-    // After a password sign-in the guard lets the call through (to the stand-in).
+    // After a password sign-in the guard lets the call through to the service.
     clients.legacyAuthInterceptor()->setStrategy(
         std::make_shared<BasicAuthStrategy>(QStringLiteral("100"), QStringLiteral("u"), QStringLiteral("pw")));
-    EXPECT_TRUE(
-        awaitTask(gateways.catalogExtrasGateway()->getUsers(QStringLiteral("A1"))).errorAs<BackendNotAvailable>());
+    service.route("GET", "/legacy/main/accounts/A1/users", FakeReply::json(Json::array()));
+    EXPECT_TRUE(awaitTask(gateways.catalogExtrasGateway()->getUsers(QStringLiteral("A1"))).value);
+    EXPECT_EQ(service.count("GET", "/legacy/main/accounts/A1/users"), 1);
+
+    // A plain-text legacy address is refused by the guards, whatever the sign-in.
+    ApiConfig remote = config.state();
+    remote.legacyBaseUrl = QStringLiteral("http://192.0.2.1:8180/ZaReva/rest/dravel/");
+    config.setState(remote);
+    clients.legacyAuthInterceptor()->setStrategy(
+        std::make_shared<BasicAuthStrategy>(QStringLiteral("100"), QStringLiteral("u"), QStringLiteral("pw")));
+    const auto refused = awaitTask(gateways.catalogExtrasGateway()->getUsers(QStringLiteral("A1")));
+    ASSERT_TRUE(refused.errorAs<LegacyAuthRequiredException>());
+    EXPECT_EQ(refused.errorAs<LegacyAuthRequiredException>()->message(), httpsLegacyAddressText());
+}
+
+TEST_F(GatewayProvidersTest, TheIntermediateServiceFillsItsSlots) {
+    ApiConfig modern =
+        config.state().copyWith(ApiBackend::modern, ApiBackend::modern, ApiBackend::modern, ApiBackend::modern);
+    modern.modernBaseUrl = service.url(QStringLiteral("/modern/"));
+    config.setState(modern);
+    EXPECT_TRUE(std::dynamic_pointer_cast<AuthGatewayJson>(gateways.authGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<PosTokenGatewayJson>(gateways.posTokenGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<BackOfficeGatewayJson>(gateways.backOfficeGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<MasterDataGatewayJson>(gateways.masterDataGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<UtilGatewayJson>(gateways.utilGateway()));
+    EXPECT_FALSE(gateways.counterGateway());
+    EXPECT_FALSE(gateways.productImageGateway());
+    service.route("GET", "/modern/util/ping", FakeReply::json(Json::object()));
+    EXPECT_TRUE(*awaitTask(gateways.utilGateway()->ping()).value);
+}
+
+TEST_F(GatewayProvidersTest, OrdersAndInvoicesOnTheOlderBackEnds) {
+    publish(ApiBackend::legacy, ApiBackend::legacy, ApiBackend::legacy, ApiBackend::legacy);
+    EXPECT_TRUE(std::dynamic_pointer_cast<OrderGatewayLegacy>(gateways.orderGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<InvoiceGatewayLegacy>(gateways.invoiceGateway()));
+    publish(ApiBackend::legacy, ApiBackend::modern, ApiBackend::legacy, ApiBackend::legacy);
+    EXPECT_TRUE(std::dynamic_pointer_cast<OrderGatewayJson>(gateways.orderGateway()));
+    EXPECT_TRUE(std::dynamic_pointer_cast<InvoiceGatewayJson>(gateways.invoiceGateway()));
 }
 
 TEST_F(GatewayProvidersTest, CounterLockOnlyWithSignInOnTheCurrentApi) {

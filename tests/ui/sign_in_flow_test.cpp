@@ -13,6 +13,7 @@
 #include "core/log_test_support.h"
 #include "data/local/pos_database.h"
 #include "data/remote/auth_token_notifier.h"
+#include "data/remote/password_origin.h"
 #include "domain/json.h"
 #include "domain/repository/settings_repository.h"
 #include "support/demo/demo_store.h"
@@ -59,6 +60,49 @@ protected:
     }
 
     QString path() const { return root->router() ? root->router()->currentPath() : QString(); }
+    /// Starts with every endpoint group on `backend` of the demo store, signs
+    /// in, picks the shop and checks the sale route is reached without a call
+    /// to the current API's sign-in and without the password in the log.
+    void signInOnAnOlderServiceAndOpenTheShop(ApiBackend backend) {
+        startApp({QStringLiteral("--api-base=") + store->baseUrl(),
+                  QStringLiteral("--backend=") + apiBackendName(backend),
+                  QStringLiteral("--modern-base=") + store->modernBaseUrl(),
+                  QStringLiteral("--legacy-base=") + store->legacyBaseUrl()});
+        const ApiConfig config = root->container()->read(apiConfigProvider).state();
+        ASSERT_EQ(config.auth, backend);
+        ASSERT_EQ(config.masterData, backend);
+        auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+        ASSERT_NE(login, nullptr);
+        typeSignInAndEnter(login);
+        ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }))
+            << logLines().join(QLatin1Char('\n')).toStdString();
+        auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
+        ASSERT_TRUE(test::waitUntil([&] { return location->listState() == LocationSelectScreen::ListState::loaded; }));
+        ASSERT_EQ(location->cards().size(), 2u);
+        test::saveShellScreen(root.get(), apiBackendName(backend) + QStringLiteral("_location_list"));
+        LocationCard* shop = nullptr;
+        for (auto* card : location->cards()) {
+            if (card->location().locationType == QLatin1String("1")) shop = card;
+        }
+        ASSERT_NE(shop, nullptr);
+        shop->setFocus();
+        test::press(shop, Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000))
+            << logLines().join(QLatin1Char('\n')).toStdString();
+        const auto& session = root->container()->read(sessionProvider).state();
+        ASSERT_TRUE(session.has_value());
+        EXPECT_EQ(session->storeId, QStringLiteral("2024120500030000001"));
+        EXPECT_EQ(service.count("POST", QStringLiteral("/api/auth/login")), 0);
+        EXPECT_TRUE(logLines().filter(store->signIn().password).isEmpty());
+    }
+    /// Types the demo sign-in into the login screen and presses Enter in the last field.
+    void typeSignInAndEnter(LoginScreen* login) {
+        const auto signIn = store->signIn();
+        test::typeText(login->contactInput()->lineEdit(), signIn.userName);
+        test::typeText(login->passwordInput()->lineEdit(), signIn.password);
+        test::typeText(login->accessCodeInput()->lineEdit(), signIn.domain);
+        test::press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
+    }
     QStringList logLines() {
         AppLog::flush();
         test::pump();
@@ -170,11 +214,7 @@ TEST_F(SignInFlowTest, EnterInTheLastFieldSignsIn) {
     startApp();
     auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
     ASSERT_NE(login, nullptr);
-    const auto signIn = store->signIn();
-    test::typeText(login->contactInput()->lineEdit(), signIn.userName);
-    test::typeText(login->passwordInput()->lineEdit(), signIn.password);
-    test::typeText(login->accessCodeInput()->lineEdit(), signIn.domain);
-    test::press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
+    typeSignInAndEnter(login);
     ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
 }
 
@@ -183,6 +223,40 @@ TEST_F(SignInFlowTest, AnAddressThatIsNotLoopbackIsIgnored) {
     EXPECT_EQ(path(), QStringLiteral("/login"));
     EXPECT_NE(root->container()->read(apiConfigProvider).state().v3BaseUrl, QStringLiteral("https://example.com/api/"));
     EXPECT_FALSE(logLines().filter(QStringLiteral("--api-base ignored")).isEmpty());
+}
+
+TEST_F(SignInFlowTest, OnTheIntermediateServiceSignInPickTheShopAndReachTheSaleRoute) {
+    signInOnAnOlderServiceAndOpenTheShop(ApiBackend::modern);
+    EXPECT_GE(service.count("POST", QStringLiteral("/modern/auth/login")), 1);
+}
+
+TEST_F(SignInFlowTest, OnTheLegacyServiceSignInPickTheShopAndReachTheSaleRoute) {
+    signInOnAnOlderServiceAndOpenTheShop(ApiBackend::legacy);
+    EXPECT_GE(service.count("GET", QStringLiteral("/ZaReva/rest/dravel/loginWithDomain/demo/owner")), 1);
+}
+
+TEST_F(SignInFlowTest, APasswordIsNotSentInClearToAnotherComputer) {
+    for (const ApiBackend backend : {ApiBackend::modern, ApiBackend::legacy}) {
+        const QString name = apiBackendName(backend);
+        SCOPED_TRACE(name.toStdString());
+        startApp({QStringLiteral("--api-base=") + store->baseUrl(), QStringLiteral("--backend=") + name,
+                  QStringLiteral("--") + name + QStringLiteral("-base=http://192.0.2.1:8180/older/")});
+        // The command line takes only this computer's addresses...
+        EXPECT_FALSE(logLines().filter(QStringLiteral("argument ignored")).isEmpty());
+        // ...but a stored address may be anything: the sign-in refuses it unsent.
+        ApiConfig config = root->container()->read(apiConfigProvider).state();
+        (backend == ApiBackend::modern ? config.modernBaseUrl : config.legacyBaseUrl) =
+            QStringLiteral("http://192.0.2.1:8180/older/");
+        root->container()->read(apiConfigProvider).setState(config);
+        auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+        ASSERT_NE(login, nullptr);
+        typeSignInAndEnter(login);
+        ASSERT_TRUE(test::waitUntil([&] { return login->error().has_value(); }, 3000));
+        EXPECT_EQ(*login->error(), insecureSignInAddressText());
+        EXPECT_EQ(path(), QStringLiteral("/login"));
+        test::saveShellScreen(root.get(), name + QStringLiteral("_login_refused_not_https"));
+        root.reset();
+    }
 }
 
 }  // namespace

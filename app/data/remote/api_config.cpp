@@ -19,7 +19,12 @@ QString apiBackendName(ApiBackend backend) {
 }
 
 QString ApiConfig::defaultLegacyBaseUrl() {
+#ifdef VYK_DEFAULT_LEGACY_BASE_URL
+    // The build's choice (a CMake cache entry), https where the deployment has it.
+    return QStringLiteral(VYK_DEFAULT_LEGACY_BASE_URL);
+#else
     return QStringLiteral("http://") + QLatin1String(kDefaultLegacyHost) + QStringLiteral(":8180/ZaReva/rest/dravel/");
+#endif
 }
 
 QString ApiConfig::defaultV3BaseUrl() {

@@ -28,7 +28,8 @@ struct ApiConfig {
     /// Deployment hosts of the two default base addresses.
     static constexpr const char* kDefaultLegacyHost = "legacy.vyk-pos.vn";
     static constexpr const char* kDefaultV3Host = "api.vyk-pos.vn";
-    /// "http://<legacy host>:8180/ZaReva/rest/dravel/".
+    /// "http://<legacy host>:8180/ZaReva/rest/dravel/" unless the build sets
+    /// another (the CMake cache entry VYK_DEFAULT_LEGACY_BASE_URL).
     static QString defaultLegacyBaseUrl();
     /// "https://<current API host>/api/".
     static QString defaultV3BaseUrl();

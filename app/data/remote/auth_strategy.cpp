@@ -1,11 +1,16 @@
 #include "data/remote/auth_strategy.h"
 
+#include "data/remote/password_origin.h"
+
 namespace vyk {
 
 BasicAuthStrategy::BasicAuthStrategy(QString accountNo, QString userName, QString password)
     : _accountNo(std::move(accountNo)), _userName(std::move(userName)), _password(std::move(password)) {}
 
 void BasicAuthStrategy::apply(HttpRequest& request) const {
+    // The password would travel readable: fail the request before it is sent.
+    const QString address = request.url().toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
+    if (!isCredentialSafeBase(address)) throw InsecurePasswordOrigin(address, httpsLegacyAddressText());
     const QByteArray credentials = (_accountNo + QLatin1Char('/') + _userName + QLatin1Char(':') + _password).toUtf8();
     request.headers.set("Authorization", "Basic " + credentials.toBase64());
 }

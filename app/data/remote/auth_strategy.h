@@ -17,6 +17,8 @@ public:
 
 /// "Authorization: Basic base64(accountNo/userName:password)", replacing any
 /// value the request had. Set after a password sign-in on the legacy client.
+/// A request to an address that is neither https nor this computer fails
+/// unsent with InsecurePasswordOrigin.
 class BasicAuthStrategy : public AuthStrategy {
 public:
     BasicAuthStrategy(QString accountNo, QString userName, QString password);

@@ -5,8 +5,25 @@
 #include "data/remote/api_config_notifier.h"
 #include "data/remote/backend_placeholders.h"
 #include "data/remote/http_client_providers.h"
+#include "data/remote/legacy/auth_gateway_legacy.h"
+#include "data/remote/legacy/back_office_gateway_legacy.h"
+#include "data/remote/legacy/catalog_extras_gateway_legacy.h"
+#include "data/remote/legacy/invoice_gateway_legacy.h"
 #include "data/remote/legacy/legacy_auth_guarded_catalog_extras_gateway.h"
 #include "data/remote/legacy/legacy_auth_guarded_maintenance_gateway.h"
+#include "data/remote/legacy/maintenance_gateway_legacy.h"
+#include "data/remote/legacy/master_data_gateway_legacy.h"
+#include "data/remote/legacy/order_gateway_legacy.h"
+#include "data/remote/legacy/pos_token_gateway_legacy.h"
+#include "data/remote/legacy/util_gateway_legacy.h"
+#include "data/remote/modern/auth_gateway_json.h"
+#include "data/remote/modern/back_office_gateway_json.h"
+#include "data/remote/modern/invoice_gateway_json.h"
+#include "data/remote/modern/master_data_gateway_json.h"
+#include "data/remote/modern/order_gateway_json.h"
+#include "data/remote/modern/pos_token_gateway_json.h"
+#include "data/remote/modern/util_gateway_json.h"
+#include "data/remote/password_origin.h"
 #include "data/remote/v3/app_update_gateway_v3.h"
 #include "data/remote/v3/auth_gateway_v3.h"
 #include "data/remote/v3/back_office_gateway_v3.h"
@@ -97,6 +114,8 @@ void GatewayProviders::rebuild(const ApiConfig& config) {
     HttpClientProviders& clients = _clients;
     Slots& s = *_slots;
     const auto v3 = [&clients] { return clients.v3Http(); };
+    const auto modern = [&clients] { return clients.modernHttp(); };
+    const auto legacy = [&clients] { return clients.legacyHttp(); };
     // Held by the guarded gateways, which may outlive these providers.
     const LegacyCredentialsCheck hasPassword = [held = QPointer<HttpClientProviders>(&clients)] {
         return held && held->hasLegacyCredentials();
@@ -104,15 +123,18 @@ void GatewayProviders::rebuild(const ApiConfig& config) {
 
     s.auth.build([&]() -> std::shared_ptr<AuthGateway> {
         if (config.auth == ApiBackend::v3) return std::make_shared<AuthGatewayV3>(v3());
-        return std::make_shared<AuthGatewayPlaceholder>(config.auth);
+        if (config.auth == ApiBackend::modern) return std::make_shared<AuthGatewayJson>(modern());
+        return std::make_shared<AuthGatewayLegacy>(legacy());
     });
     s.posToken.build([&]() -> std::shared_ptr<PosTokenGateway> {
         if (config.auth == ApiBackend::v3) return std::make_shared<PosTokenGatewayV3>(v3());
-        return std::make_shared<PosTokenGatewayPlaceholder>(config.auth);
+        if (config.auth == ApiBackend::modern) return std::make_shared<PosTokenGatewayJson>(modern());
+        return std::make_shared<PosTokenGatewayLegacy>(legacy());
     });
     s.backOffice.build([&]() -> std::shared_ptr<BackOfficeGateway> {
         if (config.auth == ApiBackend::v3) return std::make_shared<BackOfficeGatewayV3>(v3());
-        return std::make_shared<BackOfficeGatewayPlaceholder>(config.auth);
+        if (config.auth == ApiBackend::modern) return std::make_shared<BackOfficeGatewayJson>(modern());
+        return std::make_shared<BackOfficeGatewayLegacy>();
     });
     s.counter.build([&]() -> std::shared_ptr<CounterGateway> {
         if (config.auth == ApiBackend::v3) return std::make_shared<CounterGatewayV3>(v3());
@@ -126,10 +148,14 @@ void GatewayProviders::rebuild(const ApiConfig& config) {
     });
     s.order.build([&]() -> std::shared_ptr<OrderGateway> {
         if (config.orders == ApiBackend::v3) return std::make_shared<OrderGatewayV3>(v3());
+        if (config.orders == ApiBackend::legacy) return std::make_shared<OrderGatewayLegacy>(clients.legacyHttp());
+        if (config.orders == ApiBackend::modern) return std::make_shared<OrderGatewayJson>(clients.modernHttp());
         return std::make_shared<OrderGatewayPlaceholder>(config.orders);
     });
     s.invoice.build([&]() -> std::shared_ptr<InvoiceGateway> {
         if (config.orders == ApiBackend::v3) return std::make_shared<InvoiceGatewayV3>(v3());
+        if (config.orders == ApiBackend::legacy) return std::make_shared<InvoiceGatewayLegacy>(clients.legacyHttp());
+        if (config.orders == ApiBackend::modern) return std::make_shared<InvoiceGatewayJson>(clients.modernHttp());
         return std::make_shared<InvoiceGatewayPlaceholder>(config.orders);
     });
     s.posSession.build([&]() -> std::shared_ptr<PosSessionGateway> {
@@ -138,11 +164,13 @@ void GatewayProviders::rebuild(const ApiConfig& config) {
     });
     s.masterData.build([&]() -> std::shared_ptr<MasterDataGateway> {
         if (config.masterData == ApiBackend::v3) return std::make_shared<MasterDataGatewayV3>(v3());
-        return std::make_shared<MasterDataGatewayPlaceholder>(config.masterData);
+        if (config.masterData == ApiBackend::modern) return std::make_shared<MasterDataGatewayJson>(modern());
+        return std::make_shared<MasterDataGatewayLegacy>(legacy());
     });
     s.util.build([&]() -> std::shared_ptr<UtilGateway> {
         if (config.util == ApiBackend::v3) return std::make_shared<UtilGatewayV3>(v3());
-        return std::make_shared<UtilGatewayPlaceholder>(config.util);
+        if (config.util == ApiBackend::modern) return std::make_shared<UtilGatewayJson>(modern());
+        return std::make_shared<UtilGatewayLegacy>(legacy());
     });
     s.appUpdate.build([&]() -> std::shared_ptr<AppUpdateGateway> {
         if (config.util == ApiBackend::v3) return std::make_shared<AppUpdateGatewayV3>(v3());
@@ -164,11 +192,22 @@ void GatewayProviders::rebuild(const ApiConfig& config) {
     });
 
     // The legacy service's catalogue extras and maintenance exist on every
-    // back end, behind the password check.
-    auto guardedCatalog = std::make_shared<LegacyAuthGuardedCatalogExtrasGateway>(
-        std::make_shared<CatalogExtrasGatewayPlaceholder>(ApiBackend::legacy), hasPassword);
-    auto guardedMaintenance = std::make_shared<LegacyAuthGuardedMaintenanceGateway>(
-        std::make_shared<MaintenanceGatewayPlaceholder>(ApiBackend::legacy), hasPassword);
+    // back end, behind the password check and the address check. Without a
+    // legacy client (an address that cannot be used) they fail as unavailable.
+    const LegacyOriginCheck safeOrigin = [base = config.legacyBaseUrl] { return isCredentialSafeBase(base); };
+    std::shared_ptr<CatalogExtrasGateway> legacyCatalog;
+    std::shared_ptr<MaintenanceGateway> legacyMaintenance;
+    try {
+        legacyCatalog = std::make_shared<CatalogExtrasGatewayLegacy>(legacy());
+        legacyMaintenance = std::make_shared<MaintenanceGatewayLegacy>(legacy(), s.util.gateway, appL10n());
+    } catch (...) {
+        legacyCatalog = std::make_shared<CatalogExtrasGatewayPlaceholder>(ApiBackend::legacy);
+        legacyMaintenance = std::make_shared<MaintenanceGatewayPlaceholder>(ApiBackend::legacy);
+    }
+    auto guardedCatalog =
+        std::make_shared<LegacyAuthGuardedCatalogExtrasGateway>(legacyCatalog, hasPassword, safeOrigin);
+    auto guardedMaintenance =
+        std::make_shared<LegacyAuthGuardedMaintenanceGateway>(legacyMaintenance, hasPassword, safeOrigin);
     s.catalogExtras.build([&]() -> std::shared_ptr<CatalogExtrasGateway> {
         if (config.masterData == ApiBackend::v3) return std::make_shared<CatalogExtrasGatewayV3>(v3(), guardedCatalog);
         return guardedCatalog;

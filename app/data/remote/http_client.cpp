@@ -179,6 +179,7 @@ QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request) {
     wire.connectTimeout = request.connectTimeout.value_or(_options.connectTimeout);
     wire.receiveTimeout = request.receiveTimeout.value_or(_options.receiveTimeout);
     wire.maxRedirects = _options.maxRedirects;
+    wire.bodyStaysAtOrigin = request.isMarked(http_extra::credentialBody);
     wire.onData = request.onData;
     wire.trustedCertificates = _options.trustedCertificates;
 

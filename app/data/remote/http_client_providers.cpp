@@ -1,6 +1,5 @@
 #include "data/remote/http_client_providers.h"
 
-#include <QHostAddress>
 #include <QUrl>
 
 #include "data/remote/api_config_notifier.h"
@@ -31,17 +30,6 @@ std::shared_ptr<const Json> safeDecoder(QByteArrayView utf8) {
 }
 
 }  // namespace
-
-bool isCredentialSafeBase(const QString& baseUrl) {
-    const QUrl url(baseUrl);
-    const QString scheme = url.scheme().toLower();
-    if (scheme == u"https") return true;
-    if (scheme != u"http") return false;
-    const QString host = url.host().toLower();
-    if (host == u"localhost") return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 std::shared_ptr<HttpClient> makeLegacyHttpClient(const ApiConfig& config, std::shared_ptr<AuthInterceptor> auth) {
     HttpClientOptions options;

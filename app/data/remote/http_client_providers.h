@@ -8,6 +8,7 @@
 #include "data/remote/api_config.h"
 #include "data/remote/auth_interceptor.h"
 #include "data/remote/http_client.h"
+#include "data/remote/password_origin.h"
 
 namespace vyk {
 
@@ -23,9 +24,6 @@ std::shared_ptr<HttpClient> makeLegacyHttpClient(const ApiConfig& config, std::s
 /// Intermediate JSON service: 30 s / 30 s, JSON through safeJsonDecode, the
 /// identification header; its auth interceptor (never given a strategy), then the log.
 std::shared_ptr<HttpClient> makeModernHttpClient(const ApiConfig& config, std::shared_ptr<AuthInterceptor> auth);
-/// An https address, or an http address of this computer (loopback): the
-/// only bases credentials may be sent to.
-bool isCredentialSafeBase(const QString& baseUrl);
 /// Current JSON API: 30 s / 30 s, JSON through safeJsonDecode, "Accept:
 /// application/json" and the identification header; bearer auth, permission
 /// denied check, log, token refresh. Throws InvalidBaseAddress for a base

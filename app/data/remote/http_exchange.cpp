@@ -11,14 +11,19 @@ namespace {
 
 bool onlyAutomaticCodings(const QByteArray& value) {
     // Codings the network stack asks for and decodes by itself when we leave
-    // the header to it.
+    // the header to it. "identity" alone is a request for no coding at all,
+    // which only the header itself can make.
+    bool compressed = false;
     for (const QByteArray& part : value.split(',')) {
         QByteArray coding = part.trimmed().toLower();
         const qsizetype semicolon = coding.indexOf(';');
         if (semicolon >= 0) coding = coding.left(semicolon).trimmed();
-        if (coding != "gzip" && coding != "deflate" && coding != "identity" && !coding.isEmpty()) return false;
+        if (coding == "gzip" || coding == "deflate")
+            compressed = true;
+        else if (coding != "identity" && !coding.isEmpty())
+            return false;
     }
-    return true;
+    return compressed;
 }
 
 bool isNetworkLayerError(QNetworkReply::NetworkError error) {
@@ -207,6 +212,7 @@ bool HttpExchange::followRedirect(int status) {
         return false;  // never fall back from TLS to plain text
 
     if (!sameOrigin(_wire.url, next)) {
+        if (_wire.bodyStaysAtOrigin) return false;
         // Credentials belong to the origin they were configured for.
         _wire.headers.remove("Authorization");
         _wire.headers.remove("Cookie");

@@ -38,6 +38,8 @@ public:
         std::chrono::milliseconds connectTimeout{0};
         std::chrono::milliseconds receiveTimeout{0};
         int maxRedirects = 5;
+        /// The body holds credentials: never carried to another origin.
+        bool bodyStaysAtOrigin = false;
         std::function<bool(QByteArrayView)> onData;
         QList<QSslCertificate> trustedCertificates;
     };

@@ -31,6 +31,8 @@ inline constexpr QLatin1String logQuiet{"vyk.log.quiet"};
 inline constexpr QLatin1String authRefreshed{"vyk.auth.refreshed"};
 /// The start time, stamped by the request log (a QDateTime).
 inline constexpr QLatin1String logStart{"vyk.log.t0"};
+/// true: the body carries a password; a redirect to another origin is not followed.
+inline constexpr QLatin1String credentialBody{"vyk.credentials.body"};
 }  // namespace http_extra
 
 /// The options of one request. `path` is relative to the client's base

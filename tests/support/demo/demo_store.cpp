@@ -6,6 +6,7 @@
 #include <QUrlQuery>
 
 #include "support/demo/demo_documents.h"
+#include "support/demo/demo_older_documents.h"
 #include "support/demo/demo_request.h"
 #include "support/fake_web_service.h"
 
@@ -49,7 +50,8 @@ DemoStore::DemoStore(FakeWebService& service, const Json& seed, QObject* parent)
     : QObject(parent),
       _service(service),
       _seed(std::make_unique<Json>(seed)),
-      _documents(std::make_unique<DemoDocuments>([this] { return nextId(); })) {
+      _documents(std::make_unique<DemoDocuments>([this] { return nextId(); })),
+      _older(std::make_unique<DemoOlderDocuments>()) {
     _service.fallback([this](const RecordedRequest& request) { return handle(request); });
 }
 
@@ -116,6 +118,8 @@ std::optional<FakeReply> DemoStore::checkBearer(const RecordedRequest& request, 
 
 FakeReply DemoStore::handle(const RecordedRequest& request) {
     if (auto page = pageRoutes(request)) return *page;
+    if (auto reply = legacyService(request)) return *reply;
+    if (auto reply = modernService(request)) return *reply;
     if (!request.path.startsWith(QLatin1String("/api/"))) return refuse(QStringLiteral("not_found"), 404);
     const QStringList segments = segmentsOf(request);
     if (auto reply = authRoutes(request, segments)) return *reply;

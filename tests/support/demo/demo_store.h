@@ -20,7 +20,8 @@ struct RecordedRequest;
 
 namespace demo {
 class DemoDocuments;
-}
+class DemoOlderDocuments;
+}  // namespace demo
 
 /// Standing handlers for every route of the current API's sign-in, document
 /// and master-data gateways over in-memory state seeded from JSON. Replies a
@@ -45,6 +46,12 @@ public:
 
     /// The current API's base address ("http://127.0.0.1:<port>/api/").
     QString baseUrl() const;
+    /// The legacy XML service ("…/ZaReva/rest/dravel/") and the intermediate
+    /// JSON service ("…/modern/"), with the same sign-ins.
+    QString legacyBaseUrl() const;
+    QString modernBaseUrl() const;
+    /// Orders and invoices of those two services.
+    const demo::DemoOlderDocuments& olderDocuments() const;
     SignIn signIn() const;
     /// Every token handed out so far answers "token_expired" from now on.
     void expireTokens();
@@ -83,6 +90,8 @@ private:
     std::optional<FakeReply> productWriteRoutes(const RecordedRequest& request, const QStringList& segments);
     // The counter lock and "auth/my-permissions" (demo_store_counter.cpp).
     std::optional<FakeReply> counterRoutes(const RecordedRequest& request, const QStringList& segments);
+    // The intermediate JSON service under "/modern/" (demo_store_modern.cpp).
+    std::optional<FakeReply> modernRoutes(const RecordedRequest& request);
     /// A counter staff entry as the operator the server names.
     Json counterPerson(const Json& entry) const;
     /// The unit, category or manufacturer list a reference path names.
@@ -90,11 +99,30 @@ private:
     /// The signed-in user of the request's bearer token, or the 401 to send.
     std::optional<FakeReply> checkBearer(const RecordedRequest& request, int* user);
     QString issueToken(int user);
+    // The legacy and intermediate services (demo_store_older_services.cpp):
+    // each tries its groups' handlers in turn.
+    std::optional<FakeReply> legacyService(const RecordedRequest& request);
+    std::optional<FakeReply> modernService(const RecordedRequest& request);
+    /// The 401 to send unless the request carries a seed user's Basic credentials.
+    std::optional<FakeReply> checkLegacyBasic(const RecordedRequest& request) const;
+    /// The segments after "pos/accounts/<account>/locations/<location>" of the
+    /// seed's account and one of its locations; none for any other path.
+    std::optional<QStringList> storeScoped(const QStringList& segments) const;
+    // The legacy sign-in, master data, catalog extras and maintenance
+    // (demo_store_legacy_master.cpp); the sign-in and ping need no Basic.
+    std::optional<FakeReply> legacySignInRoutes(const RecordedRequest& request, const QStringList& segments);
+    std::optional<FakeReply> legacyMasterRoutes(const RecordedRequest& request, const QStringList& segments);
+    std::optional<FakeReply> legacyMaintenanceRoutes(const RecordedRequest& request, const QString& locationId,
+                                                     const QStringList& what);
+    // Orders and invoices (demo_store_legacy_documents.cpp, demo_store_modern_documents.cpp).
+    std::optional<FakeReply> legacyDocumentRoutes(const RecordedRequest& request, const QStringList& segments);
+    std::optional<FakeReply> modernDocumentRoutes(const RecordedRequest& request, const QStringList& segments);
     QString nextId();
 
     FakeWebService& _service;
     std::unique_ptr<Json> _seed;
     std::unique_ptr<demo::DemoDocuments> _documents;
+    std::unique_ptr<demo::DemoOlderDocuments> _older;
     QHash<QString, Token> _tokens;
     QHash<QString, int> _posTokens;    // serial → token number
     QHash<QString, bool> _openShifts;  // location → a shift is open

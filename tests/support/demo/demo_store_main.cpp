@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
     store.setAutoPayDelayMs(5000);
     const auto signIn = store.signIn();
     std::printf("vyk_demo_store listening on %s\n", qPrintable(store.baseUrl()));
+    std::printf("intermediate service on %s\n", qPrintable(store.modernBaseUrl()));
+    std::printf("legacy service on %s\n", qPrintable(service.url(QStringLiteral("/ZaReva/rest/dravel/"))));
     std::printf("sign in: store code \"%s\", user \"%s\", password \"%s\"\n", qPrintable(signIn.domain),
                 qPrintable(signIn.userName), qPrintable(signIn.password));
     std::fflush(stdout);

@@ -1,14 +1,18 @@
 #include "data/remote/legacy/legacy_auth_guarded_catalog_extras_gateway.h"
 
+#include "data/remote/password_origin.h"
 #include "domain/errors/legacy_auth_required_exception.h"
 
 namespace vyk {
 
 LegacyAuthGuardedCatalogExtrasGateway::LegacyAuthGuardedCatalogExtrasGateway(
-    std::shared_ptr<CatalogExtrasGateway> inner, LegacyCredentialsCheck check)
-    : _inner(std::move(inner)), _check(std::move(check)) {}
+    std::shared_ptr<CatalogExtrasGateway> inner, LegacyCredentialsCheck check, LegacyOriginCheck safeOrigin)
+    : _inner(std::move(inner)), _check(std::move(check)), _safeOrigin(std::move(safeOrigin)) {}
 
 void LegacyAuthGuardedCatalogExtrasGateway::requireCredentials() const {
+    // An address in the clear would expose the password: say so rather than
+    // asking for a sign-in that could not help.
+    if (_safeOrigin && !_safeOrigin()) throw LegacyAuthRequiredException(httpsLegacyAddressText());
     if (!_check || !_check()) throw LegacyAuthRequiredException(legacyPasswordSignInText());
 }
 

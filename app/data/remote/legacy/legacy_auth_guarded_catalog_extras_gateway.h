@@ -12,7 +12,9 @@ namespace vyk {
 /// client signs in with a password.
 class LegacyAuthGuardedCatalogExtrasGateway : public CatalogExtrasGateway {
 public:
-    LegacyAuthGuardedCatalogExtrasGateway(std::shared_ptr<CatalogExtrasGateway> inner, LegacyCredentialsCheck check);
+    /// `safeOrigin` empty: the address is not checked.
+    LegacyAuthGuardedCatalogExtrasGateway(std::shared_ptr<CatalogExtrasGateway> inner, LegacyCredentialsCheck check,
+                                          LegacyOriginCheck safeOrigin = {});
 
     QCoro::Task<std::vector<ProductUnitProduct>> getProductUnits(PosIdentity identity, QString productId) override;
     QCoro::Task<std::optional<Decimal>> getProductBalance(PosIdentity identity, QString storeId,
@@ -25,6 +27,7 @@ private:
 
     std::shared_ptr<CatalogExtrasGateway> _inner;
     LegacyCredentialsCheck _check;
+    LegacyOriginCheck _safeOrigin;
 };
 
 }  // namespace vyk

@@ -1,14 +1,19 @@
 #include "data/remote/legacy/legacy_auth_guarded_maintenance_gateway.h"
 
+#include "data/remote/password_origin.h"
 #include "domain/errors/maintenance_exception.h"
 
 namespace vyk {
 
 LegacyAuthGuardedMaintenanceGateway::LegacyAuthGuardedMaintenanceGateway(std::shared_ptr<MaintenanceGateway> inner,
-                                                                         LegacyCredentialsCheck check)
-    : _inner(std::move(inner)), _check(std::move(check)) {}
+                                                                         LegacyCredentialsCheck check,
+                                                                         LegacyOriginCheck safeOrigin)
+    : _inner(std::move(inner)), _check(std::move(check)), _safeOrigin(std::move(safeOrigin)) {}
 
 void LegacyAuthGuardedMaintenanceGateway::requireCredentials() const {
+    // An address in the clear would expose the password: say so rather than
+    // asking for a sign-in that could not help.
+    if (_safeOrigin && !_safeOrigin()) throw MaintenanceException(httpsLegacyAddressText());
     if (!_check || !_check()) throw MaintenanceException(legacyPasswordSignInText());
 }
 

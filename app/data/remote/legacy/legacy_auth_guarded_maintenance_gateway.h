@@ -13,7 +13,9 @@ namespace vyk {
 /// always saved with type "1", position 0 and status "1".
 class LegacyAuthGuardedMaintenanceGateway : public MaintenanceGateway {
 public:
-    LegacyAuthGuardedMaintenanceGateway(std::shared_ptr<MaintenanceGateway> inner, LegacyCredentialsCheck check);
+    /// `safeOrigin` empty: the address is not checked.
+    LegacyAuthGuardedMaintenanceGateway(std::shared_ptr<MaintenanceGateway> inner, LegacyCredentialsCheck check,
+                                        LegacyOriginCheck safeOrigin = {});
 
     QCoro::Task<QString> saveArea(PosIdentity identity, QString areaName, QString userName,
                                   AreaSaveOptions options) override;
@@ -35,6 +37,7 @@ private:
 
     std::shared_ptr<MaintenanceGateway> _inner;
     LegacyCredentialsCheck _check;
+    LegacyOriginCheck _safeOrigin;
 };
 
 }  // namespace vyk

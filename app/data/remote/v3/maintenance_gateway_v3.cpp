@@ -1,6 +1,7 @@
 #include "data/remote/v3/maintenance_gateway_v3.h"
 
 #include "data/remote/http_client.h"
+#include "data/remote/maintenance_texts.h"
 #include "data/remote/path_segment.h"
 #include "data/remote/v3/v3_reply.h"
 #include "data/remote/v3/v3_wire.h"
@@ -25,13 +26,13 @@ QString MaintenanceGatewayV3::text(const char* vi, const char* en, const char* f
 QString MaintenanceGatewayV3::thingName(Thing thing) const {
     switch (thing) {
         case Thing::area:
-            return text("khu vực", "area", "espace");
+            return maintenance_texts::word(_texts, maintenance_texts::Entity::area);
         case Thing::table:
-            return text("bàn", "table", "table");
+            return maintenance_texts::word(_texts, maintenance_texts::Entity::table);
         case Thing::invoiceTemplate:
             break;
     }
-    return text("mẫu hóa đơn", "invoice template", "modèle de facture");
+    return maintenance_texts::word(_texts, maintenance_texts::Entity::invoiceTemplate);
 }
 
 QString MaintenanceGatewayV3::tablePermissionText() const {
@@ -43,18 +44,7 @@ QString MaintenanceGatewayV3::tablePermissionText() const {
 
 QCoro::Task<void> MaintenanceGatewayV3::_requireOnline() {
     auto util = _util;
-    bool online = false;
-    try {
-        online = util && co_await util->ping();
-    } catch (...) {
-        online = false;
-    }
-    if (!online)
-        throw MaintenanceException(
-            text("Thiết bị đang offline — cần kết nối mạng để lưu thay đổi.",
-                 "This device is offline — a network connection is required to save changes.",
-                 "Cet appareil est hors ligne — une connexion réseau est nécessaire pour enregistrer les "
-                 "modifications."));
+    co_await maintenance_texts::requireOnline(util, _texts);
 }
 
 QString MaintenanceGatewayV3::_reject(int status, const Json& body, bool isDelete, const QString& name,
@@ -70,20 +60,11 @@ QString MaintenanceGatewayV3::_reject(int status, const Json& body, bool isDelet
             .arg(name);
     const QString thingText = thingName(thing);
     if (!code.isEmpty()) {
-        return isDelete ? text("Máy chủ từ chối xóa %1 (mã: %2).", "The server refused to delete %1 (code: %2).",
-                               "Le serveur a refusé de supprimer %1 (code : %2).")
-                              .arg(thingText, code)
-                        : text("Máy chủ từ chối lưu %1 (mã: %2).", "The server refused to save %1 (code: %2).",
-                               "Le serveur a refusé l’enregistrement (%1, code: %2).")
-                              .arg(thingText, code);
+        return isDelete ? maintenance_texts::deleteRefused(_texts, thingText, code)
+                        : maintenance_texts::saveRefused(_texts, thingText, code);
     }
-    const QString statusText = QString::number(status);
-    return isDelete ? text("Xóa %1 thất bại (HTTP %2).", "Could not delete %1 (HTTP %2).",
-                           "Échec de la suppression (%1, HTTP %2).")
-                          .arg(thingText, statusText)
-                    : text("Lưu %1 thất bại (HTTP %2).", "Could not save %1 (HTTP %2).",
-                           "Échec de l’enregistrement (%1, HTTP %2).")
-                          .arg(thingText, statusText);
+    return isDelete ? maintenance_texts::deleteHttp(_texts, thingText, status)
+                    : maintenance_texts::saveHttp(_texts, thingText, status);
 }
 
 QCoro::Task<Json> MaintenanceGatewayV3::_send(HttpRequest request, bool isDelete, Thing thing, QString name,
@@ -97,12 +78,8 @@ QCoro::Task<Json> MaintenanceGatewayV3::_send(HttpRequest request, bool isDelete
             throw MaintenanceException(
                 _reject(failure->statusCode(), failure->response()->data(), isDelete, name, permissionDenied, thing));
         const QString thingText = thingName(thing);
-        throw MaintenanceException(isDelete ? text("Mất kết nối khi xóa %1.", "Connection lost while deleting %1.",
-                                                   "Connexion perdue lors de la suppression (%1).")
-                                                  .arg(thingText)
-                                            : text("Mất kết nối khi lưu %1.", "Connection lost while saving %1.",
-                                                   "Connexion perdue lors de l’enregistrement (%1).")
-                                                  .arg(thingText));
+        throw MaintenanceException(isDelete ? maintenance_texts::deleteConnectionLost(_texts, thingText)
+                                            : maintenance_texts::saveConnectionLost(_texts, thingText));
     }
     const Json& body = response->data();
     if (succeeded(body)) co_return json::member(body, "data");
@@ -115,10 +92,8 @@ QString MaintenanceGatewayV3::_idOf(const Json& data, const char* key, const std
         if (!value.isEmpty()) return value;
     }
     if (fallback) return *fallback;
-    throw MaintenanceException(text("Máy chủ từ chối lưu %1 (mã: rỗng).",
-                                    "The server refused to save %1 (code: empty).",
-                                    "Le serveur a refusé l’enregistrement (%1, code: vide).")
-                                   .arg(QString::fromLatin1(key)));
+    throw MaintenanceException(
+        maintenance_texts::saveRefused(_texts, QString::fromLatin1(key), maintenance_texts::emptyCode(_texts)));
 }
 
 namespace {
