@@ -16,3 +16,5 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS DBus)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Concurrent)
 find_package(QuaZip-Qt6 REQUIRED)
 pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
+# The counter lock keeps its device session and staff bundle in the keyring.
+find_package(Qt6Keychain REQUIRED)

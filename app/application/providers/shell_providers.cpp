@@ -1,5 +1,6 @@
 #include "application/providers/shell_providers.h"
 
+#include "application/providers/counter_providers.h"
 #include "application/providers/master_data_providers.h"
 
 #include <QCoro/QCoroTask>
@@ -65,6 +66,7 @@ const Cell<std::shared_ptr<ShellNeighbours>> shellNeighboursProvider("shellNeigh
     // The binding, the pull and the promotion load are real; the other
     // neighbours still do nothing until their services exist.
     installMasterDataHooks(*hooks, ref.container());
+    installCounterHooks(*hooks, ref.container());
     return hooks;
 });
 

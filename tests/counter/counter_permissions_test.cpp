@@ -1,0 +1,220 @@
+// The counter's permission model through the provider container: the three
+// regimes, the verdicts, the refused-action texts in three languages, and the
+// store switch's three answers.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "application/container/provider_container.h"
+#include "application/providers/cart_providers.h"
+#include "application/providers/counter_providers.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/gateway_providers.h"
+#include "application/providers/session_providers.h"
+#include "application/providers/shell_providers.h"
+#include "core/counter/counter_lookup_rules.h"
+#include "core/counter/counter_permission_set.h"
+#include "counter/counter_test_support.h"
+#include "data/local/pos_database.h"
+#include "domain/gateway/catalog_extras_gateway.h"
+#include "domain/sale/sale_document.h"
+#include "l10n/app_localizations.h"
+
+namespace vyk {
+namespace {
+
+const QString kSell = QStringLiteral("counter.sell");
+const QString kReturn = QStringLiteral("counter.return");
+
+TEST(CounterVerdict, RoleFirstThenTheStoresReturnSwitch) {
+    SystemParams noReturns = SystemParams::defaults();
+    noReturns.sellReturn = false;
+    const CounterPermissionSet seller{false, {}, {kSell, kReturn}};
+    const CounterPermissionSet owner{true, {}, {}};
+    EXPECT_EQ(counterVerdict(seller, kSell, noReturns), CounterVerdict::allowed);
+    EXPECT_EQ(counterVerdict(seller, kReturn, noReturns), CounterVerdict::deniedByStoreParam);
+    EXPECT_EQ(counterVerdict(seller, kReturn, SystemParams::defaults()), CounterVerdict::allowed);
+    EXPECT_EQ(counterVerdict(CounterPermissionSet{}, kSell, SystemParams::defaults()), CounterVerdict::deniedByRole);
+    for (const QString& key : allCounterKeys())
+        EXPECT_EQ(counterVerdict(owner, key, SystemParams::defaults()), CounterVerdict::allowed) << key.toStdString();
+    EXPECT_EQ(allCounterKeys().size(), 8);
+}
+
+TEST(CounterDeniedMessage, NamesRolesAndActionInEachLanguage) {
+    struct Case {
+        AppLanguage language;
+        QStringList roles;
+        QString key;
+        bool counterMode;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {AppLanguage::En,
+         {"Thu ngân", "Phục vụ"},
+         "counter.discount",
+         false,
+         "Role Thu ngân, Phục vụ does not have the permission Discount on invoice."},
+        {AppLanguage::En,
+         {},
+         "counter.sell",
+         true,
+         "Role  does not have the permission Sell and take payment. Someone with the permission taps Switch person, "
+         "then take payment."},
+        {AppLanguage::Vi,
+         {"Thu ngân"},
+         "counter.close_session",
+         true,
+         "Vai trò Thu ngân chưa có quyền Kết ca. Người có quyền bấm Đổi người rồi kết ca."},
+        {AppLanguage::Fr,
+         {"Caissier"},
+         "counter.edit_price",
+         true,
+         "Le rôle Caissier n'a pas l'autorisation Modifier le prix de la ligne. Une personne autorisée appuie sur "
+         "Changer de personne, puis modifier le prix."},
+        {AppLanguage::Fr, {"X"}, "counter.unknown", false, "Le rôle X n'a pas l'autorisation counter.unknown."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(counterDeniedMessage(c.roles, c.key, lookupAppLocalizations(c.language), c.counterMode), c.text);
+    }
+}
+
+TEST(CounterLookupRules, InvoiceAccessAndTheTableSeller) {
+    EXPECT_EQ(counterInvoiceLookupAccess(CounterPermissionSet{false, {}, {"counter.view_others"}}, false),
+              LookupAccess::all);
+    EXPECT_EQ(counterInvoiceLookupAccess(CounterPermissionSet{}, true), LookupAccess::ownOnly);
+    EXPECT_EQ(counterInvoiceLookupAccess(CounterPermissionSet{}, false), LookupAccess::denied);
+
+    SaleDocument order;
+    order.updUser = QStringLiteral("picked");
+    order.invoiceFullName = QStringLiteral("Picked Name");
+    const CounterOperator noId{QString(), QStringLiteral("tn"), QString(), {}, {}};
+    EXPECT_EQ(counterTableSeller(order, noId, false), (CounterSeller{QStringLiteral("tn"), QStringLiteral("tn")}));
+    EXPECT_EQ(counterTableSeller(order, noId, true), (CounterSeller{order.updUser, order.invoiceFullName}));
+    EXPECT_EQ(counterTableSeller(order, std::nullopt, false), (CounterSeller{order.updUser, order.invoiceFullName}));
+}
+
+/// The store's parameters as a server would give them, or a failure.
+class SwitchGateway : public CatalogExtrasGateway {
+public:
+    std::optional<bool> answer;
+    QCoro::Task<std::vector<ProductUnitProduct>> getProductUnits(PosIdentity, QString) override { co_return {}; }
+    QCoro::Task<std::optional<Decimal>> getProductBalance(PosIdentity, QString, QString) override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<SystemParams> getSystemParams(PosIdentity) override {
+        if (!answer) throw std::runtime_error("connection refused");
+        SystemParams params = SystemParams::defaults();
+        params.posPinUnlock = *answer;
+        co_return params;
+    }
+    QCoro::Task<std::vector<StaffUser>> getUsers(QString) override { co_return {}; }
+};
+
+class CounterRegimeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            databaseProvider.overrideWithValue(database),
+            catalogExtrasGatewayProvider.overrideWithValue(gateway),
+            systemParamsProvider.overrideWith([this](const Ref&) { return params; }),
+            myCounterPermissionsProvider.overrideWith([this](Ref) -> QCoro::Task<std::optional<CounterPermissionSet>> {
+                auto copy = own;  // co_return would move from the member
+                co_return copy;
+            }),
+        });
+        Session session;
+        session.accountId = QStringLiteral("ACC");
+        session.userId = QStringLiteral("9");
+        session.locationId = QStringLiteral("L1");
+        container->read(sessionProvider).set(session);
+    }
+    void setParams(std::optional<bool> pinUnlock) {
+        if (pinUnlock) {
+            params = SystemParams::defaults();
+            params->posPinUnlock = *pinUnlock;
+        } else {
+            params.reset();
+        }
+        container->invalidate(systemParamsProvider);
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<db::PosDatabase> database;
+    std::shared_ptr<SwitchGateway> gateway = std::make_shared<SwitchGateway>();
+    std::optional<SystemParams> params;
+    std::optional<CounterPermissionSet> own = CounterPermissionSet{false, {"Thu ngân"}, {kSell}};
+    std::unique_ptr<ProviderContainer> container;
+};
+
+TEST_F(CounterRegimeTest, TheTwoSwitchesGiveThreeRegimes) {
+    // Feature off: no counter set at all.
+    EXPECT_FALSE(container->read(counterModeProvider));
+    EXPECT_FALSE(container->read(counterPermissionsProvider));
+
+    // Feature on, store switch off: the user's own set.
+    container->read(rolePermFeatureProvider).set(true);
+    setParams(false);
+    test::awaitTask(container->future(myCounterPermissionsProvider));
+    EXPECT_FALSE(container->read(counterModeProvider));
+    EXPECT_EQ(container->read(counterPermissionsProvider), own);
+
+    // Counter mode: the operator's set, empty with nobody at the counter.
+    setParams(true);
+    EXPECT_TRUE(container->read(counterModeProvider));
+    EXPECT_EQ(container->read(counterPermissionsProvider), std::optional(CounterPermissionSet{}));
+    const CounterOperator cashier{"5", "tn", "Thu Ngân", {"Thu ngân"}, {kReturn}};
+    container->read(counterOperatorNotifierProvider).set(cashier);
+    EXPECT_EQ(container->read(counterPermissionsProvider), std::optional(cashier.permissions()));
+    EXPECT_EQ(container->read(counterOperatorProvider), std::optional(cashier));
+
+    // Another store: nobody at the counter any more.
+    Session other = *container->read(sessionProvider).state();
+    other.locationId = QStringLiteral("L2");
+    container->read(sessionProvider).set(other);
+    EXPECT_FALSE(container->read(counterOperatorProvider));
+}
+
+TEST_F(CounterRegimeTest, ADeviceSessionKeepsCounterModeUntilTheServerSaysOff) {
+    container->read(rolePermFeatureProvider).set(true);
+    container->read(counterDeviceSessionActiveProvider).set(true);
+    // Defaults (nothing loaded) and parameters not known to come from the
+    // server keep counter mode on: an operator never gets the manager's rights.
+    setParams(std::nullopt);
+    EXPECT_TRUE(container->read(counterModeProvider));
+    setParams(false);
+    EXPECT_TRUE(container->read(counterModeProvider));
+    container->read(counterDeviceSessionActiveProvider).set(false);
+    EXPECT_FALSE(container->read(counterModeProvider));
+}
+
+TEST_F(CounterRegimeTest, TheStoreSwitchAnswersOnOffOrUnknown) {
+    auto hooks = ShellNeighbours::inert();
+    installCounterHooks(*hooks, *container);
+    struct Case {
+        std::optional<bool> server;
+        QString locationId;
+        std::optional<QString> cache;
+        std::optional<bool> answer;
+    };
+    const QString cachedOn = QStringLiteral(R"({"posPinUnlock":true})");
+    const std::vector<Case> cases{
+        {true, "L1", std::nullopt, true},
+        {false, "L2", cachedOn, false},
+        {std::nullopt, "L3", cachedOn, true},
+        {std::nullopt, "L4", QStringLiteral("not json"), std::nullopt},
+        {std::nullopt, "L5", std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        gateway->answer = c.server;
+        if (c.cache) database->setSetting(QStringLiteral("systemParams.cache.") + c.locationId, *c.cache);
+        const PosIdentity identity{QStringLiteral("ACC"), QStringLiteral("N1"), c.locationId, QStringLiteral("D")};
+        auto result = test::awaitTask(hooks->readCounterSwitch(identity));
+        ASSERT_TRUE(result.value) << c.locationId.toStdString();
+        EXPECT_EQ(*result.value, c.answer) << c.locationId.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace vyk

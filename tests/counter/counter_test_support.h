@@ -1,0 +1,76 @@
+#pragma once
+
+// Small helpers of the counter lock's tests: a staff bundle hashed by an
+// independent implementation, and waiting for tasks without a value.
+
+#include <QCoro/QCoroTask>
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QPasswordDigestor>
+#include <nlohmann/json.hpp>
+
+#include "domain/counter/counter_staff_bundle.h"
+#include "domain/json.h"
+#include "support/fake_event_loop.h"
+
+namespace vyk::test {
+
+inline QCoro::Task<bool> finished(QCoro::Task<void> task) {
+    co_await std::move(task);
+    co_return true;
+}
+
+/// Waits for a task without a value; true when it ended without an error.
+inline bool awaitDone(QCoro::Task<void>&& task) {
+    auto result = awaitTask(finished(std::move(task)));
+    return result.finished && !result.error;
+}
+
+inline const QByteArray kPinSalt = QByteArrayLiteral("test-pin-salt");
+inline const QByteArray kCardSalt = QByteArrayLiteral("test-card-salt");
+inline constexpr int kIterations = 50;
+
+struct BundlePerson {
+    QString userId;
+    QString pin;
+    QString card;
+    QString status = QStringLiteral("active");
+};
+
+/// The bundle object a server would send, hashed with Qt's own PBKDF2 and HMAC.
+inline Json bundleJson(const QList<BundlePerson>& people,
+                       const QString& generatedAt = QStringLiteral("2030-01-01T00:00:00+07:00")) {
+    Json staff = Json::array();
+    for (const BundlePerson& person : people) {
+        const QString pinHash =
+            person.pin.isEmpty()
+                ? QString()
+                : QString::fromLatin1(QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256,
+                                                                         person.pin.toUtf8(), kPinSalt, kIterations, 32)
+                                          .toHex());
+        const QString cardHash =
+            person.card.isEmpty() ? QString()
+                                  : QString::fromLatin1(QMessageAuthenticationCode::hash(
+                                                            person.card.toUtf8(), kCardSalt, QCryptographicHash::Sha256)
+                                                            .toHex());
+        staff.push_back(Json{{"user_id", person.userId.toStdString()},
+                             {"user_name", ("u" + person.userId).toStdString()},
+                             {"full_name", ("Person " + person.userId).toStdString()},
+                             {"role_names", Json::array({"Thu ngân"})},
+                             {"counter", Json::array({"counter.sell"})},
+                             {"pin_status", person.status.toStdString()},
+                             {"pin_offline_hash", pinHash.toStdString()},
+                             {"card_offline_hash", cardHash.toStdString()}});
+    }
+    return Json{{"generated_at", generatedAt.toStdString()},
+                {"pin_salt", kPinSalt.toBase64().toStdString()},
+                {"card_salt", kCardSalt.toBase64().toStdString()},
+                {"pin_iterations", kIterations},
+                {"staff", staff}};
+}
+
+inline CounterStaffBundle bundleOf(const QList<BundlePerson>& people) {
+    return *CounterStaffBundle::fromJson(bundleJson(people));
+}
+
+}  // namespace vyk::test
