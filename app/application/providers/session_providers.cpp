@@ -36,9 +36,6 @@ const Family<Permission, Cell<bool>> canProvider("canProvider", [](std::string n
     });
 });
 
-const Cell<std::optional<SystemParams>> systemParamsProvider("systemParamsProvider",
-                                                             [](const Ref&) { return std::optional<SystemParams>(); });
-
 const Cell<std::optional<CounterPermissionSet>> counterPermissionsProvider(
     "counterPermissionsProvider", [](const Ref& ref) -> std::optional<CounterPermissionSet> {
         if (!ref.watch(rolePermFeatureProvider).state()) return std::nullopt;
