@@ -118,7 +118,10 @@ protected:
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             databaseProvider.overrideWithValue(database),
             catalogExtrasGatewayProvider.overrideWithValue(gateway),
-            systemParamsProvider.overrideWith([this](const Ref&) { return params; }),
+            systemParamsProvider.overrideWith([this](Ref) -> QCoro::Task<LoadedSystemParams> {
+                auto copy = loaded;  // co_return would move from the member
+                co_return copy;
+            }),
             myCounterPermissionsProvider.overrideWith([this](Ref) -> QCoro::Task<std::optional<CounterPermissionSet>> {
                 auto copy = own;  // co_return would move from the member
                 co_return copy;
@@ -130,20 +133,22 @@ protected:
         session.locationId = QStringLiteral("L1");
         container->read(sessionProvider).set(session);
     }
-    void setParams(std::optional<bool> pinUnlock) {
+    /// Parameters for the signed-in store; none gives the defaults.
+    void setParams(std::optional<bool> pinUnlock, SystemParamsSource source = SystemParamsSource::server) {
+        loaded = LoadedSystemParams{};
         if (pinUnlock) {
-            params = SystemParams::defaults();
-            params->posPinUnlock = *pinUnlock;
-        } else {
-            params.reset();
+            loaded.params.posPinUnlock = *pinUnlock;
+            loaded.source = source;
+            loaded.locationId = QStringLiteral("L1");
         }
         container->invalidate(systemParamsProvider);
+        test::awaitTask(container->future(systemParamsProvider));
     }
 
     QTemporaryDir dir;
     std::shared_ptr<db::PosDatabase> database;
     std::shared_ptr<SwitchGateway> gateway = std::make_shared<SwitchGateway>();
-    std::optional<SystemParams> params;
+    LoadedSystemParams loaded;
     std::optional<CounterPermissionSet> own = CounterPermissionSet{false, {"Thu ngân"}, {kSell}};
     std::unique_ptr<ProviderContainer> container;
 };
@@ -179,14 +184,21 @@ TEST_F(CounterRegimeTest, TheTwoSwitchesGiveThreeRegimes) {
 TEST_F(CounterRegimeTest, ADeviceSessionKeepsCounterModeUntilTheServerSaysOff) {
     container->read(rolePermFeatureProvider).set(true);
     container->read(counterDeviceSessionActiveProvider).set(true);
-    // Defaults (nothing loaded) and parameters not known to come from the
-    // server keep counter mode on: an operator never gets the manager's rights.
+    // Defaults (nothing loaded) and a cached copy keep counter mode on: an
+    // operator unlocking meanwhile never gets the manager's own rights.
     setParams(std::nullopt);
     EXPECT_TRUE(container->read(counterModeProvider));
-    setParams(false);
+    setParams(false, SystemParamsSource::cache);
     EXPECT_TRUE(container->read(counterModeProvider));
-    container->read(counterDeviceSessionActiveProvider).set(false);
+    EXPECT_EQ(container->read(counterPermissionsProvider), std::optional(CounterPermissionSet{}));
+    // The server's word for this store ends it.
+    setParams(false, SystemParamsSource::server);
     EXPECT_FALSE(container->read(counterModeProvider));
+    // Without a device session a cached copy decides as loaded parameters do.
+    container->read(counterDeviceSessionActiveProvider).set(false);
+    setParams(true, SystemParamsSource::cache);
+    EXPECT_TRUE(container->read(counterModeProvider));
+    EXPECT_FALSE(container->read(counterParamsViewProvider).fromServer);
 }
 
 TEST_F(CounterRegimeTest, TheStoreSwitchAnswersOnOffOrUnknown) {

@@ -61,13 +61,17 @@ const NotifierCell<FeatureSwitchNotifier> counterDeviceSessionActiveProvider("co
 const NotifierCell<FeatureSwitchNotifier> counterDeviceSessionRestoredProvider("counterDeviceSessionRestoredProvider");
 
 const Cell<CounterParamsView> counterParamsViewProvider("counterParamsViewProvider", [](const Ref& ref) {
-    const auto& params = ref.watch(systemParamsProvider);
+    const auto& state = ref.watch(systemParamsProvider);
+    const QString locationId = ref.watch(
+        sessionProvider.select([](const SessionNotifier& n) { return n.state() ? n.state()->locationId : QString(); }));
     CounterParamsView view;
-    view.loaded = params.has_value();
-    view.posPinUnlock = params && params->posPinUnlock;
-    // The parameters do not yet tell where they came from: until they do,
-    // none counts as the server's word for the current store.
-    view.fromServer = false;
+    // The defaults count as nothing loaded; a reload keeps the last ones.
+    if (!state.value || state.value->source == SystemParamsSource::defaults) return view;
+    view.loaded = true;
+    view.posPinUnlock = state.value->params.posPinUnlock;
+    // Only a settled answer of the server for the store signed in now.
+    view.fromServer = !state.isLoading && !state.error && state.value->fromServer() && !locationId.isEmpty() &&
+                      state.value->locationId == locationId;
     return view;
 });
 
