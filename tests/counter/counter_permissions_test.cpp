@@ -16,7 +16,6 @@
 #include "core/counter/counter_permission_set.h"
 #include "counter/counter_test_support.h"
 #include "data/local/pos_database.h"
-#include "domain/gateway/catalog_extras_gateway.h"
 #include "domain/sale/sale_document.h"
 #include "l10n/app_localizations.h"
 
@@ -93,23 +92,6 @@ TEST(CounterLookupRules, InvoiceAccessAndTheTableSeller) {
     EXPECT_EQ(counterTableSeller(order, std::nullopt, false), (CounterSeller{order.updUser, order.invoiceFullName}));
 }
 
-/// The store's parameters as a server would give them, or a failure.
-class SwitchGateway : public CatalogExtrasGateway {
-public:
-    std::optional<bool> answer;
-    QCoro::Task<std::vector<ProductUnitProduct>> getProductUnits(PosIdentity, QString) override { co_return {}; }
-    QCoro::Task<std::optional<Decimal>> getProductBalance(PosIdentity, QString, QString) override {
-        co_return std::nullopt;
-    }
-    QCoro::Task<SystemParams> getSystemParams(PosIdentity) override {
-        if (!answer) throw std::runtime_error("connection refused");
-        SystemParams params = SystemParams::defaults();
-        params.posPinUnlock = *answer;
-        co_return params;
-    }
-    QCoro::Task<std::vector<StaffUser>> getUsers(QString) override { co_return {}; }
-};
-
 class CounterRegimeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -147,7 +129,7 @@ protected:
 
     QTemporaryDir dir;
     std::shared_ptr<db::PosDatabase> database;
-    std::shared_ptr<SwitchGateway> gateway = std::make_shared<SwitchGateway>();
+    std::shared_ptr<test::SwitchGateway> gateway = std::make_shared<test::SwitchGateway>();
     LoadedSystemParams loaded;
     std::optional<CounterPermissionSet> own = CounterPermissionSet{false, {"Thu ngân"}, {kSell}};
     std::unique_ptr<ProviderContainer> container;

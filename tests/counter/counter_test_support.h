@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/counter/counter_staff_bundle.h"
+#include "domain/gateway/catalog_extras_gateway.h"
 #include "domain/json.h"
 #include "support/fake_event_loop.h"
 
@@ -72,5 +73,22 @@ inline Json bundleJson(const QList<BundlePerson>& people,
 inline CounterStaffBundle bundleOf(const QList<BundlePerson>& people) {
     return *CounterStaffBundle::fromJson(bundleJson(people));
 }
+
+/// The store's parameters as a server would give them, or a failure.
+class SwitchGateway : public CatalogExtrasGateway {
+public:
+    std::optional<bool> answer;
+    QCoro::Task<std::vector<ProductUnitProduct>> getProductUnits(PosIdentity, QString) override { co_return {}; }
+    QCoro::Task<std::optional<Decimal>> getProductBalance(PosIdentity, QString, QString) override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<SystemParams> getSystemParams(PosIdentity) override {
+        if (!answer) throw std::runtime_error("connection refused");
+        SystemParams params = SystemParams::defaults();
+        params.posPinUnlock = *answer;
+        co_return params;
+    }
+    QCoro::Task<std::vector<StaffUser>> getUsers(QString) override { co_return {}; }
+};
 
 }  // namespace vyk::test
