@@ -93,6 +93,24 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return container->read(counterDeviceSessionActiveProvider).state(); }));
     }
 
+    /// The device session kept from the last run, as start-up restores it.
+    std::optional<Session> restoredSession() {
+        std::function<bool()> wanted = [] { return true; };
+        auto restored = test::awaitTask(restoreCounterDeviceSession(*container, container->aliveToken(), wanted),
+                                        std::chrono::seconds(15));
+        return restored.value.value_or(std::nullopt);
+    }
+    /// What the lock screen does at once (fetch the bundle), then a restart
+    /// without the server that comes back from the device session.
+    void fetchBundleAndRestartOffline() {
+        auto synced = test::awaitTask(container->read(counterOfflineDeskProvider)->sync());
+        ASSERT_TRUE(synced.value && *synced.value);
+        store.reset();
+        service.reset();
+        openTerminal();
+        ASSERT_TRUE(restoredSession());
+    }
+
     OfflineAttempt unlockOffline(const std::optional<QString>& pin, const std::optional<QString>& card = {}) {
         auto desk = container->read(counterOfflineDeskProvider);
         auto result = test::awaitTask(desk->attemptOffline(pin, card, DateTime::now()));
@@ -134,19 +152,8 @@ TEST_F(CounterDeviceRestartTest, AManagersDeviceSessionComesBackOfflineAndOpensB
     auto byCard = test::awaitTask(gateway->unlock(kShopId, serial, std::nullopt, kManagerCard));
     EXPECT_TRUE(byCard.value && std::holds_alternative<CounterUnlocked>(*byCard.value));
 
-    // What the lock screen does at once: fetch the bundle.
-    auto synced = test::awaitTask(container->read(counterOfflineDeskProvider)->sync());
-    ASSERT_TRUE(synced.value && *synced.value);
-
-    // Restart without the server.
-    store.reset();
-    service.reset();
-    openTerminal();
-    std::function<bool()> wanted = [] { return true; };
-    auto restored = test::awaitTask(restoreCounterDeviceSession(*container, container->aliveToken(), wanted),
-                                    std::chrono::seconds(15));
-    ASSERT_TRUE(restored.value && *restored.value);
-    EXPECT_EQ((*restored.value)->locationId, kShopId);
+    ASSERT_NO_FATAL_FAILURE(fetchBundleAndRestartOffline());
+    EXPECT_EQ(restoredSession()->locationId, kShopId);
     EXPECT_TRUE(container->read(counterModeProvider));
     // Nobody at the counter after a restart: every protected action is denied.
     EXPECT_EQ(container->read(counterPermissionsProvider), std::optional(CounterPermissionSet{}));
@@ -168,21 +175,10 @@ TEST_F(CounterDeviceRestartTest, AManagersDeviceSessionComesBackOfflineAndOpensB
 
 TEST_F(CounterDeviceRestartTest, FiveWrongPinsLockAcrossARestart) {
     signInManagerIntoTheShop();
-    auto synced = test::awaitTask(container->read(counterOfflineDeskProvider)->sync());
-    ASSERT_TRUE(synced.value && *synced.value);
-    store.reset();
-    service.reset();
-    openTerminal();
-    std::function<bool()> wanted = [] { return true; };
-    auto restored = test::awaitTask(restoreCounterDeviceSession(*container, container->aliveToken(), wanted),
-                                    std::chrono::seconds(15));
-    ASSERT_TRUE(restored.value && *restored.value);
-
+    ASSERT_NO_FATAL_FAILURE(fetchBundleAndRestartOffline());
     for (int i = 0; i < 5; ++i) unlockOffline(QStringLiteral("000000"));
     openTerminal();
-    restored = test::awaitTask(restoreCounterDeviceSession(*container, container->aliveToken(), wanted),
-                               std::chrono::seconds(15));
-    ASSERT_TRUE(restored.value && *restored.value);
+    ASSERT_TRUE(restoredSession());
     const auto locked = unlockOffline(kManagerPin);
     EXPECT_FALSE(locked.match);
     EXPECT_TRUE(OfflineCounterLockout::isLocked(locked.lockout, DateTime::now()));
