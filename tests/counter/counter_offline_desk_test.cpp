@@ -77,7 +77,7 @@ protected:
             ++matches;
             co_return OfflineCounterVerifier::match(bundle, card, now, pin);
         };
-        desk = std::make_unique<CounterOfflineDesk>(std::move(s));
+        desk = std::make_shared<CounterOfflineDesk>(std::move(s));
     }
 
     void storeBundle(const QList<test::BundlePerson>& people) {
@@ -100,7 +100,7 @@ protected:
     std::shared_ptr<MemoryCounterGateway> gateway = std::make_shared<MemoryCounterGateway>();
     std::optional<CounterOperator> counterOperator;
     std::shared_ptr<db::PosDatabase> database;
-    std::unique_ptr<CounterOfflineDesk> desk;
+    std::shared_ptr<CounterOfflineDesk> desk;
     int matches = 0;
     const DateTime now = *DateTime::utc(2030, 1, 2, 9);
 };

@@ -79,6 +79,7 @@ QCoro::Task<std::optional<CounterStaffBundle>> CounterOfflineDesk::loadBundle() 
 }
 
 QCoro::Task<std::optional<CounterStaffBundle>> CounterOfflineDesk::refreshBundle() {
+    auto self = shared_from_this();
     const auto session = storeSession();
     auto gateway = _surroundings.gateway();
     if (!session || !gateway) co_return std::nullopt;
@@ -114,6 +115,7 @@ void CounterOfflineDesk::refreshOperator(const CounterStaffBundle& bundle, const
 }
 
 QCoro::Task<std::optional<CounterStaffBundle>> CounterOfflineDesk::sync() {
+    auto self = shared_from_this();
     std::optional<CounterStaffBundle> bundle;
     try {
         bundle = co_await refreshBundle();
@@ -179,6 +181,7 @@ void CounterOfflineDesk::mirrorOnline(int failCount, std::optional<DateTime> loc
 QCoro::Task<OfflineAttempt> CounterOfflineDesk::attemptOffline(std::optional<QString> pin, std::optional<QString> card,
                                                                DateTime now) {
     auto attempts = _attempts;
+    auto self = shared_from_this();
     const bool byCard = card && !card->isEmpty();
     std::function<QCoro::Task<OfflineAttempt>()> attempt = [this, pin, card, now,
                                                             byCard]() -> QCoro::Task<OfflineAttempt> {
@@ -210,6 +213,7 @@ QString CounterOfflineDesk::newReportId(const QString& serial) const {
 }
 
 QCoro::Task<void> CounterOfflineDesk::flushReports() {
+    auto self = shared_from_this();
     auto flight = _flight;
     if (flight->running) {
         co_await Flight::Wait{*flight};

@@ -44,7 +44,8 @@ struct OfflineAttempt {
 /// Each change of the stored lockout is one synchronous transaction of the
 /// settings table (read, apply, write), so nothing can come between its read
 /// and its write, and it is on disk before the caller hears the outcome.
-class CounterOfflineDesk {
+/// Held by a shared pointer: a running operation keeps the desk alive.
+class CounterOfflineDesk : public std::enable_shared_from_this<CounterOfflineDesk> {
 public:
     using Matcher = std::function<QCoro::Task<OfflineCounterMatch>(
         std::optional<CounterStaffBundle>, std::optional<QString> pin, std::optional<QString> card, DateTime now)>;
