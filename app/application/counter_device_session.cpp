@@ -7,6 +7,7 @@
 #include "application/providers/gateway_providers.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/session_providers.h"
+#include "application/sso_login.h"
 #include "core/counter/counter_device_session_store.h"
 #include "core/counter/counter_device_snapshot.h"
 #include "core/error_handling.h"
@@ -73,12 +74,6 @@ QCoro::Task<bool> switchStillOn(ProviderContainer& container, PosIdentity identi
 }
 
 }  // namespace
-
-QString normalizeApiBase(const QString& base) {
-    QString text = base.trimmed();
-    while (text.endsWith(u'/')) text.chop(1);
-    return text;
-}
 
 void saveCounterDeviceSession(ProviderContainer& container, const Session& session) {
     const auto token = container.read(authTokenProvider).state();

@@ -16,9 +16,6 @@ namespace vyk {
 
 class ProviderContainer;
 
-/// Trailing blanks and "/" do not make another server.
-QString normalizeApiBase(const QString& base);
-
 /// Keeps the sign-in of a counter-mode store in secure storage so that a
 /// restart needs no password: only with a bearer token, sign-in on the
 /// current API and a store. Runs in the background; a failure is logged.

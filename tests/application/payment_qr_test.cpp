@@ -2,6 +2,9 @@
 // settings, the poll controller's phases and the claim of a paid intent.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include "application/catalog_extras_fixture.h"
 #include "application/payment_qr/payment_qr_poll_controller.h"
 #include "application/payment_qr/payment_qr_services.h"
@@ -141,6 +144,20 @@ TEST_F(PaymentQrTest, PollingFollowsTheServerUntilPaid) {
     EXPECT_EQ(polls(intent), 2);
 }
 
+TEST_F(PaymentQrTest, TheTimerPollsEveryTwoSecondsUntilPaid) {
+    const PaymentQrIntent intent = openIntent();
+    ASSERT_TRUE(store->payIntent(intent.intentId));
+    PaymentQrPollController controller(qr, intent);
+    QEventLoop loop;
+    QObject::connect(&controller, &PaymentQrPollController::changed, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    controller.start();
+    loop.exec();
+    EXPECT_EQ(controller.state().phase, PaymentQrPollPhase::paid);
+    EXPECT_FALSE(controller.isPolling());
+    EXPECT_EQ(polls(intent), 1);
+}
+
 TEST_F(PaymentQrTest, DeadlinesFromTheIntentOrNineHundredSeconds) {
     PaymentQrIntent intent = openIntent();
     ASSERT_TRUE(intent.expiresAt);
@@ -224,6 +241,13 @@ TEST_F(PaymentQrTest, AnAnswerAfterDisposeChangesNothing) {
     EXPECT_EQ(controller->state().phase, PaymentQrPollPhase::waiting);
     EXPECT_EQ(controller->state().consecutiveErrors, 0);
     EXPECT_EQ(changes, 0);
+
+    // The dialog may also delete its controller while a poll runs.
+    auto gone = follow(intent);
+    service.enqueue("GET", intentPath(intent), FakeReply::json(Json::object(), 500).withDelay(200));
+    auto late = gone->tick();
+    gone.reset();
+    EXPECT_TRUE(awaitTask(completed(std::move(late))).finished);
 }
 
 TEST_F(PaymentQrTest, ClaimsStopOnRefusalsAndRetryNetworkFailures) {

@@ -232,6 +232,13 @@ TEST_F(StockChecksTest, TheGuardRefusesThroughTheProvidedChecks) {
     result = awaitTask(checks->stockBlockingBalance(QStringLiteral("1"), {}, Decimal(500), kBeer, {}, std::nullopt));
     EXPECT_EQ(*result.value, std::nullopt);
     EXPECT_EQ(log.count(QStringLiteral("http"), QStringLiteral("product balance load failed")), 1);
+
+    // After a master-data pull every balance asked for loads anew.
+    ASSERT_TRUE(awaitTask(container->future(productBalanceProvider(kBeer))).value);
+    const int before = balanceCalls();
+    invalidateProductBalances(*container);
+    EXPECT_EQ(*awaitTask(container->future(productBalanceProvider(kBeer))).value, std::optional<Decimal>(Decimal(197)));
+    EXPECT_EQ(balanceCalls(), before + 1);
 }
 
 }  // namespace

@@ -94,6 +94,19 @@ TEST_F(SystemParamsLoaderTest, ASaleDecisionReloadsOnlyWhenTheLastLoadIsOldOrFor
     EXPECT_EQ(configCalls(), 4);
 }
 
+TEST_F(SystemParamsLoaderTest, AFreshLoadForANewStoreIsWaitedForNotAnsweredWithTheOldStores) {
+    openStore();
+    ASSERT_EQ(params().params.sellPrintNumber, 1);
+    SystemParams restaurant;
+    restaurant.sellPrintNumber = 7;
+    database->setSetting(QStringLiteral("systemParams.cache.") + kRestaurant, json::dumpString(restaurant.toJson()));
+    service.enqueue("GET", QStringLiteral("/api/config"), FakeReply::json(Json::object(), 500).withDelay(200));
+    openStore(kRestaurant);  // the load starts now: its clock is fresh
+    const auto decided = forSale(30s);
+    ASSERT_TRUE(decided);
+    EXPECT_EQ(decided->sellPrintNumber, 7);
+}
+
 TEST_F(SystemParamsLoaderTest, TheAgeIsMeasuredOnTheMonotonicClockOnly) {
     // The wall clock plays no part: only the monotonic source moves the age,
     // so a wall clock set back cannot keep a load fresh.

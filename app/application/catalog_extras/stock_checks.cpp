@@ -1,5 +1,6 @@
 #include "application/catalog_extras/stock_checks.h"
 
+#include <QSet>
 #include <algorithm>
 
 #include "application/catalog_extras/system_params_loader.h"
@@ -34,6 +35,12 @@ QCoro::Task<std::optional<Decimal>> loadBalance(Ref ref, QString productId) {
                   exceptionText(std::current_exception()));
     }
     co_return std::nullopt;
+}
+
+/// The product ids the balance family has members for.
+QSet<QString>& balanceProductIds() {
+    static QSet<QString> ids;
+    return ids;
 }
 
 QString shortageText(const QString& name, const Decimal& balance) {
@@ -93,9 +100,17 @@ private:
 
 const Family<QString, AsyncCell<std::optional<Decimal>>> productBalanceProvider(
     "productBalanceProvider", [](std::string name, const QString& productId) {
+        balanceProductIds().insert(productId);
         return std::make_unique<AsyncCell<std::optional<Decimal>>>(
             std::move(name), [productId](Ref ref) { return loadBalance(std::move(ref), productId); });
     });
+
+void invalidateProductBalances(ProviderContainer& container) {
+    for (const QString& productId : balanceProductIds()) {
+        const auto& cell = productBalanceProvider(productId);
+        if (container.exists(cell)) container.invalidate(cell);
+    }
+}
 
 QCoro::Task<std::optional<Decimal>> freshProductBalance(ProviderContainer& container, QString productId) {
     const auto& cell = productBalanceProvider(productId);

@@ -23,6 +23,9 @@ struct SaleLine;
 /// be reached (logged).
 extern const Family<QString, AsyncCell<std::optional<Decimal>>> productBalanceProvider;
 
+/// Marks every product balance asked for so far stale (after a master-data pull).
+void invalidateProductBalances(ProviderContainer& container);
+
 /// Reloads the product's balance and waits for it, so each check sees a fresh
 /// server figure.
 QCoro::Task<std::optional<Decimal>> freshProductBalance(ProviderContainer& container, QString productId);

@@ -117,12 +117,18 @@ const SystemParams& paramsOrDefaults(const AsyncState<LoadedSystemParams>& state
 QCoro::Task<std::optional<SystemParams>> refreshSystemParamsForSale(ProviderContainer& container,
                                                                     std::chrono::milliseconds maxAge) {
     const auto alive = container.aliveToken();
-    const std::optional<SystemParams> before = loadedSystemParams(container.read(systemParamsProvider));
+    const auto& state = container.read(systemParamsProvider);
+    const std::optional<SystemParams> before = loadedSystemParams(state);
     const auto& session = container.read(sessionProvider).state();
     const QString locationId = session ? session->locationId : QString();
-    if (container.read(systemParamsFetchClockProvider)->isFresh(locationId, maxAge)) co_return before;
-
-    container.invalidate(systemParamsProvider);
+    // While a new store's parameters load, the held ones are the old store's:
+    // they never decide for the new one, the running load is waited for.
+    const bool heldForStore = !state.value || state.value->locationId == locationId;
+    if (container.read(systemParamsFetchClockProvider)->isFresh(locationId, maxAge)) {
+        if (heldForStore) co_return before;
+    } else {
+        container.invalidate(systemParamsProvider);
+    }
     std::optional<LoadedSystemParams> reloaded;
     QString failure = QStringLiteral("no answer within 3 s");
     try {
@@ -133,9 +139,10 @@ QCoro::Task<std::optional<SystemParams>> refreshSystemParamsForSale(ProviderCont
     }
     if (reloaded) co_return reloaded->params;
     log::warn(QStringLiteral("http"), QStringLiteral("system params refresh at sale time failed"), failure);
-    if (!alive.lock()) co_return before;
-    const auto current = loadedSystemParams(container.read(systemParamsProvider));
-    co_return current ? current : before;
+    if (!alive.lock()) co_return heldForStore ? before : std::nullopt;
+    const auto& current = container.read(systemParamsProvider);
+    if (current.value && current.value->locationId == locationId) co_return current.value->params;
+    co_return heldForStore ? before : std::nullopt;
 }
 
 std::int64_t invoiceCopies(ProviderContainer& container) {

@@ -1,7 +1,9 @@
 #include "application/providers/shell_providers.h"
 
 #include "application/providers/counter_providers.h"
+#include "application/designed_templates.h"
 #include "application/providers/master_data_providers.h"
+#include "application/sso_login.h"
 
 #include <QCoro/QCoroTask>
 
@@ -67,6 +69,8 @@ const Cell<std::shared_ptr<ShellNeighbours>> shellNeighboursProvider("shellNeigh
     // neighbours still do nothing until their services exist.
     installMasterDataHooks(*hooks, ref.container());
     installCounterHooks(*hooks, ref.container());
+    installSsoLoginHooks(*hooks, ref.container());
+    installDesignedTemplateHooks(*hooks, ref.container());
     return hooks;
 });
 
