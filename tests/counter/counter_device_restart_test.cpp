@@ -41,6 +41,7 @@ const QString kManagerId = QStringLiteral("2024120500020000002");
 // Distinctive, so that any trace of them in the log is found.
 const QString kManagerPin = QStringLiteral("482917");
 const QString kManagerCard = QStringLiteral("CARDQX7731");
+const QString kWrongPin = QStringLiteral("735190");
 
 class CounterDeviceRestartTest : public ::testing::Test {
 protected:
@@ -149,6 +150,9 @@ TEST_F(CounterDeviceRestartTest, AManagersDeviceSessionComesBackOfflineAndOpensB
     auto online = test::awaitTask(gateway->unlock(kShopId, serial, kManagerPin, std::nullopt));
     ASSERT_TRUE(online.value);
     EXPECT_TRUE(std::holds_alternative<CounterUnlocked>(*online.value));
+    // A refused PIN is logged by the request log: the reply, never the PIN.
+    auto wrong = test::awaitTask(gateway->unlock(kShopId, serial, kWrongPin, std::nullopt));
+    EXPECT_TRUE(wrong.value && std::holds_alternative<CounterPinInvalid>(*wrong.value));
     auto byCard = test::awaitTask(gateway->unlock(kShopId, serial, std::nullopt, kManagerCard));
     EXPECT_TRUE(byCard.value && std::holds_alternative<CounterUnlocked>(*byCard.value));
 
@@ -167,8 +171,13 @@ TEST_F(CounterDeviceRestartTest, AManagersDeviceSessionComesBackOfflineAndOpensB
         unlockOffline(std::nullopt, QStringLiteral(";") + kManagerCard.toLower() + QStringLiteral("?"));
     EXPECT_TRUE(bySwipe.match && std::holds_alternative<OfflineMatched>(*bySwipe.match));
 
-    for (const QString& line : logLines()) {
+    const QStringList lines = logLines();
+    // The refused unlock did reach the request log.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const QString& line) { return line.contains(QStringLiteral("counter/unlock")); }));
+    for (const QString& line : lines) {
         EXPECT_FALSE(line.contains(kManagerPin)) << line.toStdString();
+        EXPECT_FALSE(line.contains(kWrongPin)) << line.toStdString();
         EXPECT_FALSE(line.contains(kManagerCard, Qt::CaseInsensitive)) << line.toStdString();
     }
 }
