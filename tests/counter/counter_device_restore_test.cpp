@@ -18,7 +18,7 @@
 #include "core/counter/counter_device_session_store.h"
 #include "core/counter/counter_device_snapshot.h"
 #include "core/counter/counter_secure_store.h"
-#include "counter/counter_test_support.h"
+#include "counter/counter_container_fixture.h"
 #include "data/local/pos_database.h"
 #include "data/remote/api_config.h"
 #include "domain/secure/memory_secure_storage.h"
@@ -29,16 +29,10 @@ namespace {
 
 const QString kBase = QStringLiteral("https://api.example.vn/api/");
 
-class CounterDeviceRestoreTest : public ::testing::Test {
+class CounterDeviceRestoreTest : public test::CounterContainerTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            databaseProvider.overrideWithValue(database),
-            catalogExtrasGatewayProvider.overrideWithValue(gateway),
-            counterSecureStorageProvider.overrideWithValue(keyring),
-        });
+        ASSERT_NO_FATAL_FAILURE(openContainer());
         ApiConfig config = ApiConfig::defaults();
         config.v3BaseUrl = kBase;
         container->read(apiConfigProvider).setState(config);
@@ -68,12 +62,7 @@ protected:
         EXPECT_TRUE(keyring->entries().isEmpty()) << keyring->entries().keys().join(u',').toStdString();
     }
 
-    QTemporaryDir dir;
-    std::shared_ptr<db::PosDatabase> database;
-    std::shared_ptr<test::SwitchGateway> gateway = std::make_shared<test::SwitchGateway>();
-    std::shared_ptr<MemorySecureStorage> keyring = std::make_shared<MemorySecureStorage>();
     CounterDeviceSnapshot snapshot;
-    std::unique_ptr<ProviderContainer> container;
 };
 
 TEST_F(CounterDeviceRestoreTest, TheSameServerBringsTheSessionBackAndAnUnreachableOneKeepsIt) {

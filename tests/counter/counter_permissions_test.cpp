@@ -14,7 +14,7 @@
 #include "application/providers/shell_providers.h"
 #include "core/counter/counter_lookup_rules.h"
 #include "core/counter/counter_permission_set.h"
-#include "counter/counter_test_support.h"
+#include "counter/counter_container_fixture.h"
 #include "data/local/pos_database.h"
 #include "domain/sale/sale_document.h"
 #include "l10n/app_localizations.h"
@@ -92,14 +92,10 @@ TEST(CounterLookupRules, InvoiceAccessAndTheTableSeller) {
     EXPECT_EQ(counterTableSeller(order, std::nullopt, false), (CounterSeller{order.updUser, order.invoiceFullName}));
 }
 
-class CounterRegimeTest : public ::testing::Test {
+class CounterRegimeTest : public test::CounterContainerTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            databaseProvider.overrideWithValue(database),
-            catalogExtrasGatewayProvider.overrideWithValue(gateway),
+        std::vector<Override> overrides{
             systemParamsProvider.overrideWith([this](Ref) -> QCoro::Task<LoadedSystemParams> {
                 auto copy = loaded;  // co_return would move from the member
                 co_return copy;
@@ -108,7 +104,8 @@ protected:
                 auto copy = own;  // co_return would move from the member
                 co_return copy;
             }),
-        });
+        };
+        ASSERT_NO_FATAL_FAILURE(openContainer(std::move(overrides)));
         Session session;
         session.accountId = QStringLiteral("ACC");
         session.userId = QStringLiteral("9");
@@ -127,12 +124,8 @@ protected:
         test::awaitTask(container->future(systemParamsProvider));
     }
 
-    QTemporaryDir dir;
-    std::shared_ptr<db::PosDatabase> database;
-    std::shared_ptr<test::SwitchGateway> gateway = std::make_shared<test::SwitchGateway>();
     LoadedSystemParams loaded;
     std::optional<CounterPermissionSet> own = CounterPermissionSet{false, {"Thu ngân"}, {kSell}};
-    std::unique_ptr<ProviderContainer> container;
 };
 
 TEST_F(CounterRegimeTest, TheTwoSwitchesGiveThreeRegimes) {
