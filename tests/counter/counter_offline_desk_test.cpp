@@ -21,36 +21,6 @@ namespace {
 using test::awaitDone;
 using test::awaitTask;
 
-/// The server side in memory: reports by id, a bundle, or no network at all.
-class MemoryCounterGateway : public CounterGateway {
-public:
-    bool offline = false;
-    std::optional<CounterStaffBundle> bundle;
-    QStringList reportIds;
-    QList<int> reportSizes;
-
-    QCoro::Task<CounterUnlockResult> unlock(QString, QString, std::optional<QString>, std::optional<QString>) override {
-        co_return CounterRejected{QStringLiteral("unused")};
-    }
-    QCoro::Task<CounterUnlockResult> setNewPin(QString, QString, QString, QString, QString) override {
-        co_return CounterRejected{QStringLiteral("unused")};
-    }
-    QCoro::Task<QStringList> forgotPin(QString, QString, QString) override { co_return QStringList(); }
-    QCoro::Task<QList<CounterStaff>> staff(QString, QString) override { co_return QList<CounterStaff>(); }
-    QCoro::Task<CounterStaffBundle> staffBundle(QString, QString) override {
-        if (offline) throw CounterOffline();
-        if (!bundle) throw CounterRequestFailed(QStringLiteral("invalid_response"));
-        co_return *bundle;
-    }
-    QCoro::Task<int> offlineReport(QList<CounterOfflineEvent> events, QString, QString, QString reportId) override {
-        if (offline) throw CounterOffline();
-        reportIds.append(reportId);
-        reportSizes.append(int(events.size()));
-        co_return int(events.size());
-    }
-    QCoro::Task<CounterPermissionSet> myPermissions(QString) override { co_return CounterPermissionSet{}; }
-};
-
 class CounterOfflineDeskTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -97,7 +67,7 @@ protected:
     std::optional<Session> currentSession;
     std::shared_ptr<MemorySecureStorage> storage = std::make_shared<MemorySecureStorage>();
     std::shared_ptr<CounterSecureStore> secure = std::make_shared<CounterSecureStore>(storage);
-    std::shared_ptr<MemoryCounterGateway> gateway = std::make_shared<MemoryCounterGateway>();
+    std::shared_ptr<test::MemoryCounterGateway> gateway = std::make_shared<test::MemoryCounterGateway>();
     std::optional<CounterOperator> counterOperator;
     std::shared_ptr<db::PosDatabase> database;
     std::shared_ptr<CounterOfflineDesk> desk;

@@ -18,6 +18,7 @@
 #include "data/local/pos_database.h"
 #include "domain/sale/sale_document.h"
 #include "l10n/app_localizations.h"
+#include "widgets/kit_test_support.h"
 
 namespace vyk {
 namespace {
@@ -174,6 +175,47 @@ TEST_F(CounterRegimeTest, ADeviceSessionKeepsCounterModeUntilTheServerSaysOff) {
     setParams(true, SystemParamsSource::cache);
     EXPECT_TRUE(container->read(counterModeProvider));
     EXPECT_FALSE(container->read(counterParamsViewProvider).fromServer);
+}
+
+TEST_F(CounterRegimeTest, APasswordUserBecomesTheOperatorWithTheirOwnRights) {
+    auto counterGateway = std::make_shared<test::MemoryCounterGateway>();
+    container = nullptr;
+    std::vector<Override> overrides{counterGatewayProvider.overrideWithValue(counterGateway)};
+    ASSERT_NO_FATAL_FAILURE(openContainer(std::move(overrides)));
+    auto hooks = ShellNeighbours::inert();
+    installCounterHooks(*hooks, *container);
+    Session session;
+    session.accountId = QStringLiteral("ACC");
+    session.userId = QStringLiteral("9");
+    session.username = QStringLiteral("quanly");
+    session.locationId = QStringLiteral("L1");
+    session.userType = QStringLiteral("2");
+
+    struct Case {
+        const char* name;
+        QString userType;
+        std::optional<CounterPermissionSet> reply;
+        QStringList roles;
+        int keys;
+    };
+    const std::vector<Case> cases{
+        {"owner by the reply, empty list", "2", CounterPermissionSet{true, {"Chủ"}, {}}, {"Chủ"}, 8},
+        {"manager", "2", CounterPermissionSet{false, {"Quản lý"}, {kSell, kReturn}}, {"Quản lý"}, 2},
+        {"reply failed", "2", std::nullopt, {}, 0},
+        {"owner by user type, reply failed", "1", std::nullopt, {}, 8},
+    };
+    for (const Case& c : cases) {
+        counterGateway->permissions = c.reply;
+        session.userType = c.userType;
+        container->read(sessionProvider).set(session);
+        container->read(counterOperatorNotifierProvider).clear();
+        hooks->setPasswordUserAsOperator(session);
+        ASSERT_TRUE(test::waitUntil([&] { return container->read(counterOperatorProvider).has_value(); })) << c.name;
+        const CounterOperator person = *container->read(counterOperatorProvider);
+        EXPECT_EQ(person.userId, QStringLiteral("9")) << c.name;
+        EXPECT_EQ(person.roleNames, c.roles) << c.name;
+        EXPECT_EQ(person.keys.size(), c.keys) << c.name;
+    }
 }
 
 TEST_F(CounterRegimeTest, TheStoreSwitchAnswersOnOffOrUnknown) {

@@ -9,6 +9,7 @@
 #include <QPasswordDigestor>
 #include <nlohmann/json.hpp>
 
+#include "domain/counter/counter_gateway.h"
 #include "domain/counter/counter_staff_bundle.h"
 #include "domain/gateway/catalog_extras_gateway.h"
 #include "domain/json.h"
@@ -89,6 +90,42 @@ public:
         co_return params;
     }
     QCoro::Task<std::vector<StaffUser>> getUsers(QString) override { co_return {}; }
+};
+
+/// The server side in memory: reports by id, a bundle, or no network at all.
+class MemoryCounterGateway : public CounterGateway {
+public:
+    bool offline = false;
+    std::optional<CounterStaffBundle> bundle;
+    QStringList reportIds;
+    QList<int> reportSizes;
+
+    QCoro::Task<CounterUnlockResult> unlock(QString, QString, std::optional<QString>, std::optional<QString>) override {
+        co_return CounterRejected{QStringLiteral("unused")};
+    }
+    QCoro::Task<CounterUnlockResult> setNewPin(QString, QString, QString, QString, QString) override {
+        co_return CounterRejected{QStringLiteral("unused")};
+    }
+    QCoro::Task<QStringList> forgotPin(QString, QString, QString) override { co_return QStringList(); }
+    QCoro::Task<QList<CounterStaff>> staff(QString, QString) override { co_return QList<CounterStaff>(); }
+    QCoro::Task<CounterStaffBundle> staffBundle(QString, QString) override {
+        if (offline) throw CounterOffline();
+        if (!bundle) throw CounterRequestFailed(QStringLiteral("invalid_response"));
+        co_return *bundle;
+    }
+    QCoro::Task<int> offlineReport(QList<CounterOfflineEvent> events, QString, QString, QString reportId) override {
+        if (offline) throw CounterOffline();
+        reportIds.append(reportId);
+        reportSizes.append(int(events.size()));
+        co_return int(events.size());
+    }
+    /// The signed-in user's own set; none fails as a refusal.
+    std::optional<CounterPermissionSet> permissions;
+    QCoro::Task<CounterPermissionSet> myPermissions(QString) override {
+        if (!permissions) throw CounterRequestFailed(QStringLiteral("error_permission_denied"));
+        auto copy = *permissions;
+        co_return copy;
+    }
 };
 
 }  // namespace vyk::test
