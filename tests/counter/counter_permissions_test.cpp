@@ -14,6 +14,7 @@
 #include "application/providers/shell_providers.h"
 #include "core/counter/counter_lookup_rules.h"
 #include "core/counter/counter_permission_set.h"
+#include "core/counter/counter_table_seller.h"
 #include "counter/counter_container_fixture.h"
 #include "data/local/pos_database.h"
 #include "domain/sale/sale_document.h"
@@ -88,9 +89,10 @@ TEST(CounterLookupRules, InvoiceAccessAndTheTableSeller) {
     order.updUser = QStringLiteral("picked");
     order.invoiceFullName = QStringLiteral("Picked Name");
     const CounterOperator noId{QString(), QStringLiteral("tn"), QString(), {}, {}};
-    EXPECT_EQ(counterTableSeller(order, noId, false), (CounterSeller{QStringLiteral("tn"), QStringLiteral("tn")}));
-    EXPECT_EQ(counterTableSeller(order, noId, true), (CounterSeller{order.updUser, order.invoiceFullName}));
-    EXPECT_EQ(counterTableSeller(order, std::nullopt, false), (CounterSeller{order.updUser, order.invoiceFullName}));
+    using Seller = std::pair<std::optional<QString>, std::optional<QString>>;
+    EXPECT_EQ(counterTableSeller(order, noId, false), (Seller{QStringLiteral("tn"), QStringLiteral("tn")}));
+    EXPECT_EQ(counterTableSeller(order, noId, true), (Seller{order.updUser, order.invoiceFullName}));
+    EXPECT_EQ(counterTableSeller(order, std::nullopt, false), (Seller{order.updUser, order.invoiceFullName}));
 }
 
 class CounterRegimeTest : public test::CounterContainerTest {
