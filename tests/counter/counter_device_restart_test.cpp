@@ -182,6 +182,24 @@ TEST_F(CounterDeviceRestartTest, AManagersDeviceSessionComesBackOfflineAndOpensB
     }
 }
 
+TEST_F(CounterDeviceRestartTest, OfflineReportsReachTheStoreOnceUnderTheirIds) {
+    signInManagerIntoTheShop();
+    auto desk = container->read(counterOfflineDeskProvider);
+    for (const char* kind : {"fail", "success"}) desk->recordOffline(QLatin1String(kind), DateTime::now());
+    ASSERT_TRUE(test::awaitDone(desk->flushReports()));
+    ASSERT_EQ(store->counterReports().size(), 1);
+    EXPECT_EQ(store->counterReports().begin().value(), 2);
+    EXPECT_TRUE(desk->loadLockout().pending.isEmpty());
+
+    // A report sent again under its id (its answer was lost) is counted once.
+    auto gateway = container->read(counterGatewayProvider);
+    const QString id = store->counterReports().begin().key();
+    const QList<CounterOfflineEvent> events{{QStringLiteral("fail"), DateTime::now()}};
+    auto again = test::awaitTask(gateway->offlineReport(events, kShopId, counterPosSerial(*container), id));
+    EXPECT_EQ(again.value, 0);
+    EXPECT_EQ(store->counterReports().value(id), 2);
+}
+
 TEST_F(CounterDeviceRestartTest, FiveWrongPinsLockAcrossARestart) {
     signInManagerIntoTheShop();
     ASSERT_NO_FATAL_FAILURE(fetchBundleAndRestartOffline());
