@@ -18,3 +18,5 @@ find_package(QuaZip-Qt6 REQUIRED)
 pkg_check_modules(MICROHTTPD REQUIRED IMPORTED_TARGET libmicrohttpd)
 # gzip bodies of the legacy service.
 find_package(ZLIB REQUIRED)
+# The counter lock keeps its device session and staff bundle in the keyring.
+find_package(Qt6Keychain REQUIRED)

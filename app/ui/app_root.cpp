@@ -18,10 +18,12 @@
 
 #include "application/backend_arguments.h"
 #include "application/counter_resume.h"
+#include "application/providers/counter_providers.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
 #include "application/providers/shell_providers.h"
+#include "application/root_navigation.h"
 #include "application/sso_login.h"
 #include "core/app_fonts.h"
 #include "core/app_log.h"
@@ -224,6 +226,15 @@ void AppRoot::buildRouter(const QString& firstRoute) {
     _fullscreen = new AppFullscreen(*_router, window);
     _router->go(firstRoute);
     if (isVisible()) _router->observeDialogs(this->window());
+    container.read(rootNavigationProvider)->mount([router = QPointer<AppRouter>(_router)](const QString& location) {
+        if (router) router->go(location);
+    });
+    try {
+        // The counter device keeper lives for the whole run.
+        container.read(counterDeviceKeeperProvider);
+    } catch (...) {
+        AppLog::warn(kBootTag, QStringLiteral("counter keeper start failed"), exceptionText(std::current_exception()));
+    }
 }
 
 void AppRoot::watchSession() {

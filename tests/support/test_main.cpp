@@ -11,6 +11,9 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("TZ", "Asia/Ho_Chi_Minh", 1);
     tzset();
+    // No test may reach the user's keyring: the session bus leads nowhere, so
+    // the keychain fails unless a test brings a storage of its own.
+    setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vyk-test-bus", 1);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();

@@ -1,5 +1,7 @@
 #include "application/providers/cart_providers.h"
 
+#include "application/providers/counter_providers.h"
+
 #include "application/container/async_cell.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"
@@ -69,8 +71,8 @@ CurrentSale::Services servicesOf(ProviderContainer& container) {
 
 }  // namespace
 
-const Cell<std::optional<CounterOperator>> counterOperatorProvider("counterOperatorProvider", [](const Ref&) {
-    return std::optional<CounterOperator>();
+const Cell<std::optional<CounterOperator>> counterOperatorProvider("counterOperatorProvider", [](const Ref& ref) {
+    return ref.watch(counterOperatorNotifierProvider).state();
 });
 
 const NotifierCell<DefaultCustomer> defaultCustomerProvider(

@@ -13,7 +13,7 @@
 
 namespace vyk {
 
-/// The person at the counter; none until the counter lock is wired.
+/// The person at the counter, or none.
 extern const Cell<std::optional<CounterOperator>> counterOperatorProvider;
 /// The walk-in customer of the account; rebuilt when the account changes.
 extern const NotifierCell<DefaultCustomer> defaultCustomerProvider;

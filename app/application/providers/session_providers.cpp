@@ -1,5 +1,6 @@
 #include "application/providers/session_providers.h"
 
+#include "application/providers/counter_providers.h"
 #include "application/providers/http_providers.h"
 #include "data/remote/auth_interceptor.h"
 #include "data/remote/auth_token_notifier.h"
@@ -36,9 +37,28 @@ const Family<Permission, Cell<bool>> canProvider("canProvider", [](std::string n
 });
 
 const Cell<std::optional<CounterPermissionSet>> counterPermissionsProvider(
-    "counterPermissionsProvider", [](const Ref&) { return std::optional<CounterPermissionSet>(); });
+    "counterPermissionsProvider", [](const Ref& ref) -> std::optional<CounterPermissionSet> {
+        if (!ref.watch(rolePermFeatureProvider).state()) return std::nullopt;
+        if (ref.watch(counterModeProvider)) {
+            // Nobody at the counter: the empty set denies every protected action.
+            const auto& person = ref.watch(counterOperatorNotifierProvider).state();
+            return person ? person->permissions() : CounterPermissionSet{};
+        }
+        const auto& own = ref.watch(myCounterPermissionsProvider);
+        if (own.isLoading || !own.value) return std::nullopt;
+        return *own.value;
+    });
 
-const Cell<bool> counterModeProvider("counterModeProvider", [](const Ref&) { return false; });
+const Cell<bool> counterModeProvider("counterModeProvider", [](const Ref& ref) {
+    if (!ref.watch(rolePermFeatureProvider).state()) return false;
+    const CounterParamsView params = ref.watch(counterParamsViewProvider);
+    // A device session keeps counter mode until the server itself says off for
+    // this store: else an operator unlocking meanwhile would act with the
+    // manager's own rights.
+    if (ref.watch(counterDeviceSessionActiveProvider).state())
+        return !(params.loaded && params.fromServer && !params.posPinUnlock);
+    return params.loaded && params.posPinUnlock;
+});
 
 const SystemParams& paramsOrDefaults(const std::optional<SystemParams>& params) {
     return params ? *params : SystemParams::defaults();

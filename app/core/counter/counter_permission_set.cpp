@@ -8,41 +8,70 @@ namespace {
 
 struct KeyTexts {
     const char* key;
-    QString name[2];  // vi, en (French shows the English)
-    QString verb[2];
+    QString name[3];  // vi, en, fr
+    QString verb[3];
 };
 
+// In the order of the full list an owner carries.
 const std::vector<KeyTexts>& keyTexts() {
     static const std::vector<KeyTexts> table{
         {"counter.sell",
-         {QStringLiteral("Bán hàng và thu tiền"), QStringLiteral("Sell and take payment")},
-         {QStringLiteral("thu tiền"), QStringLiteral("take payment")}},
+         {QStringLiteral("Bán hàng và thu tiền"), QStringLiteral("Sell and take payment"),
+          QStringLiteral("Vendre et encaisser")},
+         {QStringLiteral("thu tiền"), QStringLiteral("take payment"), QStringLiteral("encaisser")}},
         {"counter.discount",
-         {QStringLiteral("Giảm giá trên hoá đơn"), QStringLiteral("Discount on invoice")},
-         {QStringLiteral("giảm giá"), QStringLiteral("apply the discount")}},
+         {QStringLiteral("Giảm giá trên hoá đơn"), QStringLiteral("Discount on invoice"),
+          QStringLiteral("Remise sur facture")},
+         {QStringLiteral("giảm giá"), QStringLiteral("apply the discount"), QStringLiteral("appliquer la remise")}},
         {"counter.edit_price",
-         {QStringLiteral("Sửa giá dòng"), QStringLiteral("Edit line price")},
-         {QStringLiteral("sửa giá"), QStringLiteral("edit the price")}},
+         {QStringLiteral("Sửa giá bán trên dòng"), QStringLiteral("Edit line price"),
+          QStringLiteral("Modifier le prix de la ligne")},
+         {QStringLiteral("sửa giá"), QStringLiteral("edit the price"), QStringLiteral("modifier le prix")}},
         {"counter.void_draft",
-         {QStringLiteral("Huỷ đơn đang làm"), QStringLiteral("Cancel current order")},
-         {QStringLiteral("huỷ đơn"), QStringLiteral("cancel the order")}},
+         {QStringLiteral("Huỷ đơn đang lập"), QStringLiteral("Cancel current order"),
+          QStringLiteral("Annuler la commande en cours")},
+         {QStringLiteral("huỷ đơn"), QStringLiteral("cancel the order"), QStringLiteral("annuler la commande")}},
         {"counter.return",
-         {QStringLiteral("Trả hàng"), QStringLiteral("Returns")},
-         {QStringLiteral("nhận trả hàng"), QStringLiteral("accept the return")}},
+         {QStringLiteral("Trả hàng"), QStringLiteral("Returns"), QStringLiteral("Retours")},
+         {QStringLiteral("nhận trả hàng"), QStringLiteral("accept the return"), QStringLiteral("accepter le retour")}},
         {"counter.open_drawer",
-         {QStringLiteral("Mở két không bán"), QStringLiteral("Open drawer without sale")},
-         {QStringLiteral("mở két"), QStringLiteral("open the drawer")}},
+         {QStringLiteral("Mở két không bán"), QStringLiteral("Open drawer without sale"),
+          QStringLiteral("Ouvrir le tiroir sans vente")},
+         {QStringLiteral("mở két"), QStringLiteral("open the drawer"), QStringLiteral("ouvrir le tiroir")}},
         {"counter.view_others",
-         {QStringLiteral("Xem hoá đơn của nhân viên khác"), QStringLiteral("View other staff's invoices")},
-         {QStringLiteral("xem hoá đơn"), QStringLiteral("view the invoices")}},
+         {QStringLiteral("Xem hoá đơn của nhân viên khác"), QStringLiteral("View other staff's invoices"),
+          QStringLiteral("Voir les factures des autres employés")},
+         {QStringLiteral("xem hoá đơn"), QStringLiteral("view the invoices"), QStringLiteral("voir les factures")}},
         {"counter.close_session",
-         {QStringLiteral("Đóng ca"), QStringLiteral("Close shift")},
-         {QStringLiteral("đóng ca"), QStringLiteral("close the shift")}},
+         {QStringLiteral("Kết ca"), QStringLiteral("Close shift"), QStringLiteral("Clôturer la caisse")},
+         {QStringLiteral("kết ca"), QStringLiteral("close the shift"), QStringLiteral("clôturer la caisse")}},
     };
     return table;
 }
 
+const KeyTexts* textsOf(const QString& key) {
+    for (const auto& entry : keyTexts())
+        if (key == QLatin1String(entry.key)) return &entry;
+    return nullptr;
+}
+
 }  // namespace
+
+QStringList allCounterKeys() {
+    QStringList keys;
+    for (const auto& entry : keyTexts()) keys.append(QLatin1String(entry.key));
+    return keys;
+}
+
+QString counterPermissionName(const QString& key, const AppLocalizations& l10n) {
+    const KeyTexts* texts = textsOf(key);
+    return texts ? l10n.pick(texts->name[0], texts->name[1], texts->name[2]) : key;
+}
+
+QString counterVerb(const QString& key, const AppLocalizations& l10n) {
+    const KeyTexts* texts = textsOf(key);
+    return texts ? l10n.pick(texts->verb[0], texts->verb[1], texts->verb[2]) : key;
+}
 
 CounterVerdict counterVerdict(const CounterPermissionSet& set, const QString& key, const SystemParams& params) {
     if (!set.can(key)) return CounterVerdict::deniedByRole;
@@ -52,14 +81,8 @@ CounterVerdict counterVerdict(const CounterPermissionSet& set, const QString& ke
 
 QString counterDeniedMessage(const QStringList& roleNames, const QString& key, const AppLocalizations& l10n,
                              bool counterMode) {
-    QString name = key;
-    QString verb = key;
-    for (const auto& entry : keyTexts()) {
-        if (key == QLatin1String(entry.key)) {
-            name = l10n.pick(entry.name[0], entry.name[1]);
-            verb = l10n.pick(entry.verb[0], entry.verb[1]);
-        }
-    }
+    const QString name = counterPermissionName(key, l10n);
+    const QString verb = counterVerb(key, l10n);
     const QString roles = roleNames.join(QStringLiteral(", "));
     QString text =
         l10n.pick(QStringLiteral("Vai trò ") + roles + QStringLiteral(" chưa có quyền ") + name + '.',

@@ -17,6 +17,7 @@ struct CounterOfflineEvent {
     /// "success", "fail" or "lock".
     QString kind;
     DateTime at;
+    bool operator==(const CounterOfflineEvent&) const = default;
 };
 
 /// The server side of the cashier counter lock. Every operation fails with

@@ -1,6 +1,5 @@
 #include "domain/counter/counter_staff_bundle.h"
 
-#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "domain/json.h"
@@ -9,6 +8,9 @@ namespace vyk {
 namespace {
 
 constexpr std::int64_t defaultLifetimeSeconds = 259200;
+/// A larger count would stall every offline PIN check for minutes: a bundle
+/// asking for it is refused rather than trusted.
+constexpr std::int64_t maxPinIterations = 10'000'000;
 
 QString trimmedText(const Json& map, std::string_view key) {
     return json::textOr(json::member(map, key)).trimmed();
@@ -54,7 +56,7 @@ std::optional<CounterStaffBundle> CounterStaffBundle::fromJson(const Json& map) 
     auto cardSalt = saltOf(map, "card_salt");
     if (!pinSalt || !cardSalt) return std::nullopt;
     const auto iterations = json::integer(json::member(map, "pin_iterations"));
-    if (!iterations || *iterations <= 0 || *iterations > std::numeric_limits<int>::max()) return std::nullopt;
+    if (!iterations || *iterations <= 0 || *iterations > maxPinIterations) return std::nullopt;
 
     CounterStaffBundle bundle;
     const auto expiresAt = json::dateTime(json::member(map, "expires_at"));

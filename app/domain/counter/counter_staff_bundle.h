@@ -46,7 +46,8 @@ struct CounterStaffBundle {
     bool usableAt(const DateTime& time) const { return time <= expiresAt; }
 
     /// Nothing when "generated_at", a salt or "pin_iterations" is missing or
-    /// unreadable; a missing expiry is three days after generation.
+    /// unreadable (or above 10 000 000 iterations); a missing expiry is three
+    /// days after generation.
     static std::optional<CounterStaffBundle> fromJson(const Json& map);
 };
 

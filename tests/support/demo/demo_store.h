@@ -71,6 +71,10 @@ public:
     /// Intents are paid by themselves this long after they are opened; 0: never.
     void setAutoPayDelayMs(int ms) { _autoPayMs = ms; }
 
+    /// The offline counter reports taken: report id → its event count (a
+    /// report sent again under the same id is counted once).
+    const QHash<QString, int>& counterReports() const { return _counterReports; }
+
 private:
     struct Token {
         int user = -1;
@@ -130,6 +134,7 @@ private:
     std::vector<Json> _templates;
     QHash<QString, int> _counterFailures;  // serial → wrong PINs in a row
     QHash<QString, qint64> _counterLocks;  // serial → locked until (ms)
+    QHash<QString, int> _counterReports;   // offline report id → events taken
     int _autoPayMs = 0;
     int _tokenLifetime = 30 * 60;
     int _refreshes = 0;

@@ -176,7 +176,13 @@ std::optional<FakeReply> DemoStore::counterRoutes(const RecordedRequest& request
     }
     if (path == u"counter/offline-report" && request.method == "POST") {
         const Json& events = json::member(body, "events");
-        return ok(Json{{"accepted", events.is_array() ? events.size() : 0}});
+        const QString reportId = textOf(json::member(body, "report_id"));
+        if (reportId.isEmpty()) return refuse(QStringLiteral("error_report_id_required"), 422);
+        // A report sent again under its id is taken once: nothing new is accepted.
+        if (_counterReports.contains(reportId)) return ok(Json{{"accepted", 0}});
+        const int taken = events.is_array() ? int(events.size()) : 0;
+        _counterReports.insert(reportId, taken);
+        return ok(Json{{"accepted", taken}});
     }
     return refuse(QStringLiteral("not_found"), 404);
 }
