@@ -119,20 +119,7 @@ TEST_F(DemoStoreLegacyPullTest, SignInRegisterPullAndUseTheLegacyOnlyFeatures) {
     // A sale of the pulled catalogue reaches the service.
     const QString productId =
         database->rawSelect("SELECT product_id FROM products LIMIT 1").front().text(u"product_id").value();
-    SaleDocument invoice;
-    invoice.id = QStringLiteral("DEMO01-%1-1").arg(*a);
-    invoice.code = QStringLiteral("BL.241205.%1.00001").arg(*a);
-    invoice.posToken = *a;
-    invoice.accountId = identity.accountId;
-    invoice.locationId = identity.locationId;
-    invoice.amount = Decimal(45000);
-    invoice.quantity = Decimal(1);
-    invoice.dispStatus = QStringLiteral("1");
-    SaleLine line;
-    line.productId = productId;
-    line.quantity = Decimal(1);
-    line.productPrice = Decimal(45000);
-    invoice.details.push_back(line);
+    const SaleDocument invoice = demoInvoice(identity, *a, productId);
     InvoiceGatewayLegacy invoices(client);
     const auto uploaded = awaitTask(invoices.saveInvoiceWithLog(identity, invoice));
     ASSERT_TRUE(uploaded.value && uploaded.value->ok) << exceptionText(uploaded.error).toStdString();
