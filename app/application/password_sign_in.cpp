@@ -9,6 +9,7 @@
 #include "application/providers/session_providers.h"
 #include "application/providers/shell_providers.h"
 #include "application/remembered_login.h"
+#include "application/sign_in_session.h"
 #include "core/app_log.h"
 #include "core/error_handling.h"
 #include "data/remote/auth_interceptor.h"
@@ -24,39 +25,6 @@ namespace vyk {
 namespace {
 
 const QString kTag = QStringLiteral("auth");
-
-QMap<QString, QStringList> rolesOf(const QHash<QString, QString>& joined) {
-    QMap<QString, QStringList> roles;
-    for (auto it = joined.begin(); it != joined.end(); ++it) {
-        QStringList names;
-        for (const QString& name : it.value().split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            if (!name.trimmed().isEmpty()) names.append(name.trimmed());
-        }
-        roles.insert(it.key(), names);
-    }
-    return roles;
-}
-
-Session sessionOf(const AuthResult& result, const QString& typedDomain) {
-    Session session;
-    session.accountId = result.accountId;
-    session.accountNo = result.accountNo;
-    session.accountDomain = result.accountDomain.isEmpty() ? typedDomain : result.accountDomain;
-    session.userId = result.userId;
-    session.locationId = QString();
-    session.locationPhone = QString();
-    session.locationLogoUrl = QString();
-    session.storeId = QString();
-    session.username = result.userName;
-    session.fullName = result.fullName;
-    session.deviceName = Session::kSignInDeviceName;
-    session.locationType = QStringLiteral("1");
-    session.role = UserRole::admin;
-    session.authSource = AuthSource::password;
-    session.userType = result.userType;
-    session.rolesByLocation = rolesOf(result.rolesByLocation);
-    return session;
-}
 
 }  // namespace
 
@@ -75,7 +43,8 @@ QCoro::Task<Session> signInWithPassword(ProviderContainer& container, Credential
     auto& token = container.read(authTokenProvider);
     auto& sessions = container.read(sessionProvider);
     bool sessionSet = false;
-    Session session = sessionOf(result, credentials.domain);
+    Session session = signedInSession(
+        result, result.accountDomain.isEmpty() ? credentials.domain : result.accountDomain, AuthSource::password);
     try {
         legacyAuth->setStrategy(
             std::make_shared<BasicAuthStrategy>(result.accountNo, result.userName, credentials.password));

@@ -47,7 +47,7 @@ bool ensureCanEditPrice(GuardHost& host, ProviderContainer& container) {
     if (container.read(counterPermissionsProvider)) {
         return ensureCounterAction(host, container, QStringLiteral("counter.edit_price"));
     }
-    const auto& params = container.read(systemParamsProvider);
+    const auto params = loadedSystemParams(container.read(systemParamsProvider));
     if (canEditPrice(container.read(currentRoleProvider), params && params->sellEditPrice)) return true;
     return refuse(host, pickText(QStringLiteral("Bạn không có quyền thực hiện chức năng sửa giá"),
                                  QStringLiteral("You are not authorized to modify the price"),
@@ -59,7 +59,7 @@ bool ensureCanApplyReduction(GuardHost& host, ProviderContainer& container,
     if (container.read(counterPermissionsProvider)) {
         return ensureCounterAction(host, container, QStringLiteral("counter.discount"));
     }
-    const auto& params = container.read(systemParamsProvider);
+    const auto params = loadedSystemParams(container.read(systemParamsProvider));
     if (canApplyReduction(container.read(currentRoleProvider), params && params->inventorySellReduction)) return true;
     return refuse(host, refusal(appL10n()));
 }

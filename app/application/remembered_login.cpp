@@ -1,8 +1,5 @@
 #include "application/remembered_login.h"
 
-#include <QUrl>
-
-#include "data/remote/api_config.h"
 #include "domain/repository/settings_repository.h"
 
 namespace vyk {
@@ -34,14 +31,6 @@ void forgetRememberedLogin(SettingsRepository& settings) {
     settings.set(kDomainKey, QString());
     settings.set(kEmailKey, QString());
     settings.set(kFullNameKey, QString());
-}
-
-bool isNonProductionConfig(const ApiConfig& config) {
-    if (config.allLegacy()) return false;
-    const QString base = config.v3BaseUrl.trimmed();
-    if (base.isEmpty()) return false;
-    QUrl url(base.contains(QStringLiteral("://")) ? base : QStringLiteral("https://") + base);
-    return url.host().compare(QLatin1String(ApiConfig::kDefaultV3Host), Qt::CaseInsensitive) != 0;
 }
 
 }  // namespace vyk

@@ -6,7 +6,6 @@
 namespace vyk {
 
 class SettingsRepository;
-struct ApiConfig;
 
 /// The identity shown on the sign-in screen of a terminal that signed in before.
 struct RememberedLogin {
@@ -23,9 +22,5 @@ void rememberLogin(SettingsRepository& settings, const QString& domain, const st
                    const QString& email);
 /// Empties the three remembered values.
 void forgetRememberedLogin(SettingsRepository& settings);
-
-/// Whether the configuration points at something other than the production
-/// service (a test or local server): the root then shows its "Debug" ribbon.
-bool isNonProductionConfig(const ApiConfig& config);
 
 }  // namespace vyk

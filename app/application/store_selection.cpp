@@ -354,7 +354,7 @@ QCoro::Task<void> StoreSelection::enter(LocationInfo location, Session session, 
     if (screenShown()) {
         const PosSettings* device = _container.read(posSettingsProvider).value();
         const SaleMode mode = device ? device->lastSaleMode : SaleMode::button;
-        const auto& params = _container.read(systemParamsProvider);
+        const auto params = loadedSystemParams(_container.read(systemParamsProvider));
         const bool proMode = params ? params->isProModeEnabled() : true;
         const QString route = defaultRouteFor(bound, mode, proMode);
         _busy = false;

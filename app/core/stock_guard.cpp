@@ -3,6 +3,7 @@
 #include "core/current_sale.h"
 #include "core/guard_host.h"
 #include "domain/sale/sale_document.h"
+#include "domain/sale/stock_rules.h"
 #include "l10n/app_localizations.h"
 
 namespace vyk {
@@ -27,8 +28,7 @@ QCoro::Task<bool> ensureLineQuantityInStock(GuardHost& host, StockChecks& checks
                                             SaleLine line, Decimal quantity, std::optional<Decimal> alreadyDeducted,
                                             StockNotify notify) {
     if (quantity <= line.quantity) co_return true;
-    // Multiply before dividing, as the cart does, so whole units stay whole.
-    const Decimal requestedBase = line.quantity.isZero() ? quantity : quantity * line.baseQuantity / line.quantity;
+    const Decimal requestedBase = lineBaseQuantityFor(line, quantity);
     const auto balance = co_await checks.stockBlockingBalance(line.productBalanceOption, lines, requestedBase,
                                                               line.productId, line.id, alreadyDeducted);
     if (!balance) co_return true;

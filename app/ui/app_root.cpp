@@ -22,7 +22,7 @@
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
 #include "application/providers/shell_providers.h"
-#include "application/remembered_login.h"
+#include "application/sso_login.h"
 #include "core/app_fonts.h"
 #include "core/app_log.h"
 #include "core/app_version.h"

@@ -40,17 +40,19 @@ Product cola() {
     return Product{.productId = "p1", .productCode = "C1", .productName = "Cola", .price = Decimal(12000)};
 }
 
-/// Answers the invoice look-up with what the test sets, after a delay.
-class FakeInvoices : public InvoiceGateway {
+/// Answers the invoice look-up with what the test sets, after a delay. A
+/// look-up outlives a caller that stopped waiting, so it keeps the fake alive.
+class FakeInvoices : public InvoiceGateway, public std::enable_shared_from_this<FakeInvoices> {
 public:
     QCoro::Task<SaveResult> saveInvoiceWithLog(PosIdentity, SaleDocument) override {
         throw std::logic_error("not asked");
     }
     QCoro::Task<void> deleteInvoice(PosIdentity, QString) override { co_return; }
     QCoro::Task<std::optional<SaleDocument>> getInvoiceByCode(PosIdentity, QString) override {
+        auto self = shared_from_this();
         ++asked;
         co_await QCoro::sleepFor(delay);
-        co_return answer;
+        co_return self->answer;
     }
     QCoro::Task<std::vector<SaleDocument>> searchInvoices(PosIdentity, DateTime, DateTime,
                                                           InvoiceSearchFilter) override {

@@ -142,7 +142,8 @@ TEST_F(SessionGraph, GuardsExplainRefusalsOnlyWhileShown) {
     operatorSet.keys.insert(QStringLiteral("counter.return"));
     ProviderContainer counter({counterPermissionsProvider.overrideWithValue(operatorSet),
                                counterModeProvider.overrideWithValue(true),
-                               systemParamsProvider.overrideWithValue(params)});
+                               systemParamsProvider.overrideWithValue(
+                                   LoadedSystemParams{params, SystemParamsSource::server, QStringLiteral("L1")})});
     RecordingHost host;
     EXPECT_TRUE(ensureCounterAction(host, counter, QStringLiteral("counter.sell")));
     EXPECT_FALSE(ensureCounterAction(host, counter, QStringLiteral("counter.return")));  // silent

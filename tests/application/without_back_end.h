@@ -8,15 +8,18 @@
 
 namespace vyk::test {
 
-// Overrides for a terminal whose back end offers no documents and no master
-// data: no upload engine and no pull get built, so a test sees the session
-// and sale graph alone.
+// Overrides for a terminal whose back end offers no documents, no master data
+// and no catalogue extras: no upload engine and no pull get built and no store
+// parameters are fetched, so a test sees the session and sale graph alone.
 inline std::vector<Override> withoutDocumentBackEnd() {
     return {
         orderGatewayProvider.overrideWith(
             [](const Ref&) -> std::shared_ptr<OrderGateway> { throw NoGatewayError("orderGatewayProvider"); }),
         masterDataGatewayProvider.overrideWith([](const Ref&) -> std::shared_ptr<MasterDataGateway> {
             throw NoGatewayError("masterDataGatewayProvider");
+        }),
+        catalogExtrasGatewayProvider.overrideWith([](const Ref&) -> std::shared_ptr<CatalogExtrasGateway> {
+            throw NoGatewayError("catalogExtrasGatewayProvider");
         }),
     };
 }

@@ -45,6 +45,16 @@ TEST_F(AuthGatewayJsonTest, LoginPostsTheCredentialsAndReadsExactKeys) {
     EXPECT_FALSE(sent[0].hasHeader("Authorization"));
 }
 
+TEST_F(AuthGatewayJsonTest, ALoginReplyWithoutAnAccountFails) {
+    AuthGatewayJson gateway(client);
+    for (const char* reply : {R"({"accountNo":"1"})", R"({"accountId":0,"accountNo":"1"})"}) {
+        service.enqueue("POST", "/modern/auth/login", FakeReply::json(j(reply)));
+        const auto error = awaitTask(gateway.login(kCredentials)).errorAs<HttpError>();
+        ASSERT_TRUE(error) << reply;
+        EXPECT_EQ(error->message(), QStringLiteral("Login response missing accountId"));
+    }
+}
+
 TEST_F(AuthGatewayJsonTest, LoginRepliesOfTheWrongKindFail) {
     const char* replies[] = {R"([1])", R"({"accountId":"1","accountNo":100})", R"({"accountId":"1"})",
                              R"({"accountId":"1","accountNo":"1","fullName":7})"};

@@ -4,6 +4,7 @@
 // the demo store on 127.0.0.1.
 #include <QTemporaryDir>
 
+#include "core/default_customer.h"
 #include "data/local/pos_database.h"
 #include "data/remote/api_config.h"
 #include "data/remote/auth_interceptor.h"
@@ -36,14 +37,12 @@ namespace {
 
 const QString kRestaurantId = QStringLiteral("2024120500010000002");
 
-class DemoStoreLegacyPullTest : public ::testing::Test {
+class DemoStoreLegacyPullTest : public ::testing::Test, protected DemoPull {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
         ApiConfig config;
         config.legacyBaseUrl = store.legacyBaseUrl();
         client = makeLegacyHttpClient(config, auth);
-        database = std::make_shared<db::PosDatabase>(dir.filePath("pos.sqlite"));
     }
 
     /// Signs in with the seed's owner, keeps the password for later requests
@@ -69,20 +68,11 @@ protected:
                            .deviceName = QStringLiteral("Quầy 1")};
     }
 
-    std::shared_ptr<MasterDataSync> makeSync(const PosIdentity& identity) {
-        return makeDemoPullSync(database, std::make_shared<MasterDataGatewayLegacy>(client), engine, identity);
-    }
-
-    std::int64_t count(const QString& sql) { return database->rawSelect(sql).front().integer(u"n").value_or(-1); }
-
     LogCapture log;
     FakeWebService service;
     DemoStore store{service, DemoStore::builtInSeed()};
     std::shared_ptr<AuthInterceptor> auth = std::make_shared<AuthInterceptor>();
     std::shared_ptr<HttpClient> client;
-    QTemporaryDir dir;
-    std::shared_ptr<db::PosDatabase> database;
-    std::shared_ptr<PromotionEngine> engine = std::make_shared<PromotionEngine>();
     AppLocalizationsEn texts;
 };
 
@@ -90,36 +80,21 @@ TEST_F(DemoStoreLegacyPullTest, SignInRegisterPullAndUseTheLegacyOnlyFeatures) {
     const PosIdentity identity = signIn();
     ASSERT_FALSE(identity.accountId.isEmpty());
 
-    // Two terminals of one store get two tokens.
     PosTokenGatewayLegacy enrol(client);
-    const PosDevice first{.posSerial = QStringLiteral("SER-A"), .posName = QStringLiteral("POS"), .posType = {}};
-    const PosDevice second{.posSerial = QStringLiteral("SER-B"), .posName = QStringLiteral("POS"), .posType = {}};
-    const auto a = awaitTask(enrol.registerPos(identity, first, {}, QStringLiteral("owner"))).value;
-    const auto b = awaitTask(enrol.registerPos(identity, second, {}, QStringLiteral("owner"))).value;
-    ASSERT_TRUE(a && b);
-    EXPECT_NE(*a, *b);
+    const std::int64_t token = registerTwoTerminals(enrol, identity);
+    ASSERT_GT(token, 0);
 
-    auto sync = makeSync(identity);
-    const auto full = awaitTask(sync->syncAll(true), std::chrono::seconds(60));
-    ASSERT_TRUE(full.value) << exceptionText(full.error).toStdString();
-    const std::int64_t products = count("SELECT COUNT(*) AS n FROM products");
-    EXPECT_GT(products, 20);
+    auto sync = makeSync(std::make_shared<MasterDataGatewayLegacy>(client), identity, false);
+    const std::int64_t products = pullEverything(*sync);
     EXPECT_GT(count("SELECT COUNT(*) AS n FROM products WHERE image_data IS NOT NULL"), 0);
-    EXPECT_GT(count("SELECT COUNT(*) AS n FROM customers"), 50);
-    EXPECT_GT(count("SELECT COUNT(*) AS n FROM dining_tables"), 0);
-    EXPECT_FALSE(engine->promotions().empty());
 
     // A blank catalogue reply on a full pull reports no count: nothing is swept.
     const QString byDate = QStringLiteral("/ZaReva/rest/dravel/main/accounts/") + identity.accountId +
                            QStringLiteral("/locations/") + kRestaurantId + QStringLiteral("/products/byDate");
-    service.enqueue("GET", byDate, FakeReply::empty(200));
-    ASSERT_TRUE(awaitTask(sync->syncAll(true), std::chrono::seconds(60)).value);
-    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM products"), products);
+    expectABlankCatalogueSweepsNothing(service, byDate, *sync, products);
 
     // A sale of the pulled catalogue reaches the service.
-    const QString productId =
-        database->rawSelect("SELECT product_id FROM products LIMIT 1").front().text(u"product_id").value();
-    const SaleDocument invoice = demoInvoice(identity, *a, productId);
+    const SaleDocument invoice = pulledSale(identity, token);
     InvoiceGatewayLegacy invoices(client);
     const auto uploaded = awaitTask(invoices.saveInvoiceWithLog(identity, invoice));
     ASSERT_TRUE(uploaded.value && uploaded.value->ok) << exceptionText(uploaded.error).toStdString();

@@ -21,13 +21,11 @@ namespace {
 
 const QString kRestaurantId = QStringLiteral("2024120500010000002");
 
-class DemoStoreModernPullTest : public ModernGatewayTest {
+class DemoStoreModernPullTest : public ModernGatewayTest, protected DemoPull {
 protected:
     void SetUp() override {
         ModernGatewayTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
         client = clientFor(store.modernBaseUrl());
-        database = std::make_shared<db::PosDatabase>(dir.filePath("pos.sqlite"));
     }
 
     /// Signs in with the seed's owner and opens the restaurant.
@@ -50,39 +48,19 @@ protected:
                            .deviceName = QStringLiteral("Quầy 1")};
     }
 
-    std::shared_ptr<MasterDataSync> makeSync(const PosIdentity& identity) {
-        return makeDemoPullSync(database, std::make_shared<MasterDataGatewayJson>(client), engine, identity);
-    }
-
-    std::int64_t count(const QString& sql) { return database->rawSelect(sql).front().integer(u"n").value_or(-1); }
-
     DemoStore store{service, DemoStore::builtInSeed()};
-    QTemporaryDir dir;
-    std::shared_ptr<db::PosDatabase> database;
-    std::shared_ptr<PromotionEngine> engine = std::make_shared<PromotionEngine>();
 };
 
 TEST_F(DemoStoreModernPullTest, SignInRegisterAndPullTheRestaurantThenABlankReplyRemovesNothing) {
     const PosIdentity identity = signIn();
     ASSERT_FALSE(identity.accountId.isEmpty());
 
-    // Two terminals of one store get two tokens.
     PosTokenGatewayJson enrol(client);
-    const PosDevice first{.posSerial = QStringLiteral("SER-A"), .posName = QStringLiteral("POS"), .posType = {}};
-    const PosDevice second{.posSerial = QStringLiteral("SER-B"), .posName = QStringLiteral("POS"), .posType = {}};
-    const auto a = awaitTask(enrol.registerPos(identity, first, {}, QStringLiteral("owner"))).value;
-    const auto b = awaitTask(enrol.registerPos(identity, second, {}, QStringLiteral("owner"))).value;
-    ASSERT_TRUE(a && b);
-    EXPECT_NE(*a, *b);
+    const std::int64_t token = registerTwoTerminals(enrol, identity);
+    ASSERT_GT(token, 0);
 
-    auto sync = makeSync(identity);
-    const auto full = awaitTask(sync->syncAll(true), std::chrono::seconds(30));
-    ASSERT_TRUE(full.value) << exceptionText(full.error).toStdString();
-    const std::int64_t products = count("SELECT COUNT(*) AS n FROM products");
-    EXPECT_GT(products, 20);
-    EXPECT_GT(count("SELECT COUNT(*) AS n FROM customers"), 50);
-    EXPECT_GT(count("SELECT COUNT(*) AS n FROM dining_tables"), 0);
-    EXPECT_FALSE(engine->promotions().empty());
+    auto sync = makeSync(std::make_shared<MasterDataGatewayJson>(client), identity);
+    const std::int64_t products = pullEverything(*sync);
     const auto sent = service.requestsTo(
         "GET", QStringLiteral("/modern/main/accounts/") + identity.accountId + QStringLiteral("/customers/paged"));
     ASSERT_FALSE(sent.isEmpty());
@@ -91,14 +69,10 @@ TEST_F(DemoStoreModernPullTest, SignInRegisterAndPullTheRestaurantThenABlankRepl
     // A blank catalogue reply on a full pull reports no count: nothing is swept.
     const QString byDate = QStringLiteral("/modern/main/accounts/") + identity.accountId +
                            QStringLiteral("/locations/") + kRestaurantId + QStringLiteral("/products/byDate");
-    service.enqueue("GET", byDate, FakeReply::empty(200));
-    ASSERT_TRUE(awaitTask(sync->syncAll(true), std::chrono::seconds(30)).value);
-    EXPECT_EQ(count("SELECT COUNT(*) AS n FROM products"), products);
+    expectABlankCatalogueSweepsNothing(service, byDate, *sync, products);
 
     // A sale of the pulled catalogue reaches the service.
-    const QString productId =
-        database->rawSelect("SELECT product_id FROM products LIMIT 1").front().text(u"product_id").value();
-    const SaleDocument invoice = demoInvoice(identity, *a, productId);
+    const SaleDocument invoice = pulledSale(identity, token);
     InvoiceGatewayJson invoices(client);
     const auto saved = awaitTask(invoices.saveInvoiceWithLog(identity, invoice));
     ASSERT_TRUE(saved.value && saved.value->ok) << exceptionText(saved.error).toStdString();

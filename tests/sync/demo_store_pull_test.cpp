@@ -6,23 +6,19 @@
 #include "data/remote/v3/auth_gateway_v3.h"
 #include "data/remote/v3/master_data_gateway_v3.h"
 #include "data/sync/master_data_sync.h"
-#include "domain/exception_text.h"
 #include "data/sync/offline_failure.h"
+#include "demo_pull_support.h"
+#include "domain/exception_text.h"
 #include "domain/promotion/promotion_engine.h"
 #include "remote/v3_gateway_fixture.h"
 #include "support/demo/demo_store.h"
-#include "demo_pull_support.h"
 
 namespace vyk::test {
 namespace {
 
-class DemoStorePullTest : public V3GatewayTest {
+class DemoStorePullTest : public V3GatewayTest, protected DemoPull {
 protected:
-    void SetUp() override {
-        V3GatewayTest::SetUp();
-        ASSERT_TRUE(dir.isValid());
-        database = std::make_shared<db::PosDatabase>(dir.filePath("pos.sqlite"));
-    }
+    void SetUp() override { V3GatewayTest::SetUp(); }
 
     PosIdentity signIn() {
         AuthGatewayV3 auth(client);
@@ -40,12 +36,6 @@ protected:
                            .deviceName = QStringLiteral("Quầy 1")};
     }
 
-    std::shared_ptr<MasterDataSync> makeSync(const PosIdentity& identity) {
-        return makeDemoPullSync(database, std::make_shared<MasterDataGatewayV3>(client), engine, identity);
-    }
-
-    std::int64_t count(const QString& sql) { return database->rawSelect(sql).front().integer(u"n").value_or(-1); }
-
     /// The demo seed with one product fewer, served anew (the server deleted it).
     void serveWithout(const QString& productId) {
         Json seed = DemoStore::builtInSeed();
@@ -58,16 +48,13 @@ protected:
         store = std::make_unique<DemoStore>(service, seed);
     }
 
-    QTemporaryDir dir;
-    std::shared_ptr<db::PosDatabase> database;
-    std::shared_ptr<PromotionEngine> engine = std::make_shared<PromotionEngine>();
     std::unique_ptr<DemoStore> store = std::make_unique<DemoStore>(service, DemoStore::builtInSeed());
 };
 
 TEST_F(DemoStorePullTest, FullPullFillsAnEmptyTerminalThenPullsIncrementallyAndSweepsDeletedProducts) {
     const PosIdentity identity = signIn();
     ASSERT_FALSE(identity.locationId.isEmpty());
-    auto sync = makeSync(identity);
+    auto sync = makeSync(std::make_shared<MasterDataGatewayV3>(client), identity);
 
     const auto full = awaitTask(sync->syncAll(true), std::chrono::seconds(30));
     ASSERT_TRUE(full.value) << exceptionText(full.error).toStdString();

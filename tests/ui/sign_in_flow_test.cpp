@@ -60,6 +60,41 @@ protected:
     }
 
     QString path() const { return root->router() ? root->router()->currentPath() : QString(); }
+    /// Starts with every endpoint group on `backend` of the demo store, signs
+    /// in, picks the shop and checks the sale route is reached without a call
+    /// to the current API's sign-in and without the password in the log.
+    void signInOnAnOlderServiceAndOpenTheShop(ApiBackend backend) {
+        startApp({QStringLiteral("--api-base=") + store->baseUrl(),
+                  QStringLiteral("--backend=") + apiBackendName(backend),
+                  QStringLiteral("--modern-base=") + store->modernBaseUrl(),
+                  QStringLiteral("--legacy-base=") + store->legacyBaseUrl()});
+        const ApiConfig config = root->container()->read(apiConfigProvider).state();
+        ASSERT_EQ(config.auth, backend);
+        ASSERT_EQ(config.masterData, backend);
+        auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+        ASSERT_NE(login, nullptr);
+        typeSignInAndEnter(login);
+        ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }))
+            << logLines().join(QLatin1Char('\n')).toStdString();
+        auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
+        ASSERT_TRUE(test::waitUntil([&] { return location->listState() == LocationSelectScreen::ListState::loaded; }));
+        ASSERT_EQ(location->cards().size(), 2u);
+        test::saveShellScreen(root.get(), apiBackendName(backend) + QStringLiteral("_location_list"));
+        LocationCard* shop = nullptr;
+        for (auto* card : location->cards()) {
+            if (card->location().locationType == QLatin1String("1")) shop = card;
+        }
+        ASSERT_NE(shop, nullptr);
+        shop->setFocus();
+        test::press(shop, Qt::Key_Return);
+        ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000))
+            << logLines().join(QLatin1Char('\n')).toStdString();
+        const auto& session = root->container()->read(sessionProvider).state();
+        ASSERT_TRUE(session.has_value());
+        EXPECT_EQ(session->storeId, QStringLiteral("2024120500030000001"));
+        EXPECT_EQ(service.count("POST", QStringLiteral("/api/auth/login")), 0);
+        EXPECT_TRUE(logLines().filter(store->signIn().password).isEmpty());
+    }
     /// Types the demo sign-in into the login screen and presses Enter in the last field.
     void typeSignInAndEnter(LoginScreen* login) {
         const auto signIn = store->signIn();
@@ -191,103 +226,37 @@ TEST_F(SignInFlowTest, AnAddressThatIsNotLoopbackIsIgnored) {
 }
 
 TEST_F(SignInFlowTest, OnTheIntermediateServiceSignInPickTheShopAndReachTheSaleRoute) {
-    startApp({QStringLiteral("--api-base=") + store->baseUrl(), QStringLiteral("--backend=modern"),
-              QStringLiteral("--modern-base=") + store->modernBaseUrl()});
-    const ApiConfig config = root->container()->read(apiConfigProvider).state();
-    EXPECT_EQ(config.auth, ApiBackend::modern);
-    EXPECT_EQ(config.masterData, ApiBackend::modern);
-    EXPECT_EQ(config.modernBaseUrl, store->modernBaseUrl());
-    auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
-    ASSERT_NE(login, nullptr);
-    typeSignInAndEnter(login);
-    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }))
-        << logLines().join(QLatin1Char('\n')).toStdString();
-    auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
-    ASSERT_TRUE(test::waitUntil([&] { return location->listState() == LocationSelectScreen::ListState::loaded; }));
-    ASSERT_EQ(location->cards().size(), 2u);
-    test::saveShellScreen(root.get(), QStringLiteral("modern_location_list"));
-    LocationCard* shop = nullptr;
-    for (auto* card : location->cards()) {
-        if (card->location().locationType == QLatin1String("1")) shop = card;
-    }
-    ASSERT_NE(shop, nullptr);
-    shop->setFocus();
-    test::press(shop, Qt::Key_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000))
-        << logLines().join(QLatin1Char('\n')).toStdString();
-    const auto& session = root->container()->read(sessionProvider).state();
-    ASSERT_TRUE(session.has_value());
-    EXPECT_EQ(session->storeId, QStringLiteral("2024120500030000001"));
-    // Everything went to the intermediate service; the password never reached a log line.
+    signInOnAnOlderServiceAndOpenTheShop(ApiBackend::modern);
     EXPECT_GE(service.count("POST", QStringLiteral("/modern/auth/login")), 1);
-    EXPECT_EQ(service.count("POST", QStringLiteral("/api/auth/login")), 0);
-    EXPECT_TRUE(logLines().filter(store->signIn().password).isEmpty());
-}
-
-TEST_F(SignInFlowTest, APasswordIsNotSentInClearToAnotherComputer) {
-    startApp({QStringLiteral("--api-base=") + store->baseUrl(), QStringLiteral("--backend=modern"),
-              QStringLiteral("--modern-base=http://192.0.2.1:8180/modern/")});
-    // The command line takes only this computer's addresses...
-    EXPECT_FALSE(logLines().filter(QStringLiteral("argument ignored")).isEmpty());
-    // ...but a stored address may be anything: the sign-in refuses it unsent.
-    ApiConfig config = root->container()->read(apiConfigProvider).state();
-    config.modernBaseUrl = QStringLiteral("http://192.0.2.1:8180/modern/");
-    root->container()->read(apiConfigProvider).setState(config);
-    auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
-    ASSERT_NE(login, nullptr);
-    typeSignInAndEnter(login);
-    ASSERT_TRUE(test::waitUntil([&] { return login->error().has_value(); }, 3000));
-    EXPECT_EQ(*login->error(), insecureSignInAddressText());
-    EXPECT_EQ(path(), QStringLiteral("/login"));
-    test::saveShellScreen(root.get(), QStringLiteral("login_refused_not_https"));
 }
 
 TEST_F(SignInFlowTest, OnTheLegacyServiceSignInPickTheShopAndReachTheSaleRoute) {
-    startApp({QStringLiteral("--api-base=") + store->baseUrl(), QStringLiteral("--backend=legacy"),
-              QStringLiteral("--legacy-base=") + store->legacyBaseUrl()});
-    const ApiConfig config = root->container()->read(apiConfigProvider).state();
-    ASSERT_EQ(config.auth, ApiBackend::legacy);
-    ASSERT_EQ(config.masterData, ApiBackend::legacy);
-    auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
-    ASSERT_NE(login, nullptr);
-    typeSignInAndEnter(login);
-    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }))
-        << logLines().join(QLatin1Char('\n')).toStdString();
-    auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
-    ASSERT_TRUE(test::waitUntil([&] { return location->listState() == LocationSelectScreen::ListState::loaded; }));
-    ASSERT_EQ(location->cards().size(), 2u);
-    test::saveShellScreen(root.get(), QStringLiteral("legacy_location_list"));
-    LocationCard* shop = nullptr;
-    for (auto* card : location->cards()) {
-        if (card->location().locationType == QLatin1String("1")) shop = card;
-    }
-    ASSERT_NE(shop, nullptr);
-    shop->setFocus();
-    test::press(shop, Qt::Key_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000))
-        << logLines().join(QLatin1Char('\n')).toStdString();
-    const auto& session = root->container()->read(sessionProvider).state();
-    ASSERT_TRUE(session.has_value());
-    EXPECT_EQ(session->storeId, QStringLiteral("2024120500030000001"));
-    // Everything went to the legacy service; the password never reached a log line.
+    signInOnAnOlderServiceAndOpenTheShop(ApiBackend::legacy);
     EXPECT_GE(service.count("GET", QStringLiteral("/ZaReva/rest/dravel/loginWithDomain/demo/owner")), 1);
-    EXPECT_EQ(service.count("POST", QStringLiteral("/api/auth/login")), 0);
-    EXPECT_TRUE(logLines().filter(store->signIn().password).isEmpty());
 }
 
-TEST_F(SignInFlowTest, ALegacySignInIsNotSentInClearToAnotherComputer) {
-    startApp({QStringLiteral("--api-base=") + store->baseUrl(), QStringLiteral("--backend=legacy"),
-              QStringLiteral("--legacy-base=") + store->legacyBaseUrl()});
-    ApiConfig config = root->container()->read(apiConfigProvider).state();
-    config.legacyBaseUrl = QStringLiteral("http://192.0.2.1:8180/ZaReva/rest/dravel/");
-    root->container()->read(apiConfigProvider).setState(config);
-    auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
-    ASSERT_NE(login, nullptr);
-    typeSignInAndEnter(login);
-    ASSERT_TRUE(test::waitUntil([&] { return login->error().has_value(); }, 3000));
-    EXPECT_EQ(*login->error(), insecureSignInAddressText());
-    EXPECT_EQ(path(), QStringLiteral("/login"));
-    test::saveShellScreen(root.get(), QStringLiteral("legacy_login_refused_not_https"));
+TEST_F(SignInFlowTest, APasswordIsNotSentInClearToAnotherComputer) {
+    for (const ApiBackend backend : {ApiBackend::modern, ApiBackend::legacy}) {
+        const QString name = apiBackendName(backend);
+        SCOPED_TRACE(name.toStdString());
+        startApp({QStringLiteral("--api-base=") + store->baseUrl(), QStringLiteral("--backend=") + name,
+                  QStringLiteral("--") + name + QStringLiteral("-base=http://192.0.2.1:8180/older/")});
+        // The command line takes only this computer's addresses...
+        EXPECT_FALSE(logLines().filter(QStringLiteral("argument ignored")).isEmpty());
+        // ...but a stored address may be anything: the sign-in refuses it unsent.
+        ApiConfig config = root->container()->read(apiConfigProvider).state();
+        (backend == ApiBackend::modern ? config.modernBaseUrl : config.legacyBaseUrl) =
+            QStringLiteral("http://192.0.2.1:8180/older/");
+        root->container()->read(apiConfigProvider).setState(config);
+        auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+        ASSERT_NE(login, nullptr);
+        typeSignInAndEnter(login);
+        ASSERT_TRUE(test::waitUntil([&] { return login->error().has_value(); }, 3000));
+        EXPECT_EQ(*login->error(), insecureSignInAddressText());
+        EXPECT_EQ(path(), QStringLiteral("/login"));
+        test::saveShellScreen(root.get(), name + QStringLiteral("_login_refused_not_https"));
+        root.reset();
+    }
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ CurrentSale::Services servicesOf(ProviderContainer& container) {
         container,
         [](ProviderContainer& c, const QString& id) { return c.read(settlingSaleIdsProvider)->contains(id); }, false);
     services.systemParams = whileAlive(
-        container, [](ProviderContainer& c) { return c.read(systemParamsProvider); }, std::optional<SystemParams>());
+        container, [](ProviderContainer& c) { return loadedSystemParams(c.read(systemParamsProvider)); },
+        std::optional<SystemParams>());
     services.isWholesaleCustomer = whileAlive(
         container,
         [](ProviderContainer& c, const QString& id) {

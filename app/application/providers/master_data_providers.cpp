@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "application/catalog_extras/stock_checks.h"
+#include "application/designed_templates.h"
 #include "application/providers/cart_providers.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"
@@ -83,10 +85,12 @@ const Cell<std::shared_ptr<MasterDataSync>> masterDataSyncProvider(
         deps.onPulled = onContainer(ref, [](ProviderContainer& c) {
             c.read(defaultCustomerProvider).refresh();
             c.invalidate(systemParamsProvider);
+            invalidateProductBalances(c);
             c.invalidate(productListProvider);
             c.invalidate(productCategoryListProvider);
             c.invalidate(customerListProvider);
             c.invalidate(customerCategoryListProvider);
+            startDesignedTemplatesRefresh(c, QStringLiteral("designed templates refresh after sync failed"));
         });
         const auto alive = ref.container().aliveToken();
         ProviderContainer* container = &ref.container();

@@ -40,7 +40,7 @@ const Cell<std::shared_ptr<const OrderCalculator>> orderCalculatorProvider(
     "orderCalculatorProvider", [](const Ref& ref) {
         const auto& session = ref.watch(sessionProvider).state();
         const QString prefix = session ? session->accountNo : QString();
-        const auto& params = ref.watch(systemParamsProvider);
+        const auto params = loadedSystemParams(ref.watch(systemParamsProvider));
         auto engine = ref.watch(promotionEngineProvider);
         std::optional<LoyaltyProgram> loyalty;
         try {

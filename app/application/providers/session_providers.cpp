@@ -35,9 +35,6 @@ const Family<Permission, Cell<bool>> canProvider("canProvider", [](std::string n
     });
 });
 
-const Cell<std::optional<SystemParams>> systemParamsProvider("systemParamsProvider",
-                                                             [](const Ref&) { return std::optional<SystemParams>(); });
-
 const Cell<std::optional<CounterPermissionSet>> counterPermissionsProvider(
     "counterPermissionsProvider", [](const Ref&) { return std::optional<CounterPermissionSet>(); });
 

@@ -6,6 +6,8 @@
 #include "application/container/cell.h"
 #include "application/container/family.h"
 #include "application/container/notifier_cell.h"
+// The store parameters (systemParamsProvider) load with the session.
+#include "application/catalog_extras/system_params_loader.h"
 #include "core/counter/counter_permission_set.h"
 #include "core/permissions.h"
 #include "core/session.h"
@@ -23,9 +25,6 @@ extern const Cell<UserRole> currentRoleProvider;
 /// permissions while it exists, the role table the rest.
 extern const Family<Permission, Cell<bool>> canProvider;
 
-/// The store parameters; none until they are loaded (rules then use the
-/// defaults). Neutral until the store-parameter loader is wired.
-extern const Cell<std::optional<SystemParams>> systemParamsProvider;
 /// The counter lock's permission set; none while role permissions are off.
 extern const Cell<std::optional<CounterPermissionSet>> counterPermissionsProvider;
 /// Counter mode: role permissions on and the store's PIN unlock switch on.

@@ -1,6 +1,8 @@
 #include "application/providers/shell_providers.h"
 
+#include "application/designed_templates.h"
 #include "application/providers/master_data_providers.h"
+#include "application/sso_login.h"
 
 #include <QCoro/QCoroTask>
 
@@ -65,6 +67,8 @@ const Cell<std::shared_ptr<ShellNeighbours>> shellNeighboursProvider("shellNeigh
     // The binding, the pull and the promotion load are real; the other
     // neighbours still do nothing until their services exist.
     installMasterDataHooks(*hooks, ref.container());
+    installSsoLoginHooks(*hooks, ref.container());
+    installDesignedTemplateHooks(*hooks, ref.container());
     return hooks;
 });
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
@@ -21,6 +22,12 @@ public:
     virtual QCoro::Task<PaymentQrIntent> createIntent(std::int64_t amount, QString locationId, QString posToken,
                                                       QString refCode, QString refType) = 0;
     virtual QCoro::Task<PaymentQrIntent> getIntent(QString intentId) = 0;
+    /// getIntent whose request gives up after `limit`, so a poll never leaves
+    /// a request behind. Without support for that, plain getIntent.
+    virtual QCoro::Task<PaymentQrIntent> pollIntent(QString intentId, std::chrono::milliseconds limit) {
+        (void)limit;
+        co_return co_await getIntent(std::move(intentId));
+    }
     virtual QCoro::Task<PaymentQrIntent> claim(QString intentId, QString refId) = 0;
     virtual QCoro::Task<PaymentQrIntent> cancel(QString intentId) = 0;
 };

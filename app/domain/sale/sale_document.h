@@ -111,6 +111,9 @@ struct SaleDocument {
     OrderedTextMap customerFields{};  ///< custom field values of the invoice
     std::vector<RuleConfirmation> ruleConfirmations{};
     std::optional<QString> ruleBundleVersion{};  ///< "none" when checked without a bundle
+    /// The QR payment intent the payment dialog saw paid, claimed for this
+    /// document once it is saved. Never stored or sent.
+    std::optional<QString> paidQrIntentId{};
 
     /// bank + cash + prepaid + voucher + points (the e-wallet is not included).
     Decimal totalPayment() const;

@@ -62,6 +62,10 @@ public:
     const std::vector<Json>& invoices() const;
     const std::vector<Json>& orders() const;
 
+    /// A bearer token in the signed three-part form a hand-off file carries,
+    /// for the seed's user at `user`, living `lifetimeSeconds`.
+    QString issueHandOffToken(int user, qint64 lifetimeSeconds = 30 * 60);
+
     /// Marks a payment intent paid, as the bank's notice would.
     bool payIntent(const QString& intentId);
     /// Intents are paid by themselves this long after they are opened; 0: never.

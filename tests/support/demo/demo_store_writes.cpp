@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include "support/demo/demo_request.h"
 #include "support/demo/demo_store.h"
@@ -120,8 +121,11 @@ std::optional<FakeReply> DemoStore::layoutRoutes(const RecordedRequest& request,
 std::optional<FakeReply> DemoStore::serviceRoutes(const RecordedRequest& request, const QStringList& segments) {
     const QString path = segments.join(QLatin1Char('/'));
     if (path == u"invoice-template" && request.method == "GET") {
+        // Each store has its own templates.
+        const QString location = request.queryItems().queryItemValue(QStringLiteral("locationId"), QUrl::FullyDecoded);
         Json list = Json::array();
-        for (const Json& row : _templates) list.push_back(row);
+        for (const Json& row : _templates)
+            if (textOf(json::member(row, "location_id")) == location) list.push_back(row);
         return ok(list);
     }
     if (path == u"invoice-template" && request.method == "POST") {
@@ -129,7 +133,8 @@ std::optional<FakeReply> DemoStore::serviceRoutes(const RecordedRequest& request
         Json row{{"template_id", nextId().toStdString()},
                  {"template_type", json::member(body, "template_type")},
                  {"template_name", json::member(body, "template_name")},
-                 {"template", json::member(body, "template")}};
+                 {"template", json::member(body, "template")},
+                 {"location_id", json::member(body, "locationId")}};
         _templates.push_back(row);
         return ok(Json{{"template_id", row["template_id"]}});
     }

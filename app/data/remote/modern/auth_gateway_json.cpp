@@ -50,6 +50,10 @@ QCoro::Task<AuthResult> AuthGatewayJson::login(Credentials credentials) {
     if (!reply.is_object()) throw ModernReplyTypeError("auth/login: the reply is not an object");
     AuthResult result;
     result.accountId = id(at(reply, "accountId"));
+    // A sign-in without an account would open a session every later call refuses.
+    if (result.accountId.isEmpty() || result.accountId == u"0")
+        throw HttpError(HttpErrorKind::badResponse, QStringLiteral("Login response missing accountId"),
+                        response.request, response);
     const Json& accountNo = at(reply, "accountNo");
     if (!accountNo.is_string()) throw ModernReplyTypeError("auth/login: accountNo is not a text");
     result.accountNo = QString::fromStdString(accountNo.get_ref<const std::string&>());

@@ -12,7 +12,8 @@ BackOfficeGatewayJson::BackOfficeGatewayJson(std::shared_ptr<HttpClient> client)
 
 QCoro::Task<std::optional<QString>> BackOfficeGatewayJson::backOfficeUrl(QString) {
     auto client = _client;
-    const HttpResponse response = co_await client->get(QStringLiteral("pos/back-office-url"));
+    const QString path = QStringLiteral("pos/back-office-url");
+    const HttpResponse response = co_await client->get(path);
     const Json& data = at(body(response), "data");
     const Json& value = data.is_object() ? at(data, "url") : data;
     const QString url = textForm(value).trimmed();

@@ -38,6 +38,10 @@ QString MasterDataGatewayJson::storePrefix(const PosIdentity& identity) {
            pathSegment(identity.locationId);
 }
 
+QCoro::Task<std::shared_ptr<const Json>> MasterDataGatewayJson::fetch(QString path) {
+    return fetch(std::move(path), QList<std::pair<QString, QString>>());
+}
+
 QCoro::Task<std::shared_ptr<const Json>> MasterDataGatewayJson::fetch(QString path,
                                                                       QList<std::pair<QString, QString>> query) {
     auto client = _client;
@@ -107,7 +111,8 @@ Customer MasterDataGatewayJson::customerFromJson(const Json& object) {
 // ---- Catalogue ----
 
 QCoro::Task<std::vector<ProductCategory>> MasterDataGatewayJson::getProductCategories(PosIdentity identity) {
-    const auto reply = co_await fetch(storePrefix(identity) + QStringLiteral("/productCategories"));
+    const QString path = storePrefix(identity) + QStringLiteral("/productCategories");
+    const auto reply = co_await fetch(path);
     std::vector<ProductCategory> categories;
     for (const Json& row : arrayOf(*reply, "product categories")) {
         if (!row.is_object()) continue;
@@ -154,14 +159,16 @@ QCoro::Task<std::optional<QString>> MasterDataGatewayJson::findProductIdByUnitBa
 }
 
 QCoro::Task<std::vector<PromotionProgram>> MasterDataGatewayJson::getPromotionPrograms(PosIdentity identity) {
-    const auto reply = co_await fetch(storePrefix(identity) + QStringLiteral("/promotionPrograms"));
+    const QString path = storePrefix(identity) + QStringLiteral("/promotionPrograms");
+    const auto reply = co_await fetch(path);
     std::vector<PromotionProgram> programs;
     for (const Json& row : arrayOf(*reply, "promotions")) programs.push_back(promotionFromJson(row));
     co_return programs;
 }
 
 QCoro::Task<std::vector<ProductPrinter>> MasterDataGatewayJson::getProductPrinters(PosIdentity identity) {
-    const auto reply = co_await fetch(storePrefix(identity) + QStringLiteral("/printer"));
+    const QString path = storePrefix(identity) + QStringLiteral("/printer");
+    const auto reply = co_await fetch(path);
     std::vector<ProductPrinter> printers;
     for (const Json& row : arrayOf(*reply, "printers")) {
         requireObject(row, "printer");
@@ -215,7 +222,8 @@ QCoro::Task<std::optional<Customer>> MasterDataGatewayJson::getDefaultCustomer(P
 QCoro::Task<std::vector<CustomerCategory>> MasterDataGatewayJson::getCustomerCategories(PosIdentity identity) {
     std::vector<CustomerCategory> categories;
     try {
-        const auto reply = co_await fetch(storePrefix(identity) + QStringLiteral("/customerCategories"));
+        const QString path = storePrefix(identity) + QStringLiteral("/customerCategories");
+        const auto reply = co_await fetch(path);
         for (const Json& row : arrayOf(*reply, "customer categories")) {
             if (!row.is_object()) continue;
             CustomerCategory category;
@@ -280,8 +288,9 @@ QCoro::Task<std::optional<CustomerPrepaidCard>> MasterDataGatewayJson::getPrepai
 
 QCoro::Task<std::optional<LoyaltyProgram>> MasterDataGatewayJson::getLoyaltyProgram(PosIdentity identity) {
     try {
-        const auto reply = co_await fetch(QStringLiteral("main/accounts/") + pathSegment(identity.accountId) +
-                                          QStringLiteral("/loyaltyPrograms"));
+        const QString path =
+            QStringLiteral("main/accounts/") + pathSegment(identity.accountId) + QStringLiteral("/loyaltyPrograms");
+        const auto reply = co_await fetch(path);
         if (reply->is_null()) co_return std::nullopt;
         const Json& object = objectOf(*reply, "loyalty program");
         LoyaltyProgram program;
@@ -312,7 +321,8 @@ QCoro::Task<std::optional<std::int64_t>> MasterDataGatewayJson::getLoyaltyPoint(
 // ---- Restaurant layout ----
 
 QCoro::Task<std::vector<Area>> MasterDataGatewayJson::getAreas(PosIdentity identity) {
-    const auto reply = co_await fetch(storePrefix(identity) + QStringLiteral("/areas"));
+    const QString path = storePrefix(identity) + QStringLiteral("/areas");
+    const auto reply = co_await fetch(path);
     std::vector<Area> areas;
     for (const Json& row : arrayOf(*reply, "areas")) {
         requireObject(row, "area");
@@ -326,7 +336,8 @@ QCoro::Task<std::vector<Area>> MasterDataGatewayJson::getAreas(PosIdentity ident
 }
 
 QCoro::Task<std::vector<DiningTable>> MasterDataGatewayJson::getTables(PosIdentity identity) {
-    const auto reply = co_await fetch(storePrefix(identity) + QStringLiteral("/tables"));
+    const QString path = storePrefix(identity) + QStringLiteral("/tables");
+    const auto reply = co_await fetch(path);
     std::vector<DiningTable> tables;
     for (const Json& row : arrayOf(*reply, "tables")) {
         requireObject(row, "table");

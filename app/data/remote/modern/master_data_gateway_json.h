@@ -52,7 +52,8 @@ private:
     /// "main/accounts/<account>/locations/<location>", ids as path segments.
     static QString storePrefix(const PosIdentity& identity);
     /// GET `path` and give the decoded reply (null when empty).
-    QCoro::Task<std::shared_ptr<const Json>> fetch(QString path, QList<std::pair<QString, QString>> query = {});
+    QCoro::Task<std::shared_ptr<const Json>> fetch(QString path, QList<std::pair<QString, QString>> query);
+    QCoro::Task<std::shared_ptr<const Json>> fetch(QString path);
 
     std::shared_ptr<HttpClient> _client;
 };

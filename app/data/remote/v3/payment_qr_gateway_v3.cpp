@@ -84,12 +84,23 @@ QCoro::Task<PaymentQrIntent> PaymentQrGatewayV3::createIntent(std::int64_t amoun
     co_return intent;
 }
 
-QCoro::Task<PaymentQrIntent> PaymentQrGatewayV3::getIntent(QString intentId) {
+HttpRequest PaymentQrGatewayV3::_intentRequest(const QString& intentId) const {
     HttpRequest request;
     request.method = "GET";
     request.path = kIntents + pathSegment(intentId);
     const QString scope = _scopeOf(intentId);
     if (!scope.isEmpty()) request.query = {{QStringLiteral("locationId"), scope}};
+    return request;
+}
+
+QCoro::Task<PaymentQrIntent> PaymentQrGatewayV3::getIntent(QString intentId) {
+    HttpRequest request = _intentRequest(intentId);
+    co_return _intent(co_await _call(std::move(request)));
+}
+
+QCoro::Task<PaymentQrIntent> PaymentQrGatewayV3::pollIntent(QString intentId, std::chrono::milliseconds limit) {
+    HttpRequest request = _intentRequest(intentId);
+    request.receiveTimeout = limit;
     co_return _intent(co_await _call(std::move(request)));
 }
 

@@ -26,11 +26,14 @@ public:
     QCoro::Task<PaymentQrIntent> createIntent(std::int64_t amount, QString locationId, QString posToken,
                                               QString refCode, QString refType) override;
     QCoro::Task<PaymentQrIntent> getIntent(QString intentId) override;
+    /// The request is aborted after `limit` (PaymentQrException "network").
+    QCoro::Task<PaymentQrIntent> pollIntent(QString intentId, std::chrono::milliseconds limit) override;
     QCoro::Task<PaymentQrIntent> claim(QString intentId, QString refId) override;
     QCoro::Task<PaymentQrIntent> cancel(QString intentId) override;
 
 private:
     QString _scopeOf(const QString& intentId) const;
+    HttpRequest _intentRequest(const QString& intentId) const;
     QCoro::Task<Json> _call(HttpRequest request);
     static PaymentQrIntent _intent(const Json& data);
 

@@ -11,6 +11,7 @@
 #include "application/password_sign_in.h"
 #include "application/providers/database_providers.h"
 #include "application/remembered_login.h"
+#include "application/sso_login.h"
 #include "core/app_log.h"
 #include "core/error_handling.h"
 #include "domain/repository/settings_repository.h"
@@ -143,6 +144,14 @@ LoginScreen::LoginScreen(ProviderContainer& container, Navigation navigation, QW
     setTabOrder(_password->lineEdit(), _accessCode->lineEdit());
     setTabOrder(_accessCode->lineEdit(), _loginButton);
     loadSaved();
+    _handOffFailure = container.listen(
+        ssoLoginStateProvider,
+        [this](SsoLoginStateNotifier& handOff) {
+            if (!handOff.state().failure) return;
+            _error = ssoFailureText(*handOff.state().failure);
+            refresh();
+        },
+        true);
     refresh();
 }
 
@@ -197,6 +206,7 @@ QCoro::Task<void> LoginScreen::login() {
     }
     _busy = true;
     _error.reset();
+    _container.read(ssoLoginStateProvider).clearFailure();
     refresh();
     QPointer<LoginScreen> self(this);
     ProviderContainer& container = _container;

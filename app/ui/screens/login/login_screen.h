@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "domain/observable.h"
+
 class QLabel;
 class QVBoxLayout;
 
@@ -66,6 +68,8 @@ private:
     std::optional<QString> _error;
     bool _remembered = false;
     std::optional<QString> _rememberedFullName;
+    /// Shows why a hand-off sign-in failed.
+    Subscription _handOffFailure;
 };
 
 }  // namespace vyk

@@ -1,0 +1,133 @@
+// Loading the store parameters with their source, their stored copy and the
+// age of the last load, against the demo store.
+#include <gtest/gtest.h>
+
+#include "application/catalog_extras_fixture.h"
+#include "core/money_format.h"
+
+namespace vyk::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SystemParamsLoaderTest : public CatalogExtrasTest {
+protected:
+    void TearDown() override {
+        applyNumberFormat(QString());
+        CatalogExtrasTest::TearDown();
+    }
+    std::optional<SystemParams> forSale(std::chrono::milliseconds maxAge) {
+        auto result = awaitTask(refreshSystemParamsForSale(*container, maxAge));
+        EXPECT_TRUE(result.finished);
+        return result.value.value_or(std::nullopt);
+    }
+    void failConfig() { service.enqueue("GET", QStringLiteral("/api/config"), FakeReply::json(Json::object(), 500)); }
+};
+
+TEST_F(SystemParamsLoaderTest, SignedOutGivesTheDefaultsWithoutAsking) {
+    const auto loaded = params();
+    EXPECT_EQ(loaded.source, SystemParamsSource::defaults);
+    EXPECT_EQ(configCalls(), 0);
+    EXPECT_EQ(invoiceCopies(*container), 1);
+}
+
+TEST_F(SystemParamsLoaderTest, TheServerAnswerIsStoredAndSetsTheMoneyFormat) {
+    openStore();
+    const auto loaded = params();
+    EXPECT_EQ(loaded.source, SystemParamsSource::server);
+    EXPECT_TRUE(loaded.fromServer());
+    EXPECT_EQ(loaded.locationId, kMinimart);
+    EXPECT_EQ(loaded.params.formatNumber, QStringLiteral("#,##0"));
+    EXPECT_EQ(moneyLocale(), QStringLiteral("en_US"));
+    const auto stored = database->getJsonSetting(QStringLiteral("systemParams.cache.") + kMinimart);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(SystemParams::fromJson(*stored).formatNumber, QStringLiteral("#,##0"));
+}
+
+TEST_F(SystemParamsLoaderTest, AFailedFetchFallsBackToTheStoredCopyThenTheDefaults) {
+    SystemParams cached;
+    cached.sellPrintNumber = 3;
+    database->setSetting(QStringLiteral("systemParams.cache.") + kMinimart, json::dumpString(cached.toJson()));
+    failConfig();
+    openStore();
+    auto loaded = params();
+    EXPECT_EQ(loaded.source, SystemParamsSource::cache);
+    EXPECT_EQ(loaded.params.sellPrintNumber, 3);
+    EXPECT_EQ(invoiceCopies(*container), 3);
+    EXPECT_EQ(log.count(QStringLiteral("http"), QStringLiteral("system params load failed")), 1);
+
+    // Another store has no stored copy: the defaults, marked as such.
+    failConfig();
+    openStore(kRestaurant);
+    loaded = params();
+    EXPECT_EQ(loaded.source, SystemParamsSource::defaults);
+    EXPECT_EQ(loaded.locationId, kRestaurant);
+
+    // An unreadable copy is logged and gives the defaults.
+    database->setSetting(QStringLiteral("systemParams.cache.") + kMinimart,
+                         QStringLiteral("{\"sellPrintNumber\":\"x\"}"));
+    failConfig();
+    openStore();
+    EXPECT_EQ(params().source, SystemParamsSource::defaults);
+    EXPECT_EQ(log.count(QStringLiteral("core"), QStringLiteral("system params cache read failed")), 1);
+}
+
+TEST_F(SystemParamsLoaderTest, ASaleDecisionReloadsOnlyWhenTheLastLoadIsOldOrForAnotherStore) {
+    openStore();
+    params();
+    ASSERT_EQ(configCalls(), 1);
+
+    monotonicMs += 29'000;
+    EXPECT_TRUE(forSale(30s));
+    EXPECT_EQ(configCalls(), 1);  // fresh: no reload
+
+    monotonicMs += 1'000;
+    EXPECT_TRUE(forSale(30s));
+    EXPECT_EQ(configCalls(), 2);  // 30 s old: reloaded
+
+    EXPECT_TRUE(forSale(0ms));
+    EXPECT_EQ(configCalls(), 3);  // no age limit: always reloaded
+
+    // A load stamped for another store never counts as fresh.
+    container->read(systemParamsFetchClockProvider)->stamp(kRestaurant);
+    EXPECT_TRUE(forSale(30s));
+    EXPECT_EQ(configCalls(), 4);
+}
+
+TEST_F(SystemParamsLoaderTest, AFreshLoadForANewStoreIsWaitedForNotAnsweredWithTheOldStores) {
+    openStore();
+    ASSERT_EQ(params().params.sellPrintNumber, 1);
+    SystemParams restaurant;
+    restaurant.sellPrintNumber = 7;
+    database->setSetting(QStringLiteral("systemParams.cache.") + kRestaurant, json::dumpString(restaurant.toJson()));
+    service.enqueue("GET", QStringLiteral("/api/config"), FakeReply::json(Json::object(), 500).withDelay(200));
+    openStore(kRestaurant);  // the load starts now: its clock is fresh
+    const auto decided = forSale(30s);
+    ASSERT_TRUE(decided);
+    EXPECT_EQ(decided->sellPrintNumber, 7);
+}
+
+TEST_F(SystemParamsLoaderTest, TheAgeIsMeasuredOnTheMonotonicClockOnly) {
+    // The wall clock plays no part: only the monotonic source moves the age,
+    // so a wall clock set back cannot keep a load fresh.
+    SystemParamsFetchClock clock([this] { return monotonicMs; });
+    clock.stamp(kMinimart);
+    EXPECT_TRUE(clock.isFresh(kMinimart, 30s));
+    monotonicMs += 30'000;
+    EXPECT_FALSE(clock.isFresh(kMinimart, 30s));
+    EXPECT_FALSE(clock.isFresh(kMinimart, 0ms));
+    EXPECT_FALSE(SystemParamsFetchClock().isFresh(kMinimart, 30s));  // never stamped
+}
+
+TEST_F(SystemParamsLoaderTest, AStalledReloadAnswersTheLoadedParametersAfterThreeSeconds) {
+    openStore();
+    const auto first = params();
+    service.enqueue("GET", QStringLiteral("/api/config"), FakeReply::stall());
+    const auto decided = forSale(0ms);
+    ASSERT_TRUE(decided);
+    EXPECT_EQ(decided->formatNumber, first.params.formatNumber);
+    EXPECT_EQ(log.count(QStringLiteral("http"), QStringLiteral("system params refresh at sale time failed")), 1);
+}
+
+}  // namespace
+}  // namespace vyk::test
