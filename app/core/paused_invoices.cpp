@@ -16,6 +16,13 @@
 namespace vyk {
 namespace {
 
+/// The server's copy of an invoice; the gateway lives as long as the request,
+/// which may outlast a caller that stopped waiting for it.
+QCoro::Task<std::optional<SaleDocument>> invoiceByCode(std::shared_ptr<InvoiceGateway> gateway, PosIdentity identity,
+                                                       QString code) {
+    co_return co_await gateway->getInvoiceByCode(identity, code);
+}
+
 bool settledOnDevice(db::PosDatabase& database, const QString& documentId) {
     const auto status = OrderAdoption(database).storedDispStatus(documentId);
     return status == QStringLiteral("1") || status == QStringLiteral("2");
@@ -76,8 +83,8 @@ QCoro::Task<PausedServerState> PausedInvoices::checkOnServer(SaleDocument& docum
     const QString localRemote = document.remoteId.value_or(QString()).trimmed();
     std::optional<std::optional<SaleDocument>> answer;
     try {
-        auto gateway = _parts.invoiceGateway();
-        answer = co_await waitAtMost(_parts.serverCheckLimit, gateway->getInvoiceByCode(*identity, code));
+        auto request = invoiceByCode(_parts.invoiceGateway(), *identity, code);
+        answer = co_await waitAtMost(_parts.serverCheckLimit, std::move(request));
         if (!answer) throw std::runtime_error("no answer in time");
     } catch (...) {
         AppLog::warn(QStringLiteral("sale"), QStringLiteral("paused invoice check failed code=") + code,

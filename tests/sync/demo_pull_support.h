@@ -10,9 +10,11 @@
 #include "data/local/pos_database.h"
 #include "data/sync/master_data_sync.h"
 #include "domain/exception_text.h"
+#include "domain/gateway/invoice_gateway.h"
 #include "domain/gateway/pos_token_gateway.h"
 #include "domain/promotion/promotion_engine.h"
-#include "domain/sale/sale_document.h"
+#include "support/demo/demo_older_documents.h"
+#include "support/demo/demo_store.h"
 #include "support/fake_event_loop.h"
 #include "support/fake_web_service.h"
 
@@ -72,26 +74,37 @@ public:
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) AS n FROM products")), products);
     }
 
-    /// A one-line invoice of 45 000 for a pulled product, coded for `posToken`.
-    SaleDocument pulledSale(const PosIdentity& identity, std::int64_t posToken) {
+    /// An invoice of terminal `token` selling one pulled product.
+    SaleDocument invoiceOfThePulledCatalogue(const PosIdentity& identity, std::int64_t token) {
+        const QString productId = database->rawSelect(QStringLiteral("SELECT product_id FROM products LIMIT 1"))
+                                      .front()
+                                      .text(u"product_id")
+                                      .value_or(QString());
         SaleDocument invoice;
-        invoice.id = QStringLiteral("DEMO01-%1-1").arg(posToken);
-        invoice.code = QStringLiteral("BL.241205.%1.00001").arg(posToken);
-        invoice.posToken = posToken;
+        invoice.id = QStringLiteral("DEMO01-%1-1").arg(token);
+        invoice.code = QStringLiteral("BL.241205.%1.00001").arg(token);
+        invoice.posToken = token;
         invoice.accountId = identity.accountId;
         invoice.locationId = identity.locationId;
         invoice.amount = Decimal(45000);
         invoice.quantity = Decimal(1);
         invoice.dispStatus = QStringLiteral("1");
         SaleLine line;
-        line.productId = database->rawSelect(QStringLiteral("SELECT product_id FROM products LIMIT 1"))
-                             .front()
-                             .text(u"product_id")
-                             .value_or(QString());
+        line.productId = productId;
         line.quantity = Decimal(1);
         line.productPrice = Decimal(45000);
         invoice.details.push_back(line);
         return invoice;
+    }
+
+    /// Uploads `invoice`; the demo store then holds it, and only it.
+    void expectUploaded(InvoiceGateway& invoices, const PosIdentity& identity, const SaleDocument& invoice,
+                        const DemoStore& store) {
+        const auto saved = awaitTask(invoices.saveInvoiceWithLog(identity, invoice));
+        ASSERT_TRUE(saved.value && saved.value->ok) << exceptionText(saved.error).toStdString();
+        const auto& held = store.olderDocuments().all(demo::DemoOlderDocuments::Kind::invoice);
+        ASSERT_EQ(held.size(), 1u);
+        EXPECT_EQ(held.front().document.code, invoice.code);
     }
 
     QTemporaryDir dir;

@@ -4,7 +4,6 @@
 // the demo store on 127.0.0.1.
 #include <QTemporaryDir>
 
-#include "core/default_customer.h"
 #include "data/local/pos_database.h"
 #include "data/remote/api_config.h"
 #include "data/remote/auth_interceptor.h"
@@ -94,13 +93,8 @@ TEST_F(DemoStoreLegacyPullTest, SignInRegisterPullAndUseTheLegacyOnlyFeatures) {
     expectABlankCatalogueSweepsNothing(service, byDate, *sync, products);
 
     // A sale of the pulled catalogue reaches the service.
-    const SaleDocument invoice = pulledSale(identity, token);
     InvoiceGatewayLegacy invoices(client);
-    const auto uploaded = awaitTask(invoices.saveInvoiceWithLog(identity, invoice));
-    ASSERT_TRUE(uploaded.value && uploaded.value->ok) << exceptionText(uploaded.error).toStdString();
-    const auto& held = store.olderDocuments().all(demo::DemoOlderDocuments::Kind::invoice);
-    ASSERT_EQ(held.size(), 1u);
-    EXPECT_EQ(held.front().document.code, invoice.code);
+    expectUploaded(invoices, identity, invoiceOfThePulledCatalogue(identity, token), store);
 
     // The staff list and a favourite list go through the password guards.
     const auto hasPassword = [this] { return hasLegacyCredentials(*auth); };

@@ -72,13 +72,8 @@ TEST_F(DemoStoreModernPullTest, SignInRegisterAndPullTheRestaurantThenABlankRepl
     expectABlankCatalogueSweepsNothing(service, byDate, *sync, products);
 
     // A sale of the pulled catalogue reaches the service.
-    const SaleDocument invoice = pulledSale(identity, token);
     InvoiceGatewayJson invoices(client);
-    const auto saved = awaitTask(invoices.saveInvoiceWithLog(identity, invoice));
-    ASSERT_TRUE(saved.value && saved.value->ok) << exceptionText(saved.error).toStdString();
-    const auto& held = store.olderDocuments().all(demo::DemoOlderDocuments::Kind::invoice);
-    ASSERT_EQ(held.size(), 1u);
-    EXPECT_EQ(held.front().document.code, invoice.code);
+    expectUploaded(invoices, identity, invoiceOfThePulledCatalogue(identity, token), store);
 }
 
 }  // namespace

@@ -25,6 +25,43 @@ QString isoDate(const std::optional<DateTime>& since) {
     return value.toIso8601();
 }
 
+/// Every element of a list reply, each of which must be an object, read by `read`.
+template <typename T>
+std::vector<T> recordsOf(const Json& reply, std::string_view what, T (*read)(const Json&)) {
+    std::vector<T> records;
+    for (const Json& row : arrayOf(reply, what)) records.push_back(read(requireObject(row, what)));
+    return records;
+}
+
+ProductPrinter printerOf(const Json& row) {
+    ProductPrinter printer;
+    printer.printerId = id(at(row, "printerId"));
+    printer.productId = id(at(row, "productId"));
+    printer.printerName = optTextOr(row, "printerName", QString());
+    printer.ipAddress = optText(row, "ipAddress");
+    printer.paperSize = optText(row, "paperSize");
+    printer.dispStatus = textForm(at(row, "dispStatus"), kOne);
+    return printer;
+}
+
+Area areaOf(const Json& row) {
+    Area area;
+    area.areaId = id(at(row, "areaId"));
+    area.areaName = optTextOr(row, "areaName", QString());
+    area.dispStatus = textForm(at(row, "dispStatus"), kOne);
+    return area;
+}
+
+DiningTable tableOf(const Json& row) {
+    DiningTable table;
+    table.tableId = id(at(row, "tableId"));
+    table.areaId = id(at(row, "areaId"));
+    table.tableName = optTextOr(row, "tableName", QString());
+    table.capacity = optWhole(row, "capacity").value_or(0);
+    table.dispStatus = textForm(at(row, "dispStatus"), kOne);
+    return table;
+}
+
 void warnFailed(const char* message) {
     log::warn(kTagHttp, QString::fromLatin1(message), exceptionText(std::current_exception()));
 }
@@ -140,9 +177,7 @@ QCoro::Task<ProductPage> MasterDataGatewayJson::getProductsByUpdateDate(PosIdent
     QList<std::pair<QString, QString>> query;
     query.append({QStringLiteral("date"), isoDate(changedSince)});
     const auto reply = co_await fetch(path, query);
-    const Json& rows = arrayOf(*reply, "products");
-    result.products.reserve(rows.size());
-    for (const Json& row : rows) result.products.push_back(productFromJson(row));
+    result.products = recordsOf(*reply, "products", &productFromJson);
     const auto count = static_cast<std::int64_t>(result.products.size());
     result.fetched = count;
     result.total = count > 0 ? count : -1;
@@ -161,26 +196,14 @@ QCoro::Task<std::optional<QString>> MasterDataGatewayJson::findProductIdByUnitBa
 QCoro::Task<std::vector<PromotionProgram>> MasterDataGatewayJson::getPromotionPrograms(PosIdentity identity) {
     const QString path = storePrefix(identity) + QStringLiteral("/promotionPrograms");
     const auto reply = co_await fetch(path);
-    std::vector<PromotionProgram> programs;
-    for (const Json& row : arrayOf(*reply, "promotions")) programs.push_back(promotionFromJson(row));
+    std::vector<PromotionProgram> programs = recordsOf(*reply, "promotions", &promotionFromJson);
     co_return programs;
 }
 
 QCoro::Task<std::vector<ProductPrinter>> MasterDataGatewayJson::getProductPrinters(PosIdentity identity) {
     const QString path = storePrefix(identity) + QStringLiteral("/printer");
     const auto reply = co_await fetch(path);
-    std::vector<ProductPrinter> printers;
-    for (const Json& row : arrayOf(*reply, "printers")) {
-        requireObject(row, "printer");
-        ProductPrinter printer;
-        printer.printerId = id(at(row, "printerId"));
-        printer.productId = id(at(row, "productId"));
-        printer.printerName = optTextOr(row, "printerName", QString());
-        printer.ipAddress = optText(row, "ipAddress");
-        printer.paperSize = optText(row, "paperSize");
-        printer.dispStatus = textForm(at(row, "dispStatus"), kOne);
-        printers.push_back(std::move(printer));
-    }
+    std::vector<ProductPrinter> printers = recordsOf(*reply, "printers", &printerOf);
     co_return printers;
 }
 
@@ -323,32 +346,14 @@ QCoro::Task<std::optional<std::int64_t>> MasterDataGatewayJson::getLoyaltyPoint(
 QCoro::Task<std::vector<Area>> MasterDataGatewayJson::getAreas(PosIdentity identity) {
     const QString path = storePrefix(identity) + QStringLiteral("/areas");
     const auto reply = co_await fetch(path);
-    std::vector<Area> areas;
-    for (const Json& row : arrayOf(*reply, "areas")) {
-        requireObject(row, "area");
-        Area area;
-        area.areaId = id(at(row, "areaId"));
-        area.areaName = optTextOr(row, "areaName", QString());
-        area.dispStatus = textForm(at(row, "dispStatus"), kOne);
-        areas.push_back(std::move(area));
-    }
+    std::vector<Area> areas = recordsOf(*reply, "areas", &areaOf);
     co_return areas;
 }
 
 QCoro::Task<std::vector<DiningTable>> MasterDataGatewayJson::getTables(PosIdentity identity) {
     const QString path = storePrefix(identity) + QStringLiteral("/tables");
     const auto reply = co_await fetch(path);
-    std::vector<DiningTable> tables;
-    for (const Json& row : arrayOf(*reply, "tables")) {
-        requireObject(row, "table");
-        DiningTable table;
-        table.tableId = id(at(row, "tableId"));
-        table.areaId = id(at(row, "areaId"));
-        table.tableName = optTextOr(row, "tableName", QString());
-        table.capacity = optWhole(row, "capacity").value_or(0);
-        table.dispStatus = textForm(at(row, "dispStatus"), kOne);
-        tables.push_back(std::move(table));
-    }
+    std::vector<DiningTable> tables = recordsOf(*reply, "tables", &tableOf);
     co_return tables;
 }
 

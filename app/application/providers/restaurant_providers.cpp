@@ -1,0 +1,296 @@
+#include "application/providers/restaurant_providers.h"
+
+#include <algorithm>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "application/providers/cart_providers.h"
+#include "application/providers/code_providers.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/sale_providers.h"
+#include "application/providers/sale_state_providers.h"
+#include "application/providers/session_providers.h"
+#include "application/providers/settings_providers.h"
+#include "application/providers/sync_providers.h"
+#include "application/restaurant/lan_probe.h"
+#include "core/restaurant/restaurant_controller.h"
+#include "core/session.h"
+#include "data/local/pos_database.h"
+#include "data/local/restaurant_rows.h"
+#include "data/sync/sync_engine.h"
+#include "domain/counter/counter_operator.h"
+#include "domain/log.h"
+#include "domain/repository/settings_repository.h"
+#include "lan/lan_server.h"
+#include "lan/lan_table_order_store.h"
+#include "lan/local_table_order_store.h"
+
+namespace vyk {
+namespace {
+
+struct StoreScope {
+    QString accountId;
+    QString locationId;
+    bool operator==(const StoreScope&) const = default;
+};
+
+StoreScope watchStoreScope(const Ref& ref) {
+    return ref.watch(sessionProvider.select([](const SessionNotifier& n) {
+        return n.state() ? StoreScope{n.state()->accountId, n.state()->locationId} : StoreScope{};
+    }));
+}
+
+QString watchLocationId(const Ref& ref) {
+    return watchStoreScope(ref).locationId;
+}
+
+LocalTableOrderStore::TokenSource tokenSource(const Ref& ref) {
+    return [container = &ref.container(), alive = ref.container().aliveToken()]() -> QCoro::Task<std::int64_t> {
+        if (!alive.lock()) throw std::runtime_error("the application is closing");
+        co_return co_await container->future(posTokenProvider);
+    };
+}
+
+std::shared_ptr<LocalTableOrderStore> makeLocalStore(const Ref& ref) {
+    auto database = ref.watch(databaseProvider);
+    auto engine = ref.watch(syncEngineProvider);
+    if (!engine) throw std::runtime_error("table orders need the upload engine");
+    const StoreScope scope = watchStoreScope(ref);
+    return std::make_shared<LocalTableOrderStore>(database, engine, tokenSource(ref), scope.accountId,
+                                                  scope.locationId);
+}
+
+QCoro::Task<> startServer(std::shared_ptr<LanServer> server) {
+    try {
+        co_await server->start();
+    } catch (const std::exception& error) {
+        log::warn(QStringLiteral("core"), QStringLiteral("restaurant lan server start failed"),
+                  QString::fromUtf8(error.what()));
+    }
+}
+
+template <typename T>
+StreamCell<T> storeStream(std::string name, Observable<T> (TableOrderStore::*sequence)()) {
+    return StreamCell<T>(std::move(name), [sequence](const Ref& ref) {
+        auto store = ref.watch(tableOrderStoreProvider);
+        return ((*store).*sequence)();
+    });
+}
+
+}  // namespace
+
+std::vector<KitchenPrinterInfo> kitchenPrintersOf(const std::vector<ProductPrinter>& routes) {
+    std::vector<KitchenPrinterInfo> printers;
+    std::map<QString, std::size_t> indexOf;
+    for (const auto& route : routes) {
+        if (route.dispStatus != QStringLiteral("1")) continue;
+        auto [found, inserted] = indexOf.try_emplace(route.printerId, printers.size());
+        if (inserted) printers.push_back({route.printerId, route.printerName, route.ipAddress, 0});
+        ++printers[found->second].productCount;
+    }
+    std::stable_sort(printers.begin(), printers.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    return printers;
+}
+
+void TableSellerPicked::add(const QString& orderId) {
+    std::set<QString> next = _state;
+    next.insert(orderId);
+    _state = std::move(next);
+    emit changed();
+}
+
+void TableSellerPicked::clear() {
+    if (_state.empty()) return;
+    _state.clear();
+    emit changed();
+}
+
+const QString DisabledKitchenPrintersNotifier::kSettingKey = QStringLiteral("kitchen.printers.disabled");
+
+void DisabledKitchenPrintersNotifier::load(std::shared_ptr<SettingsRepository> settings) {
+    _settings = std::move(settings);
+    _state.clear();
+    _error.clear();
+    const auto stored = _settings ? _settings->get(kSettingKey) : std::nullopt;
+    if (stored && !stored->isEmpty()) {
+        const auto json = nlohmann::ordered_json::parse(stored->toStdString(), nullptr, false);
+        if (!json.is_array()) {
+            _error = QStringLiteral("kitchen.printers.disabled is not a JSON array");
+        } else {
+            for (const auto& item : json) {
+                _state.insert(item.is_string() ? QString::fromStdString(item.get<std::string>())
+                                               : QString::fromStdString(item.dump()));
+            }
+        }
+    }
+    emit changed();
+}
+
+QCoro::Task<void> DisabledKitchenPrintersNotifier::setEnabled(QString printerId, bool enabled) {
+    std::set<QString> next = _state;
+    if (enabled) {
+        next.erase(printerId);
+    } else {
+        next.insert(printerId);
+    }
+    auto array = nlohmann::ordered_json::array();
+    for (const auto& id : next) array.push_back(id.toStdString());
+    if (!_settings) throw std::runtime_error("no settings store");
+    _settings->set(kSettingKey, QString::fromStdString(array.dump()));
+    _state = std::move(next);
+    _error.clear();
+    emit changed();
+    co_return;
+}
+
+const Cell<LanChoice> lanChoiceProvider("lanChoiceProvider", [](const Ref& ref) {
+    // The last known pair outlives a reload of the settings.
+    static const Cell<std::shared_ptr<LanChoice>> lastChoice("lanChoiceProvider.last",
+                                                             [](const Ref&) { return std::make_shared<LanChoice>(); });
+    const auto last = ref.read(lastChoice);
+    const PosSettingsNotifier& settings = ref.watch(posSettingsProvider);
+    if (const PosSettings* value = settings.value()) *last = LanChoice{value->lanMode, value->lanServerHost};
+    return *last;
+});
+
+const Cell<std::shared_ptr<TableOrderStore>> tableOrderStoreProvider(
+    "tableOrderStoreProvider", [](const Ref& ref) -> std::shared_ptr<TableOrderStore> {
+        const LanChoice choice = ref.watch(lanChoiceProvider);
+        if (choice.mode == LanMode::client && !choice.host.trimmed().isEmpty()) {
+            log::info(QStringLiteral("lan"), QStringLiteral("table orders via LAN server ") + choice.host);
+            return std::make_shared<LanTableOrderStore>(ref.watch(databaseProvider),
+                                                        LanTableOrderStore::Options{.host = choice.host.trimmed()});
+        }
+        return makeLocalStore(ref);
+    });
+
+const Cell<LanServer::Options> lanServerOptionsProvider("lanServerOptionsProvider",
+                                                        [](const Ref&) { return LanServer::Options{}; });
+
+const Cell<std::shared_ptr<LanServer>> lanServerProvider(
+    "lanServerProvider", [](const Ref& ref) -> std::shared_ptr<LanServer> {
+        const bool serving =
+            ref.watch(lanChoiceProvider.select([](const LanChoice& c) { return c.mode; })) == LanMode::server;
+        const bool signedIn =
+            ref.watch(sessionProvider.select([](const SessionNotifier& n) { return n.state().has_value(); }));
+        if (!serving || !signedIn) return nullptr;
+        auto store = makeLocalStore(ref);
+        const LanServer::Options options = ref.watch(lanServerOptionsProvider);
+        auto server = std::make_shared<LanServer>(store, tokenSource(ref), options);
+        ref.onDispose([server] { server->stop(); });
+        startServer(server);  // not awaited: a failed start is only logged
+        return server;
+    });
+
+const Cell<std::shared_ptr<const LanProbe>> lanProbeProvider("lanProbeProvider", [](const Ref&) {
+    return std::make_shared<const LanProbe>();
+});
+
+const Cell<std::shared_ptr<RestaurantController>> restaurantControllerProvider(
+    "restaurantControllerProvider", [](const Ref& ref) {
+        ProviderContainer* container = &ref.container();
+        const auto alive = container->aliveToken();
+        RestaurantController::Readers readers{
+            .store = [container] { return container->read(tableOrderStoreProvider); },
+            .session = [container] { return container->read(sessionProvider).state(); },
+            .calculator = [container] { return container->read(orderCalculatorProvider); },
+            .counterOperator = [container] { return container->read(counterOperatorProvider); },
+            .sellerPicked = [container] { return container->read(tableSellerPickedProvider).state(); },
+            .stampWorkSession = [container](SaleDocument& doc) { stampWorkSessionOf(*container, doc); },
+            .clock = &DateTime::now,
+            .newId = {},
+        };
+        // Every reader is guarded: a controller kept past the container throws.
+        const auto guard = [alive](auto read) {
+            return [alive, read](auto&&... args) {
+                if (!alive.lock()) throw std::runtime_error("the application is closing");
+                return read(std::forward<decltype(args)>(args)...);
+            };
+        };
+        readers.store = guard(readers.store);
+        readers.session = guard(readers.session);
+        readers.calculator = guard(readers.calculator);
+        readers.counterOperator = guard(readers.counterOperator);
+        readers.sellerPicked = guard(readers.sellerPicked);
+        readers.stampWorkSession = guard(readers.stampWorkSession);
+        return std::make_shared<RestaurantController>(std::move(readers));
+    });
+
+const StreamCell<std::vector<Area>> areasProvider("areasProvider", [](const Ref& ref) {
+    auto database = ref.watch(databaseProvider);
+    const QString locationId = watchLocationId(ref);
+    const auto& areas = database->areas();
+    return database
+        ->watch<db::Area>(areas, {.where = areas.column(u"disp_status").equals(QStringLiteral("1")) &&
+                                           areas.column(u"location_id").equals(locationId)})
+        .map([](const std::vector<db::Area>& rows) {
+            std::vector<Area> list;
+            list.reserve(rows.size());
+            for (const auto& row : rows) list.push_back(Area{row.areaId, row.areaName, QStringLiteral("1")});
+            return list;
+        });
+});
+
+const StreamCell<std::vector<DiningTable>> tablesProvider("tablesProvider", [](const Ref& ref) {
+    auto database = ref.watch(databaseProvider);
+    const QString locationId = watchLocationId(ref);
+    const auto& tables = database->diningTables();
+    return database
+        ->watch<db::DiningTable>(tables, {.where = tables.column(u"disp_status").equals(QStringLiteral("1")) &&
+                                                   tables.column(u"location_id").equals(locationId)})
+        .map([](const std::vector<db::DiningTable>& rows) {
+            std::vector<DiningTable> list;
+            list.reserve(rows.size());
+            for (const auto& row : rows) {
+                list.push_back(DiningTable{row.tableId, row.areaId, row.tableLabel, row.capacity, QStringLiteral("1")});
+            }
+            return list;
+        });
+});
+
+const StreamCell<std::vector<ProductPrinter>> productPrintersProvider("productPrintersProvider", [](const Ref& ref) {
+    auto database = ref.watch(databaseProvider);
+    const QString locationId = watchLocationId(ref);
+    const auto& routes = database->productPrinters();
+    return database->watch<db::ProductPrinter>(routes, {.where = routes.column(u"location_id").equals(locationId)})
+        .map([](const std::vector<db::ProductPrinter>& rows) {
+            std::vector<ProductPrinter> list;
+            list.reserve(rows.size());
+            for (const auto& row : rows) {
+                list.push_back(ProductPrinter{row.printerId, row.printerName, row.ipAddress, row.paperSize,
+                                              row.productId, row.dispStatus});
+            }
+            return list;
+        });
+});
+
+const StreamCell<std::set<QString>> occupiedTablesProvider =
+    storeStream("occupiedTablesProvider", &TableOrderStore::occupiedTables);
+const StreamCell<std::set<QString>> reservedTablesProvider =
+    storeStream("reservedTablesProvider", &TableOrderStore::reservedTables);
+const StreamCell<std::set<QString>> provisionalPrintedTablesProvider =
+    storeStream("provisionalPrintedTablesProvider", &TableOrderStore::printedTables);
+const StreamCell<std::map<QString, OpenTableSummary>> openTableSummariesProvider =
+    storeStream("openTableSummariesProvider", &TableOrderStore::openTableSummaries);
+
+const NotifierCell<TableSellerPicked> tableSellerPickedProvider(
+    "tableSellerPickedProvider", [](const Ref&) { return std::make_unique<TableSellerPicked>(); },
+    [](TableSellerPicked& picked, const Ref& ref) {
+        ref.watch(sessionScopeProvider);
+        picked.clear();
+    });
+
+const Cell<std::vector<KitchenPrinterInfo>> kitchenPrintersProvider("kitchenPrintersProvider", [](const Ref& ref) {
+    const auto& routes = ref.watch(productPrintersProvider);
+    return routes.value ? kitchenPrintersOf(*routes.value) : std::vector<KitchenPrinterInfo>{};
+});
+
+const NotifierCell<DisabledKitchenPrintersNotifier> disabledKitchenPrintersProvider(
+    "disabledKitchenPrintersProvider", [](const Ref& ref) {
+        auto notifier = std::make_unique<DisabledKitchenPrintersNotifier>();
+        notifier->load(ref.read(settingsRepositoryProvider));
+        return notifier;
+    });
+
+}  // namespace vyk

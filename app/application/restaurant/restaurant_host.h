@@ -1,0 +1,104 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include "core/current_sale.h"
+#include "core/restaurant/restaurant_controller.h"
+#include "domain/catalog/dining_table.h"
+#include "domain/decimal.h"
+#include "domain/payment/payment_input.h"
+
+namespace vyk {
+
+struct SaleDocument;
+
+/// The print choice of the payment dialog.
+enum class ReceiptChoice { print, noPrint };
+
+/// What the payment dialog answered.
+struct RestaurantPayment {
+    PaymentInput input{};
+    std::optional<ReceiptChoice> choice{};
+    std::optional<std::int64_t> memberPoints{};
+    std::optional<Decimal> prepaidBalance{};
+};
+
+/// A customer picked while the invoice rules ran (`isDefault`: flagged as
+/// the store's default customer).
+using PickedCustomer = CurrentSale::CustomerChoice;
+
+/// A printed document's outcome.
+struct RestaurantPrintReport {
+    bool printed = false;
+    QString message{};
+};
+
+/// The split method dialog's answer.
+enum class SplitMethod { equal, byItem };
+
+/// What the table picker dialog offers and answers.
+struct TablePickRequest {
+    QString title{};
+    QString confirmLabel{};
+    std::vector<DiningTable> tables{};  ///< the selectable ones, in list order
+    std::vector<QString> occupiedIds{};
+};
+
+/// Everything the restaurant state needs of its screen and of the shared
+/// pay pipeline: shown and top route, the toast, the dialogs and the pay
+/// steps. The restaurant screen binds it; tests script it.
+class RestaurantHost {
+public:
+    virtual ~RestaurantHost() = default;
+
+    /// The screen is still mounted.
+    virtual bool isShown() const = 0;
+    /// The screen's route is the top-most one (no dialog, nothing pushed).
+    virtual bool isTopRoute() const = 0;
+    virtual void toast(const QString& text) = 0;
+    virtual void showMessage(const QString& title, const QString& text) = 0;
+
+    /// The counter guard for a key; it explains a refusal itself.
+    virtual QCoro::Task<bool> ensureCounterAction(QString key) = 0;
+    virtual QCoro::Task<bool> confirm(QString title, QString noLabel, QString yesLabel) = 0;
+    /// The unlock dialog; `check` judges the typed password.
+    virtual QCoro::Task<bool> unlock(std::function<bool(const QString&)> check) = 0;
+
+    // The pay pipeline's steps.
+    virtual QCoro::Task<bool> ensureWorkSessionOpen() = 0;
+    virtual QCoro::Task<bool> ensureStockForPay(SaleDocument order) = 0;
+    /// The invoice rule gate: `changed` after it edited the document,
+    /// `pickCustomer` when it wants a named customer (true when one was applied).
+    virtual QCoro::Task<bool> runInvoiceRuleGate(SaleDocument& order, std::function<void()> changed,
+                                                 std::function<QCoro::Task<bool>()> pickCustomer) = 0;
+    virtual QCoro::Task<std::optional<PickedCustomer>> showCustomerPicker() = 0;
+    virtual QCoro::Task<std::optional<RestaurantPayment>> showPaymentDialog(SaleDocument order,
+                                                                            std::optional<QString> presetMethod) = 0;
+    virtual QCoro::Task<bool> showBankQrDialog(SaleDocument order, Decimal amount) = 0;
+    /// The store's debt limit: a message when the debt is refused.
+    virtual QCoro::Task<std::optional<QString>> loanLimitError(SaleDocument order) = 0;
+    /// Waits for the server's verdict on a new invoice and adopts its code;
+    /// a rejection text when refused.
+    virtual QCoro::Task<std::optional<QString>> adoptServerInvoiceCode(SaleDocument invoice) = 0;
+    virtual QCoro::Task<RestaurantPrintReport> printReceipt(SaleDocument invoice) = 0;
+    virtual QCoro::Task<RestaurantPrintReport> printProvisionalBill(SaleDocument order) = 0;
+    virtual void claimPaymentQrIfAny(SaleDocument invoice) = 0;
+    virtual void showInvoiceRejected(QString text, SaleDocument invoice) = 0;
+
+    // The restaurant's own dialogs.
+    virtual QCoro::Task<std::optional<SplitMethod>> showSplitMethodDialog() = 0;
+    /// The equal split; true when "Pay" was pressed.
+    virtual QCoro::Task<bool> showSplitEqualDialog(SaleDocument order, bool mayPay,
+                                                   std::function<QCoro::Task<void>(SaleDocument)> printOne,
+                                                   std::function<QCoro::Task<void>(SaleDocument, int)> printAll) = 0;
+    virtual QCoro::Task<std::optional<std::vector<LinePick>>> pickSplitQuantities(SaleDocument order, QString title,
+                                                                                  QString confirmLabel) = 0;
+    virtual QCoro::Task<std::optional<DiningTable>> pickTable(TablePickRequest request) = 0;
+};
+
+}  // namespace vyk

@@ -1,0 +1,212 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include "application/restaurant/restaurant_host.h"
+#include "core/access_rules.h"
+#include "core/permissions.h"
+#include "core/pos_settings.h"
+#include "core/restaurant/restaurant_controller.h"
+#include "core/store_delete_rules.h"
+#include "domain/catalog/area.h"
+#include "domain/catalog/dining_table.h"
+#include "domain/catalog/product_printer.h"
+#include "domain/params/system_params.h"
+#include "domain/sale/sale_document.h"
+
+namespace vyk {
+
+class OrderConflict;
+class ProviderContainer;
+class SaveChain;
+struct OrderCodeAdopted;
+struct SyncRejected;
+
+/// What the new ticket popup answers when a table is opened.
+struct NewTicketResult {
+    CurrentSale::CustomerChoice customer{};
+    std::int64_t numOfGuest = 0;
+    std::optional<DateTime> bookedAt{};  ///< a booking for later
+};
+
+/// The restaurant screen's state without its widgets: the selected table and
+/// its open order, the one save chain through which every change is stored,
+/// the reloads that keep the order in step with other terminals, and the
+/// flows of the kitchen, paying, cancelling, splitting and table moves.
+///
+/// The order is a value: "the same order" is `orderSerial()`, bumped whenever
+/// `_order` is replaced or cleared. Every flow checks it and `isShown` after
+/// each wait, and drops its result when either changed.
+class RestaurantScreenState : public QObject {
+    Q_OBJECT
+public:
+    /// What the state reads when it needs it.
+    struct Dependencies {
+        std::function<std::shared_ptr<RestaurantController>()> controller{};
+        /// The device settings; none while they load.
+        std::function<std::optional<PosSettings>()> settings{};
+        std::function<std::optional<SystemParams>()> params{};
+        std::function<LookupViewer()> viewer{};
+        std::function<StoreDeleteRules()> deleteRules{};
+        std::function<bool()> canVoidOrder{};
+        std::function<std::set<QString>()> printedTables{};
+        std::function<std::set<QString>()> occupiedTables{};
+        std::function<QCoro::Task<std::vector<ProductPrinter>>()> productPrinters{};
+        std::function<std::set<QString>()> disabledPrinters{};
+        std::function<std::vector<DiningTable>()> tables{};
+        std::function<std::vector<Area>()> areas{};
+        /// The store's walk-in customer id ("" when unknown).
+        std::function<QString()> walkInCustomerId{};
+        /// Prices the order for its (new) customer as the cart does.
+        std::function<void(SaleDocument&)> repriceForCustomer{};
+        std::function<DateTime()> clock{};
+    };
+
+    RestaurantScreenState(Dependencies dependencies, RestaurantHost& host, QObject* parent = nullptr);
+    ~RestaurantScreenState() override;
+
+    /// The state over the container's providers: subscribes to the occupied
+    /// set and the upload engine's events and starts the 3 s refresh.
+    static std::unique_ptr<RestaurantScreenState> fromContainer(ProviderContainer& container, RestaurantHost& host);
+
+    // ---- fields ----
+    const std::optional<DiningTable>& table() const { return _table; }
+    const std::optional<SaleDocument>& order() const { return _order; }
+    std::uint64_t orderSerial() const { return _serial; }
+    bool unsaved() const { return _unsaved; }
+    bool sending() const { return _sending; }
+    bool refreshing() const { return _refreshing; }
+    bool mapExpanded() const { return _mapExpanded; }
+    const std::optional<QString>& unlockedOrderId() const { return _unlockedOrderId; }
+    const std::set<QString>& unlockedLineIds() const { return _unlockedLineIds; }
+    std::optional<DateTime> bookedAtOf(const SaleDocument& order) const;
+    bool servingOrder() const;
+    std::optional<Decimal> pendingKitchen() const;
+
+    // ---- saving and reloading ----
+    /// Applies `change` to the selected order, then queues its save.
+    void mutate(const std::function<void(SaleDocument&)>& change);
+    /// Queues a save of the selected open order; completes when it ended.
+    QCoro::Task<void> persist();
+    /// Completes when every queued save has ended.
+    QCoro::Task<void> waitForSaves();
+    /// The reload before an action: true when there is an order to act on.
+    QCoro::Task<bool> refreshOrderFromStore();
+    QCoro::Task<void> selectTable(DiningTable table, QString areaName, std::optional<NewTicketResult> ticket = {});
+    void clearSelection();
+    /// The order panel's "Serving": a booked order is served from now.
+    void markServing();
+    /// The ticket of the selected order edited: customer and guests change; a
+    /// serving order keeps its check-in, a booking takes the new time.
+    void editTicket(const NewTicketResult& ticket);
+    void adoptConflict(std::uint64_t serial, const OrderConflict& conflict);
+    void adoptCurrent(std::uint64_t serial, const std::optional<SaleDocument>& stored);
+    /// The 3 s tick (skipped once after a pointer-down).
+    void tick();
+    void pointerDown() { _pointerDown = true; }
+    QCoro::Task<void> refreshQuietly();
+    /// A new set of occupied tables arrived.
+    void occupiedTablesChanged(const std::set<QString>& occupied);
+    void orderCodeAdopted(const OrderCodeAdopted& event);
+    void syncRejected(const SyncRejected& event);
+
+    // ---- flows ----
+    QCoro::Task<void> sendToKitchen();
+    /// Prints the pending changes of `order` and marks them in it; the message
+    /// and whether a mark was written. Saves nothing.
+    QCoro::Task<std::pair<QString, bool>> printKitchenChanges(SaleDocument& order);
+    bool canPayHere() const;
+    bool canPrintProvisionalHere() const;
+    bool isProvisionalPrinted(const SaleDocument& order) const;
+    QCoro::Task<void> pay(std::optional<QString> presetMethod = std::nullopt);
+    /// Prints the provisional bill; `tableOrder` false for a share of the bill.
+    QCoro::Task<void> printProvisional(SaleDocument order, bool tableOrder = true);
+    QCoro::Task<void> cancelOrder();
+    QCoro::Task<bool> passTableOrderGate(TableOrderEditAccess access, QString orderId, QString deniedText);
+    QCoro::Task<void> moveTable();
+    QCoro::Task<void> mergeTable();
+    QCoro::Task<void> splitTable();
+    QCoro::Task<void> splitBill();
+    QCoro::Task<void> splitByItem();
+    QCoro::Task<void> splitEqual();
+
+    /// Whether the table picker offers `table`.
+    static bool selectable(const DiningTable& table, const std::optional<QString>& currentTableId,
+                           const std::optional<QString>& excludeTableId, bool allowOccupied, bool occupiedOnly,
+                           const std::set<QString>& occupied);
+
+signals:
+    void changed();
+
+private:
+    /// The order as the screen left it: saves still queued store it.
+    struct Orphan {
+        std::uint64_t serial = 0;
+        std::optional<SaleDocument> order{};
+    };
+    struct PickedTable {
+        DiningTable table;
+        QString areaName;
+    };
+    bool same(std::uint64_t serial) const;
+    void replaceOrder(std::optional<DiningTable> table, std::optional<SaleDocument> order);
+    QCoro::Task<void> persistNow(std::uint64_t serial);
+    /// A queued save that comes after the screen went.
+    static QCoro::Task<void> persistOrphan(std::shared_ptr<Orphan> orphan, std::uint64_t serial,
+                                           std::shared_ptr<RestaurantController> controller);
+    QCoro::Task<void> reloadIfLeftElsewhere(std::uint64_t serial);
+    bool canLiveRefresh() const;
+    /// The open shift, the stock and the invoice rules, each as the pay
+    /// pipeline runs them; false when one stopped the payment.
+    QCoro::Task<bool> passPayGuards(SaleDocument& document, bool selectedOrder, std::uint64_t serial);
+    QCoro::Task<bool> passInvoiceRules(SaleDocument& document, bool selectedOrder, std::uint64_t serial);
+    QCoro::Task<void> printInvoiceReceipt(const SaleDocument& invoice, std::optional<ReceiptChoice> choice);
+    /// The verdict, receipt and QR claim after a payment; their failures are
+    /// shown as themselves.
+    QCoro::Task<void> afterPaid(SaleDocument invoice, std::optional<ReceiptChoice> choice, QString paidText);
+    /// Runs the write that pays: a walk-in customer on credit and a conflict
+    /// are shown (each with its log line) and answer false.
+    QCoro::Task<bool> runPayingWrite(std::function<QCoro::Task<void>()> write, std::uint64_t serial, QString walkInLog,
+                                     QString conflictLog);
+    /// Payment dialog, assembly, debt limit and bank QR on `document`; false
+    /// when any stopped it.
+    QCoro::Task<std::optional<RestaurantPayment>> collectPayment(SaleDocument& document, std::uint64_t serial,
+                                                                 std::optional<QString> presetMethod);
+    QCoro::Task<std::optional<PickedTable>> pickTable(QString title, QString confirmLabel, bool allowOccupied,
+                                                      std::optional<QString> excludeTableId, bool occupiedOnly);
+    /// Runs a table move, join or split; a refusal is logged and shown (a
+    /// taken table by name, other conflicts adopted) and answers false.
+    QCoro::Task<bool> runTableWrite(std::function<QCoro::Task<void>()> write, std::uint64_t serial, QString logText,
+                                    QString tableName);
+    std::shared_ptr<RestaurantController> controller() const { return _deps.controller(); }
+    DateTime now() const { return _deps.clock ? _deps.clock() : DateTime::now(); }
+
+    Dependencies _deps;
+    RestaurantHost& _host;
+    std::optional<DiningTable> _table;
+    std::optional<SaleDocument> _order;
+    std::uint64_t _serial = 0;
+    std::optional<QString> _unlockedOrderId;
+    std::set<QString> _unlockedLineIds;
+    bool _mapExpanded = false;
+    bool _unsaved = false;
+    bool _sending = false;
+    bool _refreshing = false;
+    bool _pointerDown = false;
+    std::shared_ptr<SaveChain> _chain;
+    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    std::shared_ptr<Orphan> _orphan = std::make_shared<Orphan>();
+    std::vector<std::function<void()>> _teardown;
+};
+
+}  // namespace vyk

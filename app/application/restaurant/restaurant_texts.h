@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+namespace vyk::restaurant_texts {
+
+// The restaurant state's messages in the current language.
+QString paidElsewhere();
+QString reloadedLatest();
+QString lanUnreachable(const QString& host);
+QString notSavedYet();
+QString orderNotCancelledTitle();
+QString orderNotCancelled(const QString& code, const QString& reason);
+QString settingsNotLoaded();
+QString nothingToSend();
+QString ticketSent();
+QString sentTickets(int n);
+QString couldNotSend(const QString& failures);
+QString sentWithErrors(int n, const QString& failures);
+QString notAssigned(int n);
+QString heldForDisabled(int n);
+QString notAuthorized();
+QString walkInLoan(const QString& amount);
+QString paid(const QString& amount);
+QString paidShare(const QString& amount);
+QString nothingOrdered();
+QString cancelTitle();
+QString no();
+QString cancelOrder();
+QString voidNeedsManager();
+QString pickItemsToSplit();
+QString split();
+QString pickItemsToMove();
+QString splitMove();
+QString noSuitableTable();
+QString changeToTable();
+QString change();
+QString movedTo(const QString& table);
+QString tableTaken(const QString& table);
+QString whichTableToJoin();
+QString join();
+QString noOrderToJoin(const QString& table);
+QString joined(const QString& table);
+QString splitToTable();
+QString splitTo(const QString& table);
+
+}  // namespace vyk::restaurant_texts

@@ -1,0 +1,342 @@
+#include "core/restaurant/restaurant_controller.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "core/counter/counter_table_seller.h"
+#include "core/session.h"
+#include "domain/catalog/dining_table.h"
+#include "domain/counter/counter_operator.h"
+#include "domain/ids.h"
+#include "domain/log.h"
+#include "domain/money.h"
+#include "domain/sale/order_calculator.h"
+#include "domain/table_order/order_conflict.h"
+#include "domain/table_order/table_order_store.h"
+
+namespace vyk {
+
+namespace {
+
+const QString kOpen = QStringLiteral("OPEN");
+
+SaleLine* lineById(SaleDocument& order, const QString& lineId) {
+    for (auto& line : order.details) {
+        if (line.id == lineId) return &line;
+    }
+    return nullptr;
+}
+
+const SaleLine* lineById(const SaleDocument& order, const QString& lineId) {
+    for (const auto& line : order.details) {
+        if (line.id == lineId) return &line;
+    }
+    return nullptr;
+}
+
+/// `value` × part ÷ whole, multiplying first so a 12-unit box keeps whole units.
+Decimal scaled(const Decimal& value, const Decimal& part, const Decimal& whole) {
+    if (whole.isZero()) return part;
+    return value * part / whole;
+}
+
+}  // namespace
+
+RestaurantController::RestaurantController(Readers readers) : _readers(std::move(readers)) {
+    if (!_readers.clock) _readers.clock = &DateTime::now;
+}
+
+std::shared_ptr<TableOrderStore> RestaurantController::_store() const {
+    auto store = _readers.store ? _readers.store() : nullptr;
+    if (!store) throw std::runtime_error("no table-order store");
+    return store;
+}
+
+std::optional<QString> RestaurantController::_operatorUser() const {
+    const auto counterOperator = _readers.counterOperator ? _readers.counterOperator() : std::nullopt;
+    if (!counterOperator) return std::nullopt;
+    return counterOperator->userId.isEmpty() ? counterOperator->userName : counterOperator->userId;
+}
+
+QString RestaurantController::newId() const {
+    if (_readers.newId) return _readers.newId();
+    const auto session = _readers.session ? _readers.session() : std::nullopt;
+    return genNextId(session ? session->accountNo : QString());
+}
+
+void RestaurantController::recalculate(SaleDocument& order) const {
+    const auto calculator = _readers.calculator ? _readers.calculator() : nullptr;
+    if (calculator) calculator->calculateAmounts(order);
+}
+
+QCoro::Task<SaleDocument> RestaurantController::loadOrCreate(DiningTable table, QString areaName) {
+    const auto store = _store();
+    auto found = co_await store->findOpenByTable(table.tableId);
+    if (found) co_return *found;
+
+    const auto session = _readers.session ? _readers.session() : std::nullopt;
+    const auto counterOperator = _readers.counterOperator ? _readers.counterOperator() : std::nullopt;
+    const DateTime now = _readers.clock();
+    SaleDocument order{
+        .id = newId(),
+        .accountId = session ? session->accountId : QString(),
+        .accountNo = session ? session->accountNo : QString(),
+        .locationId = session ? session->locationId : QString(),
+        .storeId = session ? session->storeId : QString(),
+        .dispStatus = kOpen,
+        .checkinDate = now,
+        .areaId = table.areaId,
+        .areaName = areaName,
+        .tableId = table.tableId,
+        .tableName = table.tableName,
+        .updDttm = now,
+    };
+    if (counterOperator) {
+        order.updUser = _operatorUser();
+        order.invoiceFullName = counterOperator->displayName();
+    } else if (session) {
+        order.updUser = session->username;
+        order.invoiceFullName = session->displayName();
+    }
+    co_return order;
+}
+
+QCoro::Task<std::optional<SaleDocument>> RestaurantController::current(SaleDocument order) {
+    const auto store = _store();
+    co_return co_await store->findOpenByTable(order.tableId);
+}
+
+QCoro::Task<SaleDocument> RestaurantController::save(SaleDocument order) {
+    const auto store = _store();
+    co_return co_await store->saveOpen(std::move(order));
+}
+
+QCoro::Task<void> RestaurantController::cancel(SaleDocument order) {
+    const auto store = _store();
+    // A stored order of another version was changed unseen: refused as stale.
+    const std::optional<std::int64_t> version = order.version > 0 ? std::optional(order.version) : std::nullopt;
+    co_await store->remove(order.id, version);
+}
+
+QCoro::Task<SaleDocument> RestaurantController::moveTable(SaleDocument order, DiningTable target, QString areaName) {
+    const auto store = _store();
+    auto taken = co_await store->findOpenByTable(target.tableId);
+    if (taken && taken->id != order.id) throw OrderConflict(OrderConflictKind::tableTaken, std::move(taken));
+    order.tableId = target.tableId;
+    order.tableName = target.tableName;
+    order.areaId = target.areaId;
+    order.areaName = areaName;
+    co_return co_await store->saveOpen(std::move(order));
+}
+
+QCoro::Task<std::optional<SaleDocument>> RestaurantController::mergeFromTable(SaleDocument order,
+                                                                              QString sourceTableId) {
+    const auto store = _store();
+    const auto source = co_await store->findOpenByTable(sourceTableId);
+    if (!source || source->id == order.id) co_return std::nullopt;
+    order.details.insert(order.details.begin(), source->details.begin(), source->details.end());
+    recalculate(order);
+    SaleDocument stored = co_await store->saveOpen(std::move(order));
+    co_await store->remove(source->id, source->version);
+    co_return stored;
+}
+
+Decimal RestaurantController::reduceLine(SaleLine& line, const Decimal& quantity) {
+    const Decimal old = line.quantity;
+    const Decimal rest = old - quantity;
+    line.baseQuantity = scaled(line.baseQuantity, rest, old);
+    line.issueQuantity = scaled(line.issueQuantity, rest, old);
+    line.quantity = rest;
+    const Decimal keptPrinted = std::min(rest, line.printedQuantity);
+    const Decimal takenPrinted = line.printedQuantity - keptPrinted;
+    line.printedQuantity = keptPrinted;
+    return takenPrinted > Decimal() ? takenPrinted : Decimal();
+}
+
+void RestaurantController::takePicks(SaleDocument& order, const std::vector<LinePick>& picks, SaleDocument* taken,
+                                     bool sharePrinted) const {
+    for (const auto& pick : picks) {
+        SaleLine* line = lineById(order, pick.lineId);
+        if (!line) continue;
+        const Decimal quantity = std::min(pick.quantity, line->quantity);
+        if (quantity <= Decimal()) continue;
+        SaleLine copy = _cloneLine(*line, quantity);
+        if (quantity < line->quantity) {
+            const Decimal printed = reduceLine(*line, quantity);
+            if (sharePrinted) copy.printedQuantity = printed;
+        } else {
+            if (sharePrinted) copy.printedQuantity = line->printedQuantity;
+            // Taken whole: not a kitchen cancellation, the dish goes on elsewhere.
+            const QString lineId = line->id;
+            std::erase_if(order.details, [&](const SaleLine& each) { return each.id == lineId; });
+        }
+        if (taken) taken->details.push_back(std::move(copy));
+    }
+}
+
+QCoro::Task<TableSplit> RestaurantController::splitToTable(SaleDocument order, std::vector<LinePick> picks,
+                                                           DiningTable target, QString areaName) {
+    const auto store = _store();
+    const auto session = _readers.session ? _readers.session() : std::nullopt;
+    // The order's customer on the target table; no guests, no seller.
+    SaleDocument moved = _childHeader(order);
+    moved.areaId = target.areaId;
+    moved.areaName = areaName;
+    moved.tableId = target.tableId;
+    moved.tableName = target.tableName;
+    moved.numOfGuest = 0;
+    moved.invoiceFullName.reset();
+    moved.updUser = session ? std::optional(session->username) : std::nullopt;
+    moved.updDttm = moved.checkinDate;
+    takePicks(order, picks, &moved, true);
+    recalculate(order);
+    recalculate(moved);
+
+    SaleDocument storedMoved = co_await store->saveOpen(std::move(moved));
+    TableSplit result{.moved = std::move(storedMoved), .rest = std::nullopt};
+    if (order.details.empty()) {
+        co_await store->remove(order.id, order.version);
+    } else {
+        result.rest = co_await store->saveOpen(std::move(order));
+    }
+    co_return result;
+}
+
+SaleLine RestaurantController::_cloneLine(const SaleLine& line, const Decimal& quantity) const {
+    return SaleLine{
+        .id = newId(),
+        .productId = line.productId,
+        .productCode = line.productCode,
+        .productType = line.productType,
+        .productName = line.productName,
+        .productCategoryId = line.productCategoryId,
+        .categoryName = line.categoryName,
+        .baseUnitId = line.baseUnitId,
+        .productUnitId = line.productUnitId,
+        .baseUnitName = line.baseUnitName,
+        .unitName = line.unitName,
+        .quantity = quantity,
+        .baseQuantity = scaled(line.baseQuantity, quantity, line.quantity),
+        .issueQuantity = scaled(line.issueQuantity, quantity, line.quantity),
+        .productPrice = line.productPrice,
+        .price = line.price,
+        .wholesalePrice = line.wholesalePrice,
+        .reductionPrice = line.reductionPrice,
+        .reductionPercent = line.reductionPercent,
+        .taxPercent = line.taxPercent,
+        .taxCategoryId = line.taxCategoryId,
+        .printedQuantity = quantity,
+        .description = line.description,
+        .customFields = line.customFields,
+    };
+}
+
+SaleDocument RestaurantController::_childHeader(const SaleDocument& order) const {
+    return SaleDocument{
+        .id = newId(),
+        .accountId = order.accountId,
+        .accountNo = order.accountNo,
+        .locationId = order.locationId,
+        .storeId = order.storeId,
+        .customerId = order.customerId,
+        .customerCategoryId = order.customerCategoryId,
+        .customerName = order.customerName,
+        .customerCode = order.customerCode,
+        .customerPhone = order.customerPhone,
+        .customerAddress = order.customerAddress,
+        .dispStatus = kOpen,
+        .checkinDate = _readers.clock(),
+        .areaId = order.areaId,
+        .areaName = order.areaName,
+        .tableId = order.tableId,
+        .tableName = order.tableName,
+        .numOfGuest = order.numOfGuest,
+        .updUser = order.updUser,
+        .invoiceFullName = order.invoiceFullName,
+    };
+}
+
+SaleDocument RestaurantController::extractChild(const SaleDocument& order, const std::vector<LinePick>& picks) const {
+    SaleDocument child = _childHeader(order);
+    child.reductionPercent = order.reductionPercent;
+    child.surchargePercent = order.surchargePercent;
+    for (const auto& pick : picks) {
+        const SaleLine* line = lineById(order, pick.lineId);
+        if (!line) continue;
+        const Decimal quantity = std::min(pick.quantity, line->quantity);
+        if (quantity > Decimal()) child.details.push_back(_cloneLine(*line, quantity));
+    }
+    recalculate(child);
+    return child;
+}
+
+Decimal RestaurantController::_share2(const Decimal& amount, int n) {
+    return Money::roundDown(Money::div(amount, Decimal(n)), 2);
+}
+
+SaleDocument RestaurantController::buildShare(const SaleDocument& order, int parts) const {
+    const int n = parts > 0 ? parts : 1;
+    SaleDocument share = _childHeader(order);
+    share.reductionPercent = order.reductionPercent;
+    share.surchargePercent = order.surchargePercent;
+    share.reductionAmount = order.reductionAmount > Decimal() ? _share2(order.reductionAmount, n) : Decimal();
+    share.surchargeAmount = order.surchargeAmount > Decimal() ? _share2(order.surchargeAmount, n) : Decimal();
+    for (const auto& line : order.details) {
+        const Decimal quantity = _share2(line.quantity, n);
+        if (quantity > Decimal()) share.details.push_back(_cloneLine(line, quantity));
+    }
+    recalculate(share);
+    return share;
+}
+
+QCoro::Task<PartialPayment> RestaurantController::commitPartialPaid(SaleDocument order, std::vector<LinePick> picks,
+                                                                    SaleDocument child) {
+    const auto store = _store();
+    const std::vector<SaleLine> originalLines = order.details;
+    takePicks(order, picks, nullptr, false);
+    recalculate(order);
+    // The rest first: a conflict here means nothing was paid.
+    SaleDocument rest = co_await store->saveOpen(std::move(order));
+
+    if (_readers.stampWorkSession) _readers.stampWorkSession(child);
+    std::exception_ptr refused;
+    std::optional<SaleDocument> invoice;
+    try {
+        invoice = co_await store->finalizePaid(std::move(child));
+    } catch (...) {
+        refused = std::current_exception();
+    }
+    if (refused) {
+        // The child was not paid: its lines go back on the table.
+        SaleDocument restored = rest;
+        restored.details = originalLines;
+        recalculate(restored);
+        try {
+            co_await store->saveOpen(std::move(restored));
+        } catch (...) {
+            log::warn(QStringLiteral("sale"), QStringLiteral("partial payment: putting the lines back failed"));
+        }
+        std::rethrow_exception(refused);
+    }
+
+    PartialPayment result{.invoice = std::move(*invoice), .rest = std::nullopt};
+    if (rest.details.empty()) {
+        co_await store->remove(rest.id, rest.version);
+    } else {
+        result.rest = std::move(rest);
+    }
+    co_return result;
+}
+
+QCoro::Task<SaleDocument> RestaurantController::finalizePaid(SaleDocument order) {
+    const auto store = _store();
+    if (_readers.stampWorkSession) _readers.stampWorkSession(order);
+    const auto counterOperator = _readers.counterOperator ? _readers.counterOperator() : std::nullopt;
+    const bool picked = _readers.sellerPicked && _readers.sellerPicked().contains(order.id);
+    auto [seller, sellerName] = counterTableSeller(order, counterOperator, picked);
+    order.updUser = seller;
+    order.invoiceFullName = sellerName;
+    co_return co_await store->finalizePaid(std::move(order));
+}
+
+}  // namespace vyk

@@ -1,0 +1,63 @@
+#pragma once
+
+// A table-order store in front of a real one that can play an unreachable
+// LAN server or hold its reads and saves for a while.
+
+#include <chrono>
+#include <memory>
+
+#include <QCoro/QCoroTimer>
+
+#include "domain/table_order/table_order_errors.h"
+#include "domain/table_order/table_order_store.h"
+
+namespace vyk::test {
+
+class GatedStore : public TableOrderStore {
+public:
+    explicit GatedStore(std::shared_ptr<TableOrderStore> inner) : _inner(std::move(inner)) {}
+
+    bool down = false;
+    std::chrono::milliseconds readDelay{0};
+    std::chrono::milliseconds saveDelay{0};
+    int saves = 0;
+    int savesRunning = 0;
+    int mostSavesAtOnce = 0;
+
+    QCoro::Task<std::optional<SaleDocument>> findOpenByTable(QString tableId) override {
+        if (readDelay.count() > 0) co_await QCoro::sleepFor(readDelay);
+        check();
+        co_return co_await _inner->findOpenByTable(tableId);
+    }
+    QCoro::Task<SaleDocument> saveOpen(SaleDocument order) override {
+        ++saves;
+        ++savesRunning;
+        mostSavesAtOnce = std::max(mostSavesAtOnce, savesRunning);
+        if (saveDelay.count() > 0) co_await QCoro::sleepFor(saveDelay);
+        --savesRunning;
+        check();
+        co_return co_await _inner->saveOpen(std::move(order));
+    }
+    QCoro::Task<SaleDocument> finalizePaid(SaleDocument order) override {
+        check();
+        co_return co_await _inner->finalizePaid(std::move(order));
+    }
+    QCoro::Task<void> remove(QString orderId, std::optional<std::int64_t> version) override {
+        check();
+        co_await _inner->remove(orderId, version);
+    }
+    Observable<std::set<QString>> occupiedTables() override { return _inner->occupiedTables(); }
+    Observable<std::set<QString>> reservedTables() override { return _inner->reservedTables(); }
+    Observable<std::set<QString>> printedTables() override { return _inner->printedTables(); }
+    Observable<std::map<QString, OpenTableSummary>> openTableSummaries() override {
+        return _inner->openTableSummaries();
+    }
+
+private:
+    void check() const {
+        if (down) throw LanServerUnreachable(QStringLiteral("10.0.0.9"), QStringLiteral("connection refused"));
+    }
+    std::shared_ptr<TableOrderStore> _inner;
+};
+
+}  // namespace vyk::test

@@ -1,0 +1,268 @@
+#include "domain/payment/walk_in_loan_rejected.h"
+#include "restaurant_fixture.h"
+
+namespace vyk::test {
+namespace {
+
+class RestaurantControllerTest : public RestaurantFixture {};
+
+TEST_F(RestaurantControllerTest, LoadOrCreateReturnsTheStoredOrderOrAnUnsavedNewOne) {
+    const SaleDocument stored = openOrder(QStringLiteral("O1"), QStringLiteral("T1"), {dish("a", 1)});
+    const SaleDocument found = run(controller->loadOrCreate(table(QStringLiteral("T1")), QStringLiteral("Hall")));
+    EXPECT_EQ(found.id, stored.id);
+    EXPECT_EQ(found.version, stored.version);
+
+    struct Case {
+        const char* name;
+        std::optional<CounterOperator> counterOperator;
+        QString updUser;
+        QString fullName;
+    };
+    const std::vector<Case> cases = {
+        {"no operator: the session's user", std::nullopt, "anna", "Anna Tran"},
+        {"operator with id and name", counterPerson("U9", "bob", "Bob Le"), "U9", "Bob Le"},
+        {"operator without id or full name", counterPerson("", "bob", ""), "bob", "bob"},
+    };
+    for (const auto& c : cases) {
+        counterOperator = c.counterOperator;
+        const SaleDocument made =
+            run(controller->loadOrCreate(table(QStringLiteral("T2"), "A2"), QStringLiteral("Yard")));
+        EXPECT_EQ(made.version, 0) << c.name;
+        EXPECT_EQ(made.dispStatus, QStringLiteral("OPEN")) << c.name;
+        EXPECT_EQ(made.checkinDate, clock) << c.name;
+        EXPECT_EQ(made.areaId, QStringLiteral("A2")) << c.name;
+        EXPECT_EQ(made.areaName, QStringLiteral("Yard")) << c.name;
+        EXPECT_EQ(made.tableName, QStringLiteral("Table T2")) << c.name;
+        EXPECT_EQ(made.accountId, QStringLiteral("X")) << c.name;
+        EXPECT_EQ(made.storeId, QStringLiteral("S")) << c.name;
+        EXPECT_EQ(made.updUser, c.updUser) << c.name;
+        EXPECT_EQ(made.invoiceFullName, c.fullName) << c.name;
+    }
+    EXPECT_FALSE(run(store->findOpenByTable(QStringLiteral("T2")))) << "a new order is not stored";
+}
+
+TEST_F(RestaurantControllerTest, RefusedWritesLeaveTheCallersOrderUnchanged) {
+    SaleDocument mine = openOrder(QStringLiteral("O1"), QStringLiteral("T1"), {dish("a", 2)});
+    const SaleDocument theirs = run(store->saveOpen(mine));  // another terminal saved meanwhile
+    mine.details.front().quantity = 5;
+    const SaleDocument before = mine;
+
+    auto stale = awaitTask(controller->save(mine));
+    EXPECT_EQ(conflictKind(stale.error), OrderConflictKind::stale);
+    auto merge = awaitTask(controller->mergeFromTable(mine, QStringLiteral("T9")));
+    EXPECT_TRUE(merge.finished);
+    EXPECT_FALSE(merge.error);
+    EXPECT_FALSE(merge.value.value_or(std::nullopt)) << "no order on the source table";
+    EXPECT_EQ(mine.version, before.version);
+    EXPECT_EQ(mine.details.front().quantity, Decimal(5));
+    EXPECT_EQ(stored(QStringLiteral("O1"))->version, theirs.version);
+}
+
+TEST_F(RestaurantControllerTest, MoveTableRefusesATakenTableAndMovesToAFreeOne) {
+    const SaleDocument mine = openOrder(QStringLiteral("O1"), QStringLiteral("T1"), {dish("a", 1)});
+    openOrder(QStringLiteral("O2"), QStringLiteral("T2"), {dish("b", 1)});
+
+    auto taken = awaitTask(controller->moveTable(mine, table(QStringLiteral("T2")), QStringLiteral("Hall")));
+    EXPECT_EQ(conflictKind(taken.error), OrderConflictKind::tableTaken);
+    auto conflict = taken.errorAs<OrderConflict>();
+    ASSERT_TRUE(conflict && conflict->order());
+    EXPECT_EQ(conflict->order()->id, QStringLiteral("O2"));
+    EXPECT_EQ(stored(QStringLiteral("O1"))->tableId, QStringLiteral("T1")) << "nothing written";
+
+    const SaleDocument moved =
+        run(controller->moveTable(mine, table(QStringLiteral("T3"), QStringLiteral("A9")), QStringLiteral("Roof")));
+    EXPECT_EQ(moved.id, mine.id);
+    EXPECT_EQ(moved.version, mine.version + 1);
+    EXPECT_EQ(moved.tableId, QStringLiteral("T3"));
+    EXPECT_EQ(moved.areaId, QStringLiteral("A9"));
+    EXPECT_EQ(moved.areaName, QStringLiteral("Roof"));
+    EXPECT_FALSE(run(store->findOpenByTable(QStringLiteral("T1"))));
+}
+
+TEST_F(RestaurantControllerTest, MergePutsTheSourceLinesFirstAndRemovesTheSource) {
+    const SaleDocument mine = openOrder(QStringLiteral("O1"), QStringLiteral("T1"), {dish("a", 1)});
+    openOrder(QStringLiteral("O2"), QStringLiteral("T2"), {dish("b", 2), dish("c", 1)});
+    const auto merged = run(controller->mergeFromTable(mine, QStringLiteral("T2")));
+    ASSERT_TRUE(merged);
+    ASSERT_EQ(merged->details.size(), 3u);
+    EXPECT_EQ(merged->details[0].id, QStringLiteral("b"));
+    EXPECT_EQ(merged->details[1].id, QStringLiteral("c"));
+    EXPECT_EQ(merged->details[2].id, QStringLiteral("a"));
+    EXPECT_EQ(merged->amount, Decimal(40000));
+    EXPECT_FALSE(run(store->findOpenByTable(QStringLiteral("T2"))));
+    EXPECT_EQ(queued(SyncType::kOrderCancel), 1);
+}
+
+TEST_F(RestaurantControllerTest, SplitToTableSharesThePrintedQuantity) {
+    struct Case {
+        const char* name;
+        int quantity, printed, taken;
+        int restQuantity, restPrinted, copyPrinted;
+    };
+    const std::vector<Case> cases = {
+        {"all sent", 5, 5, 2, 3, 3, 2},
+        {"part sent: the rest keeps what was sent", 5, 2, 2, 3, 2, 0},
+        {"part sent, most taken", 5, 4, 3, 2, 2, 2},
+        {"nothing sent", 5, 0, 2, 3, 0, 0},
+        {"a pick above the line takes it all", 2, 1, 3, 0, 0, 1},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString source = QStringLiteral("S%1").arg(++n);
+        const QString target = QStringLiteral("D%1").arg(n);
+        const SaleDocument mine =
+            openOrder(QStringLiteral("O") + source, source, {dish("a", c.quantity, 10000, c.printed), dish("z", 1)});
+        const TableSplit split = run(
+            controller->splitToTable(mine, {{QStringLiteral("a"), c.taken}}, table(target), QStringLiteral("Hall")));
+        ASSERT_EQ(split.moved.details.size(), 1u) << c.name;
+        const SaleLine& copy = split.moved.details.front();
+        EXPECT_EQ(copy.quantity, Decimal(std::min(c.taken, c.quantity))) << c.name;
+        EXPECT_EQ(copy.printedQuantity, Decimal(c.copyPrinted)) << c.name;
+        EXPECT_EQ(split.moved.version, 1) << c.name;
+        EXPECT_EQ(split.moved.updUser, QStringLiteral("anna")) << c.name;
+        ASSERT_TRUE(split.rest) << c.name;
+        const SaleLine* kept = nullptr;
+        for (const auto& line : split.rest->details) {
+            if (line.id == QStringLiteral("a")) kept = &line;
+        }
+        if (c.restQuantity == 0) {
+            EXPECT_FALSE(kept) << c.name;
+            EXPECT_TRUE(split.rest->kitchenCancelled.empty()) << c.name << ": a moved dish is no cancellation";
+        } else {
+            ASSERT_TRUE(kept) << c.name;
+            EXPECT_EQ(kept->quantity, Decimal(c.restQuantity)) << c.name;
+            EXPECT_EQ(kept->printedQuantity, Decimal(c.restPrinted)) << c.name;
+        }
+    }
+}
+
+TEST_F(RestaurantControllerTest, SplitEverythingRemovesTheSourceAndATakenTargetWritesNothing) {
+    const SaleDocument mine = openOrder(QStringLiteral("O1"), QStringLiteral("T1"), {dish("a", 2)});
+    openOrder(QStringLiteral("O2"), QStringLiteral("T2"), {dish("b", 1)});
+    auto taken = awaitTask(controller->splitToTable(mine, {{QStringLiteral("a"), 1}}, table(QStringLiteral("T2")), {}));
+    EXPECT_EQ(conflictKind(taken.error), OrderConflictKind::tableTaken);
+    EXPECT_EQ(stored(QStringLiteral("O1"))->details.front().quantity, Decimal(2)) << "nothing saved";
+
+    const TableSplit all =
+        run(controller->splitToTable(mine, {{QStringLiteral("a"), 2}}, table(QStringLiteral("T3")), {}));
+    EXPECT_FALSE(all.rest);
+    EXPECT_FALSE(run(store->findOpenByTable(QStringLiteral("T1"))));
+    EXPECT_TRUE(run(store->findOpenByTable(QStringLiteral("T3"))));
+}
+
+TEST_F(RestaurantControllerTest, ABoxLineScalesBaseAndIssueQuantities) {
+    SaleLine box = dish("box", 2, 120000);
+    box.baseQuantity = 24;  // 12 units a box
+    box.issueQuantity = 2;
+    const SaleDocument mine = openOrder(QStringLiteral("O1"), QStringLiteral("T1"), {box});
+
+    const SaleDocument child = controller->extractChild(mine, {{QStringLiteral("box"), 1}});
+    ASSERT_EQ(child.details.size(), 1u);
+    EXPECT_EQ(child.details.front().baseQuantity, Decimal(12));
+    EXPECT_EQ(child.details.front().issueQuantity, Decimal(1));
+
+    SaleLine three = box;
+    three.quantity = 3;
+    three.baseQuantity = 36;
+    const Decimal printed = RestaurantController::reduceLine(three, Decimal(1));
+    EXPECT_EQ(three.quantity, Decimal(2));
+    EXPECT_EQ(three.baseQuantity, Decimal(24)) << "36 × 2 ÷ 3, multiplied first";
+    EXPECT_EQ(printed, Decimal());
+}
+
+TEST_F(RestaurantControllerTest, SharesFloorAtTwoPlaces) {
+    SaleDocument order = openOrder(
+        QStringLiteral("O1"), QStringLiteral("T1"),
+        {dish("a", 1), dish("b", 2), SaleLine{.id = "c", .quantity = Decimal::parse(QStringLiteral("0.02"))}});
+    order.reductionAmount = 100000;
+    struct Case {
+        int parts;
+        QString a, b;
+        std::size_t lines;
+        QString reduction;
+    };
+    const std::vector<Case> cases = {
+        {3, "0.33", "0.66", 2, "33333.33"},
+        {4, "0.25", "0.5", 2, "25000"},
+        {0, "1", "2", 3, "100000"},
+        {-2, "1", "2", 3, "100000"},
+    };
+    for (const auto& c : cases) {
+        const SaleDocument share = controller->buildShare(order, c.parts);
+        ASSERT_EQ(share.details.size(), c.lines) << c.parts;
+        EXPECT_EQ(share.details[0].quantity, Decimal::parse(c.a)) << c.parts;
+        EXPECT_EQ(share.details[1].quantity, Decimal::parse(c.b)) << c.parts;
+        EXPECT_EQ(share.reductionAmount, Decimal::parse(c.reduction)) << c.parts;
+        EXPECT_NE(share.id, order.id);
+    }
+    EXPECT_EQ(order.details.size(), 3u) << "the order is unchanged";
+}
+
+TEST_F(RestaurantControllerTest, PartialPaymentStoresTheRestFirstAndPutsLinesBackOnRefusal) {
+    const SaleDocument mine = openOrder(QStringLiteral("O1"), QStringLiteral("T1"), {dish("a", 3), dish("b", 1)});
+    const std::vector<LinePick> picks = {{QStringLiteral("a"), 1}};
+
+    // A walk-in customer owing money: the child is refused, the lines come back.
+    SaleDocument owing = controller->extractChild(mine, picks);
+    owing.isDefaultCustomer = true;
+    owing.payAmount = 0;
+    owing.loanAmount = owing.amount;
+    auto refused = awaitTask(controller->commitPartialPaid(mine, picks, owing));
+    EXPECT_TRUE(refused.errorAs<WalkInLoanRejected>());
+    auto back = run(store->findOpenByTable(QStringLiteral("T1")));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->details.front().quantity, Decimal(3));
+    EXPECT_EQ(queued(SyncType::kInvoice), 0) << "nothing paid";
+
+    // A stale order: the rest is refused before anything is paid.
+    SaleDocument child = controller->extractChild(mine, picks);
+    child.payAmount = child.amount;
+    child.paymentStatus = QStringLiteral("1");
+    auto stale = awaitTask(controller->commitPartialPaid(mine, picks, child));
+    EXPECT_EQ(conflictKind(stale.error), OrderConflictKind::stale);
+    EXPECT_EQ(queued(SyncType::kInvoice), 0) << "nothing paid twice";
+
+    const PartialPayment paid = run(controller->commitPartialPaid(*back, picks, child));
+    EXPECT_EQ(paid.invoice.dispStatus, QStringLiteral("1"));
+    EXPECT_EQ(paid.invoice.sessionId, QStringLiteral("SH1"));
+    ASSERT_TRUE(paid.rest);
+    EXPECT_EQ(paid.rest->details.front().quantity, Decimal(2));
+    EXPECT_EQ(queued(SyncType::kInvoice), 1);
+
+    SaleDocument last = controller->extractChild(*paid.rest, {{"a", 2}, {"b", 1}});
+    last.payAmount = last.amount;
+    const PartialPayment all = run(controller->commitPartialPaid(*paid.rest, {{"a", 2}, {"b", 1}}, last));
+    EXPECT_FALSE(all.rest);
+    EXPECT_FALSE(run(store->findOpenByTable(QStringLiteral("T1")))) << "an emptied order is removed";
+}
+
+TEST_F(RestaurantControllerTest, FinalizeSettlesTheSeller) {
+    counterOperator = counterPerson("U9", "bob", "Bob Le");
+    struct Case {
+        const char* name;
+        bool picked;
+        QString updUser, fullName;
+    };
+    const std::vector<Case> cases = {{"operator at the counter", false, "U9", "Bob Le"},
+                                     {"seller picked by hand", true, "chef", "Chef Minh"}};
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString id = QStringLiteral("O%1").arg(++n);
+        SaleDocument order = tableOrder(id, QStringLiteral("T%1").arg(n));
+        order.details = {dish("a", 1)};
+        order.updUser = QStringLiteral("chef");
+        order.invoiceFullName = QStringLiteral("Chef Minh");
+        calculator->calculateAmounts(order);
+        order.payAmount = order.amount;
+        order.paymentStatus = QStringLiteral("1");
+        order = run(store->saveOpen(order));
+        sellerPicked = c.picked ? std::set<QString>{id} : std::set<QString>{};
+        const SaleDocument paid = run(controller->finalizePaid(order));
+        EXPECT_EQ(paid.updUser, c.updUser) << c.name;
+        EXPECT_EQ(paid.invoiceFullName, c.fullName) << c.name;
+        EXPECT_EQ(paid.sessionId, QStringLiteral("S1")) << c.name << ": a kept shift id stays";
+    }
+}
+
+}  // namespace
+}  // namespace vyk::test

@@ -1,0 +1,136 @@
+#pragma once
+
+// A restaurant host whose dialogs answer from fields the test sets, and
+// which records what the state showed.
+
+#include <QStringList>
+
+#include "application/restaurant/restaurant_host.h"
+#include "domain/sale/sale_document.h"
+
+namespace vyk::test {
+
+class ScriptedHost : public RestaurantHost {
+public:
+    bool shown = true;
+    bool topRoute = true;
+    QStringList toasts;
+    QStringList messages;
+
+    bool counterAllows = true;
+    QStringList counterKeys;
+    bool confirmAnswer = true;
+    QStringList typedPasswords;  ///< one per unlock dialog; none left: cancelled
+    int unlockDialogs = 0;
+    bool shiftOpen = true;
+    bool stockOk = true;
+    bool rulesPass = true;
+    std::optional<PickedCustomer> customerToPick;
+    bool gatePicksCustomer = false;
+    std::optional<RestaurantPayment> payment;
+    int paymentDialogs = 0;
+    bool qrAccepted = true;
+    int qrDialogs = 0;
+    std::optional<QString> loanError;
+    std::optional<QString> rejection;
+    bool verdictThrows = false;
+    int receiptsPrinted = 0;
+    int provisionalPrinted = 0;
+    bool provisionalPrints = true;
+    QStringList rejectedShown;
+    std::vector<SaleDocument> claimed;
+    std::optional<SplitMethod> splitMethod;
+    bool equalSplitPays = false;
+    std::optional<std::vector<LinePick>> splitPicks;
+    std::optional<DiningTable> tableToPick;
+    std::optional<TablePickRequest> lastTableRequest;
+
+    bool isShown() const override { return shown; }
+    bool isTopRoute() const override { return topRoute; }
+    void toast(const QString& text) override { toasts << text; }
+    void showMessage(const QString& title, const QString& text) override { messages << title + ": " + text; }
+    QCoro::Task<bool> ensureCounterAction(QString key) override {
+        counterKeys << key;
+        auto answer = counterAllows;  // a copy: co_return moves from members
+        co_return answer;
+    }
+    QCoro::Task<bool> confirm(QString, QString, QString) override {
+        auto answer = confirmAnswer;  // a copy: co_return moves from members
+        co_return answer;
+    }
+    QCoro::Task<bool> unlock(std::function<bool(const QString&)> check) override {
+        ++unlockDialogs;
+        if (typedPasswords.isEmpty()) co_return false;
+        co_return check(typedPasswords.takeFirst());
+    }
+    QCoro::Task<bool> ensureWorkSessionOpen() override {
+        auto answer = shiftOpen;  // a copy: co_return moves from members
+        co_return answer;
+    }
+    QCoro::Task<bool> ensureStockForPay(SaleDocument) override {
+        auto answer = stockOk;  // a copy: co_return moves from members
+        co_return answer;
+    }
+    QCoro::Task<bool> runInvoiceRuleGate(SaleDocument&, std::function<void()>,
+                                         std::function<QCoro::Task<bool>()> pickCustomer) override {
+        if (gatePicksCustomer) {
+            const bool picked = co_await pickCustomer();
+            co_return picked&& rulesPass;
+        }
+        auto answer = rulesPass;  // a copy: co_return moves from members
+        co_return answer;
+    }
+    QCoro::Task<std::optional<PickedCustomer>> showCustomerPicker() override {
+        auto answer = customerToPick;  // a copy: co_return moves from members
+        co_return answer;
+    }
+    QCoro::Task<std::optional<RestaurantPayment>> showPaymentDialog(SaleDocument, std::optional<QString>) override {
+        ++paymentDialogs;
+        auto answer = payment;  // a copy: co_return moves from members
+        co_return answer;
+    }
+    QCoro::Task<bool> showBankQrDialog(SaleDocument, Decimal) override {
+        ++qrDialogs;
+        auto answer = qrAccepted;  // a copy: co_return moves from members
+        co_return answer;
+    }
+    QCoro::Task<std::optional<QString>> loanLimitError(SaleDocument) override {
+        auto answer = loanError;  // a copy: co_return moves from members
+        co_return answer;
+    }
+    QCoro::Task<std::optional<QString>> adoptServerInvoiceCode(SaleDocument) override {
+        if (verdictThrows) throw std::runtime_error("verdict lost");
+        auto answer = rejection;  // a copy: co_return moves from members
+        co_return answer;
+    }
+    QCoro::Task<RestaurantPrintReport> printReceipt(SaleDocument) override {
+        ++receiptsPrinted;
+        co_return RestaurantPrintReport{true, "Receipt printed"};
+    }
+    QCoro::Task<RestaurantPrintReport> printProvisionalBill(SaleDocument) override {
+        ++provisionalPrinted;
+        co_return RestaurantPrintReport{provisionalPrints,
+                                        provisionalPrints ? "Provisional bill printed" : "Printer offline"};
+    }
+    void claimPaymentQrIfAny(SaleDocument invoice) override { claimed.push_back(invoice); }
+    void showInvoiceRejected(QString text, SaleDocument) override { rejectedShown << text; }
+    QCoro::Task<std::optional<SplitMethod>> showSplitMethodDialog() override {
+        auto answer = splitMethod;  // a copy: co_return moves from members
+        co_return answer;
+    }
+    QCoro::Task<bool> showSplitEqualDialog(SaleDocument, bool mayPay, std::function<QCoro::Task<void>(SaleDocument)>,
+                                           std::function<QCoro::Task<void>(SaleDocument, int)>) override {
+        co_return mayPay&& equalSplitPays;
+    }
+    QCoro::Task<std::optional<std::vector<LinePick>>> pickSplitQuantities(SaleDocument, QString, QString) override {
+        auto answer = splitPicks;  // a copy: co_return moves from members
+        co_return answer;
+    }
+    QCoro::Task<std::optional<DiningTable>> pickTable(TablePickRequest request) override {
+        lastTableRequest = request;
+        auto answer = tableToPick;  // a copy: co_return moves from members
+        co_return answer;
+    }
+};
+
+}  // namespace vyk::test

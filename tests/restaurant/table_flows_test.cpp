@@ -1,0 +1,308 @@
+#include "domain/payment/walk_in_loan_rejected.h"
+#include "screen_fixture.h"
+#include "support/tcp_capture_server.h"
+
+namespace vyk::test {
+namespace {
+
+class TableFlowsTest : public ScreenFixture {
+protected:
+    static QString printerAddress(int n) { return QStringLiteral("127.0.31.%1").arg(n); }
+    static std::unique_ptr<TcpCaptureServer> printerAt(int n) {
+        return std::make_unique<TcpCaptureServer>(QHostAddress(printerAddress(n)),
+                                                  quint16(KitchenPrintService::kRoutedPort));
+    }
+    static ProductPrinter route(const QString& printer, const QString& lineId, const QString& ip) {
+        return ProductPrinter{.printerId = printer,
+                              .printerName = QStringLiteral("Bar ") + printer,
+                              .ipAddress = ip,
+                              .paperSize = QStringLiteral("K80"),
+                              .productId = QStringLiteral("P-") + lineId};
+    }
+    RestaurantPayment cash(const Decimal& amount) { return RestaurantPayment{.input = {.cash = amount}}; }
+};
+
+TEST_F(TableFlowsTest, KitchenByRoutesMarksWhatPrintedAndHoldsDisabledPrinters) {
+    auto kitchen = printerAt(1);
+    ASSERT_TRUE(kitchen->isListening());
+    params->printKitchen = true;
+    params->kitchenPrintNumber = 2;
+    routes = {route("K", "a", printerAddress(1)), route("B", "b", printerAddress(2)),
+              route("Z", "other", printerAddress(3))};
+    disabled = {"B"};
+    openWithDish(*state, "T1", "a", 2);
+    state->mutate([&](SaleDocument& order) {
+        order.details.push_back(dish("b", 1));
+        order.details.push_back(dish("c", 1));  // routed nowhere
+    });
+    run(state->sendToKitchen());
+    ASSERT_TRUE(kitchen->waitForJobs(1));
+    EXPECT_EQ(host.toasts.value(0),
+              QStringLiteral("Sent 1 kitchen tickets; 1 change(s) wait for printers switched off here"));
+    const auto stored = run(store->findOpenByTable("T1"));
+    std::map<QString, Decimal> printed;
+    for (const auto& line : stored->details) printed[line.id] = line.printedQuantity;
+    EXPECT_EQ(printed["a"], Decimal(2));
+    EXPECT_EQ(printed["b"], Decimal(0)) << "held for the printer switched off here";
+    EXPECT_EQ(printed["c"], Decimal(1)) << "unrouted: marked without printing";
+    EXPECT_FALSE(state->sending());
+
+    // Failing printer: nothing of it is marked, the message names it.
+    disabled.clear();
+    run(state->sendToKitchen());
+    EXPECT_TRUE(host.toasts.value(1).startsWith(QStringLiteral("Sent 0 tickets, errors: Bar B (127.0.31.2)")))
+        << host.toasts.join(" | ").toStdString();
+    EXPECT_EQ(run(store->findOpenByTable("T1"))->details.size(), 3u);
+}
+
+TEST_F(TableFlowsTest, KitchenOnTheTerminalsPrinters) {
+    auto first = printerAt(4);
+    KitchenPrinterConfig good;
+    good.id = QStringLiteral("k1");
+    good.name = QStringLiteral("Hot");
+    good.host = printerAddress(4);
+    KitchenPrinterConfig broken = good;
+    broken.id = QStringLiteral("k2");
+    broken.name = QStringLiteral("Cold");
+    broken.host = QStringLiteral("127.0.0.1");
+    broken.port = TcpCaptureServer::closedPort();
+    settings = settings->withKitchenPrinters({good, broken});
+    openWithDish(*state, "T1", "a", 3);
+    run(state->sendToKitchen());
+    ASSERT_TRUE(first->waitForJobs(1));
+    EXPECT_TRUE(host.toasts.value(0).startsWith(QStringLiteral("Sent 1 tickets, errors: Cold")))
+        << host.toasts.join(" | ").toStdString();
+
+    // The retry goes only to the printer that lacks the dishes.
+    run(state->sendToKitchen());
+    EXPECT_TRUE(host.toasts.value(1).startsWith(QStringLiteral("Could not send: Cold")))
+        << host.toasts.join(" | ").toStdString();
+    EXPECT_EQ(first->jobs().size(), 1);
+
+    settings.reset();
+    run(state->sendToKitchen());
+    EXPECT_EQ(host.toasts.value(2), QStringLiteral("Settings not loaded yet — try again in a few seconds"));
+}
+
+TEST_F(TableFlowsTest, PayingChecksAssemblyAndDebtBeforeTheQrAndSurvivesAFailedVerdict) {
+    openWithDish(*state, "T1", "a", 2);
+    state->mutate([](SaleDocument& order) {
+        order.customerId = QStringLiteral("C1");
+        order.customerName = QStringLiteral("Mai");
+    });
+    // A bank part with the debt limit refusing the rest: no QR dialog.
+    host.payment = RestaurantPayment{.input = {.bank = 5000}};
+    host.loanError = QStringLiteral("Debt limit reached");
+    run(state->pay());
+    EXPECT_EQ(host.qrDialogs, 0);
+    EXPECT_EQ(host.toasts.value(0), QStringLiteral("Debt limit reached"));
+    ASSERT_TRUE(state->order());
+    EXPECT_EQ(state->order()->payAmount, Decimal(0)) << "assembly ran on a copy";
+
+    // A walk-in customer owing the rest: the assembly refuses, no QR either.
+    state->mutate([](SaleDocument& order) {
+        order.customerId.clear();
+        order.customerName.reset();
+    });
+    host.loanError.reset();
+    host.payment = RestaurantPayment{.input = {.bank = 5000}};
+    run(state->pay());
+    EXPECT_EQ(host.qrDialogs, 0);
+    EXPECT_EQ(host.toasts.size(), 2);
+    EXPECT_TRUE(state->order());
+
+    // Paid in full by transfer; the verdict fails afterwards, the toast says paid.
+    host.payment = RestaurantPayment{.input = {.bank = 20000}, .choice = ReceiptChoice::print};
+    host.verdictThrows = true;
+    run(state->pay());
+    EXPECT_EQ(host.qrDialogs, 1);
+    EXPECT_FALSE(state->order());
+    EXPECT_TRUE(host.toasts.value(2).contains(QStringLiteral("verdict lost"))) << host.toasts.join(" | ").toStdString();
+    EXPECT_TRUE(host.toasts.back().startsWith(QStringLiteral("Paid "))) << host.toasts.join(" | ").toStdString();
+    EXPECT_EQ(host.receiptsPrinted, 1);
+    EXPECT_FALSE(run(store->findOpenByTable("T1")));
+    EXPECT_EQ(queued(SyncType::kInvoice), 1);
+}
+
+TEST_F(TableFlowsTest, PayingAfterAnotherTerminalPaidStopsWithItsMessage) {
+    openWithDish(*state, "T1", "a");
+    run(otherState->selectTable(table("T1"), "Hall"));
+    otherHost.payment = cash(10000);
+    run(otherState->pay());
+    EXPECT_FALSE(otherState->order());
+    host.payment = cash(10000);
+    run(state->pay());
+    EXPECT_EQ(host.paymentDialogs, 0);
+    EXPECT_EQ(host.toasts.value(0), QStringLiteral("This table has already been paid on another terminal."));
+    EXPECT_FALSE(state->order());
+}
+
+TEST_F(TableFlowsTest, ACustomerPickedAtTheGateIsPricedAsInTheCart) {
+    openWithDish(*state, "T1", "a");
+    host.gatePicksCustomer = true;
+    host.customerToPick = PickedCustomer{.customerId = "WALKIN", .customerName = QStringLiteral("Guest")};
+    host.payment = cash(10000);
+    const QString orderId = state->order()->id;
+    run(state->pay());
+    EXPECT_EQ(reprices, 1);
+    EXPECT_FALSE(state->order());
+    const auto paid = stored(orderId);
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(paid->customerId, QStringLiteral("WALKIN"));
+    EXPECT_TRUE(paid->isDefaultCustomer) << "the store's walk-in id marks the default customer";
+}
+
+TEST_F(TableFlowsTest, ProvisionalBillStampGoesThroughTheChain) {
+    openWithDish(*state, "T1", "a");
+    host.provisionalPrints = false;
+    run(state->printProvisional(*state->order()));
+    EXPECT_EQ(host.toasts.value(0), QStringLiteral("Printer offline"));
+    EXPECT_TRUE(state->order()->provisionalPrintedAt) << "a failed print still marks the order";
+    const auto stored = run(store->findOpenByTable("T1"));
+    EXPECT_TRUE(stored->provisionalPrintedAt);
+    EXPECT_EQ(stored->version, state->order()->version);
+}
+
+TEST_F(TableFlowsTest, CancellingPassesTheGateAndPrintsFromACopy) {
+    auto kitchen = printerAt(6);
+    params->printKitchen = true;
+    routes = {route("K", "a", printerAddress(6))};
+    viewer.userType = QStringLiteral("3");  // staff
+    rules = StoreDeleteRules::unknown();
+    openWithDish(*state, "T1", "a", 2);
+    run(state->cancelOrder());
+    EXPECT_TRUE(state->order()) << "no rules kept: staff are refused";
+    EXPECT_EQ(host.counterKeys.value(0), QStringLiteral("counter.void_draft"));
+
+    rules = StoreDeleteRules{};
+    rules.sellDeletePayingInvoiceRequirePassword = true;
+    rules.payingInvoicePassword = PasswordDigest::of(QStringLiteral("1234"));
+    run(state->sendToKitchen());
+    ASSERT_TRUE(kitchen->waitForJobs(1));
+    viewer.userType.clear();  // a manager prints the bill
+    run(state->printProvisional(*state->order()));
+    viewer.userType = QStringLiteral("3");
+    host.toasts.clear();
+
+    // Wrong password, then the right one; the unlock holds for the visit.
+    host.typedPasswords = {"0000"};
+    run(state->cancelOrder());
+    EXPECT_TRUE(state->order());
+    host.typedPasswords = {"1234"};
+    host.confirmAnswer = false;
+    run(state->cancelOrder());
+    EXPECT_EQ(host.unlockDialogs, 2);
+    EXPECT_EQ(state->unlockedOrderId(), state->order()->id);
+
+    // The removal fails: the order on the screen is untouched.
+    host.confirmAnswer = true;
+    gated->down = true;
+    auto failed = awaitTask(finished(state->cancelOrder()));
+    EXPECT_TRUE(failed.error);
+    EXPECT_EQ(host.unlockDialogs, 2);
+    ASSERT_TRUE(state->order());
+    EXPECT_EQ(state->order()->details.size(), 1u);
+    EXPECT_TRUE(state->order()->kitchenCancelled.empty());
+
+    gated->down = false;
+    run(state->cancelOrder());
+    EXPECT_FALSE(state->order());
+    EXPECT_FALSE(run(store->findOpenByTable("T1")));
+    EXPECT_TRUE(kitchen->waitForJobs(2)) << "the cancellation reached the kitchen";
+}
+
+TEST_F(TableFlowsTest, GateVerdictsAndUnlocksPerVisit) {
+    rules.payingInvoicePassword = PasswordDigest::of(QStringLiteral("1234"));
+    rules.orderPassword = PasswordDigest::of(QStringLiteral("9999"));
+    openWithDish(*state, "T1", "a");
+    const QString id = state->order()->id;
+    using A = TableOrderEditAccess;
+
+    EXPECT_TRUE(run(state->passTableOrderGate(A::allowed, id, "no")));
+    EXPECT_FALSE(run(state->passTableOrderGate(A::denied, id, "no")));
+    EXPECT_EQ(host.toasts.value(0), QStringLiteral("no"));
+    EXPECT_EQ(host.unlockDialogs, 0);
+
+    host.typedPasswords = {"", "1234"};
+    EXPECT_FALSE(run(state->passTableOrderGate(A::needsPassword, id, "no"))) << "an empty password never passes";
+    EXPECT_TRUE(run(state->passTableOrderGate(A::needsPassword, id, "no")));
+    EXPECT_TRUE(run(state->passTableOrderGate(A::needsPassword, id, "no"))) << "remembered for the visit";
+    EXPECT_EQ(host.unlockDialogs, 2);
+
+    host.typedPasswords = {"9999", "9999"};
+    EXPECT_TRUE(run(state->passTableOrderGate(A::needsOrderPassword, id, "no")));
+    EXPECT_TRUE(run(state->passTableOrderGate(A::needsOrderPassword, id, "no")));
+    EXPECT_EQ(host.unlockDialogs, 4) << "the order password is asked every time";
+
+    run(state->selectTable(table("T2"), "Hall"));
+    run(state->selectTable(table("T1"), "Hall"));
+    EXPECT_FALSE(state->unlockedOrderId());
+    EXPECT_FALSE(run(state->passTableOrderGate(A::needsPassword, id, "no"))) << "a new visit asks again";
+    EXPECT_EQ(host.unlockDialogs, 5);
+}
+
+TEST_F(TableFlowsTest, MoveMergeAndSplitTables) {
+    openWithDish(*otherState, "T2", "b");
+    openWithDish(*state, "T1", "a", 3);
+
+    host.tableToPick = table("T2");
+    run(state->moveTable());
+    EXPECT_EQ(host.toasts.value(0), QStringLiteral("Table Table T2 already has another order"));
+    EXPECT_EQ(state->table()->tableId, QStringLiteral("T1")) << "the screen keeps its order";
+    ASSERT_TRUE(host.lastTableRequest);
+    for (const auto& offered : host.lastTableRequest->tables) EXPECT_NE(offered.tableId, QStringLiteral("T2"));
+
+    host.tableToPick = table("T4", "A2");
+    run(state->moveTable());
+    EXPECT_EQ(state->table()->tableId, QStringLiteral("T4"));
+    EXPECT_EQ(state->order()->areaName, QStringLiteral("Yard"));
+
+    host.tableToPick = table("T2");
+    run(state->mergeTable());
+    EXPECT_EQ(host.toasts.back(), QStringLiteral("Table Table T2 joined into this one"));
+    ASSERT_EQ(state->order()->details.size(), 2u);
+    EXPECT_EQ(state->order()->details.front().id, QStringLiteral("b"));
+
+    host.splitPicks = std::vector<LinePick>{{"a", 1}};
+    host.tableToPick = table("T3");
+    run(state->splitTable());
+    EXPECT_EQ(host.toasts.back(), QStringLiteral("Split to table Table T3"));
+    EXPECT_EQ(run(store->findOpenByTable("T3"))->details.front().quantity, Decimal(1));
+    EXPECT_EQ(state->order()->version, run(store->findOpenByTable("T4"))->version);
+}
+
+TEST_F(TableFlowsTest, SplitByItemsRacingAnotherTerminalPaysNothingTwice) {
+    openWithDish(*state, "T1", "a", 3);
+    host.splitMethod = SplitMethod::byItem;
+    host.splitPicks = std::vector<LinePick>{{"a", 1}};
+    host.payment = cash(10000);
+
+    // The other terminal changed the table before the split: it reloads first.
+    run(otherState->selectTable(table("T1"), "Hall"));
+    otherState->mutate([](SaleDocument& order) { order.numOfGuest = 6; });
+    run(otherState->waitForSaves());
+    run(state->splitBill());
+    EXPECT_TRUE(host.toasts.contains(
+        QStringLiteral("Another terminal just updated this table's order — reloaded the latest version.")));
+    EXPECT_TRUE(host.toasts.back().startsWith(QStringLiteral("Paid the share "))) << host.toasts.back().toStdString();
+    EXPECT_EQ(state->order()->details.front().quantity, Decimal(2));
+    EXPECT_EQ(state->order()->numOfGuest, 6);
+    EXPECT_EQ(queued(SyncType::kInvoice), 1);
+
+    // A change lands after the picks were made: the rest is refused first,
+    // so nothing is paid and the table keeps its lines.
+    const SaleDocument seen = *state->order();
+    auto fresh = run(store->findOpenByTable("T1"));
+    fresh->numOfGuest = 7;
+    run(store->saveOpen(*fresh));
+    const std::vector<LinePick> picks = {{"a", 1}};
+    SaleDocument child = hereController->extractChild(seen, picks);
+    child.payAmount = child.amount;
+    auto raced = awaitTask(hereController->commitPartialPaid(seen, picks, child));
+    EXPECT_EQ(conflictKind(raced.error), OrderConflictKind::stale);
+    EXPECT_EQ(queued(SyncType::kInvoice), 1);
+    EXPECT_EQ(run(store->findOpenByTable("T1"))->details.front().quantity, Decimal(2));
+}
+
+}  // namespace
+}  // namespace vyk::test
