@@ -33,11 +33,12 @@ class UtilGateway;
 
 /// One gateway per server operation, chosen by the endpoint group's back end
 /// in the published API configuration and built again whenever the HTTP
-/// clients are (`HttpClientProviders::rebuilt`). The current API column is
-/// wired; the legacy and intermediate columns get stand-ins that fail with
-/// BackendNotAvailable until those back ends exist. The catalogue extras and
-/// maintenance of the legacy service are always guarded by the password
-/// sign-in check. A gateway a caller holds stays usable after a rebuild.
+/// clients are (`HttpClientProviders::rebuilt`): the current API's, the
+/// intermediate service's or the legacy service's gateways. The catalogue
+/// extras and maintenance of the legacy service are always guarded by the
+/// password sign-in check and the https check of the legacy address (they
+/// fail as unavailable when no legacy client could be built). A gateway a
+/// caller holds stays usable after a rebuild.
 /// A slot whose client could not be built rethrows that error when read.
 class GatewayProviders : public QObject {
     Q_OBJECT

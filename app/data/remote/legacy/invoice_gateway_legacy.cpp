@@ -42,15 +42,8 @@ QCoro::Task<SaveResult> InvoiceGatewayLegacy::saveInvoiceWithLog(PosIdentity ide
     auto client = _client;
     const HttpResponse reply = co_await client->send(std::move(request));
     SaveResult result = legacy::_parseSaveEntity(reply, SaveEntityKind::invoice);
-    if (result.duplicateId && invoice.code && !invoice.code->trimmed().isEmpty()) {
-        std::optional<HeldDocument> held;
-        try {
-            held = co_await lookUp(identity, invoice.code->trimmed());
-        } catch (const std::exception& error) {
-            log::warn(QStringLiteral("sync"), QStringLiteral("held invoice lookup failed"), describeError(error));
-        }
-        result = legacy::adoptHeldCopy(invoice, held, result);
-    }
+    const legacy::HeldLookUp lookUpHeld = [this, identity](QString code) { return lookUp(identity, code); };
+    result = co_await legacy::adoptIfHeld(result, invoice, lookUpHeld);
     if (!result.ok) legacy::_logSaveFailure(QStringLiteral("Invoice"), reply, result);
     co_return legacy::withRemoteId(result);
 }

@@ -62,6 +62,18 @@ SaveResult adoptHeldCopy(const SaleDocument& sent, const std::optional<HeldDocum
     return withRemoteId(SaveResult{.ok = true, .entityId = held->entityId});
 }
 
+QCoro::Task<SaveResult> adoptIfHeld(SaveResult result, SaleDocument sent, HeldLookUp lookUp) {
+    const QString code = sent.code.value_or(QString()).trimmed();
+    if (!result.duplicateId || code.isEmpty()) co_return result;
+    std::optional<HeldDocument> held;
+    try {
+        held = co_await lookUp(code);
+    } catch (const std::exception& error) {
+        log::warn(QStringLiteral("sync"), QStringLiteral("held document lookup failed"), describeError(error));
+    }
+    co_return adoptHeldCopy(sent, held, result);
+}
+
 SaveResult withRemoteId(SaveResult result) {
     if (result.ok && result.entityId && *result.entityId > 0) result.remoteId = QString::number(*result.entityId);
     return result;

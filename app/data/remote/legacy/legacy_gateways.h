@@ -7,8 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QString>
+#include <functional>
 
 #include "domain/gateway/pos_identity.h"
 #include "domain/gateway/save_result.h"
@@ -48,6 +50,14 @@ struct HeldDocument {
 /// otherwise the rejection stands.
 SaveResult adoptHeldCopy(const SaleDocument& sent, const std::optional<HeldDocument>& held,
                          const SaveResult& rejection);
+
+/// Looks a saved document up by its code on the server.
+using HeldLookUp = std::function<QCoro::Task<std::optional<HeldDocument>>(QString code)>;
+
+/// adoptHeldCopy after looking the document up, for a result that says
+/// "duplicate id" and a document with a code; a failed look-up is logged and
+/// leaves the rejection standing. Any other result is given back as it is.
+QCoro::Task<SaveResult> adoptIfHeld(SaveResult result, SaleDocument sent, HeldLookUp lookUp);
 
 /// A successful save keeps the server's id of the document for later
 /// deletes and cancels.

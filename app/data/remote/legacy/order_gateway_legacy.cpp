@@ -23,15 +23,8 @@ QCoro::Task<SaveResult> OrderGatewayLegacy::saveOrderWithLog(PosIdentity identit
     auto client = _client;
     const HttpResponse reply = co_await client->send(std::move(request));
     SaveResult result = legacy::_parseSaveEntity(reply, SaveEntityKind::order);
-    if (result.duplicateId && order.code && !order.code->trimmed().isEmpty()) {
-        std::optional<HeldDocument> held;
-        try {
-            held = co_await lookUp(identity, order.code->trimmed());
-        } catch (const std::exception& error) {
-            log::warn(QStringLiteral("sync"), QStringLiteral("held order lookup failed"), describeError(error));
-        }
-        result = legacy::adoptHeldCopy(order, held, result);
-    }
+    const legacy::HeldLookUp lookUpHeld = [this, identity](QString code) { return lookUp(identity, code); };
+    result = co_await legacy::adoptIfHeld(result, order, lookUpHeld);
     if (!result.ok) legacy::_logSaveFailure(QStringLiteral("Order"), reply, result);
     co_return legacy::withRemoteId(result);
 }

@@ -1,6 +1,6 @@
 #include "data/remote/legacy/qj_xml.h"
 
-#include <unordered_map>
+#include <algorithm>
 
 #include <QXmlStreamReader>
 
@@ -14,6 +14,11 @@ QjXmlMap::QjXmlMap(QjXmlMap&& other) noexcept = default;
 QjXmlMap& QjXmlMap::operator=(const QjXmlMap& other) = default;
 QjXmlMap& QjXmlMap::operator=(QjXmlMap&& other) noexcept = default;
 QjXmlMap::~QjXmlMap() = default;
+
+QjXmlMap& QjXmlMap::reserve(std::size_t entries) {
+    _entries.reserve(entries);
+    return *this;
+}
 
 QjXmlMap& QjXmlMap::add(const QString& name, const QString& text) {
     _entries.push_back({name, text});
@@ -85,9 +90,31 @@ void appendTwoDigits(QString& out, int value) {
     out += QChar(u'0' + value % 10);
 }
 
+// True when `text` is written as it is: no white space but single inner
+// spaces, nothing to escape, no control.
+bool writesAsItIs(QStringView text) {
+    if (text.isEmpty() || text.front() == u' ' || text.back() == u' ') return text.isEmpty();
+    char16_t previous = 0;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F || c == u'&' || c == u'<' || c == u'>' || c == u']') return false;
+            if (c == u' ' && previous == u' ') return false;
+        } else if (c <= 0xA0 || ch.isSpace()) {
+            return false;
+        }
+        previous = c;
+    }
+    return true;
+}
+
 // Appends `text` with white space folded as QString::simplified() folds it
 // and the characters XML reserves escaped, in one pass.
 void appendFoldedEscaped(QString& out, QStringView text) {
+    if (writesAsItIs(text)) {
+        out += text;
+        return;
+    }
     bool pendingSpace = false;
     bool started = false;
     int closingBrackets = 0;  // "]" written just before, for "]]>"
@@ -209,8 +236,11 @@ private:
     }
 
     void startLine(int depth) {
+        static const QString kSpaces(128, u' ');
         if (!_out.isEmpty()) _out += u'\n';
-        _out.append(QString(depth * 2, u' '));
+        for (qsizetype left = depth * 2; left > 0; left -= kSpaces.size()) {
+            _out += QStringView(kSpaces).left(std::min(left, kSpaces.size()));
+        }
     }
 
     QString& _out;
@@ -220,7 +250,7 @@ private:
 
 QString QjXml::serialize(const QString& rootName, const QjXmlMap& fields) {
     QString out;
-    out.reserve(1024);
+    out.reserve(256 + 48 * qsizetype(fields.entries().size()));
     XmlWriter(out).element(rootName, fields, 0);
     return out;
 }
@@ -303,32 +333,46 @@ bool sameKey(QStringView key, QStringView name) {
     return true;
 }
 
-struct FoldedHash {
-    std::size_t operator()(QStringView text) const noexcept {
-        std::size_t h = 1469598103934665603ull;
-        for (const QChar ch : text) h = (h ^ foldCase(ch.unicode())) * 1099511628211ull;
-        return h;
-    }
-};
-
-// The table may pass either side first, so both are folded.
-struct FoldedEqual {
-    bool operator()(QStringView a, QStringView b) const noexcept {
-        if (a.size() != b.size()) return false;
-        for (qsizetype i = 0; i < a.size(); ++i) {
-            if (foldCase(a[i].unicode()) != foldCase(b[i].unicode())) return false;
-        }
-        return true;
-    }
-};
+std::size_t foldedHash(QStringView text) {
+    std::size_t h = 1469598103934665603ull;
+    for (const QChar ch : text) h = (h ^ foldCase(ch.unicode())) * 1099511628211ull;
+    return h;
+}
 
 // Below this many children a scan is cheaper than building an index.
 constexpr std::size_t kIndexThreshold = 8;
 
 }  // namespace
 
+// Child elements by key in one open-addressed table (one allocation, no
+// per-entry nodes); the first child of a key holds its slot.
 struct QjXmlNode::Index {
-    std::unordered_map<QStringView, const QjXmlNode*, FoldedHash, FoldedEqual> byKey;
+    std::vector<const QjXmlNode*> table;
+    std::size_t mask = 0;
+
+    explicit Index(const std::vector<QjXmlNode>& children) {
+        std::size_t size = 16;
+        while (size < children.size() * 2) size *= 2;
+        table.assign(size, nullptr);
+        mask = size - 1;
+        for (const auto& node : children) {
+            if (!node.isElement()) continue;
+            for (std::size_t i = foldedHash(node.key()) & mask;; i = (i + 1) & mask) {
+                if (!table[i]) {
+                    table[i] = &node;
+                    break;
+                }
+                if (table[i]->key() == node.key()) break;  // first one wins
+            }
+        }
+    }
+
+    const QjXmlNode* find(QStringView name) const {
+        for (std::size_t i = foldedHash(name) & mask;; i = (i + 1) & mask) {
+            const QjXmlNode* node = table[i];
+            if (!node || sameKey(node->key(), name)) return node;
+        }
+    }
 };
 
 QjXmlNode::QjXmlNode(Kind kind, QString name) : _kind(kind), _name(std::move(name)) {
@@ -363,47 +407,56 @@ const QjXmlNode* QjXmlNode::childNamed(QStringView name) const {
         }
         return nullptr;
     }
-    if (!_index) {
-        auto index = std::make_unique<Index>();
-        index->byKey.reserve(_children.size());
-        for (const auto& node : _children) {
-            if (node.isElement()) index->byKey.emplace(QStringView(node._key), &node);  // first one wins
-        }
-        _index = std::move(index);
-    }
-    const auto found = _index->byKey.find(name);
-    return found == _index->byKey.end() ? nullptr : found->second;
+    if (!_index) _index = std::make_unique<Index>(_children);
+    return _index->find(name);
 }
 
 // ---------------------------------------------------------------- reading
 
-class QjXmlBuilder {
-    /// Element names seen so far with their keys: a reply repeats a few dozen
-    /// names many thousand times, and the copies share one buffer.
-    struct Names {
-        std::vector<std::pair<QString, QString>> known;
-
-        const std::pair<QString, QString>& intern(QStringView name) {
-            for (const auto& entry : known) {
-                if (entry.first == name) return entry;
+// Element names repeat through a reply: each distinct name and its key are
+// made once and shared by every element that bears it.
+class NameCache {
+public:
+    std::pair<QString, QString> get(QStringView name) {
+        if (_table.size() < 2 * (_count + 1)) grow();
+        for (std::size_t i = hashOf(name) & (_table.size() - 1);; i = (i + 1) & (_table.size() - 1)) {
+            auto& slot = _table[i];
+            if (slot.first.isNull()) {
+                slot = {name.toString(), foldedKey(name)};
+                ++_count;
+                return slot;
             }
-            if (known.size() >= 128) {
-                scratch = {name.toString(), foldedKey(name)};
-                return scratch;
-            }
-            known.emplace_back(name.toString(), foldedKey(name));
-            return known.back();
+            if (slot.first == name) return slot;
         }
-        std::pair<QString, QString> scratch;
-    };
+    }
 
+private:
+    static std::size_t hashOf(QStringView text) { return qHash(text); }
+    void grow() {
+        std::vector<std::pair<QString, QString>> old(_table.empty() ? 64 : _table.size() * 2);
+        old.swap(_table);
+        for (auto& entry : old) {
+            if (entry.first.isNull()) continue;
+            for (std::size_t i = hashOf(entry.first) & (_table.size() - 1);; i = (i + 1) & (_table.size() - 1)) {
+                if (_table[i].first.isNull()) {
+                    _table[i] = std::move(entry);
+                    break;
+                }
+            }
+        }
+    }
+
+    std::vector<std::pair<QString, QString>> _table;
+    std::size_t _count = 0;
+};
+
+class QjXmlBuilder {
 public:
     static QjXmlNode build(QXmlStreamReader& reader, const QjXmlLimits& limits) {
         reader.setNamespaceProcessing(false);
         QjXmlNode document(QjXmlNode::Kind::document, QString());
         std::vector<QjXmlNode*> open{&document};
-        Names names;
-        names.known.reserve(128);
+        NameCache names;
         qsizetype nodes = 0;
         const auto fail = [&reader](const char* what) {
             throw QjXmlParseError(QStringLiteral("%1 at line %2, column %3")
@@ -428,8 +481,8 @@ public:
                     if (static_cast<int>(open.size()) > limits.maxDepth) fail("XML nested too deep");
                     count();
                     auto& children = open.back()->_children;
-                    const auto& [name, key] = names.intern(reader.qualifiedName());
-                    children.push_back(QjXmlNode(name, key));
+                    auto [name, key] = names.get(reader.qualifiedName());
+                    children.push_back(QjXmlNode(std::move(name), std::move(key)));
                     open.push_back(&children.back());
                     break;
                 }
@@ -528,9 +581,19 @@ std::optional<DateTime> QjXml::dateOf(const QjXmlNode& parent, const QString& na
 Decimal QjXml::decimalOf(const QjXmlNode& parent, const QString& name) {
     const auto* node = child(parent, name);
     if (!node) return Decimal();
-    const QString text = innerText(*node).trimmed();
-    if (text.isEmpty()) return Decimal();
-    return Decimal::tryParse(text).value_or(Decimal());
+    const QString text = innerText(*node);
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (trimmed.isEmpty()) return Decimal();
+    // Amounts are short ASCII: read them from a stack copy.
+    char ascii[64];
+    if (trimmed.size() <= qsizetype(sizeof ascii)) {
+        qsizetype i = 0;
+        for (; i < trimmed.size() && trimmed[i].unicode() < 0x80; ++i) ascii[i] = char(trimmed[i].unicode());
+        if (i == trimmed.size()) {
+            return Decimal::tryParse(std::string_view(ascii, std::size_t(i))).value_or(Decimal());
+        }
+    }
+    return Decimal::tryParse(trimmed.toString()).value_or(Decimal());
 }
 
 }  // namespace vyk

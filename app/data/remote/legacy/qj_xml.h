@@ -35,6 +35,9 @@ public:
     QjXmlMap& operator=(QjXmlMap&& other) noexcept;
     ~QjXmlMap();
 
+    /// Room for this many entries, to spare reallocations.
+    QjXmlMap& reserve(std::size_t entries);
+
     QjXmlMap& add(const QString& name, const QString& text);
     QjXmlMap& add(const QString& name, const char* text);
     QjXmlMap& add(const QString& name, const std::optional<QString>& text);
@@ -77,6 +80,8 @@ public:
     enum class Kind { document, element, text };
 
     QjXmlNode(Kind kind, QString name);
+    /// An element whose key is already made.
+    QjXmlNode(QString name, QString key);
     QjXmlNode(QjXmlNode&& other) noexcept;
     QjXmlNode& operator=(QjXmlNode&& other) noexcept;
     QjXmlNode(const QjXmlNode&) = delete;
@@ -104,10 +109,6 @@ public:
 private:
     friend class QjXmlBuilder;
     struct Index;
-
-    /// An element whose lookup key is already known (shared between the
-    /// many elements of one name in a reply).
-    QjXmlNode(QString name, QString key);
 
     Kind _kind;
     QString _name;

@@ -104,16 +104,10 @@ QCoro::Task<SaveResult> saveDocument(std::shared_ptr<HttpClient> client, QString
     request.body = HttpBody::json(OrderJsonDto::toJson(document));
     const HttpResponse reply = co_await client->send(std::move(request));
     SaveResult result = _saveResult(reply, kind);
-    const QString code = document.code.value_or(QString()).trimmed();
-    if (result.duplicateId && !code.isEmpty()) {
-        std::optional<legacy::HeldDocument> held;
-        try {
-            held = co_await lookUpHeld(client, lookUpPath, code);
-        } catch (const std::exception& error) {
-            log::warn(QStringLiteral("sync"), QStringLiteral("held document lookup failed"), describeError(error));
-        }
-        result = legacy::adoptHeldCopy(document, held, result);
-    }
+    const legacy::HeldLookUp lookUp = [client, lookUpPath](QString code) {
+        return lookUpHeld(client, lookUpPath, code);
+    };
+    result = co_await legacy::adoptIfHeld(result, document, lookUp);
     if (!result.ok) _logSaveFailure(reply, kind, result);
     co_return legacy::withRemoteId(result);
 }

@@ -24,7 +24,8 @@ QString fullNameOf(const SaleDocument& invoice) {
 QjXmlMap InvoiceXmlDto::_detailFields(const SaleDocument& o, const SaleLine& l, const DateTime& stamp) {
     const Decimal zero;
     QjXmlMap m;
-    m.add(QStringLiteral("AccountId"), o.accountId)
+    m.reserve(60)
+        .add(QStringLiteral("AccountId"), o.accountId)
         .add(QStringLiteral("AccountNo"), o.accountNo)
         .add(QStringLiteral("LocationId"), o.locationId)
         .add(QStringLiteral("StoreId"), o.storeId)
@@ -62,7 +63,8 @@ QString InvoiceXmlDto::toXml(const SaleDocument& o, const Clock& clock) {
     for (const auto& line : o.details)
         lines.emplace_back(QStringLiteral("InvoiceDetail"), _detailFields(o, line, stamp));
     QjXmlMap fields;
-    fields.add(QStringLiteral("InvoiceId"), o.id)
+    fields.reserve(64)
+        .add(QStringLiteral("InvoiceId"), o.id)
         .add(QStringLiteral("InvoiceCode"), o.code)
         .add(QStringLiteral("InvoiceDate"), o.invoiceDate.value_or(stamp))
         .add(QStringLiteral("InvoiceType"), kThree)

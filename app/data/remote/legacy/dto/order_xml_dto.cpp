@@ -9,7 +9,7 @@ using sale_xml::noteOf;
 
 QjXmlMap OrderXmlDto::_detailFields(const SaleLine& l) {
     QjXmlMap m;
-    m.add(QStringLiteral("OrderDetailId"), l.id).add(QStringLiteral("Amount"), l.amount);
+    m.reserve(40).add(QStringLiteral("OrderDetailId"), l.id).add(QStringLiteral("Amount"), l.amount);
     sale_xml::addLineCore(m, l);
     sale_xml::addLineAmounts(m, l, true);
     return m;
@@ -24,7 +24,8 @@ QString OrderXmlDto::toXml(const SaleDocument& o, const Clock& clock) {
     lines.reserve(o.details.size());
     for (const auto& line : o.details) lines.emplace_back(QStringLiteral("OrderDetail"), _detailFields(line));
     QjXmlMap fields;
-    fields.add(QStringLiteral("OrderId"), o.id)
+    fields.reserve(60)
+        .add(QStringLiteral("OrderId"), o.id)
         .add(QStringLiteral("OrderCode"), o.code)
         .add(QStringLiteral("OrderType"), kOne)
         .add(QStringLiteral("OrderName"), QStringLiteral("Đơn đặt hàng"))
