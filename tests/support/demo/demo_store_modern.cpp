@@ -140,9 +140,12 @@ std::optional<FakeReply> storeList(const Json& seed, const QString& location, co
         return jsonReply(list);
     }
     if (what == u"products" && rest.value(1) == u"byDate") {
+        // This service has no withdrawn flag on products: it leaves them out.
         const QString since = serverDate(queryValue(request, "date"));
-        for (const Json* row : rowsOf(seed, "products", location))
+        for (const Json* row : rowsOf(seed, "products", location)) {
+            if (textOf(json::member(*row, "disp_status")) == u"0") continue;
             if (since.isEmpty() || textOf(json::member(*row, "upd_dttm")) >= since) list.push_back(product(*row));
+        }
         return jsonReply(list);
     }
     if (what == u"promotionPrograms") {
