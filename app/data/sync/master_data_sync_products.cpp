@@ -84,6 +84,10 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncProducts(PosIdentity identity) {
             complete = true;
             break;
         }
+        // The reply was read and decoded in the same turn of the event loop:
+        // let the screens run before the page is written.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        _throwIfDisposed();
         std::erase_if(page.products, [&identity](const Product& product) { return !belongsTo(product, identity); });
         if (fromEpoch) {
             for (const Product& product : page.products) seen.insert(product.productId);
