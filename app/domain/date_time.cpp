@@ -2,9 +2,12 @@
 
 #include <QDateTime>
 #include <QString>
-#include <QTimeZone>
+#include <algorithm>
+#include <array>
 #include <chrono>
-#include <regex>
+#include <limits>
+#include <optional>
+#include <string_view>
 
 namespace vyk {
 
@@ -63,10 +66,37 @@ std::int64_t utcMicros(int year, int month, int day, int hour, int minute, int s
            static_cast<std::int64_t>(ms) * 1000 + us;
 }
 
-// Offset of local time from UTC at the given UTC instant, in seconds.
+// Offset of local time from UTC at the given UTC instant, in seconds, as the
+// C library's local time gives it.
+int lookUpLocalOffset(std::int64_t millis) {
+    return QDateTime::fromMSecsSinceEpoch(millis, Qt::LocalTime).offsetFromUtc();
+}
+
+// Offset of local time from UTC at the given UTC instant, in seconds. The
+// look-up costs far more than the rest of a date's reading, so the offsets of
+// the last few hours are kept: an hour whose first and last millisecond have
+// the same offset has it throughout (the zone never changes and changes back
+// within one hour); an hour with a change in it is always looked up.
 int localOffsetAt(std::int64_t micros) {
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(floorDiv(micros, 1000), Qt::LocalTime);
-    return at.offsetFromUtc();
+    constexpr std::int64_t kHourMillis = 3600000;
+    struct KeptHour {
+        std::int64_t hour = std::numeric_limits<std::int64_t>::min();
+        int offset = 0;
+    };
+    thread_local std::array<KeptHour, 8> kept{};
+    thread_local std::size_t nextSlot = 0;
+    const std::int64_t millis = floorDiv(micros, 1000);
+    const std::int64_t hour = floorDiv(millis, kHourMillis);
+    for (const KeptHour& entry : kept) {
+        if (entry.hour == hour) return entry.offset;
+    }
+    const int offset = lookUpLocalOffset(millis);
+    if (lookUpLocalOffset(hour * kHourMillis) != offset || lookUpLocalOffset((hour + 1) * kHourMillis - 1) != offset) {
+        return offset;
+    }
+    kept[nextSlot] = KeptHour{.hour = hour, .offset = offset};
+    nextSlot = (nextSlot + 1) % kept.size();
+    return offset;
 }
 
 std::int64_t localMicros(int year, int month, int day, int hour, int minute, int second, int ms, int us) {
@@ -76,6 +106,145 @@ std::int64_t localMicros(int year, int month, int day, int hour, int minute, int
     std::int64_t guess = wall - static_cast<std::int64_t>(localOffsetAt(wall)) * kMicrosPerSecond;
     guess = wall - static_cast<std::int64_t>(localOffsetAt(guess)) * kMicrosPerSecond;
     return guess;
+}
+
+/// The fields of an ISO-8601 text, as read before any range check.
+struct IsoFields {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0, us = 0;
+    bool zoned = false;
+    int offsetSign = 0;  // 0 without offset ("Z" or none), else +1 or -1
+    int offsetHours = 0, offsetMinutes = 0;
+};
+
+/// Reads the text through `at` while it follows the forms below.
+class IsoCursor {
+public:
+    IsoCursor(std::string_view text, std::size_t at = 0) : _text(text), _at(at) {}
+
+    bool atEnd() const { return _at == _text.size(); }
+    std::size_t position() const { return _at; }
+    bool digitAt(std::size_t offset) const {
+        return _at + offset < _text.size() && _text[_at + offset] >= '0' && _text[_at + offset] <= '9';
+    }
+    bool take(char c) {
+        if (_at >= _text.size() || _text[_at] != c) return false;
+        ++_at;
+        return true;
+    }
+    /// Exactly `count` digits as a number, or nothing taken.
+    std::optional<int> digits(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (!digitAt(i)) return std::nullopt;
+        }
+        int value = 0;
+        for (std::size_t i = 0; i < count; ++i) value = value * 10 + (_text[_at + i] - '0');
+        _at += count;
+        return value;
+    }
+    /// One or more digits; gives the first six, padded with zeros to six.
+    std::optional<int> fractionMicros() {
+        if (!digitAt(0)) return std::nullopt;
+        int value = 0;
+        int used = 0;
+        while (digitAt(0)) {
+            if (used < 6) {
+                value = value * 10 + (_text[_at] - '0');
+                ++used;
+            }
+            ++_at;
+        }
+        for (; used < 6; ++used) value *= 10;
+        return value;
+    }
+
+private:
+    std::string_view _text;
+    std::size_t _at;
+};
+
+/// The time and zone after the date: [(" "|"T") hh [":"? mm [":"? ss
+/// [("."|",") digits]]] [" "? ("Z"|"z") | " "? ("+"|"-") hh [":"? mm]]], then
+/// the end. Each part is taken whenever it can be: nothing that follows it
+/// could start with what it takes.
+bool readTimeAndZone(IsoCursor& in, IsoFields& f) {
+    if (in.atEnd()) return true;
+    if (!in.take(' ') && !in.take('T')) return false;
+    const auto hour = in.digits(2);
+    if (!hour) return false;
+    f.hour = *hour;
+    IsoCursor afterHour = in;
+    in.take(':');
+    if (const auto minute = in.digits(2)) {
+        f.minute = *minute;
+        IsoCursor afterMinute = in;
+        in.take(':');
+        if (const auto second = in.digits(2)) {
+            f.second = *second;
+            IsoCursor afterSecond = in;
+            if (in.take('.') || in.take(',')) {
+                const auto micros = in.fractionMicros();
+                if (!micros) return false;
+                f.ms = *micros / 1000;
+                f.us = *micros % 1000;
+            } else {
+                in = afterSecond;
+            }
+        } else {
+            in = afterMinute;
+        }
+    } else {
+        in = afterHour;
+    }
+    if (in.atEnd()) return true;
+    in.take(' ');
+    f.zoned = true;
+    if (in.take('Z') || in.take('z')) return in.atEnd();
+    if (in.take('+')) {
+        f.offsetSign = 1;
+    } else if (in.take('-')) {
+        f.offsetSign = -1;
+    } else {
+        return false;
+    }
+    const auto offsetHours = in.digits(2);
+    if (!offsetHours) return false;
+    f.offsetHours = *offsetHours;
+    if (in.atEnd()) return true;
+    in.take(':');
+    const auto offsetMinutes = in.digits(2);
+    if (!offsetMinutes) return false;
+    f.offsetMinutes = *offsetMinutes;
+    return in.atEnd();
+}
+
+/// Reads ["+"|"-"] yyyy[yy] "-"? MM "-"? dd and what readTimeAndZone takes.
+/// The year takes as many of its four to six digits as lets the rest read
+/// (most first), so "2026011512" is year 202601 (and then out of range).
+std::optional<IsoFields> readIso(std::string_view text) {
+    IsoCursor start(text);
+    int sign = 1;
+    if (start.take('-')) {
+        sign = -1;
+    } else {
+        start.take('+');
+    }
+    for (std::size_t yearDigits = 6; yearDigits >= 4; --yearDigits) {
+        IsoCursor in = start;
+        IsoFields f;
+        const auto year = in.digits(yearDigits);
+        if (!year) continue;
+        in.take('-');
+        const auto month = in.digits(2);
+        if (!month) continue;
+        in.take('-');
+        const auto day = in.digits(2);
+        if (!day) continue;
+        f.year = sign * *year;
+        f.month = *month;
+        f.day = *day;
+        if (readTimeAndZone(in, f)) return f;
+    }
+    return std::nullopt;
 }
 
 QString pad(int value, int width) {
@@ -123,39 +292,19 @@ std::optional<DateTime> DateTime::tryParse(const QString& text) {
 }
 
 std::optional<DateTime> DateTime::tryParse(std::string_view text) {
-    // date [sep time [fraction]] [zone]; separators inside date and time optional.
-    static const std::regex pattern(
-        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)");
     if (text.size() > 64) return std::nullopt;
-    std::match_results<std::string_view::const_iterator> m;
-    if (!std::regex_match(text.begin(), text.end(), m, pattern)) return std::nullopt;
-    auto number = [&](int group) { return m[group].matched ? std::stoi(m[group].str()) : 0; };
-    const int year = number(1);
-    const int month = number(2);
-    const int day = number(3);
-    const int hour = number(4);
-    const int minute = number(5);
-    const int second = number(6);
-    int ms = 0;
-    int us = 0;
-    if (m[7].matched) {
-        std::string fraction = m[7].str().substr(0, 6);
-        fraction.append(6 - fraction.size(), '0');
-        const int micros = std::stoi(fraction);
-        ms = micros / 1000;
-        us = micros % 1000;
-    }
-    if (!validFields(year, month, day, hour, minute, second, ms, us)) return std::nullopt;
-    if (!m[8].matched) return DateTime(localMicros(year, month, day, hour, minute, second, ms, us), false);
+    const std::optional<IsoFields> f = readIso(text);
+    if (!f) return std::nullopt;
+    if (!validFields(f->year, f->month, f->day, f->hour, f->minute, f->second, f->ms, f->us)) return std::nullopt;
+    if (!f->zoned)
+        return DateTime(localMicros(f->year, f->month, f->day, f->hour, f->minute, f->second, f->ms, f->us), false);
 
-    std::int64_t micros = utcMicros(year, month, day, hour, minute, second, ms, us);
-    if (m[9].matched) {
-        const int offsetHours = number(10);
-        const int offsetMinutes = number(11);
-        if (offsetHours > 23 || offsetMinutes > 59) return std::nullopt;
+    std::int64_t micros = utcMicros(f->year, f->month, f->day, f->hour, f->minute, f->second, f->ms, f->us);
+    if (f->offsetSign != 0) {
+        if (f->offsetHours > 23 || f->offsetMinutes > 59) return std::nullopt;
         const std::int64_t offset =
-            (static_cast<std::int64_t>(offsetHours) * 60 + offsetMinutes) * 60 * kMicrosPerSecond;
-        micros += m[9].str() == "-" ? offset : -offset;
+            (static_cast<std::int64_t>(f->offsetHours) * 60 + f->offsetMinutes) * 60 * kMicrosPerSecond;
+        micros -= f->offsetSign * offset;
     }
     return DateTime(micros, true);
 }

@@ -359,3 +359,44 @@ TEST_F(SyncQueueRequeue, DropUnsentRowsOfOneDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+int queueIndexCount(db::PosDatabase& database) {
+    return static_cast<int>(
+        database
+            .rawSelect(
+                QStringLiteral("SELECT COUNT(*) AS n FROM sqlite_master WHERE type = 'index' AND "
+                               "name IN ('sync_queue_due', 'sync_queue_type_entity', 'sync_queue_invoice_customer', "
+                               "'sync_queue_waiting_code', 'sync_queue_waiting_session')"))
+            .front()
+            .integer(u"n")
+            .value_or(0));
+}
+
+}  // namespace
+
+// The queue is built per operation: its indexes are made once per database
+// object, and a queue built inside a transaction that rolls back does not
+// count as having made them.
+TEST(SyncQueueIndexes, MadeOncePerDatabaseAndAgainAfterARolledBackTransaction) {
+    QTemporaryDir dir;
+    db::PosDatabase database(dir.filePath(QStringLiteral("pos.sqlite")));
+    EXPECT_THROW(database.transaction([&] {
+        SyncQueue inside(database);
+        EXPECT_EQ(queueIndexCount(database), 5);
+        throw std::runtime_error("undone");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(queueIndexCount(database), 0);
+
+    SyncQueue first(database);
+    EXPECT_EQ(queueIndexCount(database), 5);
+    database.execute(QStringLiteral("DROP INDEX sync_queue_due"));
+    SyncQueue second(database);
+    EXPECT_EQ(queueIndexCount(database), 4);  // not run again on this object
+
+    db::PosDatabase reopened(dir.filePath(QStringLiteral("pos.sqlite")));
+    SyncQueue third(reopened);
+    EXPECT_EQ(queueIndexCount(reopened), 5);
+}

@@ -1,5 +1,6 @@
 // The master-data pull against an in-memory gateway on a real database file.
 #include <QCoro/QCoroTimer>
+#include <QTimer>
 
 #include "data/local/customer_rows.h"
 #include "memory_master_data.h"
@@ -217,6 +218,33 @@ TEST_F(MasterDataSyncTest, FullPullRemovesNothingUntilTheDownloadIsComplete) {
     EXPECT_EQ(count("customers", "customer_id = 'C-GONE'"), 0);
     EXPECT_EQ(count("customers", "customer_id = 'C-LOCAL'"), 1);
     EXPECT_EQ(count("customers", "customer_id = 'C1'"), 1);
+}
+
+// The sweeps read ids a chunk at a time and let the event loop run between
+// chunks: what changes meanwhile keeps the sweep's rules.
+TEST_F(MasterDataSyncTest, ChunkedSweepsKeepOtherStoresAndCustomersEditedWhileTheyRead) {
+    const int rows = 3 * MasterDataSync::kSweepReadChunk + 7;
+    database->transaction([&] {
+        for (int i = 0; i < rows; ++i) {
+            database->execute(
+                "INSERT INTO products (product_id, product_code, product_name, location_id) VALUES (?, 'c', 'n', ?)",
+                {QStringLiteral("P%1").arg(i), i % 2 == 0 ? QStringLiteral("L1") : QStringLiteral("L2")});
+            database->execute("INSERT INTO customers (customer_id, customer_name, is_dirty) VALUES (?, 'n', 0)",
+                              {QStringLiteral("C%1").arg(i)});
+        }
+    });
+    auto sync = makeSync();
+    QSet<QString> seenProducts{QStringLiteral("P0"), QStringLiteral("P2")};
+    EXPECT_EQ(*awaitTask(sync->_sweepProducts(identity, seenProducts)).value, (rows + 1) / 2 - 2);
+    EXPECT_EQ(count("products", "location_id = 'L2'"), rows / 2);
+    EXPECT_EQ(count("products", "location_id = 'L1'"), 2);
+
+    // A customer already read as clean is edited here before the delete.
+    QTimer::singleShot(0, [this] { database->execute("UPDATE customers SET is_dirty = 1 WHERE customer_id = 'C1'"); });
+    QSet<QString> seenCustomers{QStringLiteral("C0")};
+    ASSERT_TRUE(awaitTask(sync->_sweepCustomers(seenCustomers)).value);
+    EXPECT_EQ(count("customers"), 2);
+    EXPECT_EQ(count("customers", "customer_id = 'C1' AND is_dirty = 1"), 1);
 }
 
 TEST_F(MasterDataSyncTest, CustomersPullFromTheEpochUntilOneRepullCompletedAndKeepDirtyRows) {

@@ -325,6 +325,12 @@ std::int64_t SqlDatabase::deleteWhere(const SqlTable& table, const std::optional
     return changed;
 }
 
+void SqlDatabase::runOnce(const QString& key, const std::function<void()>& setUp) {
+    if (_ranOnce.contains(key)) return;
+    setUp();
+    if (!inTransaction()) _ranOnce.insert(key);
+}
+
 void SqlDatabase::execute(const QString& sql, const std::vector<SqlValue>& args) {
     Statement statement(*this, sql);
     statement.bind(args);

@@ -163,6 +163,11 @@ public:
 
     bool inTransaction() const { return !_levels.empty(); }
 
+    /// Runs `setUp` (schema additions such as indexes) unless a call with the
+    /// same `key` already ran it on this object outside a transaction. Inside
+    /// one it always runs, since a rollback would undo its work.
+    void runOnce(const QString& key, const std::function<void()>& setUp);
+
     /// The number of writes through this object that have changed `table`
     /// (typed writes and raw updates naming it), counted as each statement
     /// runs: inside transactions too, and before any watcher hears of it.
@@ -237,6 +242,8 @@ private:
     std::shared_ptr<WatchRegistry> _watchers;
     QSet<QString> _pendingNotice;
     bool _notifying = false;
+    /// Keys of runOnce calls whose work is committed.
+    QSet<QString> _ranOnce;
     QHash<QString, std::uint64_t> _changeCounts;
 };
 

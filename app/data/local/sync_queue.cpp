@@ -58,6 +58,10 @@ SyncQueue::SyncQueue(db::SqlDatabase& database, Clock clock) : _db(database), _c
 }
 
 void SyncQueue::ensureIndexes(db::SqlDatabase& database) {
+    database.runOnce(QStringLiteral("sync_queue indexes"), [&database] { createIndexes(database); });
+}
+
+void SyncQueue::createIndexes(db::SqlDatabase& database) {
     // Waiting rows by state and schedule, with the columns of the ownership
     // rule and of the supersede test, so that those filters read the index
     // and not the rows (whose large payload comes before these columns).

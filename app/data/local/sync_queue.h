@@ -129,11 +129,11 @@ public:
     /// Deletes the entity's "Order" rows that are "PENDING" or "FAILED".
     std::int64_t dropUnsentOrderRows(const QString& entityId);
 
-    /// Creates the indexes the queue's queries need (once per connection is
-    /// enough; repeated calls cost a statement each).
+    /// Creates the indexes the queue's queries need, once per database object.
     static void ensureIndexes(db::SqlDatabase& database);
 
 private:
+    static void createIndexes(db::SqlDatabase& database);
     std::vector<db::SyncQueueData> selectRows(const QString& where, const std::vector<db::SqlValue>& args,
                                               const QString& tail = QString());
     std::int64_t dropUnsentRows(const QString& syncType, const QString& entityId);

@@ -65,6 +65,10 @@ public:
     static constexpr std::int64_t kCustomerPageSize = 2000;
     static constexpr int kMaxPages = 2000;
     static constexpr int kSweepChunk = 500;
+    /// Ids a sweep reads before it lets the event loop run.
+    static constexpr int kSweepReadChunk = 1000;
+    /// Seen ids a pull frees before it lets the event loop run.
+    static constexpr int kReleaseChunk = 10000;
     static constexpr std::int64_t kMarkerMarginSeconds = 600;
     /// Page notices: at most one a second, and none for the rest of a pull
     /// once one took longer than this.
@@ -148,13 +152,14 @@ public:
     QCoro::Task<std::int64_t> _syncProducts(PosIdentity identity);
     void _writeProducts(const PosIdentity& identity, const std::vector<Product>& products);
     /// Deletes the location's products outside `seen`, in chunks, in one
-    /// transaction; gives the number deleted.
-    std::int64_t _sweepProducts(const PosIdentity& identity, const QSet<QString>& seen);
+    /// transaction, after reading their ids in chunks between which the
+    /// event loop runs; gives the number deleted.
+    QCoro::Task<std::int64_t> _sweepProducts(PosIdentity identity, QSet<QString> seen);
     QCoro::Task<std::int64_t> _syncCustomers(PosIdentity identity, bool sweepUnseen);
     /// Stores the customers; a row with unsent local changes is skipped.
     void _writeCustomers(const std::vector<Customer>& customers);
     /// Deletes the clean customers outside `seen`; gives the number deleted.
-    std::int64_t _sweepCustomers(const QSet<QString>& seen);
+    QCoro::Task<std::int64_t> _sweepCustomers(QSet<QString> seen);
     QCoro::Task<void> _syncCustomerCategories(PosIdentity identity);
     QCoro::Task<void> _syncDefaultCustomer(PosIdentity identity);
     QCoro::Task<std::int64_t> _syncPromotions(PosIdentity identity);

@@ -96,11 +96,12 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncCustomers(PosIdentity identity, b
         _throwIfDisposed();
     }
 
-    if (complete && sweepUnseen && fromEpoch && totalGiven && sum >= knownTotal) _sweepCustomers(seen);
+    if (complete && sweepUnseen && fromEpoch && totalGiven && sum >= knownTotal) co_await _sweepCustomers(seen);
     if (complete) {
         _saveLastSync(markerKey, stamp);
         if (fromEpoch) _deps.database->setSetting(repulledKey, QStringLiteral("1"));
     }
+    co_await releaseInChunks(std::move(seen), kReleaseChunk);
     co_return sum;
 }
 
@@ -124,16 +125,22 @@ void MasterDataSync::_writeCustomers(const std::vector<Customer>& customers) {
     });
 }
 
-std::int64_t MasterDataSync::_sweepCustomers(const QSet<QString>& seen) {
-    // Customers with unsent changes stay whatever the server says.
-    const QStringList gone = unseenIds(
-        *_deps.database, QStringLiteral("SELECT customer_id FROM customers WHERE is_dirty = 0"), QString(), seen);
-    if (gone.isEmpty()) return 0;
-    deleteIdsInChunks(*_deps.database, gone, kSweepChunk, {QStringLiteral("customers")}, QStringLiteral("customer_id"),
-                      QStringLiteral("is_dirty = 0"));
-    log::info(kTag, QStringLiteral("swept ") + QString::number(gone.size()) +
-                        QStringLiteral(" customers no longer on server"));
-    return gone.size();
+QCoro::Task<std::int64_t> MasterDataSync::_sweepCustomers(QSet<QString> seen) {
+    // Customers with unsent changes stay whatever the server says: the
+    // delete asks again, as one may have changed while the ids were read.
+    SweepSource source{.table = QStringLiteral("customers"),
+                       .idColumn = QStringLiteral("customer_id"),
+                       .condition = QStringLiteral("is_dirty = 0"),
+                       .args = {}};
+    std::function<void()> stopIfDisposed = [this] { _throwIfDisposed(); };
+    const QStringList gone =
+        co_await unseenIds(_deps.database, std::move(source), std::move(seen), kSweepReadChunk, stopIfDisposed);
+    if (gone.isEmpty()) co_return 0;
+    const std::int64_t swept = deleteIdsInChunks(*_deps.database, gone, kSweepChunk, {QStringLiteral("customers")},
+                                                 QStringLiteral("customer_id"), QStringLiteral("is_dirty = 0"));
+    log::info(kTag,
+              QStringLiteral("swept ") + QString::number(swept) + QStringLiteral(" customers no longer on server"));
+    co_return swept;
 }
 
 // ---- customer categories, walk-in customer ----

@@ -2,13 +2,13 @@
 #include <QCoro/QCoroTimer>
 #include <chrono>
 
-#include "domain/exception_text.h"
 #include "data/local/pos_database.h"
 #include "data/remote/http_error.h"
 #include "data/repositories/local_product_category_repository.h"
 #include "data/sync/master_data_sync.h"
 #include "data/sync/offline_failure.h"
 #include "data/sync/sweep_ids.h"
+#include "domain/exception_text.h"
 #include "domain/gateway/master_data_gateway.h"
 #include "domain/log.h"
 
@@ -84,6 +84,10 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncProducts(PosIdentity identity) {
             complete = true;
             break;
         }
+        // The reply was read and decoded in the same turn of the event loop:
+        // let the screens run before the page is written.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        _throwIfDisposed();
         std::erase_if(page.products, [&identity](const Product& product) { return !belongsTo(product, identity); });
         if (fromEpoch) {
             for (const Product& product : page.products) seen.insert(product.productId);
@@ -116,8 +120,9 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncProducts(PosIdentity identity) {
 
     // Only a download that reached the server's own count may remove rows: an
     // empty answer without a count never empties the catalogue.
-    if (complete && fromEpoch && totalGiven && sum >= knownTotal) _sweepProducts(identity, seen);
+    if (complete && fromEpoch && totalGiven && sum >= knownTotal) co_await _sweepProducts(identity, seen);
     if (complete) _saveLastSync(markerKey, stamp);
+    co_await releaseInChunks(std::move(seen), kReleaseChunk);
     co_return sum;
 }
 
@@ -166,16 +171,23 @@ void MasterDataSync::_writeProducts(const PosIdentity& identity, const std::vect
     });
 }
 
-std::int64_t MasterDataSync::_sweepProducts(const PosIdentity& identity, const QSet<QString>& seen) {
+QCoro::Task<std::int64_t> MasterDataSync::_sweepProducts(PosIdentity identity, QSet<QString> seen) {
+    // The unary plus keeps the location index out of the plan: the ids are
+    // read in rowid order, which that index would make a sort per chunk.
+    SweepSource source{.table = QStringLiteral("products"),
+                       .idColumn = QStringLiteral("product_id"),
+                       .condition = QStringLiteral("+location_id = ?"),
+                       .args = {identity.locationId}};
+    std::function<void()> stopIfDisposed = [this] { _throwIfDisposed(); };
     const QStringList gone =
-        unseenIds(*_deps.database, QStringLiteral("SELECT product_id FROM products WHERE location_id = ?"),
-                  identity.locationId, seen);
-    if (gone.isEmpty()) return 0;
-    deleteIdsInChunks(*_deps.database, gone, kSweepChunk, {QStringLiteral("products"), QStringLiteral("product_units")},
-                      QStringLiteral("product_id"));
-    log::info(kTag, QStringLiteral("swept ") + QString::number(gone.size()) +
-                        QStringLiteral(" products no longer on server"));
-    return gone.size();
+        co_await unseenIds(_deps.database, std::move(source), std::move(seen), kSweepReadChunk, stopIfDisposed);
+    if (gone.isEmpty()) co_return 0;
+    const std::int64_t swept =
+        deleteIdsInChunks(*_deps.database, gone, kSweepChunk,
+                          {QStringLiteral("products"), QStringLiteral("product_units")}, QStringLiteral("product_id"));
+    log::info(kTag,
+              QStringLiteral("swept ") + QString::number(swept) + QStringLiteral(" products no longer on server"));
+    co_return swept;
 }
 
 QCoro::Task<std::vector<Product>> MasterDataSync::refreshProducts(QStringList productIds) {
