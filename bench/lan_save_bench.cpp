@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench_table_orders.h"
 #include "data/local/orders_table.h"
 #include "data/local/pos_database.h"
 #include "data/remote/order_json_dto.h"
@@ -29,30 +30,10 @@ using namespace vyk;
 
 namespace {
 
-const QString kAccount = QStringLiteral("A1");
-const QString kLocation = QStringLiteral("L1");
-
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "lan_save_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    return *app;
-}
-
-std::shared_ptr<SyncEngine> stoppedEngine(std::shared_ptr<db::PosDatabase> database) {
-    SyncEngine::Dependencies deps;
-    deps.database = database;
-    deps.identityOf = [] { return PosIdentity{kAccount, QStringLiteral("N1"), kLocation, QStringLiteral("T1")}; };
-    deps.userNameOf = [] { return QStringLiteral("bench"); };
-    deps.posTokenOf = []() -> QCoro::Task<std::int64_t> { co_return 7; };
-    deps.genId = [] { return QStringLiteral("ID"); };
-    deps.clock = &DateTime::now;
-    deps.spread = [] { return 0.0; };
-    auto engine = SyncEngine::create(std::move(deps));
-    engine->stop();  // rows stay queued: only the local write is measured
-    return engine;
-}
+using bench::application;
+using bench::kAccount;
+using bench::kLocation;
+using bench::stoppedEngine;
 
 /// The server process: serves until its parent closes its input.
 int serve(const QString& databasePath, const QString& portFile) {

@@ -11,6 +11,7 @@
 
 #include "../tests/restaurant/scripted_host.h"
 #include "application/restaurant/restaurant_screen_state.h"
+#include "bench_table_orders.h"
 #include "data/local/pos_database.h"
 #include "data/sync/sync_engine.h"
 #include "domain/promotion/promotion_engine.h"
@@ -21,29 +22,10 @@ using namespace vyk;
 
 namespace {
 
-const QString kAccount = QStringLiteral("A1");
-const QString kLocation = QStringLiteral("L1");
-
-QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "restaurant_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    return *app;
-}
-
-std::shared_ptr<SyncEngine> stoppedEngine(std::shared_ptr<db::PosDatabase> database) {
-    SyncEngine::Dependencies deps;
-    deps.database = database;
-    deps.identityOf = [] { return PosIdentity{kAccount, QStringLiteral("N1"), kLocation, QStringLiteral("T1")}; };
-    deps.userNameOf = [] { return QStringLiteral("bench"); };
-    deps.posTokenOf = []() -> QCoro::Task<std::int64_t> { co_return 7; };
-    deps.clock = &DateTime::now;
-    deps.spread = [] { return 0.0; };
-    auto engine = SyncEngine::create(std::move(deps));
-    engine->stop();  // rows stay queued: only the local write is measured
-    return engine;
-}
+using bench::application;
+using bench::kAccount;
+using bench::kLocation;
+using bench::stoppedEngine;
 
 /// A file with 50 open orders of 20 lines and a store over it.
 struct Restaurant {
