@@ -81,19 +81,8 @@ QCoro::Task<void> InvoiceGatewayLegacy::deleteInvoice(PosIdentity identity, QStr
 }
 
 QCoro::Task<std::optional<HeldDocument>> InvoiceGatewayLegacy::lookUp(PosIdentity identity, QString invoiceCode) {
-    HttpRequest request;
-    request.path = legacy::_base(identity) + QStringLiteral("/invoices");
-    request.query = {{QStringLiteral("code"), invoiceCode}};
-    auto client = _client;
-    const HttpResponse reply = co_await client->send(std::move(request));
-    const QString text = reply.bodyText();
-    if (text.trimmed().isEmpty()) co_return std::nullopt;
-    const QjXmlNode document = QjXml::parse(text);
-    const QjXmlNode* root = legacy::replyRoot(document);
-    const QjXmlNode* element = root ? invoiceElementOf(*root) : nullptr;
-    if (!element) co_return std::nullopt;
-    co_return HeldDocument{InvoiceXmlDto::fromXml(*element),
-                           legacy::entityNumber(QjXml::idOf(*element, QStringLiteral("EntityId")))};
+    return legacy::lookUpByCode(_client, legacy::_base(identity) + QStringLiteral("/invoices"), invoiceCode,
+                                &invoiceElementOf, &InvoiceXmlDto::fromXml);
 }
 
 QCoro::Task<std::optional<SaleDocument>> InvoiceGatewayLegacy::getInvoiceByCode(PosIdentity identity,

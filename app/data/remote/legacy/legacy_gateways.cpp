@@ -1,5 +1,7 @@
 #include "data/remote/legacy/legacy_gateways.h"
 
+#include "data/remote/http_client.h"
+#include "data/remote/http_request.h"
 #include "data/remote/http_response.h"
 #include "data/remote/legacy/qj_xml.h"
 #include "data/remote/path_segment.h"
@@ -97,6 +99,22 @@ QList<std::pair<QString, QString>> searchQuery(const QString& search, const QStr
 
 QString invoiceDeletePath(const PosIdentity& identity, const QString& id) {
     return _base(identity) + QStringLiteral("/invoices/") + pathSegment(id) + QStringLiteral("/delete");
+}
+
+QCoro::Task<std::optional<HeldDocument>> lookUpByCode(std::shared_ptr<HttpClient> client, QString path, QString code,
+                                                      const QjXmlNode* (*pick)(const QjXmlNode& root),
+                                                      SaleDocument (*read)(const QjXmlNode&)) {
+    HttpRequest request;
+    request.path = std::move(path);
+    request.query = {{QStringLiteral("code"), code}};
+    const HttpResponse reply = co_await client->send(std::move(request));
+    const QString text = reply.bodyText();
+    if (text.trimmed().isEmpty()) co_return std::nullopt;
+    const QjXmlNode document = QjXml::parse(text);
+    const QjXmlNode* root = replyRoot(document);
+    const QjXmlNode* element = root ? pick(*root) : nullptr;
+    if (!element) co_return std::nullopt;
+    co_return HeldDocument{read(*element), entityNumber(QjXml::idOf(*element, QStringLiteral("EntityId")))};
 }
 
 std::vector<SaleDocument> documentsUnderRoot(const QString& replyText, QStringView key,

@@ -3,6 +3,7 @@
 // What the legacy order and invoice gateways share: the store path, the save
 // reply, its log line and the adoption of a copy the server already holds.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 
 namespace vyk {
 
+class HttpClient;
 struct HttpResponse;
 class QjXmlNode;
 
@@ -75,6 +77,14 @@ QList<std::pair<QString, QString>> searchQuery(const QString& search, const QStr
 
 /// The path that deletes an invoice, the id as one path segment.
 QString invoiceDeletePath(const PosIdentity& identity, const QString& id);
+
+/// A document looked up by its code at `path` (query "code"): the element that
+/// `pick` chooses from the reply's root, read by `read`, with its EntityId;
+/// none for a blank reply or when nothing is picked. Throws QjXmlParseError
+/// for text that is not XML.
+QCoro::Task<std::optional<HeldDocument>> lookUpByCode(std::shared_ptr<HttpClient> client, QString path, QString code,
+                                                      const QjXmlNode* (*pick)(const QjXmlNode& root),
+                                                      SaleDocument (*read)(const QjXmlNode&));
 
 /// The documents of a search reply: every element directly under the root
 /// whose lower-cased name is `key`; none for an empty reply. Throws

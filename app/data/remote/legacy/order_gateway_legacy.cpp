@@ -12,6 +12,15 @@ namespace vyk {
 
 using legacy::HeldDocument;
 
+namespace {
+
+/// An order look-up answers the order as the reply's root.
+const QjXmlNode* rootItself(const QjXmlNode& root) {
+    return &root;
+}
+
+}  // namespace
+
 OrderGatewayLegacy::OrderGatewayLegacy(std::shared_ptr<HttpClient> client, Clock clock)
     : _client(std::move(client)), _clock(std::move(clock)) {}
 
@@ -62,18 +71,8 @@ QCoro::Task<SaveResult> OrderGatewayLegacy::cancelOrder(PosIdentity identity, Sa
 }
 
 QCoro::Task<std::optional<HeldDocument>> OrderGatewayLegacy::lookUp(PosIdentity identity, QString orderCode) {
-    HttpRequest request;
-    request.path = legacy::_base(identity) + QStringLiteral("/orders");
-    request.query = {{QStringLiteral("code"), orderCode}};
-    auto client = _client;
-    const HttpResponse reply = co_await client->send(std::move(request));
-    const QString text = reply.bodyText();
-    if (text.trimmed().isEmpty()) co_return std::nullopt;
-    const QjXmlNode document = QjXml::parse(text);
-    const QjXmlNode* root = legacy::replyRoot(document);
-    if (!root) co_return std::nullopt;
-    co_return HeldDocument{OrderXmlDto::fromXml(*root),
-                           legacy::entityNumber(QjXml::idOf(*root, QStringLiteral("EntityId")))};
+    return legacy::lookUpByCode(_client, legacy::_base(identity) + QStringLiteral("/orders"), orderCode, &rootItself,
+                                &OrderXmlDto::fromXml);
 }
 
 QCoro::Task<std::optional<SaleDocument>> OrderGatewayLegacy::getOrderByCode(PosIdentity identity, QString orderCode) {
