@@ -47,6 +47,7 @@ size_t keepEscaped(void*, struct MHD_Connection*, char* text) {
 struct LanServer::Connection {
     LanRequest request;
     MHD_Connection* connection = nullptr;
+    qint64 expectedLength = -1;  // from Content-Length; -1 when not sent
     bool tooLarge = false;
     bool dispatched = false;
     std::optional<LanReply> reply;
@@ -61,6 +62,22 @@ struct LanServerCallbacks {
         if (!info) return;
         const int on = 1;
         setsockopt(info->connect_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+
+    /// A client that writes a request in pieces without TCP_NODELAY (Qt's
+    /// network access manager sends bodies past 16 KB in a second write)
+    /// holds the next piece until the last one is acknowledged, while this
+    /// side delays its acknowledgement for a reply to ride on: ~40 ms lost
+    /// per request. While more of the request is due, acknowledge at once.
+    static void acknowledgeNow(MHD_Connection* connection) {
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        if (!info) return;
+        const int on = 1;
+        setsockopt(info->connect_fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+    }
+
+    static bool awaitsMoreBody(const LanServer::Connection& state) {
+        return state.expectedLength < 0 || state.request.body.size() < state.expectedLength;
     }
 
     static MHD_Result onAccept(void* self, const struct sockaddr* address, socklen_t) {
@@ -99,7 +116,9 @@ struct LanServerCallbacks {
             MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &onQueryValue, state);
             if (const char* length =
                     MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
-                if (QByteArray(length).toLongLong() > LanRouter::kBodyLimit) state->tooLarge = true;
+                state->expectedLength = QByteArray(length).toLongLong();
+                if (state->expectedLength > LanRouter::kBodyLimit) state->tooLarge = true;
+                if (state->expectedLength > 0 && !state->tooLarge) acknowledgeNow(connection);
             }
             return MHD_YES;
         }
@@ -111,6 +130,7 @@ struct LanServerCallbacks {
                     state->request.body.clear();
                 } else {
                     state->request.body.append(uploadData, static_cast<qsizetype>(*uploadSize));
+                    if (awaitsMoreBody(*state)) acknowledgeNow(connection);
                 }
             }
             *uploadSize = 0;

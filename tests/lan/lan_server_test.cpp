@@ -189,6 +189,46 @@ TEST_F(LanServerTest, OverTheWireWithLimitsAndStrangers) {
     EXPECT_EQ(exchange(port, "GET /qj/ping HTTP/1.0\r\n\r\n").status, 0);
 }
 
+// Clients that write the headers and the body in separate pieces (the body
+// held back a moment) are still read whole, request after request on one
+// kept-alive connection.
+TEST_F(LanServerTest, RequestsWrittenInPiecesOnOneConnection) {
+    auto server = makeServer();
+    QTcpSocket socket;
+    socket.connectToHost(kLoopback, server->port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    const auto settle = [] {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    SaleDocument order = tableOrder(QStringLiteral("P1"), QStringLiteral("T9"));
+    for (int round = 1; round <= 2; ++round) {
+        const QByteArray body = saveBody(order);
+        socket.write(
+            "POST /qj/orders/save HTTP/1.1\r\nHost: pos\r\nContent-Type: application/json\r\n"
+            "Content-Length: " +
+            QByteArray::number(body.size()) + "\r\n\r\n");
+        socket.flush();
+        settle();
+        socket.write(body.left(body.size() / 2));
+        socket.flush();
+        settle();
+        socket.write(body.mid(body.size() / 2));
+        socket.flush();
+        QByteArray received;
+        QElapsedTimer limit;
+        limit.start();
+        while (limit.elapsed() < 5000 && !received.endsWith('}')) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            received += socket.readAll();
+        }
+        ASSERT_TRUE(received.startsWith("HTTP/1.1 200")) << received.toStdString();
+        const Json reply = *json::parse(received.mid(received.indexOf("\r\n\r\n") + 4));
+        EXPECT_EQ(reply["version"], round);
+        order.version = reply["version"].get<std::int64_t>();
+    }
+    EXPECT_EQ(stored(QStringLiteral("P1"))->version, 2);
+}
+
 TEST_F(LanServerTest, StopWhileBindingLeavesNothingListening) {
     LanServer::Options options;
     options.port = 0;
