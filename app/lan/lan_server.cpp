@@ -71,9 +71,13 @@ struct LanServerCallbacks {
     /// per request. While more of the request is due, acknowledge at once.
     static void acknowledgeNow(MHD_Connection* connection) {
         const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+#ifdef TCP_QUICKACK  // Linux only; elsewhere the delay stays
         if (!info) return;
         const int on = 1;
         setsockopt(info->connect_fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#else
+        (void)info;
+#endif
     }
 
     static bool awaitsMoreBody(const LanServer::Connection& state) {
