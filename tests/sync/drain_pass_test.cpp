@@ -113,6 +113,27 @@ TEST_F(DrainPassTest, InvoiceWaitsForItsUnsentOrderAndFailedInvoiceTakesTheNewOr
     EXPECT_EQ(stored(QStringLiteral("I1"))->refTransactionCode, QStringLiteral("DH.250131.7.00009"));
 }
 
+TEST_F(DrainPassTest, InvoiceWaitsForItsUnsentOrderWhateverTheSpacingOfItsPayload) {
+    // The pass skips decoding payloads that plainly name no source order; a
+    // payload not written compactly must still be decoded and wait.
+    orders->documents.script.push_back(refuse(QStringLiteral("pos_error_server_unavailable")));
+    queue(SyncType::kOrder, document(QStringLiteral("O1"), QStringLiteral("DH.250131.7.00003")));
+    SaleDocument invoice = document(QStringLiteral("I1"), QStringLiteral("BL.250131.7.00001"));
+    invoice.refTransactionCode = QStringLiteral("DH.250131.7.00003");
+    queue(SyncType::kInvoice, invoice);
+    const auto row = rowOf(SyncType::kInvoice, QStringLiteral("I1"));
+    QString spaced = row.payload;
+    spaced.replace(QStringLiteral("\"refTransactionCode\":"), QStringLiteral("\"refTransactionCode\" : "));
+    ASSERT_NE(spaced, row.payload);
+    database->rawUpdate(QStringLiteral("UPDATE sync_queue SET payload = ? WHERE id = ?"), {spaced, row.id},
+                        {QStringLiteral("sync_queue")});
+
+    push();
+    EXPECT_EQ(rowOf(SyncType::kInvoice, QStringLiteral("I1")).lastError,
+              QStringLiteral("pos_error_waiting_source_order"));
+    EXPECT_TRUE(invoices->documents.calls.empty());
+}
+
 TEST_F(DrainPassTest, CancellationUsesTheOrderIdLearnedInThePassAndWaitsForAnUnsentOrder) {
     queue(SyncType::kOrder, document(QStringLiteral("O1"), QStringLiteral("DH.1")));
     queue(SyncType::kOrderCancel, document(QStringLiteral("O1"), QStringLiteral("DH.1")));
