@@ -24,7 +24,17 @@ HttpError httpFailure(HttpErrorKind kind, int status = 0, const Json& body = Jso
     return HttpError(kind, QStringLiteral("failed"), HttpRequest{}, response);
 }
 
-class DrainPassTest : public EngineFixture {};
+class DrainPassTest : public EngineFixture {
+protected:
+    /// Order O1 (which the service refuses for now) and invoice I1 made from it.
+    void queueInvoiceOfRefusedOrder() {
+        orders->documents.script.push_back(refuse(QStringLiteral("pos_error_server_unavailable")));
+        queue(SyncType::kOrder, document(QStringLiteral("O1"), QStringLiteral("DH.250131.7.00003")));
+        SaleDocument invoice = document(QStringLiteral("I1"), QStringLiteral("BL.250131.7.00001"));
+        invoice.refTransactionCode = QStringLiteral("DH.250131.7.00003");
+        queue(SyncType::kInvoice, invoice);
+    }
+};
 
 TEST_F(DrainPassTest, InvoiceReachesServerOnceAndAdoptsItsCode) {
     invoices->documents.renameCodes[QStringLiteral("BL.250131.7.00001")] = QStringLiteral("BL.250131.7.00099");
@@ -92,11 +102,7 @@ TEST_F(DrainPassTest, OrderRenamedByServerReachesTheInvoiceMadeFromIt) {
 }
 
 TEST_F(DrainPassTest, InvoiceWaitsForItsUnsentOrderAndFailedInvoiceTakesTheNewOrderCode) {
-    orders->documents.script.push_back(refuse(QStringLiteral("pos_error_server_unavailable")));
-    queue(SyncType::kOrder, document(QStringLiteral("O1"), QStringLiteral("DH.250131.7.00003")));
-    SaleDocument invoice = document(QStringLiteral("I1"), QStringLiteral("BL.250131.7.00001"));
-    invoice.refTransactionCode = QStringLiteral("DH.250131.7.00003");
-    queue(SyncType::kInvoice, invoice);
+    queueInvoiceOfRefusedOrder();
 
     push();
     EXPECT_EQ(rowOf(SyncType::kInvoice, QStringLiteral("I1")).lastError,
@@ -111,6 +117,23 @@ TEST_F(DrainPassTest, InvoiceWaitsForItsUnsentOrderAndFailedInvoiceTakesTheNewOr
     const auto row = rowOf(SyncType::kInvoice, QStringLiteral("I1"));
     EXPECT_EQ(OrderJsonDto::decode(row.payload).refTransactionCode, QStringLiteral("DH.250131.7.00009"));
     EXPECT_EQ(stored(QStringLiteral("I1"))->refTransactionCode, QStringLiteral("DH.250131.7.00009"));
+}
+
+TEST_F(DrainPassTest, InvoiceWaitsForItsUnsentOrderWhateverTheSpacingOfItsPayload) {
+    // The pass skips decoding payloads that plainly name no source order; a
+    // payload not written compactly must still be decoded and wait.
+    queueInvoiceOfRefusedOrder();
+    const auto row = rowOf(SyncType::kInvoice, QStringLiteral("I1"));
+    QString spaced = row.payload;
+    spaced.replace(QStringLiteral("\"refTransactionCode\":"), QStringLiteral("\"refTransactionCode\" : "));
+    ASSERT_NE(spaced, row.payload);
+    database->rawUpdate(QStringLiteral("UPDATE sync_queue SET payload = ? WHERE id = ?"), {spaced, row.id},
+                        {QStringLiteral("sync_queue")});
+
+    push();
+    EXPECT_EQ(rowOf(SyncType::kInvoice, QStringLiteral("I1")).lastError,
+              QStringLiteral("pos_error_waiting_source_order"));
+    EXPECT_TRUE(invoices->documents.calls.empty());
 }
 
 TEST_F(DrainPassTest, CancellationUsesTheOrderIdLearnedInThePassAndWaitsForAnUnsentOrder) {

@@ -78,6 +78,14 @@ bool mayKnowRemote(db::PosDatabase& database, const QString& documentId) {
                 .empty();
 }
 
+/// Whether the queued invoice may name a source order: a cheap look at its
+/// text before the payload is decoded (the codec writes
+/// "refTransactionCode":null when there is none, at most once per payload).
+bool mayNameSourceOrder(const QString& payload) {
+    const qsizetype keys = payload.count(QStringLiteral("\"refTransactionCode\""));
+    return keys > 0 && keys != payload.count(QStringLiteral("\"refTransactionCode\":null"));
+}
+
 }  // namespace
 
 struct SyncEngine::Pass {
@@ -165,7 +173,7 @@ bool SyncEngine::heldForSessionOrder(Pass& pass, const db::SyncQueueData& row) {
 }
 
 bool SyncEngine::waitsForSourceOrder(Pass& pass, const db::SyncQueueData& row) {
-    if (row.syncType != SyncType::kInvoice) return false;
+    if (row.syncType != SyncType::kInvoice || !mayNameSourceOrder(row.payload)) return false;
     const auto source = OrderAdoption::payloadField(row.payload, "refTransactionCode");
     if (!source || pass.orderRenames.contains(*source)) return false;
     return inspection().hasPendingOrderWithCode(*source, row.id, pass.owner);
