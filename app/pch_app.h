@@ -6,4 +6,3 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-#include <QWidget>
