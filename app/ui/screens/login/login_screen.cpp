@@ -184,6 +184,10 @@ void LoginScreen::refresh() {
     _otherAccount->setVisible(_remembered);
     _message->setVisible(_error.has_value());
     _message->setText(_error.value_or(QString()));
+    // The centred column takes its height from size hints, which count one
+    // line of a wrapped label: reserve every line, or the logo and title
+    // are squeezed together.
+    if (_error) _message->setFixedHeight(_message->heightForWidth(kColumnWidth));
     _loginButton->setText(
         _busy ? pickText(QStringLiteral("Đang đăng nhập…"), QStringLiteral("Signing in…"), QStringLiteral("Connexion…"))
               : pickText(QStringLiteral("Đăng nhập"), QStringLiteral("Login"), QStringLiteral("Se connecter")));
