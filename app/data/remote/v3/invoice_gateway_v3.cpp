@@ -86,12 +86,15 @@ QCoro::Task<SaveResult> InvoiceGatewayV3::saveInvoiceWithLog(PosIdentity identit
     auto client = _client;
     int recreations = 0;
     int overwrites = 0;
+    // One body for every attempt: an undated invoice keeps the stamp it was first sent with, so an overwrite
+    // or a re-creation carries exactly what the first request did.
+    const Json body = InvoiceV3Dto::toJson(identity, invoice);
     for (;;) {
         const QString sentId = invoice.remoteId.value_or(QString());
         HttpRequest request;
         request.method = sentId.isEmpty() ? "POST" : "PUT";
         request.path = sentId.isEmpty() ? QStringLiteral("invoice") : QStringLiteral("invoice/") + pathSegment(sentId);
-        request.body = HttpBody::json(InvoiceV3Dto::toJson(identity, invoice));
+        request.body = HttpBody::json(body);
 
         std::optional<HttpError> failure;
         std::optional<HttpResponse> response;
@@ -124,10 +127,10 @@ QCoro::Task<SaveResult> InvoiceGatewayV3::saveInvoiceWithLog(PosIdentity identit
             throw *failure;
         }
 
-        const Json& body = replyBody(*response);
-        const Json& object = invoiceObjectOf(body);
+        const Json& reply = replyBody(*response);
+        const Json& object = invoiceObjectOf(reply);
         const Json& invoiceId = json::member(object, "invoice_id");
-        if (succeeded(body) && object.is_object() && !invoiceId.is_null()) {
+        if (succeeded(reply) && object.is_object() && !invoiceId.is_null()) {
             const QString serverId = id(invoiceId);
             if (sentId.isEmpty() && _serverKeptOlderCopy(object, invoice)) {
                 if (overwrites >= kMaxOverwrites) co_return resendLoopRefusal(invoice);
@@ -141,8 +144,8 @@ QCoro::Task<SaveResult> InvoiceGatewayV3::saveInvoiceWithLog(PosIdentity identit
                                  .remoteId = serverId,
                                  .remoteCode = optStr(json::member(object, "invoice_code"))};
         }
-        QString message = messageOf(body, QStringLiteral("unknown"));
-        const Json& data = json::member(body, "data");
+        QString message = messageOf(reply, QStringLiteral("unknown"));
+        const Json& data = json::member(reply, "data");
         if (data.is_string()) message += QStringLiteral(" — ") + str(data);
         co_return SaveResult{.ok = false, .message = message, .retriable = true};
     }
