@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <ctime>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -126,8 +127,21 @@ void BM_SaleSaveAndEnqueue(benchmark::State& state) {
 }
 BENCHMARK(BM_SaleSaveAndEnqueue)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-/// Invoices per second of a drain of `count` queued invoices.
-double drainRate(int count) {
+/// Seconds of processor time the whole process (service included) has used.
+double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+/// Invoices per second of wall time and of processor time.
+struct Rate {
+    double wall = 0;
+    double cpu = 0;
+};
+
+/// The rates of a drain of `count` queued invoices.
+Rate drainRate(int count) {
     test::FakeWebService service;
     test::FakeInvoiceStore store(service);
     test::HttpUploadStack stack(service.url(), std::chrono::seconds(10));
@@ -145,13 +159,15 @@ double drainRate(int count) {
     engine->start();
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = processSeconds();
     const auto result = test::awaitTask(engine->pushPending(true), std::chrono::minutes(10));
+    const double cpu = processSeconds() - cpuStart;
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     engine->stop();
     if (!result.value || result.value->pushed != count || store.size() != count) {
         qFatal("drain did not push every invoice");
     }
-    return count / seconds;
+    return {count / seconds, count / cpu};
 }
 
 QCoro::Task<int> postAll(std::shared_ptr<HttpClient> client, std::vector<Json> bodies) {
@@ -159,8 +175,8 @@ QCoro::Task<int> postAll(std::shared_ptr<HttpClient> client, std::vector<Json> b
     co_return static_cast<int>(bodies.size());
 }
 
-/// Invoices per second of a bare client posting the same bodies in turn.
-double floorRate(int count) {
+/// The rates of a bare client posting the same bodies in turn.
+Rate floorRate(int count) {
     test::FakeWebService service;
     test::FakeInvoiceStore store(service);
     test::HttpUploadStack stack(service.url(), std::chrono::seconds(10));
@@ -169,22 +185,28 @@ double floorRate(int count) {
     for (int i = 0; i < count; ++i) bodies.push_back(InvoiceV3Dto::toJson(kIdentity, sale(i)));
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = processSeconds();
     const auto result = test::awaitTask(postAll(stack.client, std::move(bodies)), std::chrono::minutes(10));
+    const double cpu = processSeconds() - cpuStart;
     const double seconds = static_cast<double>(timer.nsecsElapsed()) / 1e9;
     if (!result.value || store.size() != count) qFatal("the floor did not post every invoice");
-    return count / seconds;
+    return {count / seconds, count / cpu};
 }
 
 void BM_DrainTenThousandInvoices(benchmark::State& state) {
     ensureApplication();
     constexpr int kCount = 10000;
     for (auto _ : state) {
-        const double floor = floorRate(kCount);
-        const double drain = drainRate(kCount);
-        state.SetIterationTime(kCount / drain);
-        state.counters["drain_per_s"] = drain;
-        state.counters["floor_per_s"] = floor;
-        state.counters["drain_over_floor"] = drain / floor;
+        const Rate floor = floorRate(kCount);
+        const Rate drain = drainRate(kCount);
+        state.SetIterationTime(kCount / drain.wall);
+        state.counters["drain_per_s"] = drain.wall;
+        state.counters["floor_per_s"] = floor.wall;
+        state.counters["drain_over_floor"] = drain.wall / floor.wall;
+        // Processor time is steadier than wall time on a shared machine.
+        state.counters["drain_per_cpu_s"] = drain.cpu;
+        state.counters["floor_per_cpu_s"] = floor.cpu;
+        state.counters["cpu_drain_over_floor"] = drain.cpu / floor.cpu;
     }
 }
 BENCHMARK(BM_DrainTenThousandInvoices)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

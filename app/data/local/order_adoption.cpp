@@ -78,10 +78,14 @@ bool OrderAdoption::isDocCodeTaken(const QString& code, const QString& ignoreDoc
 }
 
 std::optional<QString> OrderAdoption::patchOrderPayload(const QString& documentId,
-                                                        const std::function<void(Json&)>& change) {
+                                                        const std::function<void(Json&)>& change,
+                                                        const QString* likelyText, Json* likelyParse) {
     const auto rows = _db.rawSelect(QStringLiteral("SELECT payload FROM orders WHERE order_id = ?"), {documentId});
     if (rows.empty()) return std::nullopt;
-    Json payload = QueuePayload::decodeObject(rows.front().text(u"payload").value_or(QString()));
+    const QString stored = rows.front().text(u"payload").value_or(QString());
+    // The same text decodes to the same object: the caller's parse saves a second decode.
+    const bool known = likelyText && likelyParse && likelyParse->is_object() && stored == *likelyText;
+    Json payload = known ? std::move(*likelyParse) : QueuePayload::decodeObject(stored);
     change(payload);
     return QueuePayload::encode(payload);
 }
@@ -148,10 +152,18 @@ void OrderAdoption::attachOrderRemoteResult(const QString& documentId, const std
 
 void OrderAdoption::attachRemoteResult(const QString& documentId, const std::optional<QString>& serverCode,
                                        const Json& remote) {
-    const auto stored = patchOrderPayload(documentId, [&](Json& document) {
-        document["remoteId"] = remote;
-        if (nonEmpty(serverCode)) document["orderCode"] = json::fromQString(*serverCode);
-    });
+    attachRemoteResult(documentId, serverCode, remote, QString(), Json());
+}
+
+void OrderAdoption::attachRemoteResult(const QString& documentId, const std::optional<QString>& serverCode,
+                                       const Json& remote, const QString& likelyText, Json&& likelyParse) {
+    const auto stored = patchOrderPayload(
+        documentId,
+        [&](Json& document) {
+            document["remoteId"] = remote;
+            if (nonEmpty(serverCode)) document["orderCode"] = json::fromQString(*serverCode);
+        },
+        &likelyText, &likelyParse);
     if (!stored) return;
     if (nonEmpty(serverCode)) {
         _db.rawUpdate(QStringLiteral("UPDATE orders SET payload = ?, order_code = ? WHERE order_id = ?"),

@@ -63,6 +63,11 @@ public:
                                  const QString& pushedPayload);
     /// The same with the remote id given (nothing to decode).
     void attachRemoteResult(const QString& documentId, const std::optional<QString>& serverCode, const Json& remoteId);
+    /// The same for a document whose stored payload is likely still the text
+    /// it was queued with: when it is, `likelyParse` (that text decoded, taken
+    /// over) is patched instead of decoding the stored copy again.
+    void attachRemoteResult(const QString& documentId, const std::optional<QString>& serverCode, const Json& remoteId,
+                            const QString& likelyText, Json&& likelyParse);
     /// In one transaction: the queue row, its stored document and (for an
     /// "Order" row) the document's unsent cancellations move to `newId`.
     void reassignSyncEntityId(std::int64_t queueRowId, const QString& newId, const QString& newPayload);
@@ -75,7 +80,10 @@ public:
 private:
     /// The stored document's payload with `change` applied, encoded again;
     /// nothing when no row has that id. Writes nothing.
-    std::optional<QString> patchOrderPayload(const QString& documentId, const std::function<void(Json&)>& change);
+    /// A `likelyText` equal to the stored text lets its parse stand in for
+    /// decoding the stored text.
+    std::optional<QString> patchOrderPayload(const QString& documentId, const std::function<void(Json&)>& change,
+                                             const QString* likelyText = nullptr, Json* likelyParse = nullptr);
     void attachRemoteToPending(const QString& syncType, const QString& documentId, const QString& remoteId,
                                const std::optional<QString>& serverCode, bool keepExistingRemote);
 

@@ -68,6 +68,12 @@ void SyncQueue::createIndexes(db::SqlDatabase& database) {
     database.execute(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS sync_queue_due ON sync_queue (sync_status, next_attempt_at, owner_account_id, "
         "owner_user_name, owner_location_id, sync_type, entity_id)"));
+    // The same rows in id order, for the drain's pages: with the state first
+    // and the id next, a page reads its 20 rows from the index in order
+    // instead of sorting every waiting row on each fetch.
+    database.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS sync_queue_pending_order ON sync_queue (sync_status, id, next_attempt_at, "
+        "owner_account_id, owner_user_name, owner_location_id, sync_type)"));
     database.execute(
         QStringLiteral("CREATE INDEX IF NOT EXISTS sync_queue_type_entity ON sync_queue (sync_type, entity_id)"));
     // Invoices by the customer their payload names, for the member-point nets.
@@ -129,8 +135,7 @@ std::int64_t SyncQueue::enqueueSync(const QString& syncType, const QString& enti
     });
 }
 
-std::vector<db::SyncQueueData> SyncQueue::pendingSync(const DateTime& now, const SyncOwner& owner,
-                                                      std::optional<std::int64_t> afterId) {
+db::SqlExpr SyncQueue::pendingPage(const DateTime& now, const SyncOwner& owner, std::optional<std::int64_t> afterId) {
     // The page's ids come from the index alone; only those rows are read whole.
     QString where = QStringLiteral("sync_status = 'PENDING' AND (next_attempt_at IS NULL OR next_attempt_at <= ?)");
     std::vector<SqlValue> args{seconds(now)};
@@ -139,9 +144,15 @@ std::vector<db::SyncQueueData> SyncQueue::pendingSync(const DateTime& now, const
         args.emplace_back(*afterId);
     }
     where += QStringLiteral(" AND ") + kOwnedBy;
-    return selectRows(QStringLiteral("id IN (SELECT id FROM sync_queue WHERE ") + where +
-                          QStringLiteral(" ORDER BY id ASC LIMIT %1)").arg(kPageSize),
-                      join(args, ownerArgs(owner)), QStringLiteral("ORDER BY id ASC"));
+    return db::SqlExpr(QStringLiteral("id IN (SELECT id FROM sync_queue WHERE ") + where +
+                           QStringLiteral(" ORDER BY id ASC LIMIT %1)").arg(kPageSize),
+                       join(args, ownerArgs(owner)));
+}
+
+std::vector<db::SyncQueueData> SyncQueue::pendingSync(const DateTime& now, const SyncOwner& owner,
+                                                      std::optional<std::int64_t> afterId) {
+    const db::SqlExpr page = pendingPage(now, owner, afterId);
+    return selectRows(page.sql(), page.args(), QStringLiteral("ORDER BY id ASC"));
 }
 
 std::vector<db::SyncQueueData> SyncQueue::scheduledPending(const DateTime& now, const SyncOwner& owner) {

@@ -94,6 +94,9 @@ public:
     /// `now`), oldest first, at most 20, with ids above `afterId` when given.
     std::vector<db::SyncQueueData> pendingSync(const DateTime& now, const SyncOwner& owner,
                                                std::optional<std::int64_t> afterId = std::nullopt);
+    /// The filter on sync_queue that picks pendingSync's page.
+    static db::SqlExpr pendingPage(const DateTime& now, const SyncOwner& owner,
+                                   std::optional<std::int64_t> afterId = std::nullopt);
     /// The owner's "PENDING" rows scheduled after `now`, by id.
     std::vector<db::SyncQueueData> scheduledPending(const DateTime& now, const SyncOwner& owner);
     /// Whether the owner has a "PENDING" or "FAILED" row with a schedule.

@@ -4,7 +4,6 @@
 #include <map>
 #include <set>
 
-#include "domain/exception_text.h"
 #include "data/local/order_adoption.h"
 #include "data/local/pos_database.h"
 #include "data/local/queue_payload.h"
@@ -15,6 +14,7 @@
 #include "data/sync/sync_backoff.h"
 #include "data/sync/sync_engine.h"
 #include "data/sync/sync_hub.h"
+#include "domain/exception_text.h"
 #include "domain/gateway/invoice_gateway.h"
 #include "domain/gateway/order_gateway.h"
 #include "domain/gateway/pos_session_gateway.h"
@@ -363,7 +363,10 @@ QCoro::Task<void> SyncEngine::pushDocument(Pass& pass, const db::SyncQueueData& 
     OrderAdoption adoption(database);
     const bool isOrder = row.syncType == SyncType::kOrder;
     const bool isInvoice = row.syncType == SyncType::kInvoice;
-    SaleDocument document = OrderJsonDto::decode(row.payload);
+    // The payload's parse is kept: the stored document usually holds the same
+    // text, and settling patches that parse instead of decoding it again.
+    std::optional<Json> queued = json::parse(row.payload);
+    SaleDocument document = queued ? OrderJsonDto::fromJson(*queued) : OrderJsonDto::decode(row.payload);
     const std::optional<QString> queuedCode = document.code;  // the payload's "orderCode"
 
     if (isInvoice) {
@@ -431,7 +434,8 @@ QCoro::Task<void> SyncEngine::pushDocument(Pass& pass, const db::SyncQueueData& 
             if (!remote.isEmpty() && !(isOrder && adoption.storedIsOrder(row.entityId) == false)) {
                 document.remoteId = remote;
                 if (answer.remoteCode && !answer.remoteCode->isEmpty()) document.code = answer.remoteCode;
-                adoption.attachRemoteResult(row.entityId, answer.remoteCode, json::fromQString(remote));
+                adoption.attachRemoteResult(row.entityId, answer.remoteCode, json::fromQString(remote), row.payload,
+                                            queued ? std::move(*queued) : Json());
                 if (isOrder) orderEvent = OrderCodeAdopted{row.entityId, remote, answer.remoteCode};
                 if (isInvoice) invoiceEvent = InvoiceCodeAdopted{row.entityId, remote, answer.remoteCode};
             }
