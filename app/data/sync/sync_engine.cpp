@@ -9,6 +9,7 @@
 #include "data/local/sync_queue_inspection.h"
 #include "data/remote/order_json_dto.h"
 #include "data/sync/customer_uploader.h"
+#include "data/sync/settle_batch.h"
 #include "data/sync/sync_backoff.h"
 #include "data/sync/sync_hub.h"
 #include "data/sync/sync_wake.h"
@@ -25,6 +26,9 @@ namespace {
 
 const QString kSync = QStringLiteral("sync");
 
+/// The longest a held settle waits for its batch's commit.
+constexpr std::chrono::milliseconds kSettleDelay{100};
+
 }  // namespace
 
 std::shared_ptr<SyncEngine> SyncEngine::create(Dependencies dependencies) {
@@ -40,6 +44,8 @@ SyncEngine::SyncEngine(Dependencies dependencies) : _deps(std::move(dependencies
 
 SyncEngine::~SyncEngine() {
     delete _timer.data();
+    delete _settleTimer.data();
+    commitSettlesQuietly();
 }
 
 SyncHub& SyncEngine::events() const {
@@ -110,6 +116,9 @@ void SyncEngine::enqueue(const QString& syncType, const std::function<QString()>
     // The queue refuses rows nobody owns; refusing before the local write
     // keeps a document from being stored without its queue row.
     if (!owner.isComplete()) throw SyncOwnerMissing();
+    // Held settles first: the new row must meet its document's earlier row
+    // as sent, not as still waiting.
+    commitSettlesQuietly();
     db::PosDatabase& database = *_deps.database;
     database.transaction([&] {
         if (localWrite) localWrite();
@@ -242,6 +251,43 @@ QCoro::Task<void> SyncEngine::pushCustomers() {
         co_await _deps.customers->pushDirty();
     } catch (...) {
         log::warn(kSync, QStringLiteral("customer push failed"), exceptionText(std::current_exception()));
+    }
+}
+
+// ---- settles ----
+
+void SyncEngine::holdSettle(const db::SyncQueueData& row, const QString& remoteId,
+                            const std::optional<QString>& remoteCode, Json&& queuedParse) {
+    if (!_settles) _settles = std::make_unique<SettleBatch>(*_deps.database, queue(), events());
+    _settles->add(row.id, row.entityId, remoteId, remoteCode, row.payload, std::move(queuedParse));
+    if (_settles->isFull()) {
+        commitSettles();
+        return;
+    }
+    if (!_settleTimer) {
+        auto* timer = new QTimer();
+        timer->setSingleShot(true);
+        timer->setInterval(kSettleDelay);
+        std::weak_ptr<SyncEngine> weak = weak_from_this();
+        QObject::connect(timer, &QTimer::timeout, timer, [weak] {
+            if (auto engine = weak.lock()) engine->commitSettlesQuietly();
+        });
+        _settleTimer = timer;
+    }
+    if (!_settleTimer->isActive()) _settleTimer->start();
+}
+
+void SyncEngine::commitSettles() {
+    if (_settleTimer) _settleTimer->stop();
+    if (_settles) _settles->commit();
+}
+
+void SyncEngine::commitSettlesQuietly() {
+    try {
+        commitSettles();
+    } catch (...) {
+        // The rows stay waiting and go again; the server answers with its copy.
+        log::warn(kSync, QStringLiteral("settling pushed invoices failed"), exceptionText(std::current_exception()));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "domain/date_time.h"
 #include "domain/gateway/pos_identity.h"
 #include "domain/gateway/save_result.h"
+#include "domain/json_fwd.h"
 
 class QTimer;
 
@@ -26,6 +27,7 @@ namespace vyk {
 
 class CustomerUploader;
 class InvoiceGateway;
+class SettleBatch;
 class OrderGateway;
 class PosSessionGateway;
 class SyncHub;
@@ -159,6 +161,14 @@ private:
     QCoro::Task<std::optional<QString>> reseedCodeFromServer(QString locationId, bool isInvoice, PosIdentity identity);
     void rememberServerOrderCode(Pass& pass, const std::optional<QString>& localCode,
                                  const std::optional<QString>& serverCode);
+    /// An accepted invoice's settle joins the batch, committed when it is
+    /// full or after a short while at the latest.
+    void holdSettle(const db::SyncQueueData& row, const QString& remoteId, const std::optional<QString>& remoteCode,
+                    Json&& queuedParse);
+    /// Commits the held settles; throws when that fails.
+    void commitSettles();
+    /// The same from outside a drain's flow: a failure is logged.
+    void commitSettlesQuietly();
     DateTime now() const;
     /// The queue's operations, made once: each construction checks its indexes.
     SyncQueue& queue();
@@ -167,6 +177,8 @@ private:
     Dependencies _deps;
     std::unique_ptr<SyncQueue> _queue;
     std::unique_ptr<SyncQueueInspection> _inspection;
+    std::unique_ptr<SettleBatch> _settles;
+    QPointer<QTimer> _settleTimer;
     QPointer<QTimer> _timer;
     bool _stopped = false;
     bool _firstDrainDone = false;

@@ -78,6 +78,11 @@ bool mayKnowRemote(db::PosDatabase& database, const QString& documentId) {
                 .empty();
 }
 
+/// Whether the server gave the document another code than the one queued.
+bool renamesCode(const std::optional<QString>& localCode, const std::optional<QString>& serverCode) {
+    return localCode && !localCode->isEmpty() && serverCode && !serverCode->isEmpty() && *localCode != *serverCode;
+}
+
 /// Whether the queued invoice may name a source order: a cheap look at its
 /// text before the payload is decoded (the codec writes
 /// "refTransactionCode":null when there is none, at most once per payload).
@@ -139,9 +144,11 @@ QCoro::Task<SyncPushResult> SyncEngine::drainPass(bool drainAll) {
             }
         }
         if (ended || !drainAll || static_cast<int>(page.size()) < SyncQueue::kPageSize) break;
+        commitSettles();
         page = queue.pendingSync(pass.now, pass.owner, page.back().id);
         if (page.empty()) break;
     }
+    commitSettles();
 
     if (pass.pushed + pass.failed + pass.requeued > 0 || pass.authRequired || pass.lastReason) {
         QString line =
@@ -176,11 +183,14 @@ bool SyncEngine::waitsForSourceOrder(Pass& pass, const db::SyncQueueData& row) {
     if (row.syncType != SyncType::kInvoice || !mayNameSourceOrder(row.payload)) return false;
     const auto source = OrderAdoption::payloadField(row.payload, "refTransactionCode");
     if (!source || pass.orderRenames.contains(*source)) return false;
+    commitSettles();  // a held invoice of that code has gone up
     return inspection().hasPendingOrderWithCode(*source, row.id, pass.owner);
 }
 
 QCoro::Task<bool> SyncEngine::pushRow(Pass& pass, const db::SyncQueueData& row) {
     SyncQueue& queue = this->queue();
+    // Only invoices are settled in batches; other kinds may ask after them.
+    if (row.syncType != SyncType::kInvoice) commitSettles();
     while (pass.cursor < pass.scheduled.size() && pass.scheduled[pass.cursor].id < row.id) {
         pass.earlierUnsent = true;
         const auto& earlier = pass.scheduled[pass.cursor];
@@ -352,10 +362,9 @@ QCoro::Task<void> SyncEngine::pushInvoiceDelete(Pass& pass, const db::SyncQueueD
 
 void SyncEngine::rememberServerOrderCode(Pass& pass, const std::optional<QString>& localCode,
                                          const std::optional<QString>& serverCode) {
-    const std::optional<QString>& local = localCode;
-    if (!local || local->isEmpty() || !serverCode || serverCode->isEmpty() || *local == *serverCode) return;
-    pass.orderRenames[*local] = *serverCode;
-    OrderAdoption(*_deps.database).rewriteSourceOrderCode(*local, *serverCode);
+    if (!renamesCode(localCode, serverCode)) return;
+    pass.orderRenames[*localCode] = *serverCode;
+    OrderAdoption(*_deps.database).rewriteSourceOrderCode(*localCode, *serverCode);
 }
 
 QCoro::Task<void> SyncEngine::pushDocument(Pass& pass, const db::SyncQueueData& row) {
@@ -418,6 +427,14 @@ QCoro::Task<void> SyncEngine::pushDocument(Pass& pass, const db::SyncQueueData& 
     }
 
     const bool atLimit = row.attempts >= 4;
+    if (answer.ok && isInvoice && queued && !renamesCode(queuedCode, answer.remoteCode)) {
+        // The common case of a long drain: nothing later in the pass reads this
+        // settle before the batch is committed.
+        holdSettle(row, trimmedOf(answer.remoteId), answer.remoteCode, std::move(*queued));
+        ++pass.pushed;
+        co_return;
+    }
+    commitSettles();
     if (answer.ok) {
         const QString remote = trimmedOf(answer.remoteId);
         std::optional<InvoiceCodeAdopted> invoiceEvent;
