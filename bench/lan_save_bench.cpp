@@ -174,9 +174,8 @@ void BM_RouterSave(benchmark::State& state) {
     Subscription floorPlan;
     if (state.range(0)) {
         for (int table = 1; table < 8; ++table) store->saveOpenWith(orderOf(table), 7);
-        floorPlan = store->openTableSummaries().subscribe([](const std::map<QString, OpenTableSummary>& summaries) {
-            benchmark::DoNotOptimize(summaries.size());
-        });
+        floorPlan = store->openTableSummaries().subscribe(
+            [](const std::map<QString, OpenTableSummary>& summaries) { benchmark::DoNotOptimize(summaries.size()); });
     }
     const LanRouter router(store, LanPeerPolicy({{QHostAddress::LocalHost, 8}}));
     LanRequest request{
@@ -184,9 +183,13 @@ void BM_RouterSave(benchmark::State& state) {
     Json body = Json::object();
     body["order"] = OrderJsonDto::toJson(orderOf(0));
     body["finalized"] = false;
+    std::vector<double> millis;
     for (auto _ : state) {
         request.body = json::dump(body);
+        QElapsedTimer timer;
+        timer.start();
         const LanReply reply = router.route(request, 7);
+        millis.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         const std::optional<Json> parsed = json::parse(reply.body);
         if (reply.status != 200 || !parsed) {
             state.SkipWithError("save refused");
@@ -196,6 +199,10 @@ void BM_RouterSave(benchmark::State& state) {
         body["order"]["orderCode"] = json::member(*parsed, "code");
         body["order"]["posToken"] = json::member(*parsed, "posToken");
     }
+    // The route's own spread, without the network or other clients' saves.
+    state.counters["route_p50_ms"] = percentile(millis, 0.50);
+    state.counters["route_p99_ms"] = percentile(millis, 0.99);
+    state.counters["route_max_ms"] = percentile(millis, 1.0);
 }
 BENCHMARK(BM_RouterSave)->ArgName("watched")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
