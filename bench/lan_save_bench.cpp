@@ -3,7 +3,8 @@
 // temporary database with the write-ahead log and full sync; 8 clients on
 // 127.0.0.1 each save their own 20-line order 250 times, one save in flight
 // each. Reports p50 and p99 of a save, beside a bare commit of the row
-// (goal: p99 under 20 ms).
+// (goal: p99 under 20 ms). The "watched" run adds the serving terminal's own
+// floor plan, which listens to the open orders while the clients save.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -21,7 +22,9 @@
 #include "data/local/pos_database.h"
 #include "data/remote/order_json_dto.h"
 #include "data/sync/sync_engine.h"
+#include "domain/json.h"
 #include "domain/sale/sale_document.h"
+#include "lan/lan_router.h"
 #include "lan/lan_server.h"
 #include "lan/lan_table_order_store.h"
 #include "lan/local_table_order_store.h"
@@ -35,12 +38,17 @@ using bench::kAccount;
 using bench::kLocation;
 using bench::stoppedEngine;
 
-/// The server process: serves until its parent closes its input.
-int serve(const QString& databasePath, const QString& portFile) {
+/// The server process: serves until its parent kills it.
+int serve(const QString& databasePath, const QString& portFile, bool watched) {
     application();
     auto database = std::make_shared<db::PosDatabase>(databasePath);
     auto store = std::make_shared<LocalTableOrderStore>(
         database, stoppedEngine(database), []() -> QCoro::Task<std::int64_t> { co_return 7; }, kAccount, kLocation);
+    std::size_t tables = 0;
+    Subscription floorPlan;
+    if (watched)
+        floorPlan = store->openTableSummaries().subscribe(
+            [&tables](const std::map<QString, OpenTableSummary>& summaries) { tables = summaries.size(); });
     LanServer::Options options;
     options.port = 0;
     options.bindAddress = QHostAddress::LocalHost;
@@ -62,7 +70,7 @@ const int kServing = [] {
     const QByteArray serveRequest = qgetenv("VYK_LAN_BENCH_SERVE");
     if (serveRequest.isEmpty()) return 0;
     const QList<QByteArray> parts = serveRequest.split('|');
-    std::exit(serve(QString::fromUtf8(parts.value(0)), QString::fromUtf8(parts.value(1))));
+    std::exit(serve(QString::fromUtf8(parts.value(0)), QString::fromUtf8(parts.value(1)), parts.value(2) == "watched"));
 }();
 
 SaleDocument orderOf(int client) {
@@ -97,6 +105,7 @@ double percentile(std::vector<double> values, double p) {
     return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
 }
 
+/// range(0): clients; range(1): 1 when the server's floor plan watches.
 void BM_LanSave(benchmark::State& state) {
     application();
     QTemporaryDir dir;
@@ -104,7 +113,8 @@ void BM_LanSave(benchmark::State& state) {
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VYK_LAN_BENCH_SERVE"),
-                       dir.filePath(QStringLiteral("server.sqlite")) + u'|' + portFile);
+                       dir.filePath(QStringLiteral("server.sqlite")) + u'|' + portFile + u'|' +
+                           (state.range(1) ? QStringLiteral("watched") : QString()));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {});
     quint16 port = 0;
@@ -137,12 +147,64 @@ void BM_LanSave(benchmark::State& state) {
         while (running > 0 && limit.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     state.counters["p50_ms"] = percentile(millis, 0.50);
+    state.counters["p90_ms"] = percentile(millis, 0.90);
     state.counters["p99_ms"] = percentile(millis, 0.99);
+    state.counters["max_ms"] = percentile(millis, 1.0);
     state.counters["saves"] = static_cast<double>(millis.size());
     child.kill();
     child.waitForFinished(3000);
 }
-BENCHMARK(BM_LanSave)->Arg(1)->Arg(8)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LanSave)
+    ->ArgNames({"clients", "watched"})
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Args({8, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+/// The server's share of one save, without the network: the save route of
+/// the router on the same kind of file, one order saved again and again.
+/// range(0) 1: seven more tables are open and the floor plan watches.
+void BM_RouterSave(benchmark::State& state) {
+    application();
+    QTemporaryDir dir;
+    auto database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("router.sqlite")));
+    auto store = std::make_shared<LocalTableOrderStore>(
+        database, stoppedEngine(database), []() -> QCoro::Task<std::int64_t> { co_return 7; }, kAccount, kLocation);
+    Subscription floorPlan;
+    if (state.range(0)) {
+        for (int table = 1; table < 8; ++table) store->saveOpenWith(orderOf(table), 7);
+        floorPlan = store->openTableSummaries().subscribe(
+            [](const std::map<QString, OpenTableSummary>& summaries) { benchmark::DoNotOptimize(summaries.size()); });
+    }
+    const LanRouter router(store, LanPeerPolicy({{QHostAddress::LocalHost, 8}}));
+    LanRequest request{
+        .method = "POST", .path = "/qj/orders/save", .query = {}, .peer = QHostAddress::LocalHost, .body = {}};
+    Json body = Json::object();
+    body["order"] = OrderJsonDto::toJson(orderOf(0));
+    body["finalized"] = false;
+    std::vector<double> millis;
+    for (auto _ : state) {
+        request.body = json::dump(body);
+        QElapsedTimer timer;
+        timer.start();
+        const LanReply reply = router.route(request, 7);
+        millis.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        const std::optional<Json> parsed = json::parse(reply.body);
+        if (reply.status != 200 || !parsed) {
+            state.SkipWithError("save refused");
+            return;
+        }
+        body["order"]["version"] = json::member(*parsed, "version");
+        body["order"]["orderCode"] = json::member(*parsed, "code");
+        body["order"]["posToken"] = json::member(*parsed, "posToken");
+    }
+    // The route's own spread, without the network or other clients' saves.
+    state.counters["route_p50_ms"] = percentile(millis, 0.50);
+    state.counters["route_p99_ms"] = percentile(millis, 0.99);
+    state.counters["route_max_ms"] = percentile(millis, 1.0);
+}
+BENCHMARK(BM_RouterSave)->ArgName("watched")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 /// The floor: one row of the same order committed on the same kind of file.
 void BM_BareRowCommit(benchmark::State& state) {

@@ -18,6 +18,7 @@ namespace {
 const QString kTag = QStringLiteral("lan");
 const QByteArray kJsonType = QByteArrayLiteral("application/json; charset=utf-8");
 const QByteArray kTextType = QByteArrayLiteral("text/plain; charset=utf-8");
+const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 
 /// A request that breaks the protocol; answered 500 like any other failure.
 class BadLanRequest : public std::runtime_error {
@@ -111,7 +112,7 @@ LanReply LanRouter::openOrders() const {
     Json list = Json::array();
     const OpenOrderRows rows = _store->openOrdersNow();
     for (const OpenOrderRow& row : *rows) {
-        const SaleDocument& order = row.order;
+        const SaleDocument& order = *row.order;
         Json item = Json::object();
         item["tableId"] = json::fromQString(row.tableId);
         item["orderId"] = json::fromQString(row.orderId);
@@ -126,8 +127,10 @@ LanReply LanRouter::openOrders() const {
 }
 
 LanReply LanRouter::save(const LanRequest& request, std::int64_t posToken) const {
-    const QString text = QString::fromUtf8(request.body);
-    if (text.toUtf8() != request.body) throw BadLanRequest("body is not UTF-8");
+    // Checked in place, not by a round trip through QString (which also
+    // drops a leading byte-order mark, so that one stays refused).
+    if (!request.body.isValidUtf8() || request.body.startsWith(kByteOrderMark))
+        throw BadLanRequest("body is not UTF-8");
     const std::optional<Json> body = json::parse(request.body);
     if (!body || !body->is_object()) throw BadLanRequest("body is not a JSON object");
     const Json& orderJson = json::member(*body, "order");

@@ -18,6 +18,8 @@ namespace {
 const QString kTag = QStringLiteral("lan");
 const QString kOpen = QStringLiteral("OPEN");
 const QString kPaid = QStringLiteral("1");
+/// Bounds the written-order memo; the open orders of a floor fit well within.
+constexpr qsizetype kWrittenLimit = 512;
 
 }  // namespace
 
@@ -52,7 +54,8 @@ void LocalTableOrderStore::checkOwnDocument(const SaleDocument& order) const {
     if (order.accountId != _accountId || order.locationId != _locationId) throw ForeignTableOrder(order.id);
 }
 
-std::optional<SaleDocument> LocalTableOrderStore::checkWritable(const SaleDocument& order, bool isSave) {
+std::optional<LocalTableOrderStore::StoredOrder> LocalTableOrderStore::checkWritable(const SaleDocument& order,
+                                                                                     bool isSave) {
     checkOwnDocument(order);
     const auto& orders = _database->orders();
     const auto row =
@@ -66,17 +69,26 @@ std::optional<SaleDocument> LocalTableOrderStore::checkWritable(const SaleDocume
     }
     // A row of another account or store is never overwritten.
     if (row->accountId != _accountId || row->locationId != _locationId) throw ForeignTableOrder(order.id);
-    SaleDocument stored = OrderJsonDto::decode(row->payload);
-    if (row->dispStatus != kOpen) throw OrderConflict(OrderConflictKind::finalized, std::move(stored));
-    if (stored.version != order.version) throw OrderConflict(OrderConflictKind::stale, std::move(stored));
+    if (row->dispStatus != kOpen) throw OrderConflict(OrderConflictKind::finalized, OrderJsonDto::decode(row->payload));
+    StoredOrder stored;
+    const auto written = _written.constFind(order.id);
+    if (written != _written.cend() && written->payload == row->payload) {
+        stored = written->stored;
+    } else {
+        const SaleDocument decoded = OrderJsonDto::decode(row->payload);
+        stored = {decoded.version, decoded.remoteId};
+    }
+    if (stored.version != order.version)
+        throw OrderConflict(OrderConflictKind::stale, OrderJsonDto::decode(row->payload));
     return stored;
 }
 
-void LocalTableOrderStore::upsert(SaleDocument& order) {
+QString LocalTableOrderStore::upsert(SaleDocument& order) {
     const DateTime now = _clock();
     order.updDttm = now;
-    db::OrdersCompanion row = db::OrdersCompanion::insert(order.id, order.accountId, order.accountNo, order.locationId,
-                                                          OrderJsonDto::encodeToString(order));
+    const QString payload = OrderJsonDto::encodeToString(order);
+    db::OrdersCompanion row =
+        db::OrdersCompanion::insert(order.id, order.accountId, order.accountNo, order.locationId, payload);
     row.orderCode = order.code;
     row.storeId = order.storeId;
     row.customerId = order.customerId;
@@ -87,18 +99,34 @@ void LocalTableOrderStore::upsert(SaleDocument& order) {
     row.paymentType = order.paymentType;
     row.updDttm = std::optional<DateTime>(now);
     _database->insertOrUpdate(_database->orders(), row);
+    rememberWritten(order, payload);
+    return payload;
+}
+
+void LocalTableOrderStore::rememberWritten(const SaleDocument& order, QString payload) {
+    if (order.dispStatus != kOpen) {
+        _written.remove(order.id);
+        return;
+    }
+    if (_written.size() >= kWrittenLimit && !_written.contains(order.id)) _written.clear();
+    // The remote id as the text gives it back: JSON carries UTF-8 only.
+    std::optional<QString> remoteId;
+    if (order.remoteId) remoteId = QString::fromStdString(order.remoteId->toStdString());
+    // A write rolled back later leaves this entry behind harmlessly: the row
+    // then holds other text, and the entry is not used.
+    _written.insert(order.id, {std::move(payload), {order.version, std::move(remoteId)}});
 }
 
 SaleDocument LocalTableOrderStore::saveOpenWith(SaleDocument order, std::int64_t posToken) {
     _database->transaction([&] {
-        const std::optional<SaleDocument> stored = checkWritable(order, true);
+        const std::optional<StoredOrder> stored = checkWritable(order, true);
         if (!order.code) {
             order.posToken = posToken;
             order.code = TransactionCodeGenerator(*_database, posToken, _clock).nextOrderCode(order.locationId);
         }
         if (!order.remoteId || order.remoteId->isEmpty()) order.remoteId = stored ? stored->remoteId : std::nullopt;
         ++order.version;
-        _engine->enqueueOrder(order, [&] { upsert(order); });
+        _engine->enqueueEncodedOrder(order.id, [&] { return upsert(order); });
     });
     return order;
 }
@@ -146,8 +174,10 @@ void LocalTableOrderStore::removeNow(const QString& orderId, std::optional<std::
         // A paid order stays: it is the invoice's local record.
         if (row->dispStatus != kOpen) throw OrderConflict(OrderConflictKind::finalized, std::move(stored));
         if (version && stored.version != *version) throw OrderConflict(OrderConflictKind::stale, std::move(stored));
-        _engine->enqueueOrderCancel(
-            stored, [&] { _database->deleteWhere(orders, orders.column(u"order_id").equals(orderId)); });
+        _engine->enqueueOrderCancel(stored, [&] {
+            _database->deleteWhere(orders, orders.column(u"order_id").equals(orderId));
+            _written.remove(orderId);
+        });
     });
 }
 
@@ -169,7 +199,7 @@ Observable<std::set<QString>> LocalTableOrderStore::reservedTables() {
         const DateTime now = clock();
         std::set<QString> tables;
         for (const OpenOrderRow& row : *rows)
-            if (row.order.checkinDate && *row.order.checkinDate > now) tables.insert(row.tableId);
+            if (row.order->checkinDate && *row.order->checkinDate > now) tables.insert(row.tableId);
         return tables;
     });
 }
@@ -178,7 +208,7 @@ Observable<std::set<QString>> LocalTableOrderStore::printedTables() {
     return _feed.rows().map([](const OpenOrderRows& rows) {
         std::set<QString> tables;
         for (const OpenOrderRow& row : *rows)
-            if (row.order.provisionalPrintedAt) tables.insert(row.tableId);
+            if (row.order->provisionalPrintedAt) tables.insert(row.tableId);
         return tables;
     });
 }
@@ -186,7 +216,7 @@ Observable<std::set<QString>> LocalTableOrderStore::printedTables() {
 Observable<std::map<QString, OpenTableSummary>> LocalTableOrderStore::openTableSummaries() {
     return _feed.rows().map([](const OpenOrderRows& rows) {
         std::map<QString, OpenTableSummary> summaries;
-        for (const OpenOrderRow& row : *rows) summaries[row.tableId] = OpenTableSummary::fromOrder(row.order);
+        for (const OpenOrderRow& row : *rows) summaries[row.tableId] = OpenTableSummary::fromOrder(*row.order);
         return summaries;
     });
 }

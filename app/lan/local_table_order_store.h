@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include <QHash>
 
 #include "domain/date_time.h"
 #include "domain/table_order/table_order_store.h"
@@ -56,9 +59,28 @@ public:
     void removeNow(const QString& orderId, std::optional<std::int64_t> version);
 
 private:
-    std::optional<SaleDocument> checkWritable(const SaleDocument& order, bool isSave);
+    /// What a write needs of the stored open order it replaces.
+    struct StoredOrder {
+        std::int64_t version = 0;
+        std::optional<QString> remoteId;
+    };
+    /// An open order as this store last wrote it: its stored text and what
+    /// that text decodes to for StoredOrder.
+    struct WrittenOrder {
+        QString payload;
+        StoredOrder stored;
+    };
+
+    std::optional<StoredOrder> checkWritable(const SaleDocument& order, bool isSave);
     void checkOwnDocument(const SaleDocument& order) const;
-    void upsert(SaleDocument& order);
+    /// Writes the row; gives the JSON text stored.
+    QString upsert(SaleDocument& order);
+    void rememberWritten(const SaleDocument& order, QString payload);
+
+    /// Saves of one order follow each other: its next write checks the
+    /// version against the text written last, which need not be decoded
+    /// again while the row still holds exactly that text.
+    QHash<QString, WrittenOrder> _written;
 
     std::shared_ptr<db::PosDatabase> _database;
     std::shared_ptr<SyncEngine> _engine;

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include <QHash>
+
 #include "data/local/orders_table.h"
 #include "data/local/pos_database.h"
 #include "data/remote/order_json_dto.h"
@@ -13,7 +15,51 @@ namespace {
 
 const QString kOpen = QStringLiteral("OPEN");
 
+/// A document with the stored text it was decoded from.
+struct DecodedOrder {
+    QString payload;
+    std::shared_ptr<const SaleDocument> order;
+};
+using DecodedOrders = QHash<QString, DecodedOrder>;
+
+/// The open orders; a row whose text is the one in `decoded` under its order
+/// id is not decoded again. `decoded` is left holding the rows read.
+OpenOrderRows readReusing(db::PosDatabase& database, const QString& accountId, const QString& locationId,
+                          DecodedOrders& decoded) {
+    const auto& orders = database.orders();
+    const auto rows = database.select<db::Order>(orders, {.where = orders.column(u"disp_status").equals(kOpen) &&
+                                                                   orders.column(u"account_id").equals(accountId) &&
+                                                                   orders.column(u"location_id").equals(locationId)});
+    auto result = std::make_shared<std::vector<OpenOrderRow>>();
+    result->reserve(rows.size());
+    DecodedOrders read;
+    read.reserve(static_cast<qsizetype>(rows.size()));
+    for (const db::Order& row : rows) {
+        const auto known = decoded.find(row.orderId);
+        if (known != decoded.end() && known->payload == row.payload) {
+            const auto kept = read.insert(row.orderId, std::move(*known));
+            result->push_back({row.tableId, row.orderId, kept->order});
+            continue;
+        }
+        try {
+            auto order = std::make_shared<const SaleDocument>(OrderJsonDto::decode(row.payload));
+            result->push_back({row.tableId, row.orderId, order});
+            read.insert(row.orderId, {row.payload, std::move(order)});
+        } catch (const std::exception& error) {
+            log::warn(QStringLiteral("lan"), QStringLiteral("open order unreadable, skipped: ") + row.orderId,
+                      QString::fromUtf8(error.what()));
+        }
+    }
+    // Only the orders still open are kept, so this never outgrows the floor.
+    decoded = std::move(read);
+    return result;
+}
+
 }  // namespace
+
+struct OpenOrderFeed::Decoded {
+    DecodedOrders byOrderId;
+};
 
 /// Shares one database watch between every listener while any listens.
 struct OpenOrderFeed::Hub {
@@ -35,34 +81,22 @@ OpenOrderFeed::OpenOrderFeed(std::shared_ptr<db::PosDatabase> database, QString 
     : _database(std::move(database)),
       _accountId(std::move(accountId)),
       _locationId(std::move(locationId)),
-      _hub(std::make_shared<Hub>()) {}
+      _hub(std::make_shared<Hub>()),
+      _decoded(std::make_shared<Decoded>()) {}
 
 OpenOrderRows OpenOrderFeed::readNow() const {
-    return readOpenOrders(*_database, _accountId, _locationId);
+    return readReusing(*_database, _accountId, _locationId, _decoded->byOrderId);
 }
 
 OpenOrderRows readOpenOrders(db::PosDatabase& database, const QString& accountId, const QString& locationId) {
-    const auto& orders = database.orders();
-    const auto rows = database.select<db::Order>(orders, {.where = orders.column(u"disp_status").equals(kOpen) &&
-                                                                   orders.column(u"account_id").equals(accountId) &&
-                                                                   orders.column(u"location_id").equals(locationId)});
-    auto result = std::make_shared<std::vector<OpenOrderRow>>();
-    result->reserve(rows.size());
-    for (const db::Order& row : rows) {
-        try {
-            result->push_back({row.tableId, row.orderId, OrderJsonDto::decode(row.payload)});
-        } catch (const std::exception& error) {
-            log::warn(QStringLiteral("lan"), QStringLiteral("open order unreadable, skipped: ") + row.orderId,
-                      QString::fromUtf8(error.what()));
-        }
-    }
-    return result;
+    DecodedOrders none;
+    return readReusing(database, accountId, locationId, none);
 }
 
 Observable<OpenOrderRows> OpenOrderFeed::rows() const {
     std::weak_ptr<Hub> weakHub = _hub;
     auto database = _database;
-    return Observable<OpenOrderRows>([weakHub, database, accountId = _accountId,
+    return Observable<OpenOrderRows>([weakHub, database, decoded = _decoded, accountId = _accountId,
                                       locationId = _locationId](Observable<OpenOrderRows>::Listener listener) {
         auto hub = weakHub.lock();
         if (!hub) return Subscription();
@@ -70,8 +104,9 @@ Observable<OpenOrderRows> OpenOrderFeed::rows() const {
         if (!hub->source.active()) {
             hub->source = database
                               ->watchQuery<OpenOrderRows>({database->orders().sqlName()},
-                                                          [database, accountId, locationId] {
-                                                              return readOpenOrders(*database, accountId, locationId);
+                                                          [database, decoded, accountId, locationId] {
+                                                              return readReusing(*database, accountId, locationId,
+                                                                                 decoded->byOrderId);
                                                           })
                               .subscribe([weakHub](const OpenOrderRows& rows) {
                                   if (auto live = weakHub.lock()) live->publish(rows);

@@ -14,11 +14,12 @@ namespace db {
 class PosDatabase;
 }
 
-/// One open table order as read from its row.
+/// One open table order as read from its row. The document is shared: a
+/// read after a change decodes only the rows that changed and shares the rest.
 struct OpenOrderRow {
     QString tableId;
     QString orderId;
-    SaleDocument order;
+    std::shared_ptr<const SaleDocument> order;
 };
 
 using OpenOrderRows = std::shared_ptr<const std::vector<OpenOrderRow>>;
@@ -39,10 +40,14 @@ public:
 
 private:
     struct Hub;
+    struct Decoded;
     std::shared_ptr<db::PosDatabase> _database;
     QString _accountId;
     QString _locationId;
     std::shared_ptr<Hub> _hub;
+    /// Shared by readNow() and the watch: each read decodes only the rows
+    /// whose text changed since the one before.
+    std::shared_ptr<Decoded> _decoded;
 };
 
 }  // namespace vyk

@@ -132,6 +132,13 @@ TEST_F(LanServerTest, RoutesAnswerTheProtocol) {
          R"({"success":false,"message":"error_invoice_loan_requires_customer"})"},
         {"another store", "POST", "/qj/orders/save", saveBody(foreign), 403, ""},
         {"not json", "POST", "/qj/orders/save", "{nope", 500, "lan request failed"},
+        {"byte-order mark first", "POST", "/qj/orders/save", "\xEF\xBB\xBF" + saveBody(walkIn), 500,
+         "lan request failed"},
+        {"not UTF-8", "POST", "/qj/orders/save",
+         R"({"order":{"note":")"
+         "\xC0\x80"
+         R"("}})",
+         500, "lan request failed"},
         {"no order", "POST", "/qj/orders/save", R"({"finalized":false})", 500, "lan request failed"},
         {"bad finalized", "POST", "/qj/orders/save", saveBody(walkIn, "\"yes\""), 500, "lan request failed"},
         {"unknown", "GET", "/qj/other", {}, 404, ""},

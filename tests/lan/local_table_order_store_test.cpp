@@ -123,6 +123,71 @@ TEST_F(LocalTableOrderStoreTest, TwoStoresOnOneDatabaseNeverOverwrite) {
     EXPECT_EQ(stored(QStringLiteral("O1"))->version, 2);
 }
 
+TEST_F(LocalTableOrderStoreTest, VersionIsCheckedAgainstTheStoredRowEvenAfterOwnWrites) {
+    auto a = makeStore();
+    auto b = makeStore();
+    const SaleDocument first = run(a->saveOpen(tableOrder(QStringLiteral("O1"), QStringLiteral("T1"))));
+    const SaleDocument second = run(a->saveOpen(first));
+    // Another writer moves the row on after this store's last write.
+    const SaleDocument third = run(b->saveOpen(second));
+    ASSERT_EQ(third.version, 3);
+
+    auto stale = awaitTask(a->saveOpen(second));
+    EXPECT_EQ(conflictOf(stale.error), OrderConflictKind::stale);
+    auto conflict = stale.errorAs<OrderConflict>();
+    ASSERT_TRUE(conflict && conflict->order());
+    EXPECT_EQ(conflict->order()->version, 3);
+
+    SaleDocument current = third;
+    current.remoteId = QStringLiteral("R-9");
+    const SaleDocument fourth = run(a->saveOpen(current));
+    EXPECT_EQ(fourth.version, 4);
+    SaleDocument cleared = fourth;
+    cleared.remoteId.reset();
+    EXPECT_EQ(run(a->saveOpen(cleared)).remoteId, QStringLiteral("R-9")) << "the stored remote id is kept";
+
+    const auto payload = database->rawSelect(QStringLiteral("SELECT payload FROM orders WHERE order_id = 'O1'"), {});
+    EXPECT_EQ(rowOf(SyncType::kOrder, QStringLiteral("O1")).payload, payload.front().text(u"payload"))
+        << "the queued push carries the stored text";
+}
+
+TEST_F(LocalTableOrderStoreTest, OpenOrdersFollowEveryChangeOfARow) {
+    auto store = makeStore();
+    std::vector<OpenOrderRows> seen;
+    auto watch = store->openOrders().subscribe([&](const OpenOrderRows& rows) { seen.push_back(rows); });
+    auto guestsOf = [](const OpenOrderRows& rows) {
+        std::map<QString, int> guests;
+        for (const OpenOrderRow& row : *rows) guests[row.orderId] = row.order->numOfGuest;
+        return guests;
+    };
+    using Guests = std::map<QString, int>;
+
+    SaleDocument one = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+    one.numOfGuest = 2;
+    SaleDocument two = tableOrder(QStringLiteral("O2"), QStringLiteral("T2"));
+    two.numOfGuest = 3;
+    one = run(store->saveOpen(one));
+    two = run(store->saveOpen(two));
+    EXPECT_EQ(guestsOf(seen.back()), (Guests{{QStringLiteral("O1"), 2}, {QStringLiteral("O2"), 3}}));
+
+    one.numOfGuest = 5;
+    one = run(store->saveOpen(one));
+    EXPECT_EQ(guestsOf(seen.back()), (Guests{{QStringLiteral("O1"), 5}, {QStringLiteral("O2"), 3}}));
+
+    // A row rewritten behind the store's back is read afresh too.
+    SaleDocument behind = two;
+    behind.numOfGuest = 9;
+    database->rawUpdate(QStringLiteral("UPDATE orders SET payload = ? WHERE order_id = 'O2'"),
+                        {OrderJsonDto::encodeToString(behind)}, {QStringLiteral("orders")});
+    EXPECT_EQ(guestsOf(seen.back()), (Guests{{QStringLiteral("O1"), 5}, {QStringLiteral("O2"), 9}}));
+    EXPECT_EQ(guestsOf(store->openOrdersNow()), guestsOf(seen.back()));
+
+    run(store->remove(QStringLiteral("O2")));
+    EXPECT_EQ(guestsOf(seen.back()), (Guests{{QStringLiteral("O1"), 5}}));
+    run(store->finalizePaid(one));
+    EXPECT_TRUE(seen.back()->empty());
+}
+
 TEST_F(LocalTableOrderStoreTest, SequencesFollowTheTableAndSkipBadRows) {
     LogLines logs;
     auto store = makeStore();

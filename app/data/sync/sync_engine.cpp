@@ -139,6 +139,12 @@ void SyncEngine::enqueueOrder(SaleDocument& document, const std::function<void()
         SyncType::kOrder, [id] { return id; }, [&] { return OrderJsonDto::encodeToString(document); }, localWrite);
 }
 
+void SyncEngine::enqueueEncodedOrder(const QString& orderId, const std::function<QString()>& localWrite) {
+    QString payload;
+    enqueue(
+        SyncType::kOrder, [&] { return orderId; }, [&] { return payload; }, [&] { payload = localWrite(); });
+}
+
 void SyncEngine::enqueueOrderCancel(SaleDocument& document, const std::function<void()>& localWrite) {
     const QString id = document.id;
     enqueue(

@@ -103,6 +103,9 @@ public:
     /// `localWrite` may change the document (its id too); it is read after.
     void enqueueInvoice(SaleDocument& document, const std::function<void()>& localWrite);
     void enqueueOrder(SaleDocument& document, const std::function<void()>& localWrite);
+    /// enqueueOrder for a local write that stores the document's JSON text
+    /// and returns it: that text is queued as it is, not encoded again.
+    void enqueueEncodedOrder(const QString& orderId, const std::function<QString()>& localWrite);
     void enqueueOrderCancel(SaleDocument& document, const std::function<void()>& localWrite);
     void enqueueInvoiceDelete(SaleDocument& document, const std::function<void()>& localWrite);
     void enqueueSessionOpen(const QString& sessionId, const QString& openingCash,
