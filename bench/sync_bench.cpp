@@ -3,7 +3,8 @@
 //   and full sync, beside the rollback journal with full sync (goal < 10 ms);
 // - draining 10 000 queued invoices through the current API client against
 //   the fake service on 127.0.0.1, beside a bare client posting the same
-//   bodies one after another (the floor; goal >= 50 % of its rate).
+//   bodies one after another (the floor; goal >= 50 % of its rate), by wall
+//   time and by the process's processor time (steadier on a busy machine).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>

@@ -27,9 +27,9 @@ namespace vyk {
 
 class CustomerUploader;
 class InvoiceGateway;
-class SettleBatch;
 class OrderGateway;
 class PosSessionGateway;
+class SettleBatch;
 class SyncHub;
 class SyncQueueInspection;
 class UtilGateway;
