@@ -7,10 +7,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <cmath>
 #include <stdexcept>
 
-#include "domain/json.h"
+#include <nlohmann/json.hpp>
+
+#include "data/images/product_image_index_json.h"
 #include "domain/log.h"
 
 namespace vyk {
@@ -32,17 +33,6 @@ bool isOwnFileName(const QString& name, const QString& productId) {
         if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return false;
     }
     return true;
-}
-
-const IndexJson* memberOf(const IndexJson& object, const char* key) {
-    const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
-}
-
-/// The JSON value's text, or its text form when it is not text.
-QString textForm(const IndexJson& value) {
-    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
-    return QString::fromStdString(value.dump());
 }
 
 std::shared_ptr<ProductImageFileStore>& currentSlot() {
@@ -112,37 +102,20 @@ void ProductImageFileStore::readIndex() {
         QFile file(QDir(_directory).filePath(kIndexName));
         if (!file.exists()) return;
         if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
-        // Read as a sorted map: the insertion-ordered form costs quadratic time
-        // on 50 000 members. Entries then come back in product id order.
-        const QByteArray bytes = file.readAll();
-        const IndexJson document = IndexJson::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-        if (document.is_discarded()) throw std::runtime_error("invalid JSON");
-        if (!document.is_object()) return;
-        const IndexJson* items = memberOf(document, "items");
-        if (items && items->is_object()) {
-            for (const auto& [key, value] : items->items()) {
-                if (!value.is_object()) continue;
-                const IndexJson* v = memberOf(value, "v");
-                const IndexJson* f = memberOf(value, "f");
-                if (!v || !f || !v->is_string() || !f->is_string()) continue;
-                const QString productId = QString::fromStdString(key);
-                Entry entry{textForm(*v), textForm(*f), 0};
-                // Only our own file names: nothing outside the folder is ever named.
-                if (!isPlainName(productId) || !isOwnFileName(entry.f, productId)) continue;
-                if (const IndexJson* b = memberOf(value, "b")) {
-                    if (!b->is_number()) throw std::runtime_error("\"b\" is not a number");
-                    entry.b =
-                        b->is_number_float() ? static_cast<qint64>(std::trunc(b->get<double>())) : b->get<qint64>();
-                }
-                record(productId, std::move(entry));
+        const ImageIndexContent content = readImageIndexJson(file.readAll());
+        if (!content.isObject) return;
+        for (const ImageIndexItem& item : content.items) {
+            if (!item.isObject || !item.vIsText || !item.fIsText) continue;
+            Entry entry{item.v, item.f, 0};
+            // Only our own file names: nothing outside the folder is ever named.
+            if (!isPlainName(item.productId) || !isOwnFileName(entry.f, item.productId)) continue;
+            if (item.hasB) {
+                if (!item.bIsNumber) throw std::runtime_error("\"b\" is not a number");
+                entry.b = item.b;
             }
+            record(item.productId, std::move(entry));
         }
-        const IndexJson* known = memberOf(document, "known");
-        if (known && known->is_array()) {
-            QSet<QString> ids;
-            for (const IndexJson& id : *known) ids.insert(textForm(id));
-            _known = std::move(ids);
-        }
+        if (content.known) _known = *content.known;
     } catch (const std::exception& error) {
         log::warn(kTag, QStringLiteral("product image index unreadable"), QString::fromUtf8(error.what()));
         _entries.clear();
@@ -202,24 +175,27 @@ void ProductImageFileStore::_deleteQuietly(const QString& fileName) {
 
 void ProductImageFileStore::flush() {
     _dirty = false;
-    Json items = Json::object();
-    for (const QString& id : std::as_const(_order)) {
-        const Entry& entry = _entries[id];
-        Json item = Json::object();
-        item["v"] = entry.v.toStdString();
-        item["f"] = entry.f.toStdString();
-        item["b"] = entry.b;
-        items[id.toStdString()] = std::move(item);
+    // A sorted document: adding a member to the insertion-ordered one looks
+    // through every member before it, which on 50 000 pictures takes seconds.
+    // The reader gives entries back in product id order either way.
+    IndexJson items = IndexJson::object();
+    for (auto entry = _entries.cbegin(); entry != _entries.cend(); ++entry) {
+        IndexJson item = IndexJson::object();
+        item["v"] = entry->v.toStdString();
+        item["f"] = entry->f.toStdString();
+        item["b"] = entry->b;
+        items[entry.key().toStdString()] = std::move(item);
     }
-    Json document = Json::object();
+    IndexJson document = IndexJson::object();
     document["items"] = std::move(items);
     if (_known) {
-        Json known = Json::array();
+        IndexJson known = IndexJson::array();
         for (const QString& id : *_known) known.push_back(id.toStdString());
         document["known"] = std::move(known);
     }
+    const std::string text = document.dump(-1, ' ', false, IndexJson::error_handler_t::replace);
     QString error;
-    if (!writeThroughTemporary(QDir(_directory).filePath(kIndexName), json::dump(document), &error)) {
+    if (!writeThroughTemporary(QDir(_directory).filePath(kIndexName), QByteArray::fromStdString(text), &error)) {
         // Stays dirty: the next flush, or the end of the run, writes it again.
         _dirty = true;
         log::warn(kTag, QStringLiteral("product image index write failed"), error);

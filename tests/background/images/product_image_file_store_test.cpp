@@ -50,6 +50,74 @@ TEST_F(ProductImageFileStoreTest, IndexReadingCases) {
     EXPECT_FALSE(spoiled->knownWithoutImage(QStringLiteral("1")));
 }
 
+TEST_F(ProductImageFileStoreTest, IndexShapesReadAsTheWholeDocumentWould) {
+    const QString one = QStringLiteral("1_0123456789ab.jpg");
+    const QString two = QStringLiteral("2_0123456789ab.jpg");
+    struct Case {
+        const char* name;
+        QString text;
+        QStringList ids;
+        QStringList versions;
+        bool knowsOthers;
+    };
+    const Case cases[] = {
+        {"a repeated id: the last one counts, even when unusable",
+         QStringLiteral(R"({"items":{"2":{"v":"a","f":"%2"},"1":{"v":"a","f":"%1"},"2":{"v":"b","f":"%2"},)"
+                        R"("1":{"v":"b","f":7}}})")
+             .arg(one, two),
+         {QStringLiteral("2")},
+         {QStringLiteral("b")},
+         false},
+        {"a repeated field and nested values passed over",
+         QStringLiteral(R"({"items":{"1":{"x":{"v":"no","f":[1,{"b":"z"}]},"v":"a","v":"c","f":"%1","b":3.7}},)"
+                        R"("other":{"items":{"2":{"v":"a","f":"%2"}}}})")
+             .arg(one, two),
+         {QStringLiteral("1")},
+         {QStringLiteral("c")},
+         false},
+        {"a repeated \"items\" replaces the first",
+         QStringLiteral(R"({"items":{"1":{"v":"a","f":"%1"}},"items":{"2":{"v":"a","f":"%2"}},"known":[2,"7",true]})")
+             .arg(one, two),
+         {QStringLiteral("2")},
+         {QStringLiteral("a")},
+         true},
+        {"not an object", QStringLiteral(R"([{"items":{"1":{"v":"a","f":"%1"}}}])").arg(one), {}, {}, false},
+        {"not JSON", QStringLiteral(R"({"items":{"1":{"v":"a","f":"%1"}})").arg(one), {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        write(QStringLiteral("index.json"), c.text.toUtf8());
+        auto store = ProductImageFileStore::open(dir.path());
+        EXPECT_EQ(store->productIds(), c.ids) << c.name;
+        QStringList versions;
+        for (const QString& id : store->productIds()) versions << store->entryFor(id)->v;
+        EXPECT_EQ(versions, c.versions) << c.name;
+        EXPECT_EQ(store->knownWithoutImage(QStringLiteral("99")), c.knowsOthers) << c.name;
+    }
+    // "known" members that are not text keep their text form.
+    write(QStringLiteral("index.json"), R"({"known":[2,"7",true]})");
+    auto store = ProductImageFileStore::open(dir.path());
+    EXPECT_FALSE(store->knownWithoutImage(QStringLiteral("2")));
+    EXPECT_FALSE(store->knownWithoutImage(QStringLiteral("true")));
+    EXPECT_TRUE(store->knownWithoutImage(QStringLiteral("3")));
+}
+
+TEST_F(ProductImageFileStoreTest, ManyEntriesWriteAndReadBackInIdOrder) {
+    auto store = ProductImageFileStore::open(dir.path());
+    store->setAutoFlush(false);
+    QStringList ids;
+    for (int i = 0; i < 3000; ++i) {
+        const QString id = QString::number(900000 - i * 7);
+        store->put(id, QStringLiteral("v%1").arg(i), QByteArray("j"));
+        ids << id;
+    }
+    store->flush();
+    std::sort(ids.begin(), ids.end());
+    auto reopened = ProductImageFileStore::open(dir.path());
+    EXPECT_EQ(reopened->productIds(), ids);
+    EXPECT_EQ(reopened->totalBytes(), 3000);
+    EXPECT_EQ(reopened->entryFor(QStringLiteral("900000"))->v, QStringLiteral("v0"));
+}
+
 TEST_F(ProductImageFileStoreTest, PutReplaceRemoveAndIndexRoundTrip) {
     auto store = ProductImageFileStore::open(dir.path());
     int changes = 0;
