@@ -1,5 +1,7 @@
 #include "data/images/product_image_file_store.h"
 
+#include <algorithm>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -119,7 +121,6 @@ void ProductImageFileStore::readIndex() {
     } catch (const std::exception& error) {
         log::warn(kTag, QStringLiteral("product image index unreadable"), QString::fromUtf8(error.what()));
         _entries.clear();
-        _order.clear();
         _totalBytes = 0;
         _known.reset();
     }
@@ -134,7 +135,6 @@ void ProductImageFileStore::record(const QString& productId, Entry entry) {
         return;
     }
     _totalBytes += entry.b;
-    _order.append(productId);
     _entries.insert(productId, std::move(entry));
 }
 
@@ -156,7 +156,6 @@ void ProductImageFileStore::remove(const QString& productId) {
     const QString fileName = found->f;
     _totalBytes -= found->b;
     _entries.erase(found);
-    _order.removeOne(productId);
     _deleteQuietly(fileName);
     touched();
 }
@@ -221,6 +220,12 @@ std::optional<ProductImageFileStore::Entry> ProductImageFileStore::entryFor(cons
     auto found = _entries.constFind(productId);
     if (found == _entries.constEnd()) return std::nullopt;
     return *found;
+}
+
+QStringList ProductImageFileStore::productIds() const {
+    QStringList ids = _entries.keys();
+    std::sort(ids.begin(), ids.end());
+    return ids;
 }
 
 std::optional<QString> ProductImageFileStore::fileFor(const QString& productId) const {

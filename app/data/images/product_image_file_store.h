@@ -46,7 +46,8 @@ public:
     bool knownWithoutImage(const QString& productId) const;
     void setKnownWithImage(QSet<QString> productIds);
     std::optional<Entry> entryFor(const QString& productId) const;
-    QStringList productIds() const { return _order; }
+    /// The products with a picture, in id order.
+    QStringList productIds() const;
     qint64 totalBytes() const { return _totalBytes; }
     int changeCounter() const { return _changeCounter; }
     bool autoFlush() const { return _autoFlush; }
@@ -79,7 +80,6 @@ private:
 
     QString _directory;
     QHash<QString, Entry> _entries;
-    QStringList _order;
     std::optional<QSet<QString>> _known;
     qint64 _totalBytes = 0;
     int _changeCounter = 0;
