@@ -151,8 +151,9 @@ ImageIndexContent readImageIndexJson(const QByteArray& bytes) {
     if (!IndexJson::sax_parse(bytes.constBegin(), bytes.constEnd(), &handler)) throw std::runtime_error("invalid JSON");
     std::vector<ImageIndexItem>& items = handler.content.items;
     // Product id order, and one member per id: the last one written.
-    std::stable_sort(items.begin(), items.end(),
-                     [](const ImageIndexItem& a, const ImageIndexItem& b) { return a.productId < b.productId; });
+    const auto byId = [](const ImageIndexItem& a, const ImageIndexItem& b) { return a.productId < b.productId; };
+    // Indexes written here are in id order already.
+    if (!std::is_sorted(items.begin(), items.end(), byId)) std::stable_sort(items.begin(), items.end(), byId);
     std::vector<ImageIndexItem> unique;
     unique.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
