@@ -110,8 +110,11 @@ TEST(SyncCrashTest, KilledChildLosesNothingAndSendsNothingTwice) {
     clock.start();
     for (int restart = 0; restart < kRestarts; ++restart) {
         killInHandler = random() % 3 == 0;
-        const int killAfter = static_cast<int>(20 + random() % 150);
-        runChild(restart * 100, 20, killAfter);
+        const int randomKill = static_cast<int>(20 + random() % 150);
+        // A run meant to die in the handler gets a late fallback kill only: on
+        // a loaded machine the child may take longer than any random moment
+        // to reach the service.
+        runChild(restart * 100, 20, killInHandler ? 5000 : randomKill);
         if (!QFile::exists(path)) continue;  // killed before it made the file
         ASSERT_EQ(firstValue(path, "PRAGMA integrity_check;"), QStringLiteral("ok")) << "after restart " << restart;
     }
