@@ -97,8 +97,23 @@ QList<std::pair<QString, QString>> searchQuery(const QString& search, const QStr
     return query;
 }
 
-QString invoiceDeletePath(const PosIdentity& identity, const QString& id) {
-    return _base(identity) + QStringLiteral("/invoices/") + pathSegment(id) + QStringLiteral("/delete");
+QCoro::Task<HttpResponse> sendInvoiceDelete(std::shared_ptr<HttpClient> client, PosIdentity identity, QString id) {
+    HttpRequest request;
+    request.method = "POST";
+    request.path = _base(identity) + QStringLiteral("/invoices/") + pathSegment(id) + QStringLiteral("/delete");
+    co_return co_await client->send(std::move(request));
+}
+
+QCoro::Task<bool> answeredOk(std::shared_ptr<HttpClient> client, HttpRequest request) {
+    request.extra.insert(http_extra::logQuiet, true);
+    bool answered = false;
+    try {
+        const HttpOutcome outcome = co_await client->sendCatching(std::move(request));
+        answered = outcome.response && outcome.response->statusCode == 200;
+    } catch (...) {
+        answered = false;
+    }
+    co_return answered;
 }
 
 QCoro::Task<std::optional<HeldDocument>> lookUpByCode(std::shared_ptr<HttpClient> client, QString path, QString code,

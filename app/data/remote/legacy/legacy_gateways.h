@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 
+#include "data/remote/http_response.h"
 #include "domain/gateway/pos_identity.h"
 #include "domain/gateway/save_result.h"
 #include "domain/sale/sale_document.h"
@@ -75,8 +76,13 @@ QList<std::pair<QString, QString>> searchQuery(const QString& search, const QStr
                                                const QString& to, const std::optional<QString>& status,
                                                const QString& customerId);
 
-/// The path that deletes an invoice, the id as one path segment.
-QString invoiceDeletePath(const PosIdentity& identity, const QString& id);
+/// Asks the server to delete invoice `id` (one path segment); judging the
+/// reply is the caller's, as the two older services word it differently.
+QCoro::Task<HttpResponse> sendInvoiceDelete(std::shared_ptr<HttpClient> client, PosIdentity identity, QString id);
+
+/// Sends `request` quietly and tells whether it was answered 200; a ping
+/// reports, it never fails.
+QCoro::Task<bool> answeredOk(std::shared_ptr<HttpClient> client, HttpRequest request);
 
 /// A document looked up by its code at `path` (query "code"): the element that
 /// `pick` chooses from the reply's root, read by `read`, with its EntityId;

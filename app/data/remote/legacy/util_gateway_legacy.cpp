@@ -1,6 +1,7 @@
 #include "data/remote/legacy/util_gateway_legacy.h"
 
 #include "data/remote/http_client.h"
+#include "data/remote/legacy/legacy_gateways.h"
 
 namespace vyk {
 
@@ -12,16 +13,8 @@ QCoro::Task<bool> UtilGatewayLegacy::ping() {
     request.path = QStringLiteral("util/ping");
     request.receiveTimeout = std::chrono::seconds(1);
     request.replyType = HttpReplyType::text;
-    request.extra.insert(http_extra::logQuiet, true);
     auto client = _client;
-    bool answered = false;
-    try {
-        const HttpOutcome outcome = co_await client->sendCatching(std::move(request));
-        answered = outcome.response && outcome.response->statusCode == 200;
-    } catch (...) {
-        answered = false;
-    }
-    co_return answered;
+    co_return co_await legacy::answeredOk(client, std::move(request));
 }
 
 }  // namespace vyk

@@ -32,11 +32,8 @@ std::optional<QString> InvoiceGatewayJson::_deleteRefusal(const Json& reply) {
 QCoro::Task<void> InvoiceGatewayJson::deleteInvoice(PosIdentity identity, QString invoiceId) {
     const QString id = invoiceId.trimmed();
     if (id.isEmpty()) co_return;
-    HttpRequest request;
-    request.method = "POST";
-    request.path = legacy::invoiceDeletePath(identity, id);
     auto client = _client;
-    const HttpResponse reply = co_await client->send(std::move(request));
+    const HttpResponse reply = co_await legacy::sendInvoiceDelete(client, identity, id);
     // A refusal answered 200 must not count as deleted: the queue would drop the row.
     if (const auto refusal = _deleteRefusal(reply.data())) {
         throw std::runtime_error("invoice delete rejected: " + refusal->toStdString());

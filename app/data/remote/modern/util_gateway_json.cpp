@@ -1,6 +1,7 @@
 #include "data/remote/modern/util_gateway_json.h"
 
 #include "data/remote/http_client.h"
+#include "data/remote/legacy/legacy_gateways.h"
 
 namespace vyk {
 
@@ -10,16 +11,8 @@ QCoro::Task<bool> UtilGatewayJson::ping() {
     HttpRequest request;
     request.method = "GET";
     request.path = QStringLiteral("util/ping");
-    request.extra.insert(http_extra::logQuiet, true);
     auto client = _client;
-    bool answered = false;
-    try {
-        const HttpOutcome outcome = co_await client->sendCatching(std::move(request));
-        answered = outcome.response && outcome.response->statusCode == 200;
-    } catch (...) {
-        answered = false;  // a ping reports, it never fails
-    }
-    co_return answered;
+    co_return co_await legacy::answeredOk(client, std::move(request));
 }
 
 }  // namespace vyk
