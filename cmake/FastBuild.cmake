@@ -1,3 +1,6 @@
+# What keeps a clean build short on a two-core machine; see "Keeping the
+# build fast" in docs/architecture.md. Measure with scripts/build-report.
+
 # ccache and mold when present; both are optional.
 find_program(VYK_CCACHE ccache)
 if(VYK_CCACHE)
@@ -12,7 +15,27 @@ if(VYK_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_link_options(-fuse-ld=mold)
 endif()
 
+# Unity build: each target's sources are compiled in batches, so the Qt,
+# QCoro and JSON headers and the templates every file shares are parsed and
+# instantiated once a batch instead of once a file. A file-local name must
+# therefore be unique within its folder (see docs/architecture.md).
+option(VYK_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(VYK_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+if(VYK_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VYK_UNITY_BATCH_SIZE})
+endif()
+
+# Executables do not relink when only the shared library they load changed:
+# its symbols are resolved when they start.
+set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
+
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Debug")
-  # Small debug info keeps objects and links fast.
-  add_compile_options(-g1)
+  # Small debug info (line tables and functions, no variables) keeps objects
+  # and links fast; a developer who steps through locals configures with
+  # -DVYK_FULL_DEBUG_INFO=ON.
+  option(VYK_FULL_DEBUG_INFO "Full debug information in Debug builds" OFF)
+  if(NOT VYK_FULL_DEBUG_INFO)
+    add_compile_options(-g1)
+  endif()
 endif()

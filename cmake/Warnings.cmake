@@ -4,5 +4,11 @@ function(vyk_warnings target)
     target_compile_options(${target} PRIVATE /W4)
   else()
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(VYK_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # g++ takes every source after the first of a unity batch for a header,
+      # and warns that a coroutine frame there holds a type of the source's
+      # anonymous namespace: a false alarm once sources share a batch.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()

@@ -21,7 +21,6 @@
 namespace vyk {
 namespace {
 
-const QString kTag = QStringLiteral("counter");
 constexpr std::chrono::seconds kParamsLimit{5};
 
 QCoro::Task<void> saveInBackground(std::shared_ptr<CounterSecureStore> secure, CounterDeviceSnapshot snapshot,
@@ -31,9 +30,9 @@ QCoro::Task<void> saveInBackground(std::shared_ptr<CounterSecureStore> secure, C
         co_await store.save(snapshot);
         if (!alive.lock()) co_return;
         container->read(counterDeviceSessionActiveProvider).set(true);
-        log::info(kTag, QStringLiteral("device session saved location=") + snapshot.session.locationId);
+        log::info(log::tag::counter, QStringLiteral("device session saved location=") + snapshot.session.locationId);
     } catch (...) {
-        log::warn(kTag, QStringLiteral("device session save failed"), exceptionText(std::current_exception()));
+        log::warn(log::tag::counter, QStringLiteral("device session save failed"), exceptionText(std::current_exception()));
     }
 }
 
@@ -42,7 +41,7 @@ QCoro::Task<void> clearLogged(std::shared_ptr<CounterSecureStore> secure, QStrin
         CounterDeviceSessionStore store(secure);
         co_await store.clear(accountId, locationId);
     } catch (...) {
-        log::warn(kTag, QStringLiteral("device session clear failed"), exceptionText(std::current_exception()));
+        log::warn(log::tag::counter, QStringLiteral("device session clear failed"), exceptionText(std::current_exception()));
     }
 }
 
@@ -64,10 +63,10 @@ QCoro::Task<bool> switchStillOn(ProviderContainer& container, PosIdentity identi
         auto asking = gateway->getSystemParams(identity);
         const auto params = co_await waitAtMost(std::chrono::milliseconds(kParamsLimit), std::move(asking));
         if (params) co_return params->posPinUnlock;
-        log::warn(kTag, QStringLiteral("device session resume: params not read, using saved ones"),
+        log::warn(log::tag::counter, QStringLiteral("device session resume: params not read, using saved ones"),
                   QStringLiteral("no answer within 5 s"));
     } catch (...) {
-        log::warn(kTag, QStringLiteral("device session resume: params not read, using saved ones"),
+        log::warn(log::tag::counter, QStringLiteral("device session resume: params not read, using saved ones"),
                   exceptionText(std::current_exception()));
     }
     co_return true;
@@ -93,13 +92,13 @@ QCoro::Task<std::optional<Session>> restoreCounterDeviceSession(ProviderContaine
         CounterDeviceSessionStore store(secure);
         snapshot = co_await store.load();
     } catch (...) {
-        log::warn(kTag, QStringLiteral("device session read failed"), exceptionText(std::current_exception()));
+        log::warn(log::tag::counter, QStringLiteral("device session read failed"), exceptionText(std::current_exception()));
     }
     if (!snapshot || !alive.lock()) co_return std::nullopt;
     const Session session = snapshot->session;
     const ApiConfig config = container.read(apiConfigProvider).state();
     if (config.auth != ApiBackend::v3 || normalizeApiBase(snapshot->apiBase) != normalizeApiBase(config.v3BaseUrl)) {
-        log::info(kTag, QStringLiteral("device session dropped: server changed"));
+        log::info(log::tag::counter, QStringLiteral("device session dropped: server changed"));
         co_await clearLogged(secure, session.accountId, session.locationId);
         co_return std::nullopt;
     }
@@ -120,10 +119,10 @@ QCoro::Task<std::optional<Session>> restoreCounterDeviceSession(ProviderContaine
             takeBack(container);
             co_return std::nullopt;
         }
-        log::info(kTag, QStringLiteral("device session restored location=") + session.locationId);
+        log::info(log::tag::counter, QStringLiteral("device session restored location=") + session.locationId);
         co_return session;
     }
-    log::info(kTag, QStringLiteral("device session dropped: counter switch off location=") + session.locationId);
+    log::info(log::tag::counter, QStringLiteral("device session dropped: counter switch off location=") + session.locationId);
     takeBack(container);
     co_await clearLogged(secure, session.accountId, session.locationId);
     co_return std::nullopt;

@@ -14,18 +14,18 @@
 #include "domain/json.h"
 #include "domain/params/system_params.h"
 #include "domain/wait_at_most.h"
+#include "domain/log.h"
 
 namespace vyk {
 namespace {
 
-const QString kBootTag = QStringLiteral("boot");
 
 QCoro::Task<void> resumedPull(std::shared_ptr<ShellNeighbours> neighbours) {
     try {
         co_await neighbours->loadPromotionsFromDb();
         neighbours->syncAllInBackground();
     } catch (...) {
-        AppLog::warn(kBootTag, QStringLiteral("resume pull failed"), exceptionText(std::current_exception()));
+        AppLog::warn(log::tag::boot, QStringLiteral("resume pull failed"), exceptionText(std::current_exception()));
     }
 }
 
@@ -59,7 +59,7 @@ QCoro::Task<std::optional<QString>> resumeOrThrow(ProviderContainer& container, 
                                 ->getJsonSetting(QStringLiteral("systemParams.cache.") + session.locationId);
         if (cached) params = SystemParams::fromJson(*cached);
     } catch (...) {
-        AppLog::warn(kBootTag, QStringLiteral("resume params cache read failed"),
+        AppLog::warn(log::tag::boot, QStringLiteral("resume params cache read failed"),
                      exceptionText(std::current_exception()));
     }
     const PosSettings* device = container.read(posSettingsProvider).value();
@@ -77,7 +77,7 @@ QCoro::Task<std::optional<QString>> resumeCounterDevice(ProviderContainer& conta
         route = co_await resumeOrThrow(container, limit, wanted);
     } catch (...) {
         *wanted = false;
-        AppLog::warn(kBootTag, QStringLiteral("counter device resume failed"), exceptionText(std::current_exception()));
+        AppLog::warn(log::tag::boot, QStringLiteral("counter device resume failed"), exceptionText(std::current_exception()));
     }
     co_return route;
 }

@@ -13,11 +13,11 @@
 #include "core/pos_settings_notifier.h"
 #include "core/session.h"
 #include "domain/gateway/maintenance_gateway.h"
+#include "domain/log.h"
 
 namespace vyk {
 namespace {
 
-const QString kTag = QStringLiteral("print");
 
 /// The account and store a session is at; "" signed out.
 QString storeOf(const std::optional<Session>& session) {
@@ -45,7 +45,7 @@ QCoro::Task<void> refreshInBackground(std::weak_ptr<void> alive, ProviderContain
     try {
         co_await refreshDesignedTemplates(*container);
     } catch (...) {
-        AppLog::warn(kTag, failureText, exceptionText(std::current_exception()));
+        AppLog::warn(log::tag::print, failureText, exceptionText(std::current_exception()));
     }
 }
 
@@ -66,7 +66,7 @@ QCoro::Task<bool> refreshDesignedTemplates(ProviderContainer& container) {
     try {
         records = co_await gateway->getInvoiceTemplates(identity);
     } catch (...) {
-        AppLog::warn(kTag, QStringLiteral("designed templates pull failed"), exceptionText(std::current_exception()));
+        AppLog::warn(log::tag::print, QStringLiteral("designed templates pull failed"), exceptionText(std::current_exception()));
         failed = true;
     }
     if (!stillAt(alive, container, store)) co_return false;
@@ -84,7 +84,7 @@ QCoro::Task<bool> refreshDesignedTemplates(ProviderContainer& container) {
             TemplateBill::parse(record.templateText);
         } catch (const TemplateFormatError& error) {
             AppLog::warn(
-                kTag, QStringLiteral("skip template %1: %2").arg(record.templateId, QString::fromUtf8(error.what())));
+                log::tag::print, QStringLiteral("skip template %1: %2").arg(record.templateId, QString::fromUtf8(error.what())));
             continue;
         }
         const QString key = templateTypeKey(*type);
@@ -118,7 +118,7 @@ QCoro::Task<void> saveDesignedTemplate(ProviderContainer& container, TemplateTyp
     // Saved on the server for the store it was made at; this terminal's
     // settings now belong to another store and stay as they are.
     if (!stillAt(alive, container, store)) {
-        AppLog::info(kTag, QStringLiteral("designed template saved while the store changed; kept on the server only"));
+        AppLog::info(log::tag::print, QStringLiteral("designed template saved while the store changed; kept on the server only"));
         co_return;
     }
 

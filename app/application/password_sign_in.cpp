@@ -20,14 +20,9 @@
 #include "domain/catalog/auth_result.h"
 #include "domain/gateway/auth_gateway.h"
 #include "l10n/app_localizations.h"
+#include "domain/log.h"
 
 namespace vyk {
-namespace {
-
-const QString kTag = QStringLiteral("auth");
-
-}  // namespace
-
 QCoro::Task<Session> signInWithPassword(ProviderContainer& container, Credentials credentials) {
     credentials.domain = credentials.domain.trimmed();
     credentials.userName = credentials.userName.trimmed();
@@ -53,13 +48,13 @@ QCoro::Task<Session> signInWithPassword(ProviderContainer& container, Credential
             rememberLogin(*container.read(settingsRepositoryProvider), credentials.domain, result.fullName,
                           credentials.userName);
         } catch (const std::exception& error) {
-            AppLog::warn(kTag, QStringLiteral("remember login failed"), QString::fromUtf8(error.what()));
+            AppLog::warn(log::tag::auth, QStringLiteral("remember login failed"), QString::fromUtf8(error.what()));
         }
         sessions.set(session);
         sessionSet = true;
         container.read(invoiceRulesFeatureProvider).set(result.invoiceRulesEnabled);
         container.read(rolePermFeatureProvider).set(result.rolePermEnabled);
-        AppLog::info(kTag, QStringLiteral("login ok user=%1 acc=%2").arg(result.userName, result.accountNo));
+        AppLog::info(log::tag::auth, QStringLiteral("login ok user=%1 acc=%2").arg(result.userName, result.accountNo));
     } catch (...) {
         // Nothing of a half sign-in stays: no credentials without a session.
         if (sessionSet) sessions.set(std::nullopt);
@@ -104,12 +99,12 @@ QString signInFailureText(std::exception_ptr failure) {
     } catch (const HttpError&) {
         isHttp = true;
     } catch (const InsecurePasswordOrigin& refused) {
-        AppLog::warn(kTag, QStringLiteral("login refused: address not https"), errorText);
+        AppLog::warn(log::tag::auth, QStringLiteral("login refused: address not https"), errorText);
         return refused.message();
     } catch (...) {
     }
     if (isHttp) {
-        AppLog::warn(kTag, QStringLiteral("login failed"), errorText);
+        AppLog::warn(log::tag::auth, QStringLiteral("login failed"), errorText);
         if (auto text = httpFailureText(failure, true)) return *text;
         return pickText(
             QStringLiteral("Sai mã số truy cập, email hoặc mật khẩu. Lưu ý: dùng EMAIL hoặc SĐT đã đăng ký "
@@ -119,7 +114,7 @@ QString signInFailureText(std::exception_ptr failure) {
             QStringLiteral("Code d'accès, e-mail ou mot de passe incorrect. Remarque : utilisez l'E-MAIL ou "
                            "le TÉLÉPHONE enregistré (pas un nom d'utilisateur)."));
     }
-    AppLog::warn(kTag, QStringLiteral("login failed"), errorText);
+    AppLog::warn(log::tag::auth, QStringLiteral("login failed"), errorText);
     return pickText(
         QStringLiteral("Đăng nhập thất bại. Kiểm tra lại thông tin rồi thử lại, nếu vẫn lỗi hãy gọi hỗ trợ."),
         QStringLiteral("Sign-in failed. Check your details and try again; call support if it keeps failing."),

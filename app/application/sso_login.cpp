@@ -22,11 +22,11 @@
 #include "domain/gateway/auth_gateway.h"
 #include "domain/json.h"
 #include "l10n/app_localizations.h"
+#include "domain/log.h"
 
 namespace vyk {
 namespace {
 
-const QString kTag = QStringLiteral("auth");
 
 /// The token and each of its parts: kept out of the sign-in log line.
 QStringList secretsOf(const std::optional<SsoFilePayload>& payload) {
@@ -218,13 +218,13 @@ QCoro::Task<bool> SsoLogin::_run(ReadOperation read) {
     if (!alive.lock()) co_return false;
 
     if (failure) {
-        AppLog::warn(kTag, QStringLiteral("sso login rejected"), failure->text());
+        AppLog::warn(log::tag::auth, QStringLiteral("sso login rejected"), failure->text());
         _finish(failure->code());
         _write(ssoFailureKey(failure->code()), payload, auth);
         co_return false;
     }
     if (unexpected) {
-        AppLog::warn(kTag, QStringLiteral("sso login unexpected error"), unexpectedText);
+        AppLog::warn(log::tag::auth, QStringLiteral("sso login unexpected error"), unexpectedText);
         _finish(SsoFailureCode::authFailed);
         _write(ssoFailureKey(SsoFailureCode::authFailed), payload, auth);
         co_return false;
@@ -250,7 +250,7 @@ void SsoLogin::_applySession(const SsoFilePayload& payload, const AuthResult& re
     try {
         token.set(payload.token);
         legacyAuth->setStrategy(nullptr);
-        AppLog::info(kTag, QStringLiteral("sso login ok user=") + result.userName);
+        AppLog::info(log::tag::auth, QStringLiteral("sso login ok user=") + result.userName);
         sessions.set(session);
         sessionSet = true;
         _container.read(invoiceRulesFeatureProvider).set(result.invoiceRulesEnabled);
@@ -270,7 +270,7 @@ void SsoLogin::_remember(const AuthResult& result) {
         const QString domain = session ? session->accountDomain : result.accountDomain;
         rememberLogin(*_container.read(settingsRepositoryProvider), domain, nonEmpty(result.fullName), result.userName);
     } catch (...) {
-        AppLog::warn(kTag, QStringLiteral("sso remember login failed"), exceptionText(std::current_exception()));
+        AppLog::warn(log::tag::auth, QStringLiteral("sso remember login failed"), exceptionText(std::current_exception()));
     }
 }
 

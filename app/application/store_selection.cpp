@@ -28,11 +28,11 @@
 #include "domain/repository/settings_repository.h"
 #include "domain/wait_at_most.h"
 #include "l10n/app_localizations.h"
+#include "domain/log.h"
 
 namespace vyk {
 namespace {
 
-const QString kTag = QStringLiteral("auth");
 const QString kLastLocationKey = QStringLiteral("session.lastLocationId");
 
 std::optional<QString> firstFilled(std::initializer_list<const std::optional<QString>*> values) {
@@ -64,7 +64,7 @@ QCoro::Task<std::optional<LocationInfo>> fetchLocationDetailFromApi(ProviderCont
     try {
         detail = co_await locationDetailOrThrow(container, locationId);
     } catch (...) {
-        AppLog::warn(kTag, QStringLiteral("location detail API failed"), exceptionText(std::current_exception()));
+        AppLog::warn(log::tag::auth, QStringLiteral("location detail API failed"), exceptionText(std::current_exception()));
     }
     co_return detail;
 }
@@ -136,7 +136,7 @@ QCoro::Task<void> runBinding(std::shared_ptr<ShellNeighbours> neighbours, std::s
     try {
         co_await neighbours->bindLocalDataToSession(accountId, locationId, previous);
     } catch (...) {
-        AppLog::warn(kTag, QStringLiteral("bind local data to session failed"),
+        AppLog::warn(log::tag::auth, QStringLiteral("bind local data to session failed"),
                      exceptionText(std::current_exception()));
     }
     binding->finish();
@@ -219,7 +219,7 @@ QCoro::Task<bool> StoreSelection::select(LocationInfo location) {
     const QStringList roles = rolesForLocation(session.rolesByLocation, location.locationId);
     const QString userType = session.userType.value_or(QString());
     if (!canUsePos(LookupViewer{userType, roles})) {
-        AppLog::info(kTag,
+        AppLog::info(log::tag::auth,
                      QStringLiteral("pos denied at location=%1 user=%2").arg(location.locationId, session.username));
         fail(deniedText());
         co_return true;
@@ -234,7 +234,7 @@ QCoro::Task<bool> StoreSelection::select(LocationInfo location) {
 
     // An unreadable switch may be on: the password rule still holds then.
     if (counterSwitch != false && !counterPasswordLoginAllowed(roles, userType)) {
-        AppLog::info(kTag,
+        AppLog::info(log::tag::auth,
                      QStringLiteral("counter store: password login denied at location=%1").arg(location.locationId));
         fail(counterSwitch ? pinStoreText() : unknownSwitchText());
         co_return true;
@@ -250,7 +250,7 @@ QCoro::Task<bool> StoreSelection::select(LocationInfo location) {
         failure = exceptionText(std::current_exception());
     }
     if (failure) {
-        AppLog::warn(kTag, QStringLiteral("location select failed"), *failure);
+        AppLog::warn(log::tag::auth, QStringLiteral("location select failed"), *failure);
         if (screenShown()) _error = openFailedText(*failure);
     }
     _busy = false;
@@ -270,7 +270,7 @@ QCoro::Task<void> StoreSelection::enter(LocationInfo location, Session session, 
     try {
         gatewayDetail = co_await gateway->getLocationDetail(location.locationId);
     } catch (...) {
-        AppLog::warn(kTag, QStringLiteral("location detail fetch failed"), exceptionText(std::current_exception()));
+        AppLog::warn(log::tag::auth, QStringLiteral("location detail fetch failed"), exceptionText(std::current_exception()));
     }
     if (!containerAlive()) co_return;
     const LocationInfo merged = mergeLocationInfo(location, apiDetail, gatewayDetail);
@@ -287,7 +287,7 @@ QCoro::Task<void> StoreSelection::enter(LocationInfo location, Session session, 
             storeId = (chosen != stores.end() ? *chosen : stores.front()).storeId;
         }
     } catch (...) {
-        AppLog::warn(kTag, QStringLiteral("store list load failed"), exceptionText(std::current_exception()));
+        AppLog::warn(log::tag::auth, QStringLiteral("store list load failed"), exceptionText(std::current_exception()));
     }
     if (!containerAlive()) co_return;
 
@@ -310,12 +310,12 @@ QCoro::Task<void> StoreSelection::enter(LocationInfo location, Session session, 
         previous = settings->get(kLastLocationKey);
         if (previous && previous->isEmpty()) previous.reset();
     } catch (...) {
-        AppLog::warn(kTag, QStringLiteral("last location read failed"), exceptionText(std::current_exception()));
+        AppLog::warn(log::tag::auth, QStringLiteral("last location read failed"), exceptionText(std::current_exception()));
     }
     try {
         co_await _container.read(posSettingsProvider).bindStoreInfoToLocation(merged.locationId, previous);
     } catch (...) {
-        AppLog::warn(kTag, QStringLiteral("bind store info to location failed"),
+        AppLog::warn(log::tag::auth, QStringLiteral("bind store info to location failed"),
                      exceptionText(std::current_exception()));
     }
     if (!containerAlive()) co_return;
@@ -325,13 +325,13 @@ QCoro::Task<void> StoreSelection::enter(LocationInfo location, Session session, 
     startGuarded(runBinding(neighbours, binding, session.accountId, merged.locationId, previous));
     const bool boundInTime = co_await waitAtMost(_bindLimit, binding->ended());
     if (!boundInTime) {
-        AppLog::warn(kTag, QStringLiteral("bind local data to session failed"),
+        AppLog::warn(log::tag::auth, QStringLiteral("bind local data to session failed"),
                      QStringLiteral("not finished within the time limit"));
     }
     if (!containerAlive()) co_return;
 
     _container.read(sessionProvider).set(bound);
-    AppLog::info(kTag, QStringLiteral("location %1 chosen").arg(merged.locationId));
+    AppLog::info(log::tag::auth, QStringLiteral("location %1 chosen").arg(merged.locationId));
     if (counterSwitchOn) {
         neighbours->setPasswordUserAsOperator(bound);
         neighbours->saveCounterDeviceSession(bound);
@@ -340,7 +340,7 @@ QCoro::Task<void> StoreSelection::enter(LocationInfo location, Session session, 
     try {
         rememberLogin(*settings, bound.accountDomain, bound.fullName, bound.username);
     } catch (...) {
-        AppLog::warn(kTag, QStringLiteral("remember login failed"), exceptionText(std::current_exception()));
+        AppLog::warn(log::tag::auth, QStringLiteral("remember login failed"), exceptionText(std::current_exception()));
     }
     if (boundInTime) {
         co_await neighbours->loadPromotionsFromDb();

@@ -4,17 +4,17 @@
 #include <QtGlobal>
 
 #include "core/app_log.h"
+#include "domain/log.h"
 
 namespace vyk {
 namespace {
 
-const QString kZoneTag = QStringLiteral("zone");
 QtMessageHandler previousHandler = nullptr;
 bool handlersInstalled = false;
 thread_local bool insideHandler = false;
 
 void logUncaught(std::exception_ptr error) {
-    AppLog::error(kZoneTag, QStringLiteral("uncaught zone error"), exceptionText(error));
+    AppLog::error(log::tag::zone, QStringLiteral("uncaught zone error"), exceptionText(error));
 }
 
 QCoro::Task<void> guard(QCoro::Task<void> task) {

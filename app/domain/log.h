@@ -44,3 +44,21 @@ inline void error(const QString& tag, const QString& message, const QString& err
 }
 
 }  // namespace vyk::log
+
+/// The tags that name the log's areas; a file writing records of one area
+/// uses these rather than a copy of its own.
+namespace vyk::log::tag {
+inline const QString auth = QStringLiteral("auth");
+inline const QString boot = QStringLiteral("boot");
+inline const QString counter = QStringLiteral("counter");
+inline const QString db = QStringLiteral("db");
+inline const QString http = QStringLiteral("http");
+inline const QString images = QStringLiteral("images");
+inline const QString lan = QStringLiteral("lan");
+inline const QString nav = QStringLiteral("nav");
+inline const QString print = QStringLiteral("print");
+inline const QString product = QStringLiteral("product");
+inline const QString sync = QStringLiteral("sync");
+inline const QString update = QStringLiteral("update");
+inline const QString zone = QStringLiteral("zone");
+}  // namespace vyk::log::tag

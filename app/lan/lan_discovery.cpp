@@ -15,7 +15,6 @@ namespace vyk {
 
 namespace {
 
-const QString kTag = QStringLiteral("lan");
 
 bool sameAddress(const QHostAddress& sender, const QString& announced) {
     bool isIpv4 = false;
@@ -78,7 +77,7 @@ QCoro::Task<std::vector<LanServerInfo>> discoverLanServers(QString accountId, QS
         return false;
     };
     const bool listened = co_await listen(options, onBeacon);
-    if (!listened) log::warn(kTag, QStringLiteral("lan discovery listen failed"));
+    if (!listened) log::warn(log::tag::lan, QStringLiteral("lan discovery listen failed"));
     co_return found;
 }
 
@@ -92,7 +91,7 @@ QCoro::Task<std::optional<QString>> discoverLanServer(std::optional<QString> acc
         return true;
     };
     const bool listened = co_await listen(options, onBeacon);
-    if (!listened) log::warn(kTag, QStringLiteral("lan probe failed"));
+    if (!listened) log::warn(log::tag::lan, QStringLiteral("lan probe failed"));
     co_return address;
 }
 
@@ -111,7 +110,7 @@ QCoro::Task<bool> pingLanServer(QString host, quint16 port, std::optional<QStrin
         const HttpResponse response = co_await http->get(path);
         const auto body = json::parse(response.bodyText());
         if (!body) {
-            log::warn(kTag, QStringLiteral("ping response not json"));
+            log::warn(log::tag::lan, QStringLiteral("ping response not json"));
             co_return false;
         }
         const Json& ok = json::member(*body, "ok");
@@ -120,7 +119,7 @@ QCoro::Task<bool> pingLanServer(QString host, quint16 port, std::optional<QStrin
         if (locationId && json::textOr(json::member(*body, "locationId")) != *locationId) co_return false;
         co_return true;
     } catch (const std::exception& error) {
-        log::warn(kTag, QStringLiteral("lan ping failed"), QString::fromUtf8(error.what()));
+        log::warn(log::tag::lan, QStringLiteral("lan ping failed"), QString::fromUtf8(error.what()));
     }
     co_return false;
 }

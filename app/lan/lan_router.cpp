@@ -15,7 +15,6 @@ namespace vyk {
 
 namespace {
 
-const QString kTag = QStringLiteral("lan");
 const QByteArray kJsonType = QByteArrayLiteral("application/json; charset=utf-8");
 const QByteArray kTextType = QByteArrayLiteral("text/plain; charset=utf-8");
 const QByteArray kByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
@@ -53,23 +52,23 @@ LanReply LanRouter::route(const LanRequest& request, std::int64_t posToken) cons
     try {
         return handle(request, posToken);
     } catch (const WalkInLoanRejected& rejected) {
-        log::warn(kTag, QStringLiteral("walk-in loan rejected"));
+        log::warn(log::tag::lan, QStringLiteral("walk-in loan rejected"));
         Json body = Json::object();
         body["success"] = false;
         body["message"] = "error_invoice_loan_requires_customer";
         return jsonReply(body, 422);
     } catch (const OrderConflict& conflict) {
-        log::warn(kTag, QStringLiteral("order conflict rejected: ") + orderConflictKindName(conflict.kind()));
+        log::warn(log::tag::lan, QStringLiteral("order conflict rejected: ") + orderConflictKindName(conflict.kind()));
         return jsonReply(orderConflictToJson(conflict), 409);
     } catch (const ForeignTableOrder& foreign) {
-        log::warn(kTag, QStringLiteral("lan request of another account or store refused"),
+        log::warn(log::tag::lan, QStringLiteral("lan request of another account or store refused"),
                   QString::fromUtf8(foreign.what()));
         return empty(403);
     } catch (const std::exception& error) {
         // The detail stays in the log: a peer learns nothing of the database.
-        log::error(kTag, QStringLiteral("lan request failed"), QString::fromUtf8(error.what()));
+        log::error(log::tag::lan, QStringLiteral("lan request failed"), QString::fromUtf8(error.what()));
     } catch (...) {
-        log::error(kTag, QStringLiteral("lan request failed"));
+        log::error(log::tag::lan, QStringLiteral("lan request failed"));
     }
     return {500, QByteArrayLiteral("lan request failed"), kTextType};
 }

@@ -23,7 +23,6 @@ namespace vyk {
 
 namespace {
 
-const QString kTag = QStringLiteral("lan");
 constexpr int kBindAttempts = 5;
 constexpr auto kBindPause = std::chrono::milliseconds(200);
 constexpr unsigned kHeaderMemory = 16 * 1024;
@@ -273,7 +272,7 @@ QCoro::Task<void> LanServer::answer(MHD_Connection* connection, Connection* stat
     try {
         token = co_await _posToken();
     } catch (const std::exception& error) {
-        log::error(kTag, QStringLiteral("lan request failed"), QString::fromUtf8(error.what()));
+        log::error(log::tag::lan, QStringLiteral("lan request failed"), QString::fromUtf8(error.what()));
     }
     if (!*alive || generation != _generation || !_suspended.contains(state)) co_return;
     if (token) _token = token;
@@ -341,7 +340,7 @@ void LanServer::sendBeacons() {
         auto* socket = new QUdpSocket(this);
         _beaconSockets.emplace_back(socket);
         if (!socket->bind(route.from, 0)) {
-            log::warn(kTag, QStringLiteral("lan broadcast failed"), socket->errorString());
+            log::warn(log::tag::lan, QStringLiteral("lan broadcast failed"), socket->errorString());
             continue;
         }
         const LanServerInfo info{host, route.from.toString(), _store->accountId(), _store->locationId()};

@@ -19,7 +19,6 @@ namespace vyk {
 
 namespace {
 
-const QString kTag = QStringLiteral("lan");
 
 QString tableIdOf(const Json& value) {
     if (value.is_null()) return {};
@@ -141,7 +140,7 @@ QCoro::Task<SaleDocument> LanTableOrderStore::save(SaleDocument order, bool fina
     }
     const auto reply = json::parse(response->bodyText());
     if (!reply)
-        log::warn(kTag, QStringLiteral("save response not json"));
+        log::warn(log::tag::lan, QStringLiteral("save response not json"));
     else
         adoptSaveReply(order, *reply);
     co_return order;

@@ -15,7 +15,6 @@ namespace vyk {
 
 namespace {
 
-const QString kTag = QStringLiteral("lan");
 const QString kOpen = QStringLiteral("OPEN");
 const QString kPaid = QStringLiteral("1");
 /// Bounds the written-order memo; the open orders of a floor fit well within.
@@ -142,7 +141,7 @@ SaleDocument LocalTableOrderStore::finalizePaidWith(SaleDocument order, std::int
         checkWritable(order, false);
         if (db::WalkInCustomerLookup(*_database).isWalkInLoanDoc(order)) {
             log::warn(
-                kTag,
+                log::tag::lan,
                 QStringLiteral("walk-in loan rejected order=%1 loan=%2").arg(order.id, order.loanAmount.toString()));
             throw WalkInLoanRejected(order.loanAmount);
         }

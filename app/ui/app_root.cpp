@@ -40,11 +40,11 @@
 #include "ui/app_routes.h"
 #include "ui/pos_theme.h"
 #include "ui/widgets/sale_text_scale.h"
+#include "domain/log.h"
 
 namespace vyk {
 namespace {
 
-const QString kBootTag = QStringLiteral("boot");
 
 /// "--api-base=<address>" or "--api-base <address>"; none when absent.
 std::optional<QString> apiBaseArgument(const QStringList& arguments) {
@@ -79,7 +79,7 @@ QCoro::Task<void> prepareDeviceSettings(ProviderContainer& container, QStringLis
                 settings.apiConfig.copyWith(ApiBackend::v3, ApiBackend::v3, ApiBackend::v3, ApiBackend::v3, address);
             co_await notifier.save(settings);
         } else {
-            AppLog::warn(kBootTag, QStringLiteral("--api-base ignored: only a loopback address is accepted"), *base);
+            AppLog::warn(log::tag::boot, QStringLiteral("--api-base ignored: only a loopback address is accepted"), *base);
         }
     }
     QStringList ignored;
@@ -88,7 +88,7 @@ QCoro::Task<void> prepareDeviceSettings(ProviderContainer& container, QStringLis
         co_await notifier.save(settings);
     }
     for (const QString& argument : ignored)
-        AppLog::warn(kBootTag, QStringLiteral("argument ignored: unknown service or not a loopback address"), argument);
+        AppLog::warn(log::tag::boot, QStringLiteral("argument ignored: unknown service or not a loopback address"), argument);
     container.read(apiConfigProvider).setState(settings.apiConfig);
     const QString printer = co_await container.read(shellNeighboursProvider)->defaultPrinter();
     if (auto withPrinter = withDefaultReceiptPrinter(settings, printer)) co_await notifier.save(*withPrinter);
@@ -166,7 +166,7 @@ QCoro::Task<void> AppRoot::startUp() {
     try {
         _container->read(localeProvider);  // the saved interface language, before any text is picked
     } catch (...) {
-        AppLog::warn(kBootTag, QStringLiteral("locale read failed"), exceptionText(std::current_exception()));
+        AppLog::warn(log::tag::boot, QStringLiteral("locale read failed"), exceptionText(std::current_exception()));
     }
 
     try {
@@ -203,7 +203,7 @@ QCoro::Task<void> AppRoot::loadDeviceSettings() {
     try {
         co_await prepareDeviceSettings(*_container, _arguments);
     } catch (...) {
-        AppLog::warn(kBootTag, QStringLiteral("startup settings init failed"), exceptionText(std::current_exception()));
+        AppLog::warn(log::tag::boot, QStringLiteral("startup settings init failed"), exceptionText(std::current_exception()));
     }
 }
 
@@ -233,7 +233,7 @@ void AppRoot::buildRouter(const QString& firstRoute) {
         // The counter device keeper lives for the whole run.
         container.read(counterDeviceKeeperProvider);
     } catch (...) {
-        AppLog::warn(kBootTag, QStringLiteral("counter keeper start failed"), exceptionText(std::current_exception()));
+        AppLog::warn(log::tag::boot, QStringLiteral("counter keeper start failed"), exceptionText(std::current_exception()));
     }
 }
 

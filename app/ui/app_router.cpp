@@ -7,10 +7,10 @@
 #include "core/error_handling.h"
 #include "ui/release_error_widget.h"
 #include "ui/widgets/v1_overlay_stack.h"
+#include "domain/log.h"
 
 namespace vyk {
 namespace {
-const QString kNavTag = QStringLiteral("nav");
 constexpr int kMaxRedirects = 5;
 }  // namespace
 
@@ -70,12 +70,12 @@ void AppRouter::go(const QString& location) {
     const RouteLocation target = redirected(location);
     QWidget* page = buildPage(target);
     if (_entries.empty()) {
-        AppLog::info(kNavTag, QStringLiteral("push ") + target.name());
+        AppLog::info(log::tag::nav, QStringLiteral("push ") + target.name());
     } else {
         for (std::size_t i = 0; i + 1 < _entries.size(); ++i) {
-            AppLog::info(kNavTag, QStringLiteral("remove ") + _entries[i].location.name());
+            AppLog::info(log::tag::nav, QStringLiteral("remove ") + _entries[i].location.name());
         }
-        AppLog::info(kNavTag, QStringLiteral("replace %1 → %2").arg(_entries.back().location.name(), target.name()));
+        AppLog::info(log::tag::nav, QStringLiteral("replace %1 → %2").arg(_entries.back().location.name(), target.name()));
     }
     for (auto& entry : _entries) removePage(entry);
     _entries.clear();
@@ -91,7 +91,7 @@ void AppRouter::replace(const QString& location) {
     }
     const RouteLocation target = redirected(location);
     QWidget* page = buildPage(target);
-    AppLog::info(kNavTag, QStringLiteral("replace %1 → %2").arg(_entries.back().location.name(), target.name()));
+    AppLog::info(log::tag::nav, QStringLiteral("replace %1 → %2").arg(_entries.back().location.name(), target.name()));
     removePage(_entries.back());
     _entries.back() = Entry{target, page};
     _stack->setCurrentWidget(page);
@@ -101,7 +101,7 @@ void AppRouter::replace(const QString& location) {
 void AppRouter::push(const QString& location) {
     const RouteLocation target = redirected(location);
     QWidget* page = buildPage(target);
-    AppLog::info(kNavTag, QStringLiteral("push ") + target.name());
+    AppLog::info(log::tag::nav, QStringLiteral("push ") + target.name());
     _entries.push_back(Entry{target, page});
     _stack->setCurrentWidget(page);
     emit changed();
@@ -109,7 +109,7 @@ void AppRouter::push(const QString& location) {
 
 void AppRouter::pop() {
     if (_entries.size() <= 1) return;
-    AppLog::info(kNavTag, QStringLiteral("pop ") + _entries.back().location.name());
+    AppLog::info(log::tag::nav, QStringLiteral("pop ") + _entries.back().location.name());
     removePage(_entries.back());
     _entries.pop_back();
     if (_entries.back().page) _stack->setCurrentWidget(_entries.back().page);
@@ -135,8 +135,8 @@ void AppRouter::observeDialogs(QWidget* window) {
     _dialogDepth = dialogs->depth();
     connect(dialogs, &V1OverlayStack::changed, this, [this, dialogs] {
         const int now = dialogs->depth();
-        for (; _dialogDepth < now; ++_dialogDepth) AppLog::info(kNavTag, QStringLiteral("push dialog"));
-        for (; _dialogDepth > now; --_dialogDepth) AppLog::info(kNavTag, QStringLiteral("pop dialog"));
+        for (; _dialogDepth < now; ++_dialogDepth) AppLog::info(log::tag::nav, QStringLiteral("push dialog"));
+        for (; _dialogDepth > now; --_dialogDepth) AppLog::info(log::tag::nav, QStringLiteral("pop dialog"));
     });
 }
 

@@ -10,13 +10,12 @@
 #include "domain/sale/sale_document.h"
 #include "l10n/app_localizations.h"
 #include "widgets/kit_test_support.h"
+#include "support/test_values.h"
 
 namespace vyk {
 namespace {
 
-Decimal d(const char* text) {
-    return Decimal::parse(std::string_view(text));
-}
+using vyk::test::dec;
 
 SaleLine line(const QString& product, const QString& unit, const char* quantity, const char* price = "1000",
               const char* base = nullptr) {
@@ -25,11 +24,11 @@ SaleLine line(const QString& product, const QString& unit, const char* quantity,
     l.productId = product;
     l.productName = QStringLiteral("Product ") + product;
     l.productUnitId = unit;
-    l.quantity = d(quantity);
-    l.baseQuantity = d(base ? base : quantity);
-    l.issueQuantity = d(quantity);
-    l.productPrice = d(price);
-    l.price = d(price);
+    l.quantity = dec(quantity);
+    l.baseQuantity = dec(base ? base : quantity);
+    l.issueQuantity = dec(quantity);
+    l.productPrice = dec(price);
+    l.price = dec(price);
     return l;
 }
 
@@ -67,26 +66,26 @@ private:
 TEST_F(ReturnInvoiceTest, EarlierReturnsAreChargedToTheFirstLinesOfTheSameUnit) {
     const SaleDocument source = invoice({line("p", "u", "3"), line("p", "u", "2"), line("q", "u", "5")});
     EXPECT_EQ(returnableQuantities(source, {returnOf({line("p", "u", "4")})}),
-              (std::vector<Decimal>{d("0"), d("1"), d("5")}));
+              (std::vector<Decimal>{dec("0"), dec("1"), dec("5")}));
     // Another unit of the same product is another line key.
     EXPECT_EQ(returnableQuantities(source, {returnOf({line("p", "box", "4")})}),
-              (std::vector<Decimal>{d("3"), d("2"), d("5")}));
+              (std::vector<Decimal>{dec("3"), dec("2"), dec("5")}));
     // Two earlier returns add up; more than was sold leaves nothing, never less.
     EXPECT_EQ(returnableQuantities(source, {returnOf({line("p", "u", "1")}), returnOf({line("p", "u", "9")})}),
-              (std::vector<Decimal>{d("0"), d("0"), d("5")}));
+              (std::vector<Decimal>{dec("0"), dec("0"), dec("5")}));
 }
 
 TEST_F(ReturnInvoiceTest, BlocksInTheirOrder) {
-    const std::vector<Decimal> some{d("1")};
+    const std::vector<Decimal> some{dec("1")};
     SaleDocument order = invoice({line("p", "u", "1")}, QStringLiteral("dh.241205.3.00001"));
     SaleDocument noCode = invoice({line("p", "u", "1")});
     noCode.code.reset();
     SaleDocument aReturn = invoice({line("p", "u", "1")});
     aReturn.refTransactionCode = QStringLiteral("bl.241205.3.00009");
     SaleDocument negative = invoice({line("p", "u", "1")});
-    negative.amount = d("-1");
+    negative.amount = dec("-1");
     SaleDocument byPoints = invoice({line("p", "u", "1")});
-    byPoints.paymentByPoint = d("5000");
+    byPoints.paymentByPoint = dec("5000");
     const SaleDocument plain = invoice({line("p", "u", "1")});
 
     EXPECT_EQ(returnBlockOf(order, some), ReturnBlock::notAnInvoice);
@@ -94,8 +93,8 @@ TEST_F(ReturnInvoiceTest, BlocksInTheirOrder) {
     EXPECT_EQ(returnBlockOf(aReturn, some), ReturnBlock::isReturn);
     EXPECT_TRUE(isReturnDocument(negative));
     EXPECT_EQ(returnBlockOf(negative, some), ReturnBlock::isReturn);
-    EXPECT_EQ(returnBlockOf(byPoints, {d("0")}), ReturnBlock::paidByPoints);
-    EXPECT_EQ(returnBlockOf(plain, {d("0")}), ReturnBlock::nothingLeft);
+    EXPECT_EQ(returnBlockOf(byPoints, {dec("0")}), ReturnBlock::paidByPoints);
+    EXPECT_EQ(returnBlockOf(plain, {dec("0")}), ReturnBlock::nothingLeft);
     EXPECT_EQ(returnBlockOf(plain, {}), ReturnBlock::nothingLeft);
     EXPECT_EQ(returnBlockOf(plain, some), std::nullopt);
 
@@ -107,19 +106,19 @@ TEST_F(ReturnInvoiceTest, BlocksInTheirOrder) {
 TEST_F(ReturnInvoiceTest, ReturnLinesAreNegativeCappedAndBaseQuantitiesCutAt20Places) {
     SaleDocument source = calculated(invoice({line("p", "box", "3", "1000", "6"), line("q", "box", "3", "1000", "2"),
                                               line("r", "u", "2"), line("s", "u", "4")}));
-    source.paymentByCash = d("9000");
+    source.paymentByCash = dec("9000");
     source.areaId = QStringLiteral("A1");
     const QByteArray before = OrderJsonDto::encode(source);
 
-    const SaleDocument back = buildReturnDocument(source, {d("1"), d("1"), d("7"), d("0")}, QStringLiteral("DEMO01"),
+    const SaleDocument back = buildReturnDocument(source, {dec("1"), dec("1"), dec("7"), dec("0")}, QStringLiteral("DEMO01"),
                                                   calculator, QStringLiteral("Lan"), QStringLiteral("lan"));
     EXPECT_EQ(OrderJsonDto::encode(source), before) << "the source is never changed";
     ASSERT_EQ(back.details.size(), 3u);
-    EXPECT_EQ(back.details[0].quantity, d("-1"));
-    EXPECT_EQ(back.details[0].baseQuantity, d("-2"));
-    EXPECT_EQ(back.details[1].baseQuantity, d("-0.66666666666666666666"));
-    EXPECT_EQ(back.details[2].quantity, d("-2")) << "capped at what was sold";
-    EXPECT_EQ(back.details[2].issueQuantity, d("-2"));
+    EXPECT_EQ(back.details[0].quantity, dec("-1"));
+    EXPECT_EQ(back.details[0].baseQuantity, dec("-2"));
+    EXPECT_EQ(back.details[1].baseQuantity, dec("-0.66666666666666666666"));
+    EXPECT_EQ(back.details[2].quantity, dec("-2")) << "capped at what was sold";
+    EXPECT_EQ(back.details[2].issueQuantity, dec("-2"));
     EXPECT_NE(back.id, source.id);
     EXPECT_TRUE(back.id.startsWith(QStringLiteral("DEMO01")));
     EXPECT_FALSE(back.code);
@@ -127,53 +126,53 @@ TEST_F(ReturnInvoiceTest, ReturnLinesAreNegativeCappedAndBaseQuantitiesCutAt20Pl
     EXPECT_EQ(back.paymentByCash, Decimal());
     EXPECT_EQ(back.areaId, QString());
     EXPECT_EQ(back.invoiceFullName, QStringLiteral("Lan"));
-    EXPECT_EQ(back.totalAmount, d("-4000"));
+    EXPECT_EQ(back.totalAmount, dec("-4000"));
     EXPECT_TRUE(isReturnDocument(back));
 }
 
 TEST_F(ReturnInvoiceTest, AFixedReductionIsChargedInTheShareReturned) {
     // Lines worth 330 000 with 30 000 off, returned by half.
     SaleDocument source = invoice({line("p", "u", "2", "100000"), line("q", "u", "2", "65000")});
-    source.reductionAmount = d("30000");
+    source.reductionAmount = dec("30000");
     source = calculated(source);
-    ASSERT_EQ(source.totalAmount, d("330000"));
-    const std::vector<Decimal> half{d("1"), d("1")};
+    ASSERT_EQ(source.totalAmount, dec("330000"));
+    const std::vector<Decimal> half{dec("1"), dec("1")};
 
     const SaleDocument back = buildReturnDocument(source, half, QStringLiteral("DEMO01"), calculator, {}, {});
-    EXPECT_EQ(back.totalAmount, d("-165000"));
-    EXPECT_EQ(back.reductionAmount, d("-15000"));
-    EXPECT_EQ(back.amount, d("-150000")) << "half the goods give back half of what was paid";
+    EXPECT_EQ(back.totalAmount, dec("-165000"));
+    EXPECT_EQ(back.reductionAmount, dec("-15000"));
+    EXPECT_EQ(back.amount, dec("-150000")) << "half the goods give back half of what was paid";
 
     // The share is the returned total over the source's total as stored: a
     // source that stored 300 000 gives a share of 0.55.
     SaleDocument storedAfterReduction = source;
-    storedAfterReduction.totalAmount = d("300000");
+    storedAfterReduction.totalAmount = dec("300000");
     EXPECT_EQ(
         buildReturnDocument(storedAfterReduction, half, QStringLiteral("DEMO01"), calculator, {}, {}).reductionAmount,
-        d("-16500"));
+        dec("-16500"));
 
     // A percentage stays a percentage for the calculator.
     SaleDocument byPercent = invoice({line("p", "u", "2", "100000")});
-    byPercent.reductionPercent = d("10");
+    byPercent.reductionPercent = dec("10");
     byPercent = calculated(byPercent);
     const SaleDocument percentBack =
-        buildReturnDocument(byPercent, {d("1")}, QStringLiteral("DEMO01"), calculator, {}, {});
-    EXPECT_EQ(percentBack.reductionPercent, d("10"));
-    EXPECT_EQ(percentBack.amount, d("-90000"));
+        buildReturnDocument(byPercent, {dec("1")}, QStringLiteral("DEMO01"), calculator, {}, {});
+    EXPECT_EQ(percentBack.reductionPercent, dec("10"));
+    EXPECT_EQ(percentBack.amount, dec("-90000"));
 }
 
 TEST_F(ReturnInvoiceTest, RepeatAddsAllLinesInOrderOrNamesTheMissingProduct) {
     Product tea{.productId = QStringLiteral("tea"),
                 .productCode = QStringLiteral("T"),
                 .productName = QStringLiteral("Tea"),
-                .price = d("12000"),
+                .price = dec("12000"),
                 .defaultProductUnitId = QStringLiteral("cup")};
     Product rice{.productId = QStringLiteral("rice"),
                  .productCode = QStringLiteral("R"),
                  .productName = QStringLiteral("Rice"),
-                 .price = d("20000"),
+                 .price = dec("20000"),
                  .defaultProductUnitId = QStringLiteral("kg")};
-    const ProductUnitProduct sack{.unitId = QStringLiteral("sack"), .factor = d("10"), .price = d("190000")};
+    const ProductUnitProduct sack{.unitId = QStringLiteral("sack"), .factor = dec("10"), .price = dec("190000")};
     SaleLine teaLine = line("tea", "cup", "2", "9000");
     SaleLine riceLine = line("rice", "sack", "1", "150000");
     riceLine.productName = QStringLiteral("Rice (old name)");
@@ -192,8 +191,8 @@ TEST_F(ReturnInvoiceTest, RepeatAddsAllLinesInOrderOrNamesTheMissingProduct) {
     EXPECT_EQ(fillRepeatInvoice(calculator, target, source, false, products, units), std::nullopt);
     ASSERT_EQ(target.details.size(), 2u);
     EXPECT_EQ(target.details[0].productId, QStringLiteral("tea"));
-    EXPECT_EQ(target.details[0].price, d("12000")) << "priced from today's catalogue";
-    EXPECT_EQ(target.details[1].price, d("190000"));
+    EXPECT_EQ(target.details[0].price, dec("12000")) << "priced from today's catalogue";
+    EXPECT_EQ(target.details[1].price, dec("190000"));
 
     auto withoutRice = [&](const QString& id) -> std::optional<Product> {
         if (id == u"tea") return tea;

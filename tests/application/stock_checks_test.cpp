@@ -9,6 +9,7 @@
 #include "domain/sale/sale_document.h"
 #include "domain/sale/stock_rules.h"
 #include "l10n/app_localizations.h"
+#include "support/test_values.h"
 
 namespace vyk::test {
 namespace {
@@ -18,9 +19,7 @@ using namespace std::chrono_literals;
 const QString kBeer = QStringLiteral("2024120500050000001");   // 197 in the main store
 const QString kOther = QStringLiteral("2024120500050000002");  // 73 in the main store
 
-Decimal dec(const char* text) {
-    return Decimal::parse(std::string_view(text));
-}
+using vyk::test::dec;
 
 SaleLine lineOf(const QString& id, const QString& productId, const char* quantity, const char* base,
                 std::optional<QString> option = QStringLiteral("1")) {

@@ -8,24 +8,23 @@
 #include "domain/promotion/promotion_engine.h"
 #include "domain/sale/order_calculator.h"
 #include "support/fake_event_loop.h"
+#include "support/test_values.h"
 
 namespace vyk {
 namespace {
 
 using namespace std::chrono_literals;
 
-Decimal d(const char* text) {
-    return Decimal::parse(std::string_view(text));
-}
+using vyk::test::dec;
 
 Product product(const QString& id, const char* price, const char* wholesale = "0") {
     return Product{.productId = id,
                    .productCode = "C" + id,
                    .productName = "Product " + id,
                    .productType = "1",
-                   .price = d(price),
-                   .priceBigSale = d(wholesale),
-                   .wholesalePrice = d(wholesale),
+                   .price = dec(price),
+                   .priceBigSale = dec(wholesale),
+                   .wholesalePrice = dec(wholesale),
                    .defaultProductUnitId = "u-" + id,
                    .unitName = "piece",
                    .defaultProductCategoryId = "cat",
@@ -122,23 +121,23 @@ TEST_F(CartTest, QuantitiesReturnLimitsAndRatios) {
         SaleLine line;
         line.id = QStringLiteral("line");
         line.productId = QStringLiteral("p");
-        line.quantity = d(c.start);
-        line.baseQuantity = d(c.base);
-        line.productPrice = d("10");
+        line.quantity = dec(c.start);
+        line.baseQuantity = dec(c.base);
+        line.productPrice = dec("10");
         document.details.push_back(line);
         if (*c.limit) {
             cart.loadReturn(document);
         } else {
             cart.load(document);
         }
-        cart.setLineQuantity(QStringLiteral("line"), d(c.set));
+        cart.setLineQuantity(QStringLiteral("line"), dec(c.set));
         if (!*c.quantity) {
             EXPECT_TRUE(cart.state().details.empty()) << c.name;
             continue;
         }
         ASSERT_EQ(cart.state().details.size(), 1u) << c.name;
-        EXPECT_EQ(cart.state().details[0].quantity, d(c.quantity)) << c.name;
-        EXPECT_EQ(cart.state().details[0].baseQuantity, d(c.baseAfter)) << c.name;
+        EXPECT_EQ(cart.state().details[0].quantity, dec(c.quantity)) << c.name;
+        EXPECT_EQ(cart.state().details[0].baseQuantity, dec(c.baseAfter)) << c.name;
     }
 }
 
@@ -147,26 +146,26 @@ TEST_F(CartTest, PublishingEditsInPlaceAndKeepsEveryField) {
     int heard = 0;
     QObject::connect(&cart, &CurrentSale::changed, [&] { ++heard; });
     cart.document().paymentQrIntentId = QStringLiteral("qr-paid-1");
-    cart.document().prepaidBalanceAfter = d("5000");
+    cart.document().prepaidBalanceAfter = dec("5000");
     cart.bump();
-    cart.addProduct(product("p", "100"), false, d("1"));
-    cart.addProduct(product("p", "100"), false, d("0"));  // nothing
+    cart.addProduct(product("p", "100"), false, dec("1"));
+    cart.addProduct(product("p", "100"), false, dec("0"));  // nothing
     EXPECT_EQ(heard, 2);
     EXPECT_EQ(cart.revision(), 2u);
     EXPECT_EQ(cart.state().paymentQrIntentId, QStringLiteral("qr-paid-1"));
-    EXPECT_EQ(cart.state().prepaidBalanceAfter, d("5000"));
-    EXPECT_EQ(cart.state().amount, d("100"));
+    EXPECT_EQ(cart.state().prepaidBalanceAfter, dec("5000"));
+    EXPECT_EQ(cart.state().amount, dec("100"));
 }
 
 TEST_F(CartTest, ReadOnlyGuards) {
     // Being settled: lines are refused, the invoice discount still applies.
     CurrentSale cart(services());
-    cart.addProduct(product("p", "100"), false, d("1"));
+    cart.addProduct(product("p", "100"), false, dec("1"));
     settling.insert(cart.state().id);
-    cart.addProduct(product("q", "50"), false, d("1"));
-    cart.updateInvoiceReduction(d("10"), false);
+    cart.addProduct(product("q", "50"), false, dec("1"));
+    cart.updateInvoiceReduction(dec("10"), false);
     EXPECT_EQ(cart.state().details.size(), 1u);
-    EXPECT_EQ(cart.state().reductionAmount, d("10"));
+    EXPECT_EQ(cart.state().reductionAmount, dec("10"));
     settling.clear();
 
     // A saved invoice opened by staff is locked; a saved order is not; a manager may edit both.
@@ -183,7 +182,7 @@ TEST_F(CartTest, ReadOnlyGuards) {
         SaleDocument document = saved.state();
         document.code = QString::fromLatin1(c.code);
         saved.load(document, true);
-        saved.addProduct(product("p", "100"), false, d("1"));
+        saved.addProduct(product("p", "100"), false, dec("1"));
         saved.setInvoiceNote(QStringLiteral("note"));
         EXPECT_EQ(saved.isSavedInvoiceLocked(), c.locked) << c.code;
         EXPECT_EQ(saved.state().details.empty(), c.locked) << c.code;
@@ -199,8 +198,8 @@ TEST_F(CartTest, ReadOnlyGuards) {
     returning.setCustomer({.customerId = QStringLiteral("c2"), .customerName = QStringLiteral("Other")});
     EXPECT_EQ(returning.state().customerId, QStringLiteral("c1"));
     EXPECT_TRUE(returning.isCustomerLocked());
-    returning.addProduct(product("p", "100"), false, d("1"));
-    EXPECT_EQ(returning.state().details[0].quantity, d("-1"));
+    returning.addProduct(product("p", "100"), false, dec("1"));
+    EXPECT_EQ(returning.state().details[0].quantity, dec("-1"));
 }
 
 TEST_F(CartTest, WholesaleRepriceKeepsTypedPrices) {
@@ -208,16 +207,16 @@ TEST_F(CartTest, WholesaleRepriceKeepsTypedPrices) {
     params->sellWholesale = true;
     products = {product("p", "100", "80"), product("q", "50", "40")};
     CurrentSale cart(services());
-    cart.addProduct(products[0], false, d("1"));
-    cart.addProduct(products[1], false, d("1"));
-    cart.updateLinePrice(lineOf(cart, "q"), d("45"));  // typed by hand
+    cart.addProduct(products[0], false, dec("1"));
+    cart.addProduct(products[1], false, dec("1"));
+    cart.updateLinePrice(lineOf(cart, "q"), dec("45"));  // typed by hand
     cart.setCustomer({.customerId = QStringLiteral("wholesaler"), .customerName = QStringLiteral("Big buyer")});
     pump(20ms);
-    EXPECT_EQ(cart.state().details[1].productPrice, d("80"));  // p: newest first, so second
-    EXPECT_EQ(cart.state().details[0].productPrice, d("45"));
+    EXPECT_EQ(cart.state().details[1].productPrice, dec("80"));  // p: newest first, so second
+    EXPECT_EQ(cart.state().details[0].productPrice, dec("45"));
     cart.setCustomer({});
     pump(20ms);
-    EXPECT_EQ(cart.state().details[1].productPrice, d("100"));
+    EXPECT_EQ(cart.state().details[1].productPrice, dec("100"));
     EXPECT_EQ(cart.state().customerId, QStringLiteral("walk"));
 }
 
@@ -262,17 +261,17 @@ TEST_F(CartTest, ServerRefreshAtMostEvery30SecondsAndOnlyForTheSameSale) {
     };
     s.productListStale = [&] { ++staleLists; };
     CurrentSale cart(s);
-    cart.addProduct(product("p", "100"), false, d("1"));
-    cart.addProduct(product("p", "100"), false, d("1"));  // refreshed moments ago
+    cart.addProduct(product("p", "100"), false, dec("1"));
+    cart.addProduct(product("p", "100"), false, dec("1"));  // refreshed moments ago
     pump(40ms);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(staleLists, 1);
-    EXPECT_EQ(cart.state().details[0].taxPercent, d("8"));
+    EXPECT_EQ(cart.state().details[0].taxPercent, dec("8"));
 
     now += 31'000'000;
-    cart.addProduct(product("p", "100"), false, d("1"));
+    cart.addProduct(product("p", "100"), false, dec("1"));
     cart.clear();  // the answer arrives for a sale that is gone
-    cart.addProduct(product("q", "50"), false, d("1"));
+    cart.addProduct(product("q", "50"), false, dec("1"));
     pump(40ms);
     EXPECT_EQ(asked, 3);
     EXPECT_EQ(cart.state().details.size(), 1u);
@@ -289,14 +288,14 @@ TEST_F(CartTest, RepriceGoesOnWhenOneProductsUnitsFail) {
         co_return std::vector<ProductUnitProduct>{};
     };
     CurrentSale cart(s);
-    cart.addProduct(products[0], false, d("1"));
-    cart.addProduct(products[1], false, d("1"));
+    cart.addProduct(products[0], false, dec("1"));
+    cart.addProduct(products[1], false, dec("1"));
     for (auto& line : cart.document().details) line.productUnitId = "box-" + line.productId;  // another unit
     cart.setCustomer({.customerId = QStringLiteral("wholesaler"), .customerName = QStringLiteral("Big buyer")});
     pump(20ms);
     // Lines in a unit missing from the index keep their price; the reprice did not stop.
-    EXPECT_EQ(cart.state().details[0].productPrice, d("50"));
-    EXPECT_EQ(cart.state().details[1].productPrice, d("100"));
+    EXPECT_EQ(cart.state().details[0].productPrice, dec("50"));
+    EXPECT_EQ(cart.state().details[1].productPrice, dec("100"));
     EXPECT_EQ(cart.state().customerId, QStringLiteral("wholesaler"));
 }
 

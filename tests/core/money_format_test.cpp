@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "core/money_format.h"
+#include "support/test_values.h"
 
 namespace vyk {
 namespace {
 
-Decimal d(const char* text) {
-    return Decimal::parse(std::string_view(text));
-}
+using vyk::test::dec;
 
 /// Every case starts from the store's default money locale.
 class MoneyFormat : public ::testing::Test {
@@ -56,23 +55,23 @@ TEST_F(MoneyFormat, FormatsInBothLocales) {
     };
     for (const Case& c : cases) {
         applyNumberFormat(QStringLiteral("vi"));
-        EXPECT_EQ(fmtMoney(d(c.amount)), QString::fromUtf8(c.vi)) << c.amount;
+        EXPECT_EQ(fmtMoney(dec(c.amount)), QString::fromUtf8(c.vi)) << c.amount;
         applyNumberFormat(QStringLiteral("en"));
-        EXPECT_EQ(fmtMoney(d(c.amount)), QString::fromUtf8(c.en)) << c.amount;
+        EXPECT_EQ(fmtMoney(dec(c.amount)), QString::fromUtf8(c.en)) << c.amount;
     }
 }
 
 TEST_F(MoneyFormat, IntegersQuantitiesAndPlainAmounts) {
     EXPECT_EQ(fmtInt(-1234567), "-1.234.567");
     EXPECT_EQ(fmtInt(INT64_MIN), "-9.223.372.036.854.775.808");
-    EXPECT_EQ(fmtQty(d("1234.5")), "1234,5");
-    EXPECT_EQ(fmtQty(d("2")), "2");
-    EXPECT_EQ(plainAmount(d("12000.00")), "12000");
-    EXPECT_EQ(plainAmount(d("0.5")), "0.5");
+    EXPECT_EQ(fmtQty(dec("1234.5")), "1234,5");
+    EXPECT_EQ(fmtQty(dec("2")), "2");
+    EXPECT_EQ(plainAmount(dec("12000.00")), "12000");
+    EXPECT_EQ(plainAmount(dec("0.5")), "0.5");
     applyNumberFormat(QStringLiteral("en"));
     EXPECT_EQ(fmtInt(1234), "1,234");
-    EXPECT_EQ(fmtQty(d("1234.5")), "1234.5");
-    EXPECT_EQ(plainAmount(d("1234.5")), "1234.5");
+    EXPECT_EQ(fmtQty(dec("1234.5")), "1234.5");
+    EXPECT_EQ(plainAmount(dec("1234.5")), "1234.5");
 }
 
 TEST_F(MoneyFormat, ReadsTypedAmounts) {
@@ -95,16 +94,16 @@ TEST_F(MoneyFormat, ReadsTypedAmounts) {
             EXPECT_EQ(parseMoney(QString::fromUtf8(c.text)), Decimal()) << c.text;
         } else {
             ASSERT_TRUE(read) << c.text;
-            EXPECT_EQ(*read, d(c.expected)) << c.text;
+            EXPECT_EQ(*read, dec(c.expected)) << c.text;
         }
     }
 }
 
 TEST_F(MoneyFormat, KeypadTexts) {
-    EXPECT_EQ(parseRawAmount(QStringLiteral("12.")), d("12"));
+    EXPECT_EQ(parseRawAmount(QStringLiteral("12.")), dec("12"));
     EXPECT_EQ(parseRawAmount(QString()), Decimal());
     EXPECT_EQ(parseRawAmount(QStringLiteral("1.2.3")), Decimal());
-    EXPECT_EQ(parseRawAmount(QStringLiteral("0.25")), d("0.25"));
+    EXPECT_EQ(parseRawAmount(QStringLiteral("0.25")), dec("0.25"));
     EXPECT_EQ(parseRawAmount(QStringLiteral(".")), Decimal());
 }
 

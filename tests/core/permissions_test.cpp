@@ -9,6 +9,7 @@
 #include "core/store_delete_rules.h"
 #include "domain/params/system_params.h"
 #include "domain/repository/settings_repository.h"
+#include "support/memory_settings.h"
 
 namespace vyk {
 namespace {
@@ -134,15 +135,7 @@ TEST(StorePasswords, Pbkdf2KnownAnswer) {
                          "ef317c71b845b1e30bd509112041d3a19783"));
 }
 
-class MemorySettings : public SettingsRepository {
-public:
-    std::optional<QString> get(const QString& key) override {
-        auto it = values.find(key);
-        return it == values.end() ? std::nullopt : std::optional<QString>(it->second);
-    }
-    void set(const QString& key, const QString& value) override { values[key] = value; }
-    std::map<QString, QString> values;
-};
+using test::MemorySettings;
 
 TEST(StoreDeleteRulesTest, KeptOnlineAndCheckedOffline) {
     MemorySettings settings;

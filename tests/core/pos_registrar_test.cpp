@@ -9,21 +9,14 @@
 #include "domain/gateway/pos_token_gateway.h"
 #include "domain/repository/settings_repository.h"
 #include "support/fake_event_loop.h"
+#include "support/memory_settings.h"
 
 namespace vyk {
 namespace {
 
 using namespace std::chrono_literals;
 
-class MemorySettings : public SettingsRepository {
-public:
-    std::optional<QString> get(const QString& key) override {
-        auto it = values.find(key);
-        return it == values.end() ? std::nullopt : std::optional<QString>(it->second);
-    }
-    void set(const QString& key, const QString& value) override { values[key] = value; }
-    std::map<QString, QString> values;
-};
+using test::MemorySettings;
 
 /// Answers enrolments with a token after a delay, recording what it was sent.
 class SlowTokenGateway : public PosTokenGateway {

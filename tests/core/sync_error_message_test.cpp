@@ -12,18 +12,15 @@
 #include "l10n/app_localizations.h"
 #include "support/fake_event_loop.h"
 #include "support/fake_web_service.h"
+#include "support/test_languages.h"
 
 namespace vyk {
 namespace {
 
 using namespace std::chrono_literals;
 
-const AppLocalizations& en() {
-    return lookupAppLocalizations(AppLanguage::En);
-}
-const AppLocalizations& vi() {
-    return lookupAppLocalizations(AppLanguage::Vi);
-}
+using test::en;
+using test::vi;
 
 QString message(const char* raw) {
     return syncErrorMessage(QString::fromUtf8(raw), &en());

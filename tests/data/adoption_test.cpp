@@ -14,7 +14,7 @@ using vyk::testing::QueueFixture;
 
 namespace {
 
-SaleDocument document(const QString& id, const std::optional<QString>& code) {
+SaleDocument queuedDocument(const QString& id, const std::optional<QString>& code) {
     SaleDocument d;
     d.id = id;
     d.code = code;
@@ -63,7 +63,7 @@ TEST_F(Adoption, ReassignCodeRewritesTheQueueRowAndTheStoredDocument) {
     EXPECT_NO_THROW(adoption->reassignSyncCode(404, QStringLiteral("BL.2"), QStringLiteral("{}")));
     EXPECT_EQ(count(), 0);
 
-    const SaleDocument unstored = document(QStringLiteral("U"), QStringLiteral("BL.1"));
+    const SaleDocument unstored = queuedDocument(QStringLiteral("U"), QStringLiteral("BL.1"));
     const auto row = enqueue(SyncType::kInvoice, unstored);
     shape(row, SyncStatus::kPending, 2, QStringLiteral("error_duplicate_code"), clock.addSeconds(30));
     adoption->reassignSyncCode(row, QStringLiteral("BL.2"), QStringLiteral(R"({"orderCode":"BL.2"})"));
@@ -75,7 +75,7 @@ TEST_F(Adoption, ReassignCodeRewritesTheQueueRowAndTheStoredDocument) {
     EXPECT_EQ(r.nextAttemptAt, clock.addSeconds(30));
     EXPECT_FALSE(storedOrder(QStringLiteral("U")).has_value());
 
-    const SaleDocument d = document(QStringLiteral("D"), QStringLiteral("BL.1"));
+    const SaleDocument d = queuedDocument(QStringLiteral("D"), QStringLiteral("BL.1"));
     const QString before = store(d);
     const auto queued = enqueue(SyncType::kInvoice, d);
     adoption->reassignSyncCode(queued, QStringLiteral("BL.9"), QStringLiteral("{}"));
@@ -85,7 +85,7 @@ TEST_F(Adoption, ReassignCodeRewritesTheQueueRowAndTheStoredDocument) {
 }
 
 TEST_F(Adoption, ReassignIdMovesTheDocumentAndTheCancellationsOfAnOrder) {
-    const SaleDocument order = document(QStringLiteral("OLD"), QStringLiteral("DH.1"));
+    const SaleDocument order = queuedDocument(QStringLiteral("OLD"), QStringLiteral("DH.1"));
     const QString before = store(order);
     const auto orderRow = enqueue(SyncType::kOrder, order);
     // Only unsent cancellations move: one was sent before the last was queued.
@@ -109,7 +109,7 @@ TEST_F(Adoption, ReassignIdMovesTheDocumentAndTheCancellationsOfAnOrder) {
 }
 
 TEST_F(Adoption, ReassignIdOfAnInvoiceLeavesOrderCancellationsAlone) {
-    const SaleDocument invoice = document(QStringLiteral("OLD"), QStringLiteral("BL.1"));
+    const SaleDocument invoice = queuedDocument(QStringLiteral("OLD"), QStringLiteral("BL.1"));
     const auto invoiceRow = enqueue(SyncType::kInvoice, invoice);
     const auto cancel = enqueue(SyncType::kOrderCancel, invoice);
     adoption->reassignSyncEntityId(invoiceRow, QStringLiteral("NEW"), QStringLiteral("{}"));
@@ -118,7 +118,7 @@ TEST_F(Adoption, ReassignIdOfAnInvoiceLeavesOrderCancellationsAlone) {
 }
 
 TEST_F(Adoption, ReassignmentsRollBackAsAWhole) {
-    const SaleDocument order = document(QStringLiteral("OLD"), QStringLiteral("DH.1"));
+    const SaleDocument order = queuedDocument(QStringLiteral("OLD"), QStringLiteral("DH.1"));
     const QString before = store(order);
     const auto orderRow = enqueue(SyncType::kOrder, order);
     const auto cancel = enqueue(SyncType::kOrderCancel, order);
@@ -132,7 +132,7 @@ TEST_F(Adoption, ReassignmentsRollBackAsAWhole) {
     EXPECT_EQ(row(orderRow).attempts, 0);
 
     // A new id that another stored document already has fails the same way.
-    store(document(QStringLiteral("TAKEN"), QStringLiteral("DH.2")));
+    store(queuedDocument(QStringLiteral("TAKEN"), QStringLiteral("DH.2")));
     database->rawUpdate(QStringLiteral("UPDATE sync_queue SET payload = '{}' WHERE id = ?"), {cancel},
                         {QStringLiteral("sync_queue")});
     EXPECT_THROW(adoption->reassignSyncEntityId(orderRow, QStringLiteral("TAKEN"), QStringLiteral("{}")),
@@ -149,9 +149,9 @@ TEST_F(Adoption, ReassignmentsRollBackAsAWhole) {
 }
 
 TEST_F(Adoption, AttachRemoteToPendingRows) {
-    SaleDocument order = document(QStringLiteral("O"), QStringLiteral("DH.1"));
+    SaleDocument order = queuedDocument(QStringLiteral("O"), QStringLiteral("DH.1"));
     const auto fresh = enqueue(SyncType::kOrder, order);
-    SaleDocument other = document(QStringLiteral("O2"), QStringLiteral("DH.2"));
+    SaleDocument other = queuedDocument(QStringLiteral("O2"), QStringLiteral("DH.2"));
     other.remoteId = QStringLiteral("R-old");
     const auto known = enqueue(SyncType::kOrder, other);
     const auto cancel = enqueue(SyncType::kOrderCancel, other);
@@ -171,8 +171,8 @@ TEST_F(Adoption, AttachRemoteToPendingRows) {
 }
 
 TEST_F(Adoption, AttachOrderRemoteResultStoresThePushedRemoteIdAndTheServerCode) {
-    const QString before = store(document(QStringLiteral("O"), QStringLiteral("DH.1")));
-    SaleDocument pushed = document(QStringLiteral("O"), QStringLiteral("DH.1"));
+    const QString before = store(queuedDocument(QStringLiteral("O"), QStringLiteral("DH.1")));
+    SaleDocument pushed = queuedDocument(QStringLiteral("O"), QStringLiteral("DH.1"));
     pushed.remoteId = QStringLiteral("R9");
     pushed.customerName = QStringLiteral("not stored");
     adoption->attachOrderRemoteResult(QStringLiteral("O"), std::nullopt, OrderJsonDto::encodeToString(pushed));
@@ -191,7 +191,7 @@ TEST_F(Adoption, AttachOrderRemoteResultStoresThePushedRemoteIdAndTheServerCode)
 
 TEST_F(Adoption, SourceOrderCodeIsRewrittenInUnsentInvoicesWithTheSameLetterCase) {
     auto invoice = [&](const QString& id, const QString& ref) {
-        SaleDocument d = document(id, QStringLiteral("BL.") + id);
+        SaleDocument d = queuedDocument(id, QStringLiteral("BL.") + id);
         d.refTransactionCode = ref;
         return d;
     };
@@ -221,8 +221,8 @@ TEST_F(Adoption, SourceOrderCodeIsRewrittenInUnsentInvoicesWithTheSameLetterCase
 }
 
 TEST_F(Adoption, LookupsOfStoredDocuments) {
-    store(document(QStringLiteral("O"), QStringLiteral("dh.7")));
-    SaleDocument invoice = document(QStringLiteral("I"), QStringLiteral("BL.7"));
+    store(queuedDocument(QStringLiteral("O"), QStringLiteral("dh.7")));
+    SaleDocument invoice = queuedDocument(QStringLiteral("I"), QStringLiteral("BL.7"));
     invoice.dispStatus = QStringLiteral("2");
     invoice.remoteId = QStringLiteral("R");
     store(invoice);

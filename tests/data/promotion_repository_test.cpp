@@ -7,14 +7,10 @@
 #include "data/local/promotion_rows.h"
 #include "data/repositories/local_promotion_repository.h"
 #include "store_test_printers.h"
+#include "support/test_values.h"
 
 namespace vyk::test {
 namespace {
-
-/// A decimal from literal text.
-vyk::Decimal dec(const char* text) {
-    return vyk::Decimal::parse(std::string_view(text));
-}
 
 using ::testing::ElementsAre;
 

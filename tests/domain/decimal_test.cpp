@@ -1,4 +1,5 @@
 #include "domain/decimal.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +7,7 @@ using vyk::Decimal;
 
 namespace {
 
-Decimal d(const char* text) {
-    return Decimal::parse(std::string_view(text));
-}
+using vyk::test::dec;
 
 struct ParseCase {
     const char* input;
@@ -60,34 +59,34 @@ TEST(Decimal, ParsesPlainAndExponentFormsAndRefusesTheRest) {
 }
 
 TEST(Decimal, ArithmeticIsExact) {
-    EXPECT_EQ((d("0.1") + d("0.2")).toStdString(), "0.3");
-    EXPECT_EQ((d("1.10") - d("0.1")).toStdString(), "1");
-    EXPECT_EQ((d("-2.5") * d("4")).toStdString(), "-10");
-    EXPECT_EQ((d("99999999999999999999") * d("99999999999999999999")).toStdString(),
+    EXPECT_EQ((dec("0.1") + dec("0.2")).toStdString(), "0.3");
+    EXPECT_EQ((dec("1.10") - dec("0.1")).toStdString(), "1");
+    EXPECT_EQ((dec("-2.5") * dec("4")).toStdString(), "-10");
+    EXPECT_EQ((dec("99999999999999999999") * dec("99999999999999999999")).toStdString(),
               "9999999999999999999800000000000000000001");
-    EXPECT_EQ((-d("3.5")).toStdString(), "-3.5");
-    EXPECT_EQ(d("-3.5").abs(), d("3.5"));
+    EXPECT_EQ((-dec("3.5")).toStdString(), "-3.5");
+    EXPECT_EQ(dec("-3.5").abs(), dec("3.5"));
 }
 
 TEST(Decimal, DivisionIsExactWhenTerminatingElseCutAtTwentyPlaces) {
-    EXPECT_EQ((d("1") / d("8")).toStdString(), "0.125");
-    EXPECT_EQ((d("1") / d("0.8")).toStdString(), "1.25");
-    EXPECT_EQ((d("10") / d("3")).toStdString(), "3.33333333333333333333");
-    EXPECT_EQ((d("-10") / d("3")).toStdString(), "-3.33333333333333333333");
-    EXPECT_EQ((d("2") / d("3")).toStdString(), "0.66666666666666666666");
-    EXPECT_EQ((d("10") / d("-4")).toStdString(), "-2.5");
-    EXPECT_EQ((d("1") / d("1024")).toStdString(), "0.0009765625");
-    EXPECT_EQ((d("0") / d("7")).toStdString(), "0");
-    EXPECT_THROW(d("1") / d("0"), vyk::DecimalDivisionByZero);
-    EXPECT_THROW(d("0") / d("0.000"), vyk::DecimalDivisionByZero);
+    EXPECT_EQ((dec("1") / dec("8")).toStdString(), "0.125");
+    EXPECT_EQ((dec("1") / dec("0.8")).toStdString(), "1.25");
+    EXPECT_EQ((dec("10") / dec("3")).toStdString(), "3.33333333333333333333");
+    EXPECT_EQ((dec("-10") / dec("3")).toStdString(), "-3.33333333333333333333");
+    EXPECT_EQ((dec("2") / dec("3")).toStdString(), "0.66666666666666666666");
+    EXPECT_EQ((dec("10") / dec("-4")).toStdString(), "-2.5");
+    EXPECT_EQ((dec("1") / dec("1024")).toStdString(), "0.0009765625");
+    EXPECT_EQ((dec("0") / dec("7")).toStdString(), "0");
+    EXPECT_THROW(dec("1") / dec("0"), vyk::DecimalDivisionByZero);
+    EXPECT_THROW(dec("0") / dec("0.000"), vyk::DecimalDivisionByZero);
 }
 
 TEST(Decimal, ComparesByValueWhateverTheWrittenScale) {
-    EXPECT_EQ(d("1.50"), d("1.5"));
-    EXPECT_LT(d("-1"), d("-0.5"));
-    EXPECT_GT(d("0.0001"), d("0"));
-    EXPECT_LE(d("2"), d("2.000"));
-    EXPECT_TRUE(d("-0.00").isZero());
+    EXPECT_EQ(dec("1.50"), dec("1.5"));
+    EXPECT_LT(dec("-1"), dec("-0.5"));
+    EXPECT_GT(dec("0.0001"), dec("0"));
+    EXPECT_LE(dec("2"), dec("2.000"));
+    EXPECT_TRUE(dec("-0.00").isZero());
 }
 
 struct RoundCase {
@@ -111,7 +110,7 @@ TEST(Decimal, RoundsInEachDirection) {
         {"155", -1, "150", "160", "150", "160"},
     };
     for (const auto& c : cases) {
-        const Decimal x = d(c.input);
+        const Decimal x = dec(c.input);
         EXPECT_EQ(x.floor(c.places).toStdString(), c.floor) << c.input;
         EXPECT_EQ(x.ceil(c.places).toStdString(), c.ceil) << c.input;
         EXPECT_EQ(x.truncate(c.places).toStdString(), c.truncate) << c.input;
@@ -122,14 +121,14 @@ TEST(Decimal, RoundsInEachDirection) {
 TEST(Decimal, ConvertsToAndFromMachineNumbers) {
     EXPECT_EQ(Decimal::fromInt64(INT64_MIN).toStdString(), "-9223372036854775808");
     EXPECT_EQ(Decimal(1234567890123LL).toInt64(), 1234567890123);
-    EXPECT_EQ(d("-12.9").toInt64(), -12);
-    EXPECT_EQ(d("1e30").toInt64(), INT64_MAX);
+    EXPECT_EQ(dec("-12.9").toInt64(), -12);
+    EXPECT_EQ(dec("1e30").toInt64(), INT64_MAX);
     EXPECT_EQ(Decimal::fromDouble(0.1)->toStdString(), "0.1");
     EXPECT_EQ(Decimal::fromDouble(1e-300)->scale(), 300);
     EXPECT_EQ(Decimal::fromDouble(59.0)->toStdString(), "59");
     EXPECT_FALSE(Decimal::fromDouble(std::numeric_limits<double>::infinity()).has_value());
-    EXPECT_DOUBLE_EQ(d("12.5").toDouble(), 12.5);
-    EXPECT_EQ(d("12.5").toString(), QStringLiteral("12.5"));
+    EXPECT_DOUBLE_EQ(dec("12.5").toDouble(), 12.5);
+    EXPECT_EQ(dec("12.5").toString(), QStringLiteral("12.5"));
 }
 
 }  // namespace

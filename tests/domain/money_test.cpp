@@ -1,4 +1,5 @@
 #include "domain/money.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 
@@ -7,16 +8,14 @@ using vyk::Money;
 
 namespace {
 
-Decimal d(const char* text) {
-    return Decimal::parse(std::string_view(text));
-}
+using vyk::test::dec;
 
 TEST(Money, RoundUpGoesAwayFromZeroAtTwoPlaces) {
     const std::pair<const char*, const char*> cases[] = {
         {"1.231", "1.24"}, {"-1.231", "-1.24"}, {"0.001", "0.01"}, {"-0.001", "-0.01"},
         {"2.5", "2.5"},    {"0", "0"},          {"1.24", "1.24"},  {"123456789.00000000000000000001", "123456789.01"},
     };
-    for (const auto& [input, expected] : cases) EXPECT_EQ(Money::roundUp(d(input)).toStdString(), expected) << input;
+    for (const auto& [input, expected] : cases) EXPECT_EQ(Money::roundUp(dec(input)).toStdString(), expected) << input;
 }
 
 TEST(Money, RoundDownGoesTowardNegativeInfinity) {
@@ -30,7 +29,7 @@ TEST(Money, RoundDownGoesTowardNegativeInfinity) {
         {"-19.5", 0, "-20"},  {"7.77", -3, "7"},      {"0.129", 1, "0.1"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Money::roundDown(d(c.input), c.places).toStdString(), c.expected) << c.input << " @" << c.places;
+        EXPECT_EQ(Money::roundDown(dec(c.input), c.places).toStdString(), c.expected) << c.input << " @" << c.places;
 }
 
 TEST(Money, FactorIsAPowerOfTenAndOneForNonPositiveCounts) {
@@ -41,13 +40,13 @@ TEST(Money, FactorIsAPowerOfTenAndOneForNonPositiveCounts) {
 }
 
 TEST(Money, DivAndPct) {
-    EXPECT_EQ(Money::div(d("1"), d("8")).toStdString(), "0.125");
-    EXPECT_EQ(Money::div(d("2"), d("3")).toStdString(), "0.66666666666666666666");
-    EXPECT_EQ(Money::div(d("-10"), d("3")).toStdString(), "-3.33333333333333333333");
-    EXPECT_THROW(Money::div(d("5"), d("0")), vyk::DecimalDivisionByZero);
-    EXPECT_EQ(vyk::pct(d("250"), d("10")).toStdString(), "25");
-    EXPECT_EQ(vyk::pct(d("3"), d("33.3333")).toStdString(), "0.999999");
-    EXPECT_EQ(vyk::pct(d("-100"), d("7.5")).toStdString(), "-7.5");
+    EXPECT_EQ(Money::div(dec("1"), dec("8")).toStdString(), "0.125");
+    EXPECT_EQ(Money::div(dec("2"), dec("3")).toStdString(), "0.66666666666666666666");
+    EXPECT_EQ(Money::div(dec("-10"), dec("3")).toStdString(), "-3.33333333333333333333");
+    EXPECT_THROW(Money::div(dec("5"), dec("0")), vyk::DecimalDivisionByZero);
+    EXPECT_EQ(vyk::pct(dec("250"), dec("10")).toStdString(), "25");
+    EXPECT_EQ(vyk::pct(dec("3"), dec("33.3333")).toStdString(), "0.999999");
+    EXPECT_EQ(vyk::pct(dec("-100"), dec("7.5")).toStdString(), "-7.5");
 }
 
 }  // namespace

@@ -12,13 +12,12 @@
 #include "support/escpos_decoder.h"
 #include "support/tcp_capture_server.h"
 #include "wait_for_task.h"
+#include "support/test_values.h"
 
 namespace vyk {
 namespace {
 
-Decimal dec(const char* text) {
-    return Decimal::parse(QString::fromLatin1(text));
-}
+using vyk::test::dec;
 
 SaleLine dish(const char* id, const char* product, const char* name, const char* quantity, const char* printed) {
     return SaleLine{.id = QString::fromLatin1(id),

@@ -16,7 +16,7 @@ namespace {
 
 using test::FakeReply;
 
-QByteArray pngOf(QColor colour, int width = 40) {
+QByteArray solidPng(QColor colour, int width = 40) {
     QImage image(width, 20, QImage::Format_RGB32);
     image.fill(colour);
     return test::pngBytes(image);
@@ -57,7 +57,7 @@ protected:
 };
 
 TEST_F(LogoFetchTest, DataUrisAreDecodedWithoutNetwork) {
-    const QByteArray logo = pngOf(Qt::black);
+    const QByteArray logo = solidPng(Qt::black);
     EXPECT_EQ(fetch(QStringLiteral(" data:image/png;base64,") + QString::fromLatin1(logo.toBase64()) + u' '), logo);
     EXPECT_EQ(fetch(QStringLiteral("data:image/png;base64,@@not base64@@")), std::nullopt);
     EXPECT_EQ(warnings(), QStringList{QStringLiteral("logo data uri decode failed")});
@@ -65,7 +65,7 @@ TEST_F(LogoFetchTest, DataUrisAreDecodedWithoutNetwork) {
 }
 
 TEST_F(LogoFetchTest, OnlyWebAddressesWithoutCredentialsAreFetched) {
-    web.route("GET", QStringLiteral("/logo.png"), FakeReply::text(pngOf(Qt::black), 200, "image/png"));
+    web.route("GET", QStringLiteral("/logo.png"), FakeReply::text(solidPng(Qt::black), 200, "image/png"));
     const QString withCredentials = QStringLiteral("http://shop:secret@127.0.0.1:%1/logo.png").arg(web.port());
     for (const QString& url : {QStringLiteral("blob:http://x/1"), QStringLiteral("file:///etc/passwd"),
                                QStringLiteral("ftp://127.0.0.1/logo.png"), QStringLiteral("data:no-comma"),
@@ -77,7 +77,7 @@ TEST_F(LogoFetchTest, OnlyWebAddressesWithoutCredentialsAreFetched) {
 }
 
 TEST_F(LogoFetchTest, StatusAndSizeDecide) {
-    const QByteArray logo = pngOf(Qt::black);
+    const QByteArray logo = solidPng(Qt::black);
     web.route("GET", QStringLiteral("/ok.png"), FakeReply::text(logo, 200, "image/png"));
     web.route("GET", QStringLiteral("/missing.png"), FakeReply::text("no", 404));
     web.route("GET", QStringLiteral("/empty.png"), FakeReply::text(QByteArray(), 200));
@@ -90,7 +90,7 @@ TEST_F(LogoFetchTest, StatusAndSizeDecide) {
 }
 
 TEST_F(LogoFetchTest, RedirectsStayOnTheWeb) {
-    const QByteArray logo = pngOf(Qt::black);
+    const QByteArray logo = solidPng(Qt::black);
     web.route("GET", QStringLiteral("/final.png"), FakeReply::text(logo, 200, "image/png"));
     web.route(
         "GET", QStringLiteral("/moved.png"),
@@ -108,7 +108,7 @@ TEST_F(LogoFetchTest, RedirectsStayOnTheWeb) {
 }
 
 TEST_F(LogoFetchTest, ASlowBodyIsGivenUpOnTime) {
-    web.route("GET", QStringLiteral("/slow.png"), FakeReply::stallBody(pngOf(Qt::black)));
+    web.route("GET", QStringLiteral("/slow.png"), FakeReply::stallBody(solidPng(Qt::black)));
     const LogoFetchLimits quick{.timeout = std::chrono::milliseconds(300)};
     EXPECT_EQ(fetch(web.url(QStringLiteral("/slow.png")), quick), std::nullopt);
     EXPECT_EQ(warnings(), QStringList{QStringLiteral("logo download failed|time-out")});
@@ -116,7 +116,7 @@ TEST_F(LogoFetchTest, ASlowBodyIsGivenUpOnTime) {
 
 TEST_F(LogoFetchTest, NoCookiesTravel) {
     web.route("GET", QStringLiteral("/logo.png"),
-              FakeReply::text(pngOf(Qt::black), 200, "image/png").withHeader("Set-Cookie", "session=abc; Path=/"));
+              FakeReply::text(solidPng(Qt::black), 200, "image/png").withHeader("Set-Cookie", "session=abc; Path=/"));
     fetch(web.url(QStringLiteral("/logo.png")));
     fetch(web.url(QStringLiteral("/logo.png")));
     ASSERT_EQ(web.requests().size(), 2);
@@ -126,13 +126,13 @@ TEST_F(LogoFetchTest, NoCookiesTravel) {
 
 TEST_F(LogoFetchTest, TheCachedLogoPrintsAtOnceAndIsRefreshedBehind) {
     const QString url = web.url(QStringLiteral("/logo.png"));
-    web.route("GET", QStringLiteral("/logo.png"), FakeReply::text(pngOf(Qt::black, 40), 200, "image/png"));
+    web.route("GET", QStringLiteral("/logo.png"), FakeReply::text(solidPng(Qt::black, 40), 200, "image/png"));
     const auto widthOf = [](const std::optional<QByteArray>& bytes) {
         return bytes ? QImage::fromData(*bytes).width() : -1;
     };
     EXPECT_EQ(widthOf(testing::waitForTask(ThermalLogo::prepare(std::nullopt, url))), 40);
 
-    web.route("GET", QStringLiteral("/logo.png"), FakeReply::text(pngOf(Qt::black, 60), 200, "image/png"));
+    web.route("GET", QStringLiteral("/logo.png"), FakeReply::text(solidPng(Qt::black, 60), 200, "image/png"));
     EXPECT_EQ(widthOf(testing::waitForTask(ThermalLogo::prepare(std::nullopt, url + u' '))), 40);  // cached
     // Later receipts get the new logo once the refresh behind the print lands.
     EXPECT_TRUE(testing::processEventsUntil(
@@ -146,7 +146,7 @@ TEST_F(LogoFetchTest, TheCachedLogoPrintsAtOnceAndIsRefreshedBehind) {
     EXPECT_EQ(widthOf(testing::waitForTask(ThermalLogo::prepare(std::nullopt, url))), 60);
 
     // Given bytes win; no logo for a blank address.
-    EXPECT_EQ(widthOf(testing::waitForTask(ThermalLogo::prepare(pngOf(Qt::black, 30), url))), 30);
+    EXPECT_EQ(widthOf(testing::waitForTask(ThermalLogo::prepare(solidPng(Qt::black, 30), url))), 30);
     EXPECT_EQ(testing::waitForTask(ThermalLogo::prepare(std::nullopt, QStringLiteral("  "))), std::nullopt);
 }
 

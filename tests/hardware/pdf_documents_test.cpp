@@ -17,13 +17,12 @@
 #include "l10n/app_localizations.h"
 #include "support/code_reader.h"
 #include "support/pdf_tools.h"
+#include "support/test_values.h"
 
 namespace vyk {
 namespace {
 
-Decimal dec(const char* text) {
-    return Decimal::parse(QString::fromLatin1(text));
-}
+using vyk::test::dec;
 
 SaleLine saleLine(int n, const char* quantity, const char* price, std::optional<QString> note = std::nullopt) {
     return SaleLine{.id = QStringLiteral("L%1").arg(n),

@@ -12,13 +12,13 @@
 #include "support/escpos_decoder.h"
 #include "support/tcp_capture_server.h"
 #include "wait_for_task.h"
+#include "support/test_values.h"
+#include "support/test_languages.h"
 
 namespace vyk {
 namespace {
 
-Decimal dec(const char* text) {
-    return Decimal::parse(QString::fromLatin1(text));
-}
+using vyk::test::dec;
 
 SessionSummary summary() {
     SessionSummary s;
@@ -32,9 +32,7 @@ SessionSummary summary() {
     return s;
 }
 
-const AppLocalizations& vi() {
-    return lookupAppLocalizations(AppLanguage::Vi);
-}
+using test::vi;
 
 class SessionSlipTest : public ::testing::Test {
 protected:

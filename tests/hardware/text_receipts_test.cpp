@@ -14,16 +14,13 @@
 #include "support/escpos_decoder.h"
 #include "support/tcp_capture_server.h"
 #include "wait_for_task.h"
+#include "support/test_languages.h"
 
 namespace vyk {
 namespace {
 
-const AppLocalizations& vi() {
-    return lookupAppLocalizations(AppLanguage::Vi);
-}
-const AppLocalizations& en() {
-    return lookupAppLocalizations(AppLanguage::En);
-}
+using test::vi;
+using test::en;
 
 SaleDocument order() {
     SaleDocument document{.id = QStringLiteral("DH1734150000000"), .code = QStringLiteral("DH.241214.3.00007")};

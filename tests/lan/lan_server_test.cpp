@@ -13,7 +13,7 @@
 namespace vyk::test {
 namespace {
 
-const QHostAddress kLoopback(QStringLiteral("127.0.0.1"));
+const QHostAddress kServerHost(QStringLiteral("127.0.0.1"));
 
 struct RawReply {
     int status = 0;
@@ -25,7 +25,7 @@ struct RawReply {
 RawReply exchange(quint16 port, const QByteArray& request, const QHostAddress& from = {}) {
     QTcpSocket socket;
     if (!from.isNull()) socket.bind(from, 0);
-    socket.connectToHost(kLoopback, port);
+    socket.connectToHost(kServerHost, port);
     QByteArray received;
     bool sent = false;
     QElapsedTimer limit;
@@ -61,11 +61,11 @@ protected:
         store = makeStore();
     }
 
-    std::unique_ptr<LanServer> makeServer(std::vector<LanPeerPolicy::Subnet> trusted = {{kLoopback, 8}}) {
+    std::unique_ptr<LanServer> makeServer(std::vector<LanPeerPolicy::Subnet> trusted = {{kServerHost, 8}}) {
         LanServer::Options options;
         options.port = 0;
-        options.bindAddress = kLoopback;
-        options.beaconRoutes = {{QHostAddress(QStringLiteral("127.0.0.2")), kLoopback}};
+        options.bindAddress = kServerHost;
+        options.beaconRoutes = {{QHostAddress(QStringLiteral("127.0.0.2")), kServerHost}};
         options.beaconInterval = std::chrono::hours(1);
         options.policy = LanPeerPolicy(std::move(trusted));
         auto server = std::make_unique<LanServer>(
@@ -76,12 +76,12 @@ protected:
     }
 
     LanRouter router() {
-        return LanRouter(store, LanPeerPolicy({{kLoopback, 8}}), [this] { return clock; });
+        return LanRouter(store, LanPeerPolicy({{kServerHost, 8}}), [this] { return clock; });
     }
 
     LanReply call(const QByteArray& method, const QByteArray& path, const QByteArray& body = {},
                   QList<std::pair<QString, QString>> query = {}) {
-        return router().route({method, path, std::move(query), kLoopback, body}, 7);
+        return router().route({method, path, std::move(query), kServerHost, body}, 7);
     }
 
     QByteArray saveBody(const SaleDocument& order, const char* finalized = nullptr) {
@@ -153,7 +153,7 @@ TEST_F(LanServerTest, RoutesAnswerTheProtocol) {
     EXPECT_EQ(call("POST", "/qj/orders/remove/O1", {}, {{"version", "4"}}).status, 409);
     EXPECT_EQ(call("POST", "/qj/orders/remove/O1", {}, {{"version", "1"}}).status, 200);
     EXPECT_FALSE(stored(QStringLiteral("O1")));
-    EXPECT_EQ(LanRouter(store, LanPeerPolicy({{kLoopback, 32}}))
+    EXPECT_EQ(LanRouter(store, LanPeerPolicy({{kServerHost, 32}}))
                   .route({"GET", "/qj/ping", {}, QHostAddress(QStringLiteral("127.0.0.2")), {}}, 7)
                   .status,
               403);
@@ -172,7 +172,7 @@ TEST_F(LanServerTest, FinalizingSaveTellsTheInvoiceCodes) {
 }
 
 TEST_F(LanServerTest, OverTheWireWithLimitsAndStrangers) {
-    auto server = makeServer({{kLoopback, 32}});
+    auto server = makeServer({{kServerHost, 32}});
     const quint16 port = server->port();
     ASSERT_NE(port, 0);
     EXPECT_EQ(exchange(port, "GET /qj/ping HTTP/1.0\r\n\r\n").status, 200);
@@ -202,7 +202,7 @@ TEST_F(LanServerTest, OverTheWireWithLimitsAndStrangers) {
 TEST_F(LanServerTest, RequestsWrittenInPiecesOnOneConnection) {
     auto server = makeServer();
     QTcpSocket socket;
-    socket.connectToHost(kLoopback, server->port());
+    socket.connectToHost(kServerHost, server->port());
     ASSERT_TRUE(socket.waitForConnected(5000));
     const auto settle = [] {
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -239,8 +239,8 @@ TEST_F(LanServerTest, RequestsWrittenInPiecesOnOneConnection) {
 TEST_F(LanServerTest, StopWhileBindingLeavesNothingListening) {
     LanServer::Options options;
     options.port = 0;
-    options.bindAddress = kLoopback;
-    options.policy = LanPeerPolicy({{kLoopback, 8}});
+    options.bindAddress = kServerHost;
+    options.policy = LanPeerPolicy({{kServerHost, 8}});
     LanServer server(
         store, []() -> QCoro::Task<std::int64_t> { co_return 7; }, options);
     auto first = server.start();
@@ -253,15 +253,15 @@ TEST_F(LanServerTest, StopWhileBindingLeavesNothingListening) {
 
 TEST_F(LanServerTest, BeaconGoesFromTheAnnouncedAddress) {
     QUdpSocket listener;
-    ASSERT_TRUE(listener.bind(kLoopback, 0));
+    ASSERT_TRUE(listener.bind(kServerHost, 0));
     LanServer::Options options;
     options.port = 0;
-    options.bindAddress = kLoopback;
+    options.bindAddress = kServerHost;
     options.beaconPort = listener.localPort();
-    options.beaconRoutes = {{QHostAddress(QStringLiteral("127.0.0.2")), kLoopback}};
+    options.beaconRoutes = {{QHostAddress(QStringLiteral("127.0.0.2")), kServerHost}};
     options.beaconInterval = std::chrono::hours(1);
     options.hostName = QStringLiteral("POS-1");
-    options.policy = LanPeerPolicy({{kLoopback, 8}});
+    options.policy = LanPeerPolicy({{kServerHost, 8}});
     LanServer server(
         store, []() -> QCoro::Task<std::int64_t> { co_return 7; }, options);
     run(finished(server.start()));

@@ -2,13 +2,12 @@
 
 #include "data/remote/v3/invoice_v3_dto.h"
 #include "domain/json.h"
+#include "support/test_values.h"
 
 namespace vyk {
 namespace {
 
-Decimal d(const char* text) {
-    return Decimal::parse(std::string_view(text));
-}
+using vyk::test::dec;
 
 DateTime local(int y, int mo, int day, int h = 0, int mi = 0, int s = 0) {
     return *DateTime::local(y, mo, day, h, mi, s);
@@ -29,25 +28,25 @@ SaleLine coffee() {
     line.baseUnitId = "U1";
     line.productUnitId = "";
     line.baseUnitName = "Ly";
-    line.quantity = d("2");
-    line.baseQuantity = d("2");
-    line.issueQuantity = d("1.5");
-    line.receiveQuantity = d("9");
-    line.productPrice = d("30000");
-    line.price = d("27000");
-    line.wholesalePrice = d("12000.5");
-    line.reductionPrice = d("3000");
-    line.reductionPercent = d("10");
-    line.reductionAmount = d("6000");
-    line.amount = d("54000");
-    line.productAmount = d("60000");
-    line.wholesaleAmount = d("24001");
-    line.receiveAmount = d("54000");
-    line.profitAmount = d("29999");
-    line.taxPercent = d("8");
-    line.taxAmount = d("4320");
-    line.includeTaxAmount = d("58320");
-    line.printedQuantity = d("2");
+    line.quantity = dec("2");
+    line.baseQuantity = dec("2");
+    line.issueQuantity = dec("1.5");
+    line.receiveQuantity = dec("9");
+    line.productPrice = dec("30000");
+    line.price = dec("27000");
+    line.wholesalePrice = dec("12000.5");
+    line.reductionPrice = dec("3000");
+    line.reductionPercent = dec("10");
+    line.reductionAmount = dec("6000");
+    line.amount = dec("54000");
+    line.productAmount = dec("60000");
+    line.wholesaleAmount = dec("24001");
+    line.receiveAmount = dec("54000");
+    line.profitAmount = dec("29999");
+    line.taxPercent = dec("8");
+    line.taxAmount = dec("4320");
+    line.includeTaxAmount = dec("58320");
+    line.printedQuantity = dec("2");
     line.description = "ít đường";
     line.customFields.insert("F1", "x");
     return line;
@@ -67,21 +66,21 @@ SaleDocument invoice() {
     doc.areaName = "Tầng 1";
     doc.tableName = "Bàn 5";
     doc.details = {coffee()};
-    doc.quantity = d("2");
-    doc.productAmount = d("60000");
-    doc.wholesaleAmount = d("24001");
-    doc.productReductionAmount = d("6000");
-    doc.totalAmount = d("54000");
-    doc.preTaxAmount = d("54000");
-    doc.taxAmount = d("4320");
-    doc.amount = d("58320");
-    doc.profitAmount = d("29999");
-    doc.payAmount = d("58320");
-    doc.receiveAmount = d("58320");
-    doc.cashAmount = d("8320");
-    doc.paymentByCash = d("10000");
-    doc.changeAmount = d("1680");
-    doc.paymentByPrepaid = d("50000");
+    doc.quantity = dec("2");
+    doc.productAmount = dec("60000");
+    doc.wholesaleAmount = dec("24001");
+    doc.productReductionAmount = dec("6000");
+    doc.totalAmount = dec("54000");
+    doc.preTaxAmount = dec("54000");
+    doc.taxAmount = dec("4320");
+    doc.amount = dec("58320");
+    doc.profitAmount = dec("29999");
+    doc.payAmount = dec("58320");
+    doc.receiveAmount = dec("58320");
+    doc.cashAmount = dec("8320");
+    doc.paymentByCash = dec("10000");
+    doc.changeAmount = dec("1680");
+    doc.paymentByPrepaid = dec("50000");
     doc.cardId = "CARD1";
     doc.cardCode = "PP-0001";
     doc.loyaltyPoints = 5;
@@ -92,8 +91,8 @@ SaleDocument invoice() {
     doc.invoiceFullName = "Nguyễn Thu Ngân";
     doc.updDttm = local(2024, 3, 5, 8, 9, 10);
     doc.invoiceNote = "giao nhanh";
-    doc.paymentByZaloPay = d("7");
-    doc.depositApplied = d("8");
+    doc.paymentByZaloPay = dec("7");
+    doc.depositApplied = dec("8");
     doc.sessionId = "SES1";
     return doc;
 }
@@ -176,7 +175,7 @@ TEST(InvoiceV3DtoTest, GoldenOrderBody) {
     SaleDocument doc = invoice();
     doc.code = "DH.240305.3.00002";
     doc.dispStatus = "0";
-    doc.paymentByBank = d("1234.5");
+    doc.paymentByBank = dec("1234.5");
     doc.cardHolderName = "Lan";
     const DateTime now = local(2024, 3, 5, 12, 0, 0);
     const Json body = OrderV3Body::toJson(kIdentity, doc, [&] { return now; });

@@ -11,7 +11,7 @@ namespace {
 using test::awaitTask;
 using test::FakeReply;
 
-DateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+DateTime localAt(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return *DateTime::local(y, mo, d, h, mi, s);
 }
 
@@ -29,8 +29,8 @@ protected:
 TEST_F(MasterDataGatewayV3Test, ProductPageBodyAroundTheEpoch) {
     auto g = gateway();
     service.route("POST", "/api/product/search", FakeReply::json(j(R"({"data":[]})")));
-    awaitTask(g.getProductsByUpdateDate(identity(), local(2000, 1, 1), 0));
-    awaitTask(g.getProductsByUpdateDate(identity(), local(2000, 1, 1, 0, 0, 1), 1));
+    awaitTask(g.getProductsByUpdateDate(identity(), localAt(2000, 1, 1), 0));
+    awaitTask(g.getProductsByUpdateDate(identity(), localAt(2000, 1, 1, 0, 0, 1), 1));
     awaitTask(g.getProductsByUpdateDate(identity(), std::nullopt, 0));
     const auto sent = bodies("POST", "/api/product/search");
     ASSERT_EQ(sent.size(), 3);
@@ -58,7 +58,7 @@ TEST_F(MasterDataGatewayV3Test, AFullPageKeepsTheStoresOwnRows) {
     EXPECT_EQ(page->products.size(), 497u);
     EXPECT_EQ(page->fetched, 500);
     EXPECT_EQ(page->total, -1);
-    EXPECT_EQ(page->serverTime, local(2024, 3, 6, 0, 30, 0));
+    EXPECT_EQ(page->serverTime, localAt(2024, 3, 6, 0, 30, 0));
 
     service.enqueue("POST", "/api/product/search", FakeReply::json(j(R"({"data":[],"count":"12"})")));
     EXPECT_TRUE(awaitTask(g.getProductsByUpdateDate(identity(), std::nullopt, 0)).errorAs<v3::V3ReplyFormatError>());

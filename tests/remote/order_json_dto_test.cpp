@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "domain/json.h"
+#include "support/test_values.h"
 
 using vyk::DateTime;
 using vyk::Decimal;
@@ -21,9 +22,7 @@ namespace json = vyk::json;
 
 namespace {
 
-Decimal dec(const char* text) {
-    return Decimal::parse(std::string_view(text));
-}
+using vyk::test::dec;
 
 DateTime local(int y, int mo, int d, int h, int mi, int s, int ms = 0, int us = 0) {
     return *DateTime::local(y, mo, d, h, mi, s, ms, us);

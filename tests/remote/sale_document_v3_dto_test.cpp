@@ -2,6 +2,7 @@
 
 #include "data/remote/v3/sale_document_v3_dto.h"
 #include "domain/json.h"
+#include "support/test_values.h"
 
 namespace vyk {
 namespace {
@@ -12,9 +13,7 @@ Json j(const char* text) {
     return value.value_or(Json());
 }
 
-Decimal d(const char* text) {
-    return Decimal::parse(std::string_view(text));
-}
+using vyk::test::dec;
 
 TEST(SaleDocumentV3DtoTest, ReadsAnInvoiceRow) {
     const SaleDocument doc = SaleDocumentV3Dto::invoiceOf(j(R"({
@@ -37,8 +36,8 @@ TEST(SaleDocumentV3DtoTest, ReadsAnInvoiceRow) {
     EXPECT_EQ(doc.customerCategoryId, QString());
     EXPECT_EQ(doc.customerName, QStringLiteral("Chị Lan"));
     EXPECT_FALSE(doc.customerCode);
-    EXPECT_EQ(doc.amount, d("58320"));
-    EXPECT_EQ(doc.payAmount, d("58320.5"));
+    EXPECT_EQ(doc.amount, dec("58320"));
+    EXPECT_EQ(doc.payAmount, dec("58320.5"));
     EXPECT_EQ(doc.reductionPercent, Decimal());
     EXPECT_EQ(doc.loyaltyPoints, 12);
     EXPECT_EQ(doc.paymentStatus, QStringLiteral("0"));
@@ -90,7 +89,7 @@ TEST(SaleDocumentV3DtoTest, ReadsAnOrderRowWithoutLines) {
     EXPECT_EQ(order.remoteId, QStringLiteral("5"));
     EXPECT_EQ(order.code, QStringLiteral("DH.1"));
     EXPECT_EQ(order.tableName, QStringLiteral("T2"));
-    EXPECT_EQ(order.amount, d("150000"));
+    EXPECT_EQ(order.amount, dec("150000"));
     EXPECT_EQ(order.updUser, QStringLiteral("bob"));
     EXPECT_EQ(order.updDttm, DateTime::local(2024, 3, 5, 18, 0, 0));
     EXPECT_EQ(order.paymentType, QStringLiteral("1"));
@@ -113,8 +112,8 @@ TEST(SaleDocumentV3DtoTest, ReadsALineRow) {
     EXPECT_EQ(line.productType, QStringLiteral("1"));
     EXPECT_EQ(line.unitName, QStringLiteral("Ly"));
     EXPECT_EQ(line.baseUnitId, QStringLiteral("4"));
-    EXPECT_EQ(line.quantity, d("2"));
-    EXPECT_EQ(line.issueQuantity, d("1.5"));
+    EXPECT_EQ(line.quantity, dec("2"));
+    EXPECT_EQ(line.issueQuantity, dec("1.5"));
     EXPECT_FALSE(line.description);
     EXPECT_EQ(line.productBalanceOption, QStringLiteral("size:L"));
     EXPECT_EQ(line.dispStatus, QStringLiteral("1"));

@@ -14,7 +14,7 @@ using test::awaitTask;
 using test::FakeReply;
 using test::FakeWebService;
 
-Json j(const char* text) {
+Json wireJson(const char* text) {
     auto value = json::parse(std::string_view(text));
     EXPECT_TRUE(value) << text;
     return value.value_or(Json());
@@ -39,69 +39,69 @@ TEST(V3ReadersTest, TextReaders) {
         {"12345678901234567", "12345678901234567", "12345678901234567"},
     };
     for (const auto& c : cases) {
-        const Json value = j(c.json);
+        const Json value = wireJson(c.json);
         EXPECT_EQ(str(value), QString::fromUtf8(c.str)) << c.json;
         EXPECT_EQ(optStr(value), c.optStr ? std::optional<QString>(QString::fromUtf8(*c.optStr)) : std::nullopt)
             << c.json;
     }
-    EXPECT_EQ(id(j("\" 42 \"")), QStringLiteral("42"));
-    EXPECT_EQ(id(j("7")), QStringLiteral("7"));
-    EXPECT_EQ(strOr(j("\" \""), "0"), QStringLiteral("0"));
-    EXPECT_EQ(strOr(j("\" 2 \""), "0"), QStringLiteral("2"));
-    EXPECT_EQ(optStrList(j(R"({"feature_groups":[" pos ", null, "", 3]})")), (QStringList{"pos", "3"}));
-    EXPECT_FALSE(optStrList(j(R"({"feature_groups":"pos"})")));
-    EXPECT_FALSE(optStrList(j("{}")));
+    EXPECT_EQ(id(wireJson("\" 42 \"")), QStringLiteral("42"));
+    EXPECT_EQ(id(wireJson("7")), QStringLiteral("7"));
+    EXPECT_EQ(strOr(wireJson("\" \""), "0"), QStringLiteral("0"));
+    EXPECT_EQ(strOr(wireJson("\" 2 \""), "0"), QStringLiteral("2"));
+    EXPECT_EQ(optStrList(wireJson(R"({"feature_groups":[" pos ", null, "", 3]})")), (QStringList{"pos", "3"}));
+    EXPECT_FALSE(optStrList(wireJson(R"({"feature_groups":"pos"})")));
+    EXPECT_FALSE(optStrList(wireJson("{}")));
 }
 
 TEST(V3ReadersTest, FlagsDatesNumbers) {
-    for (const char* yes : {"true", "1", "\"1\"", "\" 1 \""}) EXPECT_TRUE(flag(j(yes))) << yes;
-    for (const char* no : {"\"true\"", "0", "null", "1.0", "false", "\"yes\""}) EXPECT_FALSE(flag(j(no))) << no;
+    for (const char* yes : {"true", "1", "\"1\"", "\" 1 \""}) EXPECT_TRUE(flag(wireJson(yes))) << yes;
+    for (const char* no : {"\"true\"", "0", "null", "1.0", "false", "\"yes\""}) EXPECT_FALSE(flag(wireJson(no))) << no;
 
-    EXPECT_EQ(dateOf(j("\"2024-03-05 08:09:10\"")), local(2024, 3, 5, 8, 9, 10));
-    EXPECT_EQ(dateOf(j("\"2024-03-05T08:09:10Z\"")), DateTime::utc(2024, 3, 5, 8, 9, 10));
-    EXPECT_FALSE(dateOf(j("\"\"")));
-    EXPECT_FALSE(dateOf(j("\"yesterday\"")));
-    EXPECT_FALSE(dateOf(j("null")));
+    EXPECT_EQ(dateOf(wireJson("\"2024-03-05 08:09:10\"")), local(2024, 3, 5, 8, 9, 10));
+    EXPECT_EQ(dateOf(wireJson("\"2024-03-05T08:09:10Z\"")), DateTime::utc(2024, 3, 5, 8, 9, 10));
+    EXPECT_FALSE(dateOf(wireJson("\"\"")));
+    EXPECT_FALSE(dateOf(wireJson("\"yesterday\"")));
+    EXPECT_FALSE(dateOf(wireJson("null")));
 
-    EXPECT_EQ(dec(j("\"12.50\"")), Decimal::parse(std::string_view("12.5")));
-    EXPECT_EQ(dec(j("3")), Decimal(3));
-    EXPECT_EQ(dec(j("\"abc\"")), Decimal());
-    EXPECT_EQ(dec(j("null")), Decimal());
-    EXPECT_EQ(wholeNumber(j("12")), 12);
-    EXPECT_EQ(wholeNumber(j("12.5")), 0);
-    EXPECT_EQ(wholeNumber(j("\"7\"")), 7);
+    EXPECT_EQ(v3::dec(wireJson("\"12.50\"")), Decimal::parse(std::string_view("12.5")));
+    EXPECT_EQ(v3::dec(wireJson("3")), Decimal(3));
+    EXPECT_EQ(v3::dec(wireJson("\"abc\"")), Decimal());
+    EXPECT_EQ(v3::dec(wireJson("null")), Decimal());
+    EXPECT_EQ(wholeNumber(wireJson("12")), 12);
+    EXPECT_EQ(wholeNumber(wireJson("12.5")), 0);
+    EXPECT_EQ(wholeNumber(wireJson("\"7\"")), 7);
 
     EXPECT_EQ(dt(local(2024, 3, 5, 8, 9, 10)), QStringLiteral("2024-03-05 08:09:10"));
     EXPECT_EQ(dt(local(2025, 1, 1, 0, 0, 5)), QStringLiteral("2025-01-01 00:00:05"));
 }
 
 TEST(V3ReadersTest, PickTakesTheFirstPresentValue) {
-    const Json row = j(R"({"store_id":null,"storeId":7,"name":"","alias":"x"})");
+    const Json row = wireJson(R"({"store_id":null,"storeId":7,"name":"","alias":"x"})");
     EXPECT_EQ(pick(row, {"store_id", "storeId"}), Json(7));
     EXPECT_EQ(id(pick(row, {"store_id", "storeId"})), QStringLiteral("7"));
     EXPECT_EQ(pick(row, {"name", "alias"}), Json(""));  // a present empty text counts
     EXPECT_TRUE(pick(row, {"missing"}).is_null());
-    EXPECT_TRUE(pick(j("[1]"), {"a"}).is_null());
+    EXPECT_TRUE(pick(wireJson("[1]"), {"a"}).is_null());
 }
 
 TEST(V3ReadersTest, Envelopes) {
-    EXPECT_EQ(dataList(j(R"({"success":true,"data":[{"a":1},{"a":2}]})")).size(), 2u);
-    EXPECT_EQ(dataList(j(R"({"data":null,"x":1})")).size(), 0u);
-    EXPECT_EQ(dataList(j(R"({"data":{"a":1}})")).size(), 0u);
-    EXPECT_EQ(dataList(j("null")).size(), 0u);
-    EXPECT_THROW(dataList(j(R"({"data":[1]})")), V3ReplyFormatError);
-    EXPECT_THROW(dataList(j(R"([{"a":1}])")), V3ReplyFormatError);
-    EXPECT_THROW(dataList(j("\"text\"")), V3ReplyFormatError);
+    EXPECT_EQ(dataList(wireJson(R"({"success":true,"data":[{"a":1},{"a":2}]})")).size(), 2u);
+    EXPECT_EQ(dataList(wireJson(R"({"data":null,"x":1})")).size(), 0u);
+    EXPECT_EQ(dataList(wireJson(R"({"data":{"a":1}})")).size(), 0u);
+    EXPECT_EQ(dataList(wireJson("null")).size(), 0u);
+    EXPECT_THROW(dataList(wireJson(R"({"data":[1]})")), V3ReplyFormatError);
+    EXPECT_THROW(dataList(wireJson(R"([{"a":1}])")), V3ReplyFormatError);
+    EXPECT_THROW(dataList(wireJson("\"text\"")), V3ReplyFormatError);
 
-    EXPECT_EQ(dataMap(j(R"({"data":{"a":1}})")), j(R"({"a":1})"));
-    EXPECT_EQ(dataMap(j(R"({"data":[1],"b":2})")), j(R"({"data":[1],"b":2})"));
-    EXPECT_EQ(dataMap(j("null")), Json::object());
-    EXPECT_THROW(dataMap(j("[1]")), V3ReplyFormatError);
+    EXPECT_EQ(dataMap(wireJson(R"({"data":{"a":1}})")), wireJson(R"({"a":1})"));
+    EXPECT_EQ(dataMap(wireJson(R"({"data":[1],"b":2})")), wireJson(R"({"data":[1],"b":2})"));
+    EXPECT_EQ(dataMap(wireJson("null")), Json::object());
+    EXPECT_THROW(dataMap(wireJson("[1]")), V3ReplyFormatError);
 }
 
 TEST(V3WireTest, SearchBody) {
     PosIdentity identity{"A1", "ACC", "L9", "POS-1"};
-    Json extra = j(R"({"user":{"equal":"override"},"status":{"in":["1","4"]}})");
+    Json extra = wireJson(R"({"user":{"equal":"override"},"status":{"in":["1","4"]}})");
     const Json body = searchBody(identity, " C7 ", "invoice_date", local(2024, 3, 1), 2, " milk ",
                                  local(2024, 3, 31, 23, 59, 59), " bob ", extra);
     EXPECT_EQ(

@@ -34,7 +34,6 @@
 namespace vyk::test {
 namespace {
 
-const QString kRestaurantId = QStringLiteral("2024120500010000002");
 
 class DemoStoreLegacyPullTest : public ::testing::Test, protected DemoPull {
 protected:
@@ -57,13 +56,13 @@ protected:
             std::make_shared<BasicAuthStrategy>(result.value->accountNo, result.value->userName, sign.password));
         const auto locations = awaitTask(gateway.getLocations(result.value->accountId, result.value->userId)).value;
         EXPECT_TRUE(locations && locations->size() == 2u);
-        const auto stores = awaitTask(gateway.getStores(result.value->accountId, kRestaurantId)).value;
+        const auto stores = awaitTask(gateway.getStores(result.value->accountId, DemoStore::kRestaurantId)).value;
         EXPECT_TRUE(stores && !stores->empty());
-        const auto detail = awaitTask(gateway.getLocationDetail(kRestaurantId)).value;
+        const auto detail = awaitTask(gateway.getLocationDetail(DemoStore::kRestaurantId)).value;
         EXPECT_TRUE(detail && *detail && (*detail)->locationName == QStringLiteral("Quán Phở Sài Gòn"));
         return PosIdentity{.accountId = result.value->accountId,
                            .accountNo = result.value->accountNo,
-                           .locationId = kRestaurantId,
+                           .locationId = DemoStore::kRestaurantId,
                            .deviceName = QStringLiteral("Quầy 1")};
     }
 
@@ -89,7 +88,7 @@ TEST_F(DemoStoreLegacyPullTest, SignInRegisterPullAndUseTheLegacyOnlyFeatures) {
 
     // A blank catalogue reply on a full pull reports no count: nothing is swept.
     const QString byDate = QStringLiteral("/ZaReva/rest/dravel/main/accounts/") + identity.accountId +
-                           QStringLiteral("/locations/") + kRestaurantId + QStringLiteral("/products/byDate");
+                           QStringLiteral("/locations/") + DemoStore::kRestaurantId + QStringLiteral("/products/byDate");
     expectABlankCatalogueSweepsNothing(service, byDate, *sync, products);
 
     // A sale of the pulled catalogue reaches the service.

@@ -19,7 +19,6 @@
 namespace vyk::test {
 namespace {
 
-const QString kRestaurantId = QStringLiteral("2024120500010000002");
 
 class DemoStoreModernPullTest : public ModernGatewayTest, protected DemoPull {
 protected:
@@ -38,13 +37,13 @@ protected:
         if (!result.value) return {};
         const auto locations = awaitTask(auth.getLocations(result.value->accountId, result.value->userId)).value;
         EXPECT_TRUE(locations && locations->size() == 2u);
-        const auto stores = awaitTask(auth.getStores(result.value->accountId, kRestaurantId)).value;
+        const auto stores = awaitTask(auth.getStores(result.value->accountId, DemoStore::kRestaurantId)).value;
         EXPECT_TRUE(stores && !stores->empty());
-        const auto detail = awaitTask(auth.getLocationDetail(kRestaurantId)).value;
+        const auto detail = awaitTask(auth.getLocationDetail(DemoStore::kRestaurantId)).value;
         EXPECT_TRUE(detail && *detail && (*detail)->locationName == QStringLiteral("Quán Phở Sài Gòn"));
         return PosIdentity{.accountId = result.value->accountId,
                            .accountNo = result.value->accountNo,
-                           .locationId = kRestaurantId,
+                           .locationId = DemoStore::kRestaurantId,
                            .deviceName = QStringLiteral("Quầy 1")};
     }
 
@@ -68,7 +67,7 @@ TEST_F(DemoStoreModernPullTest, SignInRegisterAndPullTheRestaurantThenABlankRepl
 
     // A blank catalogue reply on a full pull reports no count: nothing is swept.
     const QString byDate = QStringLiteral("/modern/main/accounts/") + identity.accountId +
-                           QStringLiteral("/locations/") + kRestaurantId + QStringLiteral("/products/byDate");
+                           QStringLiteral("/locations/") + DemoStore::kRestaurantId + QStringLiteral("/products/byDate");
     expectABlankCatalogueSweepsNothing(service, byDate, *sync, products);
 
     // A sale of the pulled catalogue reaches the service.

@@ -27,7 +27,6 @@
 namespace vyk {
 namespace {
 
-const QString kTag = QStringLiteral("counter");
 
 /// "account|user|store" of a session with a store, else "".
 QString permissionKeyOf(const std::optional<Session>& session) {
@@ -89,7 +88,7 @@ const AsyncCell<std::optional<CounterPermissionSet>> myCounterPermissionsProvide
         try {
             set = co_await gateway->myPermissions(locationId);
         } catch (...) {
-            log::warn(kTag, QStringLiteral("my-permissions load failed"), exceptionText(std::current_exception()));
+            log::warn(log::tag::counter, QStringLiteral("my-permissions load failed"), exceptionText(std::current_exception()));
         }
         co_return set;
     });
@@ -220,7 +219,7 @@ QCoro::Task<std::optional<bool>> readSwitch(ProviderContainer* container, std::w
         const SystemParams params = co_await gateway->getSystemParams(identity);
         co_return params.posPinUnlock;
     } catch (...) {
-        log::warn(kTag, QStringLiteral("counter switch read failed"), exceptionText(std::current_exception()));
+        log::warn(log::tag::counter, QStringLiteral("counter switch read failed"), exceptionText(std::current_exception()));
     }
     if (!alive.lock()) co_return std::nullopt;
     try {
@@ -228,7 +227,7 @@ QCoro::Task<std::optional<bool>> readSwitch(ProviderContainer* container, std::w
                                 ->getJsonSetting(QStringLiteral("systemParams.cache.") + identity.locationId);
         if (cached) co_return SystemParams::fromJson(*cached).posPinUnlock;
     } catch (...) {
-        log::warn(kTag, QStringLiteral("counter switch cache read failed"), exceptionText(std::current_exception()));
+        log::warn(log::tag::counter, QStringLiteral("counter switch cache read failed"), exceptionText(std::current_exception()));
     }
     co_return std::nullopt;
 }
@@ -239,7 +238,7 @@ QCoro::Task<void> makeOperator(ProviderContainer* container, std::weak_ptr<void>
         try {
             reply = co_await gateway->myPermissions(session.locationId);
         } catch (...) {
-            log::warn(kTag, QStringLiteral("my-permissions at login failed"), exceptionText(std::current_exception()));
+            log::warn(log::tag::counter, QStringLiteral("my-permissions at login failed"), exceptionText(std::current_exception()));
         }
     }
     if (!alive.lock()) co_return;

@@ -23,7 +23,6 @@ namespace texts = restaurant_texts;
 namespace {
 
 const QString kSale = QStringLiteral("sale");
-const QString kLan = QStringLiteral("lan");
 
 bool isOpen(const SaleDocument& order) {
     return order.dispStatus == QStringLiteral("OPEN");
@@ -316,7 +315,7 @@ QCoro::Task<void> RestaurantScreenState::selectTable(DiningTable table, QString 
     try {
         order = co_await controller->loadOrCreate(table, areaName);
     } catch (const LanServerUnreachable& error) {
-        log::warn(kLan, QStringLiteral("open table: LAN server unreachable"), error.causeText());
+        log::warn(log::tag::lan, QStringLiteral("open table: LAN server unreachable"), error.causeText());
         if (*alive) _host.toast(texts::lanUnreachable(error.host()));
         co_return;
     }
@@ -329,7 +328,7 @@ QCoro::Task<void> RestaurantScreenState::selectTable(DiningTable table, QString 
         try {
             order = co_await controller->save(order);
         } catch (const LanServerUnreachable& error) {
-            log::warn(kLan, QStringLiteral("new table order: LAN server unreachable"), error.causeText());
+            log::warn(log::tag::lan, QStringLiteral("new table order: LAN server unreachable"), error.causeText());
             if (*alive) _host.toast(texts::lanUnreachable(error.host()));
             co_return;
         } catch (const OrderConflict& refused) {

@@ -9,12 +9,6 @@
 #include "domain/log.h"
 
 namespace vyk {
-namespace {
-
-const QString kTag = QStringLiteral("counter");
-
-}  // namespace
-
 CounterDeviceKeeper::CounterDeviceKeeper(Surroundings surroundings, std::chrono::milliseconds pullInterval,
                                          QObject* parent)
     : QObject(parent),
@@ -44,9 +38,9 @@ QCoro::Task<void> CounterDeviceKeeper::pullNow() {
     try {
         co_await pull();
     } catch (const CounterOffline&) {
-        log::info(kTag, QStringLiteral("staff bundle pull: offline"));
+        log::info(log::tag::counter, QStringLiteral("staff bundle pull: offline"));
     } catch (...) {
-        log::warn(kTag, QStringLiteral("staff bundle pull failed"), exceptionText(std::current_exception()));
+        log::warn(log::tag::counter, QStringLiteral("staff bundle pull failed"), exceptionText(std::current_exception()));
     }
 }
 
@@ -57,7 +51,7 @@ void CounterDeviceKeeper::onParams(const CounterParamsView& params) {
     if (!params.loaded || !params.fromServer) return;
     if (params.posPinUnlock && _surroundings.rolePermFeature()) return;
     if (_surroundings.deviceSessionRestored()) {
-        log::info(kTag, QStringLiteral("counter switch off on restored device session — back to login"));
+        log::info(log::tag::counter, QStringLiteral("counter switch off on restored device session — back to login"));
         startGuarded(backToLogin());
         return;
     }
@@ -69,7 +63,7 @@ void CounterDeviceKeeper::onParams(const CounterParamsView& params) {
 
 void CounterDeviceKeeper::onRejected(bool rejected) {
     if (!rejected || !_surroundings.deviceSessionActive()) return;
-    log::warn(kTag, QStringLiteral("device session rejected — back to login"));
+    log::warn(log::tag::counter, QStringLiteral("device session rejected — back to login"));
     startGuarded(backToLogin());
 }
 
@@ -104,9 +98,9 @@ QCoro::Task<void> CounterDeviceKeeper::clearStore(QString accountId, QString loc
     auto clear = _surroundings.clearDeviceSession;
     try {
         co_await clear(accountId, locationId);
-        log::info(kTag, QStringLiteral("device session cleared location=") + locationId);
+        log::info(log::tag::counter, QStringLiteral("device session cleared location=") + locationId);
     } catch (...) {
-        log::warn(kTag, QStringLiteral("device session clear failed"), exceptionText(std::current_exception()));
+        log::warn(log::tag::counter, QStringLiteral("device session clear failed"), exceptionText(std::current_exception()));
     }
 }
 

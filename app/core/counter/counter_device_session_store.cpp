@@ -13,7 +13,6 @@
 namespace vyk {
 namespace {
 
-const QString kTag = QStringLiteral("counter");
 
 QString storeName(const QString& accountId, const QString& locationId) {
     return accountId + u'.' + locationId;
@@ -30,7 +29,7 @@ QCoro::Task<T> logged(std::function<QCoro::Task<T>()> operation) {
             co_return result;
         }
     } catch (...) {
-        log::warn(kTag, QStringLiteral("secure store op failed"), exceptionText(std::current_exception()));
+        log::warn(log::tag::counter, QStringLiteral("secure store op failed"), exceptionText(std::current_exception()));
         throw;
     }
 }
@@ -49,7 +48,7 @@ QCoro::Task<std::optional<CounterDeviceSnapshot>> loadNow(std::shared_ptr<Counte
     if (!value || value->isEmpty()) co_return std::nullopt;
     const auto parsed = json::parse(*value);
     if (!parsed) {
-        log::warn(kTag, QStringLiteral("stored device session unreadable"));
+        log::warn(log::tag::counter, QStringLiteral("stored device session unreadable"));
         co_return std::nullopt;
     }
     co_return CounterDeviceSnapshot::fromJson(*parsed);

@@ -20,7 +20,6 @@
 namespace vyk {
 namespace {
 
-const QString kTag = QStringLiteral("counter");
 constexpr int kReportsPerFlush = 20;
 
 bool sameStore(const std::optional<Session>& a, const Session& b) {
@@ -73,7 +72,7 @@ QCoro::Task<std::optional<CounterStaffBundle>> CounterOfflineDesk::loadBundle() 
     try {
         bundle = co_await bundles->load(session->accountId, session->locationId);
     } catch (...) {
-        log::warn(kTag, QStringLiteral("staff bundle read failed"), exceptionText(std::current_exception()));
+        log::warn(log::tag::counter, QStringLiteral("staff bundle read failed"), exceptionText(std::current_exception()));
     }
     co_return bundle;
 }
@@ -89,7 +88,7 @@ QCoro::Task<std::optional<CounterStaffBundle>> CounterOfflineDesk::refreshBundle
     if (!sameStore(storeSession(), *session)) co_return std::nullopt;
     auto bundles = _bundles;
     co_await bundles->save(session->accountId, session->locationId, bundle.raw);
-    log::info(kTag, QStringLiteral("staff bundle saved staff=%1 until=%2")
+    log::info(log::tag::counter, QStringLiteral("staff bundle saved staff=%1 until=%2")
                         .arg(bundle.staff.size())
                         .arg(bundle.expiresAt.toIso8601()));
     if (const auto now = storeSession(); now && sameStore(now, *session)) refreshOperator(bundle, *now);
@@ -104,12 +103,12 @@ void CounterOfflineDesk::refreshOperator(const CounterStaffBundle& bundle, const
     if (entry == bundle.staff.end()) {
         // The signed-in user stays at the counter even when the bundle lacks them.
         if (current->userId == session.userId) return;
-        log::info(kTag, QStringLiteral("operator %1 not in staff bundle — back to counter lock").arg(current->userId));
+        log::info(log::tag::counter, QStringLiteral("operator %1 not in staff bundle — back to counter lock").arg(current->userId));
         _surroundings.setOperator(std::nullopt);
         return;
     }
     if (entry->roleNames == current->roleNames && entry->keys == current->keys) return;
-    log::info(kTag, QStringLiteral("operator %1 permissions refreshed from staff bundle").arg(current->userId));
+    log::info(log::tag::counter, QStringLiteral("operator %1 permissions refreshed from staff bundle").arg(current->userId));
     _surroundings.setOperator(
         CounterOperator{current->userId, current->userName, current->fullName, entry->roleNames, entry->keys});
 }
@@ -120,7 +119,7 @@ QCoro::Task<std::optional<CounterStaffBundle>> CounterOfflineDesk::sync() {
     try {
         bundle = co_await refreshBundle();
     } catch (const CounterRequestFailed& error) {
-        log::warn(kTag, QStringLiteral("staff bundle rejected"), QString::fromUtf8(error.what()));
+        log::warn(log::tag::counter, QStringLiteral("staff bundle rejected"), QString::fromUtf8(error.what()));
     }
     co_await flushReports();
     co_return bundle;
@@ -134,7 +133,7 @@ OfflineLockoutState CounterOfflineDesk::readLockout(db::PosDatabase& database, c
         if (!parsed || !parsed->is_object()) throw std::runtime_error("stored lockout is not a JSON object");
         return OfflineLockoutState::fromJson(*parsed);
     } catch (...) {
-        log::warn(kTag, QStringLiteral("lockout read failed"), exceptionText(std::current_exception()));
+        log::warn(log::tag::counter, QStringLiteral("lockout read failed"), exceptionText(std::current_exception()));
         return {};
     }
 }
@@ -151,7 +150,7 @@ OfflineLockoutState CounterOfflineDesk::change(
             return after;
         });
     } catch (...) {
-        log::warn(kTag, QStringLiteral("lockout op failed"), exceptionText(std::current_exception()));
+        log::warn(log::tag::counter, QStringLiteral("lockout op failed"), exceptionText(std::current_exception()));
         throw;
     }
 }
@@ -244,15 +243,15 @@ QCoro::Task<void> CounterOfflineDesk::flushOnce(Session session, std::shared_ptr
         if (!report) co_return;
         try {
             const int accepted = co_await gateway->offlineReport(report->events, locationId, serial, report->reportId);
-            log::info(kTag, QStringLiteral("offline report %1 sent events=%2 accepted=%3")
+            log::info(log::tag::counter, QStringLiteral("offline report %1 sent events=%2 accepted=%3")
                                 .arg(report->reportId)
                                 .arg(report->events.size())
                                 .arg(accepted));
         } catch (const CounterOffline&) {
-            log::info(kTag, QStringLiteral("offline report kept: offline"));
+            log::info(log::tag::counter, QStringLiteral("offline report kept: offline"));
             co_return;
         } catch (const CounterRequestFailed& error) {
-            log::warn(kTag, QStringLiteral("offline report rejected"), QString::fromUtf8(error.what()));
+            log::warn(log::tag::counter, QStringLiteral("offline report rejected"), QString::fromUtf8(error.what()));
             co_return;
         }
         const QString id = report->reportId;

@@ -20,9 +20,8 @@ namespace vyk {
 namespace {
 
 const QString kIndexName = QStringLiteral("index.json");
-const QString kTag = QStringLiteral("images");
 
-using IndexJson = nlohmann::json;
+using IndexDocument = nlohmann::json;
 
 /// "<product id>_<12 lower-case hex digits>.jpg", as fileNameFor makes them.
 bool isOwnFileName(const QString& name, const QString& productId) {
@@ -92,7 +91,7 @@ std::shared_ptr<ProductImageFileStore> ProductImageFileStore::open(const QString
 std::shared_ptr<ProductImageFileStore> ProductImageFileStore::openAccount(const QString& root,
                                                                           const QString& accountId) {
     if (!isPlainName(accountId)) {
-        log::warn(kTag, QStringLiteral("account id is not a plain folder name; no picture cache"));
+        log::warn(log::tag::images, QStringLiteral("account id is not a plain folder name; no picture cache"));
         return nullptr;
     }
     return open(QDir(root).filePath(accountId));
@@ -119,7 +118,7 @@ void ProductImageFileStore::readIndex() {
         }
         if (content.known) _known = *content.known;
     } catch (const std::exception& error) {
-        log::warn(kTag, QStringLiteral("product image index unreadable"), QString::fromUtf8(error.what()));
+        log::warn(log::tag::images, QStringLiteral("product image index unreadable"), QString::fromUtf8(error.what()));
         _entries.clear();
         _totalBytes = 0;
         _known.reset();
@@ -177,27 +176,27 @@ void ProductImageFileStore::flush() {
     // A sorted document: adding a member to the insertion-ordered one looks
     // through every member before it, which on 50 000 pictures takes seconds.
     // The reader gives entries back in product id order either way.
-    IndexJson items = IndexJson::object();
+    IndexDocument items = IndexDocument::object();
     for (auto entry = _entries.cbegin(); entry != _entries.cend(); ++entry) {
-        IndexJson item = IndexJson::object();
+        IndexDocument item = IndexDocument::object();
         item["v"] = entry->v.toStdString();
         item["f"] = entry->f.toStdString();
         item["b"] = entry->b;
         items[entry.key().toStdString()] = std::move(item);
     }
-    IndexJson document = IndexJson::object();
+    IndexDocument document = IndexDocument::object();
     document["items"] = std::move(items);
     if (_known) {
-        IndexJson known = IndexJson::array();
+        IndexDocument known = IndexDocument::array();
         for (const QString& id : *_known) known.push_back(id.toStdString());
         document["known"] = std::move(known);
     }
-    const std::string text = document.dump(-1, ' ', false, IndexJson::error_handler_t::replace);
+    const std::string text = document.dump(-1, ' ', false, IndexDocument::error_handler_t::replace);
     QString error;
     if (!writeThroughTemporary(QDir(_directory).filePath(kIndexName), QByteArray::fromStdString(text), &error)) {
         // Stays dirty: the next flush, or the end of the run, writes it again.
         _dirty = true;
-        log::warn(kTag, QStringLiteral("product image index write failed"), error);
+        log::warn(log::tag::images, QStringLiteral("product image index write failed"), error);
     }
 }
 

@@ -14,7 +14,6 @@
 namespace vyk {
 namespace {
 
-const QString kTag = QStringLiteral("images");
 
 /// The shrinking workers: at most three, shared by every prefetcher.
 QThreadPool& shrinkPool() {
@@ -96,7 +95,7 @@ QCoro::Task<ProductImagePrefetchResult> ProductImagePrefetcher::run(bool force) 
     if (result->status != ProductImagePrefetchStatus::offline) _lastCompleted = _deps.now();
     if (result->downloaded > 0 || result->removed > 0 || result->failed > 0 ||
         result->status != ProductImagePrefetchStatus::done)
-        log::info(kTag, QStringLiteral("product image prefetch: ") + result->toString());
+        log::info(log::tag::images, QStringLiteral("product image prefetch: ") + result->toString());
     co_return *result;
 }
 
@@ -205,7 +204,7 @@ QCoro::Task<std::optional<ProductImagePrefetchResult>> prefetchProductImages(
         const ProductImagePrefetchResult result = co_await target->run(force);
         co_return result;
     } catch (const std::exception& error) {
-        log::warn(kTag, QStringLiteral("product image prefetch failed"), QString::fromUtf8(error.what()));
+        log::warn(log::tag::images, QStringLiteral("product image prefetch failed"), QString::fromUtf8(error.what()));
     }
     co_return std::nullopt;
 }

@@ -10,7 +10,6 @@ namespace {
 
 using Kind = MigrationAction::Kind;
 
-const QString kLogTag = QStringLiteral("db");
 
 MigrationAction createTable(const TableSchema& table, const QString& guard = {}) {
     return {Kind::CreateTable, &table, {}, guard};
@@ -142,7 +141,7 @@ void PosMigrations::upgrade(SqlDatabase& database, std::int64_t from) {
                 // SQLite may have rolled back the whole upgrade (a full disk, an
                 // I/O error): then there is nothing left to go on with.
                 if (!database.inTransaction()) throw;
-                log::warn(kLogTag, action.guardWarning, QString::fromUtf8(error.what()));
+                log::warn(log::tag::db, action.guardWarning, QString::fromUtf8(error.what()));
             }
         }
         // Step 4 rebuilt every table with today's columns: nothing later applies.
@@ -163,9 +162,9 @@ void PosMigrations::run(SqlDatabase& database, const MigrationAction& action, in
                                           .arg(action.table->sqlName(), action.column)
                                           .arg(version);
                 if (action.guardWarning.isEmpty()) {
-                    log::info(kLogTag, QStringLiteral("addColumn skipped: ") + where);
+                    log::info(log::tag::db, QStringLiteral("addColumn skipped: ") + where);
                 } else {
-                    log::warn(kLogTag, action.guardWarning, QStringLiteral("column ") + where);
+                    log::warn(log::tag::db, action.guardWarning, QStringLiteral("column ") + where);
                 }
                 return;
             }

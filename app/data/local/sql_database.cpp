@@ -11,7 +11,6 @@ namespace vyk::db {
 
 namespace {
 
-const QString kLogTag = QStringLiteral("db");
 constexpr qsizetype kStatementCacheLimit = 256;
 
 }  // namespace
@@ -401,9 +400,9 @@ void SqlDatabase::notifyWatchers(const QSet<QString>& tables) {
             try {
                 watcher->rerun();
             } catch (const std::exception& error) {
-                log::warn(kLogTag, QStringLiteral("watched query failed"), QString::fromUtf8(error.what()));
+                log::warn(log::tag::db, QStringLiteral("watched query failed"), QString::fromUtf8(error.what()));
             } catch (...) {
-                log::warn(kLogTag, QStringLiteral("watched query failed"));
+                log::warn(log::tag::db, QStringLiteral("watched query failed"));
             }
         }
     }
@@ -490,7 +489,7 @@ void SqlDatabase::rollbackLevel() {
             runControl(QStringLiteral("ROLLBACK"));
         }
     } catch (const std::exception& error) {
-        log::warn(kLogTag, QStringLiteral("rollback failed"), QString::fromUtf8(error.what()));
+        log::warn(log::tag::db, QStringLiteral("rollback failed"), QString::fromUtf8(error.what()));
     }
 }
 

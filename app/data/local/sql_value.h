@@ -30,6 +30,11 @@ using SqlValue = std::variant<std::monostate, std::int64_t, double, QString, QBy
 /// boolean or date-time.
 using FieldValue = std::variant<std::monostate, QString, std::int64_t, bool, DateTime>;
 
+/// Optional text to its stored form: the text, or null.
+inline SqlValue textOrNull(const std::optional<QString>& text) {
+    return text ? SqlValue(*text) : SqlValue();
+}
+
 inline bool isNull(const FieldValue& value) {
     return std::holds_alternative<std::monostate>(value);
 }

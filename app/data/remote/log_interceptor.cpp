@@ -10,7 +10,6 @@ namespace vyk {
 
 namespace {
 
-const QString kTag = QStringLiteral("http");
 
 QString head(const HttpRequest& request) {
     const QUrl url = request.url();
@@ -72,7 +71,7 @@ void LogInterceptor::onRequest(HttpRequest& request) {
 void LogInterceptor::onResponse(HttpResponse& response) {
     try {
         if (response.request.isMarked(http_extra::logQuiet)) return;
-        log::info(kTag, replyLine(response));
+        log::info(log::tag::http, replyLine(response));
     } catch (...) {
         // The log must never change the outcome of a request.
     }
@@ -80,7 +79,7 @@ void LogInterceptor::onResponse(HttpResponse& response) {
 
 QCoro::Task<HttpErrorOutcome> LogInterceptor::onError(HttpError error) {
     try {
-        if (!error.request().isMarked(http_extra::logQuiet)) log::error(kTag, failureLine(error));
+        if (!error.request().isMarked(http_extra::logQuiet)) log::error(log::tag::http, failureLine(error));
     } catch (...) {
         // The log must never change the outcome of a request.
     }

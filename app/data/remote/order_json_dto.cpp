@@ -136,7 +136,7 @@ QString stringOf(const Json& value) {
 }
 
 /// The text form of any value: a text as it is, anything else as JSON.
-QString textForm(const Json& value) {
+QString anyValueText(const Json& value) {
     if (value.is_string()) return stringOf(value);
     return QString::fromStdString(value.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
@@ -177,13 +177,13 @@ public:
     QString codeText(std::string_view key, const QString& fallback) const {
         const Json& value = at(key);
         if (value.is_null()) return fallback;
-        return textForm(value);
+        return anyValueText(value);
     }
 
     Decimal decimal(std::string_view key) const {
         const Json& value = at(key);
         if (value.is_null()) return Decimal();
-        return Decimal::tryParse(textForm(value).trimmed()).value_or(Decimal());
+        return Decimal::tryParse(anyValueText(value).trimmed()).value_or(Decimal());
     }
 
     std::optional<std::int64_t> optionalWhole(std::string_view key) const {
@@ -312,7 +312,7 @@ std::vector<SaleLine> linesFromJson(const Reader& r, std::string_view key, const
 /// Text of a confirmation member: missing or null gives "", another value its text form.
 QString memberText(const Json& object, std::string_view key) {
     const Json& value = json::member(object, key);
-    return value.is_null() ? QString() : textForm(value);
+    return value.is_null() ? QString() : anyValueText(value);
 }
 
 std::vector<RuleConfirmation> confirmationsFromJson(const Json& value) {
@@ -511,9 +511,9 @@ OrderedTextMap OrderJsonDto::fieldValuesFromJson(const Json& value) {
         if (!element.is_object()) continue;
         const Json& rawId = json::member(element, "fieldId");
         const Json& id = rawId.is_null() ? json::member(element, "field_id") : rawId;
-        const QString fieldId = id.is_null() ? QString() : textForm(id).trimmed();
+        const QString fieldId = id.is_null() ? QString() : anyValueText(id).trimmed();
         const Json& rawValue = json::member(element, "value");
-        const QString fieldValue = rawValue.is_null() ? QString() : textForm(rawValue);
+        const QString fieldValue = rawValue.is_null() ? QString() : anyValueText(rawValue);
         if (fieldId.isEmpty() || fieldValue.isEmpty()) continue;
         result.insert(fieldId, fieldValue);
     }

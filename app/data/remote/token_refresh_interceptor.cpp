@@ -11,7 +11,6 @@ namespace vyk {
 
 namespace {
 
-const QString kTag = QStringLiteral("auth");
 
 std::optional<QString> bearerOf(const HttpRequest& request) {
     const std::optional<QByteArray> header = request.headers.value("Authorization");
@@ -96,7 +95,7 @@ void TokenRefreshInterceptor::rejectSession() {
     try {
         _onSessionRejected();
     } catch (const std::exception& failure) {
-        log::warn(kTag, QStringLiteral("session rejected callback failed"), describeError(failure));
+        log::warn(log::tag::auth, QStringLiteral("session rejected callback failed"), describeError(failure));
     }
 }
 
@@ -115,7 +114,7 @@ QCoro::Task<> TokenRefreshInterceptor::refresh(QString old, std::shared_ptr<Toke
 
         const Json& token = json::member(reply.data(), "token");
         if (!token.is_string() || token.get_ref<const std::string&>().empty()) {
-            log::warn(kTag, QStringLiteral("token refresh returned no token"));
+            log::warn(log::tag::auth, QStringLiteral("token refresh returned no token"));
         } else if ((_readToken ? _readToken() : std::nullopt) != old) {
             // Signed out or signed in again meanwhile: the new token is dropped.
         } else {
@@ -123,14 +122,14 @@ QCoro::Task<> TokenRefreshInterceptor::refresh(QString old, std::shared_ptr<Toke
             if (_storeToken) _storeToken(fresh);
             _lastRefreshedFrom = old;
             _lastRefreshedTo = fresh;
-            log::info(kTag, QStringLiteral("token refreshed after 401"));
+            log::info(log::tag::auth, QStringLiteral("token refreshed after 401"));
             result = fresh;
         }
     } catch (const HttpError& failure) {
-        log::warn(kTag, QStringLiteral("token refresh failed"), describeError(failure));
+        log::warn(log::tag::auth, QStringLiteral("token refresh failed"), describeError(failure));
         if (failure.statusCode() == 401) _refusedToken = old;
     } catch (const std::exception& failure) {
-        log::warn(kTag, QStringLiteral("token refresh failed"), describeError(failure));
+        log::warn(log::tag::auth, QStringLiteral("token refresh failed"), describeError(failure));
     }
     if (_inFlight == flight) _inFlight.reset();
     flight->finish(result);

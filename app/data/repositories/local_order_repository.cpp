@@ -16,7 +16,6 @@ namespace {
 
 using db::SqlValue;
 
-const QString kTag = QStringLiteral("db");
 
 /// Columns of a summary row; the amount is read from the payload by SQLite,
 /// without decoding the whole document.
@@ -32,7 +31,7 @@ const QString kSummaryColumns = QStringLiteral(
 /// number parsed as a decimal, zero otherwise.
 Decimal amountOf(const db::ResultRow& row) {
     if (row.text(u"payload_type") != QLatin1String("object")) {
-        log::warn(kTag, QStringLiteral("order amount unreadable from payload"),
+        log::warn(log::tag::db, QStringLiteral("order amount unreadable from payload"),
                   QStringLiteral("payload of %1 is not a JSON object").arg(row.text(u"order_id").value_or(QString())));
         return Decimal();
     }
@@ -71,7 +70,7 @@ std::vector<SaleDocument> documentsOf(const std::vector<db::ResultRow>& rows, co
             documents.push_back(OrderJsonDto::decode(row.text(u"payload").value_or(QString())));
         } catch (const std::exception& error) {
             log::warn(
-                kTag, warning,
+                log::tag::db, warning,
                 row.text(u"order_id").value_or(QString()) + QStringLiteral(": ") + QString::fromUtf8(error.what()));
         }
     }
@@ -233,7 +232,7 @@ void LocalOrderRepository::adoptLocalTwin(SaleDocument& document) {
         try {
             stored = OrderJsonDto::decode(row.text(u"payload").value_or(QString()));
         } catch (const std::exception& error) {
-            log::warn(kTag, QStringLiteral("order payload unreadable"), QString::fromUtf8(error.what()));
+            log::warn(log::tag::db, QStringLiteral("order payload unreadable"), QString::fromUtf8(error.what()));
             continue;
         }
         if (stored.remoteId.value_or(QString()).trimmed() != remote) continue;

@@ -8,15 +8,11 @@
 #include "data/repositories/product_list_cache.h"
 #include "domain/category/note_tags.h"
 #include "domain/ids.h"
+#include "data/repositories/lenient_decimal.h"
 
 namespace vyk {
 
 namespace {
-
-/// A decimal column read leniently: text that is not a decimal gives `fallback`.
-Decimal decimalOr(const QString& text, const Decimal& fallback) {
-    return Decimal::tryParse(text).value_or(fallback);
-}
 
 template <typename Row>
 Product productFromRow(Row&& row) {
@@ -25,9 +21,9 @@ Product productFromRow(Row&& row) {
     product.productCode = std::forward<Row>(row).productCode;
     product.productName = std::forward<Row>(row).productName;
     product.productType = std::forward<Row>(row).productType;
-    product.price = decimalOr(row.price, 0);
-    product.priceBigSale = decimalOr(row.priceBigSale, 0);
-    product.wholesalePrice = decimalOr(row.wholesalePrice, 0);
+    product.price = decimalColumnOr(row.price, 0);
+    product.priceBigSale = decimalColumnOr(row.priceBigSale, 0);
+    product.wholesalePrice = decimalColumnOr(row.wholesalePrice, 0);
     product.defaultProductUnitId = std::forward<Row>(row).defaultProductUnitId;
     product.unitName = std::forward<Row>(row).unitName;
     product.defaultProductCategoryId = std::forward<Row>(row).defaultProductCategoryId;
@@ -35,8 +31,8 @@ Product productFromRow(Row&& row) {
     product.manufactureId = QString();  // the table has no such column
     product.manufactureName = std::forward<Row>(row).manufactureName;
     product.defaultTaxCategoryId = std::forward<Row>(row).defaultTaxCategoryId;
-    product.taxPercent = decimalOr(row.taxPercent, 0);
-    product.costPrice = decimalOr(row.costPrice, 0);
+    product.taxPercent = decimalColumnOr(row.taxPercent, 0);
+    product.costPrice = decimalColumnOr(row.costPrice, 0);
     product.barcode = std::forward<Row>(row).barcode;
     product.note = std::forward<Row>(row).note;
     product.imageData = std::forward<Row>(row).imageData;

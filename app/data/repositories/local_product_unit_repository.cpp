@@ -8,14 +8,11 @@
 #include "data/local/product_rows.h"
 #include "data/local/product_store.h"
 #include "data/repositories/local_product_repository.h"
+#include "data/repositories/lenient_decimal.h"
 
 namespace vyk {
 
 namespace {
-
-Decimal decimalOr(const QString& text, const Decimal& fallback) {
-    return Decimal::tryParse(text).value_or(fallback);
-}
 
 /// "SELECT "t"."c" AS "t.c", … " over the columns of a table, so that rows of
 /// a join can be mapped with the table's name as prefix.
@@ -87,10 +84,10 @@ ProductUnitProduct LocalProductUnitRepository::fromRow(const db::ProductUnit& ro
         .productId = row.productId,
         .unitId = row.productUnitId,
         .unitName = row.unitName,
-        .factor = decimalOr(row.quantity, 1),
-        .price = decimalOr(row.price, 0),
-        .priceBigSale = decimalOr(row.priceBigSale, 0),
-        .wholesalePrice = decimalOr(row.wholesalePrice, 0),
+        .factor = decimalColumnOr(row.quantity, 1),
+        .price = decimalColumnOr(row.price, 0),
+        .priceBigSale = decimalColumnOr(row.priceBigSale, 0),
+        .wholesalePrice = decimalColumnOr(row.wholesalePrice, 0),
         .barcode = row.barcode,
         .isDefault = row.isDefault,
     };

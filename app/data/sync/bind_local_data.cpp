@@ -11,7 +11,6 @@ namespace vyk {
 
 namespace {
 
-const QString kTag = QStringLiteral("sync");
 const QString kCustomersOwner = QStringLiteral("customers.ownerAccountId");
 const QString kStashPrefix = QStringLiteral("customers.stash.");
 const QString kCustomerMarkerPrefix = QStringLiteral("sync.lastSync.customers.");
@@ -49,7 +48,7 @@ std::vector<db::Customer> decodeStash(const std::optional<QString>& text) {
             customers.push_back(db::Customer::fromJson(item));
         }
     } catch (const std::exception& error) {
-        log::warn(kTag, QStringLiteral("customer stash unreadable"), QString::fromUtf8(error.what()));
+        log::warn(log::tag::sync, QStringLiteral("customer stash unreadable"), QString::fromUtf8(error.what()));
         return {};
     }
     return customers;
@@ -83,7 +82,7 @@ QString bindCustomers(db::PosDatabase& database, const QString& accountId) {
             } else {
                 database.deleteWhere(customers, customers.column(u"is_dirty").equals(false));
             }
-            log::info(kTag, QStringLiteral("customers rebound to account ") + accountId + QStringLiteral(" (was ") +
+            log::info(log::tag::sync, QStringLiteral("customers rebound to account ") + accountId + QStringLiteral(" (was ") +
                                 (previous.isEmpty() ? QStringLiteral("?") : previous) + QStringLiteral(", ") +
                                 QString::number(dirty.size()) + QStringLiteral(" unsynced kept aside)"));
         }

@@ -13,7 +13,6 @@
 namespace vyk {
 
 namespace {
-const QString kTag = QStringLiteral("sync");
 }
 
 QString CustomerFieldValuesSync::sinceKey(const QString& accountId) {
@@ -33,7 +32,7 @@ QCoro::Task<std::int64_t> CustomerFieldValuesSync::refresh() {
         }
         co_return co_await pullPages(identity.accountId);
     } catch (...) {
-        log::error(kTag, QStringLiteral("customer field values store failed"), exceptionText(std::current_exception()));
+        log::error(log::tag::sync, QStringLiteral("customer field values store failed"), exceptionText(std::current_exception()));
     }
     co_return -1;
 }
@@ -67,7 +66,7 @@ QCoro::Task<std::int64_t> CustomerFieldValuesSync::pullPages(QString accountId) 
         }
         cursor = page.nextCursor;
     }
-    log::warn(kTag, QStringLiteral("customer field values pull: too many pages"));
+    log::warn(log::tag::sync, QStringLiteral("customer field values pull: too many pages"));
     co_return count;
 }
 

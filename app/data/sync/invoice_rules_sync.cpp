@@ -11,7 +11,6 @@
 namespace vyk {
 
 namespace {
-const QString kTag = QStringLiteral("sync");
 }
 
 void InvoiceRulesSync::publish(const std::optional<RuleBundle>& bundle) {
@@ -53,7 +52,7 @@ QCoro::Task<std::optional<RuleBundle>> InvoiceRulesSync::refresh() {
         publish(fetched);
         co_return fetched;
     } catch (...) {
-        log::error(kTag, QStringLiteral("invoice rules store failed"), exceptionText(std::current_exception()));
+        log::error(log::tag::sync, QStringLiteral("invoice rules store failed"), exceptionText(std::current_exception()));
     }
     co_return std::nullopt;
 }

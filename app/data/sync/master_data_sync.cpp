@@ -18,12 +18,6 @@
 
 namespace vyk {
 
-namespace {
-
-const QString kTag = QStringLiteral("sync");
-
-}  // namespace
-
 std::shared_ptr<MasterDataSync> MasterDataSync::create(Dependencies dependencies) {
     return std::shared_ptr<MasterDataSync>(new MasterDataSync(std::move(dependencies)));
 }
@@ -213,18 +207,18 @@ QCoro::Task<bool> MasterDataSync::pullTick() {
         _pulling = false;
         co_return true;
     } catch (const MasterDataSyncCancelled&) {
-        log::info(kTag, QStringLiteral("master data pull stopped: session ended"));
+        log::info(log::tag::sync, QStringLiteral("master data pull stopped: session ended"));
     } catch (const HttpError& error) {
         if (error.isOffline()) {
             if (!_offlineWarned) {
-                log::warn(kTag, QStringLiteral("master data pull offline: ") + httpErrorKindName(error.kind()));
+                log::warn(log::tag::sync, QStringLiteral("master data pull offline: ") + httpErrorKindName(error.kind()));
                 _offlineWarned = true;
             }
         } else {
-            log::error(kTag, QStringLiteral("master data pull failed"), error.description());
+            log::error(log::tag::sync, QStringLiteral("master data pull failed"), error.description());
         }
     } catch (...) {
-        log::error(kTag, QStringLiteral("master data pull failed"), exceptionText(std::current_exception()));
+        log::error(log::tag::sync, QStringLiteral("master data pull failed"), exceptionText(std::current_exception()));
     }
     _pulling = false;
     co_return false;
@@ -238,20 +232,20 @@ QCoro::Task<void> MasterDataSync::syncAllInBackground() {
     try {
         co_await syncAll(false);
     } catch (const MasterDataSyncCancelled&) {
-        log::info(kTag, QStringLiteral("background master data sync stopped: session ended"));
+        log::info(log::tag::sync, QStringLiteral("background master data sync stopped: session ended"));
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
         const QString text = exceptionText(failure);
-        log::error(kTag, QStringLiteral("background master data sync failed"), text);
+        log::error(log::tag::sync, QStringLiteral("background master data sync failed"), text);
         SyncProgress progress;
         progress.error = text;
         report(progress);
         try {
             co_await loadPromotionsFromDb();
         } catch (...) {
-            log::error(kTag, QStringLiteral("promotions reload from db failed"),
+            log::error(log::tag::sync, QStringLiteral("promotions reload from db failed"),
                        exceptionText(std::current_exception()));
         }
     }

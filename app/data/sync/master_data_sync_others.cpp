@@ -20,7 +20,6 @@ namespace vyk {
 
 namespace {
 
-const QString kTag = QStringLiteral("sync");
 const QString kPromotionOwner = QStringLiteral("promotions.ownerLocationId");
 const QStringList kCustomersTable{QStringLiteral("customers")};
 
@@ -28,10 +27,6 @@ const QString kInsertCustomer = QStringLiteral(
     "INSERT OR REPLACE INTO customers (customer_id, customer_code, customer_name, customer_phone, landline, "
     "customer_category_id, customer_category_name, address, is_wholesale, disp_status, is_default, is_dirty, "
     "sync_error_count) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)");
-
-db::SqlValue textOrNull(const std::optional<QString>& text) {
-    return text ? db::SqlValue(*text) : db::SqlValue();
-}
 
 QSet<QString> dirtyCustomerIds(db::PosDatabase& database) {
     QSet<QString> ids;
@@ -115,10 +110,10 @@ void MasterDataSync::_writeCustomers(const std::vector<Customer>& customers) {
             if (dirty.contains(customer.customerId)) continue;
             database.rawUpdate(
                 kInsertCustomer,
-                {customer.customerId, textOrNull(customer.customerCode), customer.customerName,
-                 textOrNull(customer.customerPhone), textOrNull(customer.landline),
-                 customer.customerCategoryId.value_or(QString()), textOrNull(customer.customerCategoryName),
-                 textOrNull(customer.address), std::int64_t{customer.isWholesale ? 1 : 0}, customer.dispStatus,
+                {customer.customerId, db::textOrNull(customer.customerCode), customer.customerName,
+                 db::textOrNull(customer.customerPhone), db::textOrNull(customer.landline),
+                 customer.customerCategoryId.value_or(QString()), db::textOrNull(customer.customerCategoryName),
+                 db::textOrNull(customer.address), std::int64_t{customer.isWholesale ? 1 : 0}, customer.dispStatus,
                  std::int64_t{customer.isDefault ? 1 : 0}},
                 kCustomersTable, db::UpdateKind::Insert);
         }
@@ -138,7 +133,7 @@ QCoro::Task<std::int64_t> MasterDataSync::_sweepCustomers(QSet<QString> seen) {
     if (gone.isEmpty()) co_return 0;
     const std::int64_t swept = deleteIdsInChunks(*_deps.database, gone, kSweepChunk, {QStringLiteral("customers")},
                                                  QStringLiteral("customer_id"), QStringLiteral("is_dirty = 0"));
-    log::info(kTag,
+    log::info(log::tag::sync,
               QStringLiteral("swept ") + QString::number(swept) + QStringLiteral(" customers no longer on server"));
     co_return swept;
 }
@@ -163,7 +158,7 @@ QCoro::Task<void> MasterDataSync::_syncCustomerCategories(PosIdentity identity) 
             }
         });
     } catch (...) {
-        log::error(kTag, QStringLiteral("customer groups sync failed"), exceptionText(std::current_exception()));
+        log::error(log::tag::sync, QStringLiteral("customer groups sync failed"), exceptionText(std::current_exception()));
     }
 }
 
@@ -173,7 +168,7 @@ QCoro::Task<void> MasterDataSync::_syncDefaultCustomer(PosIdentity identity) {
         if (!customer || customer->customerName.trimmed().isEmpty() || *_disposed) co_return;
         if (_deps.keepWalkInCustomer) _deps.keepWalkInCustomer(identity.accountId, *customer);
     } catch (...) {
-        log::error(kTag, QStringLiteral("default customer sync failed"), exceptionText(std::current_exception()));
+        log::error(log::tag::sync, QStringLiteral("default customer sync failed"), exceptionText(std::current_exception()));
     }
 }
 
@@ -195,7 +190,7 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncPromotions(PosIdentity identity) 
         if (_deps.promotions) _deps.promotions->setPromotions(std::move(programs));
         co_return count;
     } catch (...) {
-        log::error(kTag, QStringLiteral("promotions sync failed"), exceptionText(std::current_exception()));
+        log::error(log::tag::sync, QStringLiteral("promotions sync failed"), exceptionText(std::current_exception()));
     }
     co_return 0;
 }
@@ -264,7 +259,7 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncRestaurant(PosIdentity identity) 
         });
         co_return static_cast<std::int64_t>(tables.size());
     } catch (...) {
-        log::warn(kTag, QStringLiteral("restaurant data sync failed"), exceptionText(std::current_exception()));
+        log::warn(log::tag::sync, QStringLiteral("restaurant data sync failed"), exceptionText(std::current_exception()));
     }
     co_return 0;
 }
@@ -283,7 +278,7 @@ QCoro::Task<std::vector<Customer>> MasterDataSync::lookupCustomers(QString searc
         co_return found;
     } catch (...) {
         const auto error = std::current_exception();
-        if (!offlineKindOf(error)) log::warn(kTag, QStringLiteral("customer lookup failed"), exceptionText(error));
+        if (!offlineKindOf(error)) log::warn(log::tag::sync, QStringLiteral("customer lookup failed"), exceptionText(error));
     }
     co_return {};
 }

@@ -16,7 +16,6 @@ namespace vyk {
 
 namespace {
 
-const QString kTag = QStringLiteral("sync");
 
 const QString kInsertProduct = QStringLiteral(
     "INSERT OR REPLACE INTO products (product_id, product_code, product_name, product_type, price, price_big_sale, "
@@ -31,10 +30,6 @@ const QString kDeleteProduct = QStringLiteral("DELETE FROM products WHERE produc
 
 const QStringList kProductsTable{QStringLiteral("products")};
 const QStringList kUnitsTable{QStringLiteral("product_units")};
-
-db::SqlValue textOrNull(const std::optional<QString>& text) {
-    return text ? db::SqlValue(*text) : db::SqlValue();
-}
 
 /// Rows the server names for another store are not this store's (rows
 /// without a store are everyone's).
@@ -55,7 +50,7 @@ QCoro::Task<void> MasterDataSync::_syncProductCategories(PosIdentity identity) {
     } catch (...) {
         const auto error = std::current_exception();
         if (offlineKindOf(error)) co_return;
-        log::warn(kTag, QStringLiteral("product categories sync failed"), exceptionText(error));
+        log::warn(log::tag::sync, QStringLiteral("product categories sync failed"), exceptionText(error));
     }
 }
 
@@ -152,7 +147,7 @@ void MasterDataSync::_writeProducts(const PosIdentity& identity, const std::vect
                 database.rawUpdate(kInsertUnit,
                                    {product->productId, unit.unitId, unit.unitName, unit.factor.toString(),
                                     unit.price.toString(), unit.priceBigSale.toString(), unit.wholesalePrice.toString(),
-                                    textOrNull(unit.barcode), std::int64_t{unit.isDefault ? 1 : 0}},
+                                    db::textOrNull(unit.barcode), std::int64_t{unit.isDefault ? 1 : 0}},
                                    kUnitsTable, db::UpdateKind::Insert);
             }
         }
@@ -161,10 +156,10 @@ void MasterDataSync::_writeProducts(const PosIdentity& identity, const std::vect
                 kInsertProduct,
                 {product->productId, product->productCode, product->productName, product->productType,
                  product->price.toString(), product->priceBigSale.toString(), product->wholesalePrice.toString(),
-                 product->taxPercent.toString(), product->defaultProductUnitId, textOrNull(product->unitName),
-                 product->defaultProductCategoryId, textOrNull(product->categoryName), product->defaultTaxCategoryId,
-                 textOrNull(product->imageData), textOrNull(product->shortDescription),
-                 textOrNull(product->productBalanceOption), textOrNull(product->productMaterialOption),
+                 product->taxPercent.toString(), product->defaultProductUnitId, db::textOrNull(product->unitName),
+                 product->defaultProductCategoryId, db::textOrNull(product->categoryName), product->defaultTaxCategoryId,
+                 db::textOrNull(product->imageData), db::textOrNull(product->shortDescription),
+                 db::textOrNull(product->productBalanceOption), db::textOrNull(product->productMaterialOption),
                  product->dispStatus, location},
                 kProductsTable, db::UpdateKind::Insert);
         }
@@ -185,7 +180,7 @@ QCoro::Task<std::int64_t> MasterDataSync::_sweepProducts(PosIdentity identity, Q
     const std::int64_t swept =
         deleteIdsInChunks(*_deps.database, gone, kSweepChunk,
                           {QStringLiteral("products"), QStringLiteral("product_units")}, QStringLiteral("product_id"));
-    log::info(kTag,
+    log::info(log::tag::sync,
               QStringLiteral("swept ") + QString::number(swept) + QStringLiteral(" products no longer on server"));
     co_return swept;
 }
@@ -201,7 +196,7 @@ QCoro::Task<std::vector<Product>> MasterDataSync::refreshProducts(QStringList pr
         co_return products;
     } catch (...) {
         const auto error = std::current_exception();
-        if (!offlineKindOf(error)) log::warn(kTag, QStringLiteral("product refresh failed"), exceptionText(error));
+        if (!offlineKindOf(error)) log::warn(log::tag::sync, QStringLiteral("product refresh failed"), exceptionText(error));
     }
     co_return {};
 }
@@ -219,7 +214,7 @@ QCoro::Task<bool> MasterDataSync::pullProductByUnitBarcode(QString barcode) {
         co_return !found.empty();
     } catch (...) {
         const auto error = std::current_exception();
-        if (!offlineKindOf(error)) log::warn(kTag, QStringLiteral("unit barcode lookup failed"), exceptionText(error));
+        if (!offlineKindOf(error)) log::warn(log::tag::sync, QStringLiteral("unit barcode lookup failed"), exceptionText(error));
     }
     co_return false;
 }

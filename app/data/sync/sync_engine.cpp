@@ -24,7 +24,6 @@ namespace vyk {
 
 namespace {
 
-const QString kSync = QStringLiteral("sync");
 
 /// The longest a held settle waits for its batch's commit.
 constexpr std::chrono::milliseconds kSettleDelay{100};
@@ -100,7 +99,7 @@ QCoro::Task<void> SyncEngine::quiesce() {
         wake.poke();
     });
     while (hub.drainInFlight() && !timedOut) co_await wake;
-    if (timedOut) log::warn(kSync, QStringLiteral("quiesce timed out, push may be cut short"));
+    if (timedOut) log::warn(log::tag::sync, QStringLiteral("quiesce timed out, push may be cut short"));
 }
 
 // ---- enqueue ----
@@ -190,7 +189,7 @@ void SyncEngine::kick() {
         try {
             co_await engine->pushPending();
         } catch (...) {
-            log::warn(kSync, QStringLiteral("background push failed"), exceptionText(std::current_exception()));
+            log::warn(log::tag::sync, QStringLiteral("background push failed"), exceptionText(std::current_exception()));
         }
     }(shared_from_this());
 }
@@ -256,7 +255,7 @@ QCoro::Task<void> SyncEngine::pushCustomers() {
     try {
         co_await _deps.customers->pushDirty();
     } catch (...) {
-        log::warn(kSync, QStringLiteral("customer push failed"), exceptionText(std::current_exception()));
+        log::warn(log::tag::sync, QStringLiteral("customer push failed"), exceptionText(std::current_exception()));
     }
 }
 
@@ -293,7 +292,7 @@ void SyncEngine::commitSettlesQuietly() {
         commitSettles();
     } catch (...) {
         // The rows stay waiting and go again; the server answers with its copy.
-        log::warn(kSync, QStringLiteral("settling pushed invoices failed"), exceptionText(std::current_exception()));
+        log::warn(log::tag::sync, QStringLiteral("settling pushed invoices failed"), exceptionText(std::current_exception()));
     }
 }
 
@@ -329,9 +328,9 @@ PosIdentity SyncEngine::identityFor(const db::SyncQueueData& row) const {
 void SyncEngine::noteConnectivity(bool reachable) {
     if (_reachable == reachable) return;
     if (!reachable) {
-        log::info(kSync, QStringLiteral("sync offline"));
+        log::info(log::tag::sync, QStringLiteral("sync offline"));
     } else if (_reachable.has_value()) {
-        log::info(kSync, QStringLiteral("sync connectivity restored"));
+        log::info(log::tag::sync, QStringLiteral("sync connectivity restored"));
     }
     _reachable = reachable;
 }

@@ -27,7 +27,6 @@ namespace vyk {
 
 namespace {
 
-const QString kSync = QStringLiteral("sync");
 const QString kWaitingSessionOrder = QStringLiteral("pos_error_waiting_session_order");
 const QString kWaitingSourceOrder = QStringLiteral("pos_error_waiting_source_order");
 const QString kAuthExpired = QStringLiteral("pos_error_auth_expired");
@@ -155,7 +154,7 @@ QCoro::Task<SyncPushResult> SyncEngine::drainPass(bool drainAll) {
             QStringLiteral("push pushed=%1 failed=%2 requeued=%3").arg(pass.pushed).arg(pass.failed).arg(pass.requeued);
         if (pass.authRequired) line += QStringLiteral(" authRequired");
         if (pass.lastReason) line += QStringLiteral(" last=") + pass.lastReason->simplified().left(200);
-        log::info(kSync, line);
+        log::info(log::tag::sync, line);
     }
     co_return SyncPushResult{.pushed = pass.pushed,
                              .failed = pass.failed,
@@ -245,7 +244,7 @@ QCoro::Task<bool> SyncEngine::pushRow(Pass& pass, const db::SyncQueueData& row) 
             }
         }
         if (!reason) reason = *code;
-        log::warn(kSync, QStringLiteral("push rejected type=") + row.syncType + QStringLiteral(" code=") + *code);
+        log::warn(log::tag::sync, QStringLiteral("push rejected type=") + row.syncType + QStringLiteral(" code=") + *code);
         fail(row, *reason, false);
         ++pass.failed;
         pass.lastReason = cleanReason(*reason);
@@ -253,7 +252,7 @@ QCoro::Task<bool> SyncEngine::pushRow(Pass& pass, const db::SyncQueueData& row) 
         pass.earlierUnsent = true;
         co_return true;
     }
-    log::error(kSync, QStringLiteral("push document failed"), exceptionText(error));
+    log::error(log::tag::sync, QStringLiteral("push document failed"), exceptionText(error));
     const SyncFailure failure = SyncBackoff::classify(error);
     fail(row, failure.reason, true);
     ++pass.failed;
@@ -397,7 +396,7 @@ QCoro::Task<void> SyncEngine::pushDocument(Pass& pass, const db::SyncQueueData& 
     if (isOrder && trimmedOf(document.remoteId).isEmpty() && adoption.storedIsOrder(row.entityId) == false) {
         const auto latestInvoice = inspection().latestSyncRow(row.entityId);
         if (latestInvoice && latestInvoice->syncStatus == SyncStatus::kSuccess) {
-            log::info(kSync, QStringLiteral("stale order row dropped after payment entity=") + row.entityId);
+            log::info(log::tag::sync, QStringLiteral("stale order row dropped after payment entity=") + row.entityId);
             database.relaxedTransaction([&] { queue().markSynced(row.id); });
             co_return;
         }
@@ -418,7 +417,7 @@ QCoro::Task<void> SyncEngine::pushDocument(Pass& pass, const db::SyncQueueData& 
         const QString head = messageHead(answer.message);
         if ((head == u"order_status_invalid" || head == u"order_not_found") &&
             adoption.storedIsOrder(row.entityId) == false) {
-            log::info(kSync, QStringLiteral("order row superseded by invoice entity=") + row.entityId +
+            log::info(log::tag::sync, QStringLiteral("order row superseded by invoice entity=") + row.entityId +
                                  QStringLiteral(" reason=") + answer.message.value_or(QString()));
             database.relaxedTransaction([&] { queue().markSynced(row.id); });
             ++pass.pushed;
@@ -509,7 +508,7 @@ QCoro::Task<std::optional<QString>> SyncEngine::noSaleRightReason(const db::Sync
         try {
             name = co_await _deps.locationNameOf(location);
         } catch (...) {
-            log::warn(kSync, QStringLiteral("location name lookup failed id=") + location,
+            log::warn(log::tag::sync, QStringLiteral("location name lookup failed id=") + location,
                       exceptionText(std::current_exception()));
             name.reset();
         }

@@ -12,7 +12,6 @@
 namespace vyk {
 namespace {
 
-const QString kTag = QStringLiteral("update");
 constexpr int kPeriodMs = 21600 * 1000;
 
 UpdatePhase verdictPhase(UpdateVerdict verdict) {
@@ -80,7 +79,7 @@ QCoro::Task<> AppUpdateController::cleanupOnce(qint64 build) {
         const QString folder = _deps.updateFolder();
         co_await installers->cleanup(folder, build);
     } catch (const std::exception& error) {
-        log::warn(kTag, QStringLiteral("installer cleanup failed"), errorText(error));
+        log::warn(log::tag::update, QStringLiteral("installer cleanup failed"), errorText(error));
     }
 }
 
@@ -109,7 +108,7 @@ QCoro::Task<> AppUpdateController::check(bool manual) {
         setState(next);
     };
     if (!build || !platform) {
-        log::info(kTag, QStringLiteral("skip check: build=%1 platform=%2")
+        log::info(log::tag::update, QStringLiteral("skip check: build=%1 platform=%2")
                             .arg(build ? QString::number(*build) : QStringLiteral("null"),
                                  platform ? updatePlatformName(*platform) : QStringLiteral("null")));
         settle(UpdateVerdict::unknown);
@@ -121,14 +120,14 @@ QCoro::Task<> AppUpdateController::check(bool manual) {
         std::optional<QString> address = co_await _deps.manifestUrl();
         const QString trimmed = address ? address->trimmed() : QString();
         if (trimmed.isEmpty()) {
-            log::info(kTag, QStringLiteral("no manifest url from server"));
+            log::info(log::tag::update, QStringLiteral("no manifest url from server"));
             settle(UpdateVerdict::unknown);
             co_return;
         }
         const QUrl url(trimmed, QUrl::StrictMode);
         if (!url.isValid()) throw ManifestFormatError("manifest address cannot be parsed");
         const UpdateManifest manifest = co_await _deps.fetchManifest(url);
-        for (const QString& problem : manifest.problems) log::info(kTag, QStringLiteral("manifest: ") + problem);
+        for (const QString& problem : manifest.problems) log::info(log::tag::update, QStringLiteral("manifest: ") + problem);
         std::optional<AppRelease> release;
         if (auto found = manifest.releases.find(*platform); found != manifest.releases.end()) release = found->second;
         const UpdateVerdict verdict = manifest.verdict(*platform, *build);
@@ -145,13 +144,13 @@ QCoro::Task<> AppUpdateController::check(bool manual) {
         setState(next);
         co_return;
     } catch (const HttpError& error) {
-        log::warn(kTag, QStringLiteral("check failed"), error.message());
+        log::warn(log::tag::update, QStringLiteral("check failed"), error.message());
         failure = UpdateError::network;
     } catch (const ManifestFormatError& error) {
-        log::warn(kTag, QStringLiteral("manifest invalid: ") + errorText(error));
+        log::warn(log::tag::update, QStringLiteral("manifest invalid: ") + errorText(error));
         failure = UpdateError::manifestInvalid;
     } catch (const std::exception& error) {
-        log::warn(kTag, QStringLiteral("check error"), errorText(error));
+        log::warn(log::tag::update, QStringLiteral("check error"), errorText(error));
         failure = UpdateError::network;
     }
     AppUpdateState next = previous;
@@ -229,7 +228,7 @@ QCoro::Task<> AppUpdateController::downloadAndInstall() {
             phase(UpdatePhase::verifying);
             const bool matches = co_await installers->verify(file, release);
             if (!matches) {
-                log::info(kTag, QStringLiteral("checksum mismatch, deleting ") + file);
+                log::info(log::tag::update, QStringLiteral("checksum mismatch, deleting ") + file);
                 QFile::remove(file);
                 _fail(UpdateError::checksumMismatch);
                 co_return;
@@ -243,7 +242,7 @@ QCoro::Task<> AppUpdateController::downloadAndInstall() {
             backToVerdict();
             co_return;
         }
-        log::warn(kTag, QStringLiteral("download failed"), error.message());
+        log::warn(log::tag::update, QStringLiteral("download failed"), error.message());
         _fail(UpdateError::downloadFailed, error.message().isEmpty() ? std::nullopt : std::optional(error.message()));
         co_return;
     } catch (const std::exception& error) {
@@ -253,7 +252,7 @@ QCoro::Task<> AppUpdateController::downloadAndInstall() {
             backToVerdict();
             co_return;
         }
-        log::warn(kTag, QStringLiteral("download error"), errorText(error));
+        log::warn(log::tag::update, QStringLiteral("download error"), errorText(error));
         _fail(UpdateError::downloadFailed, errorText(error));
         co_return;
     }
@@ -271,14 +270,14 @@ QCoro::Task<> AppUpdateController::downloadAndInstall() {
         // on disk since it was verified.
         const bool stillMatches = co_await installers->verify(*installer, release);
         if (!stillMatches) {
-            log::info(kTag, QStringLiteral("checksum mismatch, deleting ") + *installer);
+            log::info(log::tag::update, QStringLiteral("checksum mismatch, deleting ") + *installer);
             QFile::remove(*installer);
             _fail(UpdateError::checksumMismatch);
             co_return;
         }
         started = co_await _deps.launchInstaller(*installer);
     } catch (const std::exception& error) {
-        log::warn(kTag, QStringLiteral("installer launch failed"), errorText(error));
+        log::warn(log::tag::update, QStringLiteral("installer launch failed"), errorText(error));
         _fail(UpdateError::launchFailed, errorText(error));
         co_return;
     }
@@ -286,11 +285,11 @@ QCoro::Task<> AppUpdateController::downloadAndInstall() {
         _fail(UpdateError::uacDeclined);
         co_return;
     }
-    log::info(kTag, QStringLiteral("installer started, quitting for update"));
+    log::info(log::tag::update, QStringLiteral("installer started, quitting for update"));
     try {
         if (_deps.quiesceSync) co_await _deps.quiesceSync();
     } catch (const std::exception& error) {
-        log::warn(kTag, QStringLiteral("quiesce before quit failed"), errorText(error));
+        log::warn(log::tag::update, QStringLiteral("quiesce before quit failed"), errorText(error));
     }
     if (_deps.quit) _deps.quit();
 }
@@ -315,7 +314,7 @@ QCoro::Task<> AppUpdateController::openStore() {
         const bool opened = co_await _deps.openAddress(address);
         if (!opened) _fail(UpdateError::storeOpenFailed);
     } catch (const std::exception& error) {
-        log::warn(kTag, QStringLiteral("open store failed"), errorText(error));
+        log::warn(log::tag::update, QStringLiteral("open store failed"), errorText(error));
         _fail(UpdateError::storeOpenFailed, errorText(error));
     }
 }

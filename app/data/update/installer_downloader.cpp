@@ -19,7 +19,6 @@
 namespace vyk {
 namespace {
 
-const QString kTag = QStringLiteral("update");
 constexpr qint64 kDigestChunk = 1 << 20;
 
 /// Settles once: when the transfer ends or the token is cancelled, whichever comes first.
@@ -161,7 +160,7 @@ QCoro::Task<> InstallerDownloader::cleanup(QString folder, qint64 currentBuild) 
 QCoro::Task<> InstallerDownloader::_deleteQuietly(QString path) {
     for (int attempt = 1; attempt <= 10; ++attempt) {
         if (!QFile::exists(path) || QFile::remove(path)) co_return;
-        log::warn(kTag, QStringLiteral("delete installer part attempt %1 failed").arg(attempt));
+        log::warn(log::tag::update, QStringLiteral("delete installer part attempt %1 failed").arg(attempt));
         co_await QCoro::sleepFor(std::chrono::milliseconds(100));
     }
 }

@@ -13,12 +13,12 @@
 #include "hardware/printer/thermal_raster.h"
 #include "hardware/printer/thermal_receipt_widget.h"
 #include "l10n/app_localizations.h"
+#include "domain/log.h"
 
 namespace vyk {
 
 namespace {
 
-const QString kTag = QStringLiteral("print");
 
 std::mutex factoryMutex;
 DesignedReceiptFactory& designedFactory() {
@@ -84,7 +84,7 @@ std::optional<TemplateBill> designedTemplateForPrint(const PosSettings& settings
     const bool fits = (settings.paperSize == PaperSize::k58 && designed->paperSize == u"K58") ||
                       (settings.paperSize == PaperSize::k80 && designed->paperSize == u"K80");
     if (fits) return designed;
-    AppLog::info(kTag, QStringLiteral("designed template ") + templateTypeKey(type) + QStringLiteral(" is ") +
+    AppLog::info(log::tag::print, QStringLiteral("designed template ") + templateTypeKey(type) + QStringLiteral(" is ") +
                            designed->paperSize + QStringLiteral(", printer is ") + enumName(settings.paperSize) +
                            QStringLiteral(" — standard receipt"));
     return std::nullopt;
@@ -131,7 +131,7 @@ QCoro::Task<std::optional<QString>> sendThermalReceipt(ThermalReceiptRequest req
     const AppLocalizations& l = request.l ? *request.l : appL10n();
     const PrinterTarget target = receiptPrinterTarget(request.settings);
     if (!EscPosOutput::isConfigured(target)) {
-        AppLog::warn(kTag, QStringLiteral("thermal receipt skipped: printer not configured"));
+        AppLog::warn(log::tag::print, QStringLiteral("thermal receipt skipped: printer not configured"));
         co_return l.pick(QStringLiteral("Chưa cấu hình máy in nhiệt. Vào Cài đặt để chọn IP hoặc máy in."),
                          QStringLiteral("No thermal printer configured. Go to Settings to pick an IP or a printer."),
                          QStringLiteral("Aucune imprimante thermique configurée. Allez dans Paramètres pour choisir "
@@ -143,13 +143,13 @@ QCoro::Task<std::optional<QString>> sendThermalReceipt(ThermalReceiptRequest req
         const QByteArray bytes = co_await buildThermalBitmapBytes(request);
         const qint64 built = clock.restart();
         co_await EscPosOutput::sendTo(bytes, target, &l);
-        AppLog::info(kTag, QStringLiteral("thermal receipt built %1ms, sent %2ms, %3 B")
+        AppLog::info(log::tag::print, QStringLiteral("thermal receipt built %1ms, sent %2ms, %3 B")
                                .arg(built)
                                .arg(clock.elapsed())
                                .arg(bytes.size()));
         co_return std::nullopt;
     } catch (const std::exception& error) {
-        AppLog::error(kTag, QStringLiteral("thermal receipt send failed"), describeError(error));
+        AppLog::error(log::tag::print, QStringLiteral("thermal receipt send failed"), describeError(error));
         co_return l.pick(QStringLiteral("Lỗi in: "), QStringLiteral("Print error: "),
                          QStringLiteral("Erreur d’impression: ")) +
             printFailureText(error);

@@ -19,12 +19,12 @@
 #include "hardware/printer/tcp_printer.h"
 #include "hardware/printer/thermal_raster.h"
 #include "l10n/app_localizations.h"
+#include "domain/log.h"
 
 namespace vyk {
 
 namespace {
 
-const QString kTag = QStringLiteral("print");
 
 /// What each printer has printed of a line that is not marked sent yet:
 /// order id → line key → printer key → quantity printed (0 for a removed line).
@@ -122,7 +122,7 @@ QCoro::Task<std::optional<QString>> sendToDirectPrinter(QByteArray bytes, Printe
                  "Aucune adresse IP d’imprimante de cuisine configurée dans Paramètres d’impression."));
         co_return std::nullopt;
     } catch (const std::exception& error) {
-        AppLog::error(kTag, QStringLiteral("kitchen print to ") + displayName + QStringLiteral(" failed"),
+        AppLog::error(log::tag::print, QStringLiteral("kitchen print to ") + displayName + QStringLiteral(" failed"),
                       printFailureText(error));
         co_return displayName + QStringLiteral(": ") + printFailureText(error);
     }
@@ -219,7 +219,7 @@ QCoro::Task<KitchenSendResult> KitchenPrintService::sendAll(SaleDocument& docume
         }
         // Addresses come from the server: only the local network gets a connection.
         if (!isLocalNetworkAddress(ip)) {
-            AppLog::error(kTag, QStringLiteral("kitchen print to ") + ticket.printerName + QStringLiteral(" refused"),
+            AppLog::error(log::tag::print, QStringLiteral("kitchen print to ") + ticket.printerName + QStringLiteral(" refused"),
                           QStringLiteral("address is not on the local network"));
             fail(ticket.printerName + QStringLiteral(" (") + ip + QStringLiteral("): ") +
                  pick(l, "địa chỉ không thuộc mạng nội bộ", "address is not on the local network",
@@ -233,7 +233,7 @@ QCoro::Task<KitchenSendResult> KitchenPrintService::sendAll(SaleDocument& docume
             const QString printer = ticket.printerId.isEmpty() ? ticket.printerName : ticket.printerId;
             for (const KitchenChange& change : ticket.changes) rememberPrinted(document, change, printer);
         } catch (const std::exception& error) {
-            AppLog::error(kTag, QStringLiteral("kitchen print to ") + ticket.printerName + QStringLiteral(" failed"),
+            AppLog::error(log::tag::print, QStringLiteral("kitchen print to ") + ticket.printerName + QStringLiteral(" failed"),
                           printFailureText(error));
             fail(ticket.printerName + QStringLiteral(" (") + ip + QStringLiteral("): ") + printFailureText(error));
         }
@@ -314,7 +314,7 @@ QCoro::Task<KitchenSendResult> KitchenPrintService::sendDirect(SaleDocument& doc
         try {
             bytes = repeatTicket(ticketBytes(job, width), printer.copies);
         } catch (const std::exception& error) {
-            AppLog::error(kTag, QStringLiteral("kitchen print to ") + job.displayName + QStringLiteral(" failed"),
+            AppLog::error(log::tag::print, QStringLiteral("kitchen print to ") + job.displayName + QStringLiteral(" failed"),
                           printFailureText(error));
             job.task = [](QString text) -> QCoro::Task<std::optional<QString>> {
                 co_return text;

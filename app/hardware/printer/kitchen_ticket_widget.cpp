@@ -35,7 +35,7 @@ private:
     int _lineBox;
 };
 
-ReceiptBlockPtr text(const QString& value, ReceiptTextStyle style) {
+ReceiptBlockPtr ticketText(const QString& value, ReceiptTextStyle style) {
     return std::make_shared<ReceiptText>(value, style);
 }
 
@@ -63,21 +63,21 @@ KitchenTicketWidget::KitchenTicketWidget(const SaleDocument& document, const std
 
     auto column = std::make_shared<ReceiptColumn>(std::vector<ReceiptBlockPtr>{},
                                                   ReceiptMargins{.left = 8, .top = 6, .right = 8, .bottom = 6});
-    column->add(text(pick("PHIẾU BẾP", "KITCHEN TICKET", "TICKET CUISINE"), large.withAlign(Qt::AlignHCenter)));
+    column->add(ticketText(pick("PHIẾU BẾP", "KITCHEN TICKET", "TICKET CUISINE"), large.withAlign(Qt::AlignHCenter)));
     column->add(separator());
     const QString table = document.tableName.value_or(QString());
     if (!table.isEmpty())
         column->add(
-            text(pick("Bàn: ", "Table: ", "Table: ") + document.areaName.value_or(QString()) + u' ' + table, large));
+            ticketText(pick("Bàn: ", "Table: ", "Table: ") + document.areaName.value_or(QString()) + u' ' + table, large));
     const QString code = document.code && !document.code->isEmpty() ? *document.code : document.id;
-    column->add(text(pick("Đơn: ", "Order: ", "Commande: ") + code, body));
-    const ReceiptBlockPtr time = text(pick("Giờ: ", "Time: ", "Heure: ") + timeText, body);
+    column->add(ticketText(pick("Đơn: ", "Order: ", "Commande: ") + code, body));
+    const ReceiptBlockPtr time = ticketText(pick("Giờ: ", "Time: ", "Heure: ") + timeText, body);
     if (document.numOfGuest >= 2) {
         const QString guests = QString::number(document.numOfGuest) + pick(" khách", " guests", " convives");
         const int guestsWidth = static_cast<int>(std::ceil(QFontMetricsF(bold.font()).horizontalAdvance(guests))) + 2;
         column->add(std::make_shared<ReceiptRow>(std::vector<ReceiptRow::Cell>{
             ReceiptRow::weighted(time, 1),
-            ReceiptRow::fixed(guestsWidth, text(guests, bold.withAlign(Qt::AlignRight)))}));
+            ReceiptRow::fixed(guestsWidth, ticketText(guests, bold.withAlign(Qt::AlignRight)))}));
     } else {
         column->add(time);
     }
@@ -90,13 +90,13 @@ KitchenTicketWidget::KitchenTicketWidget(const SaleDocument& document, const std
         if (!unit.isEmpty()) right += QStringLiteral(" [") + unit + u']';
         const int rightWidth = static_cast<int>(std::ceil(QFontMetricsF(large.font()).horizontalAdvance(right))) + 8;
         ReceiptBlockPtr row = std::make_shared<ReceiptRow>(
-            std::vector<ReceiptRow::Cell>{ReceiptRow::weighted(text(change.line.productName, large), 1),
-                                          ReceiptRow::fixed(rightWidth, text(right, large.withAlign(Qt::AlignRight)))});
+            std::vector<ReceiptRow::Cell>{ReceiptRow::weighted(ticketText(change.line.productName, large), 1),
+                                          ReceiptRow::fixed(rightWidth, ticketText(right, large.withAlign(Qt::AlignRight)))});
         if (cancelled) row = std::make_shared<StruckThrough>(row, static_cast<int>(std::lround(largeFontSize * 1.3)));
         const QString note = change.line.description.value_or(QString()).trimmed();
         if (note.isEmpty() || note == QLatin1String("<null>")) return row;
         return std::make_shared<ReceiptColumn>(
-            std::vector<ReceiptBlockPtr>{row, text(QStringLiteral("  + ") + note, bold)});
+            std::vector<ReceiptBlockPtr>{row, ticketText(QStringLiteral("  + ") + note, bold)});
     };
     bool anyCancelled = false;
     for (const KitchenChange& change : changes) {
@@ -105,7 +105,7 @@ KitchenTicketWidget::KitchenTicketWidget(const SaleDocument& document, const std
     }
     if (anyCancelled) {
         column->add(std::make_shared<ReceiptSpace>(6));
-        column->add(text(pick("HỦY MÓN", "CANCEL", "ANNULER"), large.withAlign(Qt::AlignHCenter)));
+        column->add(ticketText(pick("HỦY MÓN", "CANCEL", "ANNULER"), large.withAlign(Qt::AlignHCenter)));
         column->add(separator());
         for (const KitchenChange& change : changes) {
             if (change.delta < Decimal(0)) column->add(changeRow(change, true));

@@ -9,12 +9,12 @@
 #include <memory>
 
 #include "core/app_log.h"
+#include "domain/log.h"
 
 namespace vyk {
 
 namespace {
 
-const QString kTag = QStringLiteral("print");
 
 bool isWebScheme(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
@@ -25,13 +25,13 @@ std::optional<QByteArray> decodeDataUri(const QString& url, qint64 maxBytes) {
     const qsizetype comma = url.indexOf(u',');
     // Base64 grows the data by a third: a longer text cannot fit the cap.
     if (url.size() - comma - 1 > maxBytes / 3 * 4 + 4) {
-        AppLog::warn(kTag, QStringLiteral("logo data uri too large"));
+        AppLog::warn(log::tag::print, QStringLiteral("logo data uri too large"));
         return std::nullopt;
     }
     const QByteArray::FromBase64Result decoded = QByteArray::fromBase64Encoding(
         url.mid(comma + 1).trimmed().toLatin1(), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
-        AppLog::warn(kTag, QStringLiteral("logo data uri decode failed"));
+        AppLog::warn(log::tag::print, QStringLiteral("logo data uri decode failed"));
         return std::nullopt;
     }
     if (decoded.decoded.isEmpty()) return std::nullopt;
@@ -47,12 +47,12 @@ QCoro::Task<std::optional<QByteArray>> LogoFetcher::fetch(QString rawUrl, LogoFe
     }
     const QUrl url(trimmed, QUrl::StrictMode);
     if (!url.isValid() || !isWebScheme(url) || url.host().isEmpty()) {
-        AppLog::warn(kTag, QStringLiteral("logo URL refused"), url.scheme().isEmpty() ? QString() : url.scheme());
+        AppLog::warn(log::tag::print, QStringLiteral("logo URL refused"), url.scheme().isEmpty() ? QString() : url.scheme());
         co_return std::nullopt;
     }
     if (!url.userInfo().isEmpty()) {
         // Credentials in the address would be sent as a login.
-        AppLog::warn(kTag, QStringLiteral("logo URL refused"), QStringLiteral("credentials in the URL"));
+        AppLog::warn(log::tag::print, QStringLiteral("logo URL refused"), QStringLiteral("credentials in the URL"));
         co_return std::nullopt;
     }
 
@@ -103,18 +103,18 @@ QCoro::Task<std::optional<QByteArray>> LogoFetcher::fetch(QString rawUrl, LogoFe
                    QStringLiteral(": refused");
     }
     if (!refusal->isEmpty()) {
-        AppLog::warn(kTag, QStringLiteral("logo download failed"), *refusal);
+        AppLog::warn(log::tag::print, QStringLiteral("logo download failed"), *refusal);
         co_return std::nullopt;
     }
     if (status.isValid() && (code < 200 || code > 299)) co_return std::nullopt;  // no logo there
     if (raw->error() != QNetworkReply::NoError) {
-        AppLog::warn(kTag, QStringLiteral("logo download failed"), raw->errorString());
+        AppLog::warn(log::tag::print, QStringLiteral("logo download failed"), raw->errorString());
         co_return std::nullopt;
     }
     QByteArray body = raw->readAll();
     if (body.isEmpty()) co_return std::nullopt;
     if (body.size() > limits.maxBytes) {
-        AppLog::warn(kTag, QStringLiteral("logo download failed"), QStringLiteral("logo larger than the cap"));
+        AppLog::warn(log::tag::print, QStringLiteral("logo download failed"), QStringLiteral("logo larger than the cap"));
         co_return std::nullopt;
     }
     co_return body;

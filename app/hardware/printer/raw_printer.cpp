@@ -5,12 +5,12 @@
 #include "core/app_log.h"
 #include "core/log_record.h"
 #include "hardware/runner_channel.h"
+#include "domain/log.h"
 
 namespace vyk {
 
 namespace {
 
-const QString kTag = QStringLiteral("print");
 std::atomic<VykMessenger*> overrideMessenger{nullptr};
 
 RunnerChannel channel() {
@@ -56,7 +56,7 @@ QCoro::Task<> RawPrinter::printRaw(QString printer, QByteArray bytes) {
     try {
         co_await channel().invokeMethod(QStringLiteral("printRaw"), channels::EncodableValue(std::move(arguments)));
     } catch (const std::exception& error) {
-        AppLog::error(kTag, QStringLiteral("raw print to ") + printer + QStringLiteral(" failed"),
+        AppLog::error(log::tag::print, QStringLiteral("raw print to ") + printer + QStringLiteral(" failed"),
                       describeError(error));
         throw;
     }
@@ -68,16 +68,16 @@ QCoro::Task<bool> RawPrinter::isOffline(QString printer) {
         reply = co_await channel().invokeMethod(QStringLiteral("printerState"),
                                                 channels::EncodableValue(printer.toStdString()));
     } catch (const PlatformChannelError& error) {
-        AppLog::warn(kTag, QStringLiteral("printer state lookup failed"), describeError(error));
+        AppLog::warn(log::tag::print, QStringLiteral("printer state lookup failed"), describeError(error));
         co_return false;
     } catch (const MissingChannelError& error) {
-        AppLog::warn(kTag, QStringLiteral("printer state not in this build"), describeError(error));
+        AppLog::warn(log::tag::print, QStringLiteral("printer state not in this build"), describeError(error));
         co_return false;
     }
     const channels::EncodableValue* offline = reply.find("offline");
     const bool isOffline = offline && offline->asBool().value_or(false);
     if (isOffline) {
-        AppLog::warn(kTag, QStringLiteral("printer ") + printer + QStringLiteral(" offline: ") + describeValue(reply));
+        AppLog::warn(log::tag::print, QStringLiteral("printer ") + printer + QStringLiteral(" offline: ") + describeValue(reply));
     }
     co_return isOffline;
 }
@@ -88,7 +88,7 @@ QCoro::Task<QString> RawPrinter::defaultPrinter() {
         if (const std::string* name = reply.asString()) co_return QString::fromStdString(*name);
         co_return QString();
     } catch (const std::exception& error) {
-        AppLog::error(kTag, QStringLiteral("default printer lookup failed"), describeError(error));
+        AppLog::error(log::tag::print, QStringLiteral("default printer lookup failed"), describeError(error));
         co_return QString();
     }
 }
@@ -104,7 +104,7 @@ QCoro::Task<QStringList> RawPrinter::listPrinters() {
         }
         co_return names;
     } catch (const std::exception& error) {
-        AppLog::error(kTag, QStringLiteral("list printers failed"), describeError(error));
+        AppLog::error(log::tag::print, QStringLiteral("list printers failed"), describeError(error));
         co_return QStringList();
     }
 }

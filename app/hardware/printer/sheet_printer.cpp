@@ -10,12 +10,12 @@
 #include "hardware/printer/print_errors.h"
 #include "hardware/printer/raw_printer.h"
 #include "l10n/app_localizations.h"
+#include "domain/log.h"
 
 namespace vyk {
 
 namespace {
 
-const QString kTag = QStringLiteral("print");
 
 std::mutex sinkMutex;
 std::shared_ptr<PluginPdfSink>& currentSink() {
@@ -34,7 +34,7 @@ QCoro::Task<> ensureInstalled(std::shared_ptr<PluginPdfSink> sink, QString print
     try {
         installed = co_await sink->installedPrinters();
     } catch (const std::exception& error) {
-        AppLog::warn(kTag, QStringLiteral("list installed printers failed"), describeError(error));
+        AppLog::warn(log::tag::print, QStringLiteral("list installed printers failed"), describeError(error));
         co_return;
     }
     if (installed.isEmpty()) co_return;
@@ -83,7 +83,7 @@ QCoro::Task<> SheetPrinter::printPdf(const PrinterTarget& target, PdfLayoutCallb
     // Past the limit: take the job back so it cannot come out later and be
     // printed a second time by a cashier who thinks it failed.
     const bool cancelled = co_await pdfSink->cancelDirect(printer, job);
-    AppLog::warn(kTag, QStringLiteral("direct pdf print timed out on ") + printer,
+    AppLog::warn(log::tag::print, QStringLiteral("direct pdf print timed out on ") + printer,
                  cancelled ? QStringLiteral("job cancelled") : QStringLiteral("job could not be cancelled"));
     if (cancelled) throw PrinterNoResponseError(printer, texts);
     throw PrinterNoResponseError::mayStillPrint(printer, texts);

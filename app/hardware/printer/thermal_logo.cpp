@@ -7,12 +7,12 @@
 
 #include "core/app_log.h"
 #include "hardware/printer/logo_fetcher.h"
+#include "domain/log.h"
 
 namespace vyk {
 
 namespace {
 
-const QString kTag = QStringLiteral("print");
 
 /// Downloaded logos by trimmed URL, none for a failed load; kept for the
 /// process's life. Touched only on the UI thread.
@@ -73,14 +73,14 @@ std::optional<QImage> ThermalLogo::decode(const QByteArray& bytes) {
     const QSize size = reader.size();
     // Checked before decoding: a small file can claim an enormous image.
     if (!size.isValid() || static_cast<qint64>(size.width()) * size.height() > kMaxPixels) {
-        AppLog::warn(kTag, QStringLiteral("image decode failed"),
+        AppLog::warn(log::tag::print, QStringLiteral("image decode failed"),
                      size.isValid() ? QStringLiteral("%1 x %2 pixels is too large").arg(size.width()).arg(size.height())
                                     : reader.errorString());
         return std::nullopt;
     }
     QImage image = reader.read();
     if (image.isNull()) {
-        AppLog::warn(kTag, QStringLiteral("image decode failed"), reader.errorString());
+        AppLog::warn(log::tag::print, QStringLiteral("image decode failed"), reader.errorString());
         return std::nullopt;
     }
     return image;
@@ -89,7 +89,7 @@ std::optional<QImage> ThermalLogo::decode(const QByteArray& bytes) {
 QByteArray ThermalLogo::normalizeForThermal(const QByteArray& bytes) {
     std::optional<QImage> decoded = decode(bytes);
     if (!decoded) {
-        AppLog::warn(kTag, QStringLiteral("logo monochrome conversion failed"));
+        AppLog::warn(log::tag::print, QStringLiteral("logo monochrome conversion failed"));
         return bytes;
     }
     QImage image = *decoded;
@@ -115,7 +115,7 @@ QByteArray ThermalLogo::normalizeForThermal(const QByteArray& bytes) {
     out.open(QIODevice::WriteOnly);
     // Qt maps quality 69 to zlib level 3.
     if (!flat.save(&out, "PNG", 69)) {
-        AppLog::warn(kTag, QStringLiteral("logo monochrome conversion failed"));
+        AppLog::warn(log::tag::print, QStringLiteral("logo monochrome conversion failed"));
         return bytes;
     }
     return png;

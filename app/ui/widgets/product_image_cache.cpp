@@ -16,7 +16,6 @@ namespace vyk {
 namespace {
 // Pictures of a grid in memory: about a hundred tiles' worth at full size.
 constexpr int kPixmapCacheKb = 64 * 1024;
-const QString kTag = QStringLiteral("images");
 
 QString sizeSuffix(QSize size, bool cover) {
     return QStringLiteral(":%1x%2%3").arg(size.width()).arg(size.height()).arg(cover ? QStringLiteral("c") : QString());
@@ -234,7 +233,7 @@ void ProductImageCache::startLoad(const QString& url) {
             _loadedBytes += bytes->size() - _loaded.value(address).size();
             _loaded.insert(address, *bytes);
         } else {
-            log::info(kTag, QStringLiteral("no picture from %1 (%2)").arg(address).arg(status));
+            log::info(log::tag::images, QStringLiteral("no picture from %1 (%2)").arg(address).arg(status));
             recordLoadError(address, status, message);
         }
         emit addressSettled(address);

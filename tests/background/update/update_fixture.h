@@ -16,6 +16,7 @@
 #include "domain/repository/settings_repository.h"
 #include "support/fake_event_loop.h"
 #include "support/fake_web_service.h"
+#include "support/memory_settings.h"
 
 namespace vyk::test {
 
@@ -28,16 +29,6 @@ inline bool runToEnd(QCoro::Task<> task) {
     return awaitTask(wrapped(std::move(task))).value.value_or(false);
 }
 
-class MemorySettings : public SettingsRepository {
-public:
-    std::optional<QString> get(const QString& key) override {
-        auto found = values.find(key);
-        if (found == values.end()) return std::nullopt;
-        return found->second;
-    }
-    void set(const QString& key, const QString& value) override { values[key] = value; }
-    std::map<QString, QString> values;
-};
 
 class UpdateTest : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "domain/search/qstring_printer.h"
+#include "support/test_values.h"
 
 using namespace Qt::StringLiterals;
 
@@ -11,9 +12,7 @@ namespace {
 using vyk::Decimal;
 using vyk::ScaleBarcode;
 
-Decimal dec(const char* text) {
-    return Decimal::parse(std::string_view(text));
-}
+using vyk::test::dec;
 
 TEST(ScaleBarcode, PriceLabels) {
     const struct {

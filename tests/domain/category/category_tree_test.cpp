@@ -13,7 +13,7 @@ using vyk::CategoryTree;
 using vyk::Product;
 using vyk::ProductCategory;
 
-Product product(const QString& id, const QString& categoryId, std::optional<QString> categoryName = std::nullopt) {
+Product filedProduct(const QString& id, const QString& categoryId, std::optional<QString> categoryName = std::nullopt) {
     return Product{.productId = id,
                    .productCode = id,
                    .productName = id,
@@ -46,14 +46,14 @@ TEST(CategoryTree, FilesProductsAndSortsFolders) {
         {.id = u"17"_s, .parent = u"17"_s, .name = u"Tự thân"_s},   // its own parent: top level
     };
     const std::vector<Product> products = {
-        product(u"a"_s, u"10"_s),
-        product(u"b"_s, u"11"_s),
-        product(u"c"_s, u"14"_s, u"Ăn vặt"_s),  // inactive category, filed by its id with its name
-        product(u"d"_s, u"14"_s),               // same id, now recorded
-        product(u"e"_s, u""_s, u"Đồ Uống"_s),   // by name only
-        product(u"f"_s, u"0"_s, u"do uong"_s),  // the same folded name
-        product(u"g"_s, u""_s),                 // nothing usable
-        product(u"h"_s, u"77"_s),               // unknown id without name
+        filedProduct(u"a"_s, u"10"_s),
+        filedProduct(u"b"_s, u"11"_s),
+        filedProduct(u"c"_s, u"14"_s, u"Ăn vặt"_s),  // inactive category, filed by its id with its name
+        filedProduct(u"d"_s, u"14"_s),               // same id, now recorded
+        filedProduct(u"e"_s, u""_s, u"Đồ Uống"_s),   // by name only
+        filedProduct(u"f"_s, u"0"_s, u"do uong"_s),  // the same folded name
+        filedProduct(u"g"_s, u""_s),                 // nothing usable
+        filedProduct(u"h"_s, u"77"_s),               // unknown id without name
     };
     const CategoryTree tree = CategoryTree::build(categories, u"Khác"_s, products);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "domain/sale/sale_document.h"
+#include "support/test_values.h"
 
 using vyk::Decimal;
 using vyk::PaymentAssembler;
@@ -13,9 +14,7 @@ using vyk::SaleDocument;
 
 namespace {
 
-Decimal k(int thousands) {
-    return Decimal(thousands * 1000);
-}
+using vyk::test::k;
 
 struct Expected {
     int pay;

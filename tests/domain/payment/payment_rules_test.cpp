@@ -7,6 +7,7 @@
 #include "domain/payment/prepaid_calculator.h"
 #include "domain/payment/walk_in_loan_rejected.h"
 #include "domain/sale/sale_document.h"
+#include "support/test_values.h"
 
 using vyk::Decimal;
 using vyk::PaymentCalculator;
@@ -14,9 +15,7 @@ using vyk::SaleDocument;
 
 namespace {
 
-Decimal k(int thousands) {
-    return Decimal(thousands * 1000);
-}
+using vyk::test::k;
 
 // Everything counted toward payAmount: the deposit and every part as applied.
 Decimal appliedParts(const SaleDocument& doc) {

@@ -15,12 +15,12 @@ namespace {
 using vyk::Json;
 using vyk::RuleBundle;
 
-Json parse(const char* text) {
+Json bundleJson(const char* text) {
     return Json::parse(text);
 }
 
 TEST(RuleBundleJson, ReadsTheServerFormWithItsFallbacks) {
-    const RuleBundle bundle = RuleBundle::fromJson(parse(R"({
+    const RuleBundle bundle = RuleBundle::fromJson(bundleJson(R"({
         "version": " 7 ", "generated_at": "2024-05-01 10:00:00",
         "rules": [
           {"invoice_rule_id": 12, "rule_name": " Need customer ", "rule_kind": "require_customer"},
@@ -82,7 +82,7 @@ TEST(RuleBundleJson, ReadsTheServerFormWithItsFallbacks) {
 }
 
 TEST(RuleBundleJson, RoundTripsThroughTheStoredForm) {
-    const RuleBundle original = RuleBundle::fromJson(parse(R"({
+    const RuleBundle original = RuleBundle::fromJson(bundleJson(R"({
         "version": "off", "generated_at": "g",
         "rules": [{"rule_id": "r1", "rule_name": "n", "rule_kind": "confirm", "field_id": "", "question_text": "q",
                    "item_scope": "product", "item_ids": ["p1", "p2"], "expanded_category_ids": ["c1"],
@@ -102,23 +102,23 @@ TEST(RuleBundleJson, RoundTripsThroughTheStoredForm) {
 }
 
 TEST(RuleBundleJson, OnlyWrongContainerTypesFailTheRead) {
-    EXPECT_NO_THROW(RuleBundle::fromJson(parse(R"({"rules": null, "fields": null})")));
-    EXPECT_NO_THROW(RuleBundle::fromJson(parse(R"({})")));
-    EXPECT_THROW(RuleBundle::fromJson(parse(R"({"rules": {}})")), vyk::RuleBundleFormatError);
-    EXPECT_THROW(RuleBundle::fromJson(parse(R"({"fields": "x"})")), vyk::RuleBundleFormatError);
-    EXPECT_THROW(RuleBundle::fromJson(parse(R"({"fields": [{"options": 1}]})")), vyk::RuleBundleFormatError);
-    EXPECT_THROW(RuleBundle::fromJson(parse(R"([])")), vyk::RuleBundleFormatError);
+    EXPECT_NO_THROW(RuleBundle::fromJson(bundleJson(R"({"rules": null, "fields": null})")));
+    EXPECT_NO_THROW(RuleBundle::fromJson(bundleJson(R"({})")));
+    EXPECT_THROW(RuleBundle::fromJson(bundleJson(R"({"rules": {}})")), vyk::RuleBundleFormatError);
+    EXPECT_THROW(RuleBundle::fromJson(bundleJson(R"({"fields": "x"})")), vyk::RuleBundleFormatError);
+    EXPECT_THROW(RuleBundle::fromJson(bundleJson(R"({"fields": [{"options": 1}]})")), vyk::RuleBundleFormatError);
+    EXPECT_THROW(RuleBundle::fromJson(bundleJson(R"([])")), vyk::RuleBundleFormatError);
 }
 
 TEST(CustomerFieldValueChangeJson, TrimsIdsButNotValues) {
     const auto change = vyk::CustomerFieldValueChange::fromJson(
-        parse(R"({"customer_id": " c1 ", "custom_field_id": " f1 ", "value": " v ", "deleted": 1, "upd_dttm": "t"})"));
+        bundleJson(R"({"customer_id": " c1 ", "custom_field_id": " f1 ", "value": " v ", "deleted": 1, "upd_dttm": "t"})"));
     EXPECT_EQ(change.customerId, u"c1"_s);
     EXPECT_EQ(change.fieldId, u"f1"_s);
     EXPECT_EQ(change.value, u" v "_s);
     EXPECT_TRUE(change.deleted);
     EXPECT_EQ(change.updDttm, u"t"_s);
-    EXPECT_FALSE(vyk::CustomerFieldValueChange::fromJson(parse(R"({"deleted": "true"})")).deleted);
+    EXPECT_FALSE(vyk::CustomerFieldValueChange::fromJson(bundleJson(R"({"deleted": "true"})")).deleted);
 }
 
 TEST(UnmetCondition, TextFormAndEquality) {

@@ -5,6 +5,7 @@
 #include "domain/json.h"
 #include "domain/promotion/promotion_engine.h"
 #include "domain/sale/invoice_adjustments.h"
+#include "support/test_values.h"
 
 using vyk::Decimal;
 using vyk::OrderCalculator;
@@ -17,17 +18,15 @@ using vyk::SaleLine;
 
 namespace {
 
-Decimal d(const char* text) {
-    return Decimal::parse(std::string_view(text));
-}
+using vyk::test::dec;
 
-Product product(const QString& id, const char* price, const char* wholesale = "0") {
+Product pricedProduct(const QString& id, const char* price, const char* wholesale = "0") {
     return Product{.productId = id,
                    .productCode = "C" + id,
                    .productName = "Product " + id,
                    .productType = "1",
-                   .price = d(price),
-                   .wholesalePrice = d(wholesale),
+                   .price = dec(price),
+                   .wholesalePrice = dec(wholesale),
                    .defaultProductUnitId = "u-" + id,
                    .unitName = "piece",
                    .defaultProductCategoryId = "cat",
@@ -49,41 +48,41 @@ private:
 };
 
 TEST_F(OrderCalculatorTest, SellingPrice) {
-    Product p = product("p", "100");
-    p.priceBigSale = d("80");
-    const ProductUnitProduct box{.unitId = "box", .factor = d("12"), .price = d("1100"), .priceBigSale = d("1000")};
-    const ProductUnitProduct noBig{.unitId = "box", .factor = d("12"), .price = d("1100")};
-    EXPECT_EQ(OrderCalculator::sellingPrice(p, std::nullopt, false), d("100"));
-    EXPECT_EQ(OrderCalculator::sellingPrice(p, std::nullopt, true), d("80"));
-    EXPECT_EQ(OrderCalculator::sellingPrice(p, box, false), d("1100"));
-    EXPECT_EQ(OrderCalculator::sellingPrice(p, box, true), d("1000"));
-    EXPECT_EQ(OrderCalculator::sellingPrice(p, noBig, true), d("1100"));
+    Product p = pricedProduct("p", "100");
+    p.priceBigSale = dec("80");
+    const ProductUnitProduct box{.unitId = "box", .factor = dec("12"), .price = dec("1100"), .priceBigSale = dec("1000")};
+    const ProductUnitProduct noBig{.unitId = "box", .factor = dec("12"), .price = dec("1100")};
+    EXPECT_EQ(OrderCalculator::sellingPrice(p, std::nullopt, false), dec("100"));
+    EXPECT_EQ(OrderCalculator::sellingPrice(p, std::nullopt, true), dec("80"));
+    EXPECT_EQ(OrderCalculator::sellingPrice(p, box, false), dec("1100"));
+    EXPECT_EQ(OrderCalculator::sellingPrice(p, box, true), dec("1000"));
+    EXPECT_EQ(OrderCalculator::sellingPrice(p, noBig, true), dec("1100"));
     Product service = p;
     service.productType = "3";
-    EXPECT_EQ(OrderCalculator::sellingPrice(service, std::nullopt, true), d("100"));
+    EXPECT_EQ(OrderCalculator::sellingPrice(service, std::nullopt, true), dec("100"));
     Product noBigPrice = p;
     noBigPrice.priceBigSale = Decimal();
-    EXPECT_EQ(OrderCalculator::sellingPrice(noBigPrice, std::nullopt, true), d("100"));
+    EXPECT_EQ(OrderCalculator::sellingPrice(noBigPrice, std::nullopt, true), dec("100"));
 }
 
 TEST_F(OrderCalculatorTest, EffectiveTaxPercent) {
-    Product taxed = product("p", "100");
-    taxed.taxPercent = d("8");
-    const Product plain = product("q", "100");
-    EXPECT_EQ(calculator({}, {}, false, d("10"))._effectiveTaxPercent(taxed), Decimal(0));
-    EXPECT_EQ(calculator({}, {}, true, d("10"))._effectiveTaxPercent(taxed), d("8"));
-    EXPECT_EQ(calculator({}, {}, true, d("10"))._effectiveTaxPercent(plain), d("10"));
-    EXPECT_EQ(calculator({}, {}, std::nullopt, d("10"))._effectiveTaxPercent(taxed), d("8"));
-    EXPECT_EQ(calculator({}, {}, std::nullopt, d("10"))._effectiveTaxPercent(plain), Decimal(0));
+    Product taxed = pricedProduct("p", "100");
+    taxed.taxPercent = dec("8");
+    const Product plain = pricedProduct("q", "100");
+    EXPECT_EQ(calculator({}, {}, false, dec("10"))._effectiveTaxPercent(taxed), Decimal(0));
+    EXPECT_EQ(calculator({}, {}, true, dec("10"))._effectiveTaxPercent(taxed), dec("8"));
+    EXPECT_EQ(calculator({}, {}, true, dec("10"))._effectiveTaxPercent(plain), dec("10"));
+    EXPECT_EQ(calculator({}, {}, std::nullopt, dec("10"))._effectiveTaxPercent(taxed), dec("8"));
+    EXPECT_EQ(calculator({}, {}, std::nullopt, dec("10"))._effectiveTaxPercent(plain), Decimal(0));
 }
 
 TEST_F(OrderCalculatorTest, AddingMergesMatchingLinesAndPutsNewLinesFirst) {
     const auto calc = calculator();
     SaleDocument doc;
-    const Product tea = product("tea", "15000", "9000");
-    const Product cake = product("cake", "20000");
+    const Product tea = pricedProduct("tea", "15000", "9000");
+    const Product cake = pricedProduct("cake", "20000");
     const ProductUnitProduct box{
-        .productId = "tea", .unitId = "box", .unitName = "box", .factor = d("6"), .price = d("80000")};
+        .productId = "tea", .unitId = "box", .unitName = "box", .factor = dec("6"), .price = dec("80000")};
 
     calc.addProduct(doc, tea, box, Decimal(1));
     calc.addProduct(doc, cake, std::nullopt, Decimal(1));
@@ -106,8 +105,8 @@ TEST_F(OrderCalculatorTest, AddingMergesMatchingLinesAndPutsNewLinesFirst) {
     // The same product in its own unit, a return and another price make new lines.
     calc.addProduct(doc, tea, std::nullopt, Decimal(1));
     calc.addProduct(doc, tea, std::nullopt, Decimal(-1));
-    calc.addProduct(doc, tea, std::nullopt, Decimal(1), false, d("14000"));
-    calc.addProduct(doc, tea, std::nullopt, Decimal(1), false, d("14000.001"));  // equal at 2 places
+    calc.addProduct(doc, tea, std::nullopt, Decimal(1), false, dec("14000"));
+    calc.addProduct(doc, tea, std::nullopt, Decimal(1), false, dec("14000.001"));  // equal at 2 places
     ASSERT_EQ(doc.details.size(), 5u);
     EXPECT_EQ(doc.details[0].quantity, Decimal(2));
     EXPECT_EQ(doc.details[1].quantity, Decimal(-1));
@@ -119,7 +118,7 @@ TEST_F(OrderCalculatorTest, AddingMergesMatchingLinesAndPutsNewLinesFirst) {
 TEST_F(OrderCalculatorTest, LineWithCustomFieldsNeverAbsorbsAnAdd) {
     const auto calc = calculator();
     SaleDocument doc;
-    const Product tea = product("tea", "15000");
+    const Product tea = pricedProduct("tea", "15000");
     calc.addProduct(doc, tea, std::nullopt, Decimal(1));
     doc.details[0].customFields.insert("size", "L");
     calc.addProduct(doc, tea, std::nullopt, Decimal(1));
@@ -130,10 +129,10 @@ TEST_F(OrderCalculatorTest, LineWithCustomFieldsNeverAbsorbsAnAdd) {
 
 TEST_F(OrderCalculatorTest, NewLineCopiesTheProductAndItsPromotion) {
     PromotionProgram promo{
-        .promotionId = "x", .discountType = "1", .objectType = "0", .detailIds = "tea", .discountPercent = d("10")};
-    const auto calc = calculator({promo}, std::nullopt, true, d("10"));
+        .promotionId = "x", .discountType = "1", .objectType = "0", .detailIds = "tea", .discountPercent = dec("10")};
+    const auto calc = calculator({promo}, std::nullopt, true, dec("10"));
     SaleDocument doc;
-    Product tea = product("tea", "10000", "6000");
+    Product tea = pricedProduct("tea", "10000", "6000");
     tea.defaultTaxCategoryId = "2";
     tea.productMaterialOption = "m";
     calc.addProduct(doc, tea, std::nullopt, Decimal(3));
@@ -146,8 +145,8 @@ TEST_F(OrderCalculatorTest, NewLineCopiesTheProductAndItsPromotion) {
     EXPECT_EQ(line.receiveIssue, "2");
     EXPECT_TRUE(line.updDttm.has_value());
     EXPECT_EQ(line.updDttm, line.cfrDttm);
-    EXPECT_EQ(line.reductionPercent, d("10"));
-    EXPECT_EQ(line.taxPercent, d("10"));
+    EXPECT_EQ(line.reductionPercent, dec("10"));
+    EXPECT_EQ(line.taxPercent, dec("10"));
     EXPECT_EQ(line.taxCategoryId, "2");
     // 3 at 10 000 with 10 % off: 9 000 each, 3 000 off, 27 000; VAT 2 700.
     EXPECT_EQ(line.price, Decimal(9000));
@@ -181,15 +180,15 @@ TEST_F(OrderCalculatorTest, LineAmountsRoundAwayFromZero) {
         {"1", "10", "0", "33.333", "6.6667", "6.67", "3.3333"},
     };
     for (const auto& c : cases) {
-        SaleLine line{.quantity = d(c.quantity),
-                      .productPrice = d(c.productPrice),
-                      .reductionPrice = d(c.reductionPrice),
-                      .reductionPercent = d(c.reductionPercent)};
+        SaleLine line{.quantity = dec(c.quantity),
+                      .productPrice = dec(c.productPrice),
+                      .reductionPrice = dec(c.reductionPrice),
+                      .reductionPercent = dec(c.reductionPercent)};
         OrderCalculator::_calculateLineAmounts(line);
-        EXPECT_EQ(line.price, d(c.price)) << c.productPrice;
-        EXPECT_EQ(line.amount, d(c.amount)) << c.productPrice;
+        EXPECT_EQ(line.price, dec(c.price)) << c.productPrice;
+        EXPECT_EQ(line.amount, dec(c.amount)) << c.productPrice;
         EXPECT_EQ(line.receiveAmount, line.amount);
-        EXPECT_EQ(line.reductionAmount, d(c.reductionAmount)) << c.productPrice;
+        EXPECT_EQ(line.reductionAmount, dec(c.reductionAmount)) << c.productPrice;
         EXPECT_TRUE(line.issueAmount.isZero());
     }
 }
@@ -197,24 +196,24 @@ TEST_F(OrderCalculatorTest, LineAmountsRoundAwayFromZero) {
 SaleDocument documentOf(std::initializer_list<std::pair<const char*, const char*>> amountsAndTax) {
     SaleDocument doc;
     for (const auto& [amount, tax] : amountsAndTax)
-        doc.details.push_back(SaleLine{.quantity = Decimal(1), .productPrice = d(amount), .taxPercent = d(tax)});
+        doc.details.push_back(SaleLine{.quantity = Decimal(1), .productPrice = dec(amount), .taxPercent = dec(tax)});
     return doc;
 }
 
 TEST_F(OrderCalculatorTest, InvoiceReductionAndSurcharge) {
     const auto calc = calculator();
     SaleDocument doc = documentOf({{"60000", "0"}, {"40000", "0"}});
-    calc.updateInvoiceReduction(doc, d("15"), true);
+    calc.updateInvoiceReduction(doc, dec("15"), true);
     EXPECT_EQ(doc.totalAmount, Decimal(100000));
     EXPECT_EQ(doc.preTaxAmount, Decimal(85000));
     EXPECT_EQ(doc.amount, Decimal(85000));
     EXPECT_TRUE(doc.isDirty);
-    calc.updateInvoiceSurcharge(doc, d("5"), true);
+    calc.updateInvoiceSurcharge(doc, dec("5"), true);
     EXPECT_EQ(doc.amount, Decimal(89250));
     EXPECT_EQ(vyk::InvoiceAdjustments::effectiveInvoiceReduction(doc), Decimal(15000));
     EXPECT_EQ(vyk::InvoiceAdjustments::effectiveInvoiceSurcharge(doc), Decimal(4250));
-    EXPECT_EQ(doc.details[0].invoiceReductionPercent, d("15"));
-    EXPECT_EQ(doc.details[1].invoiceSurchargePercent, d("5"));
+    EXPECT_EQ(doc.details[0].invoiceReductionPercent, dec("15"));
+    EXPECT_EQ(doc.details[1].invoiceSurchargePercent, dec("5"));
 
     // Typed as amounts they are taken as they are.
     calc.updateInvoiceReduction(doc, Decimal(1000), false);
@@ -225,8 +224,8 @@ TEST_F(OrderCalculatorTest, InvoiceReductionAndSurcharge) {
     EXPECT_EQ(vyk::InvoiceAdjustments::effectiveInvoiceSurcharge(doc), Decimal(500));
 
     SaleDocument ten = documentOf({{"10", "0"}});
-    calc.updateInvoiceReduction(ten, d("33.333"), true);
-    EXPECT_EQ(ten.preTaxAmount, d("6.67"));  // the reduction 3.33 is rounded down
+    calc.updateInvoiceReduction(ten, dec("33.333"), true);
+    EXPECT_EQ(ten.preTaxAmount, dec("6.67"));  // the reduction 3.33 is rounded down
 }
 
 TEST_F(OrderCalculatorTest, LineTaxFollowsOnlyPercentAdjustments) {
@@ -236,8 +235,8 @@ TEST_F(OrderCalculatorTest, LineTaxFollowsOnlyPercentAdjustments) {
     EXPECT_EQ(doc.taxAmount, Decimal(10000));
     EXPECT_EQ(doc.amount, Decimal(110000));
 
-    calc.updateInvoiceReduction(doc, d("10"), true);  // base 90 000
-    calc.updateInvoiceSurcharge(doc, d("10"), true);  // base 99 000
+    calc.updateInvoiceReduction(doc, dec("10"), true);  // base 90 000
+    calc.updateInvoiceSurcharge(doc, dec("10"), true);  // base 99 000
     EXPECT_EQ(doc.details[0].taxAmount, Decimal(9900));
     EXPECT_EQ(doc.amount, Decimal(90000 + 9900 + 9000));
 
@@ -249,11 +248,11 @@ TEST_F(OrderCalculatorTest, LineTaxFollowsOnlyPercentAdjustments) {
 
 TEST_F(OrderCalculatorTest, TaxCategoryJson) {
     SaleDocument doc;
-    doc.details = {SaleLine{.taxPercent = d("10"), .taxCategoryId = "2", .taxAmount = d("1000")},
-                   SaleLine{.taxPercent = d("8"), .taxCategoryId = "5", .taxAmount = d("80")},
-                   SaleLine{.taxPercent = d("5"), .taxCategoryId = "0", .taxAmount = d("7")},
-                   SaleLine{.taxPercent = d("10"), .taxCategoryId = "", .taxAmount = d("7")},
-                   SaleLine{.taxPercent = d("12"), .taxCategoryId = "2", .taxAmount = d("500")}};
+    doc.details = {SaleLine{.taxPercent = dec("10"), .taxCategoryId = "2", .taxAmount = dec("1000")},
+                   SaleLine{.taxPercent = dec("8"), .taxCategoryId = "5", .taxAmount = dec("80")},
+                   SaleLine{.taxPercent = dec("5"), .taxCategoryId = "0", .taxAmount = dec("7")},
+                   SaleLine{.taxPercent = dec("10"), .taxCategoryId = "", .taxAmount = dec("7")},
+                   SaleLine{.taxPercent = dec("12"), .taxCategoryId = "2", .taxAmount = dec("500")}};
     EXPECT_EQ(OrderCalculator::_buildTaxCategoryJson(doc),
               R"([{"id":2,"name":null,"percent":10,"amount":1500},{"id":5,"name":null,"percent":8,"amount":80}])");
 
@@ -263,9 +262,9 @@ TEST_F(OrderCalculatorTest, TaxCategoryJson) {
 
 TEST_F(OrderCalculatorTest, TaxCategoryJsonQuotesIdsThatAreNotNumbers) {
     SaleDocument doc;
-    doc.details = {SaleLine{.taxPercent = d("8.5"), .taxCategoryId = "VAT\"8", .taxAmount = d("-0.5")},
-                   SaleLine{.taxPercent = d("10"), .taxCategoryId = "007", .taxAmount = d("1")},
-                   SaleLine{.taxPercent = d("10"), .taxCategoryId = "-3", .taxAmount = d("1")}};
+    doc.details = {SaleLine{.taxPercent = dec("8.5"), .taxCategoryId = "VAT\"8", .taxAmount = dec("-0.5")},
+                   SaleLine{.taxPercent = dec("10"), .taxCategoryId = "007", .taxAmount = dec("1")},
+                   SaleLine{.taxPercent = dec("10"), .taxCategoryId = "-3", .taxAmount = dec("1")}};
     const QString text = OrderCalculator::_buildTaxCategoryJson(doc);
     EXPECT_EQ(text, R"([{"id":"VAT\"8","name":null,"percent":8.5,"amount":-0.5},)"
                     R"({"id":"007","name":null,"percent":10,"amount":1},)"
@@ -281,7 +280,7 @@ TEST_F(OrderCalculatorTest, LoyaltyPoints) {
     const auto calc = calculator({}, program);
     const auto points = [&](const char* amount, const QString& customer, bool walkIn, const QString& category) {
         SaleDocument doc{
-            .customerId = customer, .customerCategoryId = category, .isDefaultCustomer = walkIn, .amount = d(amount)};
+            .customerId = customer, .customerCategoryId = category, .isDefaultCustomer = walkIn, .amount = dec(amount)};
         return calc._earnedPoints(doc);
     };
     EXPECT_EQ(points("250000", "c1", false, "gold"), 2);
@@ -291,14 +290,14 @@ TEST_F(OrderCalculatorTest, LoyaltyPoints) {
     EXPECT_EQ(points("250000", "  ", false, "gold"), 0);
     EXPECT_EQ(points("250000", "c1", false, "silver"), 0);
 
-    EXPECT_EQ(calculator()._earnedPoints(SaleDocument{.customerId = "c1", .amount = d("250000")}), 0);
+    EXPECT_EQ(calculator()._earnedPoints(SaleDocument{.customerId = "c1", .amount = dec("250000")}), 0);
     const auto inactive =
         calculator({}, vyk::LoyaltyProgram{.convertCash = Decimal(1), .exchangeCash = Decimal(1), .dispStatus = "0"});
-    EXPECT_EQ(inactive._earnedPoints(SaleDocument{.customerId = "c1", .amount = d("250000")}), 0);
+    EXPECT_EQ(inactive._earnedPoints(SaleDocument{.customerId = "c1", .amount = dec("250000")}), 0);
     const auto zeroStep = calculator({}, vyk::LoyaltyProgram{.exchangeCash = Decimal(1)});
-    EXPECT_EQ(zeroStep._earnedPoints(SaleDocument{.customerId = "c1", .amount = d("250000")}), 0);
-    const auto halfPoints = calculator({}, vyk::LoyaltyProgram{.convertCash = Decimal(1000), .exchangeCash = d("0.5")});
-    EXPECT_EQ(halfPoints._earnedPoints(SaleDocument{.customerId = "c1", .amount = d("3500")}), 1);
+    EXPECT_EQ(zeroStep._earnedPoints(SaleDocument{.customerId = "c1", .amount = dec("250000")}), 0);
+    const auto halfPoints = calculator({}, vyk::LoyaltyProgram{.convertCash = Decimal(1000), .exchangeCash = dec("0.5")});
+    EXPECT_EQ(halfPoints._earnedPoints(SaleDocument{.customerId = "c1", .amount = dec("3500")}), 1);
 
     // The calculation writes them on the document.
     SaleDocument doc = documentOf({{"300000", "0"}});
@@ -313,39 +312,39 @@ TEST_F(OrderCalculatorTest, InvoicePromotionFollowsTheListTotal) {
                              .discountType = "0",
                              .objectType = "0",
                              .buyMinimumAmount = Decimal(100000),
-                             .discountPercent = d("10")};
+                             .discountPercent = dec("10")};
     const auto calc = calculator({over});
     SaleDocument doc;
     calc.updateInvoiceReduction(doc, Decimal(5000), false);  // typed by the cashier
-    calc.addProduct(doc, product("a", "50000"), std::nullopt, Decimal(1));
+    calc.addProduct(doc, pricedProduct("a", "50000"), std::nullopt, Decimal(1));
     // In scope but below the minimum: the zero promotion replaces the typed reduction.
     EXPECT_TRUE(doc.reductionAmount.isZero());
     EXPECT_EQ(doc.amount, Decimal(50000));
-    calc.addProduct(doc, product("b", "50000"), std::nullopt, Decimal(1));
-    EXPECT_EQ(doc.reductionPercent, d("10"));
+    calc.addProduct(doc, pricedProduct("b", "50000"), std::nullopt, Decimal(1));
+    EXPECT_EQ(doc.reductionPercent, dec("10"));
     EXPECT_EQ(doc.amount, Decimal(90000));
 
     // No invoice program at all: a typed reduction stays.
     const auto plain = calculator();
     SaleDocument other;
     plain.updateInvoiceReduction(other, Decimal(5000), false);
-    plain.addProduct(other, product("a", "50000"), std::nullopt, Decimal(1));
+    plain.addProduct(other, pricedProduct("a", "50000"), std::nullopt, Decimal(1));
     EXPECT_EQ(other.amount, Decimal(45000));
 }
 
 TEST_F(OrderCalculatorTest, ApplyFreshTax) {
-    const auto calc = calculator({}, std::nullopt, true, d("10"));
+    const auto calc = calculator({}, std::nullopt, true, dec("10"));
     SaleDocument doc;
-    Product old = product("p", "1000");
-    old.taxPercent = d("8");
+    Product old = pricedProduct("p", "1000");
+    old.taxPercent = dec("8");
     calc.addProduct(doc, old, std::nullopt, Decimal(1));
     calc.addProduct(doc, old, std::nullopt, Decimal(-1));
-    doc.details[1].taxPercent = d("5");  // set by hand
+    doc.details[1].taxPercent = dec("5");  // set by hand
     calc.calculateAmounts(doc);
     doc.isDirty = false;
 
     Product hidden = old;
-    hidden.taxPercent = d("0");
+    hidden.taxPercent = dec("0");
     hidden.dispStatus = "0";
     EXPECT_FALSE(calc.applyFreshTax(doc, old, hidden));
     EXPECT_FALSE(calc.applyFreshTax(doc, old, old));
@@ -353,22 +352,22 @@ TEST_F(OrderCalculatorTest, ApplyFreshTax) {
     Product fresh = old;
     fresh.taxPercent = Decimal();  // falls back to the store default of 10
     EXPECT_TRUE(calc.applyFreshTax(doc, old, fresh));
-    EXPECT_EQ(doc.details[0].taxPercent, d("10"));
+    EXPECT_EQ(doc.details[0].taxPercent, dec("10"));
     EXPECT_EQ(doc.details[0].taxAmount, Decimal(-100));
-    EXPECT_EQ(doc.details[1].taxPercent, d("5"));
+    EXPECT_EQ(doc.details[1].taxPercent, dec("5"));
     EXPECT_TRUE(doc.isDirty);
 }
 
 TEST_F(OrderCalculatorTest, RepriceForWholesale) {
     const auto calc = calculator();
-    Product p = product("p", "1000");
-    p.priceBigSale = d("800");
-    Product service = product("s", "500");
+    Product p = pricedProduct("p", "1000");
+    p.priceBigSale = dec("800");
+    Product service = pricedProduct("s", "500");
     service.productType = "3";
-    service.priceBigSale = d("400");
+    service.priceBigSale = dec("400");
     SaleDocument doc;
     calc.addProduct(doc, p, std::nullopt, Decimal(2));
-    calc.addProduct(doc, p, std::nullopt, Decimal(1), false, d("950"));  // price set by hand
+    calc.addProduct(doc, p, std::nullopt, Decimal(1), false, dec("950"));  // price set by hand
     calc.addProduct(doc, service, std::nullopt, Decimal(1));
     const auto lookup = [&](const QString& id) -> std::optional<Product> {
         if (id == "p") return p;
@@ -378,30 +377,30 @@ TEST_F(OrderCalculatorTest, RepriceForWholesale) {
     const auto noUnit = [](const SaleLine&) -> std::optional<ProductUnitProduct> { return std::nullopt; };
 
     EXPECT_EQ(calc.repriceForWholesale(doc, lookup, true, noUnit), 1);
-    EXPECT_EQ(doc.details[2].productPrice, d("800"));
-    EXPECT_EQ(doc.details[1].productPrice, d("950"));
-    EXPECT_EQ(doc.details[0].productPrice, d("500"));
+    EXPECT_EQ(doc.details[2].productPrice, dec("800"));
+    EXPECT_EQ(doc.details[1].productPrice, dec("950"));
+    EXPECT_EQ(doc.details[0].productPrice, dec("500"));
     EXPECT_EQ(doc.amount, Decimal(1600 + 950 + 500));
     EXPECT_EQ(calc.repriceForWholesale(doc, lookup, true, noUnit), 0);
     EXPECT_EQ(calc.repriceForWholesale(doc, lookup, false, noUnit), 1);
-    EXPECT_EQ(doc.details[2].productPrice, d("1000"));
+    EXPECT_EQ(doc.details[2].productPrice, dec("1000"));
 }
 
 TEST_F(OrderCalculatorTest, LineUpdates) {
     const auto calc = calculator();
     SaleDocument doc;
-    calc.addProduct(doc, product("p", "1000"), std::nullopt, Decimal(2));
+    calc.addProduct(doc, pricedProduct("p", "1000"), std::nullopt, Decimal(2));
     SaleLine& line = doc.details[0];
-    calc.updateLinePrice(doc, line, d("1200"));
+    calc.updateLinePrice(doc, line, dec("1200"));
     EXPECT_EQ(doc.amount, Decimal(2400));
-    calc.updateLineReduction(doc, line, d("10"), true);
+    calc.updateLineReduction(doc, line, dec("10"), true);
     EXPECT_EQ(doc.amount, Decimal(2160));
-    calc.updateLineReduction(doc, line, d("100"), false);
+    calc.updateLineReduction(doc, line, dec("100"), false);
     EXPECT_TRUE(line.reductionPercent.isZero());
     EXPECT_EQ(doc.amount, Decimal(2200));
     EXPECT_TRUE(vyk::InvoiceAdjustments::hasLineReduction(doc));
-    EXPECT_EQ(vyk::InvoiceAdjustments::printedUnitPrice(line), d("1200"));
-    EXPECT_EQ(vyk::InvoiceAdjustments::printedUnitPrice(SaleLine{.price = d("7")}), d("7"));
+    EXPECT_EQ(vyk::InvoiceAdjustments::printedUnitPrice(line), dec("1200"));
+    EXPECT_EQ(vyk::InvoiceAdjustments::printedUnitPrice(SaleLine{.price = dec("7")}), dec("7"));
 }
 
 }  // namespace

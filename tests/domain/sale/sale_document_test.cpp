@@ -1,4 +1,5 @@
 #include "domain/sale/sale_document.h"
+#include "support/test_values.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,7 @@ using vyk::SaleLine;
 
 namespace {
 
-Decimal d(const char* text) {
-    return Decimal::parse(std::string_view(text));
-}
+using vyk::test::dec;
 
 TEST(SaleDocument, DefaultsOfAnEmptyDocumentAndLine) {
     const SaleDocument doc;
@@ -36,18 +35,18 @@ TEST(SaleDocument, DefaultsOfAnEmptyDocumentAndLine) {
 }
 
 TEST(SaleDocument, PaymentTotalsLeaveTheEWalletOutAndReceiptsLeavePointsOut) {
-    const SaleDocument doc{.paymentByCash = d("50000"),
-                           .paymentByBank = d("7000"),
-                           .paymentByPrepaid = d("3000"),
-                           .paymentByPoint = d("10000"),
-                           .paymentByVoucher = d("2000"),
-                           .paymentByZaloPay = d("99999")};
-    EXPECT_EQ(doc.totalPayment(), d("72000"));
-    EXPECT_EQ(doc.paidForReceipt(), d("62000"));
+    const SaleDocument doc{.paymentByCash = dec("50000"),
+                           .paymentByBank = dec("7000"),
+                           .paymentByPrepaid = dec("3000"),
+                           .paymentByPoint = dec("10000"),
+                           .paymentByVoucher = dec("2000"),
+                           .paymentByZaloPay = dec("99999")};
+    EXPECT_EQ(doc.totalPayment(), dec("72000"));
+    EXPECT_EQ(doc.paidForReceipt(), dec("62000"));
 }
 
 TEST(SaleDocument, PointsBalanceAfterSaleNeverGoesBelowZero) {
-    SaleDocument doc{.loyaltyPoints = 10, .paymentByPoint = d("25.9")};
+    SaleDocument doc{.loyaltyPoints = 10, .paymentByPoint = dec("25.9")};
     EXPECT_EQ(doc.pointsBalanceAfterSale(), 0);
     doc.memberCurrentPoints = 100;
     EXPECT_EQ(doc.pointsBalanceAfterSale(), 85);
@@ -81,7 +80,7 @@ TEST(SaleDocument, ReturnCodes) {
 TEST(SaleDocument, RemoveLineKeepsKitchenSentLinesForCancellation) {
     SaleDocument doc;
     doc.details.push_back(SaleLine{.id = "a"});
-    doc.details.push_back(SaleLine{.id = "b", .printedQuantity = d("2")});
+    doc.details.push_back(SaleLine{.id = "b", .printedQuantity = dec("2")});
     doc.details.push_back(SaleLine{.id = "c"});
 
     EXPECT_TRUE(doc.removeLine(doc.details[0]));

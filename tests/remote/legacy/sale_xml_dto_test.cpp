@@ -5,6 +5,7 @@
 #include "data/remote/legacy/dto/invoice_xml_dto.h"
 #include "data/remote/legacy/dto/order_xml_dto.h"
 #include "data/remote/legacy/qj_xml.h"
+#include "support/test_values.h"
 
 using vyk::DateTime;
 using vyk::Decimal;
@@ -17,9 +18,7 @@ using vyk::SaleLine;
 
 namespace {
 
-Decimal dec(const char* text) {
-    return Decimal::parse(std::string_view(text));
-}
+using vyk::test::dec;
 
 DateTime local(int y, int mo, int d, int h, int mi, int s) {
     return *DateTime::local(y, mo, d, h, mi, s);

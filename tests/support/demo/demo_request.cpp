@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace vyk::test::demo {
 
@@ -42,6 +43,10 @@ QStringList segmentsOf(const RecordedRequest& request) {
     for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts))
         segments.append(QUrl::fromPercentEncoding(part.toLatin1()));
     return segments;
+}
+
+QString queryValue(const RecordedRequest& request, const char* name) {
+    return request.queryItems().queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
 }
 
 QString textOf(const Json& value) {

@@ -23,6 +23,8 @@ QByteArray httpDate();
 
 /// The path below "/api/", split into decoded segments.
 QStringList segmentsOf(const RecordedRequest& request);
+/// The decoded value of a query item, or "" when absent.
+QString queryValue(const RecordedRequest& request, const char* name);
 /// A value's text form (numbers as their digits).
 QString textOf(const Json& value);
 /// The "equal" of a search filter entry, or "" when absent.

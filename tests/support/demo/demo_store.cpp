@@ -40,10 +40,6 @@ const Json* findBy(const Json& list, const char* key, const QString& value) {
     return nullptr;
 }
 
-QString queryValue(const RecordedRequest& request, const char* name) {
-    return request.queryItems().queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
-}
-
 }  // namespace
 
 DemoStore::DemoStore(FakeWebService& service, const Json& seed, QObject* parent)

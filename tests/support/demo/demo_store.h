@@ -35,6 +35,9 @@ public:
         QString userName;
         QString password;
     };
+    /// The seed's two stores: a minimart and a restaurant.
+    static inline const QString kMinimartId = QStringLiteral("2024120500010000001");
+    static inline const QString kRestaurantId = QStringLiteral("2024120500010000002");
 
     DemoStore(FakeWebService& service, const Json& seed, QObject* parent = nullptr);
     ~DemoStore() override;

@@ -23,10 +23,6 @@ QStringList modernSegments(const RecordedRequest& request) {
     return segments;
 }
 
-QString queryValue(const RecordedRequest& request, const char* name) {
-    return request.queryItems().queryItemValue(QString::fromLatin1(name), QUrl::FullyDecoded);
-}
-
 FakeReply jsonReply(const Json& value) {
     return FakeReply::json(value).withHeader("Date", httpDate());
 }
@@ -45,7 +41,7 @@ std::vector<const Json*> rowsOf(const Json& seed, const char* list, const QStrin
     return rows;
 }
 
-const Json* findBy(const Json& seed, const char* list, const char* key, const QString& value) {
+const Json* findIn(const Json& seed, const char* list, const char* key, const QString& value) {
     for (const Json& row : json::member(seed, list))
         if (textOf(json::member(row, key)) == value) return &row;
     return nullptr;
@@ -197,7 +193,7 @@ std::optional<FakeReply> storeList(const Json& seed, const QString& location, co
         return jsonReply(list);
     }
     if (what == u"prepaidCards" && rest.size() == 2) {
-        const Json* card = findBy(seed, "prepaidCards", "card_code", rest[1]);
+        const Json* card = findIn(seed, "prepaidCards", "card_code", rest[1]);
         if (!card) return jsonReply(Json::object());
         return jsonReply(Json{{"prepaidCardId", json::member((*card), "prepaid_card_id")},
                               {"cardCode", textValue(*card, "card_code")},
@@ -246,7 +242,7 @@ std::optional<FakeReply> DemoStore::modernRoutes(const RecordedRequest& request)
     if (path == u"pos/back-office-url")
         return jsonReply(Json{{"data", {{"url", _service.url(QStringLiteral("/back-office/")).toStdString()}}}});
     if (s.size() == 2 && s[0] == u"location") {
-        const Json* found = findBy(seed, "locations", "location_id", s[1]);
+        const Json* found = findIn(seed, "locations", "location_id", s[1]);
         if (!found) return notFound();
         Json detail = location(*found);
         detail["logoImagePath"] = nullptr;
@@ -260,7 +256,7 @@ std::optional<FakeReply> DemoStore::modernRoutes(const RecordedRequest& request)
             return jsonReply(list);
         }
         if (s[3] == u"users" && s.size() == 6 && s[5] == u"locations") {
-            const Json* user = findBy(seed, "users", "user_id", s[4]);
+            const Json* user = findIn(seed, "users", "user_id", s[4]);
             if (!user) return notFound();
             Json list = Json::array();
             for (const Json& row : json::member(seed, "locations"))
@@ -270,7 +266,7 @@ std::optional<FakeReply> DemoStore::modernRoutes(const RecordedRequest& request)
             return jsonReply(list);
         }
         if (s[3] == u"locations" && s.size() >= 6) {
-            if (!findBy(seed, "locations", "location_id", s[4])) return notFound();
+            if (!findIn(seed, "locations", "location_id", s[4])) return notFound();
             if (auto reply = storeList(seed, s[4], s.mid(5), request)) return reply;
         }
         if (s[3] == u"customers" && s.value(4) == u"paged") {
@@ -294,12 +290,12 @@ std::optional<FakeReply> DemoStore::modernRoutes(const RecordedRequest& request)
     }
     if (s.value(0) == u"pos" && s.value(1) == u"accounts" && s.size() >= 6 && s[2] == accountId) {
         if (s[3] == u"customers" && s.size() == 6 && s[5] == u"loyaltyPoint") {
-            const Json* balance = findBy(seed, "balances", "customer_id", s[4]);
+            const Json* balance = findIn(seed, "balances", "customer_id", s[4]);
             return jsonReply(
                 Json{{"points", balance ? textOf(json::member((*balance), "loyalty_point")).toLongLong() : 0}});
         }
         if (s[3] == u"locations" && s.size() == 7 && s[5] == u"customerBalances") {
-            const Json* balance = findBy(seed, "balances", "customer_id", s[6]);
+            const Json* balance = findIn(seed, "balances", "customer_id", s[6]);
             if (!balance) return jsonReply(Json{{"balanceAmount", "0"}, {"loanAmount", "0"}});
             return jsonReply(Json{{"balanceAmount", textValue(*balance, "balance_amount")},
                                   {"loanAmount", textValue(*balance, "loan_amount")}});

@@ -33,7 +33,7 @@ QByteArray smallJpeg(const QString& seed) {
     return bytes;
 }
 
-bool sameName(const Json& row, const char* key, const QString& name) {
+bool hasName(const Json& row, const char* key, const QString& name) {
     return textOf(json::member(row, key)).trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
@@ -79,7 +79,7 @@ std::optional<FakeReply> DemoStore::layoutRoutes(const RecordedRequest& request,
         for (const Json& row : rows) {
             if (textOf(row[idKey]) == except) continue;
             if (!isArea && textOf(json::member(row, "area_id")) != areaId) continue;
-            if (sameName(row, nameKey, name)) return true;
+            if (hasName(row, nameKey, name)) return true;
         }
         return false;
     };

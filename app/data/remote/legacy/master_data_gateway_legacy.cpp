@@ -23,7 +23,6 @@ using legacy::textOrAbsent;
 
 namespace {
 
-const QString kTag = QStringLiteral("http");
 
 /// Amounts of a promotion, read trimmed: " 500000 " is 500000, not zero (a
 /// zero minimum would apply the promotion to every order).
@@ -180,7 +179,7 @@ QCoro::Task<QSet<QString>> MasterDataGatewayLegacy::_productIdsWithImages(PosIde
             if (!id.isEmpty()) ids.insert(id);
         }
     } catch (...) {
-        log::warn(kTag, QStringLiteral("id list load failed"), exceptionText(std::current_exception()));
+        log::warn(log::tag::http, QStringLiteral("id list load failed"), exceptionText(std::current_exception()));
         ids.clear();
     }
     co_return ids;
@@ -213,7 +212,7 @@ QCoro::Task<std::optional<QString>> MasterDataGatewayLegacy::_productImageBase64
         if (outcome.response && bytes->isEmpty()) bytes->append(outcome.response->bytes);
         if (!bytes->isEmpty()) image = QString::fromLatin1(bytes->toBase64());
     } catch (...) {
-        log::warn(kTag, QStringLiteral("product image load failed"), exceptionText(std::current_exception()));
+        log::warn(log::tag::http, QStringLiteral("product image load failed"), exceptionText(std::current_exception()));
         image.reset();
     }
     co_return image;

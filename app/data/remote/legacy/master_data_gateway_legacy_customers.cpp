@@ -20,7 +20,6 @@ using legacy::textOrAbsent;
 
 namespace {
 
-const QString kTag = QStringLiteral("http");
 constexpr int kCustomerPageSize = 2000;
 
 bool absent(const Json* value) {
@@ -110,7 +109,7 @@ QCoro::Task<std::vector<CustomerCategory>> MasterDataGatewayLegacy::getCustomerC
                                                   .dispStatus = std::move(row.status)});
         }
     } catch (...) {
-        log::warn(kTag, QStringLiteral("customer categories load failed"), exceptionText(std::current_exception()));
+        log::warn(log::tag::http, QStringLiteral("customer categories load failed"), exceptionText(std::current_exception()));
         categories.clear();
     }
     co_return categories;
@@ -219,7 +218,7 @@ QCoro::Task<std::optional<std::int64_t>> MasterDataGatewayLegacy::getLoyaltyPoin
             }
         }
     } catch (...) {
-        log::warn(kTag, QStringLiteral("loyalty point lookup failed"), exceptionText(std::current_exception()));
+        log::warn(log::tag::http, QStringLiteral("loyalty point lookup failed"), exceptionText(std::current_exception()));
         points.reset();
     }
     co_return points;
@@ -239,7 +238,7 @@ QCoro::Task<std::optional<LoyaltyProgram>> MasterDataGatewayLegacy::getLoyaltyPr
                                      .dispStatus = QStringLiteral("1")};
         }
     } catch (...) {
-        log::warn(kTag, QStringLiteral("loyalty config lookup failed"), exceptionText(std::current_exception()));
+        log::warn(log::tag::http, QStringLiteral("loyalty config lookup failed"), exceptionText(std::current_exception()));
         program.reset();
     }
     co_return program;
@@ -294,7 +293,7 @@ QCoro::Task<std::optional<CustomerBalance>> MasterDataGatewayLegacy::getCustomer
                 CustomerBalance{.balanceAmount = Decimal::tryParse(reply).value_or(Decimal()), .loanAmount = Decimal()};
         }
     } catch (...) {
-        log::warn(kTag, QStringLiteral("customer balance lookup failed"), exceptionText(std::current_exception()));
+        log::warn(log::tag::http, QStringLiteral("customer balance lookup failed"), exceptionText(std::current_exception()));
         balance.reset();
     }
     co_return balance;

@@ -14,8 +14,7 @@ using namespace modern;
 
 namespace {
 
-const QString kTagHttp = QStringLiteral("http");
-const QString kOne = QStringLiteral("1");
+const QString kShown = QStringLiteral("1");
 const QString kZero = QStringLiteral("0");
 
 /// The service's date form: ISO 8601 with milliseconds, "Z" only for UTC.
@@ -40,7 +39,7 @@ ProductPrinter printerOf(const Json& row) {
     printer.printerName = optTextOr(row, "printerName", QString());
     printer.ipAddress = optText(row, "ipAddress");
     printer.paperSize = optText(row, "paperSize");
-    printer.dispStatus = textForm(at(row, "dispStatus"), kOne);
+    printer.dispStatus = textForm(at(row, "dispStatus"), kShown);
     return printer;
 }
 
@@ -48,7 +47,7 @@ Area areaOf(const Json& row) {
     Area area;
     area.areaId = id(at(row, "areaId"));
     area.areaName = optTextOr(row, "areaName", QString());
-    area.dispStatus = textForm(at(row, "dispStatus"), kOne);
+    area.dispStatus = textForm(at(row, "dispStatus"), kShown);
     return area;
 }
 
@@ -58,12 +57,12 @@ DiningTable tableOf(const Json& row) {
     table.areaId = id(at(row, "areaId"));
     table.tableName = optTextOr(row, "tableName", QString());
     table.capacity = optWhole(row, "capacity").value_or(0);
-    table.dispStatus = textForm(at(row, "dispStatus"), kOne);
+    table.dispStatus = textForm(at(row, "dispStatus"), kShown);
     return table;
 }
 
 void warnFailed(const char* message) {
-    log::warn(kTagHttp, QString::fromLatin1(message), exceptionText(std::current_exception()));
+    log::warn(log::tag::http, QString::fromLatin1(message), exceptionText(std::current_exception()));
 }
 
 }  // namespace
@@ -95,7 +94,7 @@ Product MasterDataGatewayJson::productFromJson(const Json& object) {
     product.productId = id(at(object, "productId"));
     product.productCode = optTextOr(object, "productCode", QString());
     product.productName = optTextOr(object, "productName", QString());
-    product.productType = textForm(at(object, "productType"), kOne);
+    product.productType = textForm(at(object, "productType"), kShown);
     product.price = dec(at(object, "price"));
     product.priceBigSale = dec(first(object, {"priceBigSale", "price"}));
     product.wholesalePrice = dec(at(object, "wholesalePrice"));
@@ -138,9 +137,9 @@ Customer MasterDataGatewayJson::customerFromJson(const Json& object) {
     customer.customerPhone = optText(object, "customerPhone");
     customer.address = optText(object, "address");
     customer.customerCategoryId = id(at(object, "customerCategoryId"));
-    customer.dispStatus = textForm(at(object, "dispStatus"), kOne);
+    customer.dispStatus = textForm(at(object, "dispStatus"), kShown);
     const Json& isDefault = at(object, "isDefault");
-    customer.isDefault = (isDefault.is_boolean() && isDefault.get<bool>()) || textForm(isDefault) == kOne;
+    customer.isDefault = (isDefault.is_boolean() && isDefault.get<bool>()) || textForm(isDefault) == kShown;
     customer.isWholesale = false;
     return customer;
 }
@@ -159,7 +158,7 @@ QCoro::Task<std::vector<ProductCategory>> MasterDataGatewayJson::getProductCateg
         category.id = textForm(first(row, {"productCategoryId", "categoryId"}));
         category.name = name;
         category.parent = textForm(at(row, "parentId"));
-        category.status = textForm(at(row, "dispStatus"), kOne);
+        category.status = textForm(at(row, "dispStatus"), kShown);
         categories.push_back(std::move(category));
     }
     co_return categories;
@@ -252,7 +251,7 @@ QCoro::Task<std::vector<CustomerCategory>> MasterDataGatewayJson::getCustomerCat
             CustomerCategory category;
             category.categoryId = textForm(first(row, {"customerCategoryId", "categoryId"}));
             category.categoryName = textForm(at(row, "categoryName")).trimmed();
-            category.dispStatus = textForm(at(row, "dispStatus"), kOne);
+            category.dispStatus = textForm(at(row, "dispStatus"), kShown);
             categories.push_back(std::move(category));
         }
     } catch (...) {
@@ -319,7 +318,7 @@ QCoro::Task<std::optional<LoyaltyProgram>> MasterDataGatewayJson::getLoyaltyProg
         LoyaltyProgram program;
         program.convertCash = dec(at(object, "convertCash"));
         program.exchangeCash = dec(at(object, "exchangeCash"));
-        program.dispStatus = kOne;
+        program.dispStatus = kShown;
         co_return program;
     } catch (...) {
         warnFailed("loyalty config lookup failed");

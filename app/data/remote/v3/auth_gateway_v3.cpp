@@ -18,7 +18,6 @@ using namespace v3;
 
 namespace {
 
-const QString kTagHttp = QStringLiteral("http");
 
 Json signInBody(const QString& domain, const QString& password, const QString& userName) {
     Json body = Json::object();
@@ -135,7 +134,7 @@ QCoro::Task<PasswordCheck> AuthGatewayV3::verifyPassword(QString accountDomain, 
         failure = error;
     }
     if (failure) {
-        log::warn(kTagHttp, QStringLiteral("password check failed"), QString::fromUtf8(failure->what()));
+        log::warn(log::tag::http, QStringLiteral("password check failed"), QString::fromUtf8(failure->what()));
         switch (failure->statusCode()) {
             case 400:
             case 401:

@@ -18,15 +18,8 @@ using namespace v3;
 
 namespace {
 
-const QString kTagSync = QStringLiteral("sync");
 const QString kUpdateNotFound = QStringLiteral("error_update_invoice_not_found");
 const QString kDeleteNotFound = QStringLiteral("error_delete_invoice_not_found");
-
-std::optional<std::int64_t> numberOf(const QString& text) {
-    bool ok = false;
-    const qlonglong value = text.toLongLong(&ok);
-    return ok ? std::optional<std::int64_t>(value) : std::nullopt;
-}
 
 /// The "message" of an error reply whose body is an object; none when missing or blank.
 std::optional<QString> errorMessageOf(const HttpError& error) {
@@ -47,7 +40,7 @@ const Json& invoiceObjectOf(const Json& body) {
 }
 
 SaveResult resendLoopRefusal(const SaleDocument& document) {
-    log::warn(kTagSync, QStringLiteral("invoice save stopped re-sending code=") + document.code.value_or(QString()) +
+    log::warn(log::tag::sync, QStringLiteral("invoice save stopped re-sending code=") + document.code.value_or(QString()) +
                             QStringLiteral(" remoteId=") + document.remoteId.value_or(QString()));
     return SaveResult{.ok = false, .message = InvoiceGatewayV3::kResendLoop, .retriable = true};
 }
@@ -111,7 +104,7 @@ QCoro::Task<SaveResult> InvoiceGatewayV3::saveInvoiceWithLog(PosIdentity identit
                 _hasTerminalCode(invoice)) {
                 if (recreations >= kMaxRecreations) co_return resendLoopRefusal(invoice);
                 ++recreations;
-                log::warn(kTagSync, QStringLiteral("invoice PUT not found, re-creating code=") +
+                log::warn(log::tag::sync, QStringLiteral("invoice PUT not found, re-creating code=") +
                                         invoice.code.value_or(QString()) + QStringLiteral(" staleId=") + sentId);
                 invoice.remoteId.reset();
                 continue;
@@ -139,7 +132,7 @@ QCoro::Task<SaveResult> InvoiceGatewayV3::saveInvoiceWithLog(PosIdentity identit
                 continue;
             }
             co_return SaveResult{.ok = true,
-                                 .entityId = numberOf(serverId),
+                                 .entityId = wholeNumberOf(serverId),
                                  .retriable = true,
                                  .remoteId = serverId,
                                  .remoteCode = optStr(json::member(object, "invoice_code"))};

@@ -16,7 +16,6 @@ using namespace v3;
 
 namespace {
 
-const QString kTagHttp = QStringLiteral("http");
 const QString kActive = QStringLiteral("1");
 
 const DateTime& epoch() {
@@ -371,7 +370,7 @@ QCoro::Task<std::optional<CustomerBalance>> MasterDataGatewayV3::getCustomerBala
         balance.loanAmount = decimalValue(pick(data, {"loan_amount", "loanAmount"})).value_or(Decimal());
         co_return balance;
     } catch (const std::exception& error) {
-        log::warn(kTagHttp, QStringLiteral("customer balance lookup failed"), QString::fromUtf8(error.what()));
+        log::warn(log::tag::http, QStringLiteral("customer balance lookup failed"), QString::fromUtf8(error.what()));
     }
     co_return std::nullopt;
 }
@@ -384,7 +383,7 @@ QCoro::Task<std::optional<std::int64_t>> MasterDataGatewayV3::getLoyaltyPoint(Po
         const Json& body = replyBody(response);
         const Json& success = json::member(body, "success");
         if (success.is_boolean() && !success.get<bool>()) {
-            log::warn(kTagHttp, QStringLiteral("loyalty point lookup rejected: ") + messageOf(body));
+            log::warn(log::tag::http, QStringLiteral("loyalty point lookup rejected: ") + messageOf(body));
             co_return std::nullopt;
         }
         const Json& data = json::member(body, "data");
@@ -392,7 +391,7 @@ QCoro::Task<std::optional<std::int64_t>> MasterDataGatewayV3::getLoyaltyPoint(Po
         if (data.is_object()) co_return wholeOrZero(pick(data, {"loyalty_point", "loyalty_points", "points"}));
         co_return wholeOrZero(data);
     } catch (const std::exception& error) {
-        log::warn(kTagHttp, QStringLiteral("loyalty point lookup failed"), QString::fromUtf8(error.what()));
+        log::warn(log::tag::http, QStringLiteral("loyalty point lookup failed"), QString::fromUtf8(error.what()));
     }
     co_return std::nullopt;
 }
@@ -420,7 +419,7 @@ QCoro::Task<std::optional<LoyaltyProgram>> MasterDataGatewayV3::getLoyaltyProgra
         result.dispStatus = statusOf(program);
         co_return result;
     } catch (const std::exception& error) {
-        log::warn(kTagHttp, QStringLiteral("loyalty config lookup failed"), QString::fromUtf8(error.what()));
+        log::warn(log::tag::http, QStringLiteral("loyalty config lookup failed"), QString::fromUtf8(error.what()));
     }
     co_return std::nullopt;
 }
@@ -502,7 +501,7 @@ QCoro::Task<std::vector<CustomerCategory>> MasterDataGatewayV3::getCustomerCateg
             }
         }
     } catch (const std::exception& error) {
-        log::warn(kTagHttp, QStringLiteral("customer categories load failed"), QString::fromUtf8(error.what()));
+        log::warn(log::tag::http, QStringLiteral("customer categories load failed"), QString::fromUtf8(error.what()));
         categories.clear();
     }
     co_return categories;

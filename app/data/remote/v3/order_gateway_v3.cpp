@@ -15,13 +15,6 @@ using namespace v3;
 
 namespace {
 
-const QString kTagSync = QStringLiteral("sync");
-
-std::optional<std::int64_t> numberOf(const QString& text) {
-    bool ok = false;
-    const qlonglong value = text.toLongLong(&ok);
-    return ok ? std::optional<std::int64_t>(value) : std::nullopt;
-}
 
 /// The server's message ("unknown" when missing), with a text "data" appended.
 QString refusalMessage(const Json& body) {
@@ -47,7 +40,7 @@ SaveResult OrderGatewayV3::_saveResultOf(const Json& body) {
         std::optional<QString> serverCode;
         if (code.is_string() || code.is_number()) serverCode = str(code);
         return SaveResult{.ok = true,
-                          .entityId = numberOf(remoteId),
+                          .entityId = wholeNumberOf(remoteId),
                           .retriable = true,
                           .remoteId = remoteId,
                           .remoteCode = serverCode};
@@ -77,7 +70,7 @@ QCoro::Task<SaveResult> OrderGatewayV3::cancelOrder(PosIdentity identity, SaleDo
         const auto found = co_await _remoteIdByOrigin(identity, order.id);
         if (!found) co_return SaveResult{.ok = true, .retriable = true};
         serverId = *found;
-        log::info(kTagSync, QStringLiteral("order cancel found server order by origin id=") + serverId);
+        log::info(log::tag::sync, QStringLiteral("order cancel found server order by origin id=") + serverId);
     }
     HttpRequest request;
     request.query = {{QStringLiteral("locationId"), identity.locationId}};
@@ -114,7 +107,7 @@ QCoro::Task<std::optional<QString>> OrderGatewayV3::_remoteIdByOrigin(PosIdentit
     const Json& reply = replyBody(response);
     const Json& success = json::member(reply, "success");
     if (success.is_boolean() && !success.get<bool>()) {
-        log::warn(kTagSync, QStringLiteral("order lookup by origin rejected: ") + messageOf(reply));
+        log::warn(log::tag::sync, QStringLiteral("order lookup by origin rejected: ") + messageOf(reply));
         co_return std::nullopt;
     }
     const Json& data = json::member(reply, "data");

@@ -16,7 +16,6 @@ using namespace v3;
 
 namespace {
 
-const QString kTag = QStringLiteral("product");
 
 struct RefInfo {
     const char* path;
@@ -118,7 +117,7 @@ QString ProductWriteGatewayV3::_reject(int status, const Json& body) const {
 QString ProductWriteGatewayV3::_scope(const PosIdentity& identity) const {
     const QString scope = storeScopeOf(identity.locationId);
     if (scope.isEmpty()) {
-        log::warn(kTag, QStringLiteral("product save without store"));
+        log::warn(log::tag::product, QStringLiteral("product save without store"));
         throw ProductWriteException(refusedText(QStringLiteral("locationId")), false);
     }
     return scope;
@@ -131,7 +130,7 @@ QCoro::Task<Json> ProductWriteGatewayV3::_send(HttpRequest request) {
     std::optional<HttpError> failure = std::move(outcome.failure);
     if (failure) {
         if (!failure->response()) {
-            log::warn(kTag, QStringLiteral("product save offline"), QString::fromUtf8(failure->what()));
+            log::warn(log::tag::product, QStringLiteral("product save offline"), QString::fromUtf8(failure->what()));
             throw ProductWriteException(
                 text("Không kết nối được máy chủ nên chưa lưu hàng hoá. Kiểm tra mạng rồi bấm Lưu lại.",
                      "Cannot reach the server, so the product was not saved. Check the connection and press Save "
@@ -140,13 +139,13 @@ QCoro::Task<Json> ProductWriteGatewayV3::_send(HttpRequest request) {
                      "à nouveau."),
                 true);
         }
-        log::warn(kTag, QStringLiteral("product save HTTP ") + QString::number(failure->statusCode()),
+        log::warn(log::tag::product, QStringLiteral("product save HTTP ") + QString::number(failure->statusCode()),
                   QString::fromUtf8(failure->what()));
         throw ProductWriteException(_reject(failure->statusCode(), failure->response()->data()), false);
     }
     const Json& body = response->data();
     if (succeeded(body)) co_return json::member(body, "data");
-    log::warn(kTag, QStringLiteral("product save rejected: ") +
+    log::warn(log::tag::product, QStringLiteral("product save rejected: ") +
                         (body.is_object() ? messageOf(body) : QString::number(response->statusCode)));
     throw ProductWriteException(_reject(response->statusCode, body), false);
 }
@@ -236,7 +235,7 @@ QCoro::Task<void> ProductWriteGatewayV3::_uploadImage(QString scope, QString pro
         co_await _send(std::move(request));
     } catch (const ProductWriteException& error) {
         // The product is saved; only its picture is missing.
-        log::warn(kTag, QStringLiteral("product image upload failed"), error.message());
+        log::warn(log::tag::product, QStringLiteral("product image upload failed"), error.message());
     }
 }
 
@@ -277,7 +276,7 @@ QCoro::Task<Product> ProductWriteGatewayV3::createProduct(PosIdentity identity, 
     try {
         stored = co_await _getProduct(scope, productId);
     } catch (const ProductWriteException& error) {
-        log::warn(kTag, QStringLiteral("product created, re-read failed"), error.message());
+        log::warn(log::tag::product, QStringLiteral("product created, re-read failed"), error.message());
     }
     co_return MasterDataGatewayV3::_productOf(stored, _client->baseUrl(), identity.locationId);
 }

@@ -87,6 +87,12 @@ std::int64_t wholeNumber(const Json& value) {
     return ok ? number : 0;
 }
 
+std::optional<std::int64_t> wholeNumberOf(const QString& text) {
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    return ok ? std::optional<std::int64_t>(value) : std::nullopt;
+}
+
 std::optional<QStringList> optStrList(const Json& map) {
     const Json& list = json::member(map, "feature_groups");
     if (!list.is_array()) return std::nullopt;

@@ -53,6 +53,8 @@ std::optional<DateTime> dateOf(const Json& value);
 Decimal dec(const Json& value);
 /// The whole number written by str(); 0 when it is not a whole-number text.
 std::int64_t wholeNumber(const Json& value);
+/// The whole number written in `text` (a server id), none when it is not one.
+std::optional<std::int64_t> wholeNumberOf(const QString& text);
 /// A map's "feature_groups": the trimmed text of each element (null counts
 /// as ""), empty ones left out; nothing when missing or not a list.
 std::optional<QStringList> optStrList(const Json& map);
