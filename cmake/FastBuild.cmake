@@ -19,8 +19,12 @@ endif()
 # QCoro and JSON headers and the templates every file shares are parsed and
 # instantiated once a batch instead of once a file. A file-local name must
 # therefore be unique within its folder (see docs/architecture.md).
+# The library's batches stay small enough that touching one of its files
+# rebuilds in seconds; the test executables, rebuilt as a whole less often,
+# take larger ones.
 option(VYK_UNITY_BUILD "Compile each target's sources in batches" ON)
-set(VYK_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per unity batch")
+set(VYK_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per unity batch")
+set(VYK_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a test executable")
 if(VYK_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VYK_UNITY_BATCH_SIZE})

@@ -18,7 +18,7 @@ const QString kCode = QStringLiteral("pos.customer.defaultCode");
 const QString kCategory = QStringLiteral("pos.customer.defaultCategoryId");
 const QString kPhone = QStringLiteral("pos.customer.defaultPhone");
 
-std::optional<QString> nonEmpty(const std::optional<QString>& text) {
+std::optional<QString> presentText(const std::optional<QString>& text) {
     const QString trimmed = text.value_or(QString()).trimmed();
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
@@ -35,11 +35,11 @@ std::optional<DefaultCustomerInfo> DefaultCustomer::read() const {
     const QString owner = _database->getSetting(kAccount).value_or(QString()).trimmed();
     const auto session = _session();
     if (!owner.isEmpty() && owner != (session ? session->accountId : QString())) return std::nullopt;
-    const auto name = nonEmpty(_database->getSetting(kName));
+    const auto name = presentText(_database->getSetting(kName));
     if (!name) return std::nullopt;
     return DefaultCustomerInfo{
-        _database->getSetting(kId).value_or(QString()).trimmed(), *name, nonEmpty(_database->getSetting(kCode)),
-        _database->getSetting(kCategory).value_or(QString()).trimmed(), nonEmpty(_database->getSetting(kPhone))};
+        _database->getSetting(kId).value_or(QString()).trimmed(), *name, presentText(_database->getSetting(kCode)),
+        _database->getSetting(kCategory).value_or(QString()).trimmed(), presentText(_database->getSetting(kPhone))};
 }
 
 void DefaultCustomer::setState(const std::optional<DefaultCustomerInfo>& state) {
@@ -55,9 +55,9 @@ void DefaultCustomer::storeFromServer(db::PosDatabase& database, const QString& 
     store(database, accountId,
           DefaultCustomerInfo{.id = customer.customerId,
                               .name = customer.customerName.trimmed(),
-                              .code = nonEmpty(customer.customerCode),
+                              .code = presentText(customer.customerCode),
                               .categoryId = customer.customerCategoryId.value_or(QString()),
-                              .phone = nonEmpty(customer.customerPhone)});
+                              .phone = presentText(customer.customerPhone)});
 }
 
 void DefaultCustomer::store(db::PosDatabase& database, const QString& accountId, const DefaultCustomerInfo& info) {
@@ -86,8 +86,8 @@ QCoro::Task<std::optional<DefaultCustomerInfo>> DefaultCustomer::ensureLoaded() 
         const auto customer = co_await gateway->getDefaultCustomer(session->identity());
         if (!customer || customer->customerName.trimmed().isEmpty()) co_return std::nullopt;
         DefaultCustomerInfo info{customer->customerId, customer->customerName.trimmed(),
-                                 nonEmpty(customer->customerCode), customer->customerCategoryId.value_or(QString()),
-                                 nonEmpty(customer->customerPhone)};
+                                 presentText(customer->customerCode), customer->customerCategoryId.value_or(QString()),
+                                 presentText(customer->customerPhone)};
         store(*database, session->accountId, info);
         // The account may have changed meanwhile: this object is then gone.
         if (self) self->setState(info);

@@ -54,7 +54,7 @@ ApiConfig apiConfigFrom(const Json& json, QStringList* problems) {
     return ApiConfig::fromJson(clean);
 }
 
-int portFrom(const SettingsFieldReader& read, const char* key) {
+int portSetting(const SettingsFieldReader& read, const char* key) {
     const std::int64_t port = read.integer(key, KitchenPrinterConfig::kDefaultPort);
     if (port < 0 || port > 65535) {
         read.problem(key);
@@ -138,7 +138,7 @@ PosSettings PosSettings::fromJson(const Json& json, QStringList* problems) {
     s.printerTransport = read.enumeration("printerTransport", PrinterTransport::tcp, printerTransportByName);
     s.windowsPrinterName = read.text("windowsPrinterName");
     s.printerHost = read.text("printerHost");
-    s.printerPort = portFrom(read, "printerPort");
+    s.printerPort = portSetting(read, "printerPort");
     if (auto paper = read.optionalEnumeration<PaperSize>("paperSize", paperSizeByName)) {
         s.paperSize = *paper;
     } else {
@@ -171,7 +171,7 @@ PosSettings PosSettings::fromJson(const Json& json, QStringList* problems) {
     s.kitchenPrinterTransport =
         read.enumeration("kitchenPrinterTransport", PrinterTransport::tcp, printerTransportByName);
     s.kitchenWindowsPrinterName = read.text("kitchenWindowsPrinterName");
-    s.kitchenPrinterPort = portFrom(read, "kitchenPrinterPort");
+    s.kitchenPrinterPort = portSetting(read, "kitchenPrinterPort");
     s.kitchenPaperSize = read.optionalEnumeration<PaperSize>("kitchenPaperSize", paperSizeByName);
     s.kitchenPrintCopies = intFrom(read, "kitchenPrintCopies", 1);
     if (const Json& list = read.value("kitchenPrinters"); list.is_array()) {

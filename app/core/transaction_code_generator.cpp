@@ -9,7 +9,7 @@ namespace {
 
 constexpr int kMaxServerCodeChecks = 1000;
 
-QString twoDigits(int value) {
+QString paddedTwoDigits(int value) {
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
@@ -24,7 +24,7 @@ TransactionCodeGenerator::TransactionCodeGenerator(db::PosDatabase& database, st
 
 QString TransactionCodeGenerator::prefix(const QString& kind) const {
     const auto day = _clock().toLocal().fields();
-    return kind + '.' + twoDigits(day.year % 100) + twoDigits(day.month) + twoDigits(day.day) + '.' +
+    return kind + '.' + paddedTwoDigits(day.year % 100) + paddedTwoDigits(day.month) + paddedTwoDigits(day.day) + '.' +
            QString::number(_posToken) + '.';
 }
 

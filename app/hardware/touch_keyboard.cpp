@@ -9,8 +9,8 @@ namespace vyk {
 
 namespace {
 
-std::mutex driverMutex;
-std::shared_ptr<TouchKeyboardDriver>& currentDriver() {
+std::mutex keyboardDriverMutex;
+std::shared_ptr<TouchKeyboardDriver>& currentKeyboardDriver() {
     static std::shared_ptr<TouchKeyboardDriver> driver = std::make_shared<ChannelTouchKeyboardDriver>();
     return driver;
 }
@@ -35,13 +35,13 @@ QCoro::Task<> TouchKeyboard::show() {
 }
 
 void TouchKeyboard::setDriver(std::shared_ptr<TouchKeyboardDriver> driver) {
-    std::lock_guard lock(driverMutex);
-    currentDriver() = driver ? std::move(driver) : std::make_shared<ChannelTouchKeyboardDriver>();
+    std::lock_guard lock(keyboardDriverMutex);
+    currentKeyboardDriver() = driver ? std::move(driver) : std::make_shared<ChannelTouchKeyboardDriver>();
 }
 
 std::shared_ptr<TouchKeyboardDriver> TouchKeyboard::driver() {
-    std::lock_guard lock(driverMutex);
-    return currentDriver();
+    std::lock_guard lock(keyboardDriverMutex);
+    return currentKeyboardDriver();
 }
 
 }  // namespace vyk

@@ -93,9 +93,9 @@ const Entry& entryFor(L10nKey key) {
 
 const AppLocalizationsEn english;
 const AppLocalizationsFr french;
-const AppLocalizationsVi vietnamese;
+const AppLocalizationsVi vietnameseTexts;
 
-std::atomic<const AppLocalizations*> current{&vietnamese};
+std::atomic<const AppLocalizations*> currentLocalizations{&vietnameseTexts};
 
 }  // namespace
 
@@ -179,7 +179,7 @@ const AppLocalizations& lookupAppLocalizations(AppLanguage language) {
         case AppLanguage::Vi:
             break;
     }
-    return vietnamese;
+    return vietnameseTexts;
 }
 
 const AppLocalizations& lookupAppLocalizations(const QLocale& locale) {
@@ -189,18 +189,18 @@ const AppLocalizations& lookupAppLocalizations(const QLocale& locale) {
         case QLocale::French:
             return french;
         case QLocale::Vietnamese:
-            return vietnamese;
+            return vietnameseTexts;
         default:
             throw std::invalid_argument("unsupported locale: " + locale.name().toStdString());
     }
 }
 
 void applyAppLocale(const QLocale& locale) {
-    current.store(&lookupAppLocalizations(locale));
+    currentLocalizations.store(&lookupAppLocalizations(locale));
 }
 
 const AppLocalizations& appL10n() {
-    return *current.load();
+    return *currentLocalizations.load();
 }
 
 QString pickText(const QString& vi, const QString& en, const QString& fr) {

@@ -15,7 +15,7 @@ namespace vyk {
 
 namespace {
 
-const QString kOpen = QStringLiteral("OPEN");
+const QString kOpenStatus = QStringLiteral("OPEN");
 const QString kPaid = QStringLiteral("1");
 /// Bounds the written-order memo; the open orders of a floor fit well within.
 constexpr qsizetype kWrittenLimit = 512;
@@ -37,7 +37,7 @@ std::optional<SaleDocument> LocalTableOrderStore::findOpenByTableNow(const QStri
     const auto& orders = _database->orders();
     const auto rows = _database->select<db::Order>(
         orders,
-        {.where = orders.column(u"table_id").equals(tableId) && orders.column(u"disp_status").equals(kOpen) &&
+        {.where = orders.column(u"table_id").equals(tableId) && orders.column(u"disp_status").equals(kOpenStatus) &&
                   orders.column(u"account_id").equals(_accountId) && orders.column(u"location_id").equals(_locationId),
          .orderBy = {orders.column(u"upd_dttm").desc()},
          .limit = 1});
@@ -68,7 +68,7 @@ std::optional<LocalTableOrderStore::StoredOrder> LocalTableOrderStore::checkWrit
     }
     // A row of another account or store is never overwritten.
     if (row->accountId != _accountId || row->locationId != _locationId) throw ForeignTableOrder(order.id);
-    if (row->dispStatus != kOpen) throw OrderConflict(OrderConflictKind::finalized, OrderJsonDto::decode(row->payload));
+    if (row->dispStatus != kOpenStatus) throw OrderConflict(OrderConflictKind::finalized, OrderJsonDto::decode(row->payload));
     StoredOrder stored;
     const auto written = _written.constFind(order.id);
     if (written != _written.cend() && written->payload == row->payload) {
@@ -103,7 +103,7 @@ QString LocalTableOrderStore::upsert(SaleDocument& order) {
 }
 
 void LocalTableOrderStore::rememberWritten(const SaleDocument& order, QString payload) {
-    if (order.dispStatus != kOpen) {
+    if (order.dispStatus != kOpenStatus) {
         _written.remove(order.id);
         return;
     }
@@ -171,7 +171,7 @@ void LocalTableOrderStore::removeNow(const QString& orderId, std::optional<std::
         if (row->accountId != _accountId || row->locationId != _locationId) throw ForeignTableOrder(orderId);
         SaleDocument stored = OrderJsonDto::decode(row->payload);
         // A paid order stays: it is the invoice's local record.
-        if (row->dispStatus != kOpen) throw OrderConflict(OrderConflictKind::finalized, std::move(stored));
+        if (row->dispStatus != kOpenStatus) throw OrderConflict(OrderConflictKind::finalized, std::move(stored));
         if (version && stored.version != *version) throw OrderConflict(OrderConflictKind::stale, std::move(stored));
         _engine->enqueueOrderCancel(stored, [&] {
             _database->deleteWhere(orders, orders.column(u"order_id").equals(orderId));

@@ -13,7 +13,7 @@ namespace vyk {
 
 namespace {
 
-const QString kOpen = QStringLiteral("OPEN");
+const QString kOpenOrderStatus = QStringLiteral("OPEN");
 
 /// A document with the stored text it was decoded from.
 struct DecodedOrder {
@@ -27,7 +27,7 @@ using DecodedOrders = QHash<QString, DecodedOrder>;
 OpenOrderRows readReusing(db::PosDatabase& database, const QString& accountId, const QString& locationId,
                           DecodedOrders& decoded) {
     const auto& orders = database.orders();
-    const auto rows = database.select<db::Order>(orders, {.where = orders.column(u"disp_status").equals(kOpen) &&
+    const auto rows = database.select<db::Order>(orders, {.where = orders.column(u"disp_status").equals(kOpenOrderStatus) &&
                                                                    orders.column(u"account_id").equals(accountId) &&
                                                                    orders.column(u"location_id").equals(locationId)});
     auto result = std::make_shared<std::vector<OpenOrderRow>>();

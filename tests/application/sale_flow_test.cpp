@@ -25,7 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-Session sessionAt(const QString& locationId) {
+Session signedInAt(const QString& locationId) {
     Session s;
     s.accountId = QStringLiteral("A1");
     s.accountNo = QStringLiteral("1001");
@@ -36,7 +36,7 @@ Session sessionAt(const QString& locationId) {
     return s;
 }
 
-Product cola() {
+Product colaProduct() {
     return Product{.productId = "p1", .productCode = "C1", .productName = "Cola", .price = Decimal(12000)};
 }
 
@@ -70,7 +70,7 @@ QCoro::Task<int> removed(PausedInvoices& paused, SaleDocument& document, PausedD
 
 class SaleFlow : public ::testing::Test {
 protected:
-    void SetUp() override { container.read(sessionProvider).set(sessionAt(QStringLiteral("L1"))); }
+    void SetUp() override { container.read(sessionProvider).set(signedInAt(QStringLiteral("L1"))); }
     void TearDown() override {}
 
     std::vector<db::SyncQueueData> queueRows() { return SyncQueueInspection(*database).unsyncedRows(); }
@@ -99,7 +99,7 @@ protected:
 TEST_F(SaleFlow, SellPauseAndResumeThroughTheProviders) {
     auto heldSub = container.listen(heldSalesProvider, [](HeldSales&) {});
     CurrentSale& cart = container.read(currentSaleProvider);
-    cart.addProduct(cola(), false, Decimal(2));
+    cart.addProduct(colaProduct(), false, Decimal(2));
     SaleDocument document = cart.state();
     document.code = QStringLiteral("BL.251213.7.00001");
 
@@ -237,12 +237,12 @@ TEST_F(SaleFlow, HeldSalesFollowStoresAndAdoptedCodes) {
     atL2.locationId = QStringLiteral("L2");
     atL2.dispStatus = QStringLiteral("4");
     container.read(orderRepositoryProvider)->save(atL2);
-    container.read(sessionProvider).set(sessionAt(QStringLiteral("L2")));
-    container.read(sessionProvider).set(sessionAt(QStringLiteral("L1")));
+    container.read(sessionProvider).set(signedInAt(QStringLiteral("L2")));
+    container.read(sessionProvider).set(signedInAt(QStringLiteral("L1")));
     EXPECT_EQ(held.state().size(), 2u);  // the kept list of L1
     pump();
     EXPECT_TRUE(held.state().empty());  // only L1's reload landed
-    container.read(sessionProvider).set(sessionAt(QStringLiteral("L2")));
+    container.read(sessionProvider).set(signedInAt(QStringLiteral("L2")));
     pump();
     ASSERT_EQ(held.state().size(), 1u);
     EXPECT_EQ(held.state()[0].id, QStringLiteral("l2"));

@@ -16,7 +16,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const QString kBeer = QStringLiteral("2024120500050000001");   // 197 in the main store
+const QString kStockedBeer = QStringLiteral("2024120500050000001");   // 197 in the main store
 const QString kOther = QStringLiteral("2024120500050000002");  // 73 in the main store
 
 using vyk::test::dec;
@@ -26,7 +26,7 @@ SaleLine lineOf(const QString& id, const QString& productId, const char* quantit
     SaleLine line;
     line.id = id;
     line.productId = productId;
-    line.productName = productId == kBeer ? QStringLiteral("Bia") : QStringLiteral("Nước");
+    line.productName = productId == kStockedBeer ? QStringLiteral("Bia") : QStringLiteral("Nước");
     line.productBalanceOption = std::move(option);
     line.quantity = dec(quantity);
     line.baseQuantity = dec(base);
@@ -59,7 +59,7 @@ protected:
             Json{{"param_name", "SP_INVENTORY_PRODUCT_BALANCE"}, {"param_value", checkByDefault ? "1" : "0"}});
         seed["params"] = params;
         for (Json& stock : seed["stock"]) {
-            if (QString::number(stock["product_id"].get<std::int64_t>()) != kBeer) continue;
+            if (QString::number(stock["product_id"].get<std::int64_t>()) != kStockedBeer) continue;
             stock["available"] = beerBalance ? Json(*beerBalance) : Json();
         }
         store.reset();
@@ -73,7 +73,7 @@ protected:
                                     const char* newBase, const QString& changedLineId = {},
                                     std::optional<Decimal> alreadyDeducted = std::nullopt) {
         auto result = awaitTask(
-            stockBlockingBalance(*container, option, lines, dec(newBase), kBeer, changedLineId, alreadyDeducted));
+            stockBlockingBalance(*container, option, lines, dec(newBase), kStockedBeer, changedLineId, alreadyDeducted));
         EXPECT_TRUE(result.finished);
         return result.value.value_or(std::nullopt);
     }
@@ -117,14 +117,14 @@ TEST(StockRules, BaseQuantitiesMultiplyBeforeDividing) {
         {"0.5", "0.25", "3", "1.5"},
     };
     for (const auto& c : cases) {
-        const SaleLine line = lineOf(QStringLiteral("l"), kBeer, c.quantity, c.base);
+        const SaleLine line = lineOf(QStringLiteral("l"), kStockedBeer, c.quantity, c.base);
         EXPECT_EQ(lineBaseQuantityFor(line, dec(c.asked)), dec(c.expected))
             << c.quantity << " " << c.base << " " << c.asked;
     }
-    const std::vector<SaleLine> lines{lineOf("a", kBeer, "1", "10"), lineOf("b", kOther, "1", "5"),
-                                      lineOf("c", kBeer, "1", "7")};
-    EXPECT_EQ(projectedProductBaseQuantity(lines, kBeer, QStringLiteral("c"), Decimal(20)), Decimal(30));
-    EXPECT_EQ(projectedProductBaseQuantity(lines, kBeer, QString(), Decimal(1)), Decimal(18));
+    const std::vector<SaleLine> lines{lineOf("a", kStockedBeer, "1", "10"), lineOf("b", kOther, "1", "5"),
+                                      lineOf("c", kStockedBeer, "1", "7")};
+    EXPECT_EQ(projectedProductBaseQuantity(lines, kStockedBeer, QStringLiteral("c"), Decimal(20)), Decimal(30));
+    EXPECT_EQ(projectedProductBaseQuantity(lines, kStockedBeer, QString(), Decimal(1)), Decimal(18));
 }
 
 TEST_F(StockChecksTest, BlockingBalanceOfAQuantityChange) {
@@ -153,7 +153,7 @@ TEST_F(StockChecksTest, BlockingBalanceOfAQuantityChange) {
          true,
          "197",
          one,
-         {lineOf("a", kBeer, "300", "300")},
+         {lineOf("a", kStockedBeer, "300", "300")},
          "250",
          "a",
          {},
@@ -164,7 +164,7 @@ TEST_F(StockChecksTest, BlockingBalanceOfAQuantityChange) {
          true,
          "197",
          one,
-         {lineOf("a", kBeer, "100", "100"), lineOf("b", kBeer, "50", "50")},
+         {lineOf("a", kStockedBeer, "100", "100"), lineOf("b", kStockedBeer, "50", "50")},
          "98",
          "b",
          {},
@@ -175,7 +175,7 @@ TEST_F(StockChecksTest, BlockingBalanceOfAQuantityChange) {
          true,
          "197",
          one,
-         {lineOf("a", kBeer, "100", "100"), lineOf("b", kBeer, "50", "50")},
+         {lineOf("a", kStockedBeer, "100", "100"), lineOf("b", kStockedBeer, "50", "50")},
          "97",
          "b",
          {},
@@ -196,7 +196,7 @@ TEST_F(StockChecksTest, BlockingBalanceOfAQuantityChange) {
 TEST_F(StockChecksTest, ShortagesBeforePaymentNameEveryShortProductOnce) {
     serve(false, true, "5");
     SaleDocument document;
-    document.details = {lineOf("a", kBeer, "4", "4"), lineOf("b", kOther, "70", "70"), lineOf("c", kBeer, "2", "2"),
+    document.details = {lineOf("a", kStockedBeer, "4", "4"), lineOf("b", kOther, "70", "70"), lineOf("c", kStockedBeer, "2", "2"),
                         lineOf("d", QStringLiteral("2024120500050000003"), "900", "900", QStringLiteral("0"))};
     applyAppLocale(QLocale(QStringLiteral("en")));
     auto shortage = awaitTask(stockShortageForPay(*container, document));
@@ -222,21 +222,21 @@ TEST_F(StockChecksTest, ShortagesBeforePaymentNameEveryShortProductOnce) {
 TEST_F(StockChecksTest, TheGuardRefusesThroughTheProvidedChecks) {
     serve(false, true, "197");
     auto checks = container->read(stockChecksProvider);
-    auto result = awaitTask(checks->stockBlockingBalance(QStringLiteral("1"), {lineOf("a", kBeer, "1", "24")},
-                                                         Decimal(240), kBeer, QStringLiteral("a"), std::nullopt));
+    auto result = awaitTask(checks->stockBlockingBalance(QStringLiteral("1"), {lineOf("a", kStockedBeer, "1", "24")},
+                                                         Decimal(240), kStockedBeer, QStringLiteral("a"), std::nullopt));
     EXPECT_EQ(*result.value, std::optional<Decimal>(Decimal(197)));
     // A failing balance route lets the sale go ahead.
     service.enqueue("GET", QStringLiteral("/api/inventory/product/available"), FakeReply::json(Json::object(), 500));
     service.enqueue("POST", QStringLiteral("/api/inventory/product/search"), FakeReply::json(Json::object(), 500));
-    result = awaitTask(checks->stockBlockingBalance(QStringLiteral("1"), {}, Decimal(500), kBeer, {}, std::nullopt));
+    result = awaitTask(checks->stockBlockingBalance(QStringLiteral("1"), {}, Decimal(500), kStockedBeer, {}, std::nullopt));
     EXPECT_EQ(*result.value, std::nullopt);
     EXPECT_EQ(log.count(QStringLiteral("http"), QStringLiteral("product balance load failed")), 1);
 
     // After a master-data pull every balance asked for loads anew.
-    ASSERT_TRUE(awaitTask(container->future(productBalanceProvider(kBeer))).value);
+    ASSERT_TRUE(awaitTask(container->future(productBalanceProvider(kStockedBeer))).value);
     const int before = balanceCalls();
     invalidateProductBalances(*container);
-    EXPECT_EQ(*awaitTask(container->future(productBalanceProvider(kBeer))).value, std::optional<Decimal>(Decimal(197)));
+    EXPECT_EQ(*awaitTask(container->future(productBalanceProvider(kStockedBeer))).value, std::optional<Decimal>(Decimal(197)));
     EXPECT_EQ(balanceCalls(), before + 1);
 }
 

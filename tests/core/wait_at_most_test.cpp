@@ -16,7 +16,7 @@ QCoro::Task<> sleepMs(int ms) {
 }
 
 /// Lets the event loop run for `ms` (the harness awaits tasks with a value).
-void pump(int ms) {
+void pumpEvents(int ms) {
     test::awaitTask([](int ms) -> QCoro::Task<int> {
         co_await sleepMs(ms);
         co_return 0;
@@ -47,7 +47,7 @@ TEST(WaitAtMost, GivesNoneAtTheLimitAndLeavesTheWorkRunning) {
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.value, std::optional<std::optional<int>>(std::optional<int>()));
     EXPECT_FALSE(*finished);
-    pump(400);
+    pumpEvents(400);
     EXPECT_TRUE(*finished);  // the work went on to its end
 }
 
@@ -66,7 +66,7 @@ TEST(WaitAtMost, WorkThatIsAlreadyDoneNeedsNoTimer) {
 TEST(WaitAtMost, VoidWorkAnswersWhetherItEndedInTime) {
     EXPECT_EQ(test::awaitTask(waitAtMost(std::chrono::seconds(5), sleepMs(5))).value, true);
     EXPECT_EQ(test::awaitTask(waitAtMost(std::chrono::milliseconds(5), sleepMs(200))).value, false);
-    pump(300);
+    pumpEvents(300);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 namespace vyk {
 namespace {
 
-DateTime at(int h, int mi, int s, int ms = 0) {
+DateTime todayAt(int h, int mi, int s, int ms = 0) {
     return *DateTime::local(2024, 3, 5, h, mi, s, ms);
 }
 
@@ -35,31 +35,31 @@ protected:
 
 TEST_F(WorkSessions, OpenGivesTheStoredShiftToTheSecond) {
     const WorkSession opened =
-        repository.open(shift(QStringLiteral("S1"), QStringLiteral("L1"), at(8, 0, 5, 750), "500000.5"));
+        repository.open(shift(QStringLiteral("S1"), QStringLiteral("L1"), todayAt(8, 0, 5, 750), "500000.5"));
     EXPECT_EQ(opened.id, QStringLiteral("S1"));
     EXPECT_EQ(opened.locationId, QStringLiteral("L1"));
     EXPECT_EQ(opened.userName, QStringLiteral("lan"));
-    EXPECT_EQ(opened.openedAt, at(8, 0, 5)) << "no fraction of a second";
+    EXPECT_EQ(opened.openedAt, todayAt(8, 0, 5)) << "no fraction of a second";
     EXPECT_EQ(opened.openingCash, Decimal::parse(std::string_view("500000.5")));
     EXPECT_EQ(row(QStringLiteral("S1"))->openingCash, QStringLiteral("500000.5"));
     EXPECT_FALSE(row(QStringLiteral("S1"))->closedAt.has_value());
 
-    EXPECT_THROW(repository.open(shift(QStringLiteral("S1"), QStringLiteral("L1"), at(9, 0, 0))), db::SqlError);
+    EXPECT_THROW(repository.open(shift(QStringLiteral("S1"), QStringLiteral("L1"), todayAt(9, 0, 0))), db::SqlError);
 }
 
 TEST_F(WorkSessions, OpenGivesBackItsOwnRowEvenWhenANewerShiftIsOpen) {
-    repository.open(shift(QStringLiteral("LATER"), QStringLiteral("L1"), at(12, 0, 0)));
-    const WorkSession opened = repository.open(shift(QStringLiteral("EARLIER"), QStringLiteral("L1"), at(8, 0, 0)));
+    repository.open(shift(QStringLiteral("LATER"), QStringLiteral("L1"), todayAt(12, 0, 0)));
+    const WorkSession opened = repository.open(shift(QStringLiteral("EARLIER"), QStringLiteral("L1"), todayAt(8, 0, 0)));
     EXPECT_EQ(opened.id, QStringLiteral("EARLIER"));
     EXPECT_EQ(repository.current(QStringLiteral("L1"))->id, QStringLiteral("LATER")) << "current is the newest open";
 }
 
 TEST_F(WorkSessions, CurrentIsTheNewestOpenShiftOfItsLocation) {
     EXPECT_FALSE(repository.current(QStringLiteral("L1")).has_value());
-    repository.open(shift(QStringLiteral("A"), QStringLiteral("L1"), at(8, 0, 0)));
-    repository.open(shift(QStringLiteral("B"), QStringLiteral("L1"), at(9, 0, 0)));
-    repository.open(shift(QStringLiteral("C"), QStringLiteral("L2"), at(10, 0, 0)));
-    repository.open(shift(QStringLiteral("E"), QString(), at(11, 0, 0)));
+    repository.open(shift(QStringLiteral("A"), QStringLiteral("L1"), todayAt(8, 0, 0)));
+    repository.open(shift(QStringLiteral("B"), QStringLiteral("L1"), todayAt(9, 0, 0)));
+    repository.open(shift(QStringLiteral("C"), QStringLiteral("L2"), todayAt(10, 0, 0)));
+    repository.open(shift(QStringLiteral("E"), QString(), todayAt(11, 0, 0)));
     EXPECT_EQ(repository.current(QStringLiteral("L1"))->id, QStringLiteral("B"));
     EXPECT_EQ(repository.current(QStringLiteral("L2"))->id, QStringLiteral("C"));
     EXPECT_EQ(repository.current(QString())->id, QStringLiteral("E")) << "empty matches only empty";
@@ -67,7 +67,7 @@ TEST_F(WorkSessions, CurrentIsTheNewestOpenShiftOfItsLocation) {
 }
 
 TEST_F(WorkSessions, CloseOnceKeepsTheFirstCount) {
-    repository.open(shift(QStringLiteral("S1"), QStringLiteral("L1"), at(8, 0, 0)));
+    repository.open(shift(QStringLiteral("S1"), QStringLiteral("L1"), todayAt(8, 0, 0)));
     const DateTime before = DateTime::now().addSeconds(-1);
     EXPECT_EQ(
         repository.close(QStringLiteral("S1"), Decimal::parse(std::string_view("670000")), QStringLiteral("short")), 1);
@@ -89,8 +89,8 @@ TEST_F(WorkSessions, WatchCurrentFollowsEveryChangeOfTheTable) {
         repository.watchCurrent(QStringLiteral("L1")).subscribe([&](const std::optional<WorkSession>& s) {
             seen.push_back(s ? s->id : QStringLiteral("-"));
         });
-    repository.open(shift(QStringLiteral("S1"), QStringLiteral("L1"), at(8, 0, 0)));
-    repository.open(shift(QStringLiteral("S2"), QStringLiteral("L2"), at(9, 0, 0)));
+    repository.open(shift(QStringLiteral("S1"), QStringLiteral("L1"), todayAt(8, 0, 0)));
+    repository.open(shift(QStringLiteral("S2"), QStringLiteral("L2"), todayAt(9, 0, 0)));
     repository.close(QStringLiteral("S1"), Decimal(0), std::nullopt);
     EXPECT_EQ(seen, (std::vector<QString>{QStringLiteral("-"), QStringLiteral("S1"), QStringLiteral("S1"),
                                           QStringLiteral("-")}));
@@ -102,7 +102,7 @@ TEST_F(WorkSessions, OpeningCashThatIsNotADecimalReadsAsZero) {
         db.deleteWhere(db.posSessions());
         db.insert(db.posSessions(),
                   db::PosSessionsCompanion::insert(QStringLiteral("S"), QStringLiteral("L"), QStringLiteral("u"),
-                                                   at(8, 0, 0), QString::fromUtf8(stored)));
+                                                   todayAt(8, 0, 0), QString::fromUtf8(stored)));
         const Decimal expected = std::string_view(stored) == "1e3" ? Decimal(1000) : Decimal(0);
         EXPECT_EQ(repository.current(QStringLiteral("L"))->openingCash, expected);
     }

@@ -9,12 +9,12 @@ namespace {
 
 using vyk::test::dec;
 
-struct ParseCase {
+struct DecimalParseCase {
     const char* input;
     const char* expected;  // null: refused
 };
 
-const ParseCase kParseCases[] = {
+const DecimalParseCase kParseCases[] = {
     {"0", "0"},
     {"-0", "0"},
     {"0.000", "0"},

@@ -14,6 +14,7 @@
 #include "method_channel.h"
 #include "support/tcp_capture_server.h"
 #include "wait_for_task.h"
+#include "support/test_languages.h"
 
 namespace vyk {
 namespace {
@@ -23,9 +24,7 @@ using channels::EncodableValue;
 using channels::MethodCall;
 using channels::MethodResponder;
 
-const AppLocalizations& en() {
-    return lookupAppLocalizations(AppLanguage::En);
-}
+using test::en;
 
 QByteArray randomBytes(qsizetype size) {
     QByteArray bytes(size, '\0');

@@ -22,7 +22,7 @@ namespace {
 using test::vi;
 using test::en;
 
-SaleDocument order() {
+SaleDocument receiptOrder() {
     SaleDocument document{.id = QStringLiteral("DH1734150000000"), .code = QStringLiteral("DH.241214.3.00007")};
     SaleLine coffee{.productName = QStringLiteral("Cà phê sữa"),
                     .unitName = QStringLiteral("ly"),
@@ -66,7 +66,7 @@ protected:
 TEST_F(TextReceiptsTest, ProvisionalBillLinesAndTheFullWidthAmountDue) {
     for (const int width : {32, 48}) {
         const QByteArray bytes = ReceiptBuilder::invoice(
-            order(), QStringLiteral("12 Nguyễn Huệ"), ReceiptTemplateConfig{}, QStringLiteral("028 3822 1234"),
+            receiptOrder(), QStringLiteral("12 Nguyễn Huệ"), ReceiptTemplateConfig{}, QStringLiteral("028 3822 1234"),
             QStringLiteral("Cảm ơn"), QStringLiteral("Cà phê Phương Nam"), ReceiptTemplate::standard, width, &vi());
         const test::DecodedEscPos decoded = test::decodeEscPos(bytes);
         ASSERT_TRUE(decoded.error.isEmpty()) << decoded.error.toStdString();
@@ -127,7 +127,7 @@ TEST_F(TextReceiptsTest, ProvisionalBillSwitches) {
     layout.showTable = false;
     layout.showCustomer = false;
     layout.showTax = true;
-    SaleDocument document = order();
+    SaleDocument document = receiptOrder();
     document.taxAmount = Decimal(8736);
     document.invoiceFullName = QString();  // present but empty: no staff line, no fallback
     document.updUser = QStringLiteral("admin");
@@ -144,7 +144,7 @@ TEST_F(TextReceiptsTest, ProvisionalBillSwitches) {
     layout.singleLine = true;
     layout.showColDiscount = false;
     const QStringList single =
-        test::decodeEscPos(ReceiptBuilder::invoice(order(), std::nullopt, layout, std::nullopt, std::nullopt,
+        test::decodeEscPos(ReceiptBuilder::invoice(receiptOrder(), std::nullopt, layout, std::nullopt, std::nullopt,
                                                    QStringLiteral("Shop"), ReceiptTemplate::standard, 48, &en()))
             .textLines();
     EXPECT_TRUE(
@@ -153,7 +153,7 @@ TEST_F(TextReceiptsTest, ProvisionalBillSwitches) {
 
 TEST_F(TextReceiptsTest, DeliverySlip) {
     const QByteArray bytes = ReceiptBuilder::deliverySlip(
-        order(), QStringLiteral("12 Nguyễn Huệ"), *DateTime::local(2024, 12, 15, 14, 30), QStringLiteral("0909123456"),
+        receiptOrder(), QStringLiteral("12 Nguyễn Huệ"), *DateTime::local(2024, 12, 15, 14, 30), QStringLiteral("0909123456"),
         QStringLiteral("Trần Bích"), QStringLiteral("45 Lê Lợi, Quận 1"), QStringLiteral("Cà phê Phương Nam"), 32,
         &vi());
     const test::DecodedEscPos decoded = test::decodeEscPos(bytes);

@@ -9,7 +9,7 @@ namespace {
 using test::awaitTask;
 using test::FakeReply;
 
-SaleDocument order(const char* remoteId = nullptr, const char* dispStatus = "4") {
+SaleDocument gatewayOrder(const char* remoteId = nullptr, const char* dispStatus = "4") {
     SaleDocument doc;
     doc.id = QStringLiteral("100-20241205-7");
     doc.code = QStringLiteral("DH.241205.3.00001");
@@ -48,7 +48,7 @@ TEST_F(OrderGatewayV3Test, SaveReadsAcceptanceAndRefusals) {
     auto g = gateway();
     for (const auto& c : cases) {
         service.enqueue("POST", "/api/order", FakeReply::json(j(c.reply)));
-        const auto result = awaitTask(g.saveOrderWithLog(identity(), order())).value;
+        const auto result = awaitTask(g.saveOrderWithLog(identity(), gatewayOrder())).value;
         ASSERT_TRUE(result) << c.reply;
         EXPECT_EQ(result->ok, c.ok) << c.reply;
         EXPECT_EQ(result->retriable, c.retriable) << c.reply;
@@ -58,14 +58,14 @@ TEST_F(OrderGatewayV3Test, SaveReadsAcceptanceAndRefusals) {
             << c.reply;
     }
     service.enqueue("PUT", "/api/order/42", FakeReply::json(j(R"({"success":true,"data":{"order_id":42}})")));
-    EXPECT_EQ(awaitTask(g.saveOrderWithLog(identity(), order("42"))).value->remoteId, QStringLiteral("42"));
+    EXPECT_EQ(awaitTask(g.saveOrderWithLog(identity(), gatewayOrder("42"))).value->remoteId, QStringLiteral("42"));
 }
 
 TEST_F(OrderGatewayV3Test, CancelWithoutRemoteIdLooksUpTheOrigin) {
     auto g = gateway();
     // Not on the server: accepted, nothing else sent.
     service.enqueue("POST", "/api/order/search", FakeReply::json(j(R"({"success":true,"data":[]})")));
-    auto result = awaitTask(g.cancelOrder(identity(), order())).value;
+    auto result = awaitTask(g.cancelOrder(identity(), gatewayOrder())).value;
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->ok);
     EXPECT_FALSE(result->remoteId);
@@ -80,7 +80,7 @@ TEST_F(OrderGatewayV3Test, CancelWithoutRemoteIdLooksUpTheOrigin) {
                     FakeReply::json(j(R"({"data":[{"order_id":" "},{"order_id":"881"}]})")));
     service.enqueue("DELETE", "/api/order/881",
                     FakeReply::json(j(R"({"success":false,"message":"order_status_invalid"})")));
-    result = awaitTask(g.cancelOrder(identity(), order())).value;
+    result = awaitTask(g.cancelOrder(identity(), gatewayOrder())).value;
     EXPECT_TRUE(result->ok);
     EXPECT_EQ(result->remoteId, QStringLiteral("881"));
     EXPECT_EQ(result->message, QStringLiteral("order_status_invalid"));
@@ -88,21 +88,21 @@ TEST_F(OrderGatewayV3Test, CancelWithoutRemoteIdLooksUpTheOrigin) {
 
     // A refused origin search is logged and counts as not found.
     service.enqueue("POST", "/api/order/search", FakeReply::json(j(R"({"success":false,"message":"nope"})")));
-    EXPECT_TRUE(awaitTask(g.cancelOrder(identity(), order())).value->ok);
+    EXPECT_TRUE(awaitTask(g.cancelOrder(identity(), gatewayOrder())).value->ok);
     EXPECT_EQ(log.count("sync", "order lookup by origin rejected: nope"), 1);
 }
 
 TEST_F(OrderGatewayV3Test, ABookingIsCancelledByPostOthersByDelete) {
     auto g = gateway();
     service.enqueue("POST", "/api/order/9/cancel", FakeReply::json(j(R"({"success":true})")));
-    EXPECT_TRUE(awaitTask(g.cancelOrder(identity(), order("9", "7"))).value->ok);
+    EXPECT_TRUE(awaitTask(g.cancelOrder(identity(), gatewayOrder("9", "7"))).value->ok);
     const auto posted = service.requestsTo("POST", "/api/order/9/cancel");
     ASSERT_EQ(posted.size(), 1);
     EXPECT_EQ(posted.front().queryItems().queryItemValue("locationId"), QStringLiteral("7"));
     EXPECT_EQ(posted.front().json(), j(R"({"locationId":"7"})"));
 
     service.enqueue("DELETE", "/api/order/9", FakeReply::json(j(R"({"success":false,"message":"locked"})")));
-    const auto refused = awaitTask(g.cancelOrder(identity(), order("9"))).value;
+    const auto refused = awaitTask(g.cancelOrder(identity(), gatewayOrder("9"))).value;
     EXPECT_FALSE(refused->ok);
     EXPECT_TRUE(refused->retriable);
     EXPECT_EQ(refused->message, QStringLiteral("locked"));

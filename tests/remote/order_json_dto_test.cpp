@@ -24,11 +24,11 @@ namespace {
 
 using vyk::test::dec;
 
-DateTime local(int y, int mo, int d, int h, int mi, int s, int ms = 0, int us = 0) {
+DateTime localJson(int y, int mo, int d, int h, int mi, int s, int ms = 0, int us = 0) {
     return *DateTime::local(y, mo, d, h, mi, s, ms, us);
 }
 
-QByteArray golden(const char* name) {
+QByteArray goldenJson(const char* name) {
     const QString path = QStringLiteral(VYK_TESTS_DIR "/remote/golden/") + QString::fromUtf8(name);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -72,8 +72,8 @@ SaleDocument plainInvoice() {
     line.taxPercent = dec("8");
     line.taxAmount = dec("3600");
     line.includeTaxAmount = dec("48600");
-    line.updDttm = local(2025, 1, 31, 8, 5, 9, 250);
-    line.cfrDttm = local(2025, 1, 31, 8, 5, 9, 250);
+    line.updDttm = localJson(2025, 1, 31, 8, 5, 9, 250);
+    line.cfrDttm = localJson(2025, 1, 31, 8, 5, 9, 250);
     SaleDocument d;
     d.id = QStringLiteral("ACC1004123456789042");
     d.accountId = QStringLiteral("501");
@@ -101,8 +101,8 @@ SaleDocument plainInvoice() {
     d.paymentType = QStringLiteral("1");
     d.dispStatus = QStringLiteral("1");
     d.updUser = QStringLiteral("thu.ngan");
-    d.updDttm = local(2025, 1, 31, 8, 5, 9, 250);
-    d.invoiceDate = local(2025, 1, 31, 8, 5, 9, 250);
+    d.updDttm = localJson(2025, 1, 31, 8, 5, 9, 250);
+    d.invoiceDate = localJson(2025, 1, 31, 8, 5, 9, 250);
     d.sessionId = QStringLiteral("S-42");
     return d;
 }
@@ -139,7 +139,7 @@ SaleDocument fullOrder() {
     d.memberCurrentPoints = 1200;
     d.invoiceNote = QStringLiteral("Ít đá");
     d.checkinDate = *DateTime::utc(2025, 1, 31, 1, 0, 0, 0, 123);
-    d.provisionalPrintedAt = local(2025, 1, 31, 8, 0, 0);
+    d.provisionalPrintedAt = localJson(2025, 1, 31, 8, 0, 0);
     d.areaId = QStringLiteral("A1");
     d.areaName = QStringLiteral("Tầng 1");
     d.tableId = QStringLiteral("T5");
@@ -178,7 +178,7 @@ SaleDocument fullOrder() {
         .questionText = QStringLiteral("Đã kiểm tra CMND?"),
         .confirmedBy = QStringLiteral("7"),
         .confirmedByName = QStringLiteral("Quản lý"),
-        .confirmedAt = local(2025, 1, 31, 8, 4, 0),
+        .confirmedAt = localJson(2025, 1, 31, 8, 4, 0),
     }};
     d.ruleBundleVersion = QStringLiteral("v12");
     d.isDirty = true;
@@ -306,12 +306,12 @@ TEST(OrderJsonDtoGolden, PlainDocumentHasExactly65KeysInOrderAndMatchesItsGolden
                                             "updDttm",
                                             "cfrDttm"};
     EXPECT_EQ(keysOf(json["details"][0]), lineKeys);
-    EXPECT_EQ(OrderJsonDto::encode(plainInvoice()), golden("order_plain.json"));
+    EXPECT_EQ(OrderJsonDto::encode(plainInvoice()), goldenJson("order_plain.json"));
 }
 
 TEST(OrderJsonDtoGolden, FullDocumentMatchesItsGoldenFileAndRoundTripsByteForByte) {
     const QByteArray text = OrderJsonDto::encode(fullOrder());
-    EXPECT_EQ(text, golden("order_full.json"));
+    EXPECT_EQ(text, goldenJson("order_full.json"));
     const Json json = OrderJsonDto::toJson(fullOrder());
     EXPECT_EQ(json.size(), 69u);
     EXPECT_EQ(keysOf(json).back(), "ruleBundleVersion");
@@ -319,7 +319,7 @@ TEST(OrderJsonDtoGolden, FullDocumentMatchesItsGoldenFileAndRoundTripsByteForByt
     EXPECT_EQ(json["kitchenCancelled"][0].size(), 44u);
 
     for (const char* name : {"order_plain.json", "order_full.json"}) {
-        const QByteArray stored = golden(name);
+        const QByteArray stored = goldenJson(name);
         EXPECT_EQ(OrderJsonDto::encode(OrderJsonDto::decode(stored)), stored) << name;
     }
 }
@@ -446,8 +446,8 @@ TEST(OrderJsonDtoRead, TolerantValues) {
     EXPECT_EQ(d.dispStatus, QStringLiteral("OPEN"));
     EXPECT_EQ(d.sessionId, QStringLiteral("17"));
     EXPECT_EQ(d.accountId, QStringLiteral("5"));
-    EXPECT_EQ(d.checkinDate, local(2025, 1, 31, 8, 5, 0));
-    EXPECT_EQ(d.updDttm, local(2025, 1, 31, 0, 0, 0));
+    EXPECT_EQ(d.checkinDate, localJson(2025, 1, 31, 8, 5, 0));
+    EXPECT_EQ(d.updDttm, localJson(2025, 1, 31, 0, 0, 0));
     EXPECT_FALSE(d.invoiceDate.has_value());
     ASSERT_TRUE(d.provisionalPrintedAt.has_value());
     EXPECT_EQ(d.provisionalPrintedAt->toIso8601(), QStringLiteral("2025-01-30T18:05:09.500Z"));

@@ -7,7 +7,7 @@
 namespace vyk {
 namespace {
 
-Json j(const char* text) {
+Json documentJson(const char* text) {
     auto value = json::parse(std::string_view(text));
     EXPECT_TRUE(value) << text;
     return value.value_or(Json());
@@ -16,7 +16,7 @@ Json j(const char* text) {
 using vyk::test::dec;
 
 TEST(SaleDocumentV3DtoTest, ReadsAnInvoiceRow) {
-    const SaleDocument doc = SaleDocumentV3Dto::invoiceOf(j(R"({
+    const SaleDocument doc = SaleDocumentV3Dto::invoiceOf(documentJson(R"({
         "invoice_id": " 9001 ", "invoiceId": "ignored", "invoice_code": "BL.250131.3.00007",
         "account_id": 12, "account_no": "ACC1", "location_id": "L7", "store_id": "S1",
         "customer_id": 55, "customer_category_id": null, "customer_name": "  Chị Lan ", "customer_code": "",
@@ -64,7 +64,7 @@ TEST(SaleDocumentV3DtoTest, ReadsAnInvoiceRow) {
 
 TEST(SaleDocumentV3DtoTest, InvoiceRowAliasesAndFallbacks) {
     const SaleDocument aliased = SaleDocumentV3Dto::invoiceOf(
-        j(R"({"invoice_id":null,"invoiceId":77,"upd_dttm":"2024-03-05 08:09:10","loyalty_points":12.5,
+        documentJson(R"({"invoice_id":null,"invoiceId":77,"upd_dttm":"2024-03-05 08:09:10","loyalty_points":12.5,
               "payments":[{"payment_type":"1"}],"details":{"a":1}})"));
     EXPECT_EQ(aliased.id, QStringLiteral("77"));
     EXPECT_EQ(aliased.updDttm, DateTime::local(2024, 3, 5, 8, 9, 10));
@@ -81,7 +81,7 @@ TEST(SaleDocumentV3DtoTest, InvoiceRowAliasesAndFallbacks) {
 }
 
 TEST(SaleDocumentV3DtoTest, ReadsAnOrderRowWithoutLines) {
-    const SaleDocument order = SaleDocumentV3Dto::orderOf(j(R"({
+    const SaleDocument order = SaleDocumentV3Dto::orderOf(documentJson(R"({
         "order_id": 5, "order_code": "DH.1", "location_id": "L7", "customer_id": "K1", "table_name": " T2 ",
         "amount": "150000", "order_user": null, "reg_user": "bob", "order_date": "2024-03-05 18:00:00",
         "payment_type": "2", "account_id": "A1", "details": [{"product_id": 1}]})"));
@@ -101,7 +101,7 @@ TEST(SaleDocumentV3DtoTest, ReadsAnOrderRowWithoutLines) {
 }
 
 TEST(SaleDocumentV3DtoTest, ReadsALineRow) {
-    const SaleLine line = SaleDocumentV3Dto::lineOf(j(R"({
+    const SaleLine line = SaleDocumentV3Dto::lineOf(documentJson(R"({
         "invoice_detail_id": null, "order_detail_id": 31, "product_id": 2, "product_code": "CF01",
         "product_type": "", "product_name": "Cà phê", "unit_name": " Ly ", "base_unit_id": 4,
         "quantity": 2, "issue_quantity": "1.5", "price": "27000", "tax_percent": "8",
@@ -124,7 +124,7 @@ TEST(SaleDocumentV3DtoTest, ReadsALineRow) {
 }
 
 TEST(SaleDocumentV3DtoTest, LineCustomFields) {
-    const OrderedTextMap values = SaleDocumentV3Dto::lineCustomFieldsOf(j(R"({"custom_fields":[
+    const OrderedTextMap values = SaleDocumentV3Dto::lineCustomFieldsOf(documentJson(R"({"custom_fields":[
         {"field_id":"A","value":"1"},
         {"field_id":"B","value":"x","archived":true},
         {"field_id":"C","value":"x","archived":1},
@@ -137,7 +137,7 @@ TEST(SaleDocumentV3DtoTest, LineCustomFields) {
         {"field_id":" A ","value":"2"}
     ]})"));
     EXPECT_EQ(values, (OrderedTextMap{{"A", "2"}, {"E", "kept"}}));
-    EXPECT_TRUE(SaleDocumentV3Dto::lineCustomFieldsOf(j(R"({"custom_fields":{"a":1}})")).isEmpty());
+    EXPECT_TRUE(SaleDocumentV3Dto::lineCustomFieldsOf(documentJson(R"({"custom_fields":{"a":1}})")).isEmpty());
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ Json wireJson(const char* text) {
     return value.value_or(Json());
 }
 
-DateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
+DateTime localWire(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return *DateTime::local(y, mo, d, h, mi, s);
 }
 
@@ -57,7 +57,7 @@ TEST(V3ReadersTest, FlagsDatesNumbers) {
     for (const char* yes : {"true", "1", "\"1\"", "\" 1 \""}) EXPECT_TRUE(flag(wireJson(yes))) << yes;
     for (const char* no : {"\"true\"", "0", "null", "1.0", "false", "\"yes\""}) EXPECT_FALSE(flag(wireJson(no))) << no;
 
-    EXPECT_EQ(dateOf(wireJson("\"2024-03-05 08:09:10\"")), local(2024, 3, 5, 8, 9, 10));
+    EXPECT_EQ(dateOf(wireJson("\"2024-03-05 08:09:10\"")), localWire(2024, 3, 5, 8, 9, 10));
     EXPECT_EQ(dateOf(wireJson("\"2024-03-05T08:09:10Z\"")), DateTime::utc(2024, 3, 5, 8, 9, 10));
     EXPECT_FALSE(dateOf(wireJson("\"\"")));
     EXPECT_FALSE(dateOf(wireJson("\"yesterday\"")));
@@ -71,8 +71,8 @@ TEST(V3ReadersTest, FlagsDatesNumbers) {
     EXPECT_EQ(wholeNumber(wireJson("12.5")), 0);
     EXPECT_EQ(wholeNumber(wireJson("\"7\"")), 7);
 
-    EXPECT_EQ(dt(local(2024, 3, 5, 8, 9, 10)), QStringLiteral("2024-03-05 08:09:10"));
-    EXPECT_EQ(dt(local(2025, 1, 1, 0, 0, 5)), QStringLiteral("2025-01-01 00:00:05"));
+    EXPECT_EQ(dt(localWire(2024, 3, 5, 8, 9, 10)), QStringLiteral("2024-03-05 08:09:10"));
+    EXPECT_EQ(dt(localWire(2025, 1, 1, 0, 0, 5)), QStringLiteral("2025-01-01 00:00:05"));
 }
 
 TEST(V3ReadersTest, PickTakesTheFirstPresentValue) {
@@ -102,15 +102,15 @@ TEST(V3ReadersTest, Envelopes) {
 TEST(V3WireTest, SearchBody) {
     PosIdentity identity{"A1", "ACC", "L9", "POS-1"};
     Json extra = wireJson(R"({"user":{"equal":"override"},"status":{"in":["1","4"]}})");
-    const Json body = searchBody(identity, " C7 ", "invoice_date", local(2024, 3, 1), 2, " milk ",
-                                 local(2024, 3, 31, 23, 59, 59), " bob ", extra);
+    const Json body = searchBody(identity, " C7 ", "invoice_date", localWire(2024, 3, 1), 2, " milk ",
+                                 localWire(2024, 3, 31, 23, 59, 59), " bob ", extra);
     EXPECT_EQ(
         json::dump(body),
         QByteArray(R"({"locationId":"L9","params":{"filter":{"invoice_date":{"greaterEqual":"2024-03-01 00:00:00",)"
                    R"("lessEqual":"2024-03-31 23:59:59"},"user":{"equal":"override"},"customer_id":{"equal":"C7"},)"
                    R"("status":{"in":["1","4"]}},"searchText":"milk","sort":{"invoice_date":"desc"},)"
                    R"("paging":{"pageSize":500,"pageNumber":2}}})"));
-    const Json plain = searchBody(identity, "", "order_date", local(2024, 3, 1), 1, "  ", local(2024, 3, 2), "");
+    const Json plain = searchBody(identity, "", "order_date", localWire(2024, 3, 1), 1, "  ", localWire(2024, 3, 2), "");
     EXPECT_EQ(
         json::dump(plain["params"]),
         QByteArray(
@@ -190,8 +190,8 @@ TEST_F(SearchAllPagesTest, UnreadableRepliesFail) {
 }
 
 TEST(V3WireTest, ServerWallClock) {
-    EXPECT_EQ(serverWallClock(QStringLiteral("Tue, 05 Mar 2024 17:30:00 GMT")), local(2024, 3, 6, 0, 30, 0));
-    EXPECT_EQ(serverWallClock(QStringLiteral("Sun, 6 Nov 1994 08:49:37 GMT")), local(1994, 11, 6, 15, 49, 37));
+    EXPECT_EQ(serverWallClock(QStringLiteral("Tue, 05 Mar 2024 17:30:00 GMT")), localWire(2024, 3, 6, 0, 30, 0));
+    EXPECT_EQ(serverWallClock(QStringLiteral("Sun, 6 Nov 1994 08:49:37 GMT")), localWire(1994, 11, 6, 15, 49, 37));
     EXPECT_FALSE(serverWallClock(QStringLiteral("Tue, 05 Mär 2024 17:30:00 GMT")));
     EXPECT_FALSE(serverWallClock(QStringLiteral("Tue, 05 Mrz 2024 17:30:00 GMT")));
     EXPECT_FALSE(serverWallClock(QStringLiteral("2024-03-05T17:30:00Z")));

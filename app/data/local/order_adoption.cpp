@@ -14,7 +14,7 @@ using db::SqlValue;
 const QString kOrdersTable = QStringLiteral("orders");
 const QString kQueueTable = QStringLiteral("sync_queue");
 
-bool nonEmpty(const std::optional<QString>& text) {
+bool hasText(const std::optional<QString>& text) {
     return text && !text->isEmpty();
 }
 
@@ -128,7 +128,7 @@ void OrderAdoption::attachRemoteToPending(const QString& syncType, const QString
             if (existing.is_string() && !existing.get_ref<const std::string&>().empty()) continue;
         }
         payload["remoteId"] = json::fromQString(remoteId);
-        if (nonEmpty(serverCode)) payload["orderCode"] = json::fromQString(*serverCode);
+        if (hasText(serverCode)) payload["orderCode"] = json::fromQString(*serverCode);
         _db.rawUpdate(QStringLiteral("UPDATE sync_queue SET payload = ? WHERE id = ?"),
                       {QueuePayload::encode(payload), *row.integer(u"id")}, {kQueueTable});
     }
@@ -161,11 +161,11 @@ void OrderAdoption::attachRemoteResult(const QString& documentId, const std::opt
         documentId,
         [&](Json& document) {
             document["remoteId"] = remote;
-            if (nonEmpty(serverCode)) document["orderCode"] = json::fromQString(*serverCode);
+            if (hasText(serverCode)) document["orderCode"] = json::fromQString(*serverCode);
         },
         &likelyText, &likelyParse);
     if (!stored) return;
-    if (nonEmpty(serverCode)) {
+    if (hasText(serverCode)) {
         _db.rawUpdate(QStringLiteral("UPDATE orders SET payload = ?, order_code = ? WHERE order_id = ?"),
                       {*stored, *serverCode, documentId}, {kOrdersTable});
     } else {

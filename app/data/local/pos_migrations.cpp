@@ -8,20 +8,20 @@ namespace vyk::db {
 
 namespace {
 
-using Kind = MigrationAction::Kind;
+using ActionKind = MigrationAction::Kind;
 
 
 MigrationAction createTable(const TableSchema& table, const QString& guard = {}) {
-    return {Kind::CreateTable, &table, {}, guard};
+    return {ActionKind::CreateTable, &table, {}, guard};
 }
 MigrationAction addColumn(const TableSchema& table, const QString& column, const QString& guard = {}) {
-    return {Kind::AddColumn, &table, column, guard};
+    return {ActionKind::AddColumn, &table, column, guard};
 }
 MigrationAction deleteRows(const TableSchema& table) {
-    return {Kind::DeleteAllRows, &table, {}, {}};
+    return {ActionKind::DeleteAllRows, &table, {}, {}};
 }
 MigrationAction deleteProductSyncMarks(const QString& guard = {}) {
-    return {Kind::DeleteProductSyncMarks, nullptr, {}, guard};
+    return {ActionKind::DeleteProductSyncMarks, nullptr, {}, guard};
 }
 
 bool hasColumn(SqlDatabase& database, const QString& table, const QString& column) {
@@ -54,7 +54,7 @@ const std::vector<MigrationStep>& PosMigrations::steps() {
              {createTable(areas), createTable(diningTables), createTable(productPrinters),
               addColumn(OrdersTable::tableSchema(), QStringLiteral("table_id"))}},
             {3, {createTable(PosSessionsTable::tableSchema())}},
-            {4, {{Kind::RecreateAll, nullptr, {}, {}}}},
+            {4, {{ActionKind::RecreateAll, nullptr, {}, {}}}},
             {5,
              {addColumn(products, QStringLiteral("barcode"), v5), addColumn(products, QStringLiteral("cost_price"), v5),
               addColumn(products, QStringLiteral("manufacture_name"), v5),
@@ -85,12 +85,12 @@ const std::vector<MigrationStep>& PosMigrations::steps() {
             {15,
              {addColumn(customers, QStringLiteral("is_dirty"), v15),
               addColumn(customers, QStringLiteral("sync_error_count"), v15),
-              {Kind::MarkRecentCustomersDirty,
+              {ActionKind::MarkRecentCustomersDirty,
                &customers,
                {},
                QStringLiteral("mark dirty customers skipped (v15 migration)")}}},
             {16,
-             {{Kind::RebuildTable,
+             {{ActionKind::RebuildTable,
                &ProductUnitsTable::tableSchema(),
                {},
                QStringLiteral("rebuild product_units skipped (v16 migration)")},
@@ -145,16 +145,16 @@ void PosMigrations::upgrade(SqlDatabase& database, std::int64_t from) {
             }
         }
         // Step 4 rebuilt every table with today's columns: nothing later applies.
-        if (step.actions.size() == 1 && step.actions.front().kind == Kind::RecreateAll) return;
+        if (step.actions.size() == 1 && step.actions.front().kind == ActionKind::RecreateAll) return;
     }
 }
 
 void PosMigrations::run(SqlDatabase& database, const MigrationAction& action, int version) {
     switch (action.kind) {
-        case Kind::CreateTable:
+        case ActionKind::CreateTable:
             database.execute(action.table->createTableSql());
             return;
-        case Kind::AddColumn:
+        case ActionKind::AddColumn:
             // A file whose earlier upgrade stopped half way may have the column
             // already; adding it again would fail and keep the file from opening.
             if (hasColumn(database, action.table->sqlName(), action.column)) {
@@ -170,21 +170,21 @@ void PosMigrations::run(SqlDatabase& database, const MigrationAction& action, in
             }
             database.execute(action.table->addColumnSql(action.column));
             return;
-        case Kind::RecreateAll:
+        case ActionKind::RecreateAll:
             for (const TableSchema* table : posSchemaTables()) database.execute(table->dropTableSql());
             create(database);
             return;
-        case Kind::RebuildTable:
+        case ActionKind::RebuildTable:
             database.execute(action.table->dropTableSql());
             database.execute(action.table->createTableSql());
             return;
-        case Kind::DeleteAllRows:
+        case ActionKind::DeleteAllRows:
             database.execute(QStringLiteral("DELETE FROM ") + quoteIdentifier(action.table->sqlName()));
             return;
-        case Kind::DeleteProductSyncMarks:
+        case ActionKind::DeleteProductSyncMarks:
             database.execute(QStringLiteral("DELETE FROM app_settings WHERE \"key\" LIKE 'sync.lastSync.products.%'"));
             return;
-        case Kind::MarkRecentCustomersDirty:
+        case ActionKind::MarkRecentCustomersDirty:
             database.execute(QStringLiteral("UPDATE customers SET is_dirty = 1, sync_error_count = 0 "
                                             "WHERE length(customer_id) > 14 AND "
                                             "CAST(substr(customer_id, length(customer_id) - 13, 12) AS INTEGER) >= ?"),

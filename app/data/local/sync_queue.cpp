@@ -29,7 +29,7 @@ SqlValue seconds(const DateTime& time) {
     return db::toEpochSeconds(time);
 }
 
-SqlValue optionalText(const std::optional<QString>& text) {
+SqlValue optionalTextValue(const std::optional<QString>& text) {
     return text ? SqlValue(*text) : SqlValue();
 }
 
@@ -196,7 +196,7 @@ bool SyncQueue::markSyncFailed(std::int64_t rowId, const std::optional<QString>&
         }
         _db.rawUpdate(QStringLiteral("UPDATE sync_queue SET sync_status = ?, attempts = ?, last_error = ?, "
                                      "next_attempt_at = ? WHERE id = ?"),
-                      {parked ? SyncStatus::kFailed : SyncStatus::kPending, count, optionalText(error),
+                      {parked ? SyncStatus::kFailed : SyncStatus::kPending, count, optionalTextValue(error),
                        next ? seconds(*next) : SqlValue(), rowId},
                       {QStringLiteral("sync_queue")});
         if (!parked) return false;
@@ -210,7 +210,7 @@ bool SyncQueue::markSyncFailed(std::int64_t rowId, const std::optional<QString>&
 
 std::int64_t SyncQueue::noteSyncError(std::int64_t rowId, const std::optional<QString>& text) {
     return _db.rawUpdate(QStringLiteral("UPDATE sync_queue SET last_error = ? WHERE id = ?"),
-                         {optionalText(text), rowId}, {QStringLiteral("sync_queue")});
+                         {optionalTextValue(text), rowId}, {QStringLiteral("sync_queue")});
 }
 
 std::int64_t SyncQueue::requeueFailed() {

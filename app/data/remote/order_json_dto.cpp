@@ -24,7 +24,7 @@ Json text(const QString& value) {
     return json::fromQString(value);
 }
 
-Json optionalText(const std::optional<QString>& value) {
+Json optionalTextJson(const std::optional<QString>& value) {
     return value ? text(*value) : Json(nullptr);
 }
 
@@ -46,15 +46,15 @@ Json lineToJson(const SaleLine& line) {
     put(o, "productName", text(line.productName));
     put(o, "productType", text(line.productType));
     put(o, "productCategoryId", text(line.productCategoryId));
-    put(o, "categoryName", optionalText(line.categoryName));
+    put(o, "categoryName", optionalTextJson(line.categoryName));
     put(o, "manufactureId", text(line.manufactureId));
-    put(o, "manufactureName", optionalText(line.manufactureName));
-    put(o, "productMaterialOption", optionalText(line.productMaterialOption));
-    put(o, "productBalanceOption", optionalText(line.productBalanceOption));
+    put(o, "manufactureName", optionalTextJson(line.manufactureName));
+    put(o, "productMaterialOption", optionalTextJson(line.productMaterialOption));
+    put(o, "productBalanceOption", optionalTextJson(line.productBalanceOption));
     put(o, "productUnitId", text(line.productUnitId));
-    put(o, "unitName", optionalText(line.unitName));
+    put(o, "unitName", optionalTextJson(line.unitName));
     put(o, "baseUnitId", text(line.baseUnitId));
-    put(o, "baseUnitName", optionalText(line.baseUnitName));
+    put(o, "baseUnitName", optionalTextJson(line.baseUnitName));
     put(o, "quantity", decimal(line.quantity));
     put(o, "baseQuantity", decimal(line.baseQuantity));
     put(o, "issueQuantity", decimal(line.issueQuantity));
@@ -80,8 +80,8 @@ Json lineToJson(const SaleLine& line) {
     put(o, "receiveIssue", text(line.receiveIssue));
     put(o, "dispStatus", text(line.dispStatus));
     put(o, "printedQuantity", decimal(line.printedQuantity));
-    put(o, "description", optionalText(line.description));
-    put(o, "updUser", optionalText(line.updUser));
+    put(o, "description", optionalTextJson(line.description));
+    put(o, "updUser", optionalTextJson(line.updUser));
     put(o, "updDttm", date(line.updDttm));
     put(o, "cfrDttm", date(line.cfrDttm));
     if (!line.customFields.isEmpty()) put(o, "customFields", OrderJsonDto::fieldValuesToJson(line.customFields));
@@ -339,8 +339,8 @@ Json OrderJsonDto::toJson(const SaleDocument& d) {
     Object& o = result.get_ref<Object&>();
     o.reserve(69);
     put(o, "orderId", text(d.id));
-    put(o, "orderCode", optionalText(d.code));
-    put(o, "remoteId", optionalText(d.remoteId));
+    put(o, "orderCode", optionalTextJson(d.code));
+    put(o, "remoteId", optionalTextJson(d.remoteId));
     put(o, "version", Json(d.version));
     put(o, "accountId", text(d.accountId));
     put(o, "accountNo", text(d.accountNo));
@@ -349,10 +349,10 @@ Json OrderJsonDto::toJson(const SaleDocument& d) {
     put(o, "posToken", Json(d.posToken));
     put(o, "customerId", text(d.customerId));
     put(o, "customerCategoryId", text(d.customerCategoryId));
-    put(o, "customerName", optionalText(d.customerName));
-    put(o, "customerCode", optionalText(d.customerCode));
-    put(o, "customerPhone", optionalText(d.customerPhone));
-    put(o, "customerAddress", optionalText(d.customerAddress));
+    put(o, "customerName", optionalTextJson(d.customerName));
+    put(o, "customerCode", optionalTextJson(d.customerCode));
+    put(o, "customerPhone", optionalTextJson(d.customerPhone));
+    put(o, "customerAddress", optionalTextJson(d.customerAddress));
     put(o, "isDefaultCustomer", Json(d.isDefaultCustomer));
     put(o, "quantity", decimal(d.quantity));
     put(o, "productAmount", decimal(d.productAmount));
@@ -378,9 +378,9 @@ Json OrderJsonDto::toJson(const SaleDocument& d) {
     put(o, "paymentByPoint", decimal(d.paymentByPoint));
     put(o, "paymentByVoucher", decimal(d.paymentByVoucher));
     put(o, "paymentByZaloPay", decimal(d.paymentByZaloPay));
-    put(o, "cardId", optionalText(d.cardId));
-    put(o, "cardCode", optionalText(d.cardCode));
-    put(o, "cardHolderName", optionalText(d.cardHolderName));
+    put(o, "cardId", optionalTextJson(d.cardId));
+    put(o, "cardCode", optionalTextJson(d.cardCode));
+    put(o, "cardHolderName", optionalTextJson(d.cardHolderName));
     put(o, "paymentStatus", text(d.paymentStatus));
     put(o, "paymentType", text(d.paymentType));
     put(o, "dispStatus", text(d.dispStatus));
@@ -390,18 +390,18 @@ Json OrderJsonDto::toJson(const SaleDocument& d) {
     put(o, "checkinDate", date(d.checkinDate));
     put(o, "provisionalPrintedAt", date(d.provisionalPrintedAt));
     put(o, "areaId", text(d.areaId));
-    put(o, "areaName", optionalText(d.areaName));
+    put(o, "areaName", optionalTextJson(d.areaName));
     put(o, "tableId", text(d.tableId));
-    put(o, "tableName", optionalText(d.tableName));
+    put(o, "tableName", optionalTextJson(d.tableName));
     put(o, "numOfGuest", Json(d.numOfGuest));
-    put(o, "updUser", optionalText(d.updUser));
+    put(o, "updUser", optionalTextJson(d.updUser));
     put(o, "updDttm", date(d.updDttm));
     put(o, "invoiceDate", date(d.invoiceDate));
     put(o, "sessionId", text(d.sessionId));
     put(o, "depositApplied", decimal(d.depositApplied));
-    put(o, "invoiceFullName", optionalText(d.invoiceFullName));
-    put(o, "refTransactionCode", optionalText(d.refTransactionCode));
-    put(o, "originOrderCode", optionalText(d.originOrderCode));
+    put(o, "invoiceFullName", optionalTextJson(d.invoiceFullName));
+    put(o, "refTransactionCode", optionalTextJson(d.refTransactionCode));
+    put(o, "originOrderCode", optionalTextJson(d.originOrderCode));
     put(o, "details", linesToJson(d.details));
     if (!d.kitchenCancelled.empty()) put(o, "kitchenCancelled", linesToJson(d.kitchenCancelled));
     if (!d.customerFields.isEmpty()) put(o, "customerFields", fieldValuesToJson(d.customerFields));

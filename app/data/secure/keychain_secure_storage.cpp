@@ -17,7 +17,7 @@ QCoro::Task<void> finish(QKeychain::Job& job) {
     if (!done) co_await qCoro(&job, &QKeychain::Job::finished);
 }
 
-[[noreturn]] void fail(const char* operation, const QKeychain::Job& job) {
+[[noreturn]] void failKeychainJob(const char* operation, const QKeychain::Job& job) {
     throw SecureStorageError(std::string("secure storage ") + operation + " failed for " + job.key().toStdString() +
                              ": " + job.errorString().toStdString());
 }
@@ -31,7 +31,7 @@ QCoro::Task<std::optional<QString>> KeychainSecureStorage::read(QString key) {
     job.setKey(key);
     co_await finish(job);
     if (job.error() == QKeychain::EntryNotFound) co_return std::nullopt;
-    if (job.error() != QKeychain::NoError) fail("read", job);
+    if (job.error() != QKeychain::NoError) failKeychainJob("read", job);
     co_return job.textData();
 }
 
@@ -40,14 +40,14 @@ QCoro::Task<void> KeychainSecureStorage::write(QString key, QString value) {
     job.setKey(key);
     job.setTextData(value);
     co_await finish(job);
-    if (job.error() != QKeychain::NoError) fail("write", job);
+    if (job.error() != QKeychain::NoError) failKeychainJob("write", job);
 }
 
 QCoro::Task<void> KeychainSecureStorage::remove(QString key) {
     QKeychain::DeletePasswordJob job(_service);
     job.setKey(key);
     co_await finish(job);
-    if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound) fail("delete", job);
+    if (job.error() != QKeychain::NoError && job.error() != QKeychain::EntryNotFound) failKeychainJob("delete", job);
 }
 
 }  // namespace vyk

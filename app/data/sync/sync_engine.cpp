@@ -160,7 +160,7 @@ void SyncEngine::enqueueInvoiceDelete(SaleDocument& document, const std::functio
 
 namespace {
 
-QString amountPayload(const QString& amount) {
+QString amountOnlyPayload(const QString& amount) {
     Json object = Json::object();
     object["amount"] = json::fromQString(amount);
     return QueuePayload::encode(object);
@@ -171,7 +171,7 @@ QString amountPayload(const QString& amount) {
 void SyncEngine::enqueueSessionOpen(const QString& sessionId, const QString& openingCash,
                                     const std::function<void()>& localWrite) {
     enqueue(
-        SyncType::kSessionOpen, [sessionId] { return sessionId; }, [openingCash] { return amountPayload(openingCash); },
+        SyncType::kSessionOpen, [sessionId] { return sessionId; }, [openingCash] { return amountOnlyPayload(openingCash); },
         localWrite);
 }
 
@@ -179,7 +179,7 @@ void SyncEngine::enqueueSessionClose(const QString& sessionId, const QString& co
                                      const std::function<void()>& localWrite) {
     enqueue(
         SyncType::kSessionClose, [sessionId] { return sessionId; },
-        [countedCash] { return amountPayload(countedCash); }, localWrite);
+        [countedCash] { return amountOnlyPayload(countedCash); }, localWrite);
 }
 
 // ---- drains ----

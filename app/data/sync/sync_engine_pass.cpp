@@ -59,7 +59,7 @@ std::int64_t collisionSkip(std::int64_t attempts) {
     return power - 1;
 }
 
-QString amountOf(const Json& payload) {
+QString payloadAmount(const Json& payload) {
     const Json& amount = json::member(payload, "amount");
     if (amount.is_null()) return QStringLiteral("0");
     if (amount.is_string()) return json::textOr(amount);
@@ -268,7 +268,7 @@ QCoro::Task<bool> SyncEngine::pushRow(Pass& pass, const db::SyncQueueData& row) 
 
 QCoro::Task<void> SyncEngine::pushSession(Pass& pass, const db::SyncQueueData& row) {
     const Json payload = QueuePayload::decodeObject(row.payload);
-    const QString amount = amountOf(payload);
+    const QString amount = payloadAmount(payload);
     const PosIdentity identity = identityFor(row);
     SaveResult answer;
     if (row.syncType == SyncType::kSessionOpen) {

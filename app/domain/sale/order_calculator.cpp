@@ -12,7 +12,7 @@ namespace vyk {
 
 namespace {
 
-const Decimal kZero;
+const Decimal kNoAmount;
 const Decimal kHundred(100);
 const Decimal kHundredth = Decimal::parse(std::string_view("0.01"));
 
@@ -70,10 +70,10 @@ Decimal OrderCalculator::sellingPrice(const Product& product, const std::optiona
 }
 
 Decimal OrderCalculator::_effectiveTaxPercent(const Product& product) const {
-    if (_sellVat == false) return kZero;
+    if (_sellVat == false) return kNoAmount;
     if (positive(product.taxPercent)) return product.taxPercent;
     if (_sellVat == true) return _defaultVatPercent;
-    return kZero;
+    return kNoAmount;
 }
 
 ReductionPromotion OrderCalculator::_getProductPromotion(const SaleDocument& document, const QString& productId) const {
@@ -210,12 +210,12 @@ void calculateLine(SaleLine& line, TaxFactor& taxFactor) {
         line.reductionAmount = line.quantity * line.reductionPrice;
     } else {
         line.price = line.productPrice;
-        if (!line.reductionAmount.isZero()) line.reductionAmount = kZero;
+        if (!line.reductionAmount.isZero()) line.reductionAmount = kNoAmount;
     }
 
     line.amount = Money::roundUp(line.quantity * line.price);
     if (line.taxPercent.isZero()) {
-        if (!line.taxAmount.isZero()) line.taxAmount = kZero;
+        if (!line.taxAmount.isZero()) line.taxAmount = kNoAmount;
     } else {
         line.taxAmount = Money::roundUp(line.amount * taxFactor.of(line));
     }
@@ -226,7 +226,7 @@ void calculateLine(SaleLine& line, TaxFactor& taxFactor) {
         line.price == line.productPrice ? line.amount : Money::roundUp(line.quantity * line.productPrice);
     line.wholesaleAmount = Money::roundUp(line.quantity * line.wholesalePrice);
     line.receiveAmount = line.amount;  // the same rounding of quantity × price
-    if (!line.issueAmount.isZero()) line.issueAmount = kZero;
+    if (!line.issueAmount.isZero()) line.issueAmount = kNoAmount;
     line.profitAmount = line.amount - line.wholesaleAmount;
 }
 
@@ -293,20 +293,20 @@ void OrderCalculator::updateLinePrice(SaleDocument& document, SaleLine& line, co
 
 void OrderCalculator::updateLineReduction(SaleDocument& document, SaleLine& line, const Decimal& value,
                                           bool isPercent) const {
-    line.reductionPercent = isPercent ? value : kZero;
-    line.reductionPrice = isPercent ? kZero : value;
+    line.reductionPercent = isPercent ? value : kNoAmount;
+    line.reductionPrice = isPercent ? kNoAmount : value;
     recalculate(document);
 }
 
 void OrderCalculator::updateInvoiceReduction(SaleDocument& document, const Decimal& value, bool isPercent) const {
-    document.reductionPercent = isPercent ? value : kZero;
-    document.reductionAmount = isPercent ? kZero : value;
+    document.reductionPercent = isPercent ? value : kNoAmount;
+    document.reductionAmount = isPercent ? kNoAmount : value;
     recalculate(document);
 }
 
 void OrderCalculator::updateInvoiceSurcharge(SaleDocument& document, const Decimal& value, bool isPercent) const {
-    document.surchargePercent = isPercent ? value : kZero;
-    document.surchargeAmount = isPercent ? kZero : value;
+    document.surchargePercent = isPercent ? value : kNoAmount;
+    document.surchargeAmount = isPercent ? kNoAmount : value;
     recalculate(document);
 }
 
@@ -340,7 +340,7 @@ std::int64_t OrderCalculator::_earnedPoints(const SaleDocument& document) const 
         return 0;
     const Decimal& step = _loyaltyProgram->convertCash;
     const Decimal& per = _loyaltyProgram->exchangeCash;
-    if (step <= kZero || per <= kZero) return 0;
+    if (step <= kNoAmount || per <= kNoAmount) return 0;
     return (Money::roundDown(Money::div(document.amount, step), 0) * per).toInt64();
 }
 

@@ -40,7 +40,7 @@ PrinterMemory& memory() {
     return printed;
 }
 
-QString lineKey(const KitchenChange& change) {
+QString changeKey(const KitchenChange& change) {
     // One key whether the line is on the order or removed from it: a printer
     // that printed 3 and then sees the line removed must cancel all 3.
     return change.line.id.isEmpty() ? change.line.productId : change.line.id;
@@ -55,7 +55,7 @@ Decimal targetOf(const KitchenChange& change) {
 Decimal printedBy(const SaleDocument& document, const KitchenChange& change, const QString& printer) {
     const PrinterMemory& all = memory();
     if (auto order = all.find(document.id); order != all.end()) {
-        if (auto line = order->second.find(lineKey(change)); line != order->second.end()) {
+        if (auto line = order->second.find(changeKey(change)); line != order->second.end()) {
             if (auto entry = line->second.find(printer); entry != line->second.end()) return entry->second;
         }
     }
@@ -73,7 +73,7 @@ std::optional<KitchenChange> lackingFor(const SaleDocument& document, const Kitc
 }
 
 void rememberPrinted(const SaleDocument& document, const KitchenChange& change, const QString& printer) {
-    memory()[document.id][lineKey(change)][printer] = targetOf(change);
+    memory()[document.id][changeKey(change)][printer] = targetOf(change);
 }
 
 /// Marks the change's line sent on the document and forgets its memory.
@@ -93,11 +93,11 @@ void markSent(SaleDocument& document, const KitchenChange& change) {
     }
     auto order = memory().find(document.id);
     if (order == memory().end()) return;
-    order->second.erase(lineKey(change));
+    order->second.erase(changeKey(change));
     if (order->second.empty()) memory().erase(order);
 }
 
-bool routes(const ProductPrinter& row, const SaleLine& line) {
+bool printerTakesLine(const ProductPrinter& row, const SaleLine& line) {
     return row.productId == line.productId && row.dispStatus == QLatin1String("1");
 }
 
@@ -105,7 +105,7 @@ QString ticketTime() {
     return QDateTime::currentDateTime().toString(QStringLiteral("HH:mm dd/MM"));
 }
 
-QString pick(const AppLocalizations& l, const char* vi, const char* en, const char* fr) {
+QString pickTicketText(const AppLocalizations& l, const char* vi, const char* en, const char* fr) {
     return l.pick(QString::fromUtf8(vi), QString::fromUtf8(en), QString::fromUtf8(fr));
 }
 
@@ -115,9 +115,9 @@ QCoro::Task<std::optional<QString>> sendToDirectPrinter(QByteArray bytes, Printe
     try {
         co_await EscPosOutput::sendTo(
             std::move(bytes), std::move(target), l,
-            pick(*l, "Chưa chọn máy in bếp trong Cài đặt in.", "No kitchen printer selected in Print settings.",
+            pickTicketText(*l, "Chưa chọn máy in bếp trong Cài đặt in.", "No kitchen printer selected in Print settings.",
                  "Aucune imprimante de cuisine sélectionnée dans Paramètres d’impression."),
-            pick(*l, "Chưa cấu hình IP máy in bếp trong Cài đặt in.",
+            pickTicketText(*l, "Chưa cấu hình IP máy in bếp trong Cài đặt in.",
                  "No kitchen printer IP configured in Print settings.",
                  "Aucune adresse IP d’imprimante de cuisine configurée dans Paramètres d’impression."));
         co_return std::nullopt;
@@ -155,7 +155,7 @@ int KitchenPrintService::markUnroutedSent(SaleDocument& document, const std::vec
     int count = 0;
     for (const KitchenChange& change : pendingChanges(document)) {
         const bool routed =
-            std::any_of(rows.begin(), rows.end(), [&](const ProductPrinter& row) { return routes(row, change.line); });
+            std::any_of(rows.begin(), rows.end(), [&](const ProductPrinter& row) { return printerTakesLine(row, change.line); });
         if (!routed) {
             markSent(document, change);
             ++count;
@@ -164,7 +164,7 @@ int KitchenPrintService::markUnroutedSent(SaleDocument& document, const std::vec
         // Every printer that still takes it has printed it (the one that had
         // failed is no longer routed): nothing is left to send.
         const bool caughtUp = std::all_of(rows.begin(), rows.end(), [&](const ProductPrinter& row) {
-            return !routes(row, change.line) || !lackingFor(document, change, row.printerId);
+            return !printerTakesLine(row, change.line) || !lackingFor(document, change, row.printerId);
         });
         if (caughtUp) markSent(document, change);
     }
@@ -177,7 +177,7 @@ std::vector<KitchenTicket> KitchenPrintService::buildTickets(const SaleDocument&
     std::map<QString, std::size_t> indexOf;
     for (const KitchenChange& change : pendingChanges(document)) {
         for (const ProductPrinter& row : rows) {
-            if (!routes(row, change.line)) continue;
+            if (!printerTakesLine(row, change.line)) continue;
             auto [it, added] = indexOf.try_emplace(row.printerId, tickets.size());
             if (added) tickets.push_back(KitchenTicket{});
             KitchenTicket& ticket = tickets[it->second];
@@ -188,7 +188,7 @@ std::vector<KitchenTicket> KitchenPrintService::buildTickets(const SaleDocument&
             ticket.width = row.paperSize.value_or(QString()) == QLatin1String("K58") ? 32 : 48;
             const bool alreadyOnTicket =
                 std::any_of(ticket.changes.begin(), ticket.changes.end(),
-                            [&](const KitchenChange& c) { return lineKey(c) == lineKey(change); });
+                            [&](const KitchenChange& c) { return changeKey(c) == changeKey(change); });
             if (alreadyOnTicket) continue;
             if (std::optional<KitchenChange> part = lackingFor(document, change, row.printerId))
                 ticket.changes.push_back(std::move(*part));
@@ -210,11 +210,11 @@ QCoro::Task<KitchenSendResult> KitchenPrintService::sendAll(SaleDocument& docume
         const QString ip = ticket.ipAddress.value_or(QString()).trimmed();
         const auto fail = [&](const QString& text) {
             result.failures.append(text);
-            for (const KitchenChange& change : ticket.changes) failedLines.insert(lineKey(change));
+            for (const KitchenChange& change : ticket.changes) failedLines.insert(changeKey(change));
         };
         if (ip.isEmpty()) {
             fail(ticket.printerName +
-                 pick(l, ": chưa cấu hình IP", ": no IP configured", ": aucune adresse IP configurée"));
+                 pickTicketText(l, ": chưa cấu hình IP", ": no IP configured", ": aucune adresse IP configurée"));
             continue;
         }
         // Addresses come from the server: only the local network gets a connection.
@@ -222,7 +222,7 @@ QCoro::Task<KitchenSendResult> KitchenPrintService::sendAll(SaleDocument& docume
             AppLog::error(log::tag::print, QStringLiteral("kitchen print to ") + ticket.printerName + QStringLiteral(" refused"),
                           QStringLiteral("address is not on the local network"));
             fail(ticket.printerName + QStringLiteral(" (") + ip + QStringLiteral("): ") +
-                 pick(l, "địa chỉ không thuộc mạng nội bộ", "address is not on the local network",
+                 pickTicketText(l, "địa chỉ không thuộc mạng nội bộ", "address is not on the local network",
                       "adresse hors du réseau local"));
             continue;
         }
@@ -241,7 +241,7 @@ QCoro::Task<KitchenSendResult> KitchenPrintService::sendAll(SaleDocument& docume
     // A line is sent once no printer that should print it still lacks it.
     std::set<QString> marked;
     for (const KitchenChange& change : carried) {
-        const QString key = lineKey(change);
+        const QString key = changeKey(change);
         if (failedLines.contains(key) || !marked.insert(key).second) continue;
         markSent(document, change);
     }
@@ -272,7 +272,7 @@ QCoro::Task<KitchenSendResult> KitchenPrintService::sendDirect(SaleDocument& doc
         job.key = QStringLiteral("direct:") + (printer.id.isEmpty() ? QString::number(i) : printer.id);
         job.displayName =
             printer.name.trimmed().isEmpty()
-                ? pick(l, "Máy in bếp ", "Kitchen printer ", "Imprimante de cuisine ") + QString::number(i + 1)
+                ? pickTicketText(l, "Máy in bếp ", "Kitchen printer ", "Imprimante de cuisine ") + QString::number(i + 1)
                 : printer.name.trimmed();
         for (const KitchenChange& change : changes) {
             if (std::optional<KitchenChange> part = lackingFor(document, change, job.key))
@@ -283,7 +283,7 @@ QCoro::Task<KitchenSendResult> KitchenPrintService::sendDirect(SaleDocument& doc
     if (jobs.empty())
         co_return KitchenSendResult{
             0,
-            {pick(l, "Chưa bật máy in bếp nào trong Cài đặt in.", "No kitchen printer is enabled in Print settings.",
+            {pickTicketText(l, "Chưa bật máy in bếp nào trong Cài đặt in.", "No kitchen printer is enabled in Print settings.",
                   "Aucune imprimante de cuisine activée dans Réglages d'impression.")}};
 
     // One rendering per width for the printers that lack everything (the

@@ -17,15 +17,15 @@ QString unitOf(const SaleLine& line) {
 }
 
 QString quantityText(const Decimal& quantity) {
-    QString text = quantity.toString();
+    QString slipText = quantity.toString();
     if (moneyLocale() == QLatin1String("vi_VN")) {
-        const qsizetype dot = text.indexOf(u'.');
-        if (dot >= 0) text[dot] = u',';
+        const qsizetype dot = slipText.indexOf(u'.');
+        if (dot >= 0) slipText[dot] = u',';
     }
-    return text;
+    return slipText;
 }
 
-PdfBlockPtr text(const QString& value, PdfTextStyle style = {}, Qt::Alignment align = Qt::AlignLeft) {
+PdfBlockPtr slipText(const QString& value, PdfTextStyle style = {}, Qt::Alignment align = Qt::AlignLeft) {
     return std::make_shared<PdfText>(value, style, align);
 }
 
@@ -67,7 +67,7 @@ QByteArray PdfDeliverySlip::build(const SaleDocument& document, const QPageLayou
     content.push_back(std::make_shared<PdfSpace>(10));
 
     const auto kv = [&](const QString& label, const QString& value) {
-        content.push_back(pdfLabelValue(label, text(value, body), 96, 3, body));
+        content.push_back(pdfLabelValue(label, slipText(value, body), 96, 3, body));
     };
     kv(pick("Mã đơn hàng:", "Order number:", "Numéro de commande:"),
        document.code && !document.code->isEmpty() ? *document.code : document.id);
@@ -87,14 +87,14 @@ QByteArray PdfDeliverySlip::build(const SaleDocument& document, const QPageLayou
     bool header = true;
     for (const QStringList& row : itemRows(document, l)) {
         std::vector<PdfBlockPtr> cells;
-        for (int i = 0; i < 4; ++i) cells.push_back(text(row.value(i), body.withBold(header), aligns[i]));
+        for (int i = 0; i < 4; ++i) cells.push_back(slipText(row.value(i), body.withBold(header), aligns[i]));
         content.push_back(std::make_shared<PdfTableRow>(grid, std::move(cells)));
         header = false;
     }
     const QString note = details.note.trimmed();
     if (!note.isEmpty()) {
         content.push_back(std::make_shared<PdfSpace>(10));
-        content.push_back(text(pick("Lời chúc: ", "Message: ", "Message: ") + note, body));
+        content.push_back(slipText(pick("Lời chúc: ", "Message: ", "Message: ") + note, body));
     }
     content.push_back(std::make_shared<PdfSpace>(26));
     const QString hint =

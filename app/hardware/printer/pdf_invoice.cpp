@@ -23,7 +23,7 @@ const QColor kGridGrey(0x9E, 0x9E, 0x9E);
 const QColor kHeaderFill(0xEE, 0xEE, 0xEE);
 const QColor kNoteGrey(0x42, 0x42, 0x42);
 
-PdfBlockPtr text(const QString& value, PdfTextStyle style = {}, Qt::Alignment align = Qt::AlignLeft) {
+PdfBlockPtr invoiceText(const QString& value, PdfTextStyle style = {}, Qt::Alignment align = Qt::AlignLeft) {
     return std::make_shared<PdfText>(value, style, align);
 }
 
@@ -51,7 +51,7 @@ public:
         for (const PdfBlockPtr& row : totals()) blocks.push_back(row);
         if (const std::optional<QString> note = PdfInvoice::invoiceNoteText(_doc, _l)) {
             blocks.push_back(space(6));
-            blocks.push_back(text(*note, PdfTextStyle{}.withSize(10)));
+            blocks.push_back(invoiceText(*note, PdfTextStyle{}.withSize(10)));
         }
         if (_options.qrData && !_options.qrData->isEmpty()) {
             blocks.push_back(space(_compact ? 8 : 12));
@@ -124,7 +124,7 @@ private:
         auto column = std::make_shared<PdfColumn>();
         const PdfTextStyle style = PdfTextStyle{}.withSize(10);
         for (const auto& [label, value, bold] : rows)
-            column->add(pdfLabelValue(label, text(value, style.withBold(bold)), labelWidth, 1, style));
+            column->add(pdfLabelValue(label, invoiceText(value, style.withBold(bold)), labelWidth, 1, style));
         return column;
     }
 
@@ -182,13 +182,13 @@ private:
         const PdfTextStyle body = PdfTextStyle{}.withSize(10);
         const PdfTextStyle bold = body.withBold();
         const auto centred = [](const QString& value, PdfTextStyle style) {
-            return text(value, style, Qt::AlignHCenter);
+            return invoiceText(value, style, Qt::AlignHCenter);
         };
-        const auto right = [](const QString& value, PdfTextStyle style) { return text(value, style, Qt::AlignRight); };
+        const auto right = [](const QString& value, PdfTextStyle style) { return invoiceText(value, style, Qt::AlignRight); };
 
         std::vector<PdfBlockPtr> header{
             centred(QStringLiteral("#"), bold),
-            text(pick(QStringLiteral("Tên hàng"), QStringLiteral("Product name"), QStringLiteral("Nom du produit")),
+            invoiceText(pick(QStringLiteral("Tên hàng"), QStringLiteral("Product name"), QStringLiteral("Nom du produit")),
                  bold),
             centred(pick(QStringLiteral("Đơn vị"), QStringLiteral("Unit"), QStringLiteral("Unité")), bold),
             centred(pick(QStringLiteral("SL"), QStringLiteral("Q"), QStringLiteral("Q")), bold),
@@ -206,13 +206,13 @@ private:
         int position = 0;
         for (const SaleLine& line : _doc.details) {
             ++position;
-            PdfBlockPtr product = text(line.productName, body);
+            PdfBlockPtr product = invoiceText(line.productName, body);
             const std::optional<QString> note = PdfInvoice::lineNoteOf(line);
             if (_compact && note) {
                 product = std::make_shared<PdfColumn>(std::vector<PdfBlockPtr>{
                     product, std::make_shared<PdfRow>(std::vector<PdfRow::Cell>{
                                  PdfRow::fixed(6, nullptr),
-                                 PdfRow::weighted(text(*note, body.withSize(8.5).withColor(kNoteGrey)))})});
+                                 PdfRow::weighted(invoiceText(*note, body.withSize(8.5).withColor(kNoteGrey)))})});
             }
             QString unit =
                 trimmed(line.baseUnitName).isEmpty() ? line.unitName.value_or(QString()) : *line.baseUnitName;
@@ -226,7 +226,7 @@ private:
             }
             cells.push_back(right(fmtMoney(line.amount), body));
             // The stored "<null>" is a missing note, on A4 as on A5.
-            if (!_compact) cells.push_back(text(note.value_or(QString()), body));
+            if (!_compact) cells.push_back(invoiceText(note.value_or(QString()), body));
             rows.push_back(std::make_shared<PdfTableRow>(grid, std::move(cells)));
         }
         std::vector<PdfBlockPtr> total{
@@ -243,8 +243,8 @@ private:
     PdfBlockPtr totalsRow(const QString& label, const QString& value, bool bold = false) const {
         const PdfTextStyle style = bold ? PdfTextStyle{}.withSize(12).withBold() : PdfTextStyle{}.withSize(10);
         auto row =
-            std::make_shared<PdfRow>(std::vector<PdfRow::Cell>{PdfRow::weighted(text(label, style)),
-                                                               PdfRow::weighted(text(value, style, Qt::AlignRight))},
+            std::make_shared<PdfRow>(std::vector<PdfRow::Cell>{PdfRow::weighted(invoiceText(label, style)),
+                                                               PdfRow::weighted(invoiceText(value, style, Qt::AlignRight))},
                                      4);
         return std::make_shared<PdfBox>(
             row, 4, 3, PdfBox::Sides{.left = true, .top = false, .right = true, .bottom = true}, 0.5, kGridGrey);

@@ -61,7 +61,7 @@ QString printerAddress(const QString& host, int port) {
 }
 
 /// Whole seconds, rounded up, for the cashier's message.
-QString seconds(std::chrono::milliseconds duration) {
+QString secondsText(std::chrono::milliseconds duration) {
     return QString::number((duration.count() + 999) / 1000);
 }
 
@@ -97,7 +97,7 @@ QCoro::Task<> sendBytesOverTcp(QString host, int port, QByteArray bytes, const A
                           ->pick(QStringLiteral("Máy in %1 không kết nối được trong %2 giây."),
                                  QStringLiteral("Printer %1 did not accept a connection within %2 s."),
                                  QStringLiteral("L'imprimante %1 n'a pas accepté la connexion en %2 s."))
-                          .arg(address, seconds(timeouts.connect)));
+                          .arg(address, secondsText(timeouts.connect)));
         }
     });
     job->stallTimer.setSingleShot(true);
@@ -107,7 +107,7 @@ QCoro::Task<> sendBytesOverTcp(QString host, int port, QByteArray bytes, const A
                           ->pick(QStringLiteral("Máy in %1 ngừng nhận dữ liệu quá %2 giây."),
                                  QStringLiteral("Printer %1 stopped taking data for %2 s."),
                                  QStringLiteral("L'imprimante %1 n'accepte plus de données depuis %2 s."))
-                          .arg(address, seconds(timeouts.stall)));
+                          .arg(address, secondsText(timeouts.stall)));
         }
     });
     QObject::connect(socket, &QTcpSocket::connected, socket, [weak, timeouts] {

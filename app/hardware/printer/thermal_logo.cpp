@@ -31,7 +31,7 @@ std::optional<LogoMemo>& logoMemo() {
     return memo;
 }
 
-QCoro::Task<> refreshInBackground(QString url) {
+QCoro::Task<> refreshLogoInBackground(QString url) {
     std::optional<QByteArray> fresh = co_await LogoFetcher::fetch(url);
     if (!fresh || fresh->isEmpty()) co_return;  // a failed reload keeps what works
     std::optional<QByteArray>& cached = logoByUrl()[url];
@@ -54,7 +54,7 @@ QCoro::Task<std::optional<QByteArray>> ThermalLogo::prepare(std::optional<QByteA
         auto& cache = logoByUrl();
         if (auto found = cache.constFind(url); found != cache.constEnd()) {
             loaded = *found;
-            refreshInBackground(url);  // not awaited: only later receipts see it
+            refreshLogoInBackground(url);  // not awaited: only later receipts see it
         } else {
             loaded = co_await LogoFetcher::fetch(url);
             cache.insert(url, loaded);

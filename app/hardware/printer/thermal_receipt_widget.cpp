@@ -78,21 +78,21 @@ private:
     ReceiptTextStyle _storeName;
 };
 
-std::optional<QString> nonEmptyTrimmed(const std::optional<QString>& value) {
+std::optional<QString> trimmedOrNone(const std::optional<QString>& value) {
     if (!value) return std::nullopt;
     const QString trimmed = value->trimmed();
     return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
 }
 
 std::optional<QString> invoiceCode(const SaleDocument& document) {
-    if (auto code = nonEmptyTrimmed(document.code)) return code;
-    return nonEmptyTrimmed(document.id);
+    if (auto code = trimmedOrNone(document.code)) return code;
+    return trimmedOrNone(document.id);
 }
 
 std::optional<QString> employeeOf(const ThermalReceiptInputs& in) {
-    if (auto name = nonEmptyTrimmed(in.employeeName)) return name;
-    if (auto name = nonEmptyTrimmed(in.document.invoiceFullName)) return name;
-    return nonEmptyTrimmed(in.document.updUser);
+    if (auto name = trimmedOrNone(in.employeeName)) return name;
+    if (auto name = trimmedOrNone(in.document.invoiceFullName)) return name;
+    return trimmedOrNone(in.document.updUser);
 }
 
 Decimal lineDiscountTotal(const SaleDocument& document) {
@@ -101,9 +101,9 @@ Decimal lineDiscountTotal(const SaleDocument& document) {
     return total;
 }
 
-QString unitOf(const SaleLine& line) {
-    if (auto unit = nonEmptyTrimmed(line.unitName)) return *unit;
-    return nonEmptyTrimmed(line.baseUnitName).value_or(QString());
+QString lineUnitOf(const SaleLine& line) {
+    if (auto unit = trimmedOrNone(line.unitName)) return *unit;
+    return trimmedOrNone(line.baseUnitName).value_or(QString());
 }
 
 QString promotionText(const SaleLine& line) {
@@ -146,7 +146,7 @@ void addMeta(ReceiptComposer& r, const ThermalReceiptInputs& in) {
     if (in.layout.showCustomer && !doc.customerName.value_or(QString()).isEmpty()) {
         r.meta(l.fieldCustomerColon(), *doc.customerName);
         if (!large) {
-            if (auto phone = nonEmptyTrimmed(doc.customerPhone)) r.meta(l.fieldPhoneColon(), *phone);
+            if (auto phone = trimmedOrNone(doc.customerPhone)) r.meta(l.fieldPhoneColon(), *phone);
         }
     }
     if (in.layout.showDate) {
@@ -195,7 +195,7 @@ void addLines(ReceiptComposer& r, const ThermalReceiptInputs& in) {
             r.divider(2);
             for (const SaleLine& line : doc.details) {
                 r.text(line.productName, body);
-                const QString unit = unitOf(line);
+                const QString unit = lineUnitOf(line);
                 const QString quantity = fmtMoney(line.quantity) + (unit.isEmpty() ? QString() : u' ' + unit);
                 r.add(std::make_shared<ReceiptRow>(std::vector<Cell>{
                     ReceiptRow::weighted(nullptr, 18),

@@ -25,7 +25,7 @@ struct Expected {
     const char* type;
 };
 
-struct Case {
+struct AssemblyCase {
     const char* name;
     int amount;
     int deposit;
@@ -40,7 +40,7 @@ TEST(PaymentAssembler, CaseTable) {
     const PaymentOptions allowed;
     const PaymentOptions noDebt{.canSellDebit = false, .sellDebit = true};
     const PaymentOptions storeNoDebt{.canSellDebit = false, .sellDebit = false};
-    const Case cases[] = {
+    const AssemblyCase cases[] = {
         {"change", 100, 0, false, {.cash = k(150)}, allowed, {}, {100, 0, 100, 50, "1", "1"}},
         {"bank is largest", 100, 0, true, {.cash = k(20), .bank = k(60)}, allowed, {}, {80, 20, 20, 0, "2", "2"}},
         {"tie goes to cash", 100, 0, false, {.cash = k(50), .bank = k(50)}, allowed, {}, {100, 0, 50, 0, "1", "1"}},

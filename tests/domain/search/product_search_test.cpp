@@ -12,21 +12,21 @@ namespace {
 using vyk::Customer;
 using vyk::Product;
 
-Product product(const QString& id, const QString& code, const QString& name) {
+Product searchableProduct(const QString& id, const QString& code, const QString& name) {
     return Product{.productId = id, .productCode = code, .productName = name};
 }
 
-std::vector<Product> catalogue() {
+std::vector<Product> searchCatalogue() {
     return {
-        product(u"1"_s, u"CF01"_s, u"Cà Phê Sữa Đá"_s),
-        product(u"2"_s, u"cf01"_s, u"Cà phê đen"_s),  // same code in lower case: the first one wins
-        product(u"3"_s, u"TRA-DAO"_s, u"Trà Đào"_s),
-        product(u"4"_s, u"Đ12"_s, u"Bánh mì"_s),
+        searchableProduct(u"1"_s, u"CF01"_s, u"Cà Phê Sữa Đá"_s),
+        searchableProduct(u"2"_s, u"cf01"_s, u"Cà phê đen"_s),  // same code in lower case: the first one wins
+        searchableProduct(u"3"_s, u"TRA-DAO"_s, u"Trà Đào"_s),
+        searchableProduct(u"4"_s, u"Đ12"_s, u"Bánh mì"_s),
     };
 }
 
 TEST(ProductSearch, ExactCodeIgnoresCaseAndSurroundingSpaces) {
-    const auto products = catalogue();
+    const auto products = searchCatalogue();
     const vyk::ProductSearchIndex index(products);
     for (const QString& text : {u"  cf01 "_s, u"CF01"_s}) {
         EXPECT_EQ(vyk::matchProductByExactCode(products, text)->productId, u"1"_s);
@@ -41,14 +41,14 @@ TEST(ProductSearch, ExactCodeIgnoresCaseAndSurroundingSpaces) {
 }
 
 TEST(ProductSearch, MatchesFoldedNameOrCode) {
-    const vyk::ProductSearchIndex index(catalogue());
+    const vyk::ProductSearchIndex index(searchCatalogue());
     EXPECT_EQ(index.matching(u"ca phe"_s), (std::vector<std::size_t>{0, 1}));
     EXPECT_EQ(index.matching(u"ca phe"_s, 1), (std::vector<std::size_t>{0}));
     EXPECT_EQ(index.matching(u"dao"_s), (std::vector<std::size_t>{2}));
     EXPECT_EQ(index.matching(u"d12"_s), (std::vector<std::size_t>{3}));  // the folded code
     EXPECT_TRUE(index.matching(u"pho"_s).empty());
-    EXPECT_TRUE(vyk::productMatchesSearchKey(catalogue()[0], u"sua da"_s));
-    EXPECT_FALSE(vyk::productMatchesSearchKey(catalogue()[0], u"Sua"_s));  // the key must already be folded
+    EXPECT_TRUE(vyk::productMatchesSearchKey(searchCatalogue()[0], u"sua da"_s));
+    EXPECT_FALSE(vyk::productMatchesSearchKey(searchCatalogue()[0], u"Sua"_s));  // the key must already be folded
 
     const vyk::ProductSearchIndex copy = index;  // copies share the keys
     EXPECT_EQ(&copy.keys(0), &index.keys(0));
@@ -63,7 +63,7 @@ TEST(ProductSearch, IndexAgreesWithPlainMatchingOnEveryQuery) {
     std::vector<Product> products;
     for (int i = 0; i < 300; ++i) {
         const QString name = words[i % words.size()] + u' ' + words[(i * 7 + 3) % words.size()];
-        products.push_back(product(QString::number(i), u"SP"_s + QString::number(i * 37), name));
+        products.push_back(searchableProduct(QString::number(i), u"SP"_s + QString::number(i * 37), name));
     }
     const vyk::ProductSearchIndex index(products);
     const QStringList queries = {u""_s,   u"a"_s,   u"ca"_s,    u"ca phe"_s, u"phe sua"_s, u"sua da"_s,  u"3"_s,

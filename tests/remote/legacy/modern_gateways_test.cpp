@@ -16,14 +16,14 @@
 namespace vyk::test {
 namespace {
 
-const QString kBase = QStringLiteral("/modern/pos/accounts/A1/locations/L1");
+const QString kModernBase = QStringLiteral("/modern/pos/accounts/A1/locations/L1");
 
-inline QCoro::Task<bool> done(QCoro::Task<void> task) {
+inline QCoro::Task<bool> completes(QCoro::Task<void> task) {
     co_await task;
     co_return true;
 }
 
-Json j(const char* text) {
+Json modernJson(const char* text) {
     return json::parse(std::string_view(text)).value_or(Json());
 }
 
@@ -55,8 +55,8 @@ protected:
 };
 
 TEST_F(ModernGatewaysTest, SaveReplies) {
-    const QString orderPath = kBase + QStringLiteral("/orders/saveOrderEntityWithLog");
-    const QString invoicePath = kBase + QStringLiteral("/invoices/saveInvoiceEntityWithLog");
+    const QString orderPath = kModernBase + QStringLiteral("/orders/saveOrderEntityWithLog");
+    const QString invoicePath = kModernBase + QStringLiteral("/invoices/saveInvoiceEntityWithLog");
     const struct {
         const char* name;
         bool invoice;
@@ -66,19 +66,19 @@ TEST_F(ModernGatewaysTest, SaveReplies) {
         std::optional<std::int64_t> entityId;
         bool duplicateCode;
     } cases[] = {
-        {"number", false, FakeReply::json(j(R"({"entityId": 57})")), true, {}, 57, false},
-        {"text", true, FakeReply::json(j(R"({"entityId": "123"})")), true, {}, 123, false},
-        {"pair rejected", false, FakeReply::json(j(R"({"entityId": 0})")), false,
+        {"number", false, FakeReply::json(modernJson(R"({"entityId": 57})")), true, {}, 57, false},
+        {"text", true, FakeReply::json(modernJson(R"({"entityId": "123"})")), true, {}, 123, false},
+        {"pair rejected", false, FakeReply::json(modernJson(R"({"entityId": 0})")), false,
          QStringLiteral("EntityId=0 — pos_error_pair_rejected"), 0, false},
-        {"code as text", true, FakeReply::json(j(R"({"entityId": "-3", "message": ""})")), false,
+        {"code as text", true, FakeReply::json(modernJson(R"({"entityId": "-3", "message": ""})")), false,
          QStringLiteral("EntityId=-3 — pos_error_duplicate_invoice_code"), -3, true},
-        {"no id", true, FakeReply::json(j(R"({"message": "busy"})")), false, QStringLiteral("busy"), std::nullopt,
+        {"no id", true, FakeReply::json(modernJson(R"({"message": "busy"})")), false, QStringLiteral("busy"), std::nullopt,
          false},
         {"empty", true, FakeReply::text("", 200, "application/json"), false,
          QStringLiteral("pos_error_entity_id_unreadable"), std::nullopt, false},
         // A message that is not a text is taken in its text form, not refused.
-        {"object message", true, FakeReply::json(j(R"({"entityId": 9, "message": {"a": 1}})")), true, {}, 9, false},
-        {"status 202", false, FakeReply::json(j(R"({"entityId": 5})"), 202), false, QStringLiteral("HTTP 202"),
+        {"object message", true, FakeReply::json(modernJson(R"({"entityId": 9, "message": {"a": 1}})")), true, {}, 9, false},
+        {"status 202", false, FakeReply::json(modernJson(R"({"entityId": 5})"), 202), false, QStringLiteral("HTTP 202"),
          std::nullopt, false},
     };
     for (const auto& c : cases) {
@@ -110,8 +110,8 @@ TEST_F(ModernGatewaysTest, SaveReplies) {
 }
 
 TEST_F(ModernGatewaysTest, ObjectMessageKeepsItsText) {
-    service.enqueue("POST", kBase + QStringLiteral("/invoices/saveInvoiceEntityWithLog"),
-                    FakeReply::json(j(R"({"entityId": -1, "message": ["x", 2]})")));
+    service.enqueue("POST", kModernBase + QStringLiteral("/invoices/saveInvoiceEntityWithLog"),
+                    FakeReply::json(modernJson(R"({"entityId": -1, "message": ["x", 2]})")));
     InvoiceGatewayJson invoices(client);
     const auto result = awaitTask(invoices.saveInvoiceWithLog(identity(), document("X")));
     ASSERT_TRUE(result.value);
@@ -119,8 +119,8 @@ TEST_F(ModernGatewaysTest, ObjectMessageKeepsItsText) {
 }
 
 TEST_F(ModernGatewaysTest, CancelSavesStatusNine) {
-    const QString path = kBase + QStringLiteral("/orders/saveOrderEntityWithLog");
-    service.route("POST", path, FakeReply::json(j(R"({"entityId": 3})")));
+    const QString path = kModernBase + QStringLiteral("/orders/saveOrderEntityWithLog");
+    service.route("POST", path, FakeReply::json(modernJson(R"({"entityId": 3})")));
     OrderGatewayJson orders(client);
     SaleDocument open = document("DH1");
     EXPECT_TRUE(awaitTask(orders.cancelOrder(identity(), open)).value->ok);
@@ -132,22 +132,22 @@ TEST_F(ModernGatewaysTest, CancelSavesStatusNine) {
 
 TEST_F(ModernGatewaysTest, DeleteInvoiceChecksTheReply) {
     InvoiceGatewayJson invoices(client);
-    EXPECT_TRUE(awaitTask(done(invoices.deleteInvoice(identity(), QStringLiteral("  ")))).value);
+    EXPECT_TRUE(awaitTask(completes(invoices.deleteInvoice(identity(), QStringLiteral("  ")))).value);
     EXPECT_TRUE(service.requests().isEmpty());
-    const QString path = kBase + QStringLiteral("/invoices/BL%2F1/delete");
+    const QString path = kModernBase + QStringLiteral("/invoices/BL%2F1/delete");
     const struct {
         FakeReply reply;
         bool refused;
     } cases[] = {
-        {FakeReply::json(j(R"({"success": true})")), false},
+        {FakeReply::json(modernJson(R"({"success": true})")), false},
         {FakeReply::text("", 200, "application/json"), false},
-        {FakeReply::json(j(R"({"success": false, "message": "error_delete_invoice_not_found"})")), false},
-        {FakeReply::json(j(R"({"success": false, "message": "locked"})")), true},
-        {FakeReply::json(j(R"({"entityId": -2})")), true},
+        {FakeReply::json(modernJson(R"({"success": false, "message": "error_delete_invoice_not_found"})")), false},
+        {FakeReply::json(modernJson(R"({"success": false, "message": "locked"})")), true},
+        {FakeReply::json(modernJson(R"({"entityId": -2})")), true},
     };
     for (const auto& c : cases) {
         service.enqueue("POST", path, c.reply);
-        const auto result = awaitTask(done(invoices.deleteInvoice(identity(), QStringLiteral("BL/1"))));
+        const auto result = awaitTask(completes(invoices.deleteInvoice(identity(), QStringLiteral("BL/1"))));
         EXPECT_EQ(!result.value, c.refused);
         if (c.refused) {
             EXPECT_TRUE(exceptionText(result.error).startsWith(QStringLiteral("invoice delete rejected: ")));
@@ -161,14 +161,14 @@ TEST_F(ModernGatewaysTest, LookUpAndSearch) {
     EXPECT_EQ(awaitTask(invoices.getInvoiceByCode(identity(), QStringLiteral("  "))).value.value(), std::nullopt);
     EXPECT_TRUE(service.requests().isEmpty());
 
-    service.enqueue("GET", kBase + QStringLiteral("/orders"), FakeReply::json(OrderJsonDto::toJson(document("DH1"))));
+    service.enqueue("GET", kModernBase + QStringLiteral("/orders"), FakeReply::json(OrderJsonDto::toJson(document("DH1"))));
     const auto order = awaitTask(orders.getOrderByCode(identity(), QStringLiteral(" DH1")));
     ASSERT_TRUE(order.value && *order.value);
     EXPECT_EQ((*order.value)->code, "DH1");
     EXPECT_EQ(service.requests().last().queryItems().queryItemValue(QStringLiteral("code")), " DH1");
-    service.enqueue("GET", kBase + QStringLiteral("/invoices"), FakeReply::text("", 200, "application/json"));
+    service.enqueue("GET", kModernBase + QStringLiteral("/invoices"), FakeReply::text("", 200, "application/json"));
     EXPECT_EQ(awaitTask(invoices.getInvoiceByCode(identity(), QStringLiteral("BL1"))).value.value(), std::nullopt);
-    service.enqueue("GET", kBase + QStringLiteral("/invoices"), FakeReply::json(j("[1]")));
+    service.enqueue("GET", kModernBase + QStringLiteral("/invoices"), FakeReply::json(modernJson("[1]")));
     EXPECT_TRUE(awaitTask(invoices.getInvoiceByCode(identity(), QStringLiteral("BL1"))).errorAs<OrderJsonTypeError>());
 
     const DateTime from = *DateTime::local(2024, 3, 1);
@@ -176,7 +176,7 @@ TEST_F(ModernGatewaysTest, LookUpAndSearch) {
     Json list = Json::array();
     list.push_back(OrderJsonDto::toJson(document("BL1")));
     list.push_back(OrderJsonDto::toJson(document("BL2")));
-    service.enqueue("GET", kBase + QStringLiteral("/invoices/search"), FakeReply::json(list));
+    service.enqueue("GET", kModernBase + QStringLiteral("/invoices/search"), FakeReply::json(list));
     const auto found = awaitTask(invoices.searchInvoices(identity(), from, to, {}));
     ASSERT_TRUE(found.value);
     ASSERT_EQ(found.value->size(), 2u);
@@ -186,17 +186,17 @@ TEST_F(ModernGatewaysTest, LookUpAndSearch) {
     EXPECT_FALSE(service.requests().last().queryItems().hasQueryItem(QStringLiteral("customerId")));
     EXPECT_FALSE(service.requests().last().queryItems().hasQueryItem(QStringLiteral("status")));
 
-    service.enqueue("GET", kBase + QStringLiteral("/orders/search"), FakeReply::json(j(R"({"a": 1})")));
+    service.enqueue("GET", kModernBase + QStringLiteral("/orders/search"), FakeReply::json(modernJson(R"({"a": 1})")));
     EXPECT_TRUE(awaitTask(orders.searchOrders(identity(), from, to, {})).errorAs<OrderJsonTypeError>());
     EXPECT_TRUE(service.requests().last().queryItems().hasQueryItem(QStringLiteral("status")));
 }
 
 TEST_F(ModernGatewaysTest, DuplicateIdAdoptsTheServersCopy) {
-    service.route("POST", kBase + QStringLiteral("/orders/saveOrderEntityWithLog"),
-                  FakeReply::json(j(R"({"entityId": -2})")));
+    service.route("POST", kModernBase + QStringLiteral("/orders/saveOrderEntityWithLog"),
+                  FakeReply::json(modernJson(R"({"entityId": -2})")));
     Json held = OrderJsonDto::toJson(document("DH1"));
     held["entityId"] = 4242;
-    service.enqueue("GET", kBase + QStringLiteral("/orders"), FakeReply::json(held));
+    service.enqueue("GET", kModernBase + QStringLiteral("/orders"), FakeReply::json(held));
     OrderGatewayJson orders(client);
     const auto adopted = awaitTask(orders.saveOrderWithLog(identity(), document("DH1")));
     ASSERT_TRUE(adopted.value);

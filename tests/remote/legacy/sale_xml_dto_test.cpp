@@ -20,7 +20,7 @@ namespace {
 
 using vyk::test::dec;
 
-DateTime local(int y, int mo, int d, int h, int mi, int s) {
+DateTime localXml(int y, int mo, int d, int h, int mi, int s) {
     return *DateTime::local(y, mo, d, h, mi, s);
 }
 
@@ -38,7 +38,7 @@ struct FixedClock {
     int reads = 0;
     DateTime operator()() {
         ++reads;
-        return local(2024, 3, 5, 9, 7, 3).addSeconds(reads - 1);
+        return localXml(2024, 3, 5, 9, 7, 3).addSeconds(reads - 1);
     }
 };
 
@@ -91,7 +91,7 @@ SaleDocument order() {
                         .invoiceNote = QStringLiteral("ít đá\tkhông đường")};
 }
 
-QjXmlNode parsed(const QString& xml) {
+QjXmlNode parsedXml(const QString& xml) {
     return QjXml::parse(xml);
 }
 
@@ -99,10 +99,10 @@ QjXmlNode parsed(const QString& xml) {
 
 TEST(OrderXmlDto, GoldenWithAndWithoutLines) {
     SaleDocument withLines = order();
-    withLines.updDttm = local(2024, 3, 5, 14, 25, 1);
+    withLines.updDttm = localXml(2024, 3, 5, 14, 25, 1);
     withLines.details = {line("D1", "CF01", "2", "29000.25"), line("D2", "TR02", "1", "29000")};
     withLines.details[1].description = QStringLiteral("nóng");
-    withLines.details[1].updDttm = local(2024, 3, 5, 14, 20, 0);
+    withLines.details[1].updDttm = localXml(2024, 3, 5, 14, 20, 0);
     EXPECT_EQ(OrderXmlDto::toXml(withLines), golden("legacy_order_lines.xml"));
 
     FixedClock clock;
@@ -118,7 +118,7 @@ TEST(OrderXmlDto, GoldenWithAndWithoutLines) {
 TEST(OrderXmlDto, StampAndOmissions) {
     FixedClock clock;
     SaleDocument plain = order();
-    const auto doc = parsed(OrderXmlDto::toXml(plain, std::ref(clock)));
+    const auto doc = parsedXml(OrderXmlDto::toXml(plain, std::ref(clock)));
     const QjXmlNode& root = *doc.firstElement();
     EXPECT_EQ(QjXml::text(root, QStringLiteral("OrderDate")), "2024-03-05T09:07:03");
     EXPECT_EQ(QjXml::text(root, QStringLiteral("RegDttm")), "2024-03-05T09:07:03");
@@ -126,8 +126,8 @@ TEST(OrderXmlDto, StampAndOmissions) {
     EXPECT_EQ(QjXml::text(root, QStringLiteral("Description")), "ít đá không đường");
     EXPECT_EQ(QjXml::text(root, QStringLiteral("OrderDetails")), "");  // self-closing
 
-    plain.updDttm = local(2023, 12, 31, 23, 59, 59);
-    const auto stamped = parsed(OrderXmlDto::toXml(plain, std::ref(clock)));
+    plain.updDttm = localXml(2023, 12, 31, 23, 59, 59);
+    const auto stamped = parsedXml(OrderXmlDto::toXml(plain, std::ref(clock)));
     for (const char* name : {"OrderDate", "RegDttm", "UpdDttm"})
         EXPECT_EQ(QjXml::text(*stamped.firstElement(), QString::fromUtf8(name)), "2023-12-31T23:59:59") << name;
     EXPECT_EQ(clock.reads, 1);
@@ -135,10 +135,10 @@ TEST(OrderXmlDto, StampAndOmissions) {
 
 TEST(OrderXmlDto, ReadsBackWithItsAsymmetries) {
     SaleDocument written = order();
-    written.updDttm = local(2024, 3, 5, 14, 25, 1);
+    written.updDttm = localXml(2024, 3, 5, 14, 25, 1);
     written.details = {line("D1", "CF01", "2", "29000.25")};
     written.details[0].receiveIssue = QStringLiteral("1");
-    const auto doc = parsed(OrderXmlDto::toXml(written));
+    const auto doc = parsedXml(OrderXmlDto::toXml(written));
     const SaleDocument read = OrderXmlDto::fromXml(*doc.firstElement());
     EXPECT_EQ(read.id, written.id);
     EXPECT_EQ(read.code, written.code);
@@ -160,7 +160,7 @@ TEST(OrderXmlDto, ReadsBackWithItsAsymmetries) {
 }
 
 TEST(OrderXmlDto, ReadingIsTolerant) {
-    const auto doc = parsed(
+    const auto doc = parsedXml(
         QStringLiteral("<order><ORDERID> X1 </ORDERID><amount>abc</amount><NumOfGuest>2.5</NumOfGuest><Extra>1</Extra>"
                        "<orderdetails><Line><productid>P1</productid></Line><Whatever><Quantity>3</Quantity></Whatever>"
                        "</orderdetails></order>"));
@@ -180,7 +180,7 @@ TEST(OrderXmlDto, ReadingIsTolerant) {
     EXPECT_EQ(read.details[1].productType, "1");
     EXPECT_EQ(read.details[1].dispStatus, "1");
 
-    const auto bare = parsed(QStringLiteral("<Order><OrderId>X2</OrderId></Order>"));
+    const auto bare = parsedXml(QStringLiteral("<Order><OrderId>X2</OrderId></Order>"));
     EXPECT_TRUE(OrderXmlDto::fromXml(*bare.firstElement()).details.empty());
 }
 
@@ -193,8 +193,8 @@ TEST(InvoiceXmlDto, GoldenThreeLines) {
     invoice.refTransactionCode = QStringLiteral("DH.240305.7.1");
     invoice.details = {line("D1", "CF01", "2", "29000.25"), line("D2", "TR02", "1", "29000"),
                        line("D3", "BM03", "-1", "15000")};
-    invoice.details[1].updDttm = local(2024, 3, 5, 8, 0, 0);
-    invoice.details[2].cfrDttm = local(2024, 3, 5, 8, 30, 0);
+    invoice.details[1].updDttm = localXml(2024, 3, 5, 8, 0, 0);
+    invoice.details[2].cfrDttm = localXml(2024, 3, 5, 8, 30, 0);
     invoice.details[2].updUser = QStringLiteral("quanly");
     EXPECT_EQ(InvoiceXmlDto::toXml(invoice, std::ref(clock)), golden("legacy_invoice_three_lines.xml"));
     // One stamp for the header and every line.
@@ -207,9 +207,9 @@ TEST(InvoiceXmlDto, LinesRepeatTheInvoice) {
     invoice.updUser.reset();
     invoice.invoiceFullName.reset();
     invoice.details = {line("D1", "A", "1", "1"), line("D2", "B", "1", "2"), line("D3", "C", "1", "3")};
-    invoice.details[0].updDttm = local(2024, 1, 2, 3, 4, 5);
+    invoice.details[0].updDttm = localXml(2024, 1, 2, 3, 4, 5);
     FixedClock clock;
-    const auto doc = parsed(InvoiceXmlDto::toXml(invoice, std::ref(clock)));
+    const auto doc = parsedXml(InvoiceXmlDto::toXml(invoice, std::ref(clock)));
     const QjXmlNode& root = *doc.firstElement();
     EXPECT_EQ(QjXml::text(root, QStringLiteral("InvoiceFullName")), "");
     EXPECT_EQ(QjXml::text(root, QStringLiteral("RefTransactionCode")), "");
@@ -233,7 +233,7 @@ TEST(InvoiceXmlDto, LinesRepeatTheInvoice) {
 }
 
 TEST(InvoiceXmlDto, ReadingLinesAndFallbacks) {
-    const auto nested = parsed(QStringLiteral(
+    const auto nested = parsedXml(QStringLiteral(
         "<Invoice><InvoiceId>I1</InvoiceId><InvoiceUser>u1</InvoiceUser><InvoiceDate>2024-03-05T10:00:00</InvoiceDate>"
         "<LoyaltyPoints>7</LoyaltyPoints><InvoiceDetails><Detail><InvoiceDetailId>a</InvoiceDetailId></Detail>"
         "<InvoiceDetail><InvoiceDetailId>b</InvoiceDetailId></InvoiceDetail><Line><InvoiceDetailId>x</InvoiceDetailId>"
@@ -241,7 +241,7 @@ TEST(InvoiceXmlDto, ReadingLinesAndFallbacks) {
         "<InvoiceDetail><InvoiceDetailId>flat</InvoiceDetailId></InvoiceDetail></Invoice>"));
     const SaleDocument read = InvoiceXmlDto::fromXml(*nested.firstElement());
     EXPECT_EQ(read.updUser, "u1");
-    EXPECT_EQ(read.updDttm, local(2024, 3, 5, 10, 0, 0));
+    EXPECT_EQ(read.updDttm, localXml(2024, 3, 5, 10, 0, 0));
     EXPECT_FALSE(read.invoiceDate);
     EXPECT_EQ(read.loyaltyPoints, 7);
     ASSERT_EQ(read.details.size(), 3u);
@@ -250,7 +250,7 @@ TEST(InvoiceXmlDto, ReadingLinesAndFallbacks) {
     EXPECT_EQ(read.details[2].id, "c");
     EXPECT_EQ(read.details[2].receiveIssue, "2");
 
-    const auto flat = parsed(QStringLiteral(
+    const auto flat = parsedXml(QStringLiteral(
         "<Invoice><UpdUser>u2</UpdUser><InvoiceUser>u1</InvoiceUser><invoicedetail><ReceiveIssue>1</ReceiveIssue>"
         "</invoicedetail><Detail/><INVOICEDETAIL/></Invoice>"));
     const SaleDocument flatRead = InvoiceXmlDto::fromXml(*flat.firstElement());
@@ -262,11 +262,11 @@ TEST(InvoiceXmlDto, ReadingLinesAndFallbacks) {
 TEST(InvoiceXmlDto, RoundTripKeepsWhatIsRead) {
     SaleDocument invoice = order();
     invoice.code = QStringLiteral("BL2");
-    invoice.updDttm = local(2024, 3, 5, 14, 25, 1);
+    invoice.updDttm = localXml(2024, 3, 5, 14, 25, 1);
     invoice.invoiceFullName = QStringLiteral("Lê Thu Ngân");
     invoice.originOrderCode = QStringLiteral("DH9");
     invoice.details = {line("D1", "CF01", "2", "29000.25")};
-    const auto doc = parsed(InvoiceXmlDto::toXml(invoice));
+    const auto doc = parsedXml(InvoiceXmlDto::toXml(invoice));
     const SaleDocument read = InvoiceXmlDto::fromXml(*doc.firstElement());
     EXPECT_EQ(read.loyaltyPoints, 8);
     EXPECT_EQ(read.profitAmount, dec("12000"));

@@ -85,7 +85,7 @@ QByteArray productJpeg(const QString& productId) {
     return bytes;
 }
 
-bool ofLocation(const Json& record, const QString& locationId) {
+bool recordOfLocation(const Json& record, const QString& locationId) {
     const QString own = textOf(json::member(record, "location_id"));
     return own.isEmpty() || own == locationId;
 }
@@ -137,7 +137,7 @@ std::optional<FakeReply> DemoStore::legacyMasterRoutes(const RecordedRequest& re
     const auto scoped = [&](const char* key, const QString& locationId) {
         std::vector<Json> records;
         for (const Json& record : list(key)) {
-            if (ofLocation(record, locationId)) records.push_back(pascalRecord(record));
+            if (recordOfLocation(record, locationId)) records.push_back(pascalRecord(record));
         }
         return records;
     };
@@ -239,7 +239,7 @@ std::optional<FakeReply> DemoStore::legacyMasterRoutes(const RecordedRequest& re
     if (tail == u"products/byDate") {
         std::vector<Json> records;
         for (const Json& product : list("products")) {
-            if (!ofLocation(product, locationId)) continue;
+            if (!recordOfLocation(product, locationId)) continue;
             Json record = pascalRecord(product);
             record["UnitName"] = json::member(json::member(product, "default_unit"), "unit_name");
             record["CategoryName"] = json::member(json::member(product, "default_category"), "category_name");
@@ -251,7 +251,7 @@ std::optional<FakeReply> DemoStore::legacyMasterRoutes(const RecordedRequest& re
         // A few products of the store carry a picture.
         QStringList ids;
         for (const Json& product : list("products")) {
-            if (ofLocation(product, locationId) && ids.size() < 12)
+            if (recordOfLocation(product, locationId) && ids.size() < 12)
                 ids.append(u'"' + textOf(json::member(product, "product_id")) + u'"');
         }
         return FakeReply::text(ids.join(u',').toUtf8());
@@ -270,7 +270,7 @@ std::optional<FakeReply> DemoStore::legacyMasterRoutes(const RecordedRequest& re
     if (tail == u"promotionPrograms") {
         std::vector<Json> records;
         for (const Json& promotion : list("promotions")) {
-            if (!ofLocation(promotion, locationId)) continue;
+            if (!recordOfLocation(promotion, locationId)) continue;
             Json record = pascalRecord(promotion);
             QStringList objects;
             for (const Json& object : json::member(promotion, "objects"))
@@ -386,7 +386,7 @@ std::optional<FakeReply> DemoStore::legacyMaintenanceRoutes(const RecordedReques
     if (tail == u"favourites" && request.method == "GET") {
         QString xml = QStringLiteral("<Favourites>");
         for (const Json& favourite : favourites) {
-            if (!ofLocation(favourite, locationId)) continue;
+            if (!recordOfLocation(favourite, locationId)) continue;
             xml += QStringLiteral("<Favourite><FavouriteId>") + textOf(favourite["id"]) +
                    QStringLiteral("</FavouriteId><FavouriteName>") + esc(textOf(favourite["name"])) +
                    QStringLiteral("</FavouriteName><Items>");
@@ -401,7 +401,7 @@ std::optional<FakeReply> DemoStore::legacyMaintenanceRoutes(const RecordedReques
     if (tail == u"invoiceTemplates" && request.method == "GET") {
         QString xml = QStringLiteral("<InvoiceTemplates>");
         for (const Json& stored : templates) {
-            if (!ofLocation(stored, locationId)) continue;
+            if (!recordOfLocation(stored, locationId)) continue;
             QString text = textOf(stored["template"]);
             text.replace(QStringLiteral("]]>"), QStringLiteral("]]]]><![CDATA[>"));
             xml += QStringLiteral("<InvoiceTemplate><TemplateId>") + textOf(stored["id"]) +

@@ -15,7 +15,7 @@ bool absent(const Json* value) {
     return value == nullptr || value->is_null();
 }
 
-QString textForm(const Json& value) {
+QString recordTextForm(const Json& value) {
     if (value.is_string()) return QString::fromStdString(value.get_ref<const std::string&>());
     if (value.is_object() || value.is_array()) return json::dumpString(value);
     return json::textOr(value);
@@ -28,17 +28,17 @@ QString idOf(const Json* value) {
 }
 
 QString textOr(const Json* value, const QString& fallback) {
-    return absent(value) ? fallback : textForm(*value);
+    return absent(value) ? fallback : recordTextForm(*value);
 }
 
 std::optional<QString> textOrAbsent(const Json* value) {
     if (absent(value)) return std::nullopt;
-    return textForm(*value);
+    return recordTextForm(*value);
 }
 
 Decimal dec(const Json* value) {
     if (absent(value)) return Decimal();
-    return Decimal::tryParse(textForm(*value)).value_or(Decimal());
+    return Decimal::tryParse(recordTextForm(*value)).value_or(Decimal());
 }
 
 const Json* firstOf(const Json& record, std::initializer_list<std::string_view> keys) {

@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kCustomerPageSize = 2000;
 
-bool absent(const Json* value) {
+bool isAbsentValue(const Json* value) {
     return value == nullptr || value->is_null();
 }
 
@@ -35,14 +35,14 @@ std::optional<QString> strOrEmptyNull(const Json* value) {
 
 /// True for the JSON true or a text form that trims to "1".
 bool flagOf(const Json* value) {
-    if (!absent(value) && value->is_boolean()) return value->get<bool>();
+    if (!isAbsentValue(value) && value->is_boolean()) return value->get<bool>();
     return textOr(value, QString()).trimmed() == QLatin1String("1");
 }
 
 /// A whole number as it is, another number cut toward zero, a text read as a
 /// whole number; 0 otherwise.
 std::int64_t asInt(const Json* value) {
-    if (absent(value)) return 0;
+    if (isAbsentValue(value)) return 0;
     if (value->is_number_integer() || value->is_number_float()) return json::truncatedInteger(*value).value_or(0);
     if (value->is_string()) {
         bool ok = false;
@@ -53,8 +53,8 @@ std::int64_t asInt(const Json* value) {
 }
 
 /// An optional text field of a printer: present but not text fails.
-std::optional<QString> optionalText(const Json* value, const char* key) {
-    if (absent(value)) return std::nullopt;
+std::optional<QString> optionalMember(const Json* value, const char* key) {
+    if (isAbsentValue(value)) return std::nullopt;
     if (!value->is_string()) throw std::runtime_error(std::string("printer field is not text: ") + key);
     return QString::fromStdString(value->get_ref<const std::string&>());
 }
@@ -94,7 +94,7 @@ Customer MasterDataGatewayLegacy::_customerFromMap(const Json& record) {
         .isWholesale = flagOf(at("IsClosePartner")),
         .dispStatus = textOr(at("DispStatus"), QStringLiteral("1")),
         .isDefault = flagOf(isDefault) ||
-                     (!absent(isDefault) && textOr(isDefault, QString()).toLower() == QLatin1String("true")),
+                     (!isAbsentValue(isDefault) && textOr(isDefault, QString()).toLower() == QLatin1String("true")),
     };
 }
 
@@ -192,8 +192,8 @@ QCoro::Task<std::vector<ProductPrinter>> MasterDataGatewayLegacy::getProductPrin
     for (const Json& record : _listOfMaps(reply)) {
         printers.push_back(ProductPrinter{.printerId = idOf(_ci(record, "PrinterId")),
                                           .printerName = textOr(_ci(record, "PrinterName"), QString()),
-                                          .ipAddress = optionalText(_ci(record, "IpAddress"), "IpAddress"),
-                                          .paperSize = optionalText(_ci(record, "PaperSize"), "PaperSize"),
+                                          .ipAddress = optionalMember(_ci(record, "IpAddress"), "IpAddress"),
+                                          .paperSize = optionalMember(_ci(record, "PaperSize"), "PaperSize"),
                                           .productId = idOf(_ci(record, "ProductId")),
                                           .dispStatus = textOr(_ci(record, "DispStatus"), QStringLiteral("1"))});
     }

@@ -85,7 +85,7 @@ bool isEscapedControl(char16_t c) {
            (c >= 0x86 && c <= 0x9F);
 }
 
-void appendTwoDigits(QString& out, int value) {
+void appendPaddedPair(QString& out, int value) {
     out += QChar(u'0' + value / 10 % 10);
     out += QChar(u'0' + value % 10);
 }
@@ -287,15 +287,15 @@ QString QjXml::formatDate(const DateTime& value) {
     else
         out += QString::number(year);
     out += u'-';
-    appendTwoDigits(out, f.month);
+    appendPaddedPair(out, f.month);
     out += u'-';
-    appendTwoDigits(out, f.day);
+    appendPaddedPair(out, f.day);
     out += u'T';
-    appendTwoDigits(out, f.hour);
+    appendPaddedPair(out, f.hour);
     out += u':';
-    appendTwoDigits(out, f.minute);
+    appendPaddedPair(out, f.minute);
     out += u':';
-    appendTwoDigits(out, f.second);
+    appendPaddedPair(out, f.second);
     return out;
 }
 

@@ -14,7 +14,7 @@ using namespace modern;
 
 namespace {
 
-const QString kOne = QStringLiteral("1");
+const QString kTrueFlag = QStringLiteral("1");
 
 /// The trimmed text form of a value, or nothing when that is empty.
 std::optional<QString> nonEmptyTrimmed(const Json& value) {
@@ -91,8 +91,8 @@ LocationInfo AuthGatewayJson::locationOf(const Json& row) {
     info.mobileExt2 = textOrAbsent(first(row, {"mobileExt2", "mobile_ext2"}));
     info.logoImagePath = optText(row, at(row, "logoImagePath").is_null() ? "logo_image_path" : "logoImagePath");
     info.isDefault = optBool(row, "isDefault").value_or(false);
-    info.dispStatus = textForm(at(row, "dispStatus"), kOne);
-    info.locationType = textForm(at(row, "locationType"), kOne);
+    info.dispStatus = textForm(at(row, "dispStatus"), kTrueFlag);
+    info.locationType = textForm(at(row, "locationType"), kTrueFlag);
     return info;
 }
 
@@ -110,9 +110,9 @@ LocationInfo AuthGatewayJson::locationDetailOf(const Json& object, const QString
     info.logoImagePath = textOrAbsent(first(object, {"logo_image_path", "logoImagePath"}));
     const QString defaultText = textForm(first(object, {"is_default", "isDefault"}), QStringLiteral("0"));
     const Json& camelDefault = at(object, "isDefault");
-    info.isDefault = defaultText == kOne || (camelDefault.is_boolean() && camelDefault.get<bool>());
-    info.dispStatus = textForm(first(object, {"disp_status", "dispStatus"}), kOne);
-    info.locationType = textForm(first(object, {"location_type", "locationType"}), kOne);
+    info.isDefault = defaultText == kTrueFlag || (camelDefault.is_boolean() && camelDefault.get<bool>());
+    info.dispStatus = textForm(first(object, {"disp_status", "dispStatus"}), kTrueFlag);
+    info.locationType = textForm(first(object, {"location_type", "locationType"}), kTrueFlag);
     return info;
 }
 

@@ -8,7 +8,7 @@ namespace vyk::modern {
 
 namespace {
 
-const Json& nullJson() {
+const Json& modernNullJson() {
     static const Json value;
     return value;
 }
@@ -21,7 +21,7 @@ const Json& nullJson() {
 }  // namespace
 
 const Json& body(const HttpResponse& response) {
-    return response.json ? *response.json : nullJson();
+    return response.json ? *response.json : modernNullJson();
 }
 
 const Json& arrayOf(const Json& reply, std::string_view what) {
@@ -52,7 +52,7 @@ const Json& first(const Json& object, std::initializer_list<std::string_view> ke
         const Json& value = json::member(object, key);
         if (!value.is_null()) return value;
     }
-    return nullJson();
+    return modernNullJson();
 }
 
 QString id(const Json& value) {

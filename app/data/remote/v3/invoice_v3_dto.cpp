@@ -8,25 +8,25 @@ namespace vyk {
 
 namespace {
 
-Json text(const QString& value) {
+Json textJson(const QString& value) {
     return Json(value.toStdString());
 }
 
 /// The field's text, or null when it is empty.
 Json idOrNull(const QString& value) {
-    return value.isEmpty() ? Json(nullptr) : text(value);
+    return value.isEmpty() ? Json(nullptr) : textJson(value);
 }
 
 /// The field's text, or "" when it is absent.
 Json textOrEmpty(const std::optional<QString>& value) {
-    return text(value.value_or(QString()));
+    return textJson(value.value_or(QString()));
 }
 
 Json textOrNull(const std::optional<QString>& value) {
-    return value ? text(*value) : Json(nullptr);
+    return value ? textJson(*value) : Json(nullptr);
 }
 
-Json decimal(const Decimal& value) {
+Json decimalJson(const Decimal& value) {
     return json::decimalText(value);
 }
 
@@ -34,7 +34,7 @@ DateTime now(const std::function<DateTime()>& clock) {
     return clock ? clock() : DateTime::now();
 }
 
-QString fullNameOf(const SaleDocument& document) {
+QString invoiceFullNameOf(const SaleDocument& document) {
     if (document.invoiceFullName) return *document.invoiceFullName;
     return document.updUser.value_or(QString());
 }
@@ -51,8 +51,8 @@ Json InvoiceV3Dto::payments(const SaleDocument& document) {
     if (document.paymentByPrepaid <= Decimal()) return list;
     Json payment = Json::object();
     payment["paymentType"] = "3";
-    payment["amount"] = decimal(document.paymentByPrepaid);
-    payment["receiveAmount"] = decimal(document.paymentByPrepaid);
+    payment["amount"] = decimalJson(document.paymentByPrepaid);
+    payment["receiveAmount"] = decimalJson(document.paymentByPrepaid);
     payment["issueAmount"] = "0";
     payment["receiveIssue"] = "1";
     payment["cardId"] = textOrNull(document.cardId);
@@ -65,9 +65,9 @@ Json InvoiceV3Dto::payments(const SaleDocument& document) {
 Json InvoiceV3Dto::detail(const SaleLine& line) {
     Json d = Json::object();
     d["productId"] = idOrNull(line.productId);
-    d["productCode"] = text(line.productCode);
-    d["productType"] = text(line.productType);
-    d["productName"] = text(line.productName);
+    d["productCode"] = textJson(line.productCode);
+    d["productType"] = textJson(line.productType);
+    d["productName"] = textJson(line.productName);
     d["productUnitId"] = idOrNull(line.productUnitId);
     d["unitName"] = textOrEmpty(line.unitName);
     d["baseUnitId"] = idOrNull(line.baseUnitId);
@@ -79,38 +79,38 @@ Json InvoiceV3Dto::detail(const SaleLine& line) {
     d["productBalanceOption"] = "";
     d["productMaterialOption"] = "";
     d["description"] = textOrEmpty(line.description);
-    d["quantity"] = decimal(line.quantity);
-    d["baseQuantity"] = decimal(line.baseQuantity);
+    d["quantity"] = decimalJson(line.quantity);
+    d["baseQuantity"] = decimalJson(line.baseQuantity);
     d["receiveQuantity"] = "0";
-    d["issueQuantity"] = decimal(line.issueQuantity);
+    d["issueQuantity"] = decimalJson(line.issueQuantity);
     d["changeQuantity"] = "0";
-    d["wholesalePrice"] = decimal(line.wholesalePrice);
-    d["wholesaleAmount"] = decimal(line.wholesaleAmount);
-    d["productPrice"] = decimal(line.productPrice);
-    d["price"] = decimal(line.price);
-    d["reductionPrice"] = decimal(line.reductionPrice);
-    d["reductionPercent"] = decimal(line.reductionPercent);
-    d["reductionAmount"] = decimal(line.reductionAmount);
-    d["productAmount"] = decimal(line.productAmount);
-    d["amount"] = decimal(line.amount);
-    d["profitAmount"] = decimal(line.profitAmount);
-    d["receiveAmount"] = decimal(line.receiveAmount);
-    d["issueAmount"] = decimal(line.issueAmount);
-    d["taxPercent"] = decimal(line.taxPercent);
-    d["taxAmount"] = decimal(line.taxAmount);
-    d["includeTaxAmount"] = decimal(line.includeTaxAmount);
-    d["receiveIssue"] = text(line.receiveIssue);
-    d["dispStatus"] = text(line.dispStatus);
+    d["wholesalePrice"] = decimalJson(line.wholesalePrice);
+    d["wholesaleAmount"] = decimalJson(line.wholesaleAmount);
+    d["productPrice"] = decimalJson(line.productPrice);
+    d["price"] = decimalJson(line.price);
+    d["reductionPrice"] = decimalJson(line.reductionPrice);
+    d["reductionPercent"] = decimalJson(line.reductionPercent);
+    d["reductionAmount"] = decimalJson(line.reductionAmount);
+    d["productAmount"] = decimalJson(line.productAmount);
+    d["amount"] = decimalJson(line.amount);
+    d["profitAmount"] = decimalJson(line.profitAmount);
+    d["receiveAmount"] = decimalJson(line.receiveAmount);
+    d["issueAmount"] = decimalJson(line.issueAmount);
+    d["taxPercent"] = decimalJson(line.taxPercent);
+    d["taxAmount"] = decimalJson(line.taxAmount);
+    d["includeTaxAmount"] = decimalJson(line.includeTaxAmount);
+    d["receiveIssue"] = textJson(line.receiveIssue);
+    d["dispStatus"] = textJson(line.dispStatus);
     if (!line.customFields.isEmpty()) d["customFields"] = OrderJsonDto::fieldValuesToJson(line.customFields);
     return d;
 }
 
 Json InvoiceV3Dto::toJson(const PosIdentity& identity, const SaleDocument& doc, const Clock& clock) {
     const DateTime invoiceTime = doc.invoiceDate ? *doc.invoiceDate : doc.updDttm ? *doc.updDttm : now(clock);
-    const Json serverTime = text(v3::dt(invoiceTime));
+    const Json serverTime = textJson(v3::dt(invoiceTime));
 
     Json b = Json::object();
-    b["locationId"] = text(identity.locationId);
+    b["locationId"] = textJson(identity.locationId);
     b["locationName"] = "";
     b["invoiceCode"] = textOrNull(doc.code);
     b["invoiceName"] = "Bán hàng";
@@ -120,18 +120,18 @@ Json InvoiceV3Dto::toJson(const PosIdentity& identity, const SaleDocument& doc, 
     b["areaName"] = textOrNull(doc.areaName);
     b["tableId"] = idOrNull(doc.tableId);
     b["tableName"] = textOrNull(doc.tableName);
-    b["originInvoiceCode"] = text(originInvoiceCodeFor(doc));
+    b["originInvoiceCode"] = textJson(originInvoiceCodeFor(doc));
     b["invoiceDate"] = serverTime;
     b["effectiveDate"] = serverTime;
     b["invoiceUser"] = textOrEmpty(doc.updUser);
-    b["invoiceFullname"] = text(fullNameOf(doc));
+    b["invoiceFullname"] = textJson(invoiceFullNameOf(doc));
     b["channelType"] = "1";
     b["accessType"] = "3";
     b["deviceType"] = "1";
     b["receiveIssue"] = "2";
-    b["dispStatus"] = text(doc.dispStatus);
-    b["paymentType"] = text(doc.paymentType);
-    b["paymentStatus"] = text(doc.paymentStatus);
+    b["dispStatus"] = textJson(doc.dispStatus);
+    b["paymentType"] = textJson(doc.paymentType);
+    b["paymentStatus"] = textJson(doc.paymentStatus);
     b["customerId"] = idOrNull(doc.customerId);
     b["customerName"] = textOrEmpty(doc.customerName);
     b["customerCode"] = textOrEmpty(doc.customerCode);
@@ -147,35 +147,35 @@ Json InvoiceV3Dto::toJson(const PosIdentity& identity, const SaleDocument& doc, 
     b["partnerStoreName"] = "";
     b["supplierId"] = nullptr;
     b["supplierName"] = "";
-    b["description"] = text(doc.invoiceNote);
-    b["quantity"] = decimal(doc.quantity);
+    b["description"] = textJson(doc.invoiceNote);
+    b["quantity"] = decimalJson(doc.quantity);
     b["receiveQuantity"] = "0";
-    b["issueQuantity"] = decimal(doc.quantity);
+    b["issueQuantity"] = decimalJson(doc.quantity);
     b["changeQuantity"] = "0";
-    b["wholesaleAmount"] = decimal(doc.wholesaleAmount);
-    b["productAmount"] = decimal(doc.productAmount);
-    b["productReductionAmount"] = decimal(doc.productReductionAmount);
-    b["totalAmount"] = decimal(doc.totalAmount);
-    b["reductionAmount"] = decimal(doc.reductionAmount);
-    b["reductionPercent"] = decimal(doc.reductionPercent);
-    b["surchargeAmount"] = decimal(doc.surchargeAmount);
-    b["surchargePercent"] = decimal(doc.surchargePercent);
+    b["wholesaleAmount"] = decimalJson(doc.wholesaleAmount);
+    b["productAmount"] = decimalJson(doc.productAmount);
+    b["productReductionAmount"] = decimalJson(doc.productReductionAmount);
+    b["totalAmount"] = decimalJson(doc.totalAmount);
+    b["reductionAmount"] = decimalJson(doc.reductionAmount);
+    b["reductionPercent"] = decimalJson(doc.reductionPercent);
+    b["surchargeAmount"] = decimalJson(doc.surchargeAmount);
+    b["surchargePercent"] = decimalJson(doc.surchargePercent);
     b["surchargeType"] = nullptr;
-    b["preTaxAmount"] = decimal(doc.preTaxAmount);
-    b["taxAmount"] = decimal(doc.taxAmount);
-    b["amount"] = decimal(doc.amount);
-    b["profitAmount"] = decimal(doc.profitAmount);
-    b["receiveAmount"] = decimal(doc.receiveAmount);
+    b["preTaxAmount"] = decimalJson(doc.preTaxAmount);
+    b["taxAmount"] = decimalJson(doc.taxAmount);
+    b["amount"] = decimalJson(doc.amount);
+    b["profitAmount"] = decimalJson(doc.profitAmount);
+    b["receiveAmount"] = decimalJson(doc.receiveAmount);
     b["issueAmount"] = "0";
-    b["payAmount"] = decimal(doc.payAmount);
-    b["cashAmount"] = decimal(doc.cashAmount);
-    b["paymentByCash"] = decimal(doc.paymentByCash);
-    b["paymentByBank"] = decimal(doc.paymentByBank);
-    b["paymentByPrepaid"] = decimal(doc.paymentByPrepaid);
-    b["paymentByVoucher"] = decimal(doc.paymentByVoucher);
-    b["paymentByPoint"] = decimal(doc.paymentByPoint);
-    b["changeAmount"] = decimal(doc.changeAmount);
-    b["loanAmount"] = decimal(doc.loanAmount);
+    b["payAmount"] = decimalJson(doc.payAmount);
+    b["cashAmount"] = decimalJson(doc.cashAmount);
+    b["paymentByCash"] = decimalJson(doc.paymentByCash);
+    b["paymentByBank"] = decimalJson(doc.paymentByBank);
+    b["paymentByPrepaid"] = decimalJson(doc.paymentByPrepaid);
+    b["paymentByVoucher"] = decimalJson(doc.paymentByVoucher);
+    b["paymentByPoint"] = decimalJson(doc.paymentByPoint);
+    b["changeAmount"] = decimalJson(doc.changeAmount);
+    b["loanAmount"] = decimalJson(doc.loanAmount);
     b["loyaltyPoints"] = doc.loyaltyPoints;
     b["loyaltyAmount"] = doc.loyaltyPoints;
     b["commissionAmount"] = "0";
@@ -188,16 +188,16 @@ Json InvoiceV3Dto::toJson(const PosIdentity& identity, const SaleDocument& doc, 
         Json confirmations = Json::array();
         for (const RuleConfirmation& confirmation : doc.ruleConfirmations) {
             Json c = Json::object();
-            c["ruleId"] = text(confirmation.ruleId);
-            c["questionText"] = text(confirmation.questionText);
-            c["confirmedBy"] = text(confirmation.confirmedBy);
-            c["confirmedByName"] = text(confirmation.confirmedByName);
-            c["confirmedAt"] = text(v3::dt(confirmation.confirmedAt));
+            c["ruleId"] = textJson(confirmation.ruleId);
+            c["questionText"] = textJson(confirmation.questionText);
+            c["confirmedBy"] = textJson(confirmation.confirmedBy);
+            c["confirmedByName"] = textJson(confirmation.confirmedByName);
+            c["confirmedAt"] = textJson(v3::dt(confirmation.confirmedAt));
             confirmations.push_back(std::move(c));
         }
         b["ruleConfirmations"] = std::move(confirmations);
     }
-    if (doc.ruleBundleVersion) b["ruleBundleVersion"] = text(*doc.ruleBundleVersion);
+    if (doc.ruleBundleVersion) b["ruleBundleVersion"] = textJson(*doc.ruleBundleVersion);
     return b;
 }
 
@@ -211,14 +211,14 @@ Json OrderV3Body::toJson(const PosIdentity& identity, const SaleDocument& doc, c
     const DateTime orderTime = doc.updDttm ? *doc.updDttm : current;
 
     Json b = Json::object();
-    b["locationId"] = text(identity.locationId);
+    b["locationId"] = textJson(identity.locationId);
     b["locationName"] = "";
     b["orderCode"] = textOrNull(doc.code);
-    if (!doc.id.isEmpty()) b["originOrderCode"] = text(doc.id);
+    if (!doc.id.isEmpty()) b["originOrderCode"] = textJson(doc.id);
     b["orderName"] = "Đơn đặt hàng";
     b["orderType"] = "1";
-    b["orderFullname"] = text(fullNameOf(doc));
-    b["orderDate"] = text(v3::dt(orderTime));
+    b["orderFullname"] = textJson(invoiceFullNameOf(doc));
+    b["orderDate"] = textJson(v3::dt(orderTime));
     b["orderUser"] = textOrEmpty(doc.updUser);
     b["refTransactionCode"] = textOrEmpty(doc.refTransactionCode);
     b["areaId"] = idOrNull(doc.areaId);
@@ -226,32 +226,32 @@ Json OrderV3Body::toJson(const PosIdentity& identity, const SaleDocument& doc, c
     b["tableId"] = idOrNull(doc.tableId);
     b["tableName"] = textOrNull(doc.tableName);
     b["receiveIssue"] = "2";
-    b["dispStatus"] = text(orderDispStatusFor(doc, current));
+    b["dispStatus"] = textJson(orderDispStatusFor(doc, current));
     b["customerId"] = idOrNull(doc.customerId);
     b["customerName"] = textOrEmpty(doc.customerName);
     b["customerCategoryId"] = idOrNull(doc.customerCategoryId);
     b["storeId"] = idOrNull(doc.storeId);
-    b["description"] = text(doc.invoiceNote);
-    b["quantity"] = decimal(doc.quantity);
-    b["wholesaleAmount"] = decimal(doc.wholesaleAmount);
-    b["profitAmount"] = decimal(doc.profitAmount);
-    b["productAmount"] = decimal(doc.productAmount);
-    b["productReductionAmount"] = decimal(doc.productReductionAmount);
-    b["totalAmount"] = decimal(doc.totalAmount);
-    b["reductionAmount"] = decimal(doc.reductionAmount);
-    b["reductionPercent"] = decimal(doc.reductionPercent);
-    b["surchargeAmount"] = decimal(doc.surchargeAmount);
-    b["surchargePercent"] = decimal(doc.surchargePercent);
-    b["preTaxAmount"] = decimal(doc.preTaxAmount);
-    b["taxAmount"] = decimal(doc.taxAmount);
-    b["amount"] = decimal(doc.amount);
-    b["payAmount"] = decimal(doc.payAmount);
-    b["cashAmount"] = decimal(doc.cashAmount);
-    b["paymentByCash"] = decimal(doc.paymentByCash);
-    b["paymentByBank"] = decimal(doc.paymentByBank);
-    b["paymentBybank"] = decimal(doc.paymentByBank);
-    b["paymentByPrepaid"] = decimal(doc.paymentByPrepaid);
-    b["paymentType"] = text(doc.paymentType);
+    b["description"] = textJson(doc.invoiceNote);
+    b["quantity"] = decimalJson(doc.quantity);
+    b["wholesaleAmount"] = decimalJson(doc.wholesaleAmount);
+    b["profitAmount"] = decimalJson(doc.profitAmount);
+    b["productAmount"] = decimalJson(doc.productAmount);
+    b["productReductionAmount"] = decimalJson(doc.productReductionAmount);
+    b["totalAmount"] = decimalJson(doc.totalAmount);
+    b["reductionAmount"] = decimalJson(doc.reductionAmount);
+    b["reductionPercent"] = decimalJson(doc.reductionPercent);
+    b["surchargeAmount"] = decimalJson(doc.surchargeAmount);
+    b["surchargePercent"] = decimalJson(doc.surchargePercent);
+    b["preTaxAmount"] = decimalJson(doc.preTaxAmount);
+    b["taxAmount"] = decimalJson(doc.taxAmount);
+    b["amount"] = decimalJson(doc.amount);
+    b["payAmount"] = decimalJson(doc.payAmount);
+    b["cashAmount"] = decimalJson(doc.cashAmount);
+    b["paymentByCash"] = decimalJson(doc.paymentByCash);
+    b["paymentByBank"] = decimalJson(doc.paymentByBank);
+    b["paymentBybank"] = decimalJson(doc.paymentByBank);
+    b["paymentByPrepaid"] = decimalJson(doc.paymentByPrepaid);
+    b["paymentType"] = textJson(doc.paymentType);
     b["cardId"] = textOrNull(doc.cardId);
     b["cardCode"] = textOrNull(doc.cardCode);
     b["cardHolderName"] = textOrNull(doc.cardHolderName);

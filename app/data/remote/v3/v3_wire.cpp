@@ -12,7 +12,7 @@ namespace vyk::v3 {
 
 namespace {
 
-const Json& nullJson() {
+const Json& wireNullJson() {
     static const Json value;
     return value;
 }
@@ -105,12 +105,12 @@ std::optional<QStringList> optStrList(const Json& map) {
 }
 
 const Json& pick(const Json& map, std::initializer_list<std::string_view> keys) {
-    if (!map.is_object()) return nullJson();
+    if (!map.is_object()) return wireNullJson();
     for (std::string_view key : keys) {
         const auto it = map.find(key);
         if (it != map.end() && !it->is_null()) return *it;
     }
-    return nullJson();
+    return wireNullJson();
 }
 
 std::vector<const Json*> dataList(const Json& body) {
