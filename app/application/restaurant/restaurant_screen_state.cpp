@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "application/restaurant/restaurant_texts.h"
 #include "application/restaurant/save_chain.h"
@@ -65,9 +66,14 @@ void applyTicket(SaleDocument& order, const NewTicketResult& ticket) {
 }  // namespace
 
 RestaurantScreenState::RestaurantScreenState(Dependencies dependencies, RestaurantHost& host, QObject* parent)
-    : QObject(parent), _deps(std::move(dependencies)), _host(host), _chain(std::make_shared<SaveChain>()) {}
+    : QObject(parent), _deps(std::move(dependencies)), _host(host), _chain(std::make_shared<SaveChain>()) {
+    _ownWrites->onIdle = [this] {
+        if (auto held = std::exchange(_occupiedHeldBack, std::nullopt)) occupiedTablesChanged(*held);
+    };
+}
 
 RestaurantScreenState::~RestaurantScreenState() {
+    _ownWrites->onIdle = nullptr;
     *_alive = false;
     _orphan->serial = _serial;
     _orphan->order = _order;
@@ -135,6 +141,7 @@ QCoro::Task<void> RestaurantScreenState::persistNow(std::uint64_t serial) {
     const auto controller = this->controller();
     std::optional<SaleDocument> stored;
     std::optional<OrderConflict> conflict;
+    const OwnWrites::Scope ownWrite = _ownWrites->begin();
     try {
         stored = co_await controller->save(*_order);
     } catch (const OrderConflict& refused) {
@@ -270,6 +277,14 @@ QCoro::Task<void> RestaurantScreenState::refreshQuietly() {
 }
 
 void RestaurantScreenState::occupiedTablesChanged(const std::set<QString>& occupied) {
+    // The set may come from a write of this screen still on its way (the
+    // database tells before the write returns): judge it once that write's
+    // result is applied, never as another terminal's change.
+    if (_ownWrites->busy()) {
+        _occupiedHeldBack = occupied;
+        _ownWrites->hold();
+        return;
+    }
     if (_order && !occupied.contains(_order->tableId)) reloadIfLeftElsewhere(_serial);
 }
 
@@ -311,6 +326,7 @@ QCoro::Task<void> RestaurantScreenState::selectTable(DiningTable table, QString 
         }
     }
     const auto controller = this->controller();
+    OwnWrites::Scope ownWrite;
     SaleDocument order;
     try {
         order = co_await controller->loadOrCreate(table, areaName);
@@ -325,6 +341,7 @@ QCoro::Task<void> RestaurantScreenState::selectTable(DiningTable table, QString 
         applyTicket(order, *ticket);
         order.checkinDate = ticket->bookedAt ? ticket->bookedAt : std::optional(now());
         std::optional<OrderConflict> conflict;
+        ownWrite = _ownWrites->begin();
         try {
             order = co_await controller->save(order);
         } catch (const LanServerUnreachable& error) {
@@ -637,10 +654,12 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<QString> presetMethod
     std::function<QCoro::Task<void>()> finalize = [&]() -> QCoro::Task<void> {
         invoice = co_await controller->finalizePaid(paying);
     };
+    OwnWrites::Scope ownWrite = _ownWrites->begin();
     const bool paid = co_await runPayingWrite(finalize, serial, QStringLiteral("table payment blocked: walk-in loan"),
                                               QStringLiteral("table order conflict on payment"));
     if (!paid || !*alive) co_return;
     if (serial == _serial) clearSelection();
+    ownWrite.release();
     co_await afterPaid(*invoice, payment->choice, texts::paid(fmtMoney(invoice->amount)));
 }
 
@@ -746,6 +765,7 @@ QCoro::Task<void> RestaurantScreenState::cancelOrder() {
         if (failure) std::rethrow_exception(failure);
     }
     const auto controller = this->controller();
+    const OwnWrites::Scope ownWrite = _ownWrites->begin();
     co_await controller->cancel(cancelling);
     if (*alive && _host.isShown() && current == _serial) clearSelection();
 }
@@ -826,6 +846,7 @@ QCoro::Task<void> RestaurantScreenState::moveTable() {
     std::function<QCoro::Task<void>()> write = [&]() -> QCoro::Task<void> {
         moved = co_await controller->moveTable(*_order, picked->table, picked->areaName);
     };
+    const OwnWrites::Scope ownWrite = _ownWrites->begin();
     const bool written = co_await runTableWrite(write, serial, QStringLiteral("table order conflict on move table"),
                                                 picked->table.tableName);
     if (!written || !*alive) co_return;
@@ -849,6 +870,7 @@ QCoro::Task<void> RestaurantScreenState::mergeTable() {
     std::function<QCoro::Task<void>()> write = [&]() -> QCoro::Task<void> {
         merged = co_await controller->mergeFromTable(*_order, picked->table.tableId);
     };
+    const OwnWrites::Scope ownWrite = _ownWrites->begin();
     const bool written = co_await runTableWrite(write, serial, QStringLiteral("table order conflict on merge table"),
                                                 picked->table.tableName);
     if (!written || !*alive) co_return;
@@ -882,6 +904,7 @@ QCoro::Task<void> RestaurantScreenState::splitTable() {
     std::function<QCoro::Task<void>()> write = [&]() -> QCoro::Task<void> {
         split = co_await controller->splitToTable(*_order, *picks, picked->table, picked->areaName);
     };
+    const OwnWrites::Scope ownWrite = _ownWrites->begin();
     const bool written = co_await runTableWrite(write, serial, QStringLiteral("table order conflict on split table"),
                                                 picked->table.tableName);
     if (!written || !*alive) co_return;
@@ -959,6 +982,7 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
     std::function<QCoro::Task<void>()> commit = [&]() -> QCoro::Task<void> {
         committed = co_await controller->commitPartialPaid(order, *picks, child);
     };
+    OwnWrites::Scope ownWrite = _ownWrites->begin();
     const bool paid = co_await runPayingWrite(commit, serial, QStringLiteral("partial payment blocked: walk-in loan"),
                                               QStringLiteral("table order conflict on partial payment"));
     if (!paid || !*alive) co_return;
@@ -969,6 +993,7 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
             clearSelection();
         }
     }
+    ownWrite.release();
     co_await afterPaid(committed->invoice, payment->choice, texts::paidShare(fmtMoney(committed->invoice.amount)));
 }
 

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 
+#include "application/restaurant/own_writes.h"
 #include "application/restaurant/restaurant_host.h"
 #include "core/access_rules.h"
 #include "core/permissions.h"
@@ -204,6 +205,10 @@ private:
     bool _refreshing = false;
     bool _pointerDown = false;
     std::shared_ptr<SaveChain> _chain;
+    /// The writes of this screen in flight, and the occupied set last heard
+    /// while one ran (judged once they were applied).
+    std::shared_ptr<OwnWrites> _ownWrites = std::make_shared<OwnWrites>();
+    std::optional<std::set<QString>> _occupiedHeldBack;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     std::shared_ptr<Orphan> _orphan = std::make_shared<Orphan>();
     std::vector<std::function<void()>> _teardown;
