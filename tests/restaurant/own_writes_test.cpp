@@ -105,5 +105,24 @@ TEST_F(OwnWritesTest, PaidElsewhereWhileAnOwnSaveRunsClearsOnceWithItsMessage) {
     EXPECT_EQ(host.toasts, QStringList{kPaidOnAnotherTerminal});
 }
 
+TEST_F(OwnWritesTest, ATableOpenedButNeverSavedIsNotPaidElsewhere) {
+    run(state->selectTable(table("T1"), "Hall"));
+    ASSERT_TRUE(state->order());
+    ASSERT_EQ(state->order()->version, 0);
+
+    // Another terminal's change tells the screen a set without its table.
+    openWithDish(*otherState, "T2", "b");
+    settle();
+    ASSERT_TRUE(state->order());
+
+    host.payment = RestaurantPayment{.input = {.cash = Decimal(10000)}};
+    run(state->pay());
+    settle();
+    EXPECT_TRUE(host.toasts.isEmpty()) << host.toasts.join(" | ").toStdString();
+    EXPECT_EQ(host.paymentDialogs, 0);
+    ASSERT_TRUE(state->table());
+    EXPECT_EQ(state->table()->tableId, QStringLiteral("T1"));
+}
+
 }  // namespace
 }  // namespace vyk::test

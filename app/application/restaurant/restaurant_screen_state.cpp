@@ -29,6 +29,12 @@ bool isOpen(const SaleDocument& order) {
     return order.dispStatus == QStringLiteral("OPEN");
 }
 
+/// An order opened on this screen whose first save has not happened: the
+/// store has nothing of it, which says nothing about another terminal.
+bool isTableOrderNeverStored(const SaleDocument& order) {
+    return order.version == 0;
+}
+
 bool routes(const ProductPrinter& row, const SaleLine& line) {
     return row.dispStatus == QStringLiteral("1") && row.productId == line.productId;
 }
@@ -231,6 +237,8 @@ QCoro::Task<bool> RestaurantScreenState::refreshOrderFromStore() {
     }
     if (!*alive || !same(serial)) co_return false;
     if (!stored) {
+        // Opened here and not stored yet: there is nothing to reload.
+        if (isTableOrderNeverStored(*_order)) co_return true;
         adoptCurrent(serial, std::nullopt);
         _host.toast(texts::paidElsewhere());
         co_return false;
@@ -289,7 +297,8 @@ void RestaurantScreenState::occupiedTablesChanged(const std::set<QString>& occup
 }
 
 QCoro::Task<void> RestaurantScreenState::reloadIfLeftElsewhere(std::uint64_t serial) {
-    if (!_order || !isOpen(*_order)) co_return;
+    // A table opened here and not stored yet is in no occupied set.
+    if (!_order || !isOpen(*_order) || isTableOrderNeverStored(*_order)) co_return;
     const auto alive = _alive;
     co_await _chain->idle();
     if (!*alive || !same(serial)) co_return;
