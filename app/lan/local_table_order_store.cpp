@@ -49,6 +49,10 @@ QCoro::Task<std::optional<SaleDocument>> LocalTableOrderStore::findOpenByTable(Q
     co_return findOpenByTableNow(tableId);
 }
 
+void LocalTableOrderStore::requireEngine() const {
+    if (!_engine) throw TableOrderUploadUnavailable();
+}
+
 void LocalTableOrderStore::checkOwnDocument(const SaleDocument& order) const {
     if (order.accountId != _accountId || order.locationId != _locationId) throw ForeignTableOrder(order.id);
 }
@@ -117,6 +121,7 @@ void LocalTableOrderStore::rememberWritten(const SaleDocument& order, QString pa
 }
 
 SaleDocument LocalTableOrderStore::saveOpenWith(SaleDocument order, std::int64_t posToken) {
+    requireEngine();
     _database->transaction([&] {
         const std::optional<StoredOrder> stored = checkWritable(order, true);
         if (!order.code) {
@@ -131,12 +136,14 @@ SaleDocument LocalTableOrderStore::saveOpenWith(SaleDocument order, std::int64_t
 }
 
 QCoro::Task<SaleDocument> LocalTableOrderStore::saveOpen(SaleDocument order) {
+    requireEngine();
     std::int64_t posToken = order.posToken;
     if (!order.code) posToken = co_await _posToken();
     co_return saveOpenWith(std::move(order), posToken);
 }
 
 SaleDocument LocalTableOrderStore::finalizePaidWith(SaleDocument order, std::int64_t posToken) {
+    requireEngine();
     _database->transaction([&] {
         checkWritable(order, false);
         if (db::WalkInCustomerLookup(*_database).isWalkInLoanDoc(order)) {
@@ -158,6 +165,7 @@ SaleDocument LocalTableOrderStore::finalizePaidWith(SaleDocument order, std::int
 }
 
 QCoro::Task<SaleDocument> LocalTableOrderStore::finalizePaid(SaleDocument order) {
+    requireEngine();
     const std::int64_t posToken = co_await _posToken();
     co_return finalizePaidWith(std::move(order), posToken);
 }
@@ -173,6 +181,7 @@ void LocalTableOrderStore::removeNow(const QString& orderId, std::optional<std::
         // A paid order stays: it is the invoice's local record.
         if (row->dispStatus != kOpenStatus) throw OrderConflict(OrderConflictKind::finalized, std::move(stored));
         if (version && stored.version != *version) throw OrderConflict(OrderConflictKind::stale, std::move(stored));
+        requireEngine();
         _engine->enqueueOrderCancel(stored, [&] {
             _database->deleteWhere(orders, orders.column(u"order_id").equals(orderId));
             _written.remove(orderId);

@@ -73,6 +73,8 @@ private:
 
     std::optional<StoredOrder> checkWritable(const SaleDocument& order, bool isSave);
     void checkOwnDocument(const SaleDocument& order) const;
+    /// Throws TableOrderUploadUnavailable without an upload engine.
+    void requireEngine() const;
     /// Writes the row; gives the JSON text stored.
     QString upsert(SaleDocument& order);
     void rememberWritten(const SaleDocument& order, QString payload);

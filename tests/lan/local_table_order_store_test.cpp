@@ -227,3 +227,60 @@ TEST_F(LocalTableOrderStoreTest, SequencesFollowTheTableAndSkipBadRows) {
 
 }  // namespace
 }  // namespace vyk::test
+
+namespace vyk::test {
+namespace {
+
+bool refusedForNoEngine(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const TableOrderUploadUnavailable&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+TEST_F(LocalTableOrderStoreTest, WithoutAnUploadEngineEveryWriteIsRefused) {
+    const SaleDocument open = run(makeStore()->saveOpen(tableOrder(QStringLiteral("O1"), QStringLiteral("T1"))));
+    const auto queuedBefore = rows().size();
+    const int tokensBefore = tokenReads;
+    auto engineless = std::make_shared<LocalTableOrderStore>(
+        database, nullptr,
+        [this]() -> QCoro::Task<std::int64_t> {
+            ++tokenReads;
+            co_return 7;
+        },
+        QStringLiteral("X"), QStringLiteral("L"), [this] { return clock; });
+
+    SaleDocument paid = open;
+    paid.payAmount = paid.amount;
+    struct Case {
+        const char* name;
+        std::function<std::exception_ptr()> write;
+    };
+    const std::vector<Case> cases = {
+        {"save a new order",
+         [&] { return awaitTask(engineless->saveOpen(tableOrder(QStringLiteral("O2"), QStringLiteral("T2")))).error; }},
+        {"save a stored order", [&] { return awaitTask(engineless->saveOpen(open)).error; }},
+        {"pay a stored order", [&] { return awaitTask(engineless->finalizePaid(paid)).error; }},
+        {"remove a stored order", [&] { return awaitTask(finished(engineless->remove(open.id))).error; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(refusedForNoEngine(c.write()));
+    }
+    EXPECT_EQ(rows().size(), queuedBefore);
+    EXPECT_EQ(tokenReads, tokensBefore) << "refused before a code is drawn";
+    EXPECT_FALSE(stored(QStringLiteral("O2")));
+    const auto kept = stored(QStringLiteral("O1"));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->dispStatus, QStringLiteral("OPEN"));
+    EXPECT_EQ(run(engineless->findOpenByTable(QStringLiteral("T1")))->version, open.version) << "reads still work";
+
+    // Nothing stored under the id: there is nothing to remove or queue.
+    EXPECT_FALSE(awaitTask(finished(engineless->remove(QStringLiteral("none")))).error);
+}
+
+}  // namespace
+}  // namespace vyk::test

@@ -27,6 +27,14 @@ private:
     std::exception_ptr _cause;
 };
 
+/// A store made without an upload engine cannot queue what it writes, so it
+/// refuses every write rather than store a row the back end never gets.
+class TableOrderUploadUnavailable : public std::runtime_error {
+public:
+    TableOrderUploadUnavailable()
+        : std::runtime_error("table order not written: this terminal has no upload engine to queue it") {}
+};
+
 /// A table order of another account or store: a store serves only its own,
 /// and never overwrites a row stored under another.
 class ForeignTableOrder : public std::runtime_error {
