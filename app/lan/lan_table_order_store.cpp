@@ -1,5 +1,6 @@
 #include "lan/lan_table_order_store.h"
 
+#include <cstdint>
 #include <map>
 
 #include <QCoro/QCoroTimer>
@@ -62,11 +63,15 @@ void adoptSaveReply(SaleDocument& order, const Json& reply) {
 }  // namespace
 
 /// One polling loop shared by every listener of the store's sequences.
+/// When the last listener leaves, the loop and its last result are dropped:
+/// a later listener starts a loop of its own from a fresh poll.
 struct LanTableOrderStore::Poll {
     std::map<int, Observable<LanOpenOrders>::Listener> listeners;
     LanOpenOrders last;
     int nextId = 0;
     bool running = false;
+    /// Which loop is the current one; an older loop ends unheard.
+    std::uint64_t loop = 0;
 
     void publish(const LanOpenOrders& orders) {
         last = orders;
@@ -79,7 +84,7 @@ struct LanTableOrderStore::Poll {
 namespace {
 
 QCoro::Task<void> pollLoop(std::weak_ptr<LanTableOrderStore::Poll> weakPoll, std::shared_ptr<HttpClient> http,
-                           std::chrono::milliseconds interval);
+                           std::chrono::milliseconds interval, std::uint64_t loop);
 
 }  // namespace
 
@@ -188,7 +193,7 @@ QCoro::Task<void> LanTableOrderStore::remove(QString orderId, std::optional<std:
 namespace {
 
 QCoro::Task<void> pollLoop(std::weak_ptr<LanTableOrderStore::Poll> weakPoll, std::shared_ptr<HttpClient> http,
-                           std::chrono::milliseconds interval) {
+                           std::chrono::milliseconds interval, std::uint64_t loop) {
     while (true) {
         LanOpenOrders orders;
         try {
@@ -198,13 +203,14 @@ QCoro::Task<void> pollLoop(std::weak_ptr<LanTableOrderStore::Poll> weakPoll, std
             orders = std::make_shared<std::vector<LanOpenOrder>>();
         }
         auto poll = weakPoll.lock();
-        if (!poll || poll->listeners.empty()) {
-            if (poll) poll->running = false;
-            co_return;
-        }
+        // Everyone left since this poll began: its result may predate a
+        // listener that came back meanwhile, which has a loop of its own.
+        if (!poll || poll->loop != loop) co_return;
         poll->publish(orders);
         poll.reset();
         co_await QCoro::sleepFor(interval);
+        poll = weakPoll.lock();
+        if (!poll || poll->loop != loop) co_return;
     }
 }
 
@@ -222,10 +228,14 @@ Observable<LanOpenOrders> LanTableOrderStore::openOrders() const {
         if (poll->last) listener(poll->last);
         if (!poll->running) {
             poll->running = true;
-            pollLoop(weakPoll, http, interval);
+            pollLoop(weakPoll, http, interval, poll->loop);
         }
         return Subscription([weakPoll, id] {
-            if (auto live = weakPoll.lock()) live->listeners.erase(id);
+            auto live = weakPoll.lock();
+            if (!live || live->listeners.erase(id) == 0 || !live->listeners.empty()) return;
+            live->last.reset();
+            live->running = false;
+            ++live->loop;
         });
     });
 }

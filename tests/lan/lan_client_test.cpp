@@ -147,6 +147,31 @@ TEST_F(LanClientTest, PollingFollowsTheServerAndEmptiesWhileItIsGone) {
     EXPECT_FALSE(run(pingLanServer(QStringLiteral("127.0.0.1"), server->port() ? server->port() : 1)));
 }
 
+TEST_F(LanClientTest, AListenerAfterEveryoneLeftStartsFromAFreshPoll) {
+    // One poll per listening in this test's time: a stale start would stay.
+    auto a = std::make_shared<LanTableOrderStore>(
+        clientDatabase, LanTableOrderStore::Options{.host = QStringLiteral("127.0.0.1"),
+                                                    .port = server->port(),
+                                                    .pollInterval = std::chrono::minutes(1)});
+    run(serverStore->saveOpen(tableOrder(QStringLiteral("O1"), QStringLiteral("T1"))));
+    const auto firstHeard = [&](std::vector<std::set<QString>>& heard) {
+        QElapsedTimer limit;
+        limit.start();
+        while (heard.empty() && limit.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return heard.empty() ? std::nullopt : std::optional(heard.front());
+    };
+    std::vector<std::set<QString>> before;
+    auto first = a->occupiedTables().subscribe([&](const auto& v) { before.push_back(v); });
+    EXPECT_EQ(firstHeard(before), std::set<QString>{QStringLiteral("T1")});
+    first.cancel();
+
+    serverStore->removeNow(QStringLiteral("O1"), std::nullopt);
+    run(serverStore->saveOpen(tableOrder(QStringLiteral("O2"), QStringLiteral("T2"))));
+    std::vector<std::set<QString>> after;
+    auto second = a->occupiedTables().subscribe([&](const auto& v) { after.push_back(v); });
+    EXPECT_EQ(firstHeard(after), std::set<QString>{QStringLiteral("T2")});
+}
+
 TEST_F(LanClientTest, PingComparesAccountAndStore) {
     const quint16 port = server->port();
     EXPECT_FALSE(run(pingLanServer(QStringLiteral("  "), port)));
