@@ -99,6 +99,17 @@ struct LanServerCallbacks {
         return result;
     }
 
+    /// 413 with "Connection: close"; where the daemon cannot reply in the
+    /// middle of a body, the connection is closed without one.
+    static MHD_Result refuseTooLarge(MHD_Connection* connection) {
+        MHD_Response* response = MHD_create_response_from_buffer(0, nullptr, MHD_RESPMEM_PERSISTENT);
+        if (!response) return MHD_NO;
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+        const MHD_Result result = MHD_queue_response(connection, MHD_HTTP_CONTENT_TOO_LARGE, response);
+        MHD_destroy_response(response);
+        return result;
+    }
+
     static MHD_Result onQueryValue(void* cls, enum MHD_ValueKind, const char* key, const char* value) {
         auto* state = static_cast<LanServer::Connection*>(cls);
         state->request.query.append({QString::fromUtf8(key), value ? QString::fromUtf8(value) : QString()});
@@ -120,26 +131,33 @@ struct LanServerCallbacks {
             if (const char* length =
                     MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH)) {
                 state->expectedLength = QByteArray(length).toLongLong();
-                if (state->expectedLength > LanRouter::kBodyLimit) state->tooLarge = true;
-                if (state->expectedLength > 0 && !state->tooLarge) acknowledgeNow(connection);
+                // Answered before the body is read: the daemon then reads
+                // none of it and closes the connection after the reply.
+                if (state->expectedLength > LanRouter::kBodyLimit) {
+                    state->tooLarge = true;
+                    return refuseTooLarge(connection);
+                }
+                if (state->expectedLength > 0) acknowledgeNow(connection);
             }
+            return MHD_YES;
+        }
+        if (state->tooLarge) {
+            *uploadSize = 0;  // refused already: nothing more is kept
             return MHD_YES;
         }
         if (*uploadSize != 0) {
-            // The body arrives in pieces; past the cap the rest is dropped unread.
-            if (!state->tooLarge) {
-                if (state->request.body.size() + static_cast<qsizetype>(*uploadSize) > LanRouter::kBodyLimit) {
-                    state->tooLarge = true;
-                    state->request.body.clear();
-                } else {
-                    state->request.body.append(uploadData, static_cast<qsizetype>(*uploadSize));
-                    if (awaitsMoreBody(*state)) acknowledgeNow(connection);
-                }
+            // A body without a length (chunked) that passes the cap: no
+            // more of it is read; the connection is answered or closed now.
+            if (state->request.body.size() + static_cast<qsizetype>(*uploadSize) > LanRouter::kBodyLimit) {
+                state->tooLarge = true;
+                state->request.body.clear();
+                return refuseTooLarge(connection);
             }
+            state->request.body.append(uploadData, static_cast<qsizetype>(*uploadSize));
+            if (awaitsMoreBody(*state)) acknowledgeNow(connection);
             *uploadSize = 0;
             return MHD_YES;
         }
-        if (state->tooLarge) return queue(connection, {413, {}, {}});
         if (state->reply) return queue(connection, *state->reply);
         if (!state->dispatched) {
             state->dispatched = true;

@@ -40,8 +40,10 @@ struct LanBeaconRoute {
 /// beacon by which clients find it.
 ///
 /// A peer outside the policy is refused as it connects, before anything is
-/// read; bodies are capped at 2 MiB (413), header memory at 16 KiB, and
-/// connections per address and idle time are limited.
+/// read; bodies are capped at 2 MiB (a longer declared length is answered 413
+/// before any of it is read, a chunked body passing the cap is cut off),
+/// header memory at 16 KiB, and connections per address and idle time are
+/// limited.
 class LanServer : public QObject {
     Q_OBJECT
 public:

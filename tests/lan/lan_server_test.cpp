@@ -18,6 +18,7 @@ const QHostAddress kServerHost(QStringLiteral("127.0.0.1"));
 struct RawReply {
     int status = 0;
     QByteArray body;
+    bool closed = false;  ///< the server closed the connection within the limit
 };
 
 /// One HTTP/1.0 exchange over a real socket, optionally from a given local
@@ -41,6 +42,7 @@ RawReply exchange(quint16 port, const QByteArray& request, const QHostAddress& f
     }
     received += socket.readAll();
     RawReply reply;
+    reply.closed = socket.state() == QAbstractSocket::UnconnectedState;
     const qsizetype split = received.indexOf("\r\n\r\n");
     if (!received.startsWith("HTTP/1.") || split < 0) return reply;
     reply.status = received.mid(9, 3).toInt();
@@ -194,6 +196,38 @@ TEST_F(LanServerTest, OverTheWireWithLimitsAndStrangers) {
     server->stop();
     server->stop();
     EXPECT_EQ(exchange(port, "GET /qj/ping HTTP/1.0\r\n\r\n").status, 0);
+}
+
+TEST_F(LanServerTest, AnOversizedBodyIsRefusedWithoutWaitingForTheRest) {
+    auto server = makeServer();
+    const quint16 port = server->port();
+    ASSERT_NE(port, 0);
+    // Each request stops short of its end: only a server that stops reading
+    // as soon as the cap is passed is done with it within the limit.
+    QByteArray chunked = "POST /qj/orders/save HTTP/1.1\r\nHost: pos\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const QByteArray chunk(64 * 1024, ' ');
+    for (qsizetype sent = 0; sent <= LanRouter::kBodyLimit; sent += chunk.size())
+        chunked += QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    struct Case {
+        const char* name;
+        QByteArray request;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"length above the cap",
+         "POST /qj/orders/save HTTP/1.1\r\nHost: pos\r\nContent-Type: application/json\r\nContent-Length: " +
+             QByteArray::number(LanRouter::kBodyLimit + 1) + "\r\n\r\n" + QByteArray(1024, ' '),
+         413},
+        // The daemon cannot reply in the middle of a body: it closes at once.
+        {"chunked past the cap", chunked, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RawReply reply = exchange(port, c.request);
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_TRUE(reply.closed);
+    }
+    EXPECT_EQ(exchange(port, "GET /qj/ping HTTP/1.0\r\n\r\n").status, 200) << "the server goes on";
 }
 
 // Clients that write the headers and the body in separate pieces (the body
