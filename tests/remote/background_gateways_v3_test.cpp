@@ -62,6 +62,25 @@ TEST_F(BackgroundGatewaysV3Test, RuleBundleAndFieldValues) {
     EXPECT_EQ(log.count("sync", "invoice rules off: 403"), 1);
     service.enqueue("GET", "/api/invoice-rules/bundle", FakeReply::json(j(R"({"message":"nope"})"), 403));
     EXPECT_TRUE(awaitTask(rules.fetchBundle(identity())).errorAs<HttpError>());
+
+    // A refusal whose body is not an object: the body's text is the message.
+    const struct {
+        FakeReply reply;
+        bool off;
+    } refusals[] = {
+        {FakeReply::text("invoice_rules_disabled", 403), true},
+        {FakeReply::text("<p>feature_requires_mongo</p>", 403, "text/html"), true},
+        {FakeReply::json(j(R"("invoice_rules_disabled")"), 403), true},
+        {FakeReply::text("Forbidden", 403), false},
+        {FakeReply::text("invoice_rules_disabled", 500), false},
+    };
+    for (const auto& refusal : refusals) {
+        service.enqueue("GET", "/api/invoice-rules/bundle", refusal.reply);
+        const auto answer = awaitTask(rules.fetchBundle(identity()));
+        EXPECT_EQ(answer.value && answer.value->isOff(), refusal.off) << refusal.reply.body.constData();
+        EXPECT_EQ(bool(answer.errorAs<HttpError>()), !refusal.off) << refusal.reply.body.constData();
+    }
+    EXPECT_EQ(log.count("sync", "invoice rules off: 403"), 4);
     service.enqueue("GET", "/api/invoice-rules/bundle", FakeReply::json(j(R"({"success":false})")));
     EXPECT_STREQ(awaitTask(rules.fetchBundle(identity())).errorAs<std::runtime_error>()->what(),
                  "invoice-rules/bundle: unexpected response");
