@@ -2,6 +2,7 @@
 #include "data/remote/v3/invoice_rules_gateway_v3.h"
 #include "data/remote/v3/product_image_gateway_v3.h"
 #include "domain/errors/customer_upload_batch_exception.h"
+#include "domain/errors/product_picture_too_large.h"
 #include "v3_gateway_fixture.h"
 
 namespace vyk {
@@ -38,7 +39,7 @@ TEST_F(BackgroundGatewaysV3Test, PictureVersionsAndDownloads) {
     EXPECT_FALSE(*awaitTask(images.downloadProductImage(service.url("/media/p3.jpg"))).value);
     service.enqueue("GET", "/media/big.jpg",
                     FakeReply::text(QByteArray(ProductImageGatewayV3::kMaxPictureBytes + 1, 'x'), 200, "image/jpeg"));
-    EXPECT_FALSE(*awaitTask(images.downloadProductImage(service.url("/media/big.jpg"))).value);
+    EXPECT_TRUE(awaitTask(images.downloadProductImage(service.url("/media/big.jpg"))).errorAs<ProductPictureTooLarge>());
     EXPECT_EQ(log.count("image", "product picture over 16 MiB dropped"), 1);
 
     // Another origin gets no bearer token; other schemes are not fetched at all.
