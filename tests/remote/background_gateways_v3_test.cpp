@@ -2,6 +2,7 @@
 #include "data/remote/v3/invoice_rules_gateway_v3.h"
 #include "data/remote/v3/product_image_gateway_v3.h"
 #include "domain/errors/customer_upload_batch_exception.h"
+#include "domain/errors/product_picture_too_large.h"
 #include "v3_gateway_fixture.h"
 
 namespace vyk {
@@ -38,7 +39,7 @@ TEST_F(BackgroundGatewaysV3Test, PictureVersionsAndDownloads) {
     EXPECT_FALSE(*awaitTask(images.downloadProductImage(service.url("/media/p3.jpg"))).value);
     service.enqueue("GET", "/media/big.jpg",
                     FakeReply::text(QByteArray(ProductImageGatewayV3::kMaxPictureBytes + 1, 'x'), 200, "image/jpeg"));
-    EXPECT_FALSE(*awaitTask(images.downloadProductImage(service.url("/media/big.jpg"))).value);
+    EXPECT_TRUE(awaitTask(images.downloadProductImage(service.url("/media/big.jpg"))).errorAs<ProductPictureTooLarge>());
     EXPECT_EQ(log.count("image", "product picture over 16 MiB dropped"), 1);
 
     // Another origin gets no bearer token; other schemes are not fetched at all.
@@ -62,6 +63,25 @@ TEST_F(BackgroundGatewaysV3Test, RuleBundleAndFieldValues) {
     EXPECT_EQ(log.count("sync", "invoice rules off: 403"), 1);
     service.enqueue("GET", "/api/invoice-rules/bundle", FakeReply::json(j(R"({"message":"nope"})"), 403));
     EXPECT_TRUE(awaitTask(rules.fetchBundle(identity())).errorAs<HttpError>());
+
+    // A refusal whose body is not an object: the body's text is the message.
+    const struct {
+        FakeReply reply;
+        bool off;
+    } refusals[] = {
+        {FakeReply::text("invoice_rules_disabled", 403), true},
+        {FakeReply::text("<p>feature_requires_mongo</p>", 403, "text/html"), true},
+        {FakeReply::json(j(R"("invoice_rules_disabled")"), 403), true},
+        {FakeReply::text("Forbidden", 403), false},
+        {FakeReply::text("invoice_rules_disabled", 500), false},
+    };
+    for (const auto& refusal : refusals) {
+        service.enqueue("GET", "/api/invoice-rules/bundle", refusal.reply);
+        const auto answer = awaitTask(rules.fetchBundle(identity()));
+        EXPECT_EQ(answer.value && answer.value->isOff(), refusal.off) << refusal.reply.body.constData();
+        EXPECT_EQ(bool(answer.errorAs<HttpError>()), !refusal.off) << refusal.reply.body.constData();
+    }
+    EXPECT_EQ(log.count("sync", "invoice rules off: 403"), 4);
     service.enqueue("GET", "/api/invoice-rules/bundle", FakeReply::json(j(R"({"success":false})")));
     EXPECT_STREQ(awaitTask(rules.fetchBundle(identity())).errorAs<std::runtime_error>()->what(),
                  "invoice-rules/bundle: unexpected response");

@@ -211,6 +211,23 @@ TEST_F(GatewayProvidersTest, PingAndManifestAddress) {
     EXPECT_FALSE(*url(FakeReply::json(Json{{"success", true}, {"data", {{"url", " "}}}})).value);
     EXPECT_FALSE(*url(FakeReply::json(Json::object(), 404)).value);
     EXPECT_TRUE(url(FakeReply::json(Json::object(), 500)).errorAs<HttpError>());
+
+    // Only https, or http to this computer, without user info, is followed.
+    const struct {
+        const char* address;
+        bool followed;
+    } addresses[] = {
+        {"http://127.0.0.1:8080/m.json", true},  {"http://localhost/m.json", true},
+        {"http://[::1]/m.json", true},           {"http://u.example/m.json", false},
+        {"https://me:pw@u.example/m.json", false}, {"https://me@u.example/m.json", false},
+        {"ftp://u.example/m.json", false},       {"file:///tmp/m.json", false},
+        {"/update/m.json", false},
+    };
+    for (const auto& item : addresses) {
+        const auto given = url(FakeReply::json(Json{{"success", true}, {"data", {{"url", item.address}}}})).value;
+        ASSERT_TRUE(given) << item.address;
+        EXPECT_EQ(given->has_value(), item.followed) << item.address;
+    }
 }
 
 }  // namespace

@@ -207,6 +207,18 @@ bool FakeWebService::waitForRequests(int n, int timeoutMs) {
     return _requests.size() >= n;
 }
 
+bool FakeWebService::waitForConnectionsClosed(int timeoutMs) {
+    const auto anyOpen = [this] {
+        for (const auto& connection : _connections)
+            if (connection->socket && connection->socket->state() != QAbstractSocket::UnconnectedState) return true;
+        return false;
+    };
+    QDeadlineTimer deadline(timeoutMs);
+    while (anyOpen() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return !anyOpen();
+}
+
 void FakeWebService::closeConnections() {
     for (const auto& connection : _connections)
         if (connection->socket) connection->socket->abort();

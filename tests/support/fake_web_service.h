@@ -116,6 +116,9 @@ public:
     bool waitForRequests(int n, int timeoutMs = 5000);
     /// Closes every open connection (stalled ones included).
     void closeConnections();
+    /// Runs the event loop until every client has closed its connection or
+    /// `timeoutMs` passed; true when none is left open.
+    bool waitForConnectionsClosed(int timeoutMs = 5000);
 
 private:
     struct Connection;

@@ -181,6 +181,7 @@ QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request) {
     wire.maxRedirects = _options.maxRedirects;
     wire.bodyStaysAtOrigin = request.isMarked(http_extra::credentialBody);
     wire.onData = request.onData;
+    wire.abortSwitch = request.abortSwitch;
     wire.trustedCertificates = _options.trustedCertificates;
 
     auto exchange = std::make_unique<HttpExchange>(*_network, std::move(wire));

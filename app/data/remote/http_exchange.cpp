@@ -5,6 +5,8 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 
+#include "data/remote/http_abort_switch.h"
+
 namespace vyk {
 
 namespace {
@@ -103,6 +105,14 @@ HttpExchange::~HttpExchange() {
 }
 
 void HttpExchange::start() {
+    if (_wire.abortSwitch) {
+        if (_wire.abortSwitch->isAborted()) {
+            finishWith(std::nullopt, Failure{HttpErrorKind::cancel, QStringLiteral("The request was cancelled")});
+            return;
+        }
+        connect(_wire.abortSwitch.get(), &HttpAbortSwitch::aborted, this,
+                [this] { abortWith(HttpErrorKind::cancel, QStringLiteral("The request was cancelled")); });
+    }
     startHop();
 }
 

@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "data/remote/http_error.h"
@@ -17,6 +18,8 @@ class QNetworkAccessManager;
 class QNetworkReply;
 
 namespace vyk {
+
+class HttpAbortSwitch;
 
 /// One request on the wire, with our own connect and receive time-outs and
 /// redirects followed by hand (credentials never follow a redirect to another
@@ -41,6 +44,7 @@ public:
         /// The body holds credentials: never carried to another origin.
         bool bodyStaysAtOrigin = false;
         std::function<bool(QByteArrayView)> onData;
+        std::shared_ptr<HttpAbortSwitch> abortSwitch;
         QList<QSslCertificate> trustedCertificates;
     };
 

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -15,6 +16,8 @@
 #include "data/remote/http_headers.h"
 
 namespace vyk {
+
+class HttpAbortSwitch;
 
 /// How a reply body reaches the caller.
 enum class HttpReplyType {
@@ -54,6 +57,8 @@ struct HttpRequest {
     /// Streamed download: body chunks of a 2xx reply go here instead of into
     /// the reply; returning false cancels the request.
     std::function<bool(QByteArrayView chunk)> onData;
+    /// When set, aborting it ends the request at once (a cancelled download).
+    std::shared_ptr<HttpAbortSwitch> abortSwitch;
 
     /// The base address of the client that sends it (set by the client).
     QString baseUrl;

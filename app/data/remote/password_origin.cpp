@@ -20,6 +20,10 @@ bool isCredentialSafeBase(const QString& baseUrl) {
     return !address.isNull() && address.isLoopback();
 }
 
+bool isSafeServerGivenAddress(const QString& address) {
+    return isCredentialSafeBase(address) && QUrl(address).userInfo().isEmpty();
+}
+
 InsecurePasswordOrigin::InsecurePasswordOrigin(const QString& baseUrl, const QString& message)
     : std::runtime_error("password refused for an address that is not https: " + baseUrl.toStdString()),
       _baseUrl(baseUrl),

@@ -9,6 +9,11 @@ namespace vyk {
 /// 127.0.0.0/8, ::1): the only bases a password or token may be sent to.
 bool isCredentialSafeBase(const QString& baseUrl);
 
+/// An isCredentialSafeBase address that carries no user name or password:
+/// the only kind of address the server may hand the terminal to open or
+/// fetch (the back-office sign-in page, the update manifest).
+bool isSafeServerGivenAddress(const QString& address);
+
 /// A sign-in or a password-carrying request refused before anything was sent,
 /// because its address is neither https nor this computer. `message()` is the
 /// user's text in the language current when it was raised.

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "data/files/private_folder.h"
+#include "data/remote/http_abort_switch.h"
 #include "data/remote/http_client.h"
 #include "data/update/update_cancel_token.h"
 #include "domain/log.h"
@@ -36,6 +37,21 @@ public:
 signals:
     void finished();
 };
+
+/// Writes the whole chunk: a short write is continued, so that a failure
+/// carries the system's reason (a full disk) in `failure`.
+bool writeWholeInstallerChunk(QFile& file, QByteArrayView chunk, QString& failure) {
+    qint64 done = 0;
+    while (done < chunk.size()) {
+        const qint64 written = file.write(chunk.data() + done, chunk.size() - done);
+        if (written <= 0) {
+            failure = file.errorString();
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
 
 QCoro::Task<> runTransfer(std::shared_ptr<HttpClient> client, HttpRequest request, std::shared_ptr<DownloadRace> race) {
     try {
@@ -68,11 +84,15 @@ QCoro::Task<QString> InstallerDownloader::download(AppRelease release, QString f
     QFile::remove(partPath);
 
     auto file = std::make_shared<QFile>(partPath);
-    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!file->open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
         throw std::runtime_error("cannot create " + partPath.toStdString() + ": " + file->errorString().toStdString());
     file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     auto received = std::make_shared<qint64>(0);
+    // Why the partial file could not be written (a full disk); such a failure
+    // ends the download as failed, never as cancelled by the user.
+    auto writeFailure = std::make_shared<QString>();
+    auto abortSwitch = std::make_shared<HttpAbortSwitch>();
     HttpRequest request;
     request.method = "GET";
     request.path = address.toString(QUrl::FullyEncoded);
@@ -81,9 +101,10 @@ QCoro::Task<QString> InstallerDownloader::download(AppRelease release, QString f
     // No limit on the whole transfer, but a silent server fails it.
     request.receiveTimeout = _inactivityLimit;
     request.extra.insert(http_extra::logQuiet, true);
-    request.onData = [file, token, received, progress](QByteArrayView chunk) {
+    request.abortSwitch = abortSwitch;
+    request.onData = [file, token, received, progress, writeFailure](QByteArrayView chunk) {
         if ((token && token->isCancelled()) || !file->isOpen()) return false;
-        if (file->write(chunk.data(), chunk.size()) != chunk.size()) return false;
+        if (!writeWholeInstallerChunk(*file, chunk, *writeFailure)) return false;
         *received += chunk.size();
         if (progress) progress(*received, -1);
         return true;
@@ -92,17 +113,25 @@ QCoro::Task<QString> InstallerDownloader::download(AppRelease release, QString f
     auto race = std::make_shared<DownloadRace>();
     QMetaObject::Connection cancelWatch;
     if (token)
-        cancelWatch =
-            QObject::connect(token.get(), &UpdateCancelToken::cancelled, race.get(), [race] { race->settle(); });
+        cancelWatch = QObject::connect(token.get(), &UpdateCancelToken::cancelled, race.get(), [race, abortSwitch] {
+            // Close the connection now rather than at the server's next chunk.
+            abortSwitch->abort();
+            race->settle();
+        });
     auto transfer = runTransfer(_client, std::move(request), race);
     Q_UNUSED(transfer);
     if (!race->settled && !(token && token->isCancelled())) co_await qCoro(race.get(), &DownloadRace::finished);
     QObject::disconnect(cancelWatch);
+    if (file->isOpen() && !file->flush() && writeFailure->isEmpty()) *writeFailure = file->errorString();
     file->close();
 
     if (token && token->isCancelled()) {
         co_await _deleteQuietly(partPath);
         throw HttpError(HttpErrorKind::cancel, QStringLiteral("The download was cancelled"), HttpRequest{});
+    }
+    if (!writeFailure->isEmpty()) {
+        co_await _deleteQuietly(partPath);
+        throw std::runtime_error("cannot write the installer: " + writeFailure->toStdString());
     }
     if (race->failure) {
         co_await _deleteQuietly(partPath);

@@ -1,6 +1,7 @@
 #include "data/remote/v3/app_update_gateway_v3.h"
 
 #include "data/remote/http_client.h"
+#include "data/remote/password_origin.h"
 #include "data/remote/v3/v3_reply.h"
 #include "data/remote/v3/v3_wire.h"
 #include "domain/json.h"
@@ -26,7 +27,11 @@ QCoro::Task<std::optional<QString>> AppUpdateGatewayV3::manifestUrl() {
     }
     const Json& body = response->data();
     if (body.is_null() || !succeeded(body)) co_return std::nullopt;
-    co_return optStr(json::member(dataMap(body), "url"));
+    const std::optional<QString> url = optStr(json::member(dataMap(body), "url"));
+    // The terminal fetches the manifest and trusts the installer address it
+    // names: only https (or this computer) without user info is followed.
+    if (!url || !isSafeServerGivenAddress(*url)) co_return std::nullopt;
+    co_return url;
 }
 
 QCoro::Task<std::optional<QString>> AppUpdateGatewayNone::manifestUrl() {

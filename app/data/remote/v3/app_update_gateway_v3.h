@@ -13,7 +13,8 @@ class AppUpdateGatewayV3 : public AppUpdateGateway {
 public:
     explicit AppUpdateGatewayV3(std::shared_ptr<HttpClient> client);
     /// GET "pos/update-manifest-url": the trimmed "url" of an accepted reply;
-    /// none for a 404, a refusal or an empty address. Other failures propagate.
+    /// none for a 404, a refusal, an empty address or one that is neither
+    /// https nor this computer or carries user info. Other failures propagate.
     QCoro::Task<std::optional<QString>> manifestUrl() override;
 
 private:

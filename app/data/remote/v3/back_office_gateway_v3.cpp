@@ -1,9 +1,8 @@
 #include "data/remote/v3/back_office_gateway_v3.h"
 
-#include <QUrl>
-
 #include "data/remote/http_client.h"
 #include "data/remote/http_client_providers.h"
+#include "data/remote/password_origin.h"
 #include "data/remote/v3/v3_reply.h"
 #include "data/remote/v3/v3_wire.h"
 #include "domain/errors/back_office_url_refused.h"
@@ -45,8 +44,7 @@ QCoro::Task<std::optional<QString>> BackOfficeGatewayV3::backOfficeUrl(QString l
     const Json& body = response->data();
     const QString url = str(json::member(dataMap(body), "url")).trimmed();
     if (!url.isEmpty()) {
-        const QUrl address(url);
-        if (!isCredentialSafeBase(url) || !address.userInfo().isEmpty())
+        if (!isSafeServerGivenAddress(url))
             throw BackOfficeUrlRefused(QStringLiteral("back_office_url_insecure"));
         co_return url;
     }

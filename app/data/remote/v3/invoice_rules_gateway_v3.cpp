@@ -34,8 +34,14 @@ QCoro::Task<RuleBundle> InvoiceRulesGatewayV3::fetchBundle(PosIdentity identity)
         failure = error;
     }
     if (failure) {
-        const Json& body = failure->response() ? failure->response()->data() : Json();
-        const QString message = body.is_object() ? str(json::member(body, "message")) : str(body);
+        // A proxy or an older server may refuse with a plain-text body: its
+        // text is the message then.
+        const std::optional<HttpResponse>& reply = failure->response();
+        QString message;
+        if (reply && reply->data().is_object())
+            message = str(json::member(reply->data(), "message"));
+        else if (reply)
+            message = reply->bodyText();
         if (failure->statusCode() == 403 && (message.contains(QLatin1String("feature_requires_mongo")) ||
                                              message.contains(QLatin1String("invoice_rules_disabled")))) {
             log::info(QStringLiteral("sync"), QStringLiteral("invoice rules off: 403"));

@@ -5,6 +5,7 @@
 #include "data/remote/http_client.h"
 #include "data/remote/v3/v3_reply.h"
 #include "data/remote/v3/v3_wire.h"
+#include "domain/errors/product_picture_too_large.h"
 #include "domain/json.h"
 #include "domain/log.h"
 
@@ -80,7 +81,8 @@ QCoro::Task<std::optional<QByteArray>> ProductImageGatewayV3::downloadProductIma
     }
     if (*tooLarge) {
         log::warn(QStringLiteral("image"), QStringLiteral("product picture over 16 MiB dropped"));
-        co_return std::nullopt;
+        // Not "no picture": the caller keeps the picture it already has.
+        throw ProductPictureTooLarge();
     }
     if (failure) {
         if (failure->statusCode() == 404) co_return std::nullopt;
