@@ -2,14 +2,22 @@
 
 #include <QTemporaryDir>
 
+#include <QCoreApplication>
+#include <functional>
+
+#include "application/catalog_extras/system_params_loader.h"
 #include "application/container/provider_container.h"
 #include "application/providers/cart_providers.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"
+#include "application/providers/sale_providers.h"
 #include "application/providers/session_providers.h"
 #include "data/local/pos_database.h"
 #include "domain/catalog/customer.h"
+#include "domain/gateway/catalog_extras_gateway.h"
 #include "domain/gateway/master_data_gateway.h"
+#include "domain/repository/customer_repository.h"
+#include "domain/repository/product_repository.h"
 #include "support/fake_event_loop.h"
 
 namespace vyk {
@@ -46,7 +54,10 @@ public:
     QCoro::Task<ProductPage> getProductsByUpdateDate(PosIdentity, std::optional<DateTime>, std::int64_t) override {
         throw std::logic_error("not asked");
     }
-    QCoro::Task<std::vector<Product>> getProductsByIds(PosIdentity, QStringList) override { co_return {}; }
+    QCoro::Task<std::vector<Product>> getProductsByIds(PosIdentity, QStringList ids) override {
+        askedIds += ids;
+        co_return byIds;
+    }
     QCoro::Task<std::optional<QString>> findProductIdByUnitBarcode(PosIdentity, QString) override { co_return {}; }
     QCoro::Task<std::vector<ProductCategory>> getProductCategories(PosIdentity) override { co_return {}; }
     QCoro::Task<std::vector<ProductPrinter>> getProductPrinters(PosIdentity) override { co_return {}; }
@@ -65,7 +76,36 @@ public:
 
     std::optional<Customer> answer;
     int asked = 0;
+    std::vector<Product> byIds;
+    QStringList askedIds;
 };
+
+/// A store that sells at wholesale and with VAT, and the selling units it
+/// gives for a product.
+class WholesaleCatalogGateway : public CatalogExtrasGateway {
+public:
+    QCoro::Task<std::vector<ProductUnitProduct>> getProductUnits(PosIdentity, QString productId) override {
+        askedUnits.push_back(productId);
+        co_return units;
+    }
+    QCoro::Task<std::optional<Decimal>> getProductBalance(PosIdentity, QString, QString) override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<SystemParams> getSystemParams(PosIdentity) override {
+        co_return SystemParams::fromParamMap(
+            {{QStringLiteral("SP_SELL_WHOLESALE"), QStringLiteral("1")}, {QStringLiteral("SP_SELL_VAT_OPTION"), QStringLiteral("1")}});
+    }
+    QCoro::Task<std::vector<StaffUser>> getUsers(QString) override { co_return {}; }
+
+    std::vector<ProductUnitProduct> units;
+    QStringList askedUnits;
+};
+
+/// Runs the event loop until `done` holds, for at most five seconds.
+bool untilCartShows(const std::function<bool()>& done) {
+    for (int round = 0; round < 500 && !done(); ++round) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
 
 class CartProviders : public ::testing::Test {
 protected:
@@ -77,7 +117,10 @@ protected:
 };
 
 TEST_F(CartProviders, AScopeChangeEmptiesTheCartButKeepsTheObject) {
-    ProviderContainer container({databaseProvider.overrideWithValue(database)});
+    // The product refresh after an add asks this gateway, never a real server.
+    auto gateway = std::make_shared<DefaultCustomerGateway>();
+    ProviderContainer container(
+        {databaseProvider.overrideWithValue(database), masterDataGatewayProvider.overrideWithValue(gateway)});
     auto sub = container.listen(currentSaleProvider, [](CurrentSale&) {});
     container.read(sessionProvider).set(sessionAt(QStringLiteral("A1"), QStringLiteral("L1")));
     CurrentSale& cart = container.read(currentSaleProvider);
@@ -140,6 +183,80 @@ TEST_F(CartProviders, SettlingLocksTheCartsLines) {
     container.read(settlingSaleIdsProvider)->remove(cart.state().id);
     cart.addProduct(cola(), false, Decimal(1));
     EXPECT_EQ(cart.state().details.size(), 1u);
+}
+
+class CartFollowUps : public CartProviders {
+protected:
+    void SetUp() override {
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            databaseProvider.overrideWithValue(database),
+            masterDataGatewayProvider.overrideWithValue(std::shared_ptr<MasterDataGateway>(master)),
+            catalogExtrasGatewayProvider.overrideWithValue(std::shared_ptr<CatalogExtrasGateway>(extras))});
+        container->read(sessionProvider).set(sessionAt(QStringLiteral("A1"), QStringLiteral("L1")));
+        ASSERT_TRUE(test::awaitTask(container->future(systemParamsProvider)).value);
+    }
+    void TearDown() override {
+        container.reset();
+        CartProviders::TearDown();
+    }
+
+    static Product wholesaleCola() {
+        Product product = cola();
+        product.priceBigSale = Decimal(10000);
+        product.taxPercent = Decimal(8);
+        product.locationId = QStringLiteral("L1");
+        return product;
+    }
+
+    std::shared_ptr<DefaultCustomerGateway> master = std::make_shared<DefaultCustomerGateway>();
+    std::shared_ptr<WholesaleCatalogGateway> extras = std::make_shared<WholesaleCatalogGateway>();
+    std::unique_ptr<ProviderContainer> container;
+};
+
+TEST_F(CartFollowUps, AnAddedProductIsRefreshedFromTheServerAndItsNewTaxApplied) {
+    Product fresh = wholesaleCola();
+    fresh.taxPercent = Decimal(10);
+    fresh.productName = QStringLiteral("Cola (new recipe)");
+    master->byIds = {fresh};
+    auto sub = container->listen(currentSaleProvider, [](CurrentSale&) {});
+    CurrentSale& cart = container->read(currentSaleProvider);
+    cart.addProduct(wholesaleCola(), false, Decimal(1));
+    ASSERT_EQ(cart.state().details.size(), 1u);
+    EXPECT_TRUE(untilCartShows([&] { return cart.state().details.front().taxPercent == Decimal(10); }));
+    EXPECT_EQ(master->askedIds, QStringList{QStringLiteral("p1")});
+    // The fresh copy is stored for the sale screens.
+    const auto products = test::awaitTask(container->future(productListProvider)).value;
+    ASSERT_TRUE(products && products->size() == 1u);
+    EXPECT_EQ(products->front().productName, QStringLiteral("Cola (new recipe)"));
+
+    // Added again within 30 s: not asked again (decided before any wait).
+    cart.addProduct(wholesaleCola(), false, Decimal(1));
+    EXPECT_EQ(master->askedIds.size(), 1);
+}
+
+TEST_F(CartFollowUps, AWholesaleCustomerRepricesALineSoldInAnotherUnit) {
+    container->read(productRepositoryProvider)->upsert(wholesaleCola());
+    container->read(customerRepositoryProvider)
+        ->upsert(Customer{.customerId = QStringLiteral("c9"), .customerName = QStringLiteral("Đại lý"), .isWholesale = true});
+    ASSERT_EQ(test::awaitTask(container->future(productListProvider)).value->size(), 1u);
+    ASSERT_EQ(test::awaitTask(container->future(customerListProvider)).value->size(), 1u);
+    const ProductUnitProduct box{.productId = QStringLiteral("p1"),
+                                 .unitId = QStringLiteral("u24"),
+                                 .unitName = QStringLiteral("box"),
+                                 .factor = Decimal(24),
+                                 .price = Decimal(280000),
+                                 .priceBigSale = Decimal(250000)};
+    extras->units = {box};
+
+    auto sub = container->listen(currentSaleProvider, [](CurrentSale&) {});
+    CurrentSale& cart = container->read(currentSaleProvider);
+    cart.addProduct(wholesaleCola(), false, Decimal(1), box);
+    ASSERT_EQ(cart.state().details.size(), 1u);
+    EXPECT_EQ(cart.state().details.front().productPrice, Decimal(280000));
+
+    cart.setCustomer({.customerId = QStringLiteral("c9"), .customerName = QStringLiteral("Đại lý")});
+    EXPECT_TRUE(untilCartShows([&] { return cart.state().details.front().productPrice == Decimal(250000); }));
+    EXPECT_EQ(extras->askedUnits, QStringList{QStringLiteral("p1")});
 }
 
 }  // namespace

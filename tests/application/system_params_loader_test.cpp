@@ -4,6 +4,9 @@
 
 #include "application/catalog_extras_fixture.h"
 #include "core/money_format.h"
+#include "core/store_delete_rules.h"
+#include "domain/repository/settings_repository.h"
+#include "support/demo/demo_request.h"
 
 namespace vyk::test {
 namespace {
@@ -127,6 +130,45 @@ TEST_F(SystemParamsLoaderTest, AStalledReloadAnswersTheLoadedParametersAfterThre
     ASSERT_TRUE(decided);
     EXPECT_EQ(decided->formatNumber, first.params.formatNumber);
     EXPECT_EQ(log.count(QStringLiteral("http"), QStringLiteral("system params refresh at sale time failed")), 1);
+}
+
+TEST_F(SystemParamsLoaderTest, EveryServerLoadKeepsTheStoresDeleteRulesForOfflineUse) {
+    auto settings = container->read(settingsRepositoryProvider);
+    EXPECT_FALSE(StoreDeleteRules::load(*settings, kMinimart).known);
+
+    const auto param = [](const char* name, const char* value) {
+        return Json{{"param_name", name}, {"param_value", value}};
+    };
+    service.enqueue("GET", QStringLiteral("/api/config"),
+                    demo::ok(Json::array({param("SP_SELL_DELETE_ORDER", "1"),
+                                          param("SP_SELL_DELETE_ORDER_REQUIRE_PASSWORD", "1"),
+                                          param("SP_SELL_DELETE_ORDER_PASSWORD", "4321"),
+                                          param("SP_SELL_DELETE_PAYING_INVOICE", "0")})));
+    openStore();
+    ASSERT_EQ(params().source, SystemParamsSource::server);
+    auto rules = StoreDeleteRules::load(*settings, kMinimart);
+    EXPECT_TRUE(rules.known);
+    EXPECT_TRUE(rules.sellDeleteOrder);
+    EXPECT_TRUE(rules.sellDeleteOrderRequirePassword);
+    EXPECT_FALSE(rules.sellDeletePayingInvoice);
+    EXPECT_TRUE(rules.matchesSellDeleteOrderPassword(QStringLiteral("4321")));
+    EXPECT_FALSE(rules.matchesSellDeleteOrderPassword(QStringLiteral("1234")));
+    // Only a digest reaches the disk.
+    EXPECT_FALSE(settings->get(StoreDeleteRules::settingKey(kMinimart))->contains(QStringLiteral("4321")));
+
+    // Offline the kept rules stay as they were.
+    failConfig();
+    container->invalidate(systemParamsProvider);
+    ASSERT_EQ(params().source, SystemParamsSource::cache);
+    EXPECT_EQ(StoreDeleteRules::load(*settings, kMinimart), rules);
+
+    // The next server answer replaces them: the demo store asks no password.
+    container->invalidate(systemParamsProvider);
+    ASSERT_EQ(params().source, SystemParamsSource::server);
+    rules = StoreDeleteRules::load(*settings, kMinimart);
+    EXPECT_TRUE(rules.known);
+    EXPECT_FALSE(rules.sellDeleteOrderRequirePassword);
+    EXPECT_FALSE(StoreDeleteRules::load(*settings, kRestaurant).known);
 }
 
 }  // namespace

@@ -57,7 +57,10 @@ protected:
     }
 
     OfflineAttempt attempt(const QString& pin, const DateTime& now) {
-        auto result = awaitTask(desk->attemptOffline(pin, std::nullopt, now));
+        return attemptWith(pin, std::nullopt, now);
+    }
+    OfflineAttempt attemptWith(std::optional<QString> pin, std::optional<QString> card, const DateTime& now) {
+        auto result = awaitTask(desk->attemptOffline(std::move(pin), std::move(card), now));
         EXPECT_TRUE(result.value);
         return result.value.value_or(OfflineAttempt{});
     }
@@ -103,6 +106,75 @@ TEST_F(CounterOfflineDeskTest, FiveWrongPinsLockAcrossAReopenedDatabaseAndNothin
     EXPECT_TRUE(std::holds_alternative<OfflineMatched>(*open.match));
     EXPECT_EQ(open.lockout.failCount, 0);
     EXPECT_EQ(open.lockout.pending.last().kind, QStringLiteral("success"));
+}
+
+TEST_F(CounterOfflineDeskTest, WrongCardsAndPinsShareOneGrowingLockoutAcrossRestarts) {
+    storeBundle({{"cashier", "2468", "CARD-77", "active"}});
+    enum class Try { pin, card, restart };
+    enum class Outcome { noMatch, matched, refused };
+    struct Step {
+        Try how;
+        const char* credential;
+        int atSecond;
+        Outcome outcome;
+        int failCount;
+        int lockedUntilSecond;  // -1: no lock
+    };
+    const std::vector<Step> steps{
+        {Try::pin, "0000", 0, Outcome::noMatch, 1, -1},
+        {Try::card, "BAD-1", 1, Outcome::noMatch, 2, -1},
+        {Try::card, "BAD-2", 2, Outcome::noMatch, 3, -1},
+        {Try::restart, "", 0, Outcome::noMatch, 0, 0},
+        {Try::pin, "1111", 3, Outcome::noMatch, 4, -1},
+        {Try::card, "BAD-3", 4, Outcome::noMatch, 5, 304},    // the fifth failure locks for 300 s
+        {Try::card, "CARD-77", 10, Outcome::refused, 5, 304},  // not even the right card is tried
+        {Try::restart, "", 0, Outcome::noMatch, 0, 0},
+        {Try::pin, "2468", 20, Outcome::refused, 5, 304},
+        {Try::card, "card-77", 304, Outcome::matched, 0, -1},  // the lock has passed
+        {Try::card, "BAD-4", 305, Outcome::noMatch, 1, -1},
+        {Try::pin, "9999", 306, Outcome::noMatch, 2, -1},
+        {Try::card, "BAD-5", 307, Outcome::noMatch, 3, -1},
+        {Try::pin, "8888", 308, Outcome::noMatch, 4, -1},
+        {Try::restart, "", 0, Outcome::noMatch, 0, 0},
+        {Try::card, "BAD-6", 309, Outcome::noMatch, 5, 909},   // the second lock in a row doubles
+        {Try::card, "CARD-77", 900, Outcome::refused, 5, 909},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        SCOPED_TRACE(::testing::Message() << "step " << i + 1);
+        if (step.how == Try::restart) {
+            desk.reset();
+            database.reset();
+            openDesk();
+            continue;
+        }
+        const QString credential = QString::fromUtf8(step.credential);
+        const DateTime at = now.addSeconds(step.atSecond);
+        const int matchesBefore = matches;
+        const auto outcome = step.how == Try::pin ? attemptWith(credential, std::nullopt, at)
+                                                  : attemptWith(std::nullopt, credential, at);
+        switch (step.outcome) {
+            case Outcome::refused:
+                EXPECT_FALSE(outcome.match);
+                EXPECT_EQ(matches, matchesBefore);
+                break;
+            case Outcome::matched:
+                ASSERT_TRUE(outcome.match);
+                EXPECT_TRUE(std::holds_alternative<OfflineMatched>(*outcome.match));
+                break;
+            case Outcome::noMatch:
+                ASSERT_TRUE(outcome.match);
+                EXPECT_TRUE(std::holds_alternative<OfflineNoMatch>(*outcome.match));
+                EXPECT_EQ(outcome.lockout.pending.last().kind,
+                          step.lockedUntilSecond < 0 ? QStringLiteral("fail") : QStringLiteral("lock"));
+                break;
+        }
+        EXPECT_EQ(outcome.lockout.failCount, step.failCount);
+        const std::optional<DateTime> lockedUntil =
+            step.lockedUntilSecond < 0 ? std::nullopt : std::optional(now.addSeconds(step.lockedUntilSecond));
+        EXPECT_EQ(outcome.lockout.lockedUntil, lockedUntil);
+        EXPECT_EQ(desk->loadLockout(), outcome.lockout);  // on disk before the answer
+    }
 }
 
 TEST_F(CounterOfflineDeskTest, OneFlushSendsUpToTwentyReportsOfFifty) {

@@ -161,6 +161,22 @@ TEST_F(EngineLifecycleTest, OutcomeWhileOfflineHasNoVerdict) {
     EXPECT_EQ(rowOf(SyncType::kInvoice, QStringLiteral("I1")).syncStatus, SyncStatus::kPending);
 }
 
+TEST_F(EngineLifecycleTest, AFailedDrainStartedByTheWaitPassesItsErrorToTheWaiter) {
+    LogLines log;
+    queue(SyncType::kInvoice, document(QStringLiteral("I1"), QStringLiteral("BL.1")));
+    engine->start();
+    // The queue's table is gone from under the engine: the drain the wait
+    // starts sends I1 but fails when it records the outcome, before it has
+    // reached the awaited invoice.
+    database->execute(QStringLiteral("ALTER TABLE sync_queue RENAME TO sync_queue_unreadable"));
+    const auto waited = awaitTask(engine->awaitServerInvoiceCode(QStringLiteral("I2")));
+    ASSERT_TRUE(waited.finished);
+    EXPECT_TRUE(waited.error);
+    EXPECT_FALSE(waited.value);
+    EXPECT_FALSE(engine->events().drainInFlight());
+    EXPECT_FALSE(log.has(QStringLiteral("warn sync: background push failed")));
+}
+
 TEST_F(EngineLifecycleTest, OutcomeGivesUpOnASlowDrainWithoutStartingAnother) {
     queue(SyncType::kInvoice, document(QStringLiteral("I1"), QStringLiteral("BL.1")));
     startHeldDrain();

@@ -7,11 +7,13 @@
 #include "application/providers/provider_wiring.h"
 #include "application/providers/session_providers.h"
 #include "core/money_format.h"
+#include "core/store_delete_rules.h"
 #include "data/local/pos_database.h"
 #include "domain/exception_text.h"
 #include "domain/gateway/catalog_extras_gateway.h"
 #include "domain/json.h"
 #include "domain/log.h"
+#include "domain/repository/settings_repository.h"
 #include "domain/wait_at_most.h"
 
 namespace vyk {
@@ -43,6 +45,17 @@ void storeCache(db::PosDatabase& database, const QString& locationId, const Syst
         database.setSetting(cacheKeyOf(locationId), json::dumpString(params.toJson()));
     } catch (...) {
         log::warn(QStringLiteral("core"), QStringLiteral("system params cache write failed"),
+                  exceptionText(std::current_exception()));
+    }
+}
+
+/// The delete switches and passwords never reach the parameters' cache, so
+/// each server answer keeps them (passwords as digests) for offline cancels.
+void keepDeleteRules(SettingsRepository& settings, const QString& locationId, const SystemParams& params) {
+    try {
+        StoreDeleteRules::keep(settings, locationId, params);
+    } catch (...) {
+        log::warn(QStringLiteral("core"), QStringLiteral("store delete rules keep failed"),
                   exceptionText(std::current_exception()));
     }
 }
@@ -80,6 +93,7 @@ const AsyncCell<LoadedSystemParams> systemParamsProvider(
         }
         const QString locationId = session->locationId;
         auto database = ref.read(databaseProvider);
+        auto settings = ref.read(settingsRepositoryProvider);
         // Stamped before the fetch: a failed fetch counts as a load too.
         ref.read(systemParamsFetchClockProvider)->stamp(locationId);
 
@@ -95,6 +109,7 @@ const AsyncCell<LoadedSystemParams> systemParamsProvider(
         LoadedSystemParams loaded;
         if (fetched) {
             storeCache(*database, locationId, *fetched);
+            keepDeleteRules(*settings, locationId, *fetched);
             loaded = {*fetched, SystemParamsSource::server, locationId};
         } else {
             log::warn(QStringLiteral("http"), QStringLiteral("system params load failed"), exceptionText(failure));

@@ -2,12 +2,15 @@
 
 #include "application/providers/counter_providers.h"
 
+#include "application/catalog_extras/product_units.h"
 #include "application/container/async_cell.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"
+#include "application/providers/master_data_providers.h"
 #include "application/providers/sale_providers.h"
 #include "application/providers/session_providers.h"
 #include "data/local/pos_database.h"
+#include "data/sync/master_data_sync.h"
 #include "domain/catalog/customer.h"
 #include "domain/gateway/master_data_gateway.h"
 #include "domain/promotion/loyalty_program.h"
@@ -23,6 +26,29 @@ auto whileAlive(ProviderContainer& container, F read, R fallback) {
         if (!alive.lock()) return fallback;
         return read(*container, std::forward<decltype(args)>(args)...);
     };
+}
+
+/// The selling units of a product, for repricing lines sold in another unit;
+/// none once the container is gone.
+QCoro::Task<std::vector<ProductUnitProduct>> cartProductUnits(std::weak_ptr<void> alive, ProviderContainer* container,
+                                                              QString productId) {
+    if (!alive.lock()) co_return std::vector<ProductUnitProduct>{};
+    std::vector<ProductUnitProduct> units = co_await container->future(productUnitsProvider(productId));
+    co_return units;
+}
+
+/// The server's fresh copy of a product just added to the cart, through the
+/// master-data sync (which stores it); none without that sync or once the
+/// container is gone.
+QCoro::Task<std::vector<Product>> refreshCartProduct(std::weak_ptr<void> alive, ProviderContainer* container,
+                                                     QString productId) {
+    if (!alive.lock()) co_return std::vector<Product>{};
+    const std::shared_ptr<MasterDataSync> sync = container->read(masterDataSyncProvider);
+    if (!sync) co_return std::vector<Product>{};
+    QStringList ids;
+    ids.append(std::move(productId));
+    std::vector<Product> fresh = co_await sync->refreshProducts(std::move(ids));
+    co_return fresh;
 }
 
 CurrentSale::Services servicesOf(ProviderContainer& container) {
@@ -62,6 +88,12 @@ CurrentSale::Services servicesOf(ProviderContainer& container) {
         std::vector<Product>{});
     services.memberPoints = [&container](QString customerId, QString documentId) {
         return container.read(memberPointsBookProvider)->before(customerId, documentId);
+    };
+    services.productUnits = [alive = container.aliveToken(), &container](QString productId) {
+        return cartProductUnits(alive, &container, std::move(productId));
+    };
+    services.refreshProduct = [alive = container.aliveToken(), &container](QString productId) {
+        return refreshCartProduct(alive, &container, std::move(productId));
     };
     services.productListStale = [alive = container.aliveToken(), &container] {
         if (alive.lock()) container.invalidate(productListProvider);

@@ -181,17 +181,18 @@ QCoro::Task<OfflineAttempt> CounterOfflineDesk::attemptOffline(std::optional<QSt
                                                                DateTime now) {
     auto attempts = _attempts;
     auto self = shared_from_this();
-    const bool byCard = card && !card->isEmpty();
-    std::function<QCoro::Task<OfflineAttempt>()> attempt = [this, pin, card, now,
-                                                            byCard]() -> QCoro::Task<OfflineAttempt> {
+    std::function<QCoro::Task<OfflineAttempt>()> attempt = [this, pin, card, now]() -> QCoro::Task<OfflineAttempt> {
         const auto session = storeSession();
         const OfflineLockoutState before = loadLockout();
-        if (!byCard && OfflineCounterLockout::isLocked(before, now)) co_return OfflineAttempt{std::nullopt, before};
+        // PINs and cards share one lockout: while it holds neither is tried,
+        // and a card that matches nobody counts like a wrong PIN, or card
+        // numbers could be tried without limit offline.
+        if (OfflineCounterLockout::isLocked(before, now)) co_return OfflineAttempt{std::nullopt, before};
         std::optional<CounterStaffBundle> bundle = co_await loadBundle();
         const OfflineCounterMatch match = co_await _surroundings.matcher(std::move(bundle), pin, card, now);
         std::optional<QString> kind;
         if (std::holds_alternative<OfflineMatched>(match)) kind = QStringLiteral("success");
-        if (std::holds_alternative<OfflineNoMatch>(match) && !byCard) kind = QStringLiteral("fail");
+        if (std::holds_alternative<OfflineNoMatch>(match)) kind = QStringLiteral("fail");
         // Recorded for the store the attempt began in, even when the session moved meanwhile.
         OfflineLockoutState after = before;
         if (kind && session) {

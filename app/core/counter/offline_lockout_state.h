@@ -17,9 +17,10 @@ struct OfflineCounterReport {
     bool operator==(const OfflineCounterReport&) const = default;
 };
 
-/// The offline PIN lockout of one store, kept across restarts.
+/// The offline lockout of one store (wrong PINs and cards alike), kept across
+/// restarts.
 struct OfflineLockoutState {
-    /// Consecutive failed offline PINs.
+    /// Consecutive failed offline attempts, by PIN or card.
     int failCount = 0;
     /// PIN entry is refused before this time.
     std::optional<DateTime> lockedUntil;

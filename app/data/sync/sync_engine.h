@@ -121,7 +121,8 @@ public:
     SyncHub& events() const;
 
     /// Waits at most 6 s for the server's id of the invoice, joining the drain
-    /// in flight or starting one (never a second one).
+    /// in flight or starting one (never a second one). A drain it started that
+    /// fails before the answer passes its error on.
     QCoro::Task<std::optional<InvoiceCodeAdopted>> awaitServerInvoiceCode(QString entityId);
     QCoro::Task<ServerInvoiceOutcome> awaitServerInvoiceOutcome(QString entityId);
 

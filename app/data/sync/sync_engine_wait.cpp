@@ -1,6 +1,7 @@
 // SyncEngine: new codes after the server refused one, and the sale screens'
 // short wait for the server's verdict on a new invoice.
 #include <QDate>
+#include <QPointer>
 #include <QTimer>
 
 #include "domain/exception_text.h"
@@ -16,7 +17,47 @@
 
 namespace vyk {
 
-namespace {}  // namespace
+namespace {
+
+/// The drain a wait for the server's verdict started itself. Its failure goes
+/// to the waiter; once the waiter has gone (answered or timed out) it is
+/// logged instead, so it is never lost.
+struct DrainForVerdictWait {
+    bool ended = false;
+    bool busy = false;
+    bool waiterGone = false;
+    std::exception_ptr failure;
+    QPointer<SyncWake> wake;
+};
+
+void logDrainForVerdictFailure(const std::exception_ptr& failure) {
+    log::warn(log::tag::sync, QStringLiteral("background push failed"), exceptionText(failure));
+}
+
+/// Starts a drain unless one is in flight or the engine is stopped (then it
+/// answers busy at once); never a second one. `wake` is poked when it ends,
+/// after its outcome is recorded.
+std::shared_ptr<DrainForVerdictWait> startDrainForVerdictWait(std::shared_ptr<SyncEngine> engine, SyncWake& wake) {
+    auto started = std::make_shared<DrainForVerdictWait>();
+    started->wake = &wake;
+    [](std::shared_ptr<SyncEngine> owner, std::shared_ptr<DrainForVerdictWait> drain) -> QCoro::Task<void> {
+        try {
+            const SyncPushResult result = co_await owner->pushPending();
+            drain->busy = result.busy;
+        } catch (...) {
+            if (drain->waiterGone) {
+                logDrainForVerdictFailure(std::current_exception());
+            } else {
+                drain->failure = std::current_exception();
+            }
+        }
+        drain->ended = true;
+        if (drain->wake) drain->wake->poke();
+    }(std::move(engine), started);
+    return started;
+}
+
+}  // namespace
 
 QCoro::Task<std::optional<QString>> SyncEngine::reseedCodeFromServer(QString locationId, bool isInvoice,
                                                                      PosIdentity identity) {
@@ -72,11 +113,17 @@ QCoro::Task<std::optional<InvoiceCodeAdopted>> SyncEngine::awaitServerInvoiceCod
     const auto settled = [&] { return found.has_value() || timedOut; };
 
     while (hub.drainInFlight() && !settled()) co_await wake;
-    if (!settled()) {
-        // Starts a drain unless one is in flight or the engine is stopped;
-        // never a second one. Its failure is logged, not thrown here.
-        kick();
+    if (settled()) co_return found;
+    const auto started = startDrainForVerdictWait(self, wake);
+    while (!started->ended && !settled()) co_await wake;
+    // Busy: another drain began first; that one is joined instead.
+    if (started->busy) {
         while (hub.drainInFlight() && !settled()) co_await wake;
+    }
+    started->waiterGone = true;
+    if (started->failure) {
+        if (!found) std::rethrow_exception(started->failure);
+        logDrainForVerdictFailure(started->failure);
     }
     co_return found;
 }
