@@ -24,7 +24,7 @@ endif()
 # take larger ones.
 option(VYK_UNITY_BUILD "Compile each target's sources in batches" ON)
 set(VYK_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per unity batch")
-set(VYK_TEST_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a test executable")
+set(VYK_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch of a test executable")
 if(VYK_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VYK_UNITY_BATCH_SIZE})

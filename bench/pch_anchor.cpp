@@ -1,0 +1,1 @@
+// Gives the benchmarks' precompiled header a target to be built with.
