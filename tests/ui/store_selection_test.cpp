@@ -9,6 +9,7 @@
 #include "application/store_selection.h"
 #include "domain/repository/settings_repository.h"
 #include "ui/shell_fixture.h"
+#include "support/escpos_decoder.h"
 
 namespace vyk {
 namespace {
@@ -259,19 +260,15 @@ TEST(StoreLogoTest, CandidatesInOrderWithoutRepeats) {
     EXPECT_EQ(apiOrigin(config), host);
 }
 
-QByteArray pngBytes() {
+QByteArray redSquarePng() {
     QImage image(4, 4, QImage::Format_ARGB32);
     image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return test::pngBytes(image);
 }
 
 TEST(StoreLogoTest, LoadsOnlyReadableImagesFromWebAndDataAddressesWithinTheCap) {
     test::FakeWebService service;
-    const QByteArray png = pngBytes();
+    const QByteArray png = redSquarePng();
     service.route("GET", QStringLiteral("/big.png"),
                   test::FakeReply::text(QByteArray(kMaxLogoBytes + 1, 'x'), 200, "image/png"));
     service.route("GET", QStringLiteral("/text.png"), test::FakeReply::text("not an image", 200, "image/png"));

@@ -9,6 +9,7 @@
 #include "data/images/product_image_file_store.h"
 #include "data/images/product_image_prefetcher.h"
 #include "data/remote/v3/product_image_gateway_v3.h"
+#include "support/escpos_decoder.h"
 
 namespace vyk {
 namespace {
@@ -23,11 +24,7 @@ protected:
     static QByteArray smallPng() {
         QImage image(20, 10, QImage::Format_RGB32);
         image.fill(Qt::darkYellow);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "png");
-        return bytes;
+        return test::pngBytes(image);
     }
 };
 
