@@ -65,11 +65,12 @@ TEST_F(PaymentQrTest, AvailableOnlyOnTheCurrentApiWithATokenAndAStore) {
     enableQr();
     EXPECT_TRUE(container->read(paymentQrEnabledProvider));
 
-    ApiConfig legacyOrders = ApiConfig::defaults();
+    const ApiConfig allCurrent = container->read(apiConfigProvider).state();
+    ApiConfig legacyOrders = allCurrent;
     legacyOrders.orders = ApiBackend::legacy;
     container->read(apiConfigProvider).setState(legacyOrders);
     EXPECT_FALSE(container->read(paymentQrEnabledProvider));
-    container->read(apiConfigProvider).setState(ApiConfig::defaults());
+    container->read(apiConfigProvider).setState(allCurrent);
     EXPECT_TRUE(container->read(paymentQrEnabledProvider));
 
     openStore(QStringLiteral("0"));

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QUrl>
 #include <cstdlib>
 #include <ctime>
+
+#include "data/remote/outbound_check.h"
+#include "support/loopback_defaults.h"
 
 int main(int argc, char** argv) {
     // Set here as well as by CTest so a test binary run by hand behaves alike.
@@ -15,6 +19,15 @@ int main(int argc, char** argv) {
     // the keychain fails unless a test brings a storage of its own.
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vyk-test-bus", 1);
     ::testing::InitGoogleTest(&argc, argv);
+    // Tests talk to this computer only: every container starts on server
+    // addresses of 127.0.0.1, and a request anywhere else fails the test unsent.
+    vyk::ProviderContainer::setProcessOverrides({vyk::test::loopbackApiConfigOverride()});
+    vyk::setOutboundCheck([](const QUrl& url) {
+        if (vyk::isThisComputer(url)) return true;
+        ADD_FAILURE() << "a test tried to reach " << url.toString().toStdString()
+                      << ": tests talk to 127.0.0.1 only";
+        return false;
+    });
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

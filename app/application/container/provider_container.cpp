@@ -58,8 +58,22 @@ void ElementBase::valueChanged() {
     _container.changedFromOutside(*this);
 }
 
+namespace {
+
+std::vector<Override>& processOverrides() {
+    static std::vector<Override> overrides;
+    return overrides;
+}
+
+}  // namespace
+
+void ProviderContainer::setProcessOverrides(std::vector<Override> overrides) {
+    processOverrides() = std::move(overrides);
+}
+
 ProviderContainer::ProviderContainer(std::vector<Override> overrides) {
     ++gLiveContainers;
+    for (const Override& override : processOverrides()) _overrides[override.cell] = override;
     for (auto& override : overrides) {
         const CellBase* cell = override.cell;
         _overrides[cell] = std::move(override);

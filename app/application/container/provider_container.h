@@ -179,6 +179,10 @@ public:
     bool exists(const CellBase& cell) const { return _elements.count(&cell) != 0; }
 
     static int liveCount();
+    /// Overrides every container of this process starts with; a container's
+    /// own override of the same cell wins. The test main gives every
+    /// container server addresses on this computer this way.
+    static void setProcessOverrides(std::vector<Override> overrides);
     /// Expires when the container goes: for work that may outlive it.
     std::weak_ptr<void> aliveToken() const { return _lifetime; }
 

@@ -6,6 +6,7 @@
 #include <QSslConfiguration>
 
 #include "data/remote/http_abort_switch.h"
+#include "data/remote/outbound_check.h"
 
 namespace vyk {
 
@@ -122,6 +123,11 @@ void HttpExchange::startHop() {
     _streaming = false;
     _abort.reset();
 
+    if (!outboundAllowed(_wire.url)) {
+        finishWith(std::nullopt, Failure{HttpErrorKind::connectionError,
+                                         QStringLiteral("Requests to this address are not allowed: ") + _wire.url.host()});
+        return;
+    }
     QNetworkRequest request(_wire.url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);

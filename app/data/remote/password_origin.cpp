@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QUrl>
 
+#include "data/remote/outbound_check.h"
 #include "l10n/app_localizations.h"
 
 namespace vyk {
@@ -13,11 +14,7 @@ bool isCredentialSafeBase(const QString& baseUrl) {
     const QString scheme = url.scheme().toLower();
     if (scheme == u"https") return !url.host().isEmpty();
     if (scheme != u"http") return false;
-    const QString host = url.host().toLower();
-    if (host == u"localhost") return true;
-    const QHostAddress address(host);
-    // isLoopback covers all of 127.0.0.0/8 and ::1.
-    return !address.isNull() && address.isLoopback();
+    return isThisComputer(url);
 }
 
 bool isSafeServerGivenAddress(const QString& address) {

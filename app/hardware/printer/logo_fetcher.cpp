@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/app_log.h"
+#include "data/remote/outbound_check.h"
 #include "domain/log.h"
 
 namespace vyk {
@@ -56,6 +57,10 @@ QCoro::Task<std::optional<QByteArray>> LogoFetcher::fetch(QString rawUrl, LogoFe
         co_return std::nullopt;
     }
 
+    if (!outboundAllowed(url)) {
+        AppLog::warn(log::tag::print, QStringLiteral("logo URL refused"), QStringLiteral("address not allowed"));
+        co_return std::nullopt;
+    }
     auto manager = std::make_unique<QNetworkAccessManager>();
     manager->setCookieJar(nullptr);
     QNetworkRequest request(url);
@@ -73,7 +78,7 @@ QCoro::Task<std::optional<QByteArray>> LogoFetcher::fetch(QString rawUrl, LogoFe
         raw->abort();
     };
     QObject::connect(raw, &QNetworkReply::redirected, raw, [raw, refuse](const QUrl& target) {
-        if (isWebScheme(target) && target.userInfo().isEmpty()) {
+        if (isWebScheme(target) && target.userInfo().isEmpty() && outboundAllowed(target)) {
             emit raw->redirectAllowed();
         } else {
             refuse(QStringLiteral("redirect to ") + target.scheme() + QStringLiteral(": refused"));
