@@ -180,11 +180,20 @@ QCoro::Task<HttpResponse> HttpClient::transmit(HttpRequest request) {
     wire.receiveTimeout = request.receiveTimeout.value_or(_options.receiveTimeout);
     wire.maxRedirects = _options.maxRedirects;
     wire.bodyStaysAtOrigin = request.isMarked(http_extra::credentialBody);
+    wire.sendOnce = request.isMarked(http_extra::sendOnce);
     wire.onData = request.onData;
     wire.abortSwitch = request.abortSwitch;
     wire.trustedCertificates = _options.trustedCertificates;
 
-    auto exchange = std::make_unique<HttpExchange>(*_network, std::move(wire));
+    // A request the server must not see twice gets a network manager, and so a
+    // connection, of its own: a kept-alive connection may be closing already,
+    // and a request that fails there is not sent again on a fresh one.
+    std::unique_ptr<QNetworkAccessManager> ownNetwork;
+    if (wire.sendOnce) {
+        ownNetwork = std::make_unique<QNetworkAccessManager>();
+        ownNetwork->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    }
+    auto exchange = std::make_unique<HttpExchange>(ownNetwork ? *ownNetwork : *_network, std::move(wire));
     exchange->start();
     if (!exchange->isDone()) co_await qCoro(exchange.get(), &HttpExchange::done);
 

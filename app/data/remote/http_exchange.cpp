@@ -4,6 +4,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <cstring>
 
 #include "data/remote/http_abort_switch.h"
 #include "data/remote/outbound_check.h"
@@ -29,6 +30,30 @@ bool onlyAutomaticCodings(const QByteArray& value) {
     return compressed;
 }
 
+/// A request body that the network stack can read once but never rewind. The
+/// stack rewinds a body to send its request again after a connection closed
+/// before the reply; refused, it fails the request instead.
+class UnrewindableBody : public QIODevice {
+public:
+    explicit UnrewindableBody(QByteArray bytes) : _bytes(std::move(bytes)) {}
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return _bytes.size(); }
+    bool reset() override { return false; }
+    bool seek(qint64 position) override { return position >= pos() && QIODevice::seek(position); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 count = qMax<qint64>(0, qMin(maxSize, _bytes.size() - pos()));
+        if (count > 0) std::memcpy(data, _bytes.constData() + pos(), static_cast<std::size_t>(count));
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray _bytes;
+};
+
 bool isNetworkLayerError(QNetworkReply::NetworkError error) {
     const int code = static_cast<int>(error);
     return code >= 1 && code <= 199;
@@ -47,6 +72,7 @@ HttpErrorKind kindOf(QNetworkReply::NetworkError error, bool connected) {
         case QNetworkReply::ProxyConnectionClosedError:
         case QNetworkReply::ProxyNotFoundError:
         case QNetworkReply::UnknownProxyError:
+        case QNetworkReply::ContentReSendError:  // closed unanswered, not sent again
             return HttpErrorKind::connectionError;
         case QNetworkReply::TimeoutError:
         case QNetworkReply::ProxyTimeoutError:
@@ -75,6 +101,7 @@ HttpErrorCause causeOf(QNetworkReply::NetworkError error) {
         case QNetworkReply::NetworkSessionFailedError:
         case QNetworkReply::UnknownNetworkError:
         case QNetworkReply::ProxyConnectionClosedError:
+        case QNetworkReply::ContentReSendError:
             return HttpErrorCause::socket;
         default:
             return HttpErrorCause::none;
@@ -144,7 +171,19 @@ void HttpExchange::startHop() {
         request.setRawHeader(name, value);
     }
 
-    _reply = _network.sendCustomRequest(request, _wire.method, _wire.body);
+    if (_wire.sendOnce) {
+        // The network stack would send the request again when its connection
+        // closes before the reply; the server may have acted on it already.
+        request.setRawHeader("Connection", "close");
+        request.setHeader(QNetworkRequest::ContentLengthHeader, _wire.body.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        auto* body = new UnrewindableBody(_wire.body);
+        body->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        _reply = _network.sendCustomRequest(request, _wire.method, body);
+        body->setParent(_reply);
+    } else {
+        _reply = _network.sendCustomRequest(request, _wire.method, _wire.body);
+    }
     QNetworkReply* reply = _reply;
     connect(reply, &QNetworkReply::socketStartedConnecting, this, &HttpExchange::onStartedConnecting);
     connect(reply, &QNetworkReply::requestSent, this, &HttpExchange::markConnected);
@@ -265,7 +304,11 @@ void HttpExchange::onFinished() {
         // No complete reply: the server was not reached or the connection
         // broke before the reply was whole.
         _reply = nullptr;
-        finishWith(std::nullopt, Failure{kindOf(error, !_connecting), reply->errorString(), causeOf(error)});
+        const QString message =
+            error == QNetworkReply::ContentReSendError
+                ? QStringLiteral("The connection closed before the reply; the request is not sent again")
+                : reply->errorString();
+        finishWith(std::nullopt, Failure{kindOf(error, !_connecting), message, causeOf(error)});
         return;
     }
 

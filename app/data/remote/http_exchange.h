@@ -43,6 +43,8 @@ public:
         int maxRedirects = 5;
         /// The body holds credentials: never carried to another origin.
         bool bodyStaysAtOrigin = false;
+        /// Never sent again by the network stack (see http_extra::sendOnce).
+        bool sendOnce = false;
         std::function<bool(QByteArrayView)> onData;
         std::shared_ptr<HttpAbortSwitch> abortSwitch;
         QList<QSslCertificate> trustedCertificates;

@@ -36,6 +36,11 @@ inline constexpr QLatin1String authRefreshed{"vyk.auth.refreshed"};
 inline constexpr QLatin1String logStart{"vyk.log.t0"};
 /// true: the body carries a password; a redirect to another origin is not followed.
 inline constexpr QLatin1String credentialBody{"vyk.credentials.body"};
+/// true: the server does not deduplicate this request (a payment claim, a
+/// cancel). It goes out at most once, on a connection of its own; when that
+/// connection closes before the reply, the request fails instead of being
+/// sent again, and its outcome is unknown.
+inline constexpr QLatin1String sendOnce{"vyk.send.once"};
 }  // namespace http_extra
 
 /// The options of one request. `path` is relative to the client's base

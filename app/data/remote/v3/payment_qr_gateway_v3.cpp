@@ -19,6 +19,12 @@ namespace {
 
 const QString kIntents = QStringLiteral("payment-qr/intents/");
 
+/// Claims and cancels change an intent and the server does not deduplicate
+/// them: one call is one request on the wire, whatever becomes of it.
+void markSentOnce(HttpRequest& request) {
+    request.extra.insert(QString(http_extra::sendOnce), true);
+}
+
 }  // namespace
 
 PaymentQrGatewayV3::PaymentQrGatewayV3(std::shared_ptr<HttpClient> client, LocationReader currentLocation)
@@ -113,6 +119,7 @@ QCoro::Task<PaymentQrIntent> PaymentQrGatewayV3::claim(QString intentId, QString
     if (!scope.isEmpty()) body["locationId"] = scope.toStdString();
     body["refId"] = refId.toStdString();
     request.body = HttpBody::json(std::move(body));
+    markSentOnce(request);
     co_return _intent(co_await _call(std::move(request)));
 }
 
@@ -122,6 +129,7 @@ QCoro::Task<PaymentQrIntent> PaymentQrGatewayV3::cancel(QString intentId) {
     request.path = kIntents + pathSegment(intentId) + QStringLiteral("/cancel");
     const QString scope = _scopeOf(intentId);
     if (!scope.isEmpty()) request.body = HttpBody::json(Json{{"locationId", scope.toStdString()}});
+    markSentOnce(request);
     co_return _intent(co_await _call(std::move(request)));
 }
 
