@@ -4,6 +4,7 @@
 #include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"
 #include "application/providers/invoice_rule_providers.h"
+#include "application/providers/product_image_providers.h"
 #include "application/providers/sale_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/shell_providers.h"
@@ -33,8 +34,12 @@ RuleBundle versioned(const QString& version) {
 class MasterDataProvidersTest : public PullFixture {
 protected:
     std::vector<Override> overrides() {
+        // No picture cache: the prefetch after a pull must not reach the
+        // default server nor the user's own folders.
         return {databaseProvider.overrideWithValue(database),
-                masterDataGatewayProvider.overrideWithValue(std::shared_ptr<MasterDataGateway>(gateway))};
+                masterDataGatewayProvider.overrideWithValue(std::shared_ptr<MasterDataGateway>(gateway)),
+                productImageRootProvider.overrideWithValue(
+                    []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; })};
     }
 };
 

@@ -9,6 +9,7 @@
 #include "application/password_sign_in.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/http_providers.h"
+#include "application/providers/product_image_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/shell_providers.h"
 #include "core/app_log.h"
@@ -31,7 +32,10 @@ protected:
         store = std::make_unique<DemoStore>(service, DemoStore::builtInSeed());
         database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            databaseProvider.overrideWithValue(database), shellNeighboursProvider.overrideWithValue(neighbours.hooks)});
+            databaseProvider.overrideWithValue(database), shellNeighboursProvider.overrideWithValue(neighbours.hooks),
+            // No picture cache: a pull here must not fill the user's own folders.
+            productImageRootProvider.overrideWithValue(
+                []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; })});
         ApiConfig config = ApiConfig::defaults();
         config.v3BaseUrl = store->baseUrl();
         container->read(apiConfigProvider).setState(config);

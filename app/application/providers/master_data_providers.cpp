@@ -9,6 +9,7 @@
 #include "application/providers/gateway_providers.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/invoice_rule_providers.h"
+#include "application/providers/product_image_providers.h"
 #include "application/providers/provider_wiring.h"
 #include "application/providers/sale_providers.h"
 #include "application/providers/session_providers.h"
@@ -92,6 +93,9 @@ const Cell<std::shared_ptr<MasterDataSync>> masterDataSyncProvider(
             c.invalidate(customerCategoryListProvider);
             startDesignedTemplatesRefresh(c, QStringLiteral("designed templates refresh after sync failed"));
         });
+        // After every completed pull; a full pull does not wait for the interval.
+        deps.prefetchImages =
+            onContainer(ref, [](ProviderContainer& c, bool force) { startProductImagePrefetch(c, force); });
         const auto alive = ref.container().aliveToken();
         ProviderContainer* container = &ref.container();
         deps.cartHasLines = [alive, container] {

@@ -7,6 +7,7 @@
 #include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"
 #include "application/providers/session_providers.h"
+#include "core/error_handling.h"
 #include "core/session.h"
 #include "data/images/product_image_file_store.h"
 #include "data/images/product_image_prefetcher.h"
@@ -43,6 +44,15 @@ QSet<QString> allProductIdsOf(db::PosDatabase& database) {
     for (const auto& row : database.rawSelect(QStringLiteral("SELECT \"product_id\" FROM \"products\"")))
         ids.insert(row.text(u"product_id").value_or(QString()));
     return ids;
+}
+
+QCoro::Task<void> prefetchPicturesInBackground(std::weak_ptr<void> alive, ProviderContainer* container, bool force) {
+    co_await prefetchProductImages(
+        [alive, container]() -> QCoro::Task<std::shared_ptr<ProductImagePrefetcher>> {
+            if (!alive.lock()) co_return std::shared_ptr<ProductImagePrefetcher>();
+            co_return co_await container->future(productImagePrefetcherProvider);
+        },
+        force);
 }
 
 }  // namespace
@@ -90,5 +100,9 @@ const AsyncCell<std::shared_ptr<ProductImagePrefetcher>> productImagePrefetcherP
         deps.localProductIds = [database]() -> QCoro::Task<QSet<QString>> { co_return allProductIdsOf(*database); };
         co_return std::make_shared<ProductImagePrefetcher>(std::move(deps));
     });
+
+void startProductImagePrefetch(ProviderContainer& container, bool force) {
+    startGuarded(prefetchPicturesInBackground(container.aliveToken(), &container, force));
+}
 
 }  // namespace vyk

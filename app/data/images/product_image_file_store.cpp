@@ -1,7 +1,5 @@
 #include "data/images/product_image_file_store.h"
 
-#include <algorithm>
-
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -11,8 +9,6 @@
 #include <QSaveFile>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
-
 #include "data/images/product_image_index_json.h"
 #include "domain/log.h"
 
@@ -20,8 +16,6 @@ namespace vyk {
 namespace {
 
 const QString kIndexName = QStringLiteral("index.json");
-
-using IndexDocument = nlohmann::json;
 
 /// "<product id>_<12 lower-case hex digits>.jpg", as fileNameFor makes them.
 bool isOwnFileName(const QString& name, const QString& productId) {
@@ -105,6 +99,7 @@ void ProductImageFileStore::readIndex() {
         if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error(file.errorString().toStdString());
         const ImageIndexContent content = readImageIndexJson(file.readAll());
         if (!content.isObject) return;
+        _entries.reserve(qsizetype(content.items.size()));
         for (const ImageIndexItem& item : content.items) {
             if (!item.isObject || !item.vIsText || !item.fIsText) continue;
             Entry entry{item.v, item.f, 0};
@@ -114,27 +109,14 @@ void ProductImageFileStore::readIndex() {
                 if (!item.bIsNumber) throw std::runtime_error("\"b\" is not a number");
                 entry.b = item.b;
             }
-            record(item.productId, std::move(entry));
+            _entries.assign(item.productId, std::move(entry));
         }
         if (content.known) _known = *content.known;
     } catch (const std::exception& error) {
         log::warn(log::tag::images, QStringLiteral("product image index unreadable"), QString::fromUtf8(error.what()));
         _entries.clear();
-        _totalBytes = 0;
         _known.reset();
     }
-}
-
-void ProductImageFileStore::record(const QString& productId, Entry entry) {
-    auto existing = _entries.find(productId);
-    if (existing != _entries.end()) {
-        _totalBytes -= existing->b;
-        _totalBytes += entry.b;
-        *existing = std::move(entry);
-        return;
-    }
-    _totalBytes += entry.b;
-    _entries.insert(productId, std::move(entry));
 }
 
 void ProductImageFileStore::put(const QString& productId, const QString& version, const QByteArray& bytes) {
@@ -143,19 +125,16 @@ void ProductImageFileStore::put(const QString& productId, const QString& version
     QString error;
     if (!writeThroughTemporary(QDir(_directory).filePath(fileName), bytes, &error))
         throw std::runtime_error(error.toStdString());
-    const std::optional<Entry> previous = entryFor(productId);
-    record(productId, Entry{version, fileName, bytes.size()});
+    // A product already cached keeps its place in the index.
+    const std::optional<Entry> previous = _entries.assign(productId, Entry{version, fileName, bytes.size()});
     if (previous && previous->f != fileName) _deleteQuietly(previous->f);
     touched();
 }
 
 void ProductImageFileStore::remove(const QString& productId) {
-    auto found = _entries.find(productId);
-    if (found == _entries.end()) return;
-    const QString fileName = found->f;
-    _totalBytes -= found->b;
-    _entries.erase(found);
-    _deleteQuietly(fileName);
+    const std::optional<Entry> removed = _entries.take(productId);
+    if (!removed) return;
+    _deleteQuietly(removed->f);
     touched();
 }
 
@@ -173,27 +152,9 @@ void ProductImageFileStore::_deleteQuietly(const QString& fileName) {
 
 void ProductImageFileStore::flush() {
     _dirty = false;
-    // A sorted document: adding a member to the insertion-ordered one looks
-    // through every member before it, which on 50 000 pictures takes seconds.
-    // The reader gives entries back in product id order either way.
-    IndexDocument items = IndexDocument::object();
-    for (auto entry = _entries.cbegin(); entry != _entries.cend(); ++entry) {
-        IndexDocument item = IndexDocument::object();
-        item["v"] = entry->v.toStdString();
-        item["f"] = entry->f.toStdString();
-        item["b"] = entry->b;
-        items[entry.key().toStdString()] = std::move(item);
-    }
-    IndexDocument document = IndexDocument::object();
-    document["items"] = std::move(items);
-    if (_known) {
-        IndexDocument known = IndexDocument::array();
-        for (const QString& id : *_known) known.push_back(id.toStdString());
-        document["known"] = std::move(known);
-    }
-    const std::string text = document.dump(-1, ' ', false, IndexDocument::error_handler_t::replace);
+    const QByteArray text = writeImageIndexJson(_entries, _known);
     QString error;
-    if (!writeThroughTemporary(QDir(_directory).filePath(kIndexName), QByteArray::fromStdString(text), &error)) {
+    if (!writeThroughTemporary(QDir(_directory).filePath(kIndexName), text, &error)) {
         // Stays dirty: the next flush, or the end of the run, writes it again.
         _dirty = true;
         log::warn(log::tag::images, QStringLiteral("product image index write failed"), error);
@@ -202,7 +163,7 @@ void ProductImageFileStore::flush() {
 
 int ProductImageFileStore::sweepOrphans() {
     QSet<QString> keep{kIndexName};
-    for (const Entry& entry : std::as_const(_entries)) keep.insert(entry.f);
+    _entries.forEach([&keep](const QString&, const Entry& entry) { keep.insert(entry.f); });
     int deleted = 0;
     QDirIterator listing(_directory, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (listing.hasNext()) {
@@ -216,20 +177,14 @@ int ProductImageFileStore::sweepOrphans() {
 }
 
 std::optional<ProductImageFileStore::Entry> ProductImageFileStore::entryFor(const QString& productId) const {
-    auto found = _entries.constFind(productId);
-    if (found == _entries.constEnd()) return std::nullopt;
+    const Entry* found = _entries.find(productId);
+    if (!found) return std::nullopt;
     return *found;
 }
 
-QStringList ProductImageFileStore::productIds() const {
-    QStringList ids = _entries.keys();
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
 std::optional<QString> ProductImageFileStore::fileFor(const QString& productId) const {
-    auto found = _entries.constFind(productId);
-    if (found == _entries.constEnd()) return std::nullopt;
+    const Entry* found = _entries.find(productId);
+    if (!found) return std::nullopt;
     return QDir(_directory).filePath(found->f);
 }
 

@@ -1,14 +1,14 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
-#include <vector>
+
+#include "data/images/product_image_entries.h"
 
 namespace vyk {
 
@@ -19,11 +19,7 @@ namespace vyk {
 class ProductImageFileStore : public QObject {
     Q_OBJECT
 public:
-    struct Entry {
-        QString v;  // the version text as the server reported it
-        QString f;  // file name inside the account folder
-        qint64 b = 0;
-    };
+    using Entry = ProductImageEntry;
 
     /// Creates the folder and reads its index; an unreadable index gives an
     /// empty store. Never fails.
@@ -46,9 +42,10 @@ public:
     bool knownWithoutImage(const QString& productId) const;
     void setKnownWithImage(QSet<QString> productIds);
     std::optional<Entry> entryFor(const QString& productId) const;
-    /// The products with a picture, in id order.
-    QStringList productIds() const;
-    qint64 totalBytes() const { return _totalBytes; }
+    /// The products with a picture, in the order they were first stored.
+    QStringList productIds() const { return _entries.ids(); }
+    int entryCount() const { return int(_entries.size()); }
+    qint64 totalBytes() const { return _entries.totalBytes(); }
     int changeCounter() const { return _changeCounter; }
     bool autoFlush() const { return _autoFlush; }
     void setAutoFlush(bool on) { _autoFlush = on; }
@@ -74,14 +71,12 @@ signals:
 
 private:
     void readIndex();
-    void record(const QString& productId, Entry entry);
     void _deleteQuietly(const QString& fileName);
     void touched();
 
     QString _directory;
-    QHash<QString, Entry> _entries;
+    ProductImageEntries _entries;
     std::optional<QSet<QString>> _known;
-    qint64 _totalBytes = 0;
     int _changeCounter = 0;
     bool _autoFlush = true;
     bool _dirty = false;

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <stdexcept>
 
+#include <QHash>
+
 #include <nlohmann/json.hpp>
+
+#include "data/images/product_image_entries.h"
 
 namespace vyk {
 namespace {
@@ -144,24 +148,90 @@ private:
     ImageIndexItem _item;
 };
 
+/// Appends text as a JSON string: quotes, backslashes and control characters
+/// escaped, everything else (non-ASCII too) as it is.
+void appendIndexJsonString(QString& out, const QString& text) {
+    out += u'"';
+    const bool plain =
+        std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'"' || c == u'\\' || c.unicode() < 0x20; });
+    if (plain) {
+        out += text;
+    } else {
+        for (const QChar c : text) {
+            if (c == u'"' || c == u'\\') {
+                out += u'\\';
+                out += c;
+            } else if (c == u'\n') {
+                out += QStringLiteral("\\n");
+            } else if (c == u'\r') {
+                out += QStringLiteral("\\r");
+            } else if (c == u'\t') {
+                out += QStringLiteral("\\t");
+            } else if (c.unicode() < 0x20) {
+                out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QChar(u'0'));
+            } else {
+                out += c;
+            }
+        }
+    }
+    out += u'"';
+}
+
 }  // namespace
 
 ImageIndexContent readImageIndexJson(const QByteArray& bytes) {
     IndexHandler handler;
     if (!IndexJson::sax_parse(bytes.constBegin(), bytes.constEnd(), &handler)) throw std::runtime_error("invalid JSON");
     std::vector<ImageIndexItem>& items = handler.content.items;
-    // Product id order, and one member per id: the last one written.
-    const auto byId = [](const ImageIndexItem& a, const ImageIndexItem& b) { return a.productId < b.productId; };
-    // Indexes written here are in id order already.
-    if (!std::is_sorted(items.begin(), items.end(), byId)) std::stable_sort(items.begin(), items.end(), byId);
-    std::vector<ImageIndexItem> unique;
-    unique.reserve(items.size());
+    // One member per id, as a decoded object holds them: a repeated id keeps
+    // the place of its first member and takes the value of its last.
+    QHash<QString, std::size_t> placePlusOne;
+    placePlusOne.reserve(qsizetype(items.size()));
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i + 1 < items.size() && items[i + 1].productId == items[i].productId) continue;
-        unique.push_back(std::move(items[i]));
+        std::size_t& place = placePlusOne[items[i].productId];
+        if (place != 0) {
+            items[place - 1] = std::move(items[i]);
+            continue;
+        }
+        place = kept + 1;
+        if (kept != i) items[kept] = std::move(items[i]);
+        ++kept;
     }
-    items = std::move(unique);
+    items.erase(items.begin() + std::ptrdiff_t(kept), items.end());
     return std::move(handler.content);
+}
+
+QByteArray writeImageIndexJson(const ProductImageEntries& entries, const std::optional<QSet<QString>>& known) {
+    QString text;
+    text.reserve(entries.size() * 64 + (known ? known->size() * 24 : 0) + 32);
+    text += QStringLiteral("{\"items\":{");
+    bool first = true;
+    entries.forEach([&](const QString& productId, const ProductImageEntry& entry) {
+        if (!first) text += u',';
+        first = false;
+        appendIndexJsonString(text, productId);
+        text += QStringLiteral(":{\"v\":");
+        appendIndexJsonString(text, entry.v);
+        text += QStringLiteral(",\"f\":");
+        appendIndexJsonString(text, entry.f);
+        text += QStringLiteral(",\"b\":");
+        text += QString::number(entry.b);
+        text += u'}';
+    });
+    text += u'}';
+    if (known) {
+        text += QStringLiteral(",\"known\":[");
+        first = true;
+        for (const QString& productId : *known) {
+            if (!first) text += u',';
+            first = false;
+            appendIndexJsonString(text, productId);
+        }
+        text += u']';
+    }
+    text += u'}';
+    return text.toUtf8();
 }
 
 }  // namespace vyk

@@ -158,7 +158,7 @@ QCoro::Task<> ProductImagePrefetcher::worker(std::shared_ptr<RunState> state) {
     auto store = _deps.store;
     const qint64 budget = _deps.byteBudget;
     while (state->status == ProductImagePrefetchStatus::done && state->position < state->chunk.size()) {
-        if (budgetReached(store->totalBytes(), int(store->productIds().size()), state->inFlight, budget)) {
+        if (budgetReached(store->totalBytes(), store->entryCount(), state->inFlight, budget)) {
             state->status = ProductImagePrefetchStatus::budgetFull;
             co_return;
         }

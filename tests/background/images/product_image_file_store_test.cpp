@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QTemporaryDir>
 
 #include "data/images/product_image_file_store.h"
@@ -68,6 +71,12 @@ TEST_F(ProductImageFileStoreTest, IndexShapesReadAsTheWholeDocumentWould) {
          {QStringLiteral("2")},
          {QStringLiteral("b")},
          false},
+        {"a repeated id keeps the place of its first member",
+         QStringLiteral(R"({"items":{"2":{"v":"a","f":"%2"},"1":{"v":"a","f":"%1"},"2":{"v":"b","f":"%2"}}})")
+             .arg(one, two),
+         {QStringLiteral("2"), QStringLiteral("1")},
+         {QStringLiteral("b"), QStringLiteral("a")},
+         false},
         {"a repeated field and nested values passed over",
          QStringLiteral(R"({"items":{"1":{"x":{"v":"no","f":[1,{"b":"z"}]},"v":"a","v":"c","f":"%1","b":3.7}},)"
                         R"("other":{"items":{"2":{"v":"a","f":"%2"}}}})")
@@ -101,21 +110,104 @@ TEST_F(ProductImageFileStoreTest, IndexShapesReadAsTheWholeDocumentWould) {
     EXPECT_TRUE(store->knownWithoutImage(QStringLiteral("3")));
 }
 
-TEST_F(ProductImageFileStoreTest, ManyEntriesWriteAndReadBackInIdOrder) {
+TEST_F(ProductImageFileStoreTest, IndexIsWrittenInStoringOrderWithVersionFileAndSize) {
+    const QString id4 = QStringLiteral("4"), id30 = QStringLiteral("30"), id200 = QStringLiteral("200");
     auto store = ProductImageFileStore::open(dir.path());
     store->setAutoFlush(false);
-    QStringList ids;
+    store->put(id30, QStringLiteral("a"), "xx");
+    store->put(id4, QStringLiteral("a"), "yyy");
+    store->put(id200, QStringLiteral("a"), "z");
+    store->put(id4, QStringLiteral("b"), "yy");  // a new version keeps its place
+    store->remove(id30);
+    store->put(id30, QStringLiteral("c"), "x");  // stored again: now the last
+    store->setKnownWithImage({id4});
+    store->flush();
+
+    const QString expected = QStringLiteral(R"({"items":{"4":{"v":"b","f":"%1","b":2},"200":{"v":"a","f":"%2","b":1},)"
+                                            R"("30":{"v":"c","f":"%3","b":1}},"known":["4"]})")
+                                 .arg(ProductImageFileStore::fileNameFor(id4, QStringLiteral("b")),
+                                      ProductImageFileStore::fileNameFor(id200, QStringLiteral("a")),
+                                      ProductImageFileStore::fileNameFor(id30, QStringLiteral("c")));
+    EXPECT_EQ(read(QStringLiteral("index.json")), expected.toUtf8());
+    EXPECT_EQ(store->productIds(), (QStringList{id4, id200, id30}));
+    EXPECT_EQ(ProductImageFileStore::open(dir.path())->productIds(), (QStringList{id4, id200, id30}));
+
+    // Without a known set there is no "known" member.
+    QDir(dir.path()).removeRecursively();
+    auto fresh = ProductImageFileStore::open(dir.path());
+    fresh->put(id4, QStringLiteral("a"), "y");
+    EXPECT_EQ(read(QStringLiteral("index.json")), QStringLiteral(R"({"items":{"4":{"v":"a","f":"%1","b":1}}})")
+                                                      .arg(ProductImageFileStore::fileNameFor(id4, QStringLiteral("a")))
+                                                      .toUtf8());
+}
+
+TEST_F(ProductImageFileStoreTest, VersionTextsNeedingEscapesRoundTrip) {
+    const QString version = QStringLiteral("say \"hi\" \\ tab\tline\n\x01 gi\u00e1 \u2713");
+    auto store = ProductImageFileStore::open(dir.path());
+    store->put(QStringLiteral("1"), version, "j");
+    const QJsonDocument written = QJsonDocument::fromJson(read(QStringLiteral("index.json")));
+    ASSERT_TRUE(written.isObject());
+    EXPECT_EQ(written[QStringLiteral("items")][QStringLiteral("1")][QStringLiteral("v")].toString(), version);
+    EXPECT_EQ(ProductImageFileStore::open(dir.path())->entryFor(QStringLiteral("1"))->v, version);
+}
+
+TEST_F(ProductImageFileStoreTest, SortedIndexOfEarlierReleasesIsStillRead) {
+    // Earlier releases wrote the ids sorted as text and each entry's fields as "b", "f", "v".
+    const QString ten = QStringLiteral("10_0123456789ab.jpg"), nine = QStringLiteral("9_0123456789ab.jpg");
+    write(QStringLiteral("index.json"),
+          QStringLiteral(R"({"items":{"10":{"b":3,"f":"%1","v":"a"},"9":{"b":4,"f":"%2","v":"b"}},"known":["10","9"]})")
+              .arg(ten, nine)
+              .toUtf8());
+    auto store = ProductImageFileStore::open(dir.path());
+    EXPECT_EQ(store->productIds(), (QStringList{QStringLiteral("10"), QStringLiteral("9")}));
+    EXPECT_EQ(store->totalBytes(), 7);
+    EXPECT_EQ(store->entryFor(QStringLiteral("9"))->v, QStringLiteral("b"));
+    EXPECT_EQ(store->fileFor(QStringLiteral("10")), path(ten));
+    EXPECT_TRUE(store->knownWithoutImage(QStringLiteral("11")));
+
+    store->put(QStringLiteral("11"), QStringLiteral("c"), "jp");
+    const QByteArray rewritten = read(QStringLiteral("index.json"));
+    const QString items =
+        QStringLiteral(R"({"items":{"10":{"v":"a","f":"%1","b":3},"9":{"v":"b","f":"%2","b":4},)"
+                       R"("11":{"v":"c","f":"%3","b":2}},"known":[)")
+            .arg(ten, nine, ProductImageFileStore::fileNameFor(QStringLiteral("11"), QStringLiteral("c")));
+    EXPECT_TRUE(rewritten.startsWith(items.toUtf8())) << rewritten.constData();
+    EXPECT_TRUE(ProductImageFileStore::open(dir.path())->knownWithoutImage(QStringLiteral("12")));
+}
+
+TEST_F(ProductImageFileStoreTest, ManyEntriesKeepTheirOrderThroughRemovalsAndReopening) {
+    auto store = ProductImageFileStore::open(dir.path());
+    store->setAutoFlush(false);
+    QStringList order;
     for (int i = 0; i < 3000; ++i) {
         const QString id = QString::number(900000 - i * 7);
         store->put(id, QStringLiteral("v%1").arg(i), QByteArray("j"));
-        ids << id;
+        order << id;
     }
+    // Forget two of every three, enough to close the gaps they leave.
+    QStringList kept;
+    for (int i = 0; i < order.size(); ++i) {
+        if (i % 3 == 0) {
+            kept << order[i];
+        } else {
+            store->remove(order[i]);
+        }
+    }
+    EXPECT_EQ(store->productIds(), kept);
+    EXPECT_EQ(store->entryFor(order[2997])->v, QStringLiteral("v2997"));
+    EXPECT_FALSE(store->fileFor(order[2998]));
+    store->put(order[1], QStringLiteral("again"), QByteArray("jj"));   // back, at the end
+    store->put(order[0], QStringLiteral("newer"), QByteArray("jjj"));  // keeps its place
+    kept << order[1];
     store->flush();
-    std::sort(ids.begin(), ids.end());
+
     auto reopened = ProductImageFileStore::open(dir.path());
-    EXPECT_EQ(reopened->productIds(), ids);
-    EXPECT_EQ(reopened->totalBytes(), 3000);
-    EXPECT_EQ(reopened->entryFor(QStringLiteral("900000"))->v, QStringLiteral("v0"));
+    EXPECT_EQ(reopened->productIds(), kept);
+    EXPECT_EQ(reopened->entryCount(), 1001);
+    EXPECT_EQ(reopened->totalBytes(), 999 + 2 + 3);
+    EXPECT_EQ(reopened->entryFor(order[0])->v, QStringLiteral("newer"));
+    EXPECT_EQ(reopened->entryFor(order[3])->v, QStringLiteral("v3"));
+    EXPECT_FALSE(reopened->entryFor(order[2]));
 }
 
 TEST_F(ProductImageFileStoreTest, PutReplaceRemoveAndIndexRoundTrip) {
