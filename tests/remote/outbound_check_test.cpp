@@ -5,6 +5,7 @@
 #include "domain/json.h"
 #include "support/fake_event_loop.h"
 #include "support/fake_web_service.h"
+#include "support/loopback_defaults.h"
 
 namespace vyk {
 namespace {
@@ -26,13 +27,7 @@ TEST(OutboundCheck, ThisComputerIsLocalhostAndTheLoopbackRanges) {
 /// Puts the test main's check back when a test replaced it.
 class OutboundCheckTest : public ::testing::Test {
 protected:
-    void TearDown() override {
-        setOutboundCheck([](const QUrl& url) {
-            if (isThisComputer(url)) return true;
-            ADD_FAILURE() << "a test tried to reach " << url.toString().toStdString();
-            return false;
-        });
-    }
+    void TearDown() override { setOutboundCheck(test::thisComputerOnly()); }
     FakeWebService service;
 };
 

@@ -1,5 +1,7 @@
 #include "support/loopback_defaults.h"
 
+#include <gtest/gtest.h>
+
 #include "application/providers/http_providers.h"
 
 namespace vyk::test {
@@ -18,6 +20,14 @@ Override loopbackApiConfigOverride() {
         notifier->setState(loopbackApiConfig());
         return notifier;
     });
+}
+
+OutboundCheck thisComputerOnly() {
+    return [](const QUrl& url) {
+        if (isThisComputer(url)) return true;
+        ADD_FAILURE() << "a test tried to reach " << url.toString().toStdString() << ": tests talk to 127.0.0.1 only";
+        return false;
+    };
 }
 
 }  // namespace vyk::test

@@ -4,6 +4,7 @@
 // deployment's server addresses, so no test can reach an outside host.
 #include "application/container/provider_container.h"
 #include "data/remote/api_config.h"
+#include "data/remote/outbound_check.h"
 
 namespace vyk::test {
 
@@ -13,5 +14,9 @@ ApiConfig loopbackApiConfig();
 
 /// Publishes loopbackApiConfig() as the API configuration of a container.
 Override loopbackApiConfigOverride();
+
+/// The outbound check every test runs under: this computer is allowed, any
+/// other address fails the running test.
+OutboundCheck thisComputerOnly();
 
 }  // namespace vyk::test

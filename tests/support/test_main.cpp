@@ -3,11 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QUrl>
 #include <cstdlib>
 #include <ctime>
 
-#include "data/remote/outbound_check.h"
 #include "support/loopback_defaults.h"
 
 int main(int argc, char** argv) {
@@ -22,12 +20,7 @@ int main(int argc, char** argv) {
     // Tests talk to this computer only: every container starts on server
     // addresses of 127.0.0.1, and a request anywhere else fails the test unsent.
     vyk::ProviderContainer::setProcessOverrides({vyk::test::loopbackApiConfigOverride()});
-    vyk::setOutboundCheck([](const QUrl& url) {
-        if (vyk::isThisComputer(url)) return true;
-        ADD_FAILURE() << "a test tried to reach " << url.toString().toStdString()
-                      << ": tests talk to 127.0.0.1 only";
-        return false;
-    });
+    vyk::setOutboundCheck(vyk::test::thisComputerOnly());
     QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

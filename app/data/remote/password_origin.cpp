@@ -1,6 +1,5 @@
 #include "data/remote/password_origin.h"
 
-#include <QHostAddress>
 #include <QUrl>
 
 #include "data/remote/outbound_check.h"

@@ -5,10 +5,8 @@
 #include "data/update/update_cancel_token.h"
 #include "update_fixture.h"
 
-#ifdef Q_OS_UNIX
 #include <signal.h>
 #include <sys/resource.h>
-#endif
 
 namespace vyk::test {
 namespace {
@@ -19,7 +17,6 @@ protected:
     const QByteArray installer = QByteArray(300 * 1024, 'i');
 };
 
-#ifdef Q_OS_UNIX
 /// Limits the size of files this process may write, as a full disk would;
 /// writes past it fail with "File too large". Restored on destruction.
 class FileSizeLimit {
@@ -42,12 +39,8 @@ private:
     void (*_previousHandler)(int) = nullptr;
     bool _ok = false;
 };
-#endif
 
 TEST_F(InstallerDownloadFailuresTest, WriteFailureEndsAsDownloadFailed) {
-#ifndef Q_OS_UNIX
-    GTEST_SKIP() << "needs a per-process file size limit";
-#else
     serveManifest(manifest(120, 0, installer));
     service.route("GET", "/dl/setup.exe", FakeReply::text(installer, 200, "application/octet-stream"));
     auto controller = makeController();
@@ -71,7 +64,6 @@ TEST_F(InstallerDownloadFailuresTest, WriteFailureEndsAsDownloadFailed) {
     controller->retry();
     ASSERT_TRUE(runToEnd(controller->downloadAndInstall()));
     EXPECT_EQ(launched.size(), 1);
-#endif
 }
 
 TEST_F(InstallerDownloadFailuresTest, CancelClosesTheConnectionAtOnce) {
