@@ -1,4 +1,4 @@
-// Held sales at a busy store: 100 000 stored documents, 30 of them held
+// Held sales at a busy store: 100 000 stored documents, 31 of them held
 // (paused) 50-line sales. Reloading the held list, and loading one held sale
 // into the cart with a listener reading it.
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 #include "data/local/pos_database.h"
 #include "data/remote/order_json_dto.h"
 #include "data/repositories/local_order_repository.h"
+#include "domain/json.h"
 
 using namespace vyk;
 using namespace vyk::bench;
@@ -18,7 +19,8 @@ using namespace vyk::bench;
 namespace {
 
 constexpr int kStored = 100000;
-constexpr int kHeld = 30;
+constexpr int kHeld = 31;
+constexpr int kHeldEvery = kStored / kHeld;
 
 struct BusyStore {
     BusyStore() {
@@ -35,7 +37,8 @@ struct BusyStore {
         for (int start = 0; start < kStored; start += kPage) {
             database->transaction([&] {
                 for (int i = start; i < start + kPage; ++i) {
-                    SaleDocument& document = i % (kStored / kHeld) == 0 ? heldSale : settled;
+                    const bool isHeld = i % kHeldEvery == 0 && i / kHeldEvery < kHeld;
+                    SaleDocument& document = isHeld ? heldSale : settled;
                     document.id = QStringLiteral("D%1").arg(i);
                     document.code = QStringLiteral("BL.251213.7.%1").arg(i, 6, 10, QLatin1Char('0'));
                     orders->save(document);
@@ -70,6 +73,15 @@ void DecodeOneHeldSale(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(OrderJsonDto::decode(payload));
 }
 BENCHMARK(DecodeOneHeldSale)->Unit(benchmark::kMicrosecond);
+
+/// The floor for the decode above: the same stored text read by the JSON
+/// library alone, into its own tree, with no document built.
+void BareJsonParseOfHeldSale(benchmark::State& state) {
+    SaleDocument heldSale = cartOf(makeCalculator(), 50);
+    const QByteArray payload = OrderJsonDto::encode(heldSale);
+    for (auto _ : state) benchmark::DoNotOptimize(json::parse(payload));
+}
+BENCHMARK(BareJsonParseOfHeldSale)->Unit(benchmark::kMicrosecond);
 
 void LoadHeldSaleIntoCart(benchmark::State& state) {
     BusyStore& store = busyStore();

@@ -323,8 +323,10 @@ TemplateBill TemplateBill::normalized() const {
         for (const auto& [defaultSection, defaultLine] : defaultLines()) {
             if (defaultSection != section) continue;
             defaultNames.insert(defaultLine.name);
+            // A named copy: lambdas cannot capture structured bindings before clang 16.
+            const QString& defaultName = defaultLine.name;
             const auto found = std::find_if(own.cbegin(), own.cend(),
-                                            [&](const TemplateLine& line) { return line.name == defaultLine.name; });
+                                            [&](const TemplateLine& line) { return line.name == defaultName; });
             if (found != own.cend()) {
                 built.append(*found);
             } else {
