@@ -14,15 +14,17 @@ constexpr int kNumberKeypadGap = 4;
 constexpr int kNumberKeypadColumns = 12;
 }  // namespace
 
-NumberKeypad::NumberKeypad(OnDigit onDigit, OnKey onBackspace, OnKey onClear, bool showDoubleZero, QWidget* parent)
+NumberKeypad::NumberKeypad(OnDigit onDigit, OnKey onBackspace, OnKey onClear, bool showDoubleZero, QWidget* parent,
+                           bool showPoint)
     : QWidget(parent),
+      _showPoint(showPoint),
       _onDigit(std::move(onDigit)),
       _onBackspace(std::move(onBackspace)),
       _onClear(std::move(onClear)) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(kNumberKeypadGap);
-    const QList<QStringList> rows = numberKeypadRows(showDoubleZero);
+    const QList<QStringList> rows = numberKeypadRows(showDoubleZero, showPoint);
     for (int row = 0; row < rows.size(); ++row) {
         const int span = kNumberKeypadColumns / int(rows[row].size());
         for (int i = 0; i < rows[row].size(); ++i) {
@@ -45,7 +47,7 @@ NumberKeypad::NumberKeypad(OnDigit onDigit, OnKey onBackspace, OnKey onClear, bo
 bool NumberKeypad::handleKey(QKeyEvent* event) {
     const bool command = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     const auto press = numberKeypadPressForKey(event->key(), event->text(), command);
-    if (!press) return false;
+    if (!press || (!_showPoint && press->text == QStringLiteral("."))) return false;
     run(*press);
     event->accept();
     return true;

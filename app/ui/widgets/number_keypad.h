@@ -23,7 +23,7 @@ public:
     using OnKey = std::function<void()>;
 
     NumberKeypad(OnDigit onDigit, OnKey onBackspace, OnKey onClear, bool showDoubleZero,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, bool showPoint = true);
 
     /// Runs the press `event` stands for; true when it was one of the keypad's.
     bool handleKey(QKeyEvent* event);
@@ -34,6 +34,7 @@ public:
 private:
     void run(const NumberKeypadPress& press);
 
+    bool _showPoint = true;
     OnDigit _onDigit;
     OnKey _onBackspace;
     OnKey _onClear;

@@ -4,10 +4,10 @@
 
 namespace vyk {
 
-QList<QStringList> numberKeypadRows(bool showDoubleZero) {
+QList<QStringList> numberKeypadRows(bool showDoubleZero, bool showPoint) {
     QStringList last{QStringLiteral("0")};
     if (showDoubleZero) last << QStringLiteral("00");
-    last << QStringLiteral(".");
+    if (showPoint) last << QStringLiteral(".");
     return {
         {QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"), kNumberKeypadBackspace},
         {QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6"), kNumberKeypadClear},

@@ -21,8 +21,9 @@ struct NumberKeypadPress {
 inline const QString kNumberKeypadBackspace = QStringLiteral("⌫");
 inline const QString kNumberKeypadClear = QStringLiteral("C");
 
-/// The keypad's labels row by row; "00" only when `showDoubleZero`.
-QList<QStringList> numberKeypadRows(bool showDoubleZero);
+/// The keypad's labels row by row; "00" only when `showDoubleZero`, "." only
+/// when `showPoint` (a deposit takes whole amounts).
+QList<QStringList> numberKeypadRows(bool showDoubleZero, bool showPoint = true);
 
 /// The press a keypad key with `label` makes.
 NumberKeypadPress numberKeypadPressForLabel(const QString& label);
