@@ -345,20 +345,27 @@ TEST_F(BankQrTest, AnEmptySettingsRefreshHoldsFurtherRefreshesOff) {
 }
 
 TEST_F(BankQrTest, AnExpiredQrIsRenewed) {
-    test::LanguageScope english(QStringLiteral("en"));
     DateTime now = DateTime::now();
     services.clock = [&now] { return now; };
-    auto pending = open();
-    now = now.addSeconds(700);  // past the demo intent's ten minutes
-    ASSERT_TRUE(waitUntil([&] { return statusText() == QStringLiteral("QR expired"); }, 6000));
-    ASSERT_TRUE(find<V1Button>("bankQrNew")->isVisible());
-    EXPECT_TRUE(test::savePayScreen(window.get(), "qr_expired", QStringLiteral("en")));
-    now = DateTime::now();
-    find<V1Button>("bankQrNew")->click();
-    ASSERT_TRUE(waitUntil([&] { return gateway->created.size() == 2 && statusText().startsWith("Waiting"); }, 6000));
-    EXPECT_EQ(gateway->cancels, 0) << "the old intent is not cancelled";
-    find<V1Button>("bankQrCancel")->click();
-    ASSERT_TRUE(waitUntil([&] { return pending.finished(); }, 8000));
+    for (const QString language : {"vi", "en"}) {
+        test::LanguageScope scope(language);
+        gateway->created.clear();
+        now = DateTime::now();
+        auto pending = open();
+        now = now.addSeconds(700);  // past the demo intent's ten minutes
+        ASSERT_TRUE(waitUntil([&] { return find<V1Button>("bankQrNew")->isVisible(); }, 6000));
+        EXPECT_EQ(statusText(), pickText(QStringLiteral("QR đã hết hạn"), QStringLiteral("QR expired")));
+        PosSnackBar::hideCurrent(window.get());
+        EXPECT_TRUE(test::savePayScreen(window.get(), "qr_expired", language));
+        now = DateTime::now();
+        find<V1Button>("bankQrNew")->click();
+        ASSERT_TRUE(waitUntil([&] { return gateway->created.size() == 2 && !find<V1Button>("bankQrNew")->isVisible(); },
+                              6000));
+        EXPECT_EQ(gateway->cancels, 0) << "the old intent is not cancelled";
+        find<V1Button>("bankQrCancel")->click();
+        ASSERT_TRUE(waitUntil([&] { return pending.finished(); }, 8000));
+        gateway->cancels = 0;
+    }
 }
 
 TEST_F(BankQrTest, RendersTheDialogsInVietnameseAndEnglish) {
@@ -366,6 +373,7 @@ TEST_F(BankQrTest, RendersTheDialogsInVietnameseAndEnglish) {
         test::LanguageScope scope(language);
         gateway->created.clear();
         {
+            PosSnackBar::hideCurrent(window.get());
             auto pending = open();
             EXPECT_TRUE(test::savePayScreen(window.get(), "qr_dynamic_waiting", language));
             store.payIntent(gateway->created.back().intentId);

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 #include "core/error_handling.h"
@@ -18,6 +19,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/widgets/kit_label.h"
 #include "ui/widgets/kit_text.h"
+#include "ui/widgets/pay_amount_widgets.h"
 #include "ui/widgets/pos_palette.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/show_v1_dialog.h"
@@ -163,10 +165,7 @@ private:
     template <class Run>
     void addAction(QHBoxLayout* row, BankQrAction action, const QString& label, const char* name, Run run) {
         const bool money = action == BankQrAction::accept || action == BankQrAction::manualConfirm;
-        auto* button = new V1Button(label, run,
-                                    V1ButtonStyle{.gradient = money ? std::optional(pos_palette::kPayGradient())
-                                                                    : std::nullopt,
-                                                  .minWidth = 80});
+        auto* button = new V1Button(label, run, money ? payPrintButtonStyle(80) : V1ButtonStyle{.minWidth = 80});
         button->setObjectName(QLatin1String(name));
         row->addWidget(button);
         _buttons[action] = button;
@@ -189,14 +188,20 @@ private:
         _account->setVisible(!account.isEmpty());
         _reference->setText(_flow->referenceLine());
         refreshStatus();
-        for (auto& [action, button] : _buttons) button->setVisible(false);
-        for (const BankQrActionState& state : _flow->actions()) {
+        // Only buttons that change are touched, so the focus stays where it is.
+        const QList<BankQrActionState> offered = _flow->actions();
+        for (auto& [action, button] : _buttons) {
+            const bool shown = std::any_of(offered.begin(), offered.end(),
+                                           [action = action](const BankQrActionState& s) { return s.action == action; });
+            if (button->isVisibleTo(this) != shown) button->setVisible(shown);
+        }
+        for (const BankQrActionState& state : offered) {
             const auto found = _buttons.find(state.action);
             if (found == _buttons.end()) continue;
             V1Button* button = found->second;
-            button->setVisible(true);
             // A disabled kit button is one without a press handler.
-            button->setOnPressed(state.enabled ? _runs[state.action] : V1Button::Handler());
+            if (button->isEnabled() != state.enabled)
+                button->setOnPressed(state.enabled ? _runs[state.action] : V1Button::Handler());
             button->setText(state.busy ? QStringLiteral("… ") + button->text().remove(QStringLiteral("… "))
                                        : button->text().remove(QStringLiteral("… ")));
         }
@@ -279,7 +284,7 @@ QWidget* makeStaticQrDialog(V1DialogRoute& route, const QString& payload, const 
         [r] {
             if (r) r->close(true);
         },
-        V1ButtonStyle{.gradient = pos_palette::kPayGradient()});
+        payPrintButtonStyle(120));
     received->setObjectName(QStringLiteral("bankQrReceived"));
     V1Dialog* dialog = makeV1AlertDialog(
         route, V1AlertOptions{.title = pickText(QStringLiteral("Chuyển khoản VietQR"), QStringLiteral("VietQR bank transfer"),
