@@ -368,6 +368,27 @@ TEST_F(BankQrTest, AnExpiredQrIsRenewed) {
     }
 }
 
+TEST_F(BankQrTest, LostConnectionKeepsTheQrAndSaysSo) {
+    for (const QString language : {"vi", "en"}) {
+        test::LanguageScope scope(language);
+        gateway->created.clear();
+        PosSnackBar::hideCurrent(window.get());
+        auto pending = open();
+        const QString path = QStringLiteral("/api/payment-qr/intents/") + gateway->created[0].intentId;
+        for (int i = 0; i < 6; ++i) service.enqueue("GET", path, FakeReply::json(Json{{"success", false}}, 503));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return statusText() == pickText(QStringLiteral("Mất kết nối, đang thử lại…"),
+                                                QStringLiteral("Connection lost, retrying…"));
+            },
+            15000));
+        EXPECT_TRUE(find<V1Button>("bankQrManual")->isVisible());
+        EXPECT_TRUE(test::savePayScreen(window.get(), "qr_dynamic_offline", language));
+        find<V1Button>("bankQrCancel")->click();
+        ASSERT_TRUE(waitUntil([&] { return pending.finished(); }, 8000));
+    }
+}
+
 TEST_F(BankQrTest, RendersTheDialogsInVietnameseAndEnglish) {
     for (const QString language : {"vi", "en"}) {
         test::LanguageScope scope(language);
