@@ -278,6 +278,7 @@ TEST_F(BankQrTest, AlreadyPaidAnswersTrueWithoutADialog) {
     pump();
     ASSERT_TRUE(pending.finished());
     EXPECT_EQ(*pending.value(), std::optional(true));
+    waitUntil([&] { return !PosSnackBar::currentText(window.get()).isEmpty(); }, 2000);
     EXPECT_EQ(PosSnackBar::currentText(window.get()), QStringLiteral("This sale was already paid via dynamic QR"));
     EXPECT_TRUE(gateway->created.empty());
 }
@@ -287,6 +288,8 @@ TEST_F(BankQrTest, CreationFailingFallsBackToTheStaticQrWithANotice) {
     service.enqueue("POST", "/api/payment-qr/intents", FakeReply::json(Json{{"success", false}}, 500));
     auto pending = open();
     ASSERT_NE(find<QWidget>("staticQrDialog"), nullptr);
+    // The snack bar shows after the current event.
+    waitUntil([&] { return !PosSnackBar::currentText(window.get()).isEmpty(); }, 2000);
     EXPECT_EQ(PosSnackBar::currentText(window.get()), QStringLiteral("Dynamic QR unavailable, using static QR"));
     EXPECT_EQ(QApplication::focusWidget(), find<QWidget>("bankQrCancel"));
     find<V1Button>("bankQrReceived")->click();
