@@ -239,7 +239,9 @@ TEST_F(PrepaidCardDialogTest, RendersInVietnameseAndEnglish) {
             options.customerId = QStringLiteral("C1");
             auto pending = test::start(showPrepaidCardDialog(&window, services, options));
             pump();
-            if (!eligible) EXPECT_TRUE(test::savePayScreen(&window, "prepaid_prompt", language));
+            if (!eligible) {
+                EXPECT_TRUE(test::savePayScreen(&window, "prepaid_prompt", language));
+            }
             swipe(QStringLiteral("TT000010"));
             ASSERT_TRUE(waitUntil([&] { return find<PayAmountRow>("prepaidBalanceRow")->isVisible(); }));
             EXPECT_TRUE(test::savePayScreen(&window, eligible ? "prepaid_points_error" : "prepaid_card", language));
