@@ -31,6 +31,15 @@ CartLineView::CartLineView(CartLinesModel& model, CartLineDelegate* delegate, QW
       _fades(new CartHoverFades([this] { viewport()->update(); }, this)) {
     delegate->setParent(this);
     delegate->setView(this);
+    // The anchor is taken before the list view itself hears of a change:
+    // once it has, its item positions no longer match the rows.
+    connect(&model, &QAbstractItemModel::modelAboutToBeReset, this, &CartLineView::rememberAnchor);
+    connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, this, &CartLineView::rememberAnchor);
+    connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                rememberAnchor();
+                for (int row = first; row <= last; ++row) _qtyWidths.remove(_lines->rowAt(row).id);
+            });
     setModel(&model);
     setItemDelegate(delegate);
     setMouseTracking(true);
@@ -44,13 +53,6 @@ CartLineView::CartLineView(CartLinesModel& model, CartLineDelegate* delegate, QW
     setTabKeyNavigation(false);
     setAttribute(Qt::WA_MacShowFocusRect, false);
 
-    connect(&model, &QAbstractItemModel::modelAboutToBeReset, this, &CartLineView::rememberAnchor);
-    connect(&model, &QAbstractItemModel::rowsAboutToBeInserted, this, &CartLineView::rememberAnchor);
-    connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex&, int first, int last) {
-                rememberAnchor();
-                for (int row = first; row <= last; ++row) _qtyWidths.remove(_lines->rowAt(row).id);
-            });
     connect(&model, &QAbstractItemModel::modelReset, this, [this] {
         forgetMissingWidths();
         measureRows(0, _lines->rowCount() - 1);

@@ -199,7 +199,8 @@ void CartTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         const QString label = appL10n().pick(QStringLiteral("Giảm giá"), QStringLiteral("Discount"),
                                              QStringLiteral("Réduction")) +
                               QStringLiteral(": ") + tableDiscountText(index);
-        drawTableValue(*painter, amountCell.adjusted(0, half, 0, -4), label,
+        // The discount line may use the amount's inset: it is longer than the amount.
+        drawTableValue(*painter, amountCell.adjusted(0, half, CartTableLayout::kAmountInset - 4, -4), label,
                        cart_skin::mix(discountColor, Qt::white, hover(CartTarget::discount)), _discountLock, true);
     }
 
