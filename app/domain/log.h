@@ -58,6 +58,7 @@ inline const QString lan = QStringLiteral("lan");
 inline const QString nav = QStringLiteral("nav");
 inline const QString print = QStringLiteral("print");
 inline const QString product = QStringLiteral("product");
+inline const QString sale = QStringLiteral("sale");
 inline const QString sync = QStringLiteral("sync");
 inline const QString update = QStringLiteral("update");
 inline const QString zone = QStringLiteral("zone");

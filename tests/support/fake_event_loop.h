@@ -65,4 +65,16 @@ Awaited<T> awaitTask(QCoro::Task<T>&& task, std::chrono::milliseconds limit = st
     return state->result;
 }
 
+namespace detail {
+inline QCoro::Task<bool> voidTaskAsTrue(QCoro::Task<void> task) {
+    co_await task;
+    co_return true;
+}
+}  // namespace detail
+
+/// The same for a task without a value: `value` is true once it ended.
+inline Awaited<bool> awaitTask(QCoro::Task<void>&& task, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    return awaitTask(detail::voidTaskAsTrue(std::move(task)), limit);
+}
+
 }  // namespace vyk::test

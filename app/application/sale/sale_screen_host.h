@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "core/guard_host.h"
 
 class QObject;
@@ -13,6 +15,18 @@ namespace vyk {
 class SaleScreenHost : public GuardHost {
 public:
     virtual QObject* dialogAnchor() = 0;
+
+    /// Expires when the host is destroyed: a flow that outlives its screen
+    /// checks it before it touches the host again.
+    std::weak_ptr<const void> lifeToken() const { return _life; }
+
+private:
+    std::shared_ptr<const int> _life = std::make_shared<const int>(0);
 };
+
+/// The host still exists and is shown.
+inline bool isHostMounted(const std::weak_ptr<const void>& life, const SaleScreenHost& host) {
+    return !life.expired() && host.isShown();
+}
 
 }  // namespace vyk

@@ -13,6 +13,8 @@ namespace {
 // The dialog keeps this far from the window's edges.
 constexpr int kSideGap = 24;
 constexpr int kTopGap = 32;
+// A sheet is never wider than this, and leaves the window's top fifth free.
+constexpr int kSheetMaxWidth = 720;
 }  // namespace
 
 V1DialogBarrier::V1DialogBarrier(QWidget* window, V1DialogRoute* route, bool dismissible)
@@ -44,6 +46,13 @@ void V1DialogBarrier::setPanel(QWidget* panel) {
 
 void V1DialogBarrier::layoutPanel() {
     if (!_panel) return;
+    if (_placement == Placement::bottomSheet) {
+        const int width = qMax(1, qMin(kSheetMaxWidth, rect().width()));
+        const int wanted = _panel->hasHeightForWidth() ? _panel->heightForWidth(width) : _panel->sizeHint().height();
+        const int height = qMax(1, qMin(wanted, rect().height() * 4 / 5));
+        _panel->setGeometry(QRect((rect().width() - width) / 2, rect().height() - height, width, height));
+        return;
+    }
     const QRect available = rect().adjusted(kSideGap, kTopGap, -kSideGap, -kTopGap);
     const int width = qMax(1, qMin(_panel->sizeHint().width(), available.width()));
     const int wanted = _panel->hasHeightForWidth() ? _panel->heightForWidth(width) : _panel->sizeHint().height();

@@ -16,6 +16,11 @@ public:
     V1DialogBarrier(QWidget* window, V1DialogRoute* route, bool dismissible);
     ~V1DialogBarrier() override;
 
+    /// Where the panel stands: centred (a dialog) or along the bottom edge,
+    /// full width up to a limit (a sheet). Set before `setPanel`.
+    enum class Placement { centred, bottomSheet };
+    void setPlacement(Placement placement) { _placement = placement; }
+
     void setPanel(QWidget* panel);
     QWidget* panel() const { return _panel; }
     bool dismissible() const { return _dismissible; }
@@ -37,6 +42,7 @@ private:
     QPointer<QWidget> _panel;
     QPointer<QWidget> _previousFocus;
     bool _dismissible;
+    Placement _placement = Placement::centred;
 };
 
 }  // namespace vyk
