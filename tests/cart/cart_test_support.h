@@ -36,11 +36,19 @@ inline Session cartSession() {
     return s;
 }
 
-inline CurrentSale::Services cartServices() {
+/// A cashier who may not change saved invoices.
+inline Session cartCashierSession() {
+    Session s = cartSession();
+    s.userType = QStringLiteral("3");
+    s.rolesByLocation = {{QStringLiteral("L1"), {QStringLiteral("NVTN")}}};
+    return s;
+}
+
+inline CurrentSale::Services cartServices(Session session = cartSession()) {
     CurrentSale::Services s;
     auto calculator = std::make_shared<const OrderCalculator>(std::make_shared<PromotionEngine>());
     s.calculator = [calculator] { return calculator; };
-    s.session = [] { return std::optional<Session>(cartSession()); };
+    s.session = [session] { return std::optional<Session>(session); };
     s.counterOperator = [] { return std::optional<CounterOperator>(); };
     s.defaultCustomer = [] { return std::optional<DefaultCustomerInfo>(); };
     s.isSettling = [](const QString&) { return false; };

@@ -200,7 +200,10 @@ QCoro::Task<void> CartPanelState::run(CartPanelAction action) {
         if (_deps.pay) co_await _deps.pay(_host);
         break;
     case CartPanelAction::print:
-        co_await printBill();
+        if (_deps.printBill)
+            co_await _deps.printBill(_host);
+        else
+            co_await printBill();
         break;
     case CartPanelAction::exit:
         if (steps) co_await steps->exitEditedInvoice(_host);

@@ -48,6 +48,8 @@ public:
         /// The pay flow of the "Pay" button and the "Print QR" flow.
         std::function<QCoro::Task<void>(SaleScreenHost&)> pay{};
         std::function<QCoro::Task<void>(SaleScreenHost&)> printQr{};
+        /// The "Print" flow; without one the state prints through the completion itself.
+        std::function<QCoro::Task<void>(SaleScreenHost&)> printBill{};
         /// Logs a print step that threw (tag "print").
         std::function<void(const QString&)> logPrintError{};
     };

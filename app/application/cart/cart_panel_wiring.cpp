@@ -9,6 +9,7 @@
 #include "application/providers/sale_completion_providers.h"
 #include "application/providers/sale_providers.h"
 #include "application/providers/session_providers.h"
+#include "application/sale/sale_pay_flow.h"
 #include "core/stock_guard.h"
 #include "domain/log.h"
 
@@ -37,6 +38,18 @@ std::unique_ptr<CartPanelState> CartPanelState::fromContainer(ProviderContainer&
         if (!checks) co_return true;
         co_return co_await ensureCartLineQuantityInStock(guard, *checks, c->read(currentSaleProvider), lineId,
                                                          quantity);
+    };
+    deps.pay = [c](SaleScreenHost& screen) -> QCoro::Task<void> {
+        SalePayFlow flow(salePayServicesOf(*c));
+        co_await flow.payFlow(screen);
+    };
+    deps.printQr = [c](SaleScreenHost& screen) -> QCoro::Task<void> {
+        SalePayFlow flow(salePayServicesOf(*c));
+        co_await flow.printQr(screen);
+    };
+    deps.printBill = [c](SaleScreenHost& screen) -> QCoro::Task<void> {
+        SalePayFlow flow(salePayServicesOf(*c));
+        co_await flow.printBill(screen);
     };
     deps.logPrintError = [](const QString& error) { log::warn(log::tag::print, QStringLiteral("print failed"), error); };
 

@@ -46,10 +46,41 @@ void drawCalendar(QPainter& p, const QRectF& box) {
                               cell, cell * 0.8));
 }
 
+// A padlock: a shackle over a rounded body with a keyhole.
+void drawPadlock(QPainter& p, const QRectF& box) {
+    const qreal w = box.width();
+    const QColor light(0xEE, 0xEE, 0xEE);
+    p.setPen(QPen(light, qMax<qreal>(2, w / 12), Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    const QRectF shackle(box.left() + w * 0.3, box.top() + w * 0.1, w * 0.4, w * 0.5);
+    p.drawArc(shackle, 0, 180 * 16);
+    p.drawLine(QPointF(shackle.left(), shackle.center().y()), QPointF(shackle.left(), box.top() + w * 0.45));
+    p.drawLine(QPointF(shackle.right(), shackle.center().y()), QPointF(shackle.right(), box.top() + w * 0.45));
+    p.setPen(Qt::NoPen);
+    p.setBrush(light);
+    p.drawRoundedRect(QRectF(box.left() + w * 0.18, box.top() + w * 0.45, w * 0.64, w * 0.45), w * 0.06, w * 0.06);
+    p.setBrush(QColor(0x2A, 0x2A, 0x2A));
+    p.drawEllipse(QPointF(box.center().x(), box.top() + w * 0.64), w * 0.06, w * 0.06);
+}
+
+// A window going down to the taskbar: a frame with a bar at its foot.
+void drawMinimize(QPainter& p, const QRectF& box) {
+    const qreal w = box.width();
+    const QColor light(0xEE, 0xEE, 0xEE);
+    p.setPen(QPen(light, qMax<qreal>(1.8, w / 16)));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(box.left() + w * 0.12, box.top() + w * 0.16, w * 0.76, w * 0.56), w * 0.05, w * 0.05);
+    p.setPen(Qt::NoPen);
+    p.setBrush(light);
+    p.drawRect(QRectF(box.left() + w * 0.3, box.top() + w * 0.78, w * 0.4, w * 0.08));
+}
+
 }  // namespace
 
 QPixmap kitIcon(const QString& assetPath, QSize size, qreal dpr) {
-    if (assetPath != kKeyboardIconAsset && assetPath != kCalendarIconAsset) {
+    const bool drawn = assetPath == kKeyboardIconAsset || assetPath == kCalendarIconAsset ||
+                       assetPath == kLockIconAsset || assetPath == kMinimizeIconAsset;
+    if (!drawn) {
         QPixmap loaded(QStringLiteral(":/") + assetPath);
         if (loaded.isNull()) return loaded;
         loaded = loaded.scaled(size * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -64,8 +95,12 @@ QPixmap kitIcon(const QString& assetPath, QSize size, qreal dpr) {
     const QRectF box(QPointF(0, 0), QSizeF(size));
     if (assetPath == kKeyboardIconAsset)
         drawKeyboard(painter, box);
-    else
+    else if (assetPath == kCalendarIconAsset)
         drawCalendar(painter, box);
+    else if (assetPath == kLockIconAsset)
+        drawPadlock(painter, box);
+    else
+        drawMinimize(painter, box);
     return pixmap;
 }
 

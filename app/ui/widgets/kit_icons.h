@@ -8,6 +8,8 @@ namespace vyk {
 /// Asset paths of the icons the kit draws itself.
 inline const QString kKeyboardIconAsset = QStringLiteral("assets/icons/v1/action_keyboard_64x64.png");
 inline const QString kCalendarIconAsset = QStringLiteral("assets/icons/v1/calendar.png");
+inline const QString kLockIconAsset = QStringLiteral("assets/icons/v1/action_locked.png");
+inline const QString kMinimizeIconAsset = QStringLiteral("assets/icons/v1/action_minimize_taskbar.png");
 
 /// The picture of an image asset at `size` logical pixels (device pixel ratio
 /// `dpr`): the kit's own drawing for the icons it names, else the resource
