@@ -34,13 +34,29 @@ bool CartLinesModel::update(CartLineRow& row, const SaleLine& line) const {
         field = value;
         changed = true;
     };
-    take(row.id, line.id);
-    take(row.productCode, line.productCode);
-    take(row.productName, line.productName);
-    take(row.unitName, line.unitName.value_or(QString()));
-    take(row.note, line.description.value_or(QString()));
+    // A text the row copied from the line shares its buffer while unchanged:
+    // most rows of a change are told apart without comparing characters.
+    auto takeText = [&changed](QString& field, const QString& value) {
+        if (field.constData() == value.constData() && field.size() == value.size()) return;
+        if (field == value) {
+            field = value;  // share the buffer from now on
+            return;
+        }
+        field = value;
+        changed = true;
+    };
+    static const QString kNoText;
+    auto optionalText = [](const std::optional<QString>& text) -> const QString& { return text ? *text : kNoText; };
+    takeText(row.id, line.id);
+    takeText(row.productCode, line.productCode);
+    takeText(row.productName, line.productName);
+    takeText(row.unitName, optionalText(line.unitName));
+    takeText(row.note, optionalText(line.description));
     // A summary only exists for lines with custom fields; most have none.
-    take(row.fieldSummary, _fieldSummary && !line.customFields.isEmpty() ? _fieldSummary(line) : QString());
+    if (_fieldSummary && !line.customFields.isEmpty())
+        take(row.fieldSummary, _fieldSummary(line));
+    else
+        takeText(row.fieldSummary, kNoText);
     take(row.quantity, line.quantity);
     take(row.productPrice, line.productPrice);
     take(row.price, line.price);
