@@ -206,6 +206,7 @@ void CartPanel::build(CurrentSale& sale) {
         cart_skin::paintLockIcon(p, QRectF(box), QColor::fromRgba(cart_skin::kGrey));
     }, codeRow);
     _discountLabel = new CartFieldLabel(QString(), codeRow);
+    _discountLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     _discount = new AdjustValueBox(QString(), [this] { startGuarded(_state->editDiscount()); }, true, codeRow);
     _discount->setObjectName(QStringLiteral("pos-invoice-discount"));
     codeRow->row()->addWidget(_code);
