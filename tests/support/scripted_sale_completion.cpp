@@ -118,11 +118,13 @@ QCoro::Task<bool> ScriptedSaleCompletion::pauseSale(SaleScreenHost&, SaleDocumen
 
 QCoro::Task<void> ScriptedSaleCompletion::resumePausedSale(SaleScreenHost&, SaleDocument document) {
     co_await enter(QStringLiteral("resumePausedSale"), document);
+    if (onResume) onResume(document);
 }
 
 QCoro::Task<void> ScriptedSaleCompletion::deletePausedSale(SaleScreenHost&, SaleDocument document,
                                                            std::function<void()>) {
     co_await enter(QStringLiteral("deletePausedSale"), document);
+    if (onDelete) onDelete(document);
 }
 
 QCoro::Task<void> ScriptedSaleCompletion::placeOrder(SaleScreenHost&) { co_await enter(QStringLiteral("placeOrder")); }

@@ -58,6 +58,10 @@ public:
     std::optional<Decimal> price;
     std::optional<QString> note;
     bool finishSessionButton = false;
+    /// Run by resumePausedSale and deletePausedSale with their document, as
+    /// the real steps would change the cart and the held sales.
+    std::function<void(const SaleDocument&)> onResume;
+    std::function<void(const SaleDocument&)> onDelete;
 
     /// Calls of these names wait until released; each release lets all
     /// waiting calls of that name go on.

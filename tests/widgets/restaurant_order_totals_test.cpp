@@ -1,0 +1,174 @@
+// The restaurant order totals in both forms inside a real window: heights,
+// the full totals dialog and the order of closing it and running an action,
+// and the pictures under screens/cart.
+#include <gtest/gtest.h>
+
+#include <QVBoxLayout>
+
+#include "kit_test_support.h"
+#include "support/test_values.h"
+#include "ui/widgets/restaurant_order_totals.h"
+#include "ui/widgets/v1_dialog.h"
+#include "ui/widgets/v1_overlay_stack.h"
+
+namespace vyk {
+namespace {
+
+using test::dec;
+using test::pump;
+
+/// Renders `widget` to build/<preset>/screens/cart/<name>.png.
+bool saveOrderTotalsScreen(QWidget* widget, const QString& name) {
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    dir.mkpath(QStringLiteral("screens/cart"));
+    pump();
+    return widget->grab().save(dir.filePath(QStringLiteral("screens/cart/") + name + QStringLiteral(".png")));
+}
+
+/// Two lines (3 and 2 pieces), 5 000 off the lines and 10 000 off the
+/// invoice; `surcharge` added on top of pre-tax plus tax.
+SaleDocument orderTotalsDocument(const char* surcharge = "0") {
+    SaleDocument document;
+    document.code = QStringLiteral("DH.261215.1.00007");
+    SaleLine coffee;
+    coffee.quantity = dec("3");
+    coffee.reductionAmount = dec("5000");
+    SaleLine tea;
+    tea.quantity = dec("2");
+    document.details = {coffee, tea};
+    document.totalAmount = dec("145000");
+    document.reductionAmount = dec("10000");
+    document.preTaxAmount = dec("135000");
+    document.taxAmount = dec("10800");
+    document.amount = document.preTaxAmount + document.taxAmount + dec(surcharge);
+    return document;
+}
+
+class RestaurantOrderTotalsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        applyAppLocale(QLocale(QStringLiteral("en")));
+        window.resize(420, 560);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setAlignment(Qt::AlignTop);
+        host = new QWidget(&window);
+        layout->addWidget(host);
+        window.show();
+        pump();
+    }
+    void TearDown() override { applyAppLocale(QLocale(QStringLiteral("vi"))); }
+
+    RestaurantOrderTotals* place(const SaleDocument& document, bool compact) {
+        auto* totals = new RestaurantOrderTotals(document, compact, actions, &window);
+        window.layout()->addWidget(totals);
+        pump();
+        return totals;
+    }
+    QWidget* dialogLayer() const { return V1OverlayStack::of(&window)->top(); }
+
+    QWidget window;
+    QWidget* host = nullptr;
+    QStringList ran;
+    RestaurantOrderTotals::Actions actions{[this] { ran << (dialogLayer() ? "surcharge over dialog" : "surcharge"); },
+                                           [this] { ran << (dialogLayer() ? "note over dialog" : "note"); }};
+};
+
+TEST_F(RestaurantOrderTotalsTest, CompactHeightGrowsByARowWithASurcharge) {
+    EXPECT_EQ(RestaurantOrderTotals::compactHeight(orderTotalsDocument()), 44);
+    EXPECT_EQ(RestaurantOrderTotals::compactHeight(orderTotalsDocument("3000")), 66);
+    EXPECT_EQ(RestaurantOrderTotals::compactHeight(orderTotalsDocument("-3000")), 44);
+    auto* compact = place(orderTotalsDocument("3000"), true);
+    auto* grid = compact->findChild<QAbstractButton*>(QStringLiteral("rest-totals-compact"));
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->height(), 66);
+    EXPECT_EQ(compact->findChild<QAbstractButton*>(QStringLiteral("rest-totals-surcharge"))->width(), 44);
+}
+
+TEST_F(RestaurantOrderTotalsTest, TheGutterButtonsRunTheirActionsAndTheNoteShowsAsItsTooltip) {
+    SaleDocument document = orderTotalsDocument();
+    document.invoiceNote = QStringLiteral("<b>no ice</b> & sugar");
+    auto* full = place(document, false);
+    auto* surcharge = full->findChild<QAbstractButton*>(QStringLiteral("rest-totals-surcharge"));
+    auto* note = full->findChild<QAbstractButton*>(QStringLiteral("rest-totals-note"));
+    ASSERT_TRUE(surcharge && note);
+    EXPECT_EQ(surcharge->width(), 40);
+    test::clickAt(surcharge);
+    note->setFocus();
+    test::pressFocused(Qt::Key_Return);
+    EXPECT_EQ(ran, (QStringList{"surcharge", "note"}));
+    // Shown as typed, not as markup.
+    EXPECT_EQ(note->toolTip(), QStringLiteral("<qt>&lt;b&gt;no ice&lt;/b&gt; &amp; sugar</qt>"));
+}
+
+TEST_F(RestaurantOrderTotalsTest, TheFullTotalsDialogClosesBeforeItsActionRuns) {
+    auto* compact = place(orderTotalsDocument("3000"), true);
+    auto* grid = compact->findChild<QAbstractButton*>(QStringLiteral("rest-totals-compact"));
+    grid->setFocus();
+    test::pressFocused(Qt::Key_Space);
+    pump();
+    ASSERT_TRUE(dialogLayer());
+    auto* dialog = dialogLayer()->findChild<V1Dialog*>();
+    ASSERT_TRUE(dialog);
+    auto* inner = dialog->findChild<RestaurantOrderTotals*>();
+    ASSERT_TRUE(inner);
+    EXPECT_FALSE(inner->isCompact());
+    test::clickAt(inner->findChild<QAbstractButton*>(QStringLiteral("rest-totals-surcharge")));
+    ASSERT_TRUE(test::waitUntil([&] { return !ran.isEmpty(); }, 2000));
+    EXPECT_EQ(ran, QStringList{"surcharge"});
+
+    test::clickAt(grid);
+    pump();
+    ASSERT_TRUE(dialogLayer());
+    test::pressFocused(Qt::Key_Escape);
+    pump();
+    EXPECT_FALSE(dialogLayer());
+    EXPECT_EQ(ran.size(), 1);
+}
+
+TEST_F(RestaurantOrderTotalsTest, Pictures) {
+    for (const char* language : {"vi", "en"}) {
+        applyAppLocale(QLocale(QString::fromLatin1(language)));
+        const QString suffix = QStringLiteral("_") + QString::fromLatin1(language);
+        QWidget frame;
+        frame.setFixedWidth(360);
+        auto* column = new QVBoxLayout(&frame);
+        column->setContentsMargins(12, 12, 12, 12);
+        column->addWidget(new RestaurantOrderTotals(orderTotalsDocument(), false, actions));
+        frame.adjustSize();
+        frame.show();
+        EXPECT_TRUE(saveOrderTotalsScreen(&frame, QStringLiteral("order_totals_full") + suffix));
+
+        QWidget withSurcharge;
+        withSurcharge.setFixedWidth(360);
+        auto* surchargeColumn = new QVBoxLayout(&withSurcharge);
+        surchargeColumn->setContentsMargins(12, 12, 12, 12);
+        SaleDocument noted = orderTotalsDocument("3000");
+        noted.invoiceNote = QStringLiteral("Bàn 4");
+        surchargeColumn->addWidget(new RestaurantOrderTotals(noted, false, actions));
+        surchargeColumn->addWidget(new RestaurantOrderTotals(noted, true, actions));
+        withSurcharge.adjustSize();
+        withSurcharge.show();
+        EXPECT_TRUE(saveOrderTotalsScreen(&withSurcharge, QStringLiteral("order_totals_surcharge") + suffix));
+
+        QWidget compactFrame;
+        compactFrame.setFixedWidth(350);
+        auto* compactColumn = new QVBoxLayout(&compactFrame);
+        compactColumn->setContentsMargins(0, 8, 0, 8);
+        compactColumn->addWidget(new RestaurantOrderTotals(orderTotalsDocument(), true, actions));
+        compactFrame.adjustSize();
+        compactFrame.show();
+        EXPECT_TRUE(saveOrderTotalsScreen(&compactFrame, QStringLiteral("order_totals_compact") + suffix));
+
+        auto* compact = place(orderTotalsDocument("3000"), true);
+        test::clickAt(compact->findChild<QAbstractButton*>(QStringLiteral("rest-totals-compact")));
+        pump();
+        EXPECT_TRUE(saveOrderTotalsScreen(&window, QStringLiteral("order_totals_dialog") + suffix));
+        test::pressFocused(Qt::Key_Escape);
+        pump();
+        delete compact;
+    }
+}
+
+}  // namespace
+}  // namespace vyk
