@@ -18,12 +18,14 @@
 #include "ui/widgets/cart/cart_skin_widgets.h"
 #include "ui/widgets/cart/cart_totals_block.h"
 #include "ui/widgets/cart/invoice_note_dialog.h"
+#include "ui/widgets/held_sales_sheet.h"
 #include "ui/widgets/kit_abstract_button.h"
 #include "ui/widgets/kit_label.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_metrics.h"
 #include "ui/widgets/pos_palette.h"
 #include "ui/widgets/pos_snack_bar.h"
+#include "ui/widgets/restaurant_order_totals.h"
 #include "ui/widgets/v1_button.h"
 
 namespace vyk {
@@ -103,6 +105,7 @@ QPixmap panelLockPixmap(const QColor& color) {
 CartPanel::CartPanel(ProviderContainer& container, QWidget* parent) : QWidget(parent) {
     _compact = PosMetrics::of(parent).compact;
     _state = CartPanelState::fromContainer(container, *this, _compact);
+    heldSalesSheet = [&container, this](QWidget* context) { return vyk::showHeldSalesSheet(context, container, *this); };
     build(_state->sale());
 }
 
@@ -248,10 +251,19 @@ void CartPanel::build(CurrentSale& sale) {
     lineArea->setMinimumHeight(64);
     upper->addWidget(lineArea, 1);
 
-    _totals = new CartTotalsBlock(
-        _compact, [this] { startGuarded(_state->editSurcharge()); }, [this] { startGuarded(_state->editNote()); },
-        _scrolled);
-    _totals->setObjectName(QStringLiteral("pos-totals-card"));
+    QWidget* totals = nullptr;
+    if (_compact) {
+        _compactTotals = new RestaurantOrderTotals(
+            sale.state(), true,
+            RestaurantOrderTotals::Actions{[this] { startGuarded(_state->editSurcharge()); },
+                                           [this] { startGuarded(_state->editNote()); }},
+            _scrolled);
+        totals = _compactTotals;
+    } else {
+        _totals = new CartTotalsBlock(_scrolled);
+        totals = _totals;
+    }
+    totals->setObjectName(QStringLiteral("pos-totals-card"));
     auto* rule = new QWidget(_scrolled);
     rule->setFixedHeight(1);
     rule->setAutoFillBackground(true);
@@ -259,7 +271,7 @@ void CartPanel::build(CurrentSale& sale) {
     ruleColour.setColor(QPalette::Window, QColor::fromRgba(cart_skin::kRule));
     rule->setPalette(ruleColour);
     upper->addWidget(rule);
-    upper->addWidget(_totals);
+    upper->addWidget(totals);
 
     if (!_compact) {
         auto* noteRow = new PanelTapArea([this](QPainter& p, const QRect& box, bool focused) {
@@ -339,7 +351,8 @@ void CartPanel::bindView() {
     _empty->setMessage(v.emptyText);
     _lineStack->setCurrentWidget(v.empty ? static_cast<QWidget*>(_empty) : _lines);
     _delegate->setLockMarks(v.lineDiscountLocked, v.linePriceLocked);
-    _totals->setDocument(_state->sale().state());
+    if (_totals) _totals->setDocument(_state->sale().state());
+    if (_compactTotals) _compactTotals->setDocument(_state->sale().state());
     if (_noteRow) _noteRow->update();
     for (const auto* buttons : {&v.firstRow, &v.secondRow}) {
         for (const CartPanelButton& b : *buttons) {

@@ -24,6 +24,7 @@ class CartRemoveButton;
 class CartTotalsBlock;
 class KitElidedLabel;
 class ProviderContainer;
+class RestaurantOrderTotals;
 class V1Button;
 enum class CartTarget;
 
@@ -95,6 +96,7 @@ private:
     CartLineView* _lines = nullptr;
     CartPanelLineDelegate* _delegate = nullptr;
     CartTotalsBlock* _totals = nullptr;
+    RestaurantOrderTotals* _compactTotals = nullptr;
     QWidget* _noteRow = nullptr;
     KitElidedLabel* _note = nullptr;
     std::map<CartPanelAction, V1Button*> _buttons;

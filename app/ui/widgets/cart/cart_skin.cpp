@@ -132,8 +132,11 @@ void paintDiscountCell(QPainter& painter, const QRectF& box, bool active, const 
     painter.setRenderHint(QPainter::Antialiasing);
     QRectF content = box.adjusted(0, 0, -2, 0);
     if (active) {
-        const QFont chipFont = font(11, scale, QFont::Bold);
-        const qreal chipWidth = tabularTextWidth(chipFont, text) + 12;
+        QFont chipFont = font(11, scale, QFont::Bold);
+        const qreal room = box.width() - 2 - (lock ? 13 : 0) - 8;
+        if (const qreal natural = tabularTextWidth(chipFont, text); natural > room && natural > 0)
+            chipFont.setPixelSize(qMax(8, static_cast<int>(std::floor(chipFont.pixelSize() * room / natural))));
+        const qreal chipWidth = tabularTextWidth(chipFont, text) + 8;
         if (lock) content = withLeadingLock(painter, content, 11, chipWidth, QColor::fromRgba(kAmberInk));
         const qreal height = qMax<qreal>(19, QFontMetricsF(chipFont).height() + 4);
         const qreal width = qMin(chipWidth, content.width());
@@ -143,7 +146,7 @@ void paintDiscountCell(QPainter& painter, const QRectF& box, bool active, const 
         painter.drawRoundedRect(chip.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         painter.setPen(QColor::fromRgba(kAmberInk));
         painter.setFont(chipFont);
-        drawTabularText(painter, chip.adjusted(6, 0, -6, 0), Qt::AlignCenter, text);
+        drawTabularText(painter, chip.adjusted(4, 0, -4, 0), Qt::AlignCenter, text);
     } else {
         QFont placeholder = font(11.5, scale);
         placeholder.setLetterSpacing(QFont::AbsoluteSpacing, 0.4);
@@ -168,9 +171,15 @@ void paintMoneyCell(QPainter& painter, const QRectF& box, const QString& text, q
         const qreal height = qMax<qreal>(22, qMin<qreal>(box.height() - 4, 26));
         painter.drawRoundedRect(QRectF(box.left(), box.center().y() - height / 2, box.width(), height), 5, 5);
     }
-    const QFont money = font(14, scale, QFont::DemiBold);
+    QFont money = font(14, scale, QFont::DemiBold);
     QRectF content = box.adjusted(2, 0, -3, 0);
-    const qreal textWidth = tabularTextWidth(money, text);
+    // An amount is shrunk a little rather than cut: a cut amount misleads.
+    const qreal room = content.width() - (lock ? 14 : 0);
+    qreal textWidth = tabularTextWidth(money, text);
+    if (textWidth > room && textWidth > 0) {
+        money.setPixelSize(qMax(10, static_cast<int>(std::floor(money.pixelSize() * room / textWidth))));
+        textWidth = tabularTextWidth(money, text);
+    }
     if (lock) content = withLeadingLock(painter, content, 12, textWidth, QColor::fromRgba(kGrey));
     painter.setPen(QColor::fromRgba(kInk));
     painter.setFont(money);
