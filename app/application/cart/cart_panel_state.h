@@ -57,6 +57,8 @@ public:
     CartPanelState(CurrentSale& sale, Dependencies dependencies, CartPanelHost& host, QObject* parent = nullptr);
     static std::unique_ptr<CartPanelState> fromContainer(ProviderContainer& container, CartPanelHost& host,
                                                          bool compact);
+    /// The dependencies over the container's providers.
+    static Dependencies dependenciesOf(ProviderContainer& container);
 
     const CartPanelView& view() const { return _view; }
     CurrentSale& sale() const { return *_sale; }

@@ -15,8 +15,7 @@
 
 namespace vyk {
 
-std::unique_ptr<CartPanelState> CartPanelState::fromContainer(ProviderContainer& container, CartPanelHost& host,
-                                                              bool compact) {
+CartPanelState::Dependencies CartPanelState::dependenciesOf(ProviderContainer& container) {
     ProviderContainer* c = &container;
     Dependencies deps;
     deps.completion = [c] { return c->read(saleCompletionProvider); };
@@ -52,8 +51,13 @@ std::unique_ptr<CartPanelState> CartPanelState::fromContainer(ProviderContainer&
         co_await flow.printBill(screen);
     };
     deps.logPrintError = [](const QString& error) { log::warn(log::tag::print, QStringLiteral("print failed"), error); };
+    return deps;
+}
 
-    auto state = std::make_unique<CartPanelState>(container.read(currentSaleProvider), std::move(deps), host);
+std::unique_ptr<CartPanelState> CartPanelState::fromContainer(ProviderContainer& container, CartPanelHost& host,
+                                                              bool compact) {
+    auto state =
+        std::make_unique<CartPanelState>(container.read(currentSaleProvider), dependenciesOf(container), host);
     state->_compact = compact;
     CartPanelState* target = state.get();
     auto refresh = [target](auto&&...) { target->refresh(); };
