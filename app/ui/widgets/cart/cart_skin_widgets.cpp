@@ -4,7 +4,6 @@
 #include <cmath>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTextDocument>
 
 #include "ui/widgets/cart/cart_hover_fades.h"
 #include "ui/widgets/cart/cart_skin.h"
@@ -15,11 +14,6 @@ namespace vyk {
 namespace {
 const QString kCartWidgetHoverKey = QStringLiteral("hover");
 }  // namespace
-
-QString plainToolTip(const QString& text) {
-    if (text.isEmpty()) return {};
-    return Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
-}
 
 // ---- AdjustValueBox ----
 

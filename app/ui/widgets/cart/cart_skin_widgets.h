@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "ui/widgets/kit_abstract_button.h"
+#include "ui/widgets/plain_tool_tip.h"
 
 class QHBoxLayout;
 
@@ -120,10 +121,5 @@ private:
     int _diameter;
     CartHoverFades* _fades;
 };
-
-/// A tooltip that shows `text` as it is: QToolTip takes anything that looks
-/// like markup for rich text, so the text is escaped into a paragraph. Empty
-/// stays empty (no tooltip).
-QString plainToolTip(const QString& text);
 
 }  // namespace vyk
