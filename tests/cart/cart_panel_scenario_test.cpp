@@ -13,6 +13,7 @@
 #include "application/sale/sale_pay_flow.h"
 #include "application/store_selection.h"
 #include "core/counter/counter_operator_notifier.h"
+#include "core/money_format.h"
 #include "domain/catalog/product.h"
 #include "domain/counter/counter_gateway.h"
 #include "support/scripted_sale_completion.h"
@@ -32,6 +33,11 @@ using test::waitUntil;
 
 class CartPanelScenario : public test::ShellFixture {
 protected:
+    void TearDown() override {
+        test::ShellFixture::TearDown();
+        // The shop's number format must not follow the other tests.
+        applyNumberFormat(QString());
+    }
     void enterTheShop() {
         signInAs(QStringLiteral("quanly"));
         QObject screen;
