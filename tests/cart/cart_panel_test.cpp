@@ -215,6 +215,11 @@ TEST(PosQuickActionsWidget, ThreeButtons) {
     int locks = 0;
     int minimized = 0;
     PosQuickActions actions([&] { ++locks; }, [&] { ++minimized; });
+    // As in the bottom bars: light icons on a dark bar.
+    actions.setAutoFillBackground(true);
+    QPalette bar = actions.palette();
+    bar.setColor(QPalette::Window, QColor::fromRgba(0xFF2E2E2E));
+    actions.setPalette(bar);
     actions.show();
     test::pump();
     auto* lock = actions.findChild<QAbstractButton*>(QStringLiteral("pos-quick-lock"));
