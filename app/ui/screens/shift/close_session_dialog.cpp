@@ -116,6 +116,8 @@ CloseSessionPanel::CloseSessionPanel(CloseSessionState* state, QWidget* parent) 
     actions->addWidget(_endPrint);
     column->addLayout(actions);
 
+    _end->setOnPressed([this] { startGuarded(_state->finish(false)); });
+    _endPrint->setOnPressed([this] { startGuarded(_state->finish(true)); });
     connect(_field, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (text != _state->countedText()) _state->setCountedText(text);
     });
@@ -150,8 +152,8 @@ void CloseSessionPanel::bind() {
     rebuildRows();
     const bool busy = _state->busy();
     _field->setReadOnly(busy);
-    _end->setOnPressed(busy ? V1Button::Handler{} : [this] { startGuarded(_state->finish(false)); });
-    _endPrint->setOnPressed(busy ? V1Button::Handler{} : [this] { startGuarded(_state->finish(true)); });
+    _end->setEnabled(!busy);
+    _endPrint->setEnabled(!busy);
     _error->setText(_state->error());
     _error->setVisible(!_state->error().isEmpty());
 }

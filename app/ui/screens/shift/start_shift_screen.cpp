@@ -153,6 +153,14 @@ StartShiftScreen::StartShiftScreen(ProviderContainer& container, QString error,
     _start->setObjectName(QStringLiteral("StartShiftBegin"));
     layout->addWidget(_start);
 
+    for (std::size_t i = 0; i + 1 < _keys.size(); ++i) {
+        const QString caption = _keys[i]->text();
+        _keys[i]->setOnPressed([this, caption] { _state->_tapKey(caption); });
+    }
+    _keys.back()->setOnPressed([this] { _state->_backspace(); });
+    _logout->setOnPressed([this] { _state->_logout(); });
+    _start->setOnPressed([this] { _state->_start(); });
+
     connect(_field, &QLineEdit::textEdited, this, [this](const QString& text) { _state->_setRaw(text); });
     connect(_field, &QLineEdit::returnPressed, this, [this] { _state->_start(); });
     connect(_state, &StartShiftState::changed, this, [this] { bind(); });
@@ -174,13 +182,14 @@ void StartShiftScreen::bind() {
     }
     _field->setReadOnly(busy);
     _field->setEnabled(!busy);
-    for (std::size_t i = 0; i + 1 < _keys.size(); ++i) {
-        const QString caption = _keys[i]->text();
-        _keys[i]->setOnPressed(busy ? V1Button::Handler{} : [this, caption] { _state->_tapKey(caption); });
-    }
-    _keys.back()->setOnPressed(busy ? V1Button::Handler{} : [this] { _state->_backspace(); });
-    _logout->setOnPressed(busy ? V1Button::Handler{} : [this] { _state->_logout(); });
-    _start->setOnPressed(_state->canStart() ? [this] { _state->_start(); } : V1Button::Handler{});
+    // An open attempt took the focus away (the field was disabled): give it back.
+    if (_wasBusy && !busy && isVisible()) _field->setFocus();
+    _wasBusy = busy;
+    // Handlers are set once; a handler replaced while it runs would be freed
+    // under its own feet. Busy only disables.
+    for (auto* key : _keys) key->setEnabled(!busy);
+    _logout->setEnabled(!busy);
+    _start->setEnabled(_state->canStart());
     _start->setText(busy ? QStringLiteral("…") : ShiftTexts::begin());
     _error->setText(_state->error());
     _error->setVisible(!_state->error().isEmpty());

@@ -41,6 +41,7 @@ private:
     V1Button* _logout = nullptr;
     std::vector<V1Button*> _keys;
     QLabel* _error = nullptr;
+    bool _wasBusy = false;
 };
 
 }  // namespace vyk
