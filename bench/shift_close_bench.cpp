@@ -1,6 +1,9 @@
 // The end-of-shift dialog's figures on a busy terminal: 1 000 paid invoices
 // of the open shift among 50 000 stored documents. The summary is computed
 // before the dialog shows, on the UI thread.
+// - ShiftCloseSummary: the other documents are older than the shift;
+// - ShiftCloseSummarySameDay: they were all written after it opened (other
+//   shifts of other terminals the same day), so the time filter keeps all.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -25,6 +28,7 @@ Session shiftBenchSession() {
     return s;
 }
 
+template <bool SameDay>
 struct ShiftCloseFixture {
     QTemporaryDir dir;
     std::shared_ptr<db::PosDatabase> database =
@@ -44,6 +48,7 @@ struct ShiftCloseFixture {
         controller = std::make_unique<WorkSessionController>(readers);
         shift = controller->open(Decimal(500000));
         const DateTime after = DateTime::fromQDateTime(shift.openedAt.toQDateTime().addSecs(60));
+        const DateTime before = DateTime::fromQDateTime(shift.openedAt.toQDateTime().addDays(-3));
         for (int page = 0; page < 50; ++page) {
             database->transaction([&] {
                 for (int i = 0; i < 1000; ++i) {
@@ -56,7 +61,7 @@ struct ShiftCloseFixture {
                     d.dispStatus = QStringLiteral("1");
                     // Every 50th document belongs to the open shift; the rest to old ones.
                     d.sessionId = n % 50 == 0 ? shift.id : QStringLiteral("old%1").arg(n / 500);
-                    d.updDttm = after;
+                    d.updDttm = SameDay || n % 50 == 0 ? after : before;
                     d.amount = Decimal(120000 + n % 7 * 1000);
                     d.cashAmount = d.amount;
                     SaleLine line;
@@ -72,19 +77,29 @@ struct ShiftCloseFixture {
     }
 };
 
-ShiftCloseFixture& shiftCloseFixture() {
-    static ShiftCloseFixture fixture;
+template <bool SameDay>
+ShiftCloseFixture<SameDay>& shiftCloseFixture() {
+    static ShiftCloseFixture<SameDay> fixture;
     return fixture;
 }
 
-void ShiftCloseSummary(benchmark::State& state) {
-    auto& fixture = shiftCloseFixture();
+template <bool SameDay>
+void shiftCloseSummaryOf(benchmark::State& state) {
+    auto& fixture = shiftCloseFixture<SameDay>();
     for (auto _ : state) {
         const SessionSummary summary = fixture.controller->summary(fixture.shift);
         if (summary.invoiceCount != 1000) state.SkipWithError("wrong invoice count");
         benchmark::DoNotOptimize(summary);
     }
 }
+void ShiftCloseSummary(benchmark::State& state) {
+    shiftCloseSummaryOf<false>(state);
+}
 BENCHMARK(ShiftCloseSummary)->Unit(benchmark::kMillisecond);
+
+void ShiftCloseSummarySameDay(benchmark::State& state) {
+    shiftCloseSummaryOf<true>(state);
+}
+BENCHMARK(ShiftCloseSummarySameDay)->Unit(benchmark::kMillisecond);
 
 }  // namespace
