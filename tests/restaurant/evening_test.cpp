@@ -50,17 +50,17 @@ TEST_F(EveningTest, TablesOpenedPrintedAdoptedSplitAndPaid) {
     // Two guests pay their pho separately.
     host.splitMethod = SplitMethod::byItem;
     host.splitPicks = std::vector<LinePick>{{"pho", 2}};
-    host.payment = RestaurantPayment{.input = {.cash = 100000}};
+    host.payment = PaymentOutcome{.input = {.cash = 100000}};
     run(state->splitBill());
     EXPECT_TRUE(host.toasts.back().startsWith("Paid the share ")) << host.toasts.back().toStdString();
     EXPECT_EQ(state->order()->amount, Decimal(180000));
 
     // The rest of T1 and all of T2 are paid.
-    host.payment = RestaurantPayment{.input = {.cash = 180000}};
+    host.payment = PaymentOutcome{.input = {.cash = 180000}};
     run(state->pay());
     EXPECT_FALSE(state->order());
     run(state->selectTable(table("T2"), "Hall"));
-    host.payment = RestaurantPayment{.input = {.cash = 100000}};
+    host.payment = PaymentOutcome{.input = {.cash = 100000}};
     run(state->pay());
     EXPECT_FALSE(state->order());
 

@@ -35,7 +35,7 @@ TEST_F(OwnWritesTest, TheScreensOwnWritesAreNeverReadAsAnotherTerminals) {
         QString lastToast;
         std::optional<QString> selectedTable;  ///< none: the selection is cleared
     };
-    const auto cash = [](int amount) { return RestaurantPayment{.input = {.cash = Decimal(amount)}}; };
+    const auto cash = [](int amount) { return PaymentOutcome{.input = {.cash = Decimal(amount)}}; };
     const std::vector<Case> cases = {
         {"move to a free table",
          [&] {
@@ -115,7 +115,7 @@ TEST_F(OwnWritesTest, ATableOpenedButNeverSavedIsNotPaidElsewhere) {
     settle();
     ASSERT_TRUE(state->order());
 
-    host.payment = RestaurantPayment{.input = {.cash = Decimal(10000)}};
+    host.payment = PaymentOutcome{.input = {.cash = Decimal(10000)}};
     run(state->pay());
     settle();
     EXPECT_TRUE(host.toasts.isEmpty()) << host.toasts.join(" | ").toStdString();

@@ -27,7 +27,7 @@ public:
     bool rulesPass = true;
     std::optional<PickedCustomer> customerToPick;
     bool gatePicksCustomer = false;
-    std::optional<RestaurantPayment> payment;
+    std::optional<PaymentOutcome> payment;
     int paymentDialogs = 0;
     bool qrAccepted = true;
     int qrDialogs = 0;
@@ -84,7 +84,7 @@ public:
         auto answer = customerToPick;  // a copy: co_return moves from members
         co_return answer;
     }
-    QCoro::Task<std::optional<RestaurantPayment>> showPaymentDialog(SaleDocument, std::optional<QString>) override {
+    QCoro::Task<std::optional<PaymentOutcome>> showPaymentDialog(SaleDocument, std::optional<PaymentMethod>) override {
         ++paymentDialogs;
         auto answer = payment;  // a copy: co_return moves from members
         co_return answer;

@@ -19,7 +19,7 @@ protected:
                               .paperSize = QStringLiteral("K80"),
                               .productId = QStringLiteral("P-") + lineId};
     }
-    RestaurantPayment cash(const Decimal& amount) { return RestaurantPayment{.input = {.cash = amount}}; }
+    PaymentOutcome cash(const Decimal& amount) { return PaymentOutcome{.input = {.cash = amount}}; }
 };
 
 TEST_F(TableFlowsTest, KitchenByRoutesMarksWhatPrintedAndHoldsDisabledPrinters) {
@@ -91,7 +91,7 @@ TEST_F(TableFlowsTest, PayingChecksAssemblyAndDebtBeforeTheQrAndSurvivesAFailedV
         order.customerName = QStringLiteral("Mai");
     });
     // A bank part with the debt limit refusing the rest: no QR dialog.
-    host.payment = RestaurantPayment{.input = {.bank = 5000}};
+    host.payment = PaymentOutcome{.input = {.bank = 5000}};
     host.loanError = QStringLiteral("Debt limit reached");
     run(state->pay());
     EXPECT_EQ(host.qrDialogs, 0);
@@ -105,14 +105,14 @@ TEST_F(TableFlowsTest, PayingChecksAssemblyAndDebtBeforeTheQrAndSurvivesAFailedV
         order.customerName.reset();
     });
     host.loanError.reset();
-    host.payment = RestaurantPayment{.input = {.bank = 5000}};
+    host.payment = PaymentOutcome{.input = {.bank = 5000}};
     run(state->pay());
     EXPECT_EQ(host.qrDialogs, 0);
     EXPECT_EQ(host.toasts.size(), 2);
     EXPECT_TRUE(state->order());
 
     // Paid in full by transfer; the verdict fails afterwards, the toast says paid.
-    host.payment = RestaurantPayment{.input = {.bank = 20000}, .choice = ReceiptChoice::print};
+    host.payment = PaymentOutcome{.input = {.bank = 20000}, .printChoice = ReceiptChoice::print};
     host.verdictThrows = true;
     run(state->pay());
     EXPECT_EQ(host.qrDialogs, 1);

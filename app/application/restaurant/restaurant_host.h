@@ -7,30 +7,16 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include "application/sale/payment_outcome.h"
+#include "application/sale/picked_customer.h"
 #include "core/current_sale.h"
 #include "core/restaurant/restaurant_controller.h"
 #include "domain/catalog/dining_table.h"
 #include "domain/decimal.h"
-#include "domain/payment/payment_input.h"
 
 namespace vyk {
 
 struct SaleDocument;
-
-/// The print choice of the payment dialog.
-enum class ReceiptChoice { print, noPrint };
-
-/// What the payment dialog answered.
-struct RestaurantPayment {
-    PaymentInput input{};
-    std::optional<ReceiptChoice> choice{};
-    std::optional<std::int64_t> memberPoints{};
-    std::optional<Decimal> prepaidBalance{};
-};
-
-/// A customer picked while the invoice rules ran (`isDefault`: flagged as
-/// the store's default customer).
-using PickedCustomer = CurrentSale::CustomerChoice;
 
 /// A printed document's outcome.
 struct RestaurantPrintReport {
@@ -77,8 +63,8 @@ public:
     virtual QCoro::Task<bool> runInvoiceRuleGate(SaleDocument& order, std::function<void()> changed,
                                                  std::function<QCoro::Task<bool>()> pickCustomer) = 0;
     virtual QCoro::Task<std::optional<PickedCustomer>> showCustomerPicker() = 0;
-    virtual QCoro::Task<std::optional<RestaurantPayment>> showPaymentDialog(SaleDocument order,
-                                                                            std::optional<QString> presetMethod) = 0;
+    virtual QCoro::Task<std::optional<PaymentOutcome>> showPaymentDialog(SaleDocument order,
+                                                                         std::optional<PaymentMethod> presetMethod) = 0;
     virtual QCoro::Task<bool> showBankQrDialog(SaleDocument order, Decimal amount) = 0;
     /// The store's debt limit: a message when the debt is refused.
     virtual QCoro::Task<std::optional<QString>> loanLimitError(SaleDocument order) = 0;

@@ -540,11 +540,11 @@ QCoro::Task<bool> RestaurantScreenState::passInvoiceRules(SaleDocument& document
     co_return co_await _host.runInvoiceRuleGate(document, changed, pickCustomer);
 }
 
-QCoro::Task<std::optional<RestaurantPayment>> RestaurantScreenState::collectPayment(
-    SaleDocument& document, std::uint64_t serial, std::optional<QString> presetMethod) {
+QCoro::Task<std::optional<PaymentOutcome>> RestaurantScreenState::collectPayment(
+    SaleDocument& document, std::uint64_t serial, std::optional<PaymentMethod> presetMethod) {
     const auto alive = _alive;
     const auto still = [this, alive, serial] { return *alive && same(serial); };
-    std::optional<RestaurantPayment> payment = co_await _host.showPaymentDialog(document, presetMethod);
+    std::optional<PaymentOutcome> payment = co_await _host.showPaymentDialog(document, presetMethod);
     if (!payment || !still()) co_return std::nullopt;
     if (payment->memberPoints) document.memberCurrentPoints = payment->memberPoints;
     if (payment->prepaidBalance) document.prepaidBalanceAfter = payment->prepaidBalance;
@@ -637,7 +637,7 @@ QCoro::Task<bool> RestaurantScreenState::runPayingWrite(std::function<QCoro::Tas
     co_return true;
 }
 
-QCoro::Task<void> RestaurantScreenState::pay(std::optional<QString> presetMethod) {
+QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> presetMethod) {
     if (!_order) co_return;
     const auto alive = _alive;
     const bool sellAllowed = co_await _host.ensureCounterAction(QStringLiteral("counter.sell"));
@@ -655,7 +655,7 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<QString> presetMethod
     if (!guardsPassed || !*alive || !same(serial)) co_return;
 
     SaleDocument paying = *_order;
-    const std::optional<RestaurantPayment> payment = co_await collectPayment(paying, serial, presetMethod);
+    const std::optional<PaymentOutcome> payment = co_await collectPayment(paying, serial, presetMethod);
     if (!payment || !*alive || !same(serial)) co_return;
 
     const auto controller = this->controller();
@@ -669,7 +669,7 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<QString> presetMethod
     if (!paid || !*alive) co_return;
     if (serial == _serial) clearSelection();
     ownWrite.release();
-    co_await afterPaid(*invoice, payment->choice, texts::paid(fmtMoney(invoice->amount)));
+    co_await afterPaid(*invoice, payment->printChoice, texts::paid(fmtMoney(invoice->amount)));
 }
 
 QCoro::Task<void> RestaurantScreenState::printProvisional(SaleDocument order, bool tableOrder) {
@@ -983,7 +983,7 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
     SaleDocument child = controller->extractChild(*_order, *picks);
     const bool guardsPassed = co_await passPayGuards(child, false, serial);
     if (!guardsPassed || !*alive || !same(serial)) co_return;
-    const std::optional<RestaurantPayment> payment = co_await collectPayment(child, serial, std::nullopt);
+    const std::optional<PaymentOutcome> payment = co_await collectPayment(child, serial, std::nullopt);
     if (!payment || !*alive || !same(serial)) co_return;
 
     std::optional<PartialPayment> committed;
@@ -1003,7 +1003,7 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
         }
     }
     ownWrite.release();
-    co_await afterPaid(committed->invoice, payment->choice, texts::paidShare(fmtMoney(committed->invoice.amount)));
+    co_await afterPaid(committed->invoice, payment->printChoice, texts::paidShare(fmtMoney(committed->invoice.amount)));
 }
 
 }  // namespace vyk

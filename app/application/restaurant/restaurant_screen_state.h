@@ -129,7 +129,7 @@ public:
     bool canPayHere() const;
     bool canPrintProvisionalHere() const;
     bool isProvisionalPrinted(const SaleDocument& order) const;
-    QCoro::Task<void> pay(std::optional<QString> presetMethod = std::nullopt);
+    QCoro::Task<void> pay(std::optional<PaymentMethod> presetMethod = std::nullopt);
     /// Prints the provisional bill; `tableOrder` false for a share of the bill.
     QCoro::Task<void> printProvisional(SaleDocument order, bool tableOrder = true);
     QCoro::Task<void> cancelOrder();
@@ -181,8 +181,8 @@ private:
                                      QString conflictLog);
     /// Payment dialog, assembly, debt limit and bank QR on `document`; false
     /// when any stopped it.
-    QCoro::Task<std::optional<RestaurantPayment>> collectPayment(SaleDocument& document, std::uint64_t serial,
-                                                                 std::optional<QString> presetMethod);
+    QCoro::Task<std::optional<PaymentOutcome>> collectPayment(SaleDocument& document, std::uint64_t serial,
+                                                                 std::optional<PaymentMethod> presetMethod);
     QCoro::Task<std::optional<PickedTable>> pickTable(QString title, QString confirmLabel, bool allowOccupied,
                                                       std::optional<QString> excludeTableId, bool occupiedOnly);
     /// Runs a table move, join or split; a refusal is logged and shown (a

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace vyk {
+
+/// The outcome of one print step.
+enum class PrintOutcome { printed, notReady, nothingToPrint, failed };
+
+/// What a print step tells the cashier; an empty message shows nothing.
+struct PrintReport {
+    PrintOutcome outcome = PrintOutcome::printed;
+    QString message{};
+};
+
+}  // namespace vyk
