@@ -48,6 +48,35 @@ void drawCalendar(QPainter& p, const QRectF& box) {
                               cell, cell * 0.8));
 }
 
+// A padlock: a shackle over a rounded body with a keyhole.
+void drawPadlock(QPainter& p, const QRectF& box) {
+    const qreal w = box.width();
+    const QColor light(0xEE, 0xEE, 0xEE);
+    p.setPen(QPen(light, qMax<qreal>(2, w / 12), Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    const QRectF shackle(box.left() + w * 0.3, box.top() + w * 0.1, w * 0.4, w * 0.5);
+    p.drawArc(shackle, 0, 180 * 16);
+    p.drawLine(QPointF(shackle.left(), shackle.center().y()), QPointF(shackle.left(), box.top() + w * 0.45));
+    p.drawLine(QPointF(shackle.right(), shackle.center().y()), QPointF(shackle.right(), box.top() + w * 0.45));
+    p.setPen(Qt::NoPen);
+    p.setBrush(light);
+    p.drawRoundedRect(QRectF(box.left() + w * 0.18, box.top() + w * 0.45, w * 0.64, w * 0.45), w * 0.06, w * 0.06);
+    p.setBrush(QColor(0x2A, 0x2A, 0x2A));
+    p.drawEllipse(QPointF(box.center().x(), box.top() + w * 0.64), w * 0.06, w * 0.06);
+}
+
+// A window going down to the taskbar: a frame with a bar at its foot.
+void drawMinimize(QPainter& p, const QRectF& box) {
+    const qreal w = box.width();
+    const QColor light(0xEE, 0xEE, 0xEE);
+    p.setPen(QPen(light, qMax<qreal>(1.8, w / 16)));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(box.left() + w * 0.12, box.top() + w * 0.16, w * 0.76, w * 0.56), w * 0.05, w * 0.05);
+    p.setPen(Qt::NoPen);
+    p.setBrush(light);
+    p.drawRect(QRectF(box.left() + w * 0.3, box.top() + w * 0.78, w * 0.4, w * 0.08));
+}
+
 // A banknote: a green note with a coin-like circle in its middle.
 void drawPayByCash(QPainter& p, const QRectF& box) {
     const qreal w = box.width();
@@ -101,8 +130,9 @@ void drawPayByCard(QPainter& p, const QRectF& box, const QColor& face, bool chip
 }
 
 bool kitDrawsIcon(const QString& assetPath) {
-    return assetPath == kKeyboardIconAsset || assetPath == kCalendarIconAsset || assetPath == kPayByCashIconAsset ||
-           assetPath == kPayByLoanIconAsset || assetPath == kPayByPrepaidIconAsset || assetPath == kPayByBankIconAsset;
+    return assetPath == kKeyboardIconAsset || assetPath == kCalendarIconAsset || assetPath == kLockIconAsset ||
+           assetPath == kMinimizeIconAsset || assetPath == kPayByCashIconAsset || assetPath == kPayByLoanIconAsset ||
+           assetPath == kPayByPrepaidIconAsset || assetPath == kPayByBankIconAsset;
 }
 
 }  // namespace
@@ -125,6 +155,10 @@ QPixmap kitIcon(const QString& assetPath, QSize size, qreal dpr) {
         drawKeyboard(painter, box);
     else if (assetPath == kCalendarIconAsset)
         drawCalendar(painter, box);
+    else if (assetPath == kLockIconAsset)
+        drawPadlock(painter, box);
+    else if (assetPath == kMinimizeIconAsset)
+        drawMinimize(painter, box);
     else if (assetPath == kPayByCashIconAsset)
         drawPayByCash(painter, box);
     else if (assetPath == kPayByLoanIconAsset)

@@ -1,0 +1,138 @@
+#include "ui/widgets/cart/cart_panel_line_delegate.h"
+
+#include <QPainter>
+#include <cmath>
+
+#include "application/cart/cart_lines_model.h"
+#include "l10n/app_localizations.h"
+#include "ui/widgets/cart/cart_skin.h"
+#include "ui/widgets/kit_text.h"
+
+namespace vyk {
+
+namespace {
+
+// The cells of one panel line, left to right.
+struct PanelLineCells {
+    QRectF remove, name, stepper, discount, money, note;
+};
+
+PanelLineCells panelLineCells(const QRect& row, qreal stepperWidth) {
+    PanelLineCells cells;
+    const qreal top = row.top();
+    const qreal h = row.height() - 1;
+    qreal x = row.left() + 3 + 3;  // padding 3 plus the row's own 3
+    cells.remove = QRectF(x, top, 20, h);
+    x += 20 + 3;
+    qreal right = row.right() + 1 - 3;
+    cells.note = QRectF(right - 18, top, 18, h);
+    right -= 18 + 2;
+    cells.money = QRectF(right - CartPanelLineDelegate::kMoneyWidth, top, CartPanelLineDelegate::kMoneyWidth, h);
+    right -= CartPanelLineDelegate::kMoneyWidth + 2;
+    cells.discount =
+        QRectF(right - CartPanelLineDelegate::kDiscountWidth, top, CartPanelLineDelegate::kDiscountWidth, h);
+    right -= CartPanelLineDelegate::kDiscountWidth + 2;
+    cells.stepper = QRectF(right - stepperWidth, top, stepperWidth, h);
+    right -= stepperWidth + 3;
+    cells.name = QRectF(x, top, qMax<qreal>(0, right - x), h);
+    return cells;
+}
+
+qreal panelLabelWidth(const CartLineView* view, const QModelIndex& index) {
+    const QString id = index.data(CartLinesModel::LineIdRole).toString();
+    const qreal measured = view ? view->quantityWidth(id) : 0;
+    return qBound(cart_skin::kMinLabelWidth, std::ceil(measured + 4), cart_skin::kMaxLabelWidth);
+}
+
+}  // namespace
+
+qreal CartPanelLineDelegate::measureQuantity(const QString& text) const {
+    return tabularTextWidth(cart_skin::font(13, view() ? view()->textScale() : 1.0, QFont::Bold), text);
+}
+
+QSize CartPanelLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const bool summary = !index.data(CartLinesModel::FieldSummaryRole).toString().isEmpty();
+    const double scale = view() ? qMax(1.0, view()->textScale()) : 1.0;
+    return {option.rect.width(), static_cast<int>(std::ceil((summary ? 46 : 32) * scale))};
+}
+
+std::vector<CartTapTarget> CartPanelLineDelegate::targets(const QRect& rowBox, const QModelIndex& index) const {
+    const AppLocalizations& l10n = appL10n();
+    const qreal labelWidth = panelLabelWidth(view(), index);
+    const PanelLineCells cells = panelLineCells(rowBox, cart_skin::stepperWidth(labelWidth));
+    const cart_skin::StepperParts parts = cart_skin::stepperParts(cells.stepper, labelWidth);
+    const QString note = index.data(CartLinesModel::NoteRole).toString();
+    auto column = [&](const QRectF& part) { return QRectF(part.left(), cells.stepper.top(), part.width(), cells.stepper.height()); };
+    return {
+        {CartTarget::remove, cells.remove, l10n.pick(QStringLiteral("Xóa"), QStringLiteral("Delete"), QStringLiteral("Supprimer"))},
+        {CartTarget::name, cells.name, index.data(CartLinesModel::ProductNameRole).toString()},
+        // The stepper's parts take the row's whole height.
+        {CartTarget::minus, column(QRectF(cells.stepper.left(), 0, parts.minus.right() - cells.stepper.left(), 0))},
+        {CartTarget::quantity, column(parts.label),
+         l10n.pick(QStringLiteral("Nhập số lượng"), QStringLiteral("Enter quantity"), QStringLiteral("Saisir la quantité"))},
+        {CartTarget::plus, column(QRectF(parts.plus.left(), 0, cells.stepper.right() - parts.plus.left(), 0))},
+        {CartTarget::discount, cells.discount,
+         l10n.pick(QStringLiteral("Giảm giá"), QStringLiteral("Discount"), QStringLiteral("Réduction"))},
+        {CartTarget::price, cells.money, l10n.pick(QStringLiteral("Đơn giá"), QStringLiteral("Price"), QStringLiteral("Prix"))},
+        {CartTarget::note, cells.note,
+         note.isEmpty() ? l10n.pick(QStringLiteral("Ghi chú sản phẩm"), QStringLiteral("Product note"),
+                                    QStringLiteral("Note de produit"))
+                        : note},
+    };
+}
+
+void CartPanelLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+    const CartLineView* lineView = view();
+    if (!lineView) return;
+    const QRect row = option.rect;
+    const QString lineId = index.data(CartLinesModel::LineIdRole).toString();
+    const double scale = lineView->textScale();
+    auto hover = [&](CartTarget target) { return lineView->targetHover(lineId, target); };
+    const std::optional<CartTarget> focus = lineView->focusRingIn(index);
+    const qreal labelWidth = panelLabelWidth(lineView, index);
+    const PanelLineCells cells = panelLineCells(row, cart_skin::stepperWidth(labelWidth));
+
+    painter->save();
+    cart_skin::paintRow(*painter, QRectF(row), index.row(), qMax<qreal>(lineView->rowHover(lineId), focus ? 0.6 : 0));
+    cart_skin::paintRemoveButton(*painter, QRectF(cells.remove.center().x() - 10, cells.remove.center().y() - 10, 20, 20),
+                                 hover(CartTarget::remove));
+
+    // Name, darker while hovered, with the custom-field summary under it.
+    const QString summary = index.data(CartLinesModel::FieldSummaryRole).toString();
+    painter->setFont(cart_skin::font(14, scale, QFont::Medium));
+    painter->setPen(cart_skin::mix(QColor::fromRgba(0xFF2A2C30), QColor::fromRgba(0xFF000000), hover(CartTarget::name)));
+    if (summary.isEmpty()) {
+        drawElidedText(*painter, cells.name, Qt::AlignLeft | Qt::AlignVCenter,
+                       index.data(CartLinesModel::ProductNameRole).toString());
+    } else {
+        const qreal half = cells.name.height() / 2;
+        drawElidedText(*painter, cells.name.adjusted(0, 3, 0, -half + 2), Qt::AlignLeft | Qt::AlignVCenter,
+                       index.data(CartLinesModel::ProductNameRole).toString());
+        painter->setFont(cart_skin::font(11, scale));
+        painter->setPen(QColor::fromRgba(cart_skin::kGrey));
+        drawElidedText(*painter, cells.name.adjusted(0, half, 0, -3), Qt::AlignLeft | Qt::AlignVCenter, summary);
+    }
+
+    cart_skin::paintQtyStepper(*painter, cart_skin::stepperParts(cells.stepper, labelWidth),
+                               index.data(CartLinesModel::QuantityRole).toString(), hover(CartTarget::minus),
+                               hover(CartTarget::quantity), hover(CartTarget::plus), scale);
+    const bool discounted = index.data(CartLinesModel::DiscountActiveRole).toBool();
+    cart_skin::paintDiscountCell(*painter, cells.discount, discounted,
+                                 discounted ? index.data(CartLinesModel::DiscountRole).toString()
+                                            : appL10n().pick(QStringLiteral("CK"), QStringLiteral("Disc."),
+                                                             QStringLiteral("Rem.")),
+                                 hover(CartTarget::discount), _discountLock, scale);
+    cart_skin::paintMoneyCell(*painter, cells.money, index.data(CartLinesModel::AmountRole).toString(),
+                              hover(CartTarget::price), _priceLock, scale);
+    cart_skin::paintNoteButton(*painter, cells.note, index.data(CartLinesModel::HasNoteRole).toBool(),
+                               hover(CartTarget::note));
+
+    if (focus) {
+        for (const CartTapTarget& target : targets(row, index))
+            if (target.target == *focus) cart_skin::paintFocus(*painter, target.box.adjusted(0, 2, 0, -2), 5);
+    }
+    painter->restore();
+}
+
+}  // namespace vyk

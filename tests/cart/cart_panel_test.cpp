@@ -1,0 +1,237 @@
+#include "ui/widgets/cart/cart_panel.h"
+
+#include <gtest/gtest.h>
+
+#include <QScrollArea>
+
+#include "application/cart/cart_lines_model.h"
+#include "cart_screens.h"
+#include "cart_test_support.h"
+#include "support/scripted_sale_completion.h"
+#include "ui/widgets/cart/cart_line_view.h"
+#include "ui/widgets/cart/pos_quick_actions.h"
+#include "ui/widgets/v1_button.h"
+
+namespace vyk {
+namespace {
+
+using test::cartProduct;
+using test::dec;
+
+/// A panel over its own cart, with a scripted completion and pay flow.
+struct PanelRig {
+    explicit PanelRig(bool compact, Session session = test::cartSession())
+        : cart(std::make_unique<CurrentSale>(test::cartServices(session))) {
+        panel = std::make_unique<CartPanel>(
+            *cart,
+            [this](CartPanelHost& host) {
+                CartPanelState::Dependencies deps;
+                deps.completion = [this] { return completion; };
+                deps.pay = [this](SaleScreenHost&) -> QCoro::Task<void> {
+                    calls << QStringLiteral("pay");
+                    co_return;
+                };
+                deps.printQr = [this](SaleScreenHost&) -> QCoro::Task<void> {
+                    calls << QStringLiteral("printQr");
+                    co_return;
+                };
+                deps.inputs = [this] { return inputs; };
+                return std::make_unique<CartPanelState>(*cart, deps, host);
+            },
+            compact);
+    }
+    void fill() {
+        Product noodles = cartProduct(4, "8500");
+        noodles.productName = QStringLiteral("Mì Hảo Hảo tôm chua cay gói 75g");
+        cart->addProduct(noodles, false, Decimal(3));
+        cart->addProduct(cartProduct(2, "17000"), false, dec("1.5"));
+        cart->addProduct(cartProduct(3, "320000"), false, Decimal(12));
+        cart->updateLineReduction(cart->state().details[0].id, Decimal(2000), false);
+        cart->setLineNote(cart->state().details[1].id, QStringLiteral("Giao lạnh"));
+        cart->updateInvoiceReduction(Decimal(10), true);
+        cart->setInvoiceNote(QStringLiteral("Giao trước 17h"));
+    }
+
+    std::unique_ptr<CurrentSale> cart;
+    std::shared_ptr<test::ScriptedSaleCompletion> completion = std::make_shared<test::ScriptedSaleCompletion>();
+    CartPanelInputs inputs;
+    QStringList calls;
+    std::unique_ptr<CartPanel> panel;
+};
+
+TEST(CartPanelWidget, ButtonsFollowTheState) {
+    PanelRig rig(false);
+    rig.panel->resize(CartPanel::kWidth, 800);
+    rig.panel->show();
+    test::pump();
+    V1Button* pay = rig.panel->actionButton(CartPanelAction::pay);
+    V1Button* save = rig.panel->actionButton(CartPanelAction::save);
+    EXPECT_TRUE(pay->isVisible());
+    EXPECT_FALSE(pay->isEnabled());
+    EXPECT_FALSE(save->isVisible());
+
+    rig.fill();
+    test::pump();
+    EXPECT_TRUE(pay->isEnabled());
+    test::clickAt(pay);
+    test::clickAt(rig.panel->actionButton(CartPanelAction::printQr));
+    test::pump();
+    EXPECT_EQ(rig.calls, (QStringList{QStringLiteral("pay"), QStringLiteral("printQr")}));
+
+    SaleDocument saved = rig.cart->state();
+    saved.code = QStringLiteral("BL.241201.7.00012");
+    rig.cart->load(saved, true);
+    test::pump();
+    EXPECT_TRUE(save->isVisible());
+    EXPECT_FALSE(pay->isVisible());
+}
+
+TEST(CartPanelWidget, LineTapsGoToTheCart) {
+    PanelRig rig(false);
+    rig.fill();
+    rig.panel->resize(CartPanel::kWidth, 800);
+    rig.panel->show();
+    test::pump();
+    CartLineView* lines = rig.panel->lines();
+    const QModelIndex first = lines->model()->index(0, 0);
+    const QString lineId = first.data(CartLinesModel::LineIdRole).toString();
+    const Decimal before = rig.cart->state().details[0].quantity;
+    for (const CartTapTarget& target : lines->lineDelegate().targets(lines->visualRect(first), first)) {
+        if (target.target == CartTarget::plus) {
+            test::clickAt(lines->viewport(), target.box.center().toPoint());
+        }
+    }
+    test::pump();
+    EXPECT_EQ(rig.cart->state().details[0].quantity, before + Decimal(1));
+    lines->setFocus();
+    test::press(lines, Qt::Key_Minus, Qt::NoModifier, QStringLiteral("-"));
+    EXPECT_EQ(rig.cart->state().details[0].quantity, before);
+    test::press(lines, Qt::Key_Delete);
+    EXPECT_EQ(rig.cart->state().details.size(), 2u);
+    EXPECT_NE(rig.cart->state().details[0].id, lineId);
+}
+
+TEST(CartPanelWidget, ShortCompactPanelScrollsAndKeepsTheLines) {
+    PanelRig rig(true);
+    rig.fill();
+    for (int i = 10; i < 40; ++i) rig.cart->addProduct(cartProduct(i), false, Decimal(1));
+    rig.panel->resize(CartPanel::kWidth, 330);
+    rig.panel->show();
+    test::pump();
+    auto* scroll = rig.panel->findChild<QScrollArea*>(QStringLiteral("cart-panel-scroll"));
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->widget()->height(), scroll->viewport()->height());
+    EXPECT_GE(rig.panel->lines()->height(), 64);
+
+    rig.panel->resize(CartPanel::kWidth, 900);
+    test::pump();
+    EXPECT_EQ(scroll->widget()->height(), scroll->viewport()->height()) << scroll->height() << " panel " << rig.panel->height();
+    EXPECT_GT(rig.panel->lines()->height(), 300);
+}
+
+struct PanelPictureCase {
+    const char* name;
+    std::function<void(PanelRig&)> setup;
+};
+
+class CartPanelPictures : public ::testing::TestWithParam<std::tuple<const char*, bool>> {};
+
+TEST_P(CartPanelPictures, EachState) {
+    const auto [language, compact] = GetParam();
+    test::LanguageScope scope(QString::fromLatin1(language));
+    const PanelPictureCase cases[] = {
+        {"empty", [](PanelRig&) {}},
+        {"selling", [](PanelRig& r) { r.fill(); }},
+        {"return",
+         [](PanelRig& r) {
+             r.fill();
+             SaleDocument doc = r.cart->state();
+             doc.refTransactionCode = QStringLiteral("BL.241201.7.00012");
+             r.cart->load(doc);
+         }},
+        {"return_without_invoice",
+         [](PanelRig& r) {
+             r.fill();
+             SaleDocument doc = r.cart->state();
+             doc.refTransactionCode = QStringLiteral("BL");
+             doc.customerId = QStringLiteral("c10");
+             doc.customerName = QStringLiteral("Nguyễn Quốc Thảo");
+             doc.memberCurrentPoints = 120;
+             doc.loyaltyPoints = 5;
+             r.cart->load(doc);
+         }},
+        {"editing",
+         [](PanelRig& r) {
+             r.fill();
+             SaleDocument doc = r.cart->state();
+             doc.code = QStringLiteral("BL.241215.7.00042");
+             r.cart->load(doc, true);
+         }},
+        {"paused",
+         [](PanelRig& r) {
+             r.fill();
+             SaleDocument doc = r.cart->state();
+             doc.dispStatus = QStringLiteral("4");
+             doc.code = QStringLiteral("BL.241215.7.00043");
+             r.cart->load(doc);
+             CounterPermissionSet cashier;
+             cashier.keys = {QStringLiteral("counter.sell")};
+             r.inputs.counter = cashier;
+             r.panel->state().refresh();
+         }},
+    };
+    for (const PanelPictureCase& c : cases) {
+        PanelRig rig(compact);
+        c.setup(rig);
+        rig.panel->resize(CartPanel::kWidth, compact ? 620 : 800);
+        rig.panel->show();
+        test::pump();
+        EXPECT_TRUE(test::saveCartScreen(rig.panel.get(), QStringLiteral("panel_%1_%2_%3")
+                                                                .arg(QString::fromLatin1(c.name),
+                                                                     compact ? QStringLiteral("compact")
+                                                                             : QStringLiteral("normal"),
+                                                                     QString::fromLatin1(language))));
+    }
+    // A cashier on a saved invoice: locked.
+    PanelRig locked(compact, test::cartCashierSession());
+    locked.fill();
+    SaleDocument doc = locked.cart->state();
+    doc.code = QStringLiteral("BL.241215.7.00044");
+    locked.cart->load(doc, true);
+    locked.panel->resize(CartPanel::kWidth, compact ? 620 : 800);
+    locked.panel->show();
+    EXPECT_FALSE(locked.panel->actionButton(CartPanelAction::save)->isEnabled());
+    EXPECT_TRUE(locked.panel->actionButton(CartPanelAction::print)->isEnabled());
+    EXPECT_TRUE(test::saveCartScreen(locked.panel.get(),
+                                     QStringLiteral("panel_editing_locked_%1_%2")
+                                         .arg(compact ? QStringLiteral("compact") : QStringLiteral("normal"),
+                                              QString::fromLatin1(language))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CartPanelPictures,
+                         ::testing::Combine(::testing::Values("vi", "en"), ::testing::Bool()));
+
+TEST(PosQuickActionsWidget, ThreeButtons) {
+    int locks = 0;
+    int minimized = 0;
+    PosQuickActions actions([&] { ++locks; }, [&] { ++minimized; });
+    // As in the bottom bars: light icons on a dark bar.
+    actions.setAutoFillBackground(true);
+    QPalette bar = actions.palette();
+    bar.setColor(QPalette::Window, QColor::fromRgba(0xFF2E2E2E));
+    actions.setPalette(bar);
+    actions.show();
+    test::pump();
+    auto* lock = actions.findChild<QAbstractButton*>(QStringLiteral("pos-quick-lock"));
+    auto* minimize = actions.findChild<QAbstractButton*>(QStringLiteral("pos-quick-minimize"));
+    ASSERT_TRUE(lock && minimize);
+    test::clickAt(lock);
+    test::clickAt(minimize);
+    EXPECT_EQ(locks, 1);
+    EXPECT_EQ(minimized, 1);
+    EXPECT_EQ(actions.findChildren<QAbstractButton*>().size(), 3);
+    EXPECT_TRUE(test::saveCartScreen(&actions, QStringLiteral("quick_actions")));
+}
+
+}  // namespace
+}  // namespace vyk
