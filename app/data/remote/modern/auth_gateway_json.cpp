@@ -49,7 +49,7 @@ QCoro::Task<AuthResult> AuthGatewayJson::login(Credentials credentials) {
     const Json& reply = body(response);
     if (!reply.is_object()) throw ModernReplyTypeError("auth/login: the reply is not an object");
     AuthResult result;
-    result.accountId = id(at(reply, "accountId"));
+    result.accountId = recordId(at(reply, "accountId"));
     // A sign-in without an account would open a session every later call refuses.
     if (result.accountId.isEmpty() || result.accountId == u"0")
         throw HttpError(HttpErrorKind::badResponse, QStringLiteral("Login response missing accountId"),
@@ -57,7 +57,7 @@ QCoro::Task<AuthResult> AuthGatewayJson::login(Credentials credentials) {
     const Json& accountNo = at(reply, "accountNo");
     if (!accountNo.is_string()) throw ModernReplyTypeError("auth/login: accountNo is not a text");
     result.accountNo = QString::fromStdString(accountNo.get_ref<const std::string&>());
-    result.userId = id(at(reply, "userId"));
+    result.userId = recordId(at(reply, "userId"));
     result.fullName = optText(reply, "fullName").value_or(QString());
     result.accessToken = optText(reply, "accessToken");
     result.userName = credentials.userName;
@@ -82,7 +82,7 @@ QCoro::Task<void> AuthGatewayJson::requestPasswordReset() {
 LocationInfo AuthGatewayJson::locationOf(const Json& row) {
     requireObject(row, "location");
     LocationInfo info;
-    info.locationId = id(at(row, "locationId"));
+    info.locationId = recordId(at(row, "locationId"));
     info.locationName = optTextOr(row, "locationName", QString());
     info.address = optText(row, "address");
     info.phone = optText(row, "phone");
@@ -99,7 +99,7 @@ LocationInfo AuthGatewayJson::locationOf(const Json& row) {
 LocationInfo AuthGatewayJson::locationDetailOf(const Json& object, const QString& requestedId) {
     LocationInfo info;
     const Json& locationId = first(object, {"location_id", "locationId"});
-    info.locationId = locationId.is_null() ? requestedId : id(locationId);
+    info.locationId = locationId.is_null() ? requestedId : recordId(locationId);
     info.locationName = textForm(first(object, {"location_name", "locationName"})).trimmed();
     info.address = optText(object, "address");
     info.phone = nonEmptyTrimmed(at(object, "phone"));
@@ -149,7 +149,7 @@ QCoro::Task<std::vector<StoreInfo>> AuthGatewayJson::getStores(QString accountId
         requireObject(row, "store");
         optText(row, "storeName");  // must be a text when present; not kept
         StoreInfo store;
-        store.storeId = id(at(row, "storeId"));
+        store.storeId = recordId(at(row, "storeId"));
         store.isDefault = optBool(row, "isDefault").value_or(false);
         stores.push_back(std::move(store));
     }

@@ -34,8 +34,8 @@ std::vector<T> recordsOf(const Json& reply, std::string_view what, T (*read)(con
 
 ProductPrinter printerOf(const Json& row) {
     ProductPrinter printer;
-    printer.printerId = id(at(row, "printerId"));
-    printer.productId = id(at(row, "productId"));
+    printer.printerId = recordId(at(row, "printerId"));
+    printer.productId = recordId(at(row, "productId"));
     printer.printerName = optTextOr(row, "printerName", QString());
     printer.ipAddress = optText(row, "ipAddress");
     printer.paperSize = optText(row, "paperSize");
@@ -45,7 +45,7 @@ ProductPrinter printerOf(const Json& row) {
 
 Area areaOf(const Json& row) {
     Area area;
-    area.areaId = id(at(row, "areaId"));
+    area.areaId = recordId(at(row, "areaId"));
     area.areaName = optTextOr(row, "areaName", QString());
     area.dispStatus = textForm(at(row, "dispStatus"), kShown);
     return area;
@@ -53,8 +53,8 @@ Area areaOf(const Json& row) {
 
 DiningTable tableOf(const Json& row) {
     DiningTable table;
-    table.tableId = id(at(row, "tableId"));
-    table.areaId = id(at(row, "areaId"));
+    table.tableId = recordId(at(row, "tableId"));
+    table.areaId = recordId(at(row, "areaId"));
     table.tableName = optTextOr(row, "tableName", QString());
     table.capacity = optWhole(row, "capacity").value_or(0);
     table.dispStatus = textForm(at(row, "dispStatus"), kShown);
@@ -91,26 +91,26 @@ QCoro::Task<std::shared_ptr<const Json>> MasterDataGatewayJson::fetch(QString pa
 Product MasterDataGatewayJson::productFromJson(const Json& object) {
     requireObject(object, "product");
     Product product;
-    product.productId = id(at(object, "productId"));
+    product.productId = recordId(at(object, "productId"));
     product.productCode = optTextOr(object, "productCode", QString());
     product.productName = optTextOr(object, "productName", QString());
     product.productType = textForm(at(object, "productType"), kShown);
-    product.price = dec(at(object, "price"));
-    product.priceBigSale = dec(first(object, {"priceBigSale", "price"}));
-    product.wholesalePrice = dec(at(object, "wholesalePrice"));
-    product.defaultProductUnitId = id(at(object, "defaultProductUnitId"));
+    product.price = amount(at(object, "price"));
+    product.priceBigSale = amount(first(object, {"priceBigSale", "price"}));
+    product.wholesalePrice = amount(at(object, "wholesalePrice"));
+    product.defaultProductUnitId = recordId(at(object, "defaultProductUnitId"));
     product.unitName = optText(object, "unitName");
-    product.defaultProductCategoryId = id(at(object, "defaultProductCategoryId"));
+    product.defaultProductCategoryId = recordId(at(object, "defaultProductCategoryId"));
     product.categoryName = optText(object, "categoryName");
-    product.defaultTaxCategoryId = id(at(object, "defaultTaxCategoryId"));
-    product.taxPercent = dec(at(object, "taxPercent"));
+    product.defaultTaxCategoryId = recordId(at(object, "defaultTaxCategoryId"));
+    product.taxPercent = amount(at(object, "taxPercent"));
     return product;
 }
 
 PromotionProgram MasterDataGatewayJson::promotionFromJson(const Json& object) {
     requireObject(object, "promotion");
     PromotionProgram program;
-    program.promotionId = id(at(object, "promotionId"));
+    program.promotionId = recordId(at(object, "promotionId"));
     program.promotionName = optText(object, "promotionName");
     program.discountType = textForm(at(object, "discountType"), kZero);
     program.objectType = textForm(at(object, "objectType"), kZero);
@@ -122,21 +122,21 @@ PromotionProgram MasterDataGatewayJson::promotionFromJson(const Json& object) {
     program.endTime = optTextOr(object, "endTime", QString());
     // Amounts are trimmed: " 500000 " is a minimum, not a zero that would
     // apply the promotion to every order.
-    program.buyMinimumAmount = dec(at(object, "buyMinimumAmount"));
-    program.discountAmount = dec(at(object, "discountAmount"));
-    program.discountPercent = dec(at(object, "discountPercent"));
+    program.buyMinimumAmount = amount(at(object, "buyMinimumAmount"));
+    program.discountAmount = amount(at(object, "discountAmount"));
+    program.discountPercent = amount(at(object, "discountPercent"));
     return program;
 }
 
 Customer MasterDataGatewayJson::customerFromJson(const Json& object) {
     requireObject(object, "customer");
     Customer customer;
-    customer.customerId = id(at(object, "customerId"));
+    customer.customerId = recordId(at(object, "customerId"));
     customer.customerCode = optText(object, "customerCode");
     customer.customerName = optTextOr(object, "customerName", QString());
     customer.customerPhone = optText(object, "customerPhone");
     customer.address = optText(object, "address");
-    customer.customerCategoryId = id(at(object, "customerCategoryId"));
+    customer.customerCategoryId = recordId(at(object, "customerCategoryId"));
     customer.dispStatus = textForm(at(object, "dispStatus"), kShown);
     const Json& isDefault = at(object, "isDefault");
     customer.isDefault = (isDefault.is_boolean() && isDefault.get<bool>()) || textForm(isDefault) == kShown;
@@ -272,8 +272,8 @@ QCoro::Task<std::optional<CustomerBalance>> MasterDataGatewayJson::getCustomerBa
         if (reply->is_null()) co_return std::nullopt;
         const Json& object = objectOf(*reply, "customer balance");
         CustomerBalance balance;
-        balance.balanceAmount = dec(first(object, {"balanceAmount", "balance"}));
-        balance.loanAmount = dec(at(object, "loanAmount"));
+        balance.balanceAmount = amount(first(object, {"balanceAmount", "balance"}));
+        balance.loanAmount = amount(at(object, "loanAmount"));
         co_return balance;
     } catch (...) {
         warnFailed("customer balance lookup failed");
@@ -291,14 +291,14 @@ QCoro::Task<std::optional<CustomerPrepaidCard>> MasterDataGatewayJson::getPrepai
         const auto reply = co_await fetch(path);
         if (reply->is_null()) co_return std::nullopt;
         const Json& object = objectOf(*reply, "prepaid card");
-        const QString cardId = id(at(object, "prepaidCardId"));
+        const QString cardId = recordId(at(object, "prepaidCardId"));
         if (cardId.isEmpty()) co_return std::nullopt;
         CustomerPrepaidCard card;
         card.prepaidCardId = cardId;
         card.cardCode = textForm(at(object, "cardCode"));
         card.cardHolderName = optText(object, "cardHolderName").value_or(QString());
-        card.balance = dec(at(object, "prepaidBalanceAmount"));
-        card.customerId = id(at(object, "customerId"));
+        card.balance = amount(at(object, "prepaidBalanceAmount"));
+        card.customerId = recordId(at(object, "customerId"));
         co_return card;
     } catch (...) {
         failure = exceptionText(std::current_exception());
@@ -316,8 +316,8 @@ QCoro::Task<std::optional<LoyaltyProgram>> MasterDataGatewayJson::getLoyaltyProg
         if (reply->is_null()) co_return std::nullopt;
         const Json& object = objectOf(*reply, "loyalty program");
         LoyaltyProgram program;
-        program.convertCash = dec(at(object, "convertCash"));
-        program.exchangeCash = dec(at(object, "exchangeCash"));
+        program.convertCash = amount(at(object, "convertCash"));
+        program.exchangeCash = amount(at(object, "exchangeCash"));
         program.dispStatus = kShown;
         co_return program;
     } catch (...) {

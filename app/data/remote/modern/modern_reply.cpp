@@ -55,7 +55,7 @@ const Json& first(const Json& object, std::initializer_list<std::string_view> ke
     return modernNullJson();
 }
 
-QString id(const Json& value) {
+QString recordId(const Json& value) {
     return asId(value);
 }
 
@@ -90,7 +90,7 @@ std::optional<std::int64_t> optWhole(const Json& object, std::string_view key) {
     return number;
 }
 
-Decimal dec(const Json& value) {
+Decimal amount(const Json& value) {
     return json::decimalOr(value, Decimal());
 }
 

@@ -44,7 +44,7 @@ const Json& at(const Json& object, std::string_view key);
 const Json& first(const Json& object, std::initializer_list<std::string_view> keys);
 
 /// Absent gives "", a text stays, any other value gives its text form.
-QString id(const Json& value);
+QString recordId(const Json& value);
 /// The value's text form; `fallback` when absent (null, list or object).
 QString textForm(const Json& value, const QString& fallback = {});
 /// Absent stays absent, a text is taken, another kind throws.
@@ -56,7 +56,7 @@ std::optional<bool> optBool(const Json& object, std::string_view key);
 std::optional<std::int64_t> optWhole(const Json& object, std::string_view key);
 /// The text form of any value read as a decimal, trimmed; zero when absent or
 /// not a decimal.
-Decimal dec(const Json& value);
+Decimal amount(const Json& value);
 
 }  // namespace modern
 }  // namespace vyk
