@@ -212,7 +212,10 @@ private:
     }
 
     void askServer(const QString& query) {
-        if (_query.trimmed() != query || _sent.contains(query) || !_sources.lookup) return;
+        if (_query.trimmed() != query || _sent.contains(query) || !_sources.lookup) {
+            if (_onChanged) _onChanged();  // the delay has ended: "Searching" gives way
+            return;
+        }
         _sent.insert(query);
         _searching = query;
         if (_onChanged) _onChanged();
