@@ -6,7 +6,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
+
+#include "application/container/provider_container.h"
+#include "application/providers/cart_providers.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/session_providers.h"
+#include "application/without_back_end.h"
+#include "core/session.h"
+#include "data/local/pos_database.h"
+#include "domain/repository/customer_repository.h"
 
 #include "ui/widgets/customer_picker_dialog.h"
 #include "ui/widgets/v1_overlay_stack.h"
@@ -136,6 +146,55 @@ TEST_F(CustomerPickerDialogTest, RendersInVietnameseAndEnglish) {
         pump();
         EXPECT_TRUE(pending.finished());
     }
+}
+
+}  // namespace
+}  // namespace vyk
+
+namespace vyk {
+namespace {
+
+// Over the application's own repository: a customer stored while the picker
+// is open shows up in the list, and Enter puts the first match on the cart.
+class CustomerPickerOverDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Session session;
+        session.accountId = QStringLiteral("A1");
+        session.userId = QStringLiteral("u2");
+        session.username = QStringLiteral("quanly");
+        session.locationId = QStringLiteral("L1");
+        container.read(sessionProvider).set(session);
+        window.resize(1024, 720);
+        new QVBoxLayout(&window);
+        window.show();
+        pump();
+    }
+    QTemporaryDir dir;
+    std::shared_ptr<db::PosDatabase> database =
+        std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("picker.sqlite")));
+    ProviderContainer container{test::withoutDocumentBackEnd({databaseProvider.overrideWithValue(database)})};
+    QWidget window;
+};
+
+TEST_F(CustomerPickerOverDatabaseTest, AStoredCustomerAppearsAndEnterPicksIt) {
+    auto repository = container.read(customerRepositoryProvider);
+    repository->upsert(pickerDialogCustomer("1", "Nguyễn Quốc Hà", "0987654321", "12 Lê Lợi"));
+    auto pending = test::start(customerPickerOf(container)(&window));
+    pump();
+    auto* search = V1OverlayStack::of(&window)->top()->findChild<QLineEdit*>(QStringLiteral("customerPickerSearch"));
+    ASSERT_TRUE(search);
+    test::typeText(search, QStringLiteral("lan"));
+    auto* list = V1OverlayStack::of(&window)->top()->findChild<QListView*>(QStringLiteral("customerPickerList"));
+    EXPECT_EQ(list->model()->rowCount(), 0);
+    repository->upsert(pickerDialogCustomer("2", "Trần Thị Lan", "0912000111", ""));
+    ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 1; }, 2000));
+    test::press(search, Qt::Key_Return);
+    pump();
+    ASSERT_TRUE(pending.finished() && *pending.value());
+    EXPECT_EQ((*pending.value())->customerId, QStringLiteral("2"));
+    container.read(currentSaleProvider).setCustomer(**pending.value());
+    EXPECT_EQ(container.read(currentSaleProvider).state().customerId, QStringLiteral("2"));
 }
 
 }  // namespace

@@ -278,4 +278,13 @@ QCoro::Task<std::optional<CurrentSale::CustomerChoice>> showCustomerPicker(QWidg
     co_return co_await showV1Dialog<CurrentSale::CustomerChoice>(context, build);
 }
 
+std::function<QCoro::Task<std::optional<CurrentSale::CustomerChoice>>(QWidget* context)> customerPickerOf(
+    ProviderContainer& container, CustomerEditorOpener addNew) {
+    ProviderContainer* c = &container;
+    return [c, addNew = std::move(addNew)](QWidget* context) -> QCoro::Task<std::optional<CurrentSale::CustomerChoice>> {
+        // Read when opened, so the picker sees the session and repository of the moment.
+        co_return co_await showCustomerPicker(context, CustomerPickerServices::fromContainer(*c, addNew));
+    };
+}
+
 }  // namespace vyk

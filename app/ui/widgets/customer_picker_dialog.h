@@ -36,4 +36,9 @@ struct CustomerPickerServices {
 QCoro::Task<std::optional<CurrentSale::CustomerChoice>> showCustomerPicker(QWidget* context,
                                                                            CustomerPickerServices services);
 
+/// The picker over the application's customers, as a screen wires it into
+/// its invoice-rule gate host.
+std::function<QCoro::Task<std::optional<CurrentSale::CustomerChoice>>(QWidget* context)> customerPickerOf(
+    ProviderContainer& container, CustomerEditorOpener addNew = {});
+
 }  // namespace vyk
