@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/current_sale.h"
+#include "domain/custom_fields/custom_field_def.h"
+#include "domain/custom_fields/custom_field_value.h"
 #include "domain/decimal.h"
 #include "domain/sale/ordered_text_map.h"
 #include "domain/sale/sale_document.h"
@@ -90,6 +93,26 @@ inline std::optional<Decimal> submitLineQuantity(LineQuantityEntry& entry, bool 
     if (quantity > Decimal(0)) return negative ? -quantity : quantity;
     entry.error = errorText;
     return std::nullopt;
+}
+
+/// The line's custom fields after the dialog: its values, with each edited
+/// field that has a definition stored normalised when valid, removed when
+/// emptied, and left as it was when the text is invalid otherwise.
+inline OrderedTextMap lineFieldsResult(const OrderedTextMap& current, const OrderedTextMap& edited,
+                                       const std::vector<CustomFieldDef>& definitions) {
+    OrderedTextMap result = current;
+    for (const auto& [fieldId, text] : edited) {
+        const auto def = std::find_if(definitions.begin(), definitions.end(),
+                                      [&](const CustomFieldDef& d) { return d.customFieldId == fieldId; });
+        if (def == definitions.end()) continue;
+        const CustomFieldCheck check = validateCustomFieldValue(*def, text);
+        if (check.value) {
+            result.insert(fieldId, *check.value);
+        } else if (check.error == QLatin1String("empty")) {
+            result.remove(fieldId);
+        }
+    }
+    return result;
 }
 
 /// Applies a LineEdit to the cart's line: its custom fields, then the
