@@ -191,9 +191,9 @@ void CurrentSale::setInvoiceNote(const QString& note) {
     publish();
 }
 
-void CurrentSale::setSalesperson(const QString& printedName, const QString& userId) {
+void CurrentSale::setSalesperson(const QString& printedName, const QString& userId, bool pickedByHand) {
     if (isSavedInvoiceLocked()) return;
-    _sellerByHand = true;
+    if (pickedByHand) _sellerByHand = true;
     _document.updUser = userId;
     if (!printedName.trimmed().isEmpty()) _document.invoiceFullName = printedName.trimmed();
     _document.isDirty = true;

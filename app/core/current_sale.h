@@ -81,7 +81,10 @@ public:
     void updateInvoiceReduction(const Decimal& value, bool isPercent);
     void updateInvoiceSurcharge(const Decimal& value, bool isPercent);
     void setInvoiceNote(const QString& note);
-    void setSalesperson(const QString& printedName, const QString& userId);
+    /// Records the seller. `pickedByHand` false is the staff picker's default
+    /// (the signed-in user): recorded, but the counter operator still takes
+    /// the sale over at payment as for a sale without a seller.
+    void setSalesperson(const QString& printedName, const QString& userId, bool pickedByHand = true);
     struct CustomerChoice {
         QString customerId{};
         QString customerCategoryId{};

@@ -55,21 +55,21 @@ protected:
             EXPECT_EQ(sorted(file.columns(table->sqlName())), sorted(declaredColumns(*table)))
                 << table->sqlName().toStdString();
         }
-        EXPECT_EQ(file.version(), 21);
+        EXPECT_EQ(file.version(), 22);
     }
 };
 
-TEST_F(PosDatabaseTest, ANewFileGetsTheFifteenTablesAndVersion21) {
+TEST_F(PosDatabaseTest, ANewFileGetsTheSixteenTablesAndVersion22) {
     PosDatabase db(path);
     EXPECT_FALSE(QFile::exists(path)) << "nothing on disk before the first query";
-    EXPECT_EQ(db.schemaVersion(), 21);
+    EXPECT_EQ(db.schemaVersion(), 22);
     EXPECT_FALSE(db.getSetting(QStringLiteral("anything")).has_value());
     EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join(u'\n').toStdString();
 
     QStringList accessorOrder;
     for (const SqlTable* table : db.allTables()) accessorOrder << table->sqlName();
     EXPECT_EQ(accessorOrder, schemaOrder());
-    EXPECT_EQ(accessorOrder.size(), 15);
+    EXPECT_EQ(accessorOrder.size(), 16);
     EXPECT_EQ(&db.posSessions(), &db.posSessions()) << "table objects are kept";
 
     // Read back by the SQLite shell, a reader that is not ours.
@@ -82,9 +82,9 @@ TEST_F(PosDatabaseTest, ANewFileGetsTheFifteenTablesAndVersion21) {
     ASSERT_TRUE(process.waitForFinished(30000));
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 16);
-    EXPECT_EQ(lines.takeFirst(), QStringLiteral("21"));
-    for (int i = 0; i < 15; ++i) {
+    ASSERT_EQ(lines.size(), 17);
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("22"));
+    for (int i = 0; i < 16; ++i) {
         const TableSchema& table = *posSchemaTables()[static_cast<std::size_t>(i)];
         // SQLite keeps the statement as written, without "IF NOT EXISTS" and ";".
         QString expected = table.createTableSql();
@@ -142,14 +142,14 @@ TEST_F(PosDatabaseTest, Version1And3FilesAreRebuiltEmptyByStep4) {
         RawFile file(path);
         EXPECT_EQ(file.tables(), schemaOrder()) << "created again in schema order";
         for (const TableSchema* table : posSchemaTables()) {
-            EXPECT_EQ(file.columns(table->sqlName()), declaredColumns(*table)) << "steps 5 to 21 did not run";
+            EXPECT_EQ(file.columns(table->sqlName()), declaredColumns(*table)) << "steps 5 to 22 did not run";
             EXPECT_EQ(file.count(table->sqlName()), 0);
         }
     }
     EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join(u'\n').toStdString();
 }
 
-TEST_F(PosDatabaseTest, Version4RunsSteps5To21) {
+TEST_F(PosDatabaseTest, Version4RunsSteps5To22) {
     buildFixture(path, 4);
     addSyncMarks();
     open();
@@ -207,7 +207,7 @@ TEST_F(PosDatabaseTest, Version20AddsTheLastColumns) {
 }
 
 TEST_F(PosDatabaseTest, CurrentAndNewerFilesAreLeftAsTheyAre) {
-    buildFixture(path, 21);
+    buildFixture(path, 22);
     addSyncMarks();
     open();
     EXPECT_EQ(RawFile(path).count(QStringLiteral("app_settings")), 3) << "no step ran";
@@ -232,7 +232,7 @@ TEST_F(PosDatabaseTest, AColumnThatExistsIsSkippedWithTheStepsWarning) {
                                            QStringLiteral("db addColumn skipped (v5 migration)")}));
     log.records().clear();
     open();
-    EXPECT_TRUE(log.warnings().isEmpty()) << "21 was written: the next start runs nothing";
+    EXPECT_TRUE(log.warnings().isEmpty()) << "22 was written: the next start runs nothing";
 }
 
 TEST_F(PosDatabaseTest, AFileLeftHalfUpgradedStillOpens) {

@@ -179,12 +179,17 @@ const CustomerFieldValuesTable& PosDatabase::customerFieldValues() {
     return table(_customerFieldValues);
 }
 
+const PaidQrIntentsTable& PosDatabase::paidQrIntents() {
+    return table(_paidQrIntents);
+}
+
 std::vector<const SqlTable*> PosDatabase::allTables() {
     return {&products(),           &productUnits(),       &customers(),
             &customerCategories(), &promotionPrograms(),  &orders(),
             &syncQueue(),          &appSettings(),        &areas(),
             &diningTables(),       &productPrinters(),    &posSessions(),
-            &transactionCodes(),   &invoiceRuleBundles(), &customerFieldValues()};
+            &transactionCodes(),   &invoiceRuleBundles(), &customerFieldValues(),
+            &paidQrIntents()};
 }
 
 }  // namespace vyk::db

@@ -18,7 +18,7 @@ class SyncHub;
 namespace vyk::db {
 
 /// The terminal's one local database: the file "vyk_pos.sqlite" in the user's
-/// documents folder (or the path given, in tests), its fifteen tables, the
+/// documents folder (or the path given, in tests), its sixteen tables, the
 /// schema version and the steps that bring an older file up to date.
 ///
 /// Nothing touches the disk until the first operation, which opens the file
@@ -83,8 +83,9 @@ public:
     const TransactionCodesTable& transactionCodes();
     const InvoiceRuleBundlesTable& invoiceRuleBundles();
     const CustomerFieldValuesTable& customerFieldValues();
+    const PaidQrIntentsTable& paidQrIntents();
 
-    /// The fifteen tables in schema order (every schema entity is a table).
+    /// The sixteen tables in schema order (every schema entity is a table).
     std::vector<const SqlTable*> allTables();
     std::vector<const SqlTable*> allSchemaEntities() { return allTables(); }
 
@@ -146,6 +147,7 @@ private:
     std::unique_ptr<TransactionCodesTable> _transactionCodes;
     std::unique_ptr<InvoiceRuleBundlesTable> _invoiceRuleBundles;
     std::unique_ptr<CustomerFieldValuesTable> _customerFieldValues;
+    std::unique_ptr<PaidQrIntentsTable> _paidQrIntents;
     std::unique_ptr<SyncHub> _syncHub;
 };
 

@@ -111,6 +111,8 @@ const std::vector<MigrationStep>& PosMigrations::steps() {
              {addColumn(products, QStringLiteral("product_balance_option"), v21),
               addColumn(products, QStringLiteral("product_material_option"), v21),
               deleteProductSyncMarks(QStringLiteral("reset product sync marks skipped (v21 migration)"))}},
+            {22,
+             {createTable(PaidQrIntentsTable::tableSchema(), QStringLiteral("createTable skipped (v22 migration)"))}},
         };
     }();
     return steps;

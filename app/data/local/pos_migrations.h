@@ -39,12 +39,12 @@ struct MigrationStep {
 /// Creation and upgrade of the terminal's database file.
 class PosMigrations {
 public:
-    static constexpr std::int64_t kSchemaVersion = 21;
+    static constexpr std::int64_t kSchemaVersion = 22;
 
-    /// Steps 2 to 21 in order.
+    /// Steps 2 to 22 in order.
     static const std::vector<MigrationStep>& steps();
 
-    /// Creates the fifteen tables in schema order.
+    /// Creates the sixteen tables in schema order.
     static void create(SqlDatabase& database);
     /// Runs every step above `from`, in order, on the database's open
     /// transaction. Guarded actions run in a savepoint of their own, so a

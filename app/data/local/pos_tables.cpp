@@ -285,6 +285,20 @@ const TableSchema& CustomerFieldValuesTable::tableSchema() {
     return schema;
 }
 
+const TableSchema& PaidQrIntentsTable::tableSchema() {
+    static const TableSchema schema(QStringLiteral("paid_qr_intents"), QStringLiteral("PaidQrIntent"),
+                                    QStringLiteral("PaidQrIntentsCompanion"),
+                                    {
+                                        C::text(QStringLiteral("intent_id")),
+                                        C::text(QStringLiteral("document_id")),
+                                        C::text(QStringLiteral("reference")),
+                                        C::integer(QStringLiteral("amount")),
+                                        C::dateTime(QStringLiteral("recorded_at")),
+                                    },
+                                    {QStringLiteral("intent_id")});
+    return schema;
+}
+
 const std::vector<const TableSchema*>& posSchemaTables() {
     static const std::vector<const TableSchema*> tables = {
         &ProductsTable::tableSchema(),
@@ -302,6 +316,7 @@ const std::vector<const TableSchema*>& posSchemaTables() {
         &TransactionCodesTable::tableSchema(),
         &InvoiceRuleBundlesTable::tableSchema(),
         &CustomerFieldValuesTable::tableSchema(),
+        &PaidQrIntentsTable::tableSchema(),
     };
     return tables;
 }

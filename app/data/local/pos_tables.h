@@ -1,6 +1,6 @@
 #pragma once
 
-// The fifteen tables of the terminal's database, in schema order: each
+// The sixteen tables of the terminal's database, in schema order: each
 // table class knows its SQL name, its columns in declaration order and its
 // primary key.
 
@@ -115,7 +115,15 @@ public:
     static const TableSchema& tableSchema();
 };
 
-/// The schemas of the fifteen tables in schema order.
+/// Table paid_qr_intents: the bank-transfer intents the money came in by,
+/// written the moment the dialog knows, until the invoice has claimed them.
+class PaidQrIntentsTable : public SqlTable {
+public:
+    explicit PaidQrIntentsTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}
+    static const TableSchema& tableSchema();
+};
+
+/// The schemas of the sixteen tables in schema order.
 const std::vector<const TableSchema*>& posSchemaTables();
 
 }  // namespace vyk::db

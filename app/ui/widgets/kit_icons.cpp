@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/widgets/kit_text.h"
+
 namespace vyk {
 
 namespace {
@@ -46,10 +48,67 @@ void drawCalendar(QPainter& p, const QRectF& box) {
                               cell, cell * 0.8));
 }
 
+// A banknote: a green note with a coin-like circle in its middle.
+void drawPayByCash(QPainter& p, const QRectF& box) {
+    const qreal w = box.width();
+    const QRectF note = box.adjusted(w * 0.1, w * 0.26, -w * 0.1, -w * 0.26);
+    p.setPen(QPen(QColor(0x1E, 0x6B, 0x34), qMax<qreal>(1.5, w / 30)));
+    p.setBrush(QColor(0x5C, 0xB8, 0x5C));
+    p.drawRoundedRect(note, w * 0.04, w * 0.04);
+    p.setBrush(QColor(0xE8, 0xF5, 0xE0));
+    p.drawEllipse(note.center(), note.height() * 0.3, note.height() * 0.3);
+    p.setFont(kitFont(qMax<qreal>(6, note.height() * 0.36), QFont::Bold));
+    p.setPen(QColor(0x1E, 0x6B, 0x34));
+    p.drawText(QRectF(note.center() - QPointF(note.height() * 0.3, note.height() * 0.3),
+                      QSizeF(note.height() * 0.6, note.height() * 0.6)),
+               Qt::AlignCenter, QStringLiteral("đ"));
+}
+
+// A ledger: a page with ruled lines and a pen across it.
+void drawPayByLoan(QPainter& p, const QRectF& box) {
+    const qreal w = box.width();
+    const QRectF page = box.adjusted(w * 0.2, w * 0.12, -w * 0.24, -w * 0.12);
+    p.setPen(QPen(QColor(0x8A, 0x6D, 0x3B), qMax<qreal>(1.5, w / 30)));
+    p.setBrush(QColor(0xF5, 0xDE, 0xB3));
+    p.drawRoundedRect(page, w * 0.03, w * 0.03);
+    for (int i = 1; i <= 4; ++i) {
+        const qreal y = page.top() + page.height() * i / 5.5;
+        p.drawLine(QPointF(page.left() + w * 0.07, y), QPointF(page.right() - w * 0.07, y));
+    }
+    p.setPen(QPen(QColor(0x3B, 0x5B, 0x9A), qMax<qreal>(3, w / 12), Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(box.right() - w * 0.14, box.top() + w * 0.3), QPointF(page.center().x(), box.bottom() - w * 0.2));
+}
+
+// A card with a stripe and, for a bank card, a chip; `face` colours it apart.
+void drawPayByCard(QPainter& p, const QRectF& box, const QColor& face, bool chip) {
+    const qreal w = box.width();
+    const QRectF card = box.adjusted(w * 0.08, w * 0.22, -w * 0.08, -w * 0.22);
+    p.setPen(QPen(face.darker(160), qMax<qreal>(1.5, w / 30)));
+    p.setBrush(face);
+    p.drawRoundedRect(card, w * 0.06, w * 0.06);
+    p.setPen(Qt::NoPen);
+    p.setBrush(face.darker(170));
+    p.drawRect(QRectF(card.left(), card.top() + card.height() * 0.2, card.width(), card.height() * 0.16));
+    if (chip) {
+        p.setBrush(QColor(0xE6, 0xC2, 0x5A));
+        p.drawRoundedRect(QRectF(card.left() + card.width() * 0.1, card.top() + card.height() * 0.5,
+                                 card.width() * 0.2, card.height() * 0.26),
+                          w * 0.02, w * 0.02);
+    }
+    p.setBrush(QColor(0xFF, 0xFF, 0xFF, 0xC0));
+    p.drawRect(QRectF(card.left() + card.width() * 0.45, card.top() + card.height() * 0.62, card.width() * 0.42,
+                      card.height() * 0.08));
+}
+
+bool kitDrawsIcon(const QString& assetPath) {
+    return assetPath == kKeyboardIconAsset || assetPath == kCalendarIconAsset || assetPath == kPayByCashIconAsset ||
+           assetPath == kPayByLoanIconAsset || assetPath == kPayByPrepaidIconAsset || assetPath == kPayByBankIconAsset;
+}
+
 }  // namespace
 
 QPixmap kitIcon(const QString& assetPath, QSize size, qreal dpr) {
-    if (assetPath != kKeyboardIconAsset && assetPath != kCalendarIconAsset) {
+    if (!kitDrawsIcon(assetPath)) {
         QPixmap loaded(QStringLiteral(":/") + assetPath);
         if (loaded.isNull()) return loaded;
         loaded = loaded.scaled(size * dpr, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -64,8 +123,16 @@ QPixmap kitIcon(const QString& assetPath, QSize size, qreal dpr) {
     const QRectF box(QPointF(0, 0), QSizeF(size));
     if (assetPath == kKeyboardIconAsset)
         drawKeyboard(painter, box);
-    else
+    else if (assetPath == kCalendarIconAsset)
         drawCalendar(painter, box);
+    else if (assetPath == kPayByCashIconAsset)
+        drawPayByCash(painter, box);
+    else if (assetPath == kPayByLoanIconAsset)
+        drawPayByLoan(painter, box);
+    else if (assetPath == kPayByPrepaidIconAsset)
+        drawPayByCard(painter, box, QColor(0xE0, 0x8A, 0x2E), false);
+    else
+        drawPayByCard(painter, box, QColor(0x2E, 0x6F, 0xC0), true);
     return pixmap;
 }
 
