@@ -211,6 +211,8 @@ void CurrentSale::setCustomer(const CustomerChoice& choice) {
     if (isCustomerLocked() || isSavedInvoiceLocked()) return;
     const bool wasWholesale = isSellWholesaleFor(_document.customerId);
     const QString id = choice.customerId.trimmed();
+    // Values typed for one customer's fields never follow the sale to another.
+    if (id != _document.customerId.trimmed()) _document.customerFields = {};
     if (!id.isEmpty()) {
         _document.customerId = choice.customerId;
         _document.customerCategoryId = choice.customerCategoryId;

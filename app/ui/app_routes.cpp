@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "l10n/app_localizations.h"
 #include "ui/route_pages.h"
+#include "ui/screens/shift/work_session_gate.h"
 #include "ui/screens/location/location_select_screen.h"
 #include "ui/screens/login/forgot_password_screen.h"
 #include "ui/screens/login/login_screen.h"
@@ -38,17 +39,19 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
     };
     // The sale screens open in place of store selection: their way out is
     // choosing another store.
-    auto gated = [&container, router](QString title) {
-        return [&container, router, title](const RouteLocation&) -> QWidget* {
-            const auto& session = container.read(sessionProvider).state();
-            const QString store = session ? session->locationName.value_or(QString()) : QString();
-            auto* page = new PlaceholderPage(title, store,
-                                             pickText(QStringLiteral("Đổi cửa hàng"), QStringLiteral("Change store"),
-                                                      QStringLiteral("Changer de magasin")),
-                                             [router] {
-                                                 if (AppRouter* r = router()) r->go(QStringLiteral("/location"));
-                                             });
-            auto* shift = new PassThroughGate(QStringLiteral("WorkSessionGate"), page);
+    auto gated = [&container, router, replace](QString title) {
+        return [&container, router, replace, title](const RouteLocation&) -> QWidget* {
+            auto page = [&container, router, title]() -> QWidget* {
+                const auto& session = container.read(sessionProvider).state();
+                const QString store = session ? session->locationName.value_or(QString()) : QString();
+                return new PlaceholderPage(title, store,
+                                           pickText(QStringLiteral("Đổi cửa hàng"), QStringLiteral("Change store"),
+                                                    QStringLiteral("Changer de magasin")),
+                                           [router] {
+                                               if (AppRouter* r = router()) r->go(QStringLiteral("/location"));
+                                           });
+            };
+            auto* shift = new WorkSessionGate(container, page, replace);
             return new PassThroughGate(QStringLiteral("CounterGate"), shift);
         };
     };

@@ -14,8 +14,8 @@ public:
                     std::function<void()> onBack, QWidget* parent = nullptr);
 };
 
-/// The counter lock's and the work shift's gates around the sale screens.
-/// Until those arrive they show their child unchanged.
+/// The counter lock's gate around the sale screens. Until it arrives it shows
+/// its child unchanged.
 class PassThroughGate : public QWidget {
     Q_OBJECT
 public:

@@ -238,6 +238,24 @@ TEST_F(CartTest, MemberPointsLandOnlyOnTheSameDocumentAndCustomer) {
     EXPECT_EQ(cart.state().memberCurrentPoints, 4);
 }
 
+TEST_F(CartTest, CustomerFieldValuesStayWithTheirCustomer) {
+    CurrentSale cart(services());
+    SaleDocument document = cart.state();
+    document.customerId = QStringLiteral("c1");
+    document.customerFields = {{QStringLiteral("birthday"), QStringLiteral("1990-04-30")}};
+    cart.load(document);
+    // The same customer chosen again keeps what was typed for it.
+    cart.setCustomer({.customerId = QStringLiteral("c1"), .customerName = QStringLiteral("Member")});
+    EXPECT_EQ(cart.state().customerFields.value(QStringLiteral("birthday")), QStringLiteral("1990-04-30"));
+    cart.setCustomer({.customerId = QStringLiteral("c2"), .customerName = QStringLiteral("Other")});
+    EXPECT_TRUE(cart.state().customerFields.isEmpty());
+
+    document.customerFields = {{QStringLiteral("birthday"), QStringLiteral("1990-04-30")}};
+    cart.load(document);
+    cart.setCustomer({});  // back to the walk-in customer
+    EXPECT_TRUE(cart.state().customerFields.isEmpty());
+}
+
 TEST_F(CartTest, ChoosingTheWalkInCustomerByIdMarksIt) {
     CurrentSale cart(services());
     cart.setCustomer({.customerId = QStringLiteral("c1"), .customerName = QStringLiteral("Member")});

@@ -137,6 +137,13 @@ TEST(EscPosBuilderTest, VietnameseEncoding) {
     }
 }
 
+TEST(EscPosBuilderTest, TypedControlBytesPrintAsBlanks) {
+    // ESC @ would reset the printer, GS V cut the paper, LF break the line.
+    const QString typed = QStringLiteral("A\x1b@B\x1dV\x01" "C\nD\x7f\tE") + QChar(0) + QStringLiteral("F");
+    EXPECT_EQ(appended([&](EscPosBuilder& b) { b.text(typed); }), QByteArray("A @B V C D  E F"));
+    EXPECT_EQ(appended([&](EscPosBuilder& b) { b.line(QStringLiteral("x\x1by")); }), QByteArray("x y\n"));
+}
+
 TEST(EscPosBuilderTest, TheDecoderReadsTextBack) {
     EscPosBuilder builder;
     builder.alignCenter().sizeTall().line(QStringLiteral("PHIẾU TẠM TÍNH")).sizeNormal().alignLeft();

@@ -29,6 +29,7 @@ SessionSummary summary() {
     s.discount = dec("20000");
     s.deposits = dec("100000");
     s.debt = dec("30000");
+    s.returns = dec("45000");
     return s;
 }
 
@@ -56,8 +57,7 @@ TEST_F(SessionSlipTest, ThermalContent) {
     EXPECT_FALSE(summaryLines[3].has_value());
     EXPECT_TRUE(summaryLines[5]->bold);
     EXPECT_EQ(summaryLines[5]->text(), QStringLiteral("Chênh lệch=-10.000"));
-    // Nothing in the shift's figures says what went back to customers.
-    EXPECT_EQ(slip.sections[1].lines[4]->text(), QStringLiteral("KH trả lại=0"));
+    EXPECT_EQ(slip.sections[1].lines[4]->text(), QStringLiteral("KH trả lại=45.000"));
     ASSERT_TRUE(slip.products.has_value());
     EXPECT_EQ(slip.products->rows[0].position, QStringLiteral("1"));
     EXPECT_EQ(slip.products->rows[1].quantity, QStringLiteral("3,50"));
@@ -68,7 +68,7 @@ TEST_F(SessionSlipTest, ThermalContent) {
     EXPECT_EQ(sheet.locationName, QStringLiteral("Quán Hương"));
     EXPECT_FALSE(sheet.products.has_value());
     EXPECT_EQ(sheet.signatures.caption, QStringLiteral("(Signature)"));
-    EXPECT_EQ(sheet.sections[1].lines[2]->text(), QStringLiteral("Retourner par client=0"));
+    EXPECT_EQ(sheet.sections[1].lines[2]->text(), QStringLiteral("Retourner par client=45.000"));
     EXPECT_TRUE(sheet.sections[0].lines[4]->bold);
 }
 

@@ -15,6 +15,11 @@
 #include <vector>
 
 #include "application/providers/shell_providers.h"
+#include <QLineEdit>
+
+#include "ui/screens/shift/start_shift_screen.h"
+#include "ui/screens/shift/work_session_gate.h"
+#include "widgets/kit_test_support.h"
 
 namespace vyk::test {
 
@@ -68,6 +73,29 @@ struct RecordingNeighbours {
     }
     bool called(const QString& name) const { return calls->contains(name); }
 };
+
+/// On a sale route whose store requires shifts: waits for the start-shift
+/// screen inside `root`, types the opening cash into its focused field and
+/// presses Enter, then waits until the gate shows the sale page. The page.
+inline QWidget* openShiftByKeys(QWidget* root, const QString& openingCash = QStringLiteral("500000")) {
+    StartShiftScreen* screen = nullptr;
+    const bool asked = waitUntil([&] {
+        screen = root->findChild<StartShiftScreen*>();
+        return screen != nullptr && screen->isVisible();
+    }, 15000);
+    EXPECT_TRUE(asked) << "no start-shift screen";
+    if (!asked) return nullptr;
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(screen->amountField()));
+    typeText(screen->amountField(), openingCash);
+    press(screen->amountField(), Qt::Key_Return);
+    WorkSessionGate* gate = nullptr;
+    const bool opened = waitUntil([&] {
+        gate = root->findChild<WorkSessionGate*>();
+        return gate && gate->child() && gate->child()->isVisible();
+    });
+    EXPECT_TRUE(opened) << "the shift did not open";
+    return opened ? gate->child() : nullptr;
+}
 
 /// Renders `widget` to build/<preset>/screens/shell/<name>.png.
 inline void saveShellScreen(QWidget* widget, const QString& name) {

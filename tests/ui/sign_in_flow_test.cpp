@@ -7,10 +7,12 @@
 
 #include "application/providers/database_providers.h"
 #include "application/providers/http_providers.h"
+#include "application/providers/sale_state_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/shell_providers.h"
 #include "core/app_log.h"
 #include "core/log_test_support.h"
+#include "core/work_session_controller.h"
 #include "data/local/pos_database.h"
 #include "data/remote/auth_token_notifier.h"
 #include "data/remote/password_origin.h"
@@ -161,6 +163,15 @@ TEST_F(SignInFlowTest, SignInByKeyboardPickStoreAndReachTheSaleRoute) {
     shop->setFocus();
     test::press(shop, Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000));
+    // The shop requires shifts: the opening cash first, by keys.
+    ASSERT_TRUE(test::waitUntil([&] { return root->findChild<StartShiftScreen*>() != nullptr; }, 15000));
+    test::saveShellScreen(root.get(), QStringLiteral("start_shift"));
+    QWidget* sale = test::openShiftByKeys(root.get());
+    ASSERT_NE(sale, nullptr);
+    EXPECT_EQ(sale->objectName(), QStringLiteral("PlaceholderPage"));
+    const auto shift = root->container()->read(workSessionControllerProvider)->current();
+    ASSERT_TRUE(shift.has_value());
+    EXPECT_EQ(shift->openingCash, Decimal(500000));
     test::saveShellScreen(root.get(), QStringLiteral("sale_placeholder"));
 
     const auto& session = root->container()->read(sessionProvider).state();

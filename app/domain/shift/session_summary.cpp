@@ -15,6 +15,7 @@ SessionSummary SessionSummary::compute(const std::vector<SaleDocument>& invoices
         summary.points += invoice.paymentByPoint;
         summary.debt += invoice.loanAmount;
         summary.discount += invoice.productReductionAmount + (invoice.totalAmount - invoice.preTaxAmount);
+        if (invoice.isReturnBill()) summary.returns -= invoice.amount;
     }
     for (const auto& order : depositOrders) {
         summary.cash += order.cashAmount;

@@ -22,6 +22,7 @@ struct SessionSummary {
     Decimal openingCash{};
     Decimal deposits{};  ///< sum of the deposit orders' payAmount
     Decimal discount{};  ///< line reductions plus invoice reductions
+    Decimal returns{};   ///< money given back on the shift's return bills (their amounts negated)
 
     /// `invoices`: the completed documents of the shift; `depositOrders`: its
     /// open orders on which a deposit was taken. Exact sums, nothing rounded;

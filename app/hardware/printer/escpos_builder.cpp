@@ -103,7 +103,13 @@ QByteArray EscPosBuilder::_encodeVietnamese(const QString& text) {
 }
 
 EscPosBuilder& EscPosBuilder::text(const QString& text) {
-    _bytes.append(_encodeVietnamese(text));
+    // Typed texts (names, addresses, notes) must never carry a printer
+    // command: C0 controls and DEL print as blanks.
+    QString printable = text;
+    for (QChar& ch : printable) {
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7F) ch = u' ';
+    }
+    _bytes.append(_encodeVietnamese(printable));
     return *this;
 }
 

@@ -31,10 +31,6 @@ QString slipTitle(const AppLocalizations& l) {
     return t(l, "PHIẾU GIAO CA", "END SESSION", "FIN DE SESSION");
 }
 
-// Nothing in the shift's figures says what was given back to customers: the
-// row prints the money form of 0 until such a figure exists.
-const Decimal kGetBackAmount{0};
-
 }  // namespace
 
 SessionSlip SessionSlip::thermal(const SessionSummary& summary, const Decimal& countedCash, const QString& employeeName,
@@ -61,7 +57,7 @@ SessionSlip SessionSlip::thermal(const SessionSummary& summary, const Decimal& c
                                line(t(l, "TT thẻ", "Pay by Bank", "Payer par carte bancaire"), summary.bank),
                                line(t(l, "Chiết khấu", "Discount", "Réduction"), summary.discount),
                                line(t(l, "KH đặt cọc", "Deposit", "Dépôt"), summary.deposits),
-                               line(t(l, "KH trả lại", "Get Back", "Retourner"), kGetBackAmount),
+                               line(t(l, "KH trả lại", "Get Back", "Retourner"), summary.returns),
                                line(t(l, "KH nợ", "Debit", "Débit"), summary.debt),
                            }});
     slip.signatures =
@@ -100,7 +96,7 @@ SessionSlip SessionSlip::sheet(const SessionSummary& summary, const Decimal& cou
         {
             line(t(l, "Chiết khấu", "Discount", "Réduction"), summary.discount),
             line(t(l, "Khách hàng đặt cọc", "Customer deposit", "Dépôt de client"), summary.deposits),
-            line(t(l, "Khách hàng trả lại", "Get Back From Customer", "Retourner par client"), kGetBackAmount),
+            line(t(l, "Khách hàng trả lại", "Get Back From Customer", "Retourner par client"), summary.returns),
             line(t(l, "Khách hàng nợ", "Customer debt", "Créance client"), summary.debt),
             line(t(l, "Bàn giao", "Handover amount", "Somme remise"), countedCash),
             line(t(l, "Chênh lệch", "Difference", "Différence"), summary.difference(countedCash), true),

@@ -72,6 +72,20 @@ TEST(SessionSummary, OneInvoiceFromThePartsExample) {
     EXPECT_EQ(s.difference(Decimal(670000)), Decimal(-10000));
 }
 
+TEST(SessionSummary, ReturnsSumTheMoneyGivenBackOnReturnBillsOnly) {
+    const SaleDocument sale{.amount = Decimal(180000), .cashAmount = Decimal(180000)};
+    SaleDocument returned{.amount = Decimal(-30000), .cashAmount = Decimal(-30000)};
+    returned.refTransactionCode = QStringLiteral("BL.241205.7.12");
+    SaleDocument withoutInvoice{.amount = Decimal(-12500), .cashAmount = Decimal(-12500)};
+    withoutInvoice.refTransactionCode = QStringLiteral("BL");
+    // A negative invoice that is not a return bill is no return.
+    const SaleDocument adjusted{.amount = Decimal(-1000)};
+
+    const auto s = SessionSummary::compute({sale, returned, withoutInvoice, adjusted}, Decimal(0));
+    EXPECT_EQ(s.returns, Decimal::parse(std::string_view("42500")));
+    EXPECT_EQ(s.salesAmount, Decimal(136500));
+}
+
 TEST(SessionProductSummary, NetsPerProductAndUnitSkippingPausedLines) {
     SaleDocument first;
     first.details = {

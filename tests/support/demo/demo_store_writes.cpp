@@ -19,6 +19,49 @@ using namespace demo;
 
 namespace {
 
+/// The shop's invoice rules: a delivery needs a customer and a waybill code
+/// on its line; gift wrapping needs the customer's birthday and a check.
+/// Other stores have none.
+Json demoInvoiceRuleBundle(const QString& locationId) {
+    Json rules = Json::array();
+    Json fields = Json::array();
+    if (locationId == u"2024120500010000001") {
+        const std::string delivery = "2024120500050000113";
+        const std::string gift = "2024120500050000114";
+        fields.push_back(Json{{"custom_field_id", "2024120500130000001"},
+                              {"target_type", "invoice_line"},
+                              {"field_name", "Mã vận đơn"},
+                              {"field_type", "text"},
+                              {"help_text", "VD: GHN123456"},
+                              {"sort_order", 1}});
+        fields.push_back(Json{{"custom_field_id", "2024120500130000002"},
+                              {"target_type", "customer"},
+                              {"field_name", "Ngày sinh"},
+                              {"field_type", "date"},
+                              {"sort_order", 2}});
+        const auto rule = [](const char* id, const char* name, const char* kind, const std::string& product) {
+            return Json{{"rule_id", id},     {"rule_name", name},
+                        {"rule_kind", kind}, {"item_scope", "product"},
+                        {"item_ids", Json::array({product})}, {"reg_dttm", "2024-12-01 08:00:00"}};
+        };
+        rules.push_back(rule("2024120500140000001", "Giao hàng cần khách", "require_customer", delivery));
+        Json waybill = rule("2024120500140000002", "Giao hàng cần mã vận đơn", "require_field", delivery);
+        waybill["field_id"] = "2024120500130000001";
+        rules.push_back(waybill);
+        Json birthday = rule("2024120500140000003", "Gói quà cần ngày sinh", "require_field", gift);
+        birthday["field_id"] = "2024120500130000002";
+        rules.push_back(birthday);
+        Json check = rule("2024120500140000004", "Gói quà cần xác nhận", "confirm", gift);
+        check["question_text"] = "Đã gói quà và kèm thiệp chưa?";
+        rules.push_back(check);
+    }
+    return Json{{"version", locationId.isEmpty() ? "demo-1" : "demo-2"},
+                {"generated_at", "2024-12-01 08:00:00"},
+                {"rules", std::move(rules)},
+                {"fields", std::move(fields)}};
+}
+
+
 QByteArray smallJpeg(const QString& seed) {
     QImage image(64, 64, QImage::Format_RGB32);
     image.fill(QColor::fromHsv(static_cast<int>(qHash(seed) % 360), 120, 220));
@@ -146,11 +189,10 @@ std::optional<FakeReply> DemoStore::serviceRoutes(const RecordedRequest& request
     }
     if (segments.size() == 3 && segments[0] == u"product" && segments[2] == u"image")
         return FakeReply::text(smallJpeg(segments[1]), 200, "image/jpeg");
-    if (path == u"invoice-rules/bundle")
-        return ok(Json{{"version", "demo-1"},
-                       {"generated_at", "2024-12-01 08:00:00"},
-                       {"rules", Json::array()},
-                       {"fields", Json::array()}});
+    if (path == u"invoice-rules/bundle") {
+        const QString location = request.queryItems().queryItemValue(QStringLiteral("locationId"), QUrl::FullyDecoded);
+        return ok(demoInvoiceRuleBundle(location));
+    }
     if (path == u"custom-fields/values") return ok(Json::array());
     if (path == u"custom-fields/values/customers")
         return ok(Json{{"items", Json::array()}, {"next_cursor", ""}, {"server_time", "2024-12-01 08:00:00"}});
