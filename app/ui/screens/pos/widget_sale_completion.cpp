@@ -1,0 +1,1 @@
+#include "ui/screens/pos/widget_sale_completion.h"

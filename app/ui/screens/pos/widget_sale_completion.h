@@ -1,0 +1,3 @@
+#pragma once
+
+namespace vyk {}  // namespace vyk
