@@ -90,8 +90,6 @@ QCoro::Task<std::optional<SaleDocument>> saveEditedInvoice(EditedInvoiceServices
     try {
         if (services.stampWorkSession) services.stampWorkSession(document);
         services.saveAndQueue(document);
-    } catch (const std::exception& error) {
-        failure = describeError(error);
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
@@ -110,7 +108,9 @@ QCoro::Task<std::optional<SaleDocument>> saveEditedInvoice(EditedInvoiceServices
 QCoro::Task<void> exitEditedInvoice(EditedInvoiceServices services, SaleScreenHost& host) {
     const SaleDocument document = services.cartDocument();
     if (document.isDirty || !document.details.empty()) {
-        const bool leave = services.confirmExit ? co_await services.confirmExit(host) : false;
+        // No co_await inside a conditional expression: g++ 12 miscompiles it.
+        if (!services.confirmExit) co_return;
+        const bool leave = co_await services.confirmExit(host);
         if (!leave) co_return;
     }
     if (services.clearCart) services.clearCart();

@@ -93,8 +93,6 @@ QCoro::Task<void> placeOrder(OrderPlacementServices services, SaleScreenHost& ho
         if (services.stampWorkSession) services.stampWorkSession(document);
         if (services.ensureSalesperson) co_await services.ensureSalesperson(document);
         services.saveAndQueueOrder(document);
-    } catch (const std::exception& error) {
-        failure = describeError(error);
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
@@ -111,7 +109,11 @@ QCoro::Task<void> placeOrder(OrderPlacementServices services, SaleScreenHost& ho
     std::optional<QString> printMessage;
     if (deposit->print && services.printDepositSlip) {
         const bool explicitPrint = deposit->type != DepositType::none;
-        auto slip = [services, &document, explicitPrint]() { return services.printDepositSlip(document, explicitPrint); };
+        // Named, not a temporary: g++ 12 destroys a temporary converted to a
+        // coroutine's parameter inside a co_await expression twice.
+        const std::function<QCoro::Task<std::optional<QString>>()> slip = [services, &document, explicitPrint]() {
+            return services.printDepositSlip(document, explicitPrint);
+        };
         printMessage = co_await runPrintStep(slip, appL10n().language(), QStringLiteral("order deposit slip"));
     }
     if (!isHostMounted(life, host)) co_return;
@@ -123,7 +125,8 @@ QCoro::Task<void> placeOrder(OrderPlacementServices services, SaleScreenHost& ho
 
 QCoro::Task<SaleDocument> invoiceFromOrder(InvoiceFromOrderServices services, SaleDocument order) {
     const std::optional<QString> orderCode = order.code;
-    const std::int64_t token = services.posToken ? co_await services.posToken() : order.posToken;
+    std::int64_t token = order.posToken;
+    if (services.posToken) token = co_await services.posToken();
     order.refTransactionCode = orderCode;
     order.originOrderCode = orderCode;
     order.id = services.nextId(order.accountNo);

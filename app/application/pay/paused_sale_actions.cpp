@@ -120,8 +120,6 @@ QCoro::Task<bool> pauseSale(PausedSaleServices services, SaleScreenHost& host, S
     try {
         if (services.assignInvoiceCode) co_await services.assignInvoiceCode(document);
         persisted = services.persist(document);
-    } catch (const std::exception& error) {
-        failure = describeError(error);
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }
@@ -146,7 +144,10 @@ QCoro::Task<void> resumePausedSale(PausedSaleServices services, SaleScreenHost& 
     const auto life = host.lifeToken();
     if (services.blockedWhileEditing && services.blockedWhileEditing(host)) co_return;
     if (services.cartDocument().id == paused.id) co_return;
-    const bool open = co_await ensurePausedStillOpen(services, host, paused, [] {});
+    // Named: a temporary converted to a coroutine's parameter inside a
+    // co_await expression is destroyed twice by g++ 12.
+    const std::function<void()> leaveCart = [] {};
+    const bool open = co_await ensurePausedStillOpen(services, host, paused, leaveCart);
     if (!open || !isHostMounted(life, host)) co_return;
     const SaleDocument current = services.cartDocument();
     if (!current.details.empty()) {
@@ -164,14 +165,13 @@ QCoro::Task<void> deletePausedSale(PausedSaleServices services, SaleScreenHost& 
         co_return;
     }
     if (!isHostMounted(life, host)) co_return;
-    const bool confirmed = services.confirmDelete ? co_await services.confirmDelete(host) : false;
+    if (!services.confirmDelete) co_return;
+    const bool confirmed = co_await services.confirmDelete(host);
     if (!confirmed) co_return;
     std::optional<PausedDeleteOutcome> outcome;
     QString failure;
     try {
         outcome = co_await services.remove(paused);
-    } catch (const std::exception& error) {
-        failure = describeError(error);
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }

@@ -33,8 +33,6 @@ QCoro::Task<std::optional<QString>> runPrintStep(std::function<QCoro::Task<std::
         std::optional<QString> message = co_await step();
         log::info(log::tag::print, message ? label + QStringLiteral(" finished") : label + QStringLiteral(" skipped"));
         co_return message;
-    } catch (const std::exception& error) {
-        failure = describeError(error);
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }

@@ -1,5 +1,6 @@
 #include "application/pay/return_sources.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <algorithm>
 #include <exception>

@@ -114,7 +114,7 @@ QCoro::Task<QStringList> finalizeSale(SaleFinalizeServices services, SaleDocumen
             message = co_await services.printAfterPayment(printChoice, document);
         } catch (const std::exception& error) {
             log::error(log::tag::print, QStringLiteral("print after payment failed"), describeError(error));
-            message = receiptPrintErrorText(describeError(error), finalizeLanguage(services));
+            message = receiptPrintErrorText(exceptionText(std::current_exception()), finalizeLanguage(services));
         } catch (...) {
             const QString text = exceptionText(std::current_exception());
             log::error(log::tag::print, QStringLiteral("print after payment failed"), text);

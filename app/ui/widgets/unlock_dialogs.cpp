@@ -57,9 +57,9 @@ QCoro::Task<> unlockDialogAttempt(std::shared_ptr<UnlockDialogState> state, QStr
 }  // namespace
 
 QCoro::Task<void> showUnlockDialogWith(QWidget* context, std::shared_ptr<UnlockDialogState> state, QString userName) {
-    co_await showV1Dialog<bool>(
-        context,
-        [state, userName](V1DialogRoute& route) -> QWidget* {
+    // Named, not a temporary: g++ 12 destroys a temporary converted to a
+    // coroutine's parameter inside a co_await expression twice.
+    const V1DialogBuilder builder = [state, userName](V1DialogRoute& route) -> QWidget* {
             // Only a successful unlock closes it.
             route.setCanClose([] { return false; });
             QPointer<V1DialogRoute> r(&route);
@@ -95,14 +95,12 @@ QCoro::Task<void> showUnlockDialogWith(QWidget* context, std::shared_ptr<UnlockD
                                                                .width = 440,
                                                                .showCloseButton = false,
                                                                .bodyInsets = QMargins(20, 20, 20, 20)});
-        },
-        false);
+    };
+    co_await showV1Dialog<bool>(context, builder, false);
 }
 
 QCoro::Task<bool> showUnlockToEditDialog(QWidget* context, std::function<bool(const QString&)> verify) {
-    const std::optional<bool> result = co_await showV1Dialog<bool>(
-        context,
-        [verify](V1DialogRoute& route) -> QWidget* {
+    const V1DialogBuilder builder = [verify](V1DialogRoute& route) -> QWidget* {
             QPointer<V1DialogRoute> r(&route);
             auto state = std::make_shared<UnlockToEditState>(verify);
             auto frame = std::make_shared<QPointer<V1UnlockFrame>>();
@@ -135,8 +133,8 @@ QCoro::Task<bool> showUnlockToEditDialog(QWidget* context, std::function<bool(co
                                                        .width = 440,
                                                        .showCloseButton = true,
                                                        .bodyInsets = QMargins(20, 20, 20, 20)});
-        },
-        true);
+    };
+    const std::optional<bool> result = co_await showV1Dialog<bool>(context, builder, true);
     co_return result.value_or(false);
 }
 
