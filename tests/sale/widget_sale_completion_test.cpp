@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include "../application/without_back_end.h"
+#include "../pay/pay_test_support.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/sale_completion_providers.h"
 #include "application/providers/session_providers.h"
@@ -13,8 +15,10 @@
 #include "data/local/sync_queue_table.h"
 #include "domain/sale/sale_document.h"
 #include "support/fake_event_loop.h"
+#include "support/scripted_sale_completion.h"
 #include "support/test_values.h"
 #include "ui/screens/pos/widget_sale_completion.h"
+#include "ui/widgets/v1_overlay_stack.h"
 
 namespace vyk::test {
 namespace {
@@ -68,6 +72,37 @@ TEST(WidgetSaleCompletionTest, InstalledItStoresAPaidSaleOnceAndWithoutAnEngineW
         EXPECT_EQ(rows, 1);
     }
     installSaleCompletionFactory({});
+}
+
+/// A screen host whose dialogs open over a real window.
+class WindowSaleScreenHost : public ScriptedSaleScreenHost {
+public:
+    explicit WindowSaleScreenHost(QWidget* window) : _window(window) {}
+    QObject* dialogAnchor() override { return _window; }
+
+private:
+    QWidget* _window;
+};
+
+TEST(WidgetSaleCompletionTest, TheRejectedDialogExplainsTheInvoiceStaysHereAndClosesByKeys) {
+    QWidget window;
+    window.resize(1280, 720);
+    new QVBoxLayout(&window);
+    window.show();
+    pump();
+    ProviderContainer container{withoutDocumentBackEnd()};
+    WidgetSaleCompletion completion(container);
+    WindowSaleScreenHost host(&window);
+    for (const QString language : {"vi", "en"}) {
+        LanguageScope scope(language);
+        completion.showInvoiceRejectedDialog(host, QStringLiteral("Máy chủ từ chối: mã hoá đơn đã dùng"),
+                                             SaleDocument{});
+        pump();
+        ASSERT_TRUE(V1OverlayStack::of(&window)->top()) << "the dialog is open";
+        EXPECT_TRUE(savePayScreen(&window, "invoice_rejected", language));
+        pressFocused(Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !V1OverlayStack::of(&window)->top(); }));
+    }
 }
 
 }  // namespace

@@ -141,9 +141,9 @@ QString completionRejectedTitle() {
 }
 
 QString completionRejectedBody(const QString& reason) {
-    return pickText(QStringLiteral("Máy chủ đã từ chối hoá đơn; hoá đơn chỉ được lưu trên máy này.\n%1"),
-                    QStringLiteral("The server rejected the invoice; it is kept on this terminal only.\n%1"),
-                    QStringLiteral("Le serveur a refusé la facture ; elle reste sur ce terminal seulement.\n%1"))
+    return pickText(QStringLiteral("Máy chủ đã từ chối hoá đơn; hoá đơn chỉ được lưu trên máy này.\n\n%1"),
+                    QStringLiteral("The server rejected the invoice; it is kept on this terminal only.\n\n%1"),
+                    QStringLiteral("Le serveur a refusé la facture ; elle reste sur ce terminal seulement.\n\n%1"))
         .arg(reason);
 }
 
