@@ -278,6 +278,7 @@ TEST_F(BankQrTest, AlreadyPaidAnswersTrueWithoutADialog) {
     pump();
     ASSERT_TRUE(pending.finished());
     EXPECT_EQ(*pending.value(), std::optional(true));
+    waitUntil([&] { return !PosSnackBar::currentText(window.get()).isEmpty(); }, 2000);
     EXPECT_EQ(PosSnackBar::currentText(window.get()), QStringLiteral("This sale was already paid via dynamic QR"));
     EXPECT_TRUE(gateway->created.empty());
 }
@@ -287,6 +288,8 @@ TEST_F(BankQrTest, CreationFailingFallsBackToTheStaticQrWithANotice) {
     service.enqueue("POST", "/api/payment-qr/intents", FakeReply::json(Json{{"success", false}}, 500));
     auto pending = open();
     ASSERT_NE(find<QWidget>("staticQrDialog"), nullptr);
+    // The snack bar shows after the current event.
+    waitUntil([&] { return !PosSnackBar::currentText(window.get()).isEmpty(); }, 2000);
     EXPECT_EQ(PosSnackBar::currentText(window.get()), QStringLiteral("Dynamic QR unavailable, using static QR"));
     EXPECT_EQ(QApplication::focusWidget(), find<QWidget>("bankQrCancel"));
     find<V1Button>("bankQrReceived")->click();
@@ -345,20 +348,48 @@ TEST_F(BankQrTest, AnEmptySettingsRefreshHoldsFurtherRefreshesOff) {
 }
 
 TEST_F(BankQrTest, AnExpiredQrIsRenewed) {
-    test::LanguageScope english(QStringLiteral("en"));
     DateTime now = DateTime::now();
     services.clock = [&now] { return now; };
-    auto pending = open();
-    now = now.addSeconds(700);  // past the demo intent's ten minutes
-    ASSERT_TRUE(waitUntil([&] { return statusText() == QStringLiteral("QR expired"); }, 6000));
-    ASSERT_TRUE(find<V1Button>("bankQrNew")->isVisible());
-    EXPECT_TRUE(test::savePayScreen(window.get(), "qr_expired", QStringLiteral("en")));
-    now = DateTime::now();
-    find<V1Button>("bankQrNew")->click();
-    ASSERT_TRUE(waitUntil([&] { return gateway->created.size() == 2 && statusText().startsWith("Waiting"); }, 6000));
-    EXPECT_EQ(gateway->cancels, 0) << "the old intent is not cancelled";
-    find<V1Button>("bankQrCancel")->click();
-    ASSERT_TRUE(waitUntil([&] { return pending.finished(); }, 8000));
+    for (const QString language : {"vi", "en"}) {
+        test::LanguageScope scope(language);
+        gateway->created.clear();
+        now = DateTime::now();
+        auto pending = open();
+        now = now.addSeconds(700);  // past the demo intent's ten minutes
+        ASSERT_TRUE(waitUntil([&] { return find<V1Button>("bankQrNew")->isVisible(); }, 6000));
+        EXPECT_EQ(statusText(), pickText(QStringLiteral("QR đã hết hạn"), QStringLiteral("QR expired")));
+        PosSnackBar::hideCurrent(window.get());
+        EXPECT_TRUE(test::savePayScreen(window.get(), "qr_expired", language));
+        now = DateTime::now();
+        find<V1Button>("bankQrNew")->click();
+        ASSERT_TRUE(waitUntil([&] { return gateway->created.size() == 2 && !find<V1Button>("bankQrNew")->isVisible(); },
+                              6000));
+        EXPECT_EQ(gateway->cancels, 0) << "the old intent is not cancelled";
+        find<V1Button>("bankQrCancel")->click();
+        ASSERT_TRUE(waitUntil([&] { return pending.finished(); }, 8000));
+        gateway->cancels = 0;
+    }
+}
+
+TEST_F(BankQrTest, LostConnectionKeepsTheQrAndSaysSo) {
+    for (const QString language : {"vi", "en"}) {
+        test::LanguageScope scope(language);
+        gateway->created.clear();
+        PosSnackBar::hideCurrent(window.get());
+        auto pending = open();
+        const QString path = QStringLiteral("/api/payment-qr/intents/") + gateway->created[0].intentId;
+        for (int i = 0; i < 6; ++i) service.enqueue("GET", path, FakeReply::json(Json{{"success", false}}, 503));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return statusText() == pickText(QStringLiteral("Mất kết nối, đang thử lại…"),
+                                                QStringLiteral("Connection lost, retrying…"));
+            },
+            15000));
+        EXPECT_TRUE(find<V1Button>("bankQrManual")->isVisible());
+        EXPECT_TRUE(test::savePayScreen(window.get(), "qr_dynamic_offline", language));
+        find<V1Button>("bankQrCancel")->click();
+        ASSERT_TRUE(waitUntil([&] { return pending.finished(); }, 8000));
+    }
 }
 
 TEST_F(BankQrTest, RendersTheDialogsInVietnameseAndEnglish) {
@@ -366,6 +397,7 @@ TEST_F(BankQrTest, RendersTheDialogsInVietnameseAndEnglish) {
         test::LanguageScope scope(language);
         gateway->created.clear();
         {
+            PosSnackBar::hideCurrent(window.get());
             auto pending = open();
             EXPECT_TRUE(test::savePayScreen(window.get(), "qr_dynamic_waiting", language));
             store.payIntent(gateway->created.back().intentId);

@@ -110,7 +110,9 @@ TEST(MethodPaymentStateTest, PointsChecksOnUseAndConfirm) {
         const auto outcome = state.confirm(true);
         EXPECT_EQ(state.error(), c.confirmError);
         EXPECT_EQ(outcome.has_value(), !c.confirmError.has_value());
-        if (outcome) EXPECT_EQ(outcome->input.points, dec(c.typed));
+        if (outcome) {
+            EXPECT_EQ(outcome->input.points, dec(c.typed));
+        }
     }
 }
 

@@ -119,6 +119,7 @@ TEST_F(PaymentDialogTest, ARefusedPresetDebtExplainsItselfAndAnswersNothing) {
     pump();
     ASSERT_TRUE(pending.finished());
     EXPECT_FALSE(pending.value()->has_value());
+    test::waitUntil([&] { return !PosSnackBar::currentText(&window).isEmpty(); }, 2000);
     EXPECT_EQ(PosSnackBar::currentText(&window), QStringLiteral("Sell debit is not allowed by the owner"));
     EXPECT_FALSE(V1OverlayStack::of(&window)->isDialogOpen());
 }

@@ -167,10 +167,6 @@ TEST_F(PrepaidCardDialogTest, CardTT000010Pays80000Leaving420000ByKeyboardAlone)
     options.customerId = QStringLiteral("C1");
     auto pending = test::start(showPrepaidCardDialog(&window, services, options));
     pump();
-    for (const QString language : {"vi", "en"}) {
-        test::LanguageScope scope(language);
-        EXPECT_TRUE(test::savePayScreen(&window, "prepaid_prompt", language));
-    }
     swipe(QStringLiteral("TT999999"));  // unknown: the prompt stays, without a message
     ASSERT_TRUE(waitUntil([&] { return lookups == 1 && !find<QLabel>("prepaidPrompt")->text().startsWith("…"); }));
     pump(20);
@@ -179,10 +175,6 @@ TEST_F(PrepaidCardDialogTest, CardTT000010Pays80000Leaving420000ByKeyboardAlone)
     swipe(QStringLiteral("TT000010"));
     ASSERT_TRUE(waitUntil([&] { return find<PayAmountRow>("prepaidBalanceRow")->isVisible(); }));
     EXPECT_EQ(lookups, 2);
-    for (const QString language : {"vi", "en"}) {
-        test::LanguageScope scope(language);
-        EXPECT_TRUE(test::savePayScreen(&window, "prepaid_card", language));
-    }
     test::pressFocused(Qt::Key_Return);
     pump();
     ASSERT_TRUE(pending.finished());
@@ -225,16 +217,39 @@ TEST_F(PrepaidCardDialogTest, PointsErrorOffersTryAgain) {
     swipe(QStringLiteral("TT000010"));
     ASSERT_TRUE(waitUntil([&] { return find<PayAmountRow>("prepaidBalanceRow")->isVisible(); }));
     ASSERT_TRUE(find<QWidget>("prepaidRetry")->isVisible());
-    for (const QString language : {"vi", "en"}) {
-        test::LanguageScope scope(language);
-        EXPECT_TRUE(test::savePayScreen(&window, "prepaid_points_error", language));
-    }
     find<QAbstractButton>("prepaidRetry")->click();
     ASSERT_TRUE(waitUntil([&] { return !find<QWidget>("prepaidRetry")->isVisible(); }));
     EXPECT_EQ(reads, 2);
     test::pressFocused(Qt::Key_Escape);
     pump();
     EXPECT_TRUE(pending.finished());
+}
+
+TEST_F(PrepaidCardDialogTest, RendersInVietnameseAndEnglish) {
+    services.memberPoints = [](QString, QString) -> QCoro::Task<MemberPoints> {
+        throw std::runtime_error("offline");
+        co_return MemberPoints{};
+    };
+    for (const QString language : {"vi", "en"}) {
+        test::LanguageScope scope(language);
+        for (bool eligible : {false, true}) {
+            PrepaidCardState::Options options;
+            options.amount = dec("80000");
+            options.loyaltyEligible = eligible;
+            options.customerId = QStringLiteral("C1");
+            auto pending = test::start(showPrepaidCardDialog(&window, services, options));
+            pump();
+            if (!eligible) {
+                EXPECT_TRUE(test::savePayScreen(&window, "prepaid_prompt", language));
+            }
+            swipe(QStringLiteral("TT000010"));
+            ASSERT_TRUE(waitUntil([&] { return find<PayAmountRow>("prepaidBalanceRow")->isVisible(); }));
+            EXPECT_TRUE(test::savePayScreen(&window, eligible ? "prepaid_points_error" : "prepaid_card", language));
+            test::pressFocused(Qt::Key_Escape);
+            pump();
+            EXPECT_TRUE(pending.finished());
+        }
+    }
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
+#include "application/pay/dialogs/bank_qr_slip.h"
 #include "core/error_handling.h"
 #include "core/money_format.h"
 #include "domain/exception_text.h"
@@ -18,6 +20,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/widgets/kit_label.h"
 #include "ui/widgets/kit_text.h"
+#include "ui/widgets/pay_amount_widgets.h"
 #include "ui/widgets/pos_palette.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/show_v1_dialog.h"
@@ -106,12 +109,34 @@ const char* bankQrToneColor(BankQrTone tone) {
     return "#9E9E9E";
 }
 
+BankQrSlipRequest bankQrSlipRequest(const BankQrServices& services, const SaleDocument& document,
+                                    const Decimal& amount, std::optional<QString> qrData,
+                                    std::optional<PaymentQrBank> bank) {
+    BankQrSlipRequest request;
+    request.settings = services.posSettings ? services.posSettings() : std::nullopt;
+    request.params = services.params;
+    request.reference = bankQrReference(document);
+    request.amount = amount;
+    request.qrDataOverride = std::move(qrData);
+    request.bankOverride = std::move(bank);
+    return request;
+}
+
+// Prints the slip; `done` gets its message while `owner` lives.
+QCoro::Task<> printBankQrSlipFor(BankQrSlipRequest request, QPointer<QWidget> owner,
+                                 std::function<void(const QString&)> done) {
+    const QString message = co_await printBankQrSlip(std::move(request));
+    if (owner && done) done(message);
+}
+
 // The dynamic dialog's body: binds a BankQrFlow. The countdown ticker only
 // repaints the status line.
 class DynamicQrPanel : public QWidget {
 public:
-    DynamicQrPanel(V1DialogRoute& route, BankQrFlow& flow, std::chrono::milliseconds tick)
-        : _route(&route), _flow(&flow) {
+    using SlipRequest = std::function<BankQrSlipRequest()>;
+
+    DynamicQrPanel(V1DialogRoute& route, BankQrFlow& flow, std::chrono::milliseconds tick, SlipRequest slip)
+        : _route(&route), _flow(&flow), _slip(std::move(slip)) {
         setObjectName(QStringLiteral("dynamicQrBody"));
         setFixedWidth(400);
         auto* column = new QVBoxLayout(this);
@@ -137,6 +162,9 @@ public:
         addAction(actions, BankQrAction::accept,
                   pickText(QStringLiteral("Chấp nhận"), QStringLiteral("Accept"), QStringLiteral("Accepter")),
                   "bankQrAccept", [this] { _flow->accept(); });
+        addAction(actions, BankQrAction::print, pickText(QStringLiteral("In"), QStringLiteral("Print"),
+                                                         QStringLiteral("Imprimer")),
+                  "bankQrPrint", [this] { print(); });
         addAction(actions, BankQrAction::manualConfirm,
                   pickText(QStringLiteral("Đã nhận tiền (xác nhận tay)"), QStringLiteral("Payment received (manual)"),
                            QStringLiteral("Paiement reçu (manuel)")),
@@ -160,13 +188,22 @@ public:
     QTimer* ticker() const { return _ticker; }
 
 private:
+    void print() {
+        if (_printing || !_slip) return;
+        _printing = true;
+        refresh();
+        QPointer<QWidget> self(this);
+        startGuarded(printBankQrSlipFor(_slip(), self, [this](const QString& message) {
+            _printing = false;
+            refresh();
+            PosSnackBar::show(this, message);
+        }));
+    }
+
     template <class Run>
     void addAction(QHBoxLayout* row, BankQrAction action, const QString& label, const char* name, Run run) {
         const bool money = action == BankQrAction::accept || action == BankQrAction::manualConfirm;
-        auto* button = new V1Button(label, run,
-                                    V1ButtonStyle{.gradient = money ? std::optional(pos_palette::kPayGradient())
-                                                                    : std::nullopt,
-                                                  .minWidth = 80});
+        auto* button = new V1Button(label, run, money ? payPrintButtonStyle(80) : V1ButtonStyle{.minWidth = 80});
         button->setObjectName(QLatin1String(name));
         row->addWidget(button);
         _buttons[action] = button;
@@ -189,14 +226,20 @@ private:
         _account->setVisible(!account.isEmpty());
         _reference->setText(_flow->referenceLine());
         refreshStatus();
-        for (auto& [action, button] : _buttons) button->setVisible(false);
-        for (const BankQrActionState& state : _flow->actions()) {
+        // Only buttons that change are touched, so the focus stays where it is.
+        const QList<BankQrActionState> offered = _flow->actions();
+        for (auto& [action, button] : _buttons) {
+            const bool shown = std::any_of(offered.begin(), offered.end(),
+                                           [action = action](const BankQrActionState& s) { return s.action == action; });
+            if (button->isVisibleTo(this) != shown) button->setVisible(shown);
+        }
+        for (const BankQrActionState& state : offered) {
             const auto found = _buttons.find(state.action);
             if (found == _buttons.end()) continue;
             V1Button* button = found->second;
-            button->setVisible(true);
             // A disabled kit button is one without a press handler.
-            button->setOnPressed(state.enabled ? _runs[state.action] : V1Button::Handler());
+            const bool enabled = state.enabled && !(state.action == BankQrAction::print && _printing);
+            if (button->isEnabled() != enabled) button->setOnPressed(enabled ? _runs[state.action] : V1Button::Handler());
             button->setText(state.busy ? QStringLiteral("… ") + button->text().remove(QStringLiteral("… "))
                                        : button->text().remove(QStringLiteral("… ")));
         }
@@ -211,11 +254,13 @@ private:
     QTimer* _ticker = nullptr;
     std::map<BankQrAction, V1Button*> _buttons;
     std::map<BankQrAction, V1Button::Handler> _runs;
+    SlipRequest _slip;
+    bool _printing = false;
 };
 
 QCoro::Task<std::optional<bool>> showDynamicQr(QWidget* context, BankQrServices services, SaleDocument& document,
                                                Decimal amount, PaymentQrIntent intent,
-                                               std::optional<PaymentQrActiveSettings> settings) {
+                                               std::optional<PaymentQrActiveSettings> settings, bool printOnOpen) {
     BankQrFlow::Setup setup;
     setup.gateway = services.gateway;
     setup.documentId = document.id;
@@ -229,12 +274,18 @@ QCoro::Task<std::optional<bool>> showDynamicQr(QWidget* context, BankQrServices 
     setup.closeDelay = services.closeDelay;
     setup.createLimit = services.createLimit;
     setup.cancelLimit = services.cancelLimit;
+    setup.canPrint = true;
     // The flow outlives the dialog: a dialog torn down still cancels first.
     auto flow = std::make_shared<BankQrFlow>(setup, intent);
     flow->start();
     const auto tick = services.tick;
+    BankQrFlow* f0 = flow.get();
+    DynamicQrPanel::SlipRequest slip = [services, &document, amount, f0] {
+        return bankQrSlipRequest(services, document, amount, f0->intent().qrData, f0->receiveBank());
+    };
+    if (printOnOpen) startGuarded(printBankQrSlipFor(slip(), QPointer<QWidget>(context), {}));
     V1DialogBuilder build = [&](V1DialogRoute& route) -> QWidget* {
-        auto* body = new DynamicQrPanel(route, *flow, tick);
+        auto* body = new DynamicQrPanel(route, *flow, tick, slip);
         BankQrFlow* f = flow.get();
         // The close button and Escape run Cancel; the dialog closes on the answer.
         route.setCanClose([f] {
@@ -253,7 +304,8 @@ QCoro::Task<std::optional<bool>> showDynamicQr(QWidget* context, BankQrServices 
 }
 
 QWidget* makeStaticQrDialog(V1DialogRoute& route, const QString& payload, const QString& amountText,
-                            const QString& accountLine, const QString& reference) {
+                            const QString& accountLine, const QString& reference,
+                            std::function<BankQrSlipRequest()> slip) {
     QPointer<V1DialogRoute> r(&route);
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("staticQrBody"));
@@ -274,18 +326,33 @@ QWidget* makeStaticQrDialog(V1DialogRoute& route, const QString& payload, const 
     });
     cancel->setObjectName(QStringLiteral("bankQrCancel"));
     cancel->setProperty("v1Autofocus", true);
+    auto printing = std::make_shared<bool>(false);
+    auto* print = new V1Button(pickText(QStringLiteral("In"), QStringLiteral("Print"), QStringLiteral("Imprimer")), {});
+    print->setObjectName(QStringLiteral("bankQrPrint"));
+    QPointer<V1Button> printButton(print);
+    print->setOnPressed([printButton, printing, slip] {
+        if (*printing || !printButton) return;
+        *printing = true;
+        printButton->setEnabled(false);
+        QPointer<QWidget> owner(printButton.data());
+        startGuarded(printBankQrSlipFor(slip(), owner, [printButton, printing](const QString& message) {
+            *printing = false;
+            printButton->setEnabled(true);
+            PosSnackBar::show(printButton, message);
+        }));
+    });
     auto* received = new V1Button(
         pickText(QStringLiteral("Đã nhận tiền"), QStringLiteral("Payment received"), QStringLiteral("Paiement reçu")),
         [r] {
             if (r) r->close(true);
         },
-        V1ButtonStyle{.gradient = pos_palette::kPayGradient()});
+        payPrintButtonStyle(120));
     received->setObjectName(QStringLiteral("bankQrReceived"));
     V1Dialog* dialog = makeV1AlertDialog(
         route, V1AlertOptions{.title = pickText(QStringLiteral("Chuyển khoản VietQR"), QStringLiteral("VietQR bank transfer"),
                                                 QStringLiteral("Virement VietQR")),
                               .content = body,
-                              .actions = {cancel, received}});
+                              .actions = {cancel, print, received}});
     dialog->setObjectName(QStringLiteral("staticQrDialog"));
     return dialog;
 }
@@ -319,8 +386,17 @@ QCoro::Task<std::optional<bool>> showStaticQr(QWidget* context, BankQrServices s
     const QString accountLine = (params.bankAccountName.isEmpty() ? QString() : params.bankAccountName + QStringLiteral(" — ")) +
                                 params.bankAccountNumber;
     const QString amountText = fmtMoney(amount) + QStringLiteral(" đ");
+    std::function<BankQrSlipRequest()> slip = [services, &document, amount] {
+        return bankQrSlipRequest(services, document, amount, std::nullopt, std::nullopt);
+    };
+    if (printOnOpen) {
+        QPointer<QWidget> screen(context);
+        startGuarded(printBankQrSlipFor(slip(), screen, [screen](const QString& message) {
+            PosSnackBar::show(screen, message);
+        }));
+    }
     V1DialogBuilder build = [&](V1DialogRoute& route) -> QWidget* {
-        return makeStaticQrDialog(route, payload, amountText, accountLine, reference);
+        return makeStaticQrDialog(route, payload, amountText, accountLine, reference, slip);
     };
     co_return co_await showV1Dialog<bool>(context, build, false);
 }
@@ -353,7 +429,7 @@ QCoro::Task<std::optional<bool>> showBankQrDialogWith(QWidget* context, BankQrSe
                 cancelOrphanQrIntent(services.gateway, intent->intentId);
                 co_return false;
             }
-            co_return co_await showDynamicQr(context, services, document, amount, *intent, settings);
+            co_return co_await showDynamicQr(context, services, document, amount, *intent, settings, printOnOpen);
         }
         if (!screen) co_return std::nullopt;
     }

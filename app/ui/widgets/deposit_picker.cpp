@@ -87,7 +87,7 @@ public:
         auto* print = new V1Button(
             pickText(QStringLiteral("Xác nhận + In"), QStringLiteral("Confirm + Print"),
                      QStringLiteral("Confirmer + Imprimer")),
-            [this] { finish(true); }, V1ButtonStyle{.gradient = pos_palette::kPayGradient(), .minWidth = 110});
+            [this] { finish(true); }, payPrintButtonStyle(110));
         print->setObjectName(QStringLiteral("depositConfirmPrint"));
         print->setProperty("v1Autofocus", true);
         return {full, confirm, print};

@@ -68,6 +68,14 @@ void PayAmountField::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
 }
 
+V1ButtonStyle payPrintButtonStyle(qreal minWidth) {
+    return V1ButtonStyle{.gradient = pos_palette::kPayGradient(),
+                         .textColor = QColor::fromRgba(0xFF1A1A1A),
+                         .minWidth = minWidth,
+                         .fontWeight = QFont::DemiBold,
+                         .borderColor = QColor::fromRgba(0xFF8A7306)};
+}
+
 PayAmountRow::PayAmountRow(const QString& label, qreal fontSize, QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 2, 0, 2);

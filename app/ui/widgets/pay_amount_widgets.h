@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "ui/widgets/v1_button.h"
+
 namespace vyk {
 
 class KitElidedLabel;
@@ -33,6 +35,9 @@ private:
     QString _value;
     bool _active = false;
 };
+
+/// The yellow "… + Print" action of the payment dialogs, with dark text.
+V1ButtonStyle payPrintButtonStyle(qreal minWidth);
 
 /// A label on the left and a bold amount on the right.
 class PayAmountRow : public QWidget {

@@ -92,10 +92,12 @@ public:
         _keypad = new NumberKeypad([this](const QString& key) { typed(key); }, [this] { typed(QStringLiteral("<")); },
                                    [this] { cleared(); }, true, this);
         column->addWidget(_keypad);
-        // Without a cash field the body itself takes the keys first.
+        // Without a cash field the body takes the focus (so Enter confirms
+        // rather than pressing the close button) and the keys edit the points.
         if (!_amountField) {
             setFocusPolicy(Qt::StrongFocus);
-            if (!_pointsField) setProperty("v1Autofocus", true);
+            setProperty("v1Autofocus", true);
+            if (_pointsField) _state.setPointsActive(true);
         }
         refresh();
     }
@@ -113,7 +115,7 @@ public:
         }
         auto* print = new V1Button(
             pickText(QStringLiteral("Thanh toán + In"), QStringLiteral("Pay + Print"), QStringLiteral("Payer + Imprimer")),
-            [this] { confirm(true); }, V1ButtonStyle{.gradient = pos_palette::kPayGradient(), .minWidth = 140});
+            [this] { confirm(true); }, payPrintButtonStyle(140));
         print->setObjectName(QStringLiteral("payConfirmPrint"));
         buttons << print;
         return buttons;

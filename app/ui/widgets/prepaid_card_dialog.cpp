@@ -114,6 +114,7 @@ public:
                                    [this] { edit([&] { _state.key(QStringLiteral("<")); }); },
                                    [this] { edit([&] { _state.clearPoints(); }); }, true, content, false);
         column->addWidget(_keypad);
+        column->addStretch(1);  // the rows stay together under the prompt's height
         _stack->addWidget(content);
         refresh();
         if (_state.wantsPoints()) loadPoints();
@@ -137,7 +138,7 @@ public:
                                QStringLiteral("Confirmer + Imprimer"))
                     : pickText(QStringLiteral("Thanh toán + In"), QStringLiteral("Pay + Print"),
                                QStringLiteral("Payer + Imprimer")),
-            [this] { confirm(true); }, V1ButtonStyle{.gradient = pos_palette::kPayGradient(), .minWidth = 130});
+            [this] { confirm(true); }, payPrintButtonStyle(130));
         print->setObjectName(QStringLiteral("prepaidConfirmPrint"));
         buttons << print;
         return buttons;

@@ -7,6 +7,7 @@
 #include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"
 #include "application/providers/session_providers.h"
+#include "application/providers/settings_providers.h"
 #include "domain/exception_text.h"
 #include "domain/log.h"
 #include "domain/sale/sale_document.h"
@@ -45,6 +46,10 @@ BankQrServices BankQrServices::fromContainer(ProviderContainer& container) {
     services.currentSettings = [c]() -> std::optional<PaymentQrActiveSettings> {
         const auto& state = c->read(activePaymentQrSettingsProvider);
         return state.value ? *state.value : std::nullopt;
+    };
+    services.posSettings = [c]() -> std::optional<PosSettings> {
+        const PosSettings* value = c->read(posSettingsProvider).value();
+        return value ? std::optional(*value) : std::nullopt;
     };
     services.refreshSettings = [c]() -> QCoro::Task<std::optional<PaymentQrActiveSettings>> {
         c->invalidate(activePaymentQrSettingsProvider);

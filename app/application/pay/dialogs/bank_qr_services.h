@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "application/pay/dialogs/bank_qr_flow.h"
+#include "core/pos_settings.h"
 #include "domain/params/system_params.h"
 
 namespace vyk {
@@ -27,6 +28,8 @@ struct BankQrServices {
     std::function<std::optional<PaymentQrActiveSettings>()> currentSettings{};
     /// Reloads the settings and waits for them (none on failure).
     std::function<QCoro::Task<std::optional<PaymentQrActiveSettings>>()> refreshSettings{};
+    /// The device settings for the QR slip; none while not loaded.
+    std::function<std::optional<PosSettings>()> posSettings{};
     /// Written at once when the money is in.
     std::function<void(const PaidQrIntent&)> recordPaid{};
     std::function<DateTime()> clock{};

@@ -1,7 +1,6 @@
 #include "application/pay/dialogs/salesperson_choices.h"
 
 #include <QHash>
-#include <QSet>
 
 namespace vyk {
 
@@ -51,13 +50,13 @@ void SalespersonChoices::rebuild(const Wanted& wanted, const std::vector<StaffUs
         put(user.userId, user, true);
         if (!user.userName.isEmpty()) put(user.userName, user, false);
     }
+    // Keep the first member of each user id. A member's own id key always
+    // holds its first slot (a user name alias comes after it), so a slot is
+    // kept exactly when it is the slot of its member's id.
     _members.reserve(entries.size());
-    QSet<QString> seen;
-    seen.reserve(int(entries.size()));
-    for (StaffUser& user : entries) {
-        if (seen.contains(user.userId)) continue;
-        seen.insert(user.userId);
-        _members.push_back(std::move(user));
+    for (int i = 0; i < int(entries.size()); ++i) {
+        if (entryOf.value(entries[i].userId, -1) != i) continue;
+        _members.push_back(std::move(entries[i]));
     }
 }
 
