@@ -26,6 +26,15 @@
 #include "ui/screens/location/location_select_screen.h"
 #include "ui/screens/login/login_screen.h"
 #include "ui/shell_test_support.h"
+#include "application/providers/counter_providers.h"
+#include "application/providers/settings_providers.h"
+#include "core/counter/counter_operator_notifier.h"
+#include "domain/counter/counter_operator.h"
+#include "core/pos_settings_notifier.h"
+#include "support/tcp_capture_server.h"
+#include "ui/screens/shift/close_session_dialog.h"
+#include "ui/screens/shift/shift_screen_host.h"
+#include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_text_input.h"
 #include "widgets/kit_test_support.h"
@@ -219,6 +228,127 @@ TEST_F(SignInFlowTest, ARememberedIdentityNeedsOnlyThePasswordAndTheLastStoreHas
     ASSERT_NE(focused, nullptr);
     EXPECT_TRUE(focused->lastUsed());
     test::saveShellScreen(root.get(), QStringLiteral("location_last_used"));
+}
+
+/// The manager's shift from start to end: signs in, opens the shift by keys,
+/// ends it with the report printed, and lands on the sign-in screen.
+class ShiftFlowTest : public SignInFlowTest {
+protected:
+    QWidget* openTheShopAs(const QString& user) {
+        startApp();
+        auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+        EXPECT_NE(login, nullptr);
+        if (!login) return nullptr;
+        test::typeText(login->contactInput()->lineEdit(), user);
+        test::typeText(login->passwordInput()->lineEdit(), store->signIn().password);
+        test::typeText(login->accessCodeInput()->lineEdit(), store->signIn().domain);
+        test::press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
+        auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
+        EXPECT_TRUE(test::waitUntil([&] { return location && !location->cards().empty(); }));
+        for (auto* card : location->cards()) {
+            if (card->location().locationType == QLatin1String("1")) {
+                card->setFocus();
+                test::press(card, Qt::Key_Return);
+                break;
+            }
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000));
+        return test::openShiftByKeys(root.get());
+    }
+    /// The counter lock's unlock (its gate is not built yet): `keys` of the
+    /// demo staff member at the counter.
+    void atTheCounter(const QString& userId, const QString& userName, QSet<QString> keys) {
+        root->container()->read(counterOperatorNotifierProvider)
+            .set(CounterOperator{userId, userName, QString(), {QStringLiteral("Quản lý")}, std::move(keys)});
+        test::pump();
+    }
+    void printTo(quint16 port, PaperSize paper = PaperSize::k80) {
+        auto& settings = root->container()->read(posSettingsProvider);
+        auto pending = test::start(test::asDone(settings.update([port, paper](PosSettings s) {
+            s.printerTransport = PrinterTransport::tcp;
+            s.printerHost = QStringLiteral("127.0.0.1");
+            s.printerPort = port;
+            s.paperSize = paper;
+            return s;
+        })));
+        ASSERT_TRUE(test::waitUntil([&] { return pending.finished(); }));
+    }
+    /// Presses the end-of-shift button's action over the sale page, types the
+    /// counted cash and ends the shift with the report.
+    void endShiftWithReport(QWidget* sale, const QString& counted) {
+        auto host = std::make_shared<ShiftScreenHost>(*root->container(), sale, [this](const QString& route) {
+            root->router()->go(route);
+        });
+        auto pending = test::start(test::asDone(onFinishSessionPressed(*host, *root->container())));
+        CloseSessionPanel* panel = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (panel = root->findChild<CloseSessionPanel*>()) != nullptr; }))
+            << PosSnackBar::currentText(sale).toStdString() << " finished=" << pending.finished() << "\n"
+            << logLines().join(QLatin1Char('\n')).toStdString();
+        test::pump();
+        ASSERT_EQ(QApplication::focusWidget(), panel->countedField());
+        test::typeText(panel->countedField(), counted);
+        test::saveShellScreen(root.get(), QStringLiteral("end_shift"));
+        panel->endPrintButton()->setFocus();
+        test::press(panel->endPrintButton(), Qt::Key_Space);
+        // A second press while the close runs changes nothing.
+        test::press(panel->endPrintButton(), Qt::Key_Space);
+        ASSERT_TRUE(test::waitUntil([&] { return pending.finished(); }, 15000));
+    }
+    int queued(const QString& type) {
+        return int(database->rawSelect(
+                                          QStringLiteral("SELECT id FROM sync_queue WHERE sync_type = ?"), {type})
+                       .size());
+    }
+};
+
+TEST_F(ShiftFlowTest, TheManagerOpensAndEndsTheShiftWithThePrintedReport) {
+    QWidget* sale = openTheShopAs(QStringLiteral("quanly"));
+    ASSERT_NE(sale, nullptr);
+    const auto shift = root->container()->read(workSessionControllerProvider)->current();
+    ASSERT_TRUE(shift.has_value());
+    EXPECT_EQ(shift->userName, QStringLiteral("quanly"));
+    EXPECT_EQ(queued(QStringLiteral("SessionOpen")), 1);
+    // The opening reaches the demo store through the upload queue.
+    EXPECT_TRUE(test::waitUntil([&] { return service.count("POST", QStringLiteral("/api/pos/start-session")) == 1; }));
+
+    atTheCounter(QStringLiteral("2024120500020000002"), QStringLiteral("quanly"),
+                 {QStringLiteral("counter.sell"), QStringLiteral("counter.close_session")});
+    test::TcpCaptureServer printer;
+    printTo(printer.port());
+    endShiftWithReport(sale, QStringLiteral("1500000"));
+    EXPECT_EQ(path(), QStringLiteral("/login"));
+    EXPECT_FALSE(root->container()->read(sessionProvider).state().has_value());
+    EXPECT_EQ(queued(QStringLiteral("SessionClose")), 1);
+    ASSERT_TRUE(printer.waitForJobs(1));
+    EXPECT_EQ(printer.jobs().size(), 1);
+    EXPECT_GT(printer.jobs().at(0).size(), 1000);
+}
+
+TEST_F(ShiftFlowTest, AnUnpluggedPrinterStillEndsOnTheSignInScreen) {
+    QWidget* sale = openTheShopAs(QStringLiteral("quanly"));
+    ASSERT_NE(sale, nullptr);
+    atTheCounter(QStringLiteral("2024120500020000002"), QStringLiteral("quanly"),
+                 {QStringLiteral("counter.sell"), QStringLiteral("counter.close_session")});
+    printTo(test::TcpCaptureServer::closedPort());
+    endShiftWithReport(sale, QStringLiteral("500000"));
+    EXPECT_EQ(path(), QStringLiteral("/login"));
+    EXPECT_EQ(queued(QStringLiteral("SessionClose")), 1);
+    EXPECT_FALSE(logLines().filter(QStringLiteral("shift report print failed")).isEmpty());
+}
+
+TEST_F(ShiftFlowTest, TheCashiersEndOfShiftIsRefused) {
+    QWidget* sale = openTheShopAs(QStringLiteral("quanly"));
+    ASSERT_NE(sale, nullptr);
+    atTheCounter(QStringLiteral("2024120500020000003"), QStringLiteral("thungan"), {QStringLiteral("counter.sell")});
+    ShiftScreenHost host(*root->container(), sale, [this](const QString& route) { root->router()->go(route); });
+    auto pending = test::start(test::asDone(onFinishSessionPressed(host, *root->container())));
+    ASSERT_TRUE(test::waitUntil([&] { return pending.finished(); }));
+    test::pump();
+    EXPECT_EQ(root->findChild<CloseSessionPanel*>(), nullptr);
+    EXPECT_FALSE(PosSnackBar::currentText(sale).isEmpty());
+    EXPECT_TRUE(root->container()->read(workSessionControllerProvider)->current().has_value());
+    EXPECT_EQ(path(), QStringLiteral("/pos"));
 }
 
 TEST_F(SignInFlowTest, EnterInTheLastFieldSignsIn) {

@@ -151,9 +151,12 @@ void RuleGatePanel::refresh() {
 }
 
 QCoro::Task<bool> showRuleGateDialog(QWidget* context, std::shared_ptr<RuleGateDialogState> state) {
+    // The builder runs before the first suspension and borrows `state` from
+    // this frame: a closure holding a shared_ptr inside a co_await expression
+    // is released twice by this compiler.
     const auto result = co_await showV1Dialog<bool>(
         context,
-        [state](V1DialogRoute& route) -> QWidget* {
+        [&state](V1DialogRoute& route) -> QWidget* {
             QPointer<V1DialogRoute> r(&route);
             auto* panel = new RuleGatePanel(state);
             auto* back = new V1Button(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back"), QStringLiteral("Retour")),
