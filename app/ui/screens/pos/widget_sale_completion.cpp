@@ -6,6 +6,7 @@
 #include "application/catalog_extras/system_params_loader.h"
 #include "application/container/provider_container.h"
 #include "application/invoice_rules/invoice_rule_gate.h"
+#include "application/pay/dialogs/bank_qr_slip.h"
 #include "application/pay/edited_invoice_actions.h"
 #include "application/pay/loan_limit_check.h"
 #include "application/pay/order_placement.h"
@@ -276,9 +277,14 @@ QCoro::Task<std::optional<bool>> WidgetSaleCompletion::showBankQrDialog(SaleScre
     co_return co_await ::vyk::showBankQrDialog(completionAnchor(host), _container, document, amount, printOnOpen);
 }
 
-QCoro::Task<QString> WidgetSaleCompletion::printBankQrSlip(SaleDocument, Decimal) {
-    // The bank QR dialog prints its own slip when opened to print.
-    co_return QString();
+QCoro::Task<QString> WidgetSaleCompletion::printBankQrSlip(SaleDocument document, Decimal amount) {
+    if (_alive.expired()) co_return QString();
+    BankQrSlipRequest request;
+    if (const PosSettings* settings = completionSettings(_container)) request.settings = *settings;
+    request.params = paramsOrDefaults(_container.read(systemParamsProvider));
+    request.reference = document.code.value_or(document.id);
+    request.amount = amount;
+    co_return co_await ::vyk::printBankQrSlip(request);
 }
 
 QCoro::Task<std::optional<QString>> WidgetSaleCompletion::loanLimitError(SaleDocument document) {
