@@ -130,10 +130,13 @@ QString completionInvoicePrintedText(const SaleDocument& document) {
         .arg(code);
 }
 
+/// Sheet paper: the PDF invoice is not printed from the sale screens yet.
 QString completionSheetNotReadyText() {
-    return pickText(QStringLiteral("Khổ giấy hiện tại không phải A4/A5"),
-                    QStringLiteral("The current paper size is not A4/A5"),
-                    QStringLiteral("Le format de papier actuel n’est pas A4/A5"));
+    return pickText(QStringLiteral("Chưa in được hoá đơn khổ A4/A5 từ màn hình bán hàng — hãy chọn khổ giấy in nhiệt"),
+                    QStringLiteral("A4/A5 invoices cannot be printed from the sale screen yet — choose a receipt paper "
+                                   "size"),
+                    QStringLiteral("Les factures A4/A5 ne s'impriment pas encore depuis l'écran de vente — choisissez "
+                                   "un format de ticket"));
 }
 
 QString completionRejectedTitle() {
