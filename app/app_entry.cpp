@@ -4,12 +4,15 @@
 #include "domain/log.h"
 #include "hardware/runner_channel.h"
 #include "ui/app_root.h"
+#include "ui/screens/pos/widget_sale_completion.h"
 #include "vyk_app_abi.h"
 
 extern "C" VYK_APP_EXPORT void* vyk_app_create_root(int argc, const char* const* argv, VykMessenger* messenger) {
     try {
         // The method channels to the runner; null when started without one.
         vyk::setRunnerMessenger(messenger);
+        // The sale screens pay through the dialogs of this library.
+        vyk::installWidgetSaleCompletion();
         QStringList arguments;
         for (int i = 0; i < argc; ++i) arguments << QString::fromUtf8(argv[i]);
         return new vyk::AppRoot(arguments);

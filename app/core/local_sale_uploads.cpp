@@ -30,6 +30,11 @@ void LocalSaleUploads::enqueueInvoice(SaleDocument& document, const LocalWrite& 
         QStringLiteral("Invoice"), document.id, [&] { return OrderJsonDto::encodeToString(document); }, localWrite);
 }
 
+void LocalSaleUploads::enqueueOrder(SaleDocument& document, const LocalWrite& localWrite) {
+    enqueue(
+        QStringLiteral("Order"), document.id, [&] { return OrderJsonDto::encodeToString(document); }, localWrite);
+}
+
 void LocalSaleUploads::enqueueInvoiceDelete(SaleDocument& document, const LocalWrite& localWrite) {
     enqueue(
         QStringLiteral("InvoiceDelete"), document.id, [&] { return OrderJsonDto::encodeToString(document); },

@@ -22,6 +22,7 @@ public:
     LocalSaleUploads(std::shared_ptr<db::PosDatabase> database, std::function<std::optional<Session>()> session);
 
     void enqueueInvoice(SaleDocument& document, const LocalWrite& localWrite) override;
+    void enqueueOrder(SaleDocument& document, const LocalWrite& localWrite) override;
     void enqueueInvoiceDelete(SaleDocument& document, const LocalWrite& localWrite) override;
     void enqueueSessionOpen(const QString& shiftId, const QString& amount, const LocalWrite& localWrite) override;
     void enqueueSessionClose(const QString& shiftId, const QString& amount, const LocalWrite& localWrite) override;

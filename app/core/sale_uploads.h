@@ -22,6 +22,8 @@ public:
 
     /// Queues an "Invoice" row with the document's JSON as the local write left it.
     virtual void enqueueInvoice(SaleDocument& document, const LocalWrite& localWrite) = 0;
+    /// Queues an "Order" row (a customer order, code "DH…") the same way.
+    virtual void enqueueOrder(SaleDocument& document, const LocalWrite& localWrite) = 0;
     virtual void enqueueInvoiceDelete(SaleDocument& document, const LocalWrite& localWrite) = 0;
     /// Payload {"amount": amount}.
     virtual void enqueueSessionOpen(const QString& shiftId, const QString& amount, const LocalWrite& localWrite) = 0;

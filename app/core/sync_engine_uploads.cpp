@@ -13,6 +13,10 @@ void SyncEngineUploads::enqueueInvoice(SaleDocument& document, const LocalWrite&
     _engine->enqueueInvoice(document, localWrite);
 }
 
+void SyncEngineUploads::enqueueOrder(SaleDocument& document, const LocalWrite& localWrite) {
+    _engine->enqueueOrder(document, localWrite);
+}
+
 void SyncEngineUploads::enqueueInvoiceDelete(SaleDocument& document, const LocalWrite& localWrite) {
     _engine->enqueueInvoiceDelete(document, localWrite);
 }

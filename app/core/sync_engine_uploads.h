@@ -15,6 +15,7 @@ public:
     explicit SyncEngineUploads(std::shared_ptr<SyncEngine> engine);
 
     void enqueueInvoice(SaleDocument& document, const LocalWrite& localWrite) override;
+    void enqueueOrder(SaleDocument& document, const LocalWrite& localWrite) override;
     void enqueueInvoiceDelete(SaleDocument& document, const LocalWrite& localWrite) override;
     void enqueueSessionOpen(const QString& shiftId, const QString& amount, const LocalWrite& localWrite) override;
     void enqueueSessionClose(const QString& shiftId, const QString& amount, const LocalWrite& localWrite) override;

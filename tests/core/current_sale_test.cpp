@@ -145,14 +145,14 @@ TEST_F(CartTest, PublishingEditsInPlaceAndKeepsEveryField) {
     CurrentSale cart(services());
     int heard = 0;
     QObject::connect(&cart, &CurrentSale::changed, [&] { ++heard; });
-    cart.document().paymentQrIntentId = QStringLiteral("qr-paid-1");
+    cart.document().paidQrIntentId = QStringLiteral("qr-paid-1");
     cart.document().prepaidBalanceAfter = dec("5000");
     cart.bump();
     cart.addProduct(product("p", "100"), false, dec("1"));
     cart.addProduct(product("p", "100"), false, dec("0"));  // nothing
     EXPECT_EQ(heard, 2);
     EXPECT_EQ(cart.revision(), 2u);
-    EXPECT_EQ(cart.state().paymentQrIntentId, QStringLiteral("qr-paid-1"));
+    EXPECT_EQ(cart.state().paidQrIntentId, QStringLiteral("qr-paid-1"));
     EXPECT_EQ(cart.state().prepaidBalanceAfter, dec("5000"));
     EXPECT_EQ(cart.state().amount, dec("100"));
 }

@@ -30,11 +30,16 @@ public:
     std::optional<PaymentOutcome> payment;
     int paymentDialogs = 0;
     bool qrAccepted = true;
+    /// Set on the order by an accepted QR: a paid dynamic intent.
+    std::optional<QString> qrPaidIntentId;
+    /// Adopted into the invoice by an accepting verdict.
+    std::optional<QString> adoptedCode;
     int qrDialogs = 0;
     std::optional<QString> loanError;
     std::optional<QString> rejection;
     bool verdictThrows = false;
     int receiptsPrinted = 0;
+    std::vector<SaleDocument> printedReceipts;
     int provisionalPrinted = 0;
     bool provisionalPrints = true;
     QStringList rejectedShown;
@@ -89,8 +94,9 @@ public:
         auto answer = payment;  // a copy: co_return moves from members
         co_return answer;
     }
-    QCoro::Task<bool> showBankQrDialog(SaleDocument, Decimal) override {
+    QCoro::Task<bool> showBankQrDialog(SaleDocument& order, Decimal) override {
         ++qrDialogs;
+        if (qrAccepted && qrPaidIntentId) order.paidQrIntentId = qrPaidIntentId;
         auto answer = qrAccepted;  // a copy: co_return moves from members
         co_return answer;
     }
@@ -98,13 +104,18 @@ public:
         auto answer = loanError;  // a copy: co_return moves from members
         co_return answer;
     }
-    QCoro::Task<std::optional<QString>> adoptServerInvoiceCode(SaleDocument) override {
+    QCoro::Task<std::optional<QString>> adoptServerInvoiceCode(SaleDocument& invoice) override {
         if (verdictThrows) throw std::runtime_error("verdict lost");
+        if (adoptedCode && !rejection) {
+            invoice.code = adoptedCode;
+            invoice.acceptedByServer = true;
+        }
         auto answer = rejection;  // a copy: co_return moves from members
         co_return answer;
     }
-    QCoro::Task<RestaurantPrintReport> printReceipt(SaleDocument) override {
+    QCoro::Task<RestaurantPrintReport> printReceipt(SaleDocument invoice) override {
         ++receiptsPrinted;
+        printedReceipts.push_back(invoice);
         co_return RestaurantPrintReport{true, "Receipt printed"};
     }
     QCoro::Task<RestaurantPrintReport> printProvisionalBill(SaleDocument) override {

@@ -1,3 +1,4 @@
+#include "domain/payment/payment_refusal.h"
 #include "domain/payment/walk_in_loan_rejected.h"
 #include "screen_fixture.h"
 #include "support/tcp_capture_server.h"
@@ -109,6 +110,8 @@ TEST_F(TableFlowsTest, PayingChecksAssemblyAndDebtBeforeTheQrAndSurvivesAFailedV
     run(state->pay());
     EXPECT_EQ(host.qrDialogs, 0);
     EXPECT_EQ(host.toasts.size(), 2);
+    EXPECT_EQ(host.toasts.value(1), paymentRefusalText(PaymentRefusal::underpaidNeedsCustomer, TextLanguage::english))
+        << "the refusal in the screen's language";
     EXPECT_TRUE(state->order());
 
     // Paid in full by transfer; the verdict fails afterwards, the toast says paid.
@@ -122,6 +125,33 @@ TEST_F(TableFlowsTest, PayingChecksAssemblyAndDebtBeforeTheQrAndSurvivesAFailedV
     EXPECT_EQ(host.receiptsPrinted, 1);
     EXPECT_FALSE(run(store->findOpenByTable("T1")));
     EXPECT_EQ(queued(SyncType::kInvoice), 1);
+}
+
+TEST_F(TableFlowsTest, APaidQrIsAutoPrintedWithTheAdoptedCodeAndClaimed) {
+    openWithDish(*state, "T1", "a", 2);
+    settings->autoPrintOnQrPaid = true;
+    host.payment = PaymentOutcome{.input = {.bank = 20000}, .printChoice = ReceiptChoice::noPrint};
+    host.qrPaidIntentId = QStringLiteral("intent-5");
+    host.adoptedCode = QStringLiteral("BL.SERVER.5");
+    run(state->pay());
+    EXPECT_FALSE(state->order());
+    ASSERT_EQ(host.printedReceipts.size(), 1u) << "a paid dynamic QR prints even without the print choice";
+    EXPECT_EQ(host.printedReceipts[0].code, QStringLiteral("BL.SERVER.5"));
+    EXPECT_TRUE(host.printedReceipts[0].acceptedByServer) << "the debt lines count the invoice once";
+    ASSERT_EQ(host.claimed.size(), 1u);
+    EXPECT_EQ(host.claimed[0].paidQrIntentId, QStringLiteral("intent-5"));
+}
+
+TEST_F(TableFlowsTest, ARejectedInvoiceAfterAPaidQrStillClaimsTheIntent) {
+    openWithDish(*state, "T1", "a", 2);
+    host.payment = PaymentOutcome{.input = {.bank = 20000}, .printChoice = ReceiptChoice::print};
+    host.qrPaidIntentId = QStringLiteral("intent-6");
+    host.rejection = QStringLiteral("Refused");
+    run(state->pay());
+    EXPECT_EQ(host.receiptsPrinted, 0);
+    ASSERT_EQ(host.claimed.size(), 1u);
+    EXPECT_EQ(host.claimed[0].paidQrIntentId, QStringLiteral("intent-6"));
+    EXPECT_EQ(host.rejectedShown, QStringList{QStringLiteral("Refused")});
 }
 
 TEST_F(TableFlowsTest, PayingAfterAnotherTerminalPaidStopsWithItsMessage) {

@@ -195,6 +195,20 @@ TEST_F(SalePayFlowTest, AThrownSaveKeepsTheCartAndSaysSo) {
     EXPECT_FALSE(settling->contains(before.id));
 }
 
+TEST_F(SalePayFlowTest, ASaveFailingAfterAPaidQrKeepsTheCodeAndThePaidIntentInTheCart) {
+    completion->payment = bank("48000");
+    completion->qrAnswer = true;
+    completion->qrPaidIntentId = QStringLiteral("intent-paid");
+    completion->throws[QStringLiteral("finalizeSale")] = QStringLiteral("disk full");
+    pay();
+    // Pay again finds the transfer already paid under the same code: no second intent.
+    EXPECT_EQ(cart->state().code, QStringLiteral("BL.261215.1.00042"));
+    EXPECT_EQ(cart->state().paidQrIntentId, QStringLiteral("intent-paid"));
+    EXPECT_EQ(cart->state().details.size(), 1u);
+    ASSERT_EQ(host->snackBars.size(), 1);
+    EXPECT_TRUE(host->snackBars.first().contains(QStringLiteral("disk full")));
+}
+
 TEST_F(SalePayFlowTest, ARejectedInvoiceShowsOnlyTheRejectedDialog) {
     completion->payment = cash("48000");
     completion->rejection = QStringLiteral("Code taken");

@@ -65,12 +65,15 @@ public:
     virtual QCoro::Task<std::optional<PickedCustomer>> showCustomerPicker() = 0;
     virtual QCoro::Task<std::optional<PaymentOutcome>> showPaymentDialog(SaleDocument order,
                                                                          std::optional<PaymentMethod> presetMethod) = 0;
-    virtual QCoro::Task<bool> showBankQrDialog(SaleDocument order, Decimal amount) = 0;
+    /// The transfer QR for `amount`; a paid dynamic QR sets
+    /// `order.paidQrIntentId`, which the claim and the auto-print read.
+    virtual QCoro::Task<bool> showBankQrDialog(SaleDocument& order, Decimal amount) = 0;
     /// The store's debt limit: a message when the debt is refused.
     virtual QCoro::Task<std::optional<QString>> loanLimitError(SaleDocument order) = 0;
-    /// Waits for the server's verdict on a new invoice and adopts its code;
+    /// Waits for the server's verdict on a new invoice and adopts its code, id
+    /// and acceptance into `invoice` (the receipt's debt lines depend on it);
     /// a rejection text when refused.
-    virtual QCoro::Task<std::optional<QString>> adoptServerInvoiceCode(SaleDocument invoice) = 0;
+    virtual QCoro::Task<std::optional<QString>> adoptServerInvoiceCode(SaleDocument& invoice) = 0;
     virtual QCoro::Task<RestaurantPrintReport> printReceipt(SaleDocument invoice) = 0;
     virtual QCoro::Task<RestaurantPrintReport> printProvisionalBill(SaleDocument order) = 0;
     virtual void claimPaymentQrIfAny(SaleDocument invoice) = 0;

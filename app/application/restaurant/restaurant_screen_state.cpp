@@ -12,10 +12,12 @@
 #include "domain/exception_text.h"
 #include "domain/log.h"
 #include "domain/payment/payment_assembler.h"
+#include "domain/payment/payment_refusal.h"
 #include "domain/payment/walk_in_loan_rejected.h"
 #include "domain/table_order/order_conflict.h"
 #include "domain/table_order/table_order_errors.h"
 #include "hardware/printer/kitchen_print_service.h"
+#include "l10n/app_localizations.h"
 
 namespace vyk {
 
@@ -67,6 +69,34 @@ void applyCustomer(SaleDocument& order, const CurrentSale::CustomerChoice& custo
 void applyTicket(SaleDocument& order, const NewTicketResult& ticket) {
     applyCustomer(order, ticket.customer);
     order.numOfGuest = ticket.numOfGuest;
+}
+
+/// The assembler's refusals in the current language (its own are Vietnamese).
+PaymentOptions restaurantPaymentOptions() {
+    TextLanguage language = TextLanguage::vietnamese;
+    switch (appL10n().language()) {
+        case AppLanguage::En:
+            language = TextLanguage::english;
+            break;
+        case AppLanguage::Fr:
+            language = TextLanguage::french;
+            break;
+        case AppLanguage::Vi:
+            break;
+    }
+    PaymentOptions options;
+    options.texts = [language](PaymentRefusal refusal) { return paymentRefusalText(refusal, language); };
+    return options;
+}
+
+/// The store hands back the invoice as its JSON carries it; what the pay road
+/// holds outside the JSON (the paid QR intent to claim and auto-print on, the
+/// prepaid balance for the card slip, the member's points) comes from the
+/// document that was paid.
+void carryPayRoadFields(const SaleDocument& paid, SaleDocument& stored) {
+    if (paid.paidQrIntentId) stored.paidQrIntentId = paid.paidQrIntentId;
+    if (paid.prepaidBalanceAfter) stored.prepaidBalanceAfter = paid.prepaidBalanceAfter;
+    if (paid.memberCurrentPoints && !stored.memberCurrentPoints) stored.memberCurrentPoints = paid.memberCurrentPoints;
 }
 
 }  // namespace
@@ -550,7 +580,7 @@ QCoro::Task<std::optional<PaymentOutcome>> RestaurantScreenState::collectPayment
     if (payment->prepaidBalance) document.prepaidBalanceAfter = payment->prepaidBalance;
     // Assembly and the debt limit first: no transfer is asked for a payment
     // that would then be refused.
-    const PaymentResult assembled = PaymentAssembler::apply(document, payment->input);
+    const PaymentResult assembled = PaymentAssembler::apply(document, payment->input, restaurantPaymentOptions());
     if (!assembled.ok) {
         _host.toast(assembled.message.value_or(QString()));
         co_return std::nullopt;
@@ -573,7 +603,7 @@ QCoro::Task<void> RestaurantScreenState::printInvoiceReceipt(const SaleDocument&
                                                              std::optional<ReceiptChoice> choice) {
     const auto settings = _deps.settings();
     if (!settings) co_return;
-    const bool byQr = choice != ReceiptChoice::print && settings->autoPrintOnQrPaid && invoice.paymentQrIntentId;
+    const bool byQr = choice != ReceiptChoice::print && settings->autoPrintOnQrPaid && invoice.paidQrIntentId;
     if (choice != ReceiptChoice::print && !byQr) co_return;
     const auto alive = _alive;
     const RestaurantPrintReport report = co_await _host.printReceipt(invoice);
@@ -662,6 +692,7 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> preset
     std::optional<SaleDocument> invoice;
     std::function<QCoro::Task<void>()> finalize = [&]() -> QCoro::Task<void> {
         invoice = co_await controller->finalizePaid(paying);
+        carryPayRoadFields(paying, *invoice);
     };
     OwnWrites::Scope ownWrite = _ownWrites->begin();
     const bool paid = co_await runPayingWrite(finalize, serial, QStringLiteral("table payment blocked: walk-in loan"),
@@ -990,6 +1021,7 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
     const SaleDocument order = *_order;
     std::function<QCoro::Task<void>()> commit = [&]() -> QCoro::Task<void> {
         committed = co_await controller->commitPartialPaid(order, *picks, child);
+        carryPayRoadFields(child, committed->invoice);
     };
     OwnWrites::Scope ownWrite = _ownWrites->begin();
     const bool paid = co_await runPayingWrite(commit, serial, QStringLiteral("partial payment blocked: walk-in loan"),

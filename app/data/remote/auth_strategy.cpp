@@ -1,5 +1,7 @@
 #include "data/remote/auth_strategy.h"
 
+#include <QCryptographicHash>
+
 #include "data/remote/password_origin.h"
 
 namespace vyk {
@@ -13,6 +15,17 @@ void BasicAuthStrategy::apply(HttpRequest& request) const {
     if (!isCredentialSafeBase(address)) throw InsecurePasswordOrigin(address, httpsLegacyAddressText());
     const QByteArray credentials = (_accountNo + QLatin1Char('/') + _userName + QLatin1Char(':') + _password).toUtf8();
     request.headers.set("Authorization", "Basic " + credentials.toBase64());
+}
+
+bool BasicAuthStrategy::matches(const QString& typed) const {
+    // Digests of equal size, compared byte by byte without an early exit.
+    const QByteArray kept = QCryptographicHash::hash(_password.toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray given = QCryptographicHash::hash(typed.toUtf8(), QCryptographicHash::Sha256);
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        difference |= static_cast<unsigned char>(kept[i] ^ given[i]);
+    }
+    return difference == 0;
 }
 
 TokenAuthStrategy::TokenAuthStrategy(TokenReader readToken) : _readToken(std::move(readToken)) {}

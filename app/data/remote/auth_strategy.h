@@ -26,6 +26,9 @@ public:
 
     const QString& accountNo() const { return _accountNo; }
     const QString& userName() const { return _userName; }
+    /// The typed password is the one kept from the sign-in. Compared in time
+    /// that does not depend on where the two differ or on their lengths.
+    bool matches(const QString& typed) const;
 
 private:
     QString _accountNo;

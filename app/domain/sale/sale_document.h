@@ -74,9 +74,6 @@ struct SaleDocument {
     Decimal cashAmount{};     ///< cash applied to the amount
     Decimal paymentByCash{};  ///< cash tendered (change included)
     Decimal paymentByBank{};
-    /// A paid bank-transfer QR intent still to be claimed for this invoice.
-    /// Not serialised.
-    std::optional<QString> paymentQrIntentId{};
     /// Prepaid card balance after the payment, for the card slip. Not serialised.
     std::optional<Decimal> prepaidBalanceAfter{};
     Decimal paymentByPrepaid{};

@@ -1,0 +1,632 @@
+#include "ui/screens/pos/widget_sale_completion.h"
+
+#include <QWidget>
+#include <exception>
+
+#include "application/catalog_extras/system_params_loader.h"
+#include "application/container/provider_container.h"
+#include "application/invoice_rules/invoice_rule_gate.h"
+#include "application/pay/dialogs/bank_qr_slip.h"
+#include "application/pay/edited_invoice_actions.h"
+#include "application/pay/loan_limit_check.h"
+#include "application/pay/order_placement.h"
+#include "application/pay/paused_sale_actions.h"
+#include "application/pay/receipt_print_decision.h"
+#include "application/pay/return_sources.h"
+#include "application/pay/sale_finalization.h"
+#include "application/pay/unlock_check.h"
+#include "application/payment_qr/payment_qr_services.h"
+#include "application/permission_guards.h"
+#include "application/providers/cart_providers.h"
+#include "application/providers/code_providers.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/gateway_providers.h"
+#include "application/providers/http_providers.h"
+#include "application/providers/sale_completion_providers.h"
+#include "application/providers/sale_providers.h"
+#include "application/providers/sale_state_providers.h"
+#include "application/providers/session_providers.h"
+#include "application/providers/settings_providers.h"
+#include "application/providers/sync_providers.h"
+#include "application/return_invoice.h"
+#include "application/sale/settlement_guard.h"
+#include "application/shift/work_session_guard.h"
+#include "core/app_log.h"
+#include "core/current_sale.h"
+#include "core/held_sales.h"
+#include "core/local_sale_uploads.h"
+#include "core/pos_settings_notifier.h"
+#include "core/sale_uploads.h"
+#include "core/settling_sale_ids.h"
+#include "data/local/customer_walk_in_lookup.h"
+#include "data/local/pos_database.h"
+#include "data/local/sync_queue_inspection.h"
+#include "data/remote/auth_interceptor.h"
+#include "data/remote/auth_strategy.h"
+#include "data/remote/auth_token_notifier.h"
+#include "data/sync/sync_engine.h"
+#include "domain/gateway/auth_gateway.h"
+#include "domain/gateway/invoice_gateway.h"
+#include "domain/gateway/master_data_gateway.h"
+#include "domain/payment/payment_calculator.h"
+#include "domain/repository/order_repository.h"
+#include "domain/sale/order_calculator.h"
+#include "domain/sale/sale_document.h"
+#include "hardware/printer/bitmap_receipt.h"
+#include "hardware/printer/escpos_output.h"
+#include "hardware/printer/printer_settings.h"
+#include "l10n/app_localizations.h"
+#include "ui/screens/shift/shift_screen_host.h"
+#include "ui/widgets/bank_qr_dialog.h"
+#include "ui/widgets/deposit_picker.h"
+#include "ui/widgets/v1_button.h"
+#include "ui/widgets/invoice_rules/rule_gate_dialog.h"
+#include "ui/widgets/payment_dialog.h"
+#include "ui/widgets/show_v1_dialog.h"
+#include "ui/widgets/unlock_dialogs.h"
+
+namespace vyk {
+
+namespace {
+
+QWidget* completionAnchor(SaleScreenHost& host) {
+    return qobject_cast<QWidget*>(host.dialogAnchor());
+}
+
+const PosSettings* completionSettings(ProviderContainer& container) {
+    return container.read(posSettingsProvider).value();
+}
+
+std::shared_ptr<SyncEngine> completionSyncEngine(ProviderContainer& container) {
+    try {
+        return container.read(syncEngineProvider);
+    } catch (const std::exception&) {
+        return {};  // no back end: the invoice waits in the queue, no verdict
+    }
+}
+
+/// Stores the document and queues its upload in one transaction.
+void completionSaveAndQueue(ProviderContainer& container, SaleDocument& document, bool order) {
+    const std::shared_ptr<SaleUploads> uploads = container.read(saleUploadsProvider);
+    const std::shared_ptr<OrderRepository> orders = container.read(orderRepositoryProvider);
+    const auto write = [&orders, &document] { orders->save(document); };
+    if (order) {
+        uploads->enqueueOrder(document, write);
+    } else {
+        uploads->enqueueInvoice(document, write);
+    }
+}
+
+/// The receipt on the receipt printer: none when printed, else the text.
+QCoro::Task<std::optional<QString>> completionThermalReceipt(ProviderContainer& container, SaleDocument document,
+                                                             bool openDrawer) {
+    const PosSettings* settings = completionSettings(container);
+    if (!settings) co_return printerSettingsNotLoadedText(appL10n().language());
+    const std::optional<Session> session = container.read(sessionProvider).state();
+    ThermalReceiptRequest request;
+    request.settings = *settings;
+    request.document = document;
+    request.storeAddress = settings->storeAddress.trimmed().isEmpty() && session
+                               ? session->locationAddress.value_or(QString())
+                               : settings->storeAddress;
+    request.storePhone = settings->storePhone.trimmed().isEmpty() && session
+                             ? session->locationPhone.value_or(QString())
+                             : settings->storePhone;
+    request.storeName = settings->storeName;
+    if ((settings->storeName.isEmpty() || settings->storeName == PosSettings::kDefaultStoreName) && session &&
+        session->locationName) {
+        request.storeName = *session->locationName;
+    }
+    request.openDrawer = openDrawer && settings->openDrawer;
+    request.copies = static_cast<int>(invoiceCopies(container));
+    request.employeeName = document.invoiceFullName;
+    co_return co_await sendThermalReceipt(request);
+}
+
+QString completionInvoicePrintedText(const SaleDocument& document) {
+    const QString code = document.code.value_or(document.id);
+    return pickText(QStringLiteral("Đã in hóa đơn %1"), QStringLiteral("Invoice %1 printed"),
+                    QStringLiteral("Facture %1 imprimée"))
+        .arg(code);
+}
+
+/// Sheet paper: the PDF invoice is not printed from the sale screens yet.
+QString completionSheetNotReadyText() {
+    return pickText(QStringLiteral("Chưa in được hoá đơn khổ A4/A5 từ màn hình bán hàng — hãy chọn khổ giấy in nhiệt"),
+                    QStringLiteral("A4/A5 invoices cannot be printed from the sale screen yet — choose a receipt paper "
+                                   "size"),
+                    QStringLiteral("Les factures A4/A5 ne s'impriment pas encore depuis l'écran de vente — choisissez "
+                                   "un format de ticket"));
+}
+
+QString completionRejectedTitle() {
+    return pickText(QStringLiteral("Hoá đơn bị từ chối"), QStringLiteral("Invoice rejected"),
+                    QStringLiteral("Facture refusée"));
+}
+
+QString completionRejectedBody(const QString& reason) {
+    return pickText(QStringLiteral("Máy chủ đã từ chối hoá đơn; hoá đơn chỉ được lưu trên máy này.\n\n%1"),
+                    QStringLiteral("The server rejected the invoice; it is kept on this terminal only.\n\n%1"),
+                    QStringLiteral("Le serveur a refusé la facture ; elle reste sur ce terminal seulement.\n\n%1"))
+        .arg(reason);
+}
+
+QString completionReturnLoadedText(const QString& code) {
+    return pickText(QStringLiteral("Đã nạp phiếu trả HĐ %1 (số lượng âm) — kiểm tra rồi bấm THANH TOÁN để xác nhận"),
+                    QStringLiteral("Return for invoice %1 loaded (negative quantities) — review it, then press "
+                                   "CHECKOUT to confirm"),
+                    QStringLiteral("Retour de la facture %1 chargé (quantités négatives) — vérifiez puis appuyez sur "
+                                   "PAYER pour confirmer"))
+        .arg(code);
+}
+
+}  // namespace
+
+WidgetSaleCompletion::WidgetSaleCompletion(ProviderContainer& container, std::function<void(const QString&)> navigate)
+    : _container(container), _alive(container.aliveToken()), _navigate(std::move(navigate)) {}
+
+QCoro::Task<bool> WidgetSaleCompletion::ensureWorkSessionOpen(SaleScreenHost& host) {
+    if (_alive.expired()) co_return false;
+    const auto navigate = _navigate ? _navigate : [](const QString&) {};
+    ShiftScreenHost shiftHost(_container, completionAnchor(host), navigate);
+    co_return co_await ::vyk::ensureWorkSessionOpen(shiftHost, _container);
+}
+
+namespace {
+
+PausedSaleServices completionPausedServices(ProviderContainer& container) {
+    PausedSaleServices s;
+    ProviderContainer* c = &container;
+    s.checkOnServer = [c](SaleDocument& document) { return c->read(pausedInvoicesProvider)->checkOnServer(document); };
+    s.dropLocal = [c](const SaleDocument& document) { c->read(pausedInvoicesProvider)->dropLocal(document); };
+    s.forgetHeld = [c](const QString& id) { c->read(heldSalesProvider).forget(id); };
+    s.holdSale = [c](const SaleDocument& document) { c->read(heldSalesProvider).hold(document); };
+    s.isSettling = [c](const SaleDocument& document) {
+        return c->read(settlingSaleIdsProvider)->contains(document.id);
+    };
+    s.blockedWhileEditing = [c](SaleScreenHost& host) {
+        EditedInvoiceServices edited;
+        edited.editing = [c] { return c->read(currentSaleProvider).isEditing(); };
+        return blockedWhileEditingInvoice(edited, host);
+    };
+    s.assignInvoiceCode = [c](SaleDocument& document) { return assignInvoiceCode(*c, document); };
+    s.persist = [c](SaleDocument& document) { return c->read(pausedInvoicesProvider)->persist(document); };
+    s.hasPendingInvoiceRow = [c](const QString& id) {
+        return SyncQueueInspection(*c->read(databaseProvider)).hasPendingInvoiceRow(id);
+    };
+    s.confirmDelete = [](SaleScreenHost& host) -> QCoro::Task<bool> {
+        co_return co_await showV1Confirm(
+            completionAnchor(host),
+            pickText(QStringLiteral("Bạn có muốn xóa Hóa đơn này không?"),
+                     QStringLiteral("Do you want to delete this invoice?"),
+                     QStringLiteral("Voulez-vous supprimer cette facture ?")),
+            pickText(QStringLiteral("Xóa"), QStringLiteral("Delete"), QStringLiteral("Supprimer")),
+            V1ConfirmLabels{.danger = true,
+                            .yesLabel = pickText(QStringLiteral("Xóa"), QStringLiteral("Delete"),
+                                                 QStringLiteral("Supprimer")),
+                            .noLabel = pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel"),
+                                                QStringLiteral("Annuler"))});
+    };
+    s.remove = [c](SaleDocument& document) { return c->read(pausedInvoicesProvider)->remove(document); };
+    s.cartDocument = [c] { return c->read(currentSaleProvider).state(); };
+    s.loadIntoCart = [c](const SaleDocument& document) {
+        CurrentSale& cart = c->read(currentSaleProvider);
+        cart.load(document);
+        cart.bump();
+    };
+    s.clearCart = [c] { c->read(currentSaleProvider).clear(); };
+    return s;
+}
+
+EditedInvoiceServices completionEditServices(ProviderContainer& container, SaleCompletion& completion) {
+    EditedInvoiceServices s;
+    ProviderContainer* c = &container;
+    s.editing = [c] { return c->read(currentSaleProvider).isEditing(); };
+    s.savedInvoiceLocked = [c] { return c->read(currentSaleProvider).isSavedInvoiceLocked(); };
+    s.cartDocument = [c] { return c->read(currentSaleProvider).state(); };
+    s.passRules = [&completion](SaleScreenHost& host, SaleDocument document) {
+        return completion.passCartInvoiceRules(host, document, {}, {});
+    };
+    s.recomputePayment = [](SaleDocument& document) { PaymentCalculator::apply(document); };
+    s.isWalkInLoan = [c](const SaleDocument& document) {
+        return db::WalkInCustomerLookup(*c->read(databaseProvider)).isWalkInLoanDoc(document);
+    };
+    s.stampWorkSession = [c](SaleDocument& document) { stampWorkSessionOf(*c, document); };
+    s.saveAndQueue = [c](SaleDocument& document) { completionSaveAndQueue(*c, document, false); };
+    s.clearCart = [c] { c->read(currentSaleProvider).clear(); };
+    s.confirmExit = [](SaleScreenHost& host) -> QCoro::Task<bool> {
+        co_return co_await showV1Confirm(
+            completionAnchor(host),
+            pickText(QStringLiteral("Thay đổi chưa lưu sẽ bị mất. Bạn có chắc muốn thoát?"),
+                     QStringLiteral("Unsaved changes will be lost. Are you sure you want to exit?"),
+                     QStringLiteral("Les modifications non enregistrées seront perdues. Voulez-vous vraiment "
+                                    "quitter ?")),
+            pickText(QStringLiteral("Thoát chỉnh sửa?"), QStringLiteral("Exit editing?"),
+                     QStringLiteral("Quitter la modification ?")),
+            V1ConfirmLabels{.yesLabel = pickText(QStringLiteral("Thoát"), QStringLiteral("Exit"),
+                                                 QStringLiteral("Quitter")),
+                            .noLabel = pickText(QStringLiteral("Ở lại"), QStringLiteral("Stay"),
+                                                QStringLiteral("Rester"))});
+    };
+    return s;
+}
+
+}  // namespace
+
+QCoro::Task<bool> WidgetSaleCompletion::ensurePausedStillOpen(SaleScreenHost& host, SaleDocument document,
+                                                              std::function<void()> onDropped) {
+    if (_alive.expired()) co_return false;
+    co_return co_await ::vyk::ensurePausedStillOpen(completionPausedServices(_container), host, document, onDropped);
+}
+
+QCoro::Task<std::optional<SaleDocument>> WidgetSaleCompletion::passCartInvoiceRules(SaleScreenHost& host,
+                                                                                    SaleDocument document,
+                                                                                    CartCustomerPick pickCustomer,
+                                                                                    std::function<void()> onChanged) {
+    if (_alive.expired()) co_return std::nullopt;
+    ScreenRuleGateHost gate(completionAnchor(host));
+    co_return co_await ::vyk::passCartInvoiceRules(gate, _container, document.id, onChanged, pickCustomer);
+}
+
+QCoro::Task<std::optional<PaymentOutcome>> WidgetSaleCompletion::showPaymentDialog(
+    SaleScreenHost& host, SaleDocument document, std::optional<PaymentMethod> presetMethod) {
+    if (_alive.expired()) co_return std::nullopt;
+    co_return co_await ::vyk::showPaymentDialog(completionAnchor(host), _container, document, presetMethod);
+}
+
+QCoro::Task<std::optional<bool>> WidgetSaleCompletion::showBankQrDialog(SaleScreenHost& host, SaleDocument& document,
+                                                                        Decimal amount, bool printOnOpen) {
+    if (_alive.expired()) co_return std::nullopt;
+    co_return co_await ::vyk::showBankQrDialog(completionAnchor(host), _container, document, amount, printOnOpen);
+}
+
+QCoro::Task<QString> WidgetSaleCompletion::printBankQrSlip(SaleDocument document, Decimal amount) {
+    if (_alive.expired()) co_return QString();
+    BankQrSlipRequest request;
+    if (const PosSettings* settings = completionSettings(_container)) request.settings = *settings;
+    request.params = paramsOrDefaults(_container.read(systemParamsProvider));
+    request.reference = document.code.value_or(document.id);
+    request.amount = amount;
+    co_return co_await ::vyk::printBankQrSlip(request);
+}
+
+QCoro::Task<std::optional<QString>> WidgetSaleCompletion::loanLimitError(SaleDocument document) {
+    if (_alive.expired()) co_return std::nullopt;
+    ProviderContainer* c = &_container;
+    LoanLimitSources sources;
+    sources.params = [c] { return loadedSystemParams(c->read(systemParamsProvider)); };
+    const std::optional<Session> session = c->read(sessionProvider).state();
+    if (session) {
+        const PosIdentity identity = session->identity();
+        const std::weak_ptr<void> alive = _alive;
+        // Read when asked: a back end without master data fails the request,
+        // which the check counts as no known debt.
+        sources.balance = [c, alive, identity](QString customerId) -> QCoro::Task<std::optional<CustomerBalance>> {
+            if (alive.expired()) co_return std::nullopt;
+            const std::shared_ptr<MasterDataGateway> gateway = c->read(masterDataGatewayProvider);
+            co_return co_await gateway->getCustomerBalance(identity, customerId);
+        };
+    }
+    co_return co_await ::vyk::loanLimitError(sources, document, appL10n().language());
+}
+
+QCoro::Task<QStringList> WidgetSaleCompletion::finalizeSale(SaleDocument& document, std::function<void()> saved,
+                                                           std::function<void(QString)> rejected,
+                                                           std::optional<ReceiptChoice> printChoice) {
+    ProviderContainer* c = &_container;
+    const std::weak_ptr<void> alive = _alive;
+    SaleFinalizeServices s;
+    s.assignInvoiceCode = [c](SaleDocument& d) { return assignInvoiceCode(*c, d); };
+    s.stampWorkSession = [c](SaleDocument& d) { stampWorkSessionOf(*c, d); };
+    s.counterOperator = [c] { return c->read(counterOperatorProvider); };
+    s.sellerPickedByHand = [c](const QString& id) { return c->read(currentSaleProvider).sellerPickedByHand(id); };
+    s.signedInDisplayName = [c] {
+        const auto& session = c->read(sessionProvider).state();
+        return session ? session->displayName() : QString();
+    };
+    s.saveAndQueue = [c](SaleDocument& d) { completionSaveAndQueue(*c, d, false); };
+    s.forgetHeld = [c](const QString& id) { c->read(heldSalesProvider).forget(id); };
+    if (const std::shared_ptr<SyncEngine> engine = completionSyncEngine(*c)) {
+        s.awaitVerdict = [engine](QString id) { return engine->awaitServerInvoiceOutcome(id); };
+    }
+    s.invalidateCodePreview = [c, alive, id = document.id] {
+        if (!alive.expired()) c->invalidate(nextInvoiceCodePreviewProvider(id));
+    };
+    s.printAfterPayment = [c, alive](std::optional<ReceiptChoice> choice,
+                                     SaleDocument& paid) -> QCoro::Task<std::optional<QString>> {
+        if (alive.expired()) co_return std::nullopt;
+        const PosSettings* settings = completionSettings(*c);
+        ReceiptPrintFacts facts;
+        facts.printChoice = choice;
+        facts.settingsLoaded = settings != nullptr;
+        if (settings) {
+            facts.printAfterPayment = settings->printAfterPayment;
+            facts.autoPrintOnQrPaid = settings->autoPrintOnQrPaid;
+            facts.sheetPaper = isSheet(settings->paperSize);
+            facts.receiptPrinterConfigured = EscPosOutput::isConfigured(receiptPrinterTarget(*settings));
+        }
+        facts.paidByDynamicQr = paid.paidQrIntentId.has_value();
+        const SaleDocument printed = paid;
+        // Named as the parameter's type: g++ 12 destroys a temporary converted
+        // to a coroutine's parameter inside a co_await expression twice.
+        const std::function<QCoro::Task<std::optional<QString>>()> step =
+            [c, facts, printed]() -> QCoro::Task<std::optional<QString>> {
+            switch (receiptPrintRoute(facts)) {
+                case ReceiptPrintRoute::skip:
+                    co_return std::nullopt;
+                case ReceiptPrintRoute::settingsNotLoaded:
+                    co_return printerSettingsNotLoadedText(appL10n().language());
+                case ReceiptPrintRoute::sheet:
+                    co_return completionSheetNotReadyText();
+                case ReceiptPrintRoute::thermal:
+                    break;
+            }
+            const std::optional<QString> error = co_await completionThermalReceipt(*c, printed, true);
+            co_return error ? *error : completionInvoicePrintedText(printed);
+        };
+        co_return co_await runPrintStep(step, appL10n().language(), QStringLiteral("receipt"));
+    };
+    s.claimPaymentQr = [c, alive](SaleDocument paid) {
+        if (alive.expired()) return;
+        auto held = std::make_shared<SaleDocument>(std::move(paid));
+        [](ProviderContainer* container, std::shared_ptr<SaleDocument> d) -> QCoro::Task<> {
+            co_await claimPaymentQrIfAny(*container, *d);
+        }(c, held);
+    };
+    s.language = [] { return appL10n().language(); };
+    co_return co_await ::vyk::finalizeSale(s, document, saved, rejected, printChoice);
+}
+
+void WidgetSaleCompletion::showInvoiceRejectedDialog(SaleScreenHost& host, QString text, SaleDocument) {
+    showV1Message(completionAnchor(host), completionRejectedBody(text), completionRejectedTitle());
+}
+
+QCoro::Task<bool> WidgetSaleCompletion::pauseSale(SaleScreenHost& host, SaleDocument document,
+                                                  std::function<void()> onStale) {
+    if (_alive.expired()) co_return false;
+    co_return co_await ::vyk::pauseSale(completionPausedServices(_container), host, document, onStale);
+}
+
+QCoro::Task<void> WidgetSaleCompletion::resumePausedSale(SaleScreenHost& host, SaleDocument document) {
+    if (_alive.expired()) co_return;
+    co_await ::vyk::resumePausedSale(completionPausedServices(_container), host, document);
+}
+
+QCoro::Task<void> WidgetSaleCompletion::deletePausedSale(SaleScreenHost& host, SaleDocument document,
+                                                         std::function<void()> onCartDeleted) {
+    if (_alive.expired()) co_return;
+    co_await ::vyk::deletePausedSale(completionPausedServices(_container), host, document, onCartDeleted);
+}
+
+QCoro::Task<void> WidgetSaleCompletion::placeOrder(SaleScreenHost& host) {
+    if (_alive.expired()) co_return;
+    ProviderContainer* c = &_container;
+    QPointer<QWidget> anchor = completionAnchor(host);
+    OrderPlacementServices s;
+    s.pickDeposit = [c, anchor](Decimal amount) -> QCoro::Task<std::optional<DepositResult>> {
+        if (!anchor) co_return std::nullopt;
+        co_return co_await showDepositPicker(anchor, *c, amount);
+    };
+    s.assignOrderCode = [c](SaleDocument& d) { return assignOrderCode(*c, d); };
+    s.stampWorkSession = [c](SaleDocument& d) { stampWorkSessionOf(*c, d); };
+    s.saveAndQueueOrder = [c](SaleDocument& d) { completionSaveAndQueue(*c, d, true); };
+    s.clearCart = [c] { c->read(currentSaleProvider).clear(); };
+    s.printDepositSlip = [c](SaleDocument& d, bool explicitPrint) -> QCoro::Task<std::optional<QString>> {
+        const PosSettings* settings = completionSettings(*c);
+        if (!settings) {
+            if (!explicitPrint) co_return std::nullopt;
+            co_return pickText(QStringLiteral("Chưa tải cấu hình — thử lại sau vài giây"),
+                               QStringLiteral("Settings not loaded yet — try again in a few seconds"),
+                               QStringLiteral("Configuration non chargée — réessayez dans quelques secondes"));
+        }
+        if (!explicitPrint && !isSheet(settings->paperSize) &&
+            !EscPosOutput::isConfigured(receiptPrinterTarget(*settings))) {
+            co_return std::nullopt;
+        }
+        d.loanAmount = d.amount - d.payAmount;
+        if (d.loanAmount < Decimal()) d.loanAmount = Decimal();
+        if (isSheet(settings->paperSize)) co_return completionSheetNotReadyText();
+        ThermalReceiptRequest request;
+        request.settings = *settings;
+        request.document = d;
+        request.storeName = settings->storeName;
+        request.storeAddress = settings->storeAddress;
+        request.storePhone = settings->storePhone;
+        request.depositSlip = true;
+        request.templateType = TemplateType::order;
+        request.copies = static_cast<int>(invoiceCopies(*c));
+        request.employeeName = d.invoiceFullName;
+        const std::optional<QString> error = co_await sendThermalReceipt(request);
+        if (error) co_return *error;
+        co_return pickText(QStringLiteral("Đã in phiếu đặt hàng"), QStringLiteral("Order slip printed"),
+                           QStringLiteral("Bon de commande imprimé"));
+    };
+    co_await ::vyk::placeOrder(s, host, c->read(currentSaleProvider).state());
+}
+
+QCoro::Task<void> WidgetSaleCompletion::returnGoodsInline(SaleScreenHost& host) {
+    if (_alive.expired()) co_return;
+    ProviderContainer* c = &_container;
+    if (!ensureCounterAction(host, *c, QStringLiteral("counter.return"))) co_return;
+    CurrentSale& cart = c->read(currentSaleProvider);
+    const SaleDocument current = cart.state();
+    const bool openInvoice =
+        cart.isEditing() && current.code && current.code->toUpper().startsWith(QLatin1String("BL"));
+    if (!openInvoice) {
+        cart.beginReturnWithoutInvoice();
+        co_return;
+    }
+    ReturnLookupServices lookup;
+    // Earlier returns come from the server here; the local ones not yet
+    // uploaded are not looked up by this binding.
+    const std::optional<Session> session = c->read(sessionProvider).state();
+    if (session) {
+        const PosIdentity identity = session->identity();
+        const std::weak_ptr<void> alive = _alive;
+        lookup.searchServer = [c, alive, identity](DateTime from, DateTime to,
+                                                   QString code) -> QCoro::Task<std::vector<SaleDocument>> {
+            if (alive.expired()) co_return std::vector<SaleDocument>();
+            const std::shared_ptr<InvoiceGateway> gateway = c->read(invoiceGatewayProvider);
+            InvoiceSearchFilter filter;
+            filter.search = code;
+            co_return co_await gateway->searchInvoices(identity, from, to, filter);
+        };
+    }
+    lookup.customerInactive = [](const QString&) { return false; };
+    const auto life = host.lifeToken();
+    const std::optional<ReturnSource> source = co_await returnSourceOf(lookup, host, current);
+    if (!source || !isHostMounted(life, host) || _alive.expired()) co_return;
+    const QString accountNo = session ? session->accountNo : source->invoice.accountNo;
+    const SaleDocument returned = buildReturnDocument(
+        source->invoice, source->returnable, accountNo, *c->read(orderCalculatorProvider),
+        session ? std::optional<QString>(session->displayName()) : std::nullopt,
+        session ? std::optional<QString>(session->username) : std::nullopt);
+    cart.loadReturn(returned);
+    host.showSnackBar(completionReturnLoadedText(returned.refTransactionCode.value_or(QString())));
+}
+
+QCoro::Task<bool> WidgetSaleCompletion::saveEditedInvoice(SaleScreenHost& host) {
+    if (_alive.expired()) co_return false;
+    const std::optional<SaleDocument> saved =
+        co_await ::vyk::saveEditedInvoice(completionEditServices(_container, *this), host);
+    co_return saved.has_value();
+}
+
+QCoro::Task<void> WidgetSaleCompletion::saveAndPrintEditedInvoice(SaleScreenHost& host) {
+    if (_alive.expired()) co_return;
+    const auto life = host.lifeToken();
+    std::optional<SaleDocument> saved =
+        co_await ::vyk::saveEditedInvoice(completionEditServices(_container, *this), host);
+    if (!saved || _alive.expired()) co_return;
+    auto printed = std::make_shared<SaleDocument>(*saved);
+    const std::function<QCoro::Task<PrintReport>()> job = [this, printed]() { return printCartInvoice(*printed); };
+    const PrintReport report = co_await runPrintJob(job);
+    if (isHostMounted(life, host) && !report.message.isEmpty()) host.showSnackBar(report.message);
+}
+
+QCoro::Task<void> WidgetSaleCompletion::printPastInvoice(SaleScreenHost& host) {
+    if (_alive.expired()) co_return;
+    const auto life = host.lifeToken();
+    auto printed = std::make_shared<SaleDocument>(_container.read(currentSaleProvider).state());
+    const std::function<QCoro::Task<PrintReport>()> job = [this, printed]() { return printCartInvoice(*printed); };
+    const PrintReport report = co_await runPrintJob(job);
+    if (isHostMounted(life, host) && !report.message.isEmpty()) host.showSnackBar(report.message);
+}
+
+void WidgetSaleCompletion::closePastInvoice() {
+    if (!_alive.expired()) _container.read(currentSaleProvider).clear();
+}
+
+QCoro::Task<void> WidgetSaleCompletion::exitEditedInvoice(SaleScreenHost& host) {
+    if (_alive.expired()) co_return;
+    co_await ::vyk::exitEditedInvoice(completionEditServices(_container, *this), host);
+}
+
+QCoro::Task<PrintReport> WidgetSaleCompletion::printCartInvoice(SaleDocument& document) {
+    if (_alive.expired()) co_return PrintReport{PrintOutcome::notReady, QString()};
+    if (document.details.empty()) co_return PrintReport{PrintOutcome::nothingToPrint, QString()};
+    const PosSettings* settings = completionSettings(_container);
+    if (!settings) {
+        co_return PrintReport{PrintOutcome::notReady, printerSettingsNotLoadedText(appL10n().language())};
+    }
+    if (!document.code) co_await assignInvoiceCode(_container, document);
+    document.updDttm = DateTime::now();
+    if (isSheet(settings->paperSize)) co_return PrintReport{PrintOutcome::notReady, completionSheetNotReadyText()};
+    const std::optional<QString> error = co_await completionThermalReceipt(_container, document, false);
+    if (error) co_return PrintReport{PrintOutcome::failed, *error};
+    co_return PrintReport{PrintOutcome::printed, completionInvoicePrintedText(document)};
+}
+
+// The customer picker and the line dialogs are not bound here yet: each
+// answers as if the cashier closed it.
+
+QCoro::Task<std::optional<PickedCustomer>> WidgetSaleCompletion::showCustomerPicker(SaleScreenHost&) {
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> WidgetSaleCompletion::editCartLine(SaleScreenHost&, SaleLine) {
+    co_return;
+}
+
+QCoro::Task<std::optional<Decimal>> WidgetSaleCompletion::showLineQuantityDialog(SaleScreenHost&, Decimal, QString,
+                                                                                 bool) {
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<AdjustmentValue>> WidgetSaleCompletion::showKeypadDiscountDialog(SaleScreenHost&, QString,
+                                                                                           Decimal, Decimal) {
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<AdjustmentValue>> WidgetSaleCompletion::showLineDiscountDialog(SaleScreenHost&, Decimal,
+                                                                                         Decimal, QString) {
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<AdjustmentValue>> WidgetSaleCompletion::showDiscountDialog(SaleScreenHost&, Decimal,
+                                                                                     Decimal) {
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<AdjustmentValue>> WidgetSaleCompletion::showSurchargeDialog(SaleScreenHost&, Decimal,
+                                                                                      Decimal) {
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Decimal>> WidgetSaleCompletion::showPriceDialog(SaleScreenHost&, Decimal, QString) {
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> WidgetSaleCompletion::showLineNoteDialog(SaleScreenHost&, SaleLine) {
+    co_return std::nullopt;
+}
+
+bool WidgetSaleCompletion::showFinishSessionButton() {
+    return !_alive.expired() && ::vyk::showFinishSessionButton(_container);
+}
+
+QCoro::Task<void> WidgetSaleCompletion::onFinishSessionPressed(SaleScreenHost& host) {
+    if (_alive.expired()) co_return;
+    const auto navigate = _navigate ? _navigate : [](const QString&) {};
+    ShiftScreenHost shiftHost(_container, completionAnchor(host), navigate);
+    co_await ::vyk::onFinishSessionPressed(shiftHost, _container);
+}
+
+QCoro::Task<void> WidgetSaleCompletion::showUnlockDialog(SaleScreenHost& host) {
+    if (_alive.expired()) co_return;
+    ProviderContainer* c = &_container;
+    const std::optional<Session> session = c->read(sessionProvider).state();
+    if (!session) co_return;
+    UnlockCheckSources sources;
+    std::shared_ptr<const AuthStrategy> strategy;
+    if (const std::shared_ptr<AuthInterceptor> legacy = c->read(legacyAuthInterceptorProvider)) {
+        strategy = legacy->strategy();
+    }
+    sources.matchesSignInPassword = [strategy](const QString& typed) -> std::optional<bool> {
+        const auto* basic = dynamic_cast<const BasicAuthStrategy*>(strategy.get());
+        if (!basic) return std::nullopt;
+        return basic->matches(typed);
+    };
+    sources.singleSignOn = [session] { return session->authSource == AuthSource::sso; };
+    const QString domain = session->accountDomain.isEmpty() ? session->accountNo : session->accountDomain;
+    const QString user = session->username;
+    const std::weak_ptr<void> alive = _alive;
+    sources.verifyWithServer = [c, alive, domain, user](QString typed) -> QCoro::Task<PasswordCheck> {
+        if (alive.expired()) co_return PasswordCheck::network();
+        const std::shared_ptr<AuthGateway> auth = c->read(authGatewayProvider);
+        co_return co_await auth->verifyPassword(domain, typed, user);
+    };
+    sources.addSecret = [](const QString& secret) { AppLog::addSecret(secret); };
+    auto state = std::make_shared<UnlockDialogState>(sources, [c, alive](const QString& token) {
+        if (!alive.expired()) c->read(authTokenProvider).set(token);
+    });
+    co_await showUnlockDialogWith(completionAnchor(host), state, session->displayName());
+}
+
+void installWidgetSaleCompletion() {
+    installSaleCompletionFactory([](ProviderContainer& container) -> std::shared_ptr<SaleCompletion> {
+        return std::make_shared<WidgetSaleCompletion>(container);
+    });
+}
+
+}  // namespace vyk

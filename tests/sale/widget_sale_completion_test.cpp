@@ -1,0 +1,109 @@
+// The sale completion the application installs, over a real container and
+// SQLite file on a terminal without a document back end.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include "../application/without_back_end.h"
+#include "../pay/pay_test_support.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/sale_completion_providers.h"
+#include "application/providers/session_providers.h"
+#include "data/local/pos_database.h"
+#include "data/local/sync_queue_inspection.h"
+#include "data/local/sync_queue_table.h"
+#include "domain/sale/sale_document.h"
+#include "support/fake_event_loop.h"
+#include "support/scripted_sale_completion.h"
+#include "support/test_values.h"
+#include "ui/screens/pos/widget_sale_completion.h"
+#include "ui/widgets/v1_overlay_stack.h"
+
+namespace vyk::test {
+namespace {
+
+TEST(WidgetSaleCompletionTest, InstalledItStoresAPaidSaleOnceAndWithoutAnEngineWaitsForNoVerdict) {
+    installWidgetSaleCompletion();
+    QTemporaryDir dir;
+    auto database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("completion.sqlite")));
+    {
+        ProviderContainer container{withoutDocumentBackEnd({databaseProvider.overrideWithValue(database)})};
+        Session session;
+        session.accountId = QStringLiteral("A1");
+        session.accountNo = QStringLiteral("1001");
+        session.userId = QStringLiteral("u7");
+        session.username = QStringLiteral("lan");
+        session.fullName = QStringLiteral("Lan Nguyen");
+        session.locationId = QStringLiteral("L1");
+        container.read(sessionProvider).set(session);
+
+        const std::shared_ptr<SaleCompletion> completion = container.read(saleCompletionProvider);
+        ASSERT_TRUE(dynamic_cast<WidgetSaleCompletion*>(completion.get()));
+
+        SaleDocument document;
+        document.id = QStringLiteral("W-1");
+        document.accountId = QStringLiteral("A1");
+        document.accountNo = QStringLiteral("1001");
+        document.locationId = QStringLiteral("L1");
+        document.amount = k(30);
+        document.payAmount = k(30);
+        document.loanAmount = k(30);
+        document.customerId = QStringLiteral("KH0006");
+        const auto limit = awaitTask(completion->loanLimitError(document));
+        ASSERT_TRUE(limit.value) << "no store parameters: no limit";
+        EXPECT_FALSE(*limit.value);
+
+        int saved = 0;
+        QStringList rejections;
+        const auto result = awaitTask(completion->finalizeSale(
+            document, [&] { ++saved; }, [&](QString text) { rejections << text; }, ReceiptChoice::noPrint));
+        ASSERT_TRUE(result.finished);
+        ASSERT_FALSE(result.error) << "the sale is stored";
+        EXPECT_EQ(saved, 1);
+        EXPECT_TRUE(result.value->isEmpty()) << "nothing asked to print";
+        EXPECT_TRUE(rejections.isEmpty());
+        EXPECT_TRUE(document.code.has_value());
+        EXPECT_EQ(document.invoiceFullName, QStringLiteral("Lan Nguyen"));
+        int rows = 0;
+        for (const auto& row : SyncQueueInspection(*database).unsyncedRows()) {
+            if (row.syncType == QStringLiteral("Invoice") && row.entityId == QStringLiteral("W-1")) ++rows;
+        }
+        EXPECT_EQ(rows, 1);
+    }
+    installSaleCompletionFactory({});
+}
+
+/// A screen host whose dialogs open over a real window.
+class WindowSaleScreenHost : public ScriptedSaleScreenHost {
+public:
+    explicit WindowSaleScreenHost(QWidget* window) : _window(window) {}
+    QObject* dialogAnchor() override { return _window; }
+
+private:
+    QWidget* _window;
+};
+
+TEST(WidgetSaleCompletionTest, TheRejectedDialogExplainsTheInvoiceStaysHereAndClosesByKeys) {
+    QWidget window;
+    window.resize(1280, 720);
+    new QVBoxLayout(&window);
+    window.show();
+    pump();
+    ProviderContainer container{withoutDocumentBackEnd()};
+    WidgetSaleCompletion completion(container);
+    WindowSaleScreenHost host(&window);
+    for (const QString language : {"vi", "en"}) {
+        LanguageScope scope(language);
+        completion.showInvoiceRejectedDialog(host, QStringLiteral("Máy chủ từ chối: mã hoá đơn đã dùng"),
+                                             SaleDocument{});
+        pump();
+        ASSERT_TRUE(V1OverlayStack::of(&window)->top()) << "the dialog is open";
+        EXPECT_TRUE(savePayScreen(&window, "invoice_rejected", language));
+        pressFocused(Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !V1OverlayStack::of(&window)->top(); }));
+    }
+}
+
+}  // namespace
+}  // namespace vyk::test
