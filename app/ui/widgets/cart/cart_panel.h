@@ -5,6 +5,9 @@
 #include <memory>
 
 #include "application/cart/cart_panel_state.h"
+#include "application/pay/dialogs/salesperson_choices.h"
+#include "domain/observable.h"
+#include "domain/sale/sale_document.h"
 
 class QLabel;
 class QScrollArea;
@@ -22,6 +25,8 @@ class CartLinesModel;
 class CartPanelLineDelegate;
 class CartRemoveButton;
 class CartTotalsBlock;
+class CustomerFieldsText;
+class SalespersonDropdown;
 class KitElidedLabel;
 class ProviderContainer;
 class RestaurantOrderTotals;
@@ -42,8 +47,10 @@ public:
 
     explicit CartPanel(ProviderContainer& container, QWidget* parent = nullptr);
     /// With a state built by the caller (tests); `bind` gives it this panel as host.
+    /// `container`, when given, feeds the staff list, the customer's custom
+    /// fields and the lines' custom-field summaries.
     CartPanel(CurrentSale& sale, std::function<std::unique_ptr<CartPanelState>(CartPanelHost&)> bind, bool compact,
-              QWidget* parent = nullptr);
+              ProviderContainer* container = nullptr, QWidget* parent = nullptr);
     ~CartPanel() override;
 
     CartPanelState& state() const { return *_state; }
@@ -68,7 +75,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void build(CurrentSale& sale);
+    void build(CurrentSale& sale, ProviderContainer* container);
     void bindView();
     void fitScroll();
     void tapLine(const QString& lineId, CartTarget target);
@@ -90,7 +97,14 @@ private:
     CartBand* _surchargeRow = nullptr;
     AdjustValueBox* _surcharge = nullptr;
     CartFieldLabel* _staffLabel = nullptr;
-    KitElidedLabel* _seller = nullptr;
+    SalespersonDropdown* _seller = nullptr;
+    CustomerFieldsText* _customerFields = nullptr;
+    /// What the customer fields were last given.
+    QString _fieldsCustomerId;
+    bool _fieldsDefaultCustomer = false;
+    OrderedTextMap _fieldsValues;
+    Subscription _bundle;
+    std::optional<SalespersonChoices::Wanted> _wanted;
     QStackedLayout* _lineStack = nullptr;
     CartEmptyState* _empty = nullptr;
     CartLineView* _lines = nullptr;
