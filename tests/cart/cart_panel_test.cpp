@@ -13,8 +13,10 @@
 #include "application/providers/shell_providers.h"
 #include "application/without_back_end.h"
 #include "data/local/pos_database.h"
+#include "l10n/app_localizations.h"
 #include "sale_dialogs/rule_gate_fixtures.h"
 #include "ui/widgets/invoice_rules/customer_fields_text.h"
+#include "ui/widgets/restaurant_order_totals.h"
 #include "ui/widgets/salesperson_dropdown.h"
 #include "ui/widgets/v1_dropdown.h"
 #include "cart_screens.h"
@@ -219,6 +221,36 @@ TEST(CartPanelWidget, StaffPickerCustomerFieldsAndLineSummaries) {
     test::pump();
     EXPECT_EQ(fields->lines(), QStringList{QStringLiteral("Ngày sinh: 30/04/1990")});
     EXPECT_FALSE(fields->isHidden());
+}
+
+TEST(CartPanelWidget, SwitchesLayoutAsTheWindowCrosses700) {
+    PanelRig rig(false);
+    rig.fill();
+    rig.panel->resize(CartPanel::kWidth, 800);
+    rig.panel->show();
+    rig.panel->followWindowHeight(true);
+    test::pump();
+    EXPECT_FALSE(rig.panel->compact());
+    // Height of the window, and whether the compact totals replace the full ones.
+    const std::pair<int, bool> steps[] = {{699, true}, {650, true}, {700, false}, {900, false}, {620, true}};
+    for (const auto& [height, compact] : steps) {
+        rig.panel->resize(CartPanel::kWidth, height);
+        test::pump();
+        EXPECT_EQ(rig.panel->compact(), compact) << height;
+        EXPECT_EQ(rig.panel->findChild<RestaurantOrderTotals*>() != nullptr, compact) << height;
+        EXPECT_EQ(rig.panel->state().view().discountLabel,
+                  compact ? appL10n().pick(QStringLiteral("CK"), QStringLiteral("Disc."), QStringLiteral("Rem."))
+                          : appL10n().pick(QStringLiteral("Chiết khấu"), QStringLiteral("Invoice Discount"),
+                                           QStringLiteral("Réduction de facture")))
+            << height;
+        EXPECT_EQ(rig.panel->lines()->model()->rowCount(), 3) << height;
+        EXPECT_TRUE(rig.panel->lines()->isVisible()) << height;
+        EXPECT_TRUE(rig.panel->actionButton(CartPanelAction::pay)->isVisible()) << height;
+    }
+    // The rebuilt panel still works: a tap on Pay reaches the pay flow.
+    test::clickAt(rig.panel->actionButton(CartPanelAction::pay));
+    test::pump();
+    EXPECT_EQ(rig.calls, QStringList{QStringLiteral("pay")});
 }
 
 struct PanelPictureCase {

@@ -111,12 +111,14 @@ CartPanel::CartPanel(ProviderContainer& container, QWidget* parent) : QWidget(pa
     _compact = PosMetrics::of(parent).compact;
     _state = CartPanelState::fromContainer(container, *this, _compact);
     heldSalesSheet = [&container, this](QWidget* context) { return vyk::showHeldSalesSheet(context, container, *this); };
+    _container = &container;
+    _followsWindow = true;
     build(_state->sale(), &container);
 }
 
 CartPanel::CartPanel(CurrentSale& sale, std::function<std::unique_ptr<CartPanelState>(CartPanelHost&)> bind,
                      bool compact, ProviderContainer* container, QWidget* parent)
-    : QWidget(parent), _compact(compact) {
+    : QWidget(parent), _compact(compact), _container(container) {
     _state = bind(*this);
     _state->setCompact(compact);
     build(sale, container);
@@ -126,6 +128,40 @@ CartPanel::~CartPanel() {
     // The lines go before their model.
     delete _scroll;
     _scroll = nullptr;
+}
+
+void CartPanel::followWindowHeight(bool follow) {
+    _followsWindow = follow;
+    if (follow) relayout();
+}
+
+void CartPanel::relayout() {
+    _relayoutQueued = false;
+    const bool compact = PosMetrics::forUsableHeight(window()->height()).compact;
+    if (compact == _compact) return;
+    _compact = compact;
+    _state->setCompact(compact);
+    // The lines go before their model; everything is built again.
+    delete _scroll;
+    delete _bar;
+    delete layout();
+    _scroll = nullptr;
+    _bar = nullptr;
+    _scrolled = nullptr;
+    _surchargeRow = nullptr;
+    _surcharge = nullptr;
+    _totals = nullptr;
+    _compactTotals = nullptr;
+    _noteRow = nullptr;
+    _customerFields = nullptr;
+    _buttons.clear();
+    _bundle = {};
+    _wanted.reset();
+    _fieldsCustomerId.clear();
+    _fieldsDefaultCustomer = false;
+    _fieldsValues = {};
+    _model.reset();
+    build(_state->sale(), _container);
 }
 
 void CartPanel::build(CurrentSale& sale, ProviderContainer* container) {
@@ -319,6 +355,7 @@ void CartPanel::build(CurrentSale& sale, ProviderContainer* container) {
 
     // Action bar: two rows of equally wide buttons.
     auto* bar = new QWidget(this);
+    _bar = bar;
     bar->setAutoFillBackground(true);
     QPalette barColour = bar->palette();
     barColour.setColor(QPalette::Window, QColor::fromRgba(0xFF1E1E1E));
@@ -345,8 +382,12 @@ void CartPanel::build(CurrentSale& sale, ProviderContainer* container) {
     }
     column->addWidget(bar);
 
-    connect(_state.get(), &CartPanelState::changed, this, &CartPanel::bindView);
+    connect(_state.get(), &CartPanelState::changed, this, &CartPanel::bindView, Qt::UniqueConnection);
     bindView();
+    if (isVisible()) {
+        _scroll->show();
+        _bar->show();
+    }
 }
 
 V1Button* CartPanel::actionButton(CartPanelAction action) const {
@@ -453,6 +494,12 @@ bool CartPanel::eventFilter(QObject* watched, QEvent* event) {
 void CartPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     fitScroll();
+    if (_followsWindow && !_relayoutQueued &&
+        PosMetrics::forUsableHeight(window()->height()).compact != _compact) {
+        // Not inside the resize: the widgets being resized are replaced.
+        _relayoutQueued = true;
+        QMetaObject::invokeMethod(this, [this] { relayout(); }, Qt::QueuedConnection);
+    }
 }
 
 void CartPanel::fitScroll() {

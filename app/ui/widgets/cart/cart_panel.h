@@ -57,6 +57,9 @@ public:
     CartLineView* lines() const { return _lines; }
     V1Button* actionButton(CartPanelAction action) const;
     bool compact() const { return _compact; }
+    /// Switches between the normal and the compact layout as the window's
+    /// height crosses 700 (on from the container's constructor).
+    void followWindowHeight(bool follow);
     /// Ends hover fades at once (pictures).
     void finishFades();
 
@@ -76,11 +79,17 @@ protected:
 
 private:
     void build(CurrentSale& sale, ProviderContainer* container);
+    /// Builds the panel again in the layout the window's height asks for.
+    void relayout();
     void bindView();
     void fitScroll();
     void tapLine(const QString& lineId, CartTarget target);
 
     bool _compact = false;
+    bool _followsWindow = false;
+    bool _relayoutQueued = false;
+    ProviderContainer* _container = nullptr;
+    QWidget* _bar = nullptr;
     std::unique_ptr<CartPanelState> _state;
     std::unique_ptr<CartLinesModel> _model;
     QScrollArea* _scroll = nullptr;
