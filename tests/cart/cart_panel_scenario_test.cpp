@@ -1,13 +1,19 @@
 // The cart panel in a signed-in application: the manager of Tạp hóa Minh
 // Anh takes the counter by PIN, then sells by keyboard on the scripted sale
-// completion: adds products, steps a quantity, pauses, resumes and pays cash.
+// completion: adds products, steps a quantity, pauses, resumes from the
+// held-sales sheet and pays cash.
 #include <QAbstractButton>
+#include <QListView>
 
 #include "application/catalog_extras/system_params_loader.h"
 #include "application/providers/counter_providers.h"
 #include "application/providers/cart_providers.h"
 #include "application/providers/master_data_providers.h"
+#include "application/providers/sale_completion_providers.h"
 #include "application/providers/sale_providers.h"
+#include "application/providers/sale_state_providers.h"
+#include "application/sale/held_sales_list_model.h"
+#include "core/held_sales.h"
 #include "data/sync/master_data_sync.h"
 #include "support/fake_event_loop.h"
 #include "application/sale/sale_pay_flow.h"
@@ -33,6 +39,9 @@ using test::waitUntil;
 
 class CartPanelScenario : public test::ShellFixture {
 protected:
+    std::vector<Override> moreOverrides() override {
+        return {saleCompletionProvider.overrideWithValue(std::shared_ptr<SaleCompletion>(scripted))};
+    }
     void TearDown() override {
         test::ShellFixture::TearDown();
         // The shop's number format must not follow the other tests.
@@ -78,6 +87,8 @@ protected:
             15000);
         return products;
     }
+
+    std::shared_ptr<test::ScriptedSaleCompletion> scripted = std::make_shared<test::ScriptedSaleCompletion>();
 };
 
 TEST_F(CartPanelScenario, SellPauseResumeAndPayCashByKeyboard) {
@@ -86,28 +97,17 @@ TEST_F(CartPanelScenario, SellPauseResumeAndPayCashByKeyboard) {
     const std::vector<Product> products = catalogue();
     ASSERT_GE(products.size(), 2u);
 
-    auto scripted = std::make_shared<test::ScriptedSaleCompletion>();
-    ProviderContainer* c = container.get();
+    // The scripted pause and resume hold and load the sale as the real
+    // steps do, over the real held sales.
     CurrentSale& cart = container->read(currentSaleProvider);
-    int sheets = 0;
-    CartPanel panel(
-        cart,
-        [c, scripted](CartPanelHost& host) {
-            auto deps = CartPanelState::dependenciesOf(*c);
-            deps.completion = [scripted] { return std::shared_ptr<SaleCompletion>(scripted); };
-            deps.pay = [c, scripted](SaleScreenHost& screen) -> QCoro::Task<void> {
-                SalePayServices services = salePayServicesOf(*c);
-                services.completion = scripted;
-                SalePayFlow flow(services);
-                co_await flow.payFlow(screen);
-            };
-            return std::make_unique<CartPanelState>(c->read(currentSaleProvider), deps, host);
-        },
-        false);
-    panel.heldSalesSheet = [&sheets](QWidget*) -> QCoro::Task<void> {
-        ++sheets;
-        co_return;
+    HeldSales& held = container->read(heldSalesProvider);
+    scripted->onPause = [&held](const SaleDocument& sale) {
+        SaleDocument paused = sale;
+        paused.dispStatus = QStringLiteral("4");
+        held.hold(paused);
     };
+    scripted->onResume = [&cart](const SaleDocument& sale) { cart.load(sale); };
+    CartPanel panel(*container);
     panel.resize(CartPanel::kWidth, 800);
     panel.show();
     test::pump();
@@ -129,17 +129,32 @@ TEST_F(CartPanelScenario, SellPauseResumeAndPayCashByKeyboard) {
         return false;
     }));
 
-    // Pause: the cart empties and the held-sales sheet opens.
+    // Pause: the cart empties and the held-sales sheet lists the sale.
     const QString saleId = cart.state().id;
     test::press(panel.actionButton(CartPanelAction::pause), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    ASSERT_TRUE(waitUntil([&] { return sheets == 1; }));
+    QListView* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        sheet = panel.window()->findChild<QListView*>(QStringLiteral("heldSalesList"));
+        return sheet && sheet->isVisible() && sheet->model() && sheet->model()->rowCount() > 0;
+    }));
     EXPECT_TRUE(cart.state().details.empty());
     EXPECT_EQ(scripted->documents[QStringLiteral("pauseSale")].id, saleId);
+    ASSERT_EQ(sheet->model()->rowCount(), 1);
+    EXPECT_EQ(sheet->model()->index(0, 0).data(HeldSalesListModel::IdRole).toString(), saleId);
+    EXPECT_TRUE(test::saveCartScreen(panel.window(), QStringLiteral("scenario_held_") + appL10n().localeName().left(2)));
 
-    // Resume it (the sheet's row) and pay cash.
-    SaleDocument paused = scripted->documents[QStringLiteral("pauseSale")];
-    cart.load(paused);
+    // Resume it from the sheet by keyboard: the sheet closes, the cart holds it.
+    sheet->setFocus();
+    sheet->setCurrentIndex(sheet->model()->index(0, 0));
+    test::press(sheet, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return cart.state().id == saleId; }));
+    EXPECT_EQ(cart.state().details.size(), 2u);
+    EXPECT_EQ(scripted->documents[QStringLiteral("resumePausedSale")].id, saleId);
+    ASSERT_TRUE(waitUntil([&] {
+        return panel.window()->findChild<QListView*>(QStringLiteral("heldSalesList")) == nullptr;
+    }));
     test::pump();
+
     PaymentOutcome cash;
     cash.input.cash = cart.state().amount + Decimal(10000);
     scripted->payment = cash;

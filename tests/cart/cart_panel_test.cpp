@@ -3,8 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <QScrollArea>
+#include <QTemporaryDir>
 
 #include "application/cart/cart_lines_model.h"
+#include "application/catalog_extras/product_units.h"
+#include "application/container/provider_container.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/invoice_rule_providers.h"
+#include "application/providers/shell_providers.h"
+#include "application/without_back_end.h"
+#include "data/local/pos_database.h"
+#include "l10n/app_localizations.h"
+#include "sale_dialogs/rule_gate_fixtures.h"
+#include "ui/widgets/invoice_rules/customer_fields_text.h"
+#include "ui/widgets/restaurant_order_totals.h"
+#include "ui/widgets/salesperson_dropdown.h"
+#include "ui/widgets/v1_dropdown.h"
 #include "cart_screens.h"
 #include "cart_test_support.h"
 #include "support/scripted_sale_completion.h"
@@ -18,10 +32,36 @@ namespace {
 using test::cartProduct;
 using test::dec;
 
+StaffUser panelStaff(const char* id, const char* name) {
+    return StaffUser{.userId = QString::fromLatin1(id),
+                     .userName = QString::fromLatin1(id),
+                     .fullName = QString::fromUtf8(name),
+                     .userType = {},
+                     .dispStatus = QStringLiteral("1")};
+}
+
+/// The providers the panel reads beside its state: the staff list, and the
+/// rule bundle with a waybill per line and the customer's birthday.
+std::unique_ptr<ProviderContainer> panelContainer(const QTemporaryDir& dir) {
+    auto database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("panel.sqlite")));
+    return std::make_unique<ProviderContainer>(test::withoutDocumentBackEnd({
+        databaseProvider.overrideWithValue(database),
+        invoiceRulesFeatureProvider.overrideWith([](const Ref&) {
+            auto feature = std::make_unique<FeatureSwitchNotifier>();
+            feature->set(true);
+            return feature;
+        }),
+        invoiceRuleBundleProvider.overrideWith(
+            [](const Ref&) { return std::make_unique<InvoiceRuleBundleNotifier>(test::deliveryAndGift()); }),
+        staffUsersProvider.overrideWithValue(
+            std::vector<StaffUser>{panelStaff("u3", "Trần Văn An"), panelStaff("u7", "Lan Nguyễn")}),
+    }));
+}
+
 /// A panel over its own cart, with a scripted completion and pay flow.
 struct PanelRig {
     explicit PanelRig(bool compact, Session session = test::cartSession())
-        : cart(std::make_unique<CurrentSale>(test::cartServices(session))) {
+        : cart(std::make_unique<CurrentSale>(test::cartServices(session))), container(panelContainer(dir)) {
         panel = std::make_unique<CartPanel>(
             *cart,
             [this](CartPanelHost& host) {
@@ -38,7 +78,7 @@ struct PanelRig {
                 deps.inputs = [this] { return inputs; };
                 return std::make_unique<CartPanelState>(*cart, deps, host);
             },
-            compact);
+            compact, container.get());
     }
     void fill() {
         Product noodles = cartProduct(4, "8500");
@@ -48,11 +88,15 @@ struct PanelRig {
         cart->addProduct(cartProduct(3, "320000"), false, Decimal(12));
         cart->updateLineReduction(cart->state().details[0].id, Decimal(2000), false);
         cart->setLineNote(cart->state().details[1].id, QStringLiteral("Giao lạnh"));
+        cart->setLineCustomFields(cart->state().details[2].id,
+                                  OrderedTextMap{{QStringLiteral("waybill"), QStringLiteral("VD-240518")}});
         cart->updateInvoiceReduction(Decimal(10), true);
         cart->setInvoiceNote(QStringLiteral("Giao trước 17h"));
     }
 
     std::unique_ptr<CurrentSale> cart;
+    QTemporaryDir dir;
+    std::unique_ptr<ProviderContainer> container;
     std::shared_ptr<test::ScriptedSaleCompletion> completion = std::make_shared<test::ScriptedSaleCompletion>();
     CartPanelInputs inputs;
     QStringList calls;
@@ -129,6 +173,86 @@ TEST(CartPanelWidget, ShortCompactPanelScrollsAndKeepsTheLines) {
     EXPECT_GT(rig.panel->lines()->height(), 300);
 }
 
+TEST(CartPanelWidget, StaffPickerCustomerFieldsAndLineSummaries) {
+    PanelRig rig(false);
+    rig.fill();
+    rig.panel->resize(CartPanel::kWidth, 800);
+    rig.panel->show();
+    auto* seller = rig.panel->findChild<SalespersonDropdown*>();
+    ASSERT_NE(seller, nullptr);
+    // The signed-in user is the default: recorded, not as a hand pick.
+    ASSERT_TRUE(test::waitUntil([&] { return rig.cart->state().updUser == QStringLiteral("u7"); }));
+    EXPECT_EQ(seller->shownText(), QStringLiteral("Lan Nguyễn"));
+    // A pick in the list is the sale's seller under its printed name.
+    const int index = seller->dropdown()->findData(QStringLiteral("u3"));
+    ASSERT_GE(index, 0);
+    seller->dropdown()->setCurrentIndex(index);
+    emit seller->dropdown()->activated(index);
+    test::pump();
+    EXPECT_EQ(rig.cart->state().updUser, QStringLiteral("u3"));
+    EXPECT_EQ(rig.cart->state().invoiceFullName, QStringLiteral("Trần Văn An"));
+    EXPECT_EQ(seller->shownText(), QStringLiteral("Trần Văn An"));
+
+    // The line with a waybill carries its summary and is 46 high; the others 32.
+    CartLineView* lines = rig.panel->lines();
+    const QString withWaybill = rig.cart->state().details[2].id;
+    for (int row = 0; row < lines->model()->rowCount(); ++row) {
+        const QModelIndex index = lines->model()->index(row, 0);
+        const bool has = index.data(CartLinesModel::LineIdRole).toString() == withWaybill;
+        EXPECT_EQ(index.data(CartLinesModel::FieldSummaryRole).toString(),
+                  has ? QStringLiteral("Mã vận đơn: VD-240518") : QString());
+        EXPECT_EQ(lines->visualRect(index).height(), has ? 46 : 32) << row;
+    }
+    // A summary that appears later changes the row's height too.
+    const QString first = rig.cart->state().details[0].id;
+    rig.cart->setLineCustomFields(first, OrderedTextMap{{QStringLiteral("waybill"), QStringLiteral("VD-1")}});
+    test::pump();
+    EXPECT_EQ(lines->visualRect(lines->model()->index(0, 0)).height(), 46);
+
+    // The customer's custom fields under the subtitle; none for walk-in.
+    auto* fields = rig.panel->findChild<CustomerFieldsText*>();
+    ASSERT_NE(fields, nullptr);
+    EXPECT_TRUE(fields->isHidden());
+    SaleDocument doc = rig.cart->state();
+    doc.customerId = QStringLiteral("c10");
+    doc.customerName = QStringLiteral("Nguyễn Quốc Thảo");
+    doc.customerFields = {{QStringLiteral("birthday"), QStringLiteral("1990-04-30")}};
+    rig.cart->load(doc);
+    test::pump();
+    EXPECT_EQ(fields->lines(), QStringList{QStringLiteral("Ngày sinh: 30/04/1990")});
+    EXPECT_FALSE(fields->isHidden());
+}
+
+TEST(CartPanelWidget, SwitchesLayoutAsTheWindowCrosses700) {
+    PanelRig rig(false);
+    rig.fill();
+    rig.panel->resize(CartPanel::kWidth, 800);
+    rig.panel->show();
+    rig.panel->followWindowHeight(true);
+    test::pump();
+    EXPECT_FALSE(rig.panel->compact());
+    // Height of the window, and whether the compact totals replace the full ones.
+    const std::pair<int, bool> steps[] = {{699, true}, {650, true}, {700, false}, {900, false}, {620, true}};
+    for (const auto& [height, compact] : steps) {
+        rig.panel->resize(CartPanel::kWidth, height);
+        test::pump();
+        EXPECT_EQ(rig.panel->compact(), compact) << height;
+        EXPECT_EQ(rig.panel->findChild<RestaurantOrderTotals*>() != nullptr, compact) << height;
+        EXPECT_EQ(rig.panel->state().view().discountLabel,
+                  compact ? appL10n().pick(QStringLiteral("CK"), QStringLiteral("Disc."), QStringLiteral("Rem."))
+                          : appL10n().pick(QStringLiteral("Chiết khấu"), QStringLiteral("Invoice Discount"),
+                                           QStringLiteral("Réduction de facture")))
+            << height;
+        EXPECT_EQ(rig.panel->lines()->model()->rowCount(), 3) << height;
+        EXPECT_TRUE(rig.panel->lines()->isVisible()) << height;
+        EXPECT_TRUE(rig.panel->actionButton(CartPanelAction::pay)->isVisible()) << height;
+    }
+    // The rebuilt panel still works: a tap on Pay reaches the pay flow.
+    test::clickAt(rig.panel->actionButton(CartPanelAction::pay));
+    test::pump();
+    EXPECT_EQ(rig.calls, QStringList{QStringLiteral("pay")});
+}
+
 struct PanelPictureCase {
     const char* name;
     std::function<void(PanelRig&)> setup;
@@ -157,6 +281,7 @@ TEST_P(CartPanelPictures, EachState) {
              doc.customerId = QStringLiteral("c10");
              doc.customerName = QStringLiteral("Nguyễn Quốc Thảo");
              doc.memberCurrentPoints = 120;
+             doc.customerFields = {{QStringLiteral("birthday"), QStringLiteral("1990-04-30")}};
              doc.loyaltyPoints = 5;
              r.cart->load(doc);
          }},

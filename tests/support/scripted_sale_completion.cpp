@@ -113,6 +113,7 @@ void ScriptedSaleCompletion::showInvoiceRejectedDialog(SaleScreenHost&, QString 
 QCoro::Task<bool> ScriptedSaleCompletion::pauseSale(SaleScreenHost&, SaleDocument document, std::function<void()>) {
     co_await enter(QStringLiteral("pauseSale"), document);
     auto answer = paused;
+    if (answer && onPause) onPause(document);
     co_return answer;
 }
 

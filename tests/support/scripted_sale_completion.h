@@ -61,6 +61,8 @@ public:
     /// Run by resumePausedSale and deletePausedSale with their document, as
     /// the real steps would change the cart and the held sales.
     std::function<void(const SaleDocument&)> onResume;
+    /// Run by pauseSale with its document when it answers true.
+    std::function<void(const SaleDocument&)> onPause;
     std::function<void(const SaleDocument&)> onDelete;
 
     /// Calls of these names wait until released; each release lets all

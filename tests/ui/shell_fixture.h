@@ -31,15 +31,19 @@ protected:
         AppLog::install(sink);
         store = std::make_unique<DemoStore>(service, DemoStore::builtInSeed());
         database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides{
             databaseProvider.overrideWithValue(database), shellNeighboursProvider.overrideWithValue(neighbours.hooks),
             // No picture cache: a pull here must not fill the user's own folders.
             productImageRootProvider.overrideWithValue(
-                []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; })});
+                []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; })};
+        for (Override& extra : moreOverrides()) overrides.push_back(std::move(extra));
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         ApiConfig config = ApiConfig::defaults();
         config.v3BaseUrl = store->baseUrl();
         container->read(apiConfigProvider).setState(config);
     }
+    /// Further overrides of a fixture's own (a scripted neighbour, say).
+    virtual std::vector<Override> moreOverrides() { return {}; }
     void TearDown() override {
         container.reset();
         AppLog::reset();

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "application/pay/dialogs/salesperson_choices.h"
 #include "application/sale/sale_completion.h"
 #include "core/current_sale.h"
 #include "domain/sale/sale_document.h"
@@ -150,6 +151,10 @@ QCoro::Task<void> CartPanelState::pickCustomer() {
 void CartPanelState::clearCustomer() {
     // No customer: the cart puts the store's walk-in customer back.
     _sale->setCustomer(CurrentSale::CustomerChoice{});
+}
+
+void CartPanelState::setSalesperson(const StaffUser& member, bool pickedByHand) {
+    _sale->setSalesperson(staffPrintName(member), member.userId, pickedByHand);
 }
 
 QCoro::Task<void> CartPanelState::editDiscount() {

@@ -18,6 +18,7 @@ class CurrentSale;
 class ProviderContainer;
 class SaleCompletion;
 struct SaleLine;
+struct StaffUser;
 
 /// What the cart panel's state needs of its widget beyond a sale screen
 /// host: the invoice-note dialog and the held-sales sheet.
@@ -80,6 +81,8 @@ public:
     // ---- header ----
     QCoro::Task<void> pickCustomer();
     void clearCustomer();
+    /// Records the staff picker's choice as the sale's seller.
+    void setSalesperson(const StaffUser& member, bool pickedByHand);
     QCoro::Task<void> editDiscount();
     QCoro::Task<void> editSurcharge();
     QCoro::Task<void> editNote();

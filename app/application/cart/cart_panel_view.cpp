@@ -83,6 +83,9 @@ CartPanelView cartPanelView(const CartPanelInputs& in) {
     if (seller.isEmpty() && in.session) seller = in.session->displayName();
     v.sellerName = seller;
     v.sellerUserId = doc.updUser.value_or(QString());
+    v.sellerFallbackId = in.session ? in.session->userId : QString();
+    v.sellerFallbackName = in.session ? in.session->displayName() : QString();
+    if (v.sellerFallbackName.isEmpty()) v.sellerFallbackName = QStringLiteral("—");
 
     // Lines.
     v.empty = doc.details.empty();

@@ -67,6 +67,9 @@ struct CartPanelView {
     QString staffLabel{};
     QString sellerName{};
     QString sellerUserId{};
+    /// The signed-in user the staff picker falls back on ("" and "—" without one).
+    QString sellerFallbackId{};
+    QString sellerFallbackName{};
 
     bool empty = true;
     QString emptyText{};

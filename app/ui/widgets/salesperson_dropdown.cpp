@@ -54,6 +54,10 @@ void SalespersonDropdown::followStaff(ProviderContainer& container) {
     _staffSubscription = container.listen(staffUsersProvider, apply, true);
 }
 
+void SalespersonDropdown::setPlainTextColor(const QColor& color) {
+    _plain->setColor(color);
+}
+
 QString SalespersonDropdown::shownText() const {
     return _dropdown->isVisible() || !_plain->isVisible() ? _dropdown->currentText() : _plain->text();
 }

@@ -32,6 +32,8 @@ public:
     void followStaff(ProviderContainer& container);
 
     V1Dropdown* dropdown() const { return _dropdown; }
+    /// The colour of the text shown without a staff list (light by default, for dark bands).
+    void setPlainTextColor(const QColor& color);
     QString shownText() const;
     QSize sizeHint() const override;
 

@@ -7,14 +7,13 @@
 
 namespace vyk {
 
-using namespace modern;
-
 PosTokenGatewayJson::PosTokenGatewayJson(std::shared_ptr<HttpClient> client) : _client(std::move(client)) {}
 
 std::optional<std::int64_t> PosTokenGatewayJson::tokenOf(const Json& reply) {
-    const Json& value = first(reply, {"tokenCode", "token_code", "data"});
+    // Qualified: the batch's other gateways read replies of other back ends.
+    const Json& value = modern::first(reply, {"tokenCode", "token_code", "data"});
     bool ok = false;
-    const qlonglong token = textForm(value).trimmed().toLongLong(&ok);
+    const qlonglong token = modern::textForm(value).trimmed().toLongLong(&ok);
     if (!ok) return std::nullopt;
     return token;
 }

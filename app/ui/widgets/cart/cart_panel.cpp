@@ -9,6 +9,9 @@
 #include <QVBoxLayout>
 
 #include "application/cart/cart_lines_model.h"
+#include "application/container/provider_container.h"
+#include "application/invoice_rules/custom_field_texts.h"
+#include "application/providers/invoice_rule_providers.h"
 #include "core/current_sale.h"
 #include "core/error_handling.h"
 #include "domain/sale/sale_document.h"
@@ -19,6 +22,7 @@
 #include "ui/widgets/cart/cart_totals_block.h"
 #include "ui/widgets/cart/invoice_note_dialog.h"
 #include "ui/widgets/held_sales_sheet.h"
+#include "ui/widgets/invoice_rules/customer_fields_text.h"
 #include "ui/widgets/kit_abstract_button.h"
 #include "ui/widgets/kit_label.h"
 #include "ui/widgets/kit_text.h"
@@ -26,6 +30,7 @@
 #include "ui/widgets/pos_palette.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/restaurant_order_totals.h"
+#include "ui/widgets/salesperson_dropdown.h"
 #include "ui/widgets/v1_button.h"
 
 namespace vyk {
@@ -106,15 +111,17 @@ CartPanel::CartPanel(ProviderContainer& container, QWidget* parent) : QWidget(pa
     _compact = PosMetrics::of(parent).compact;
     _state = CartPanelState::fromContainer(container, *this, _compact);
     heldSalesSheet = [&container, this](QWidget* context) { return vyk::showHeldSalesSheet(context, container, *this); };
-    build(_state->sale());
+    _container = &container;
+    _followsWindow = true;
+    build(_state->sale(), &container);
 }
 
 CartPanel::CartPanel(CurrentSale& sale, std::function<std::unique_ptr<CartPanelState>(CartPanelHost&)> bind,
-                     bool compact, QWidget* parent)
-    : QWidget(parent), _compact(compact) {
+                     bool compact, ProviderContainer* container, QWidget* parent)
+    : QWidget(parent), _compact(compact), _container(container) {
     _state = bind(*this);
     _state->setCompact(compact);
-    build(sale);
+    build(sale, container);
 }
 
 CartPanel::~CartPanel() {
@@ -123,7 +130,41 @@ CartPanel::~CartPanel() {
     _scroll = nullptr;
 }
 
-void CartPanel::build(CurrentSale& sale) {
+void CartPanel::followWindowHeight(bool follow) {
+    _followsWindow = follow;
+    if (follow) relayout();
+}
+
+void CartPanel::relayout() {
+    _relayoutQueued = false;
+    const bool compact = PosMetrics::forUsableHeight(window()->height()).compact;
+    if (compact == _compact) return;
+    _compact = compact;
+    _state->setCompact(compact);
+    // The lines go before their model; everything is built again.
+    delete _scroll;
+    delete _bar;
+    delete layout();
+    _scroll = nullptr;
+    _bar = nullptr;
+    _scrolled = nullptr;
+    _surchargeRow = nullptr;
+    _surcharge = nullptr;
+    _totals = nullptr;
+    _compactTotals = nullptr;
+    _noteRow = nullptr;
+    _customerFields = nullptr;
+    _buttons.clear();
+    _bundle = {};
+    _wanted.reset();
+    _fieldsCustomerId.clear();
+    _fieldsDefaultCustomer = false;
+    _fieldsValues = {};
+    _model.reset();
+    build(_state->sale(), _container);
+}
+
+void CartPanel::build(CurrentSale& sale, ProviderContainer* container) {
     const PosMetrics& metrics = _compact ? PosMetrics::compactSet() : PosMetrics::v1();
     setFixedWidth(kWidth);
     setAutoFillBackground(true);
@@ -177,6 +218,13 @@ void CartPanel::build(CurrentSale& sale) {
     _customerSubtitle = panelLabel(QString(), kitFont(12), QColor::fromRgba(0xFFB5B5B5), customerBlock);
     customerText->addWidget(_customerName);
     customerText->addWidget(_customerSubtitle);
+    if (container) {
+        CustomerFieldsText::Style fieldsStyle;
+        fieldsStyle.valuesFont = kitFont(12);
+        _customerFields = new CustomerFieldsText(*container, fieldsStyle, customerBlock);
+        _customerFields->setAttribute(Qt::WA_TransparentForMouseEvents);
+        customerText->addWidget(_customerFields);
+    }
     connect(customerBlock, &QAbstractButton::clicked, this, [this] { startGuarded(_state->pickCustomer()); });
     customerRow->addWidget(customerBlock, 1);
     const AppLocalizations& l10n = appL10n();
@@ -231,7 +279,12 @@ void CartPanel::build(CurrentSale& sale) {
 
     auto* staffRow = new CartBand(static_cast<int>(metrics.salespersonRowHeight), 12, _scrolled);
     _staffLabel = new CartFieldLabel(QString(), staffRow);
-    _seller = panelLabel(QString(), kitFont(13, QFont::DemiBold), QColor::fromRgba(cart_skin::kInk), staffRow);
+    _seller = new SalespersonDropdown({}, [this](const StaffUser& member, bool pickedByHand) {
+        _state->setSalesperson(member, pickedByHand);
+    }, staffRow);
+    _seller->setPlainTextColor(QColor::fromRgba(cart_skin::kInk));
+    _seller->setFixedHeight(qMin(28, static_cast<int>(metrics.salespersonRowHeight)));
+    if (container) _seller->followStaff(*container);
     staffRow->row()->addWidget(_staffLabel);
     staffRow->row()->addWidget(_seller, 1);
     upper->addWidget(staffRow);
@@ -240,6 +293,13 @@ void CartPanel::build(CurrentSale& sale) {
     auto* lineArea = new QWidget(_scrolled);
     _lineStack = new QStackedLayout(lineArea);
     _model = std::make_unique<CartLinesModel>(sale);
+    if (container) {
+        // Each line's custom-field summary follows the current rule bundle.
+        _model->setFieldSummary([container](const SaleLine& line) {
+            return lineCustomFieldSummary(container->read(invoiceRuleBundleProvider).state(), line);
+        });
+        _bundle = container->listen(invoiceRuleBundleProvider, [this](InvoiceRuleBundleNotifier&) { _model->refresh(); });
+    }
     _delegate = new CartPanelLineDelegate();
     _lines = new CartLineView(*_model, _delegate, lineArea);
     _lines->setObjectName(QStringLiteral("cart-lines"));
@@ -295,6 +355,7 @@ void CartPanel::build(CurrentSale& sale) {
 
     // Action bar: two rows of equally wide buttons.
     auto* bar = new QWidget(this);
+    _bar = bar;
     bar->setAutoFillBackground(true);
     QPalette barColour = bar->palette();
     barColour.setColor(QPalette::Window, QColor::fromRgba(0xFF1E1E1E));
@@ -321,8 +382,12 @@ void CartPanel::build(CurrentSale& sale) {
     }
     column->addWidget(bar);
 
-    connect(_state.get(), &CartPanelState::changed, this, &CartPanel::bindView);
+    connect(_state.get(), &CartPanelState::changed, this, &CartPanel::bindView, Qt::UniqueConnection);
     bindView();
+    if (isVisible()) {
+        _scroll->show();
+        _bar->show();
+    }
 }
 
 V1Button* CartPanel::actionButton(CartPanelAction action) const {
@@ -347,7 +412,27 @@ void CartPanel::bindView() {
     _discount->setValue(v.discountValue, v.discountDimmed);
     if (_surcharge) _surcharge->setValue(v.surchargeValue, v.surchargeDimmed);
     _staffLabel->setText(v.staffLabel);
-    _seller->setText(v.sellerName);
+    const SalespersonChoices::Wanted wanted{v.sellerUserId, v.sellerName, v.sellerFallbackId, v.sellerFallbackName};
+    if (!_wanted || _wanted->selectedId != wanted.selectedId || _wanted->selectedName != wanted.selectedName ||
+        _wanted->fallbackId != wanted.fallbackId || _wanted->fallbackName != wanted.fallbackName) {
+        _wanted = wanted;
+        _seller->setWanted(wanted);
+    }
+    if (_customerFields) {
+        // Only the customer's part of the document matters to its fields.
+        const SaleDocument& doc = _state->sale().state();
+        if (doc.customerId != _fieldsCustomerId || doc.isDefaultCustomer != _fieldsDefaultCustomer ||
+            !(doc.customerFields == _fieldsValues)) {
+            _fieldsCustomerId = doc.customerId;
+            _fieldsDefaultCustomer = doc.isDefaultCustomer;
+            _fieldsValues = doc.customerFields;
+            SaleDocument customer;
+            customer.customerId = doc.customerId;
+            customer.isDefaultCustomer = doc.isDefaultCustomer;
+            customer.customerFields = doc.customerFields;
+            _customerFields->setDocument(customer);
+        }
+    }
     _empty->setMessage(v.emptyText);
     _lineStack->setCurrentWidget(v.empty ? static_cast<QWidget*>(_empty) : _lines);
     _delegate->setLockMarks(v.lineDiscountLocked, v.linePriceLocked);
@@ -409,6 +494,12 @@ bool CartPanel::eventFilter(QObject* watched, QEvent* event) {
 void CartPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     fitScroll();
+    if (_followsWindow && !_relayoutQueued &&
+        PosMetrics::forUsableHeight(window()->height()).compact != _compact) {
+        // Not inside the resize: the widgets being resized are replaced.
+        _relayoutQueued = true;
+        QMetaObject::invokeMethod(this, [this] { relayout(); }, Qt::QueuedConnection);
+    }
 }
 
 void CartPanel::fitScroll() {

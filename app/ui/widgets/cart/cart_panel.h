@@ -5,6 +5,9 @@
 #include <memory>
 
 #include "application/cart/cart_panel_state.h"
+#include "application/pay/dialogs/salesperson_choices.h"
+#include "domain/observable.h"
+#include "domain/sale/sale_document.h"
 
 class QLabel;
 class QScrollArea;
@@ -22,6 +25,8 @@ class CartLinesModel;
 class CartPanelLineDelegate;
 class CartRemoveButton;
 class CartTotalsBlock;
+class CustomerFieldsText;
+class SalespersonDropdown;
 class KitElidedLabel;
 class ProviderContainer;
 class RestaurantOrderTotals;
@@ -42,14 +47,19 @@ public:
 
     explicit CartPanel(ProviderContainer& container, QWidget* parent = nullptr);
     /// With a state built by the caller (tests); `bind` gives it this panel as host.
+    /// `container`, when given, feeds the staff list, the customer's custom
+    /// fields and the lines' custom-field summaries.
     CartPanel(CurrentSale& sale, std::function<std::unique_ptr<CartPanelState>(CartPanelHost&)> bind, bool compact,
-              QWidget* parent = nullptr);
+              ProviderContainer* container = nullptr, QWidget* parent = nullptr);
     ~CartPanel() override;
 
     CartPanelState& state() const { return *_state; }
     CartLineView* lines() const { return _lines; }
     V1Button* actionButton(CartPanelAction action) const;
     bool compact() const { return _compact; }
+    /// Switches between the normal and the compact layout as the window's
+    /// height crosses 700 (on from the container's constructor).
+    void followWindowHeight(bool follow);
     /// Ends hover fades at once (pictures).
     void finishFades();
 
@@ -68,12 +78,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void build(CurrentSale& sale);
+    void build(CurrentSale& sale, ProviderContainer* container);
+    /// Builds the panel again in the layout the window's height asks for.
+    void relayout();
     void bindView();
     void fitScroll();
     void tapLine(const QString& lineId, CartTarget target);
 
     bool _compact = false;
+    bool _followsWindow = false;
+    bool _relayoutQueued = false;
+    ProviderContainer* _container = nullptr;
+    QWidget* _bar = nullptr;
     std::unique_ptr<CartPanelState> _state;
     std::unique_ptr<CartLinesModel> _model;
     QScrollArea* _scroll = nullptr;
@@ -90,7 +106,14 @@ private:
     CartBand* _surchargeRow = nullptr;
     AdjustValueBox* _surcharge = nullptr;
     CartFieldLabel* _staffLabel = nullptr;
-    KitElidedLabel* _seller = nullptr;
+    SalespersonDropdown* _seller = nullptr;
+    CustomerFieldsText* _customerFields = nullptr;
+    /// What the customer fields were last given.
+    QString _fieldsCustomerId;
+    bool _fieldsDefaultCustomer = false;
+    OrderedTextMap _fieldsValues;
+    Subscription _bundle;
+    std::optional<SalespersonChoices::Wanted> _wanted;
     QStackedLayout* _lineStack = nullptr;
     CartEmptyState* _empty = nullptr;
     CartLineView* _lines = nullptr;
