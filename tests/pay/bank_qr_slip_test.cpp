@@ -2,9 +2,14 @@
 // at 32 and 48 characters; the messages when nothing can be printed.
 #include <gtest/gtest.h>
 
+#include <QPageSize>
+
 #include "application/pay/dialogs/bank_qr_slip.h"
+#include "hardware/printer/sheet_printer.h"
 #include "pay_test_support.h"
+#include "support/code_reader.h"
 #include "support/escpos_decoder.h"
+#include "support/pdf_tools.h"
 #include "support/tcp_capture_server.h"
 #include "support/test_values.h"
 
@@ -67,6 +72,88 @@ TEST(BankQrSlipTest, ADynamicPayloadPrintsWithItsOwnAccount) {
     ASSERT_EQ(slip.qrCodes.size(), 1);
     EXPECT_EQ(slip.qrCodes[0].payload, QByteArray("00020101021238570010A000000727DEMO1"));
     EXPECT_TRUE(slip.grid(48).join(u'\n').contains(QStringLiteral("0071000123456")));
+}
+
+/// The print system as the sheet slip sees it: keeps the PDF it is handed.
+class SlipPdfCapture : public PluginPdfSink {
+public:
+    QCoro::Task<> printWithDialog(PdfLayoutCallback layout, QPageLayout format, QString name) override {
+        names << name;
+        pdfs << layout(format);
+        co_return;
+    }
+    QCoro::Task<> printDirect(PdfLayoutCallback layout, QPageLayout format, QString name, QString,
+                              std::shared_ptr<DirectPrintJob>) override {
+        return printWithDialog(std::move(layout), std::move(format), std::move(name));
+    }
+    QCoro::Task<bool> cancelDirect(QString, std::shared_ptr<DirectPrintJob>) override { co_return true; }
+    QCoro::Task<QList<InstalledPrinter>> installedPrinters() override { co_return QList<InstalledPrinter>(); }
+
+    QStringList names;
+    QList<QByteArray> pdfs;
+};
+
+TEST(BankQrSlipTest, OnSheetPaperTheSlipIsOnePdfPageWithAReadableQr) {
+    ASSERT_TRUE(test::pdfToolsAvailable()) << "poppler-utils missing: run scripts/setup";
+    ASSERT_TRUE(test::codeReaderAvailable()) << "zbarimg is not installed: run scripts/setup";
+    test::LanguageScope english(QStringLiteral("en"));
+    struct Case {
+        PaperSize paper;
+        QPageSize::PageSizeId size;
+        bool dynamic;
+        const char* name;
+    };
+    const Case cases[] = {
+        {PaperSize::a4, QPageSize::A4, false, "bank-qr-slip-a4"},
+        {PaperSize::a5, QPageSize::A5, true, "bank-qr-slip-a5-dynamic"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto capture = std::make_shared<SlipPdfCapture>();
+        SheetPrinter::setSink(capture);
+        BankQrSlipRequest request = slipRequest(slipPrinterAt(9100, c.paper));
+        if (c.dynamic) {
+            request.params = SystemParams{};
+            request.qrDataOverride = QStringLiteral("00020101021238570010A000000727DEMO1");
+            request.bankOverride = PaymentQrBank{QStringLiteral("0071000123456"), QStringLiteral("NGUYEN VAN CHU")};
+        }
+        auto pending = test::start(printBankQrSlip(request));
+        const bool done = waitUntil([&] { return pending.finished(); }, 8000);
+        SheetPrinter::setSink(nullptr);
+        ASSERT_TRUE(done);
+        EXPECT_EQ(*pending.value(), QStringLiteral("QR slip BL.261215.1.00001 printed"));
+        ASSERT_EQ(capture->pdfs.size(), 1);
+        EXPECT_EQ(capture->names, QStringList{QStringLiteral("QR_BL.261215.1.00001")});
+
+        const QByteArray& pdf = capture->pdfs.front();
+        const test::PdfInfo info = test::pdfInfo(pdf);
+        EXPECT_EQ(info.pages, 1);
+        const QSizeF expected = QPageSize(c.size).size(QPageSize::Point);
+        EXPECT_NEAR(info.pageSize.width(), expected.width(), 1.0);
+        EXPECT_NEAR(info.pageSize.height(), expected.height(), 1.0);
+
+        const QString text = test::pdfText(pdf).simplified();
+        EXPECT_TRUE(text.contains(QStringLiteral("ND: BL261215100001"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("95,000 d")) || text.contains(QStringLiteral("95.000 d")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(c.dynamic ? QStringLiteral("0071000123456") : QStringLiteral("0011001234567")))
+            << text.toStdString();
+        if (!c.dynamic) {
+            EXPECT_TRUE(text.contains(QStringLiteral("Vietcombank"))) << text.toStdString();
+        }
+
+        const QList<QImage> pages = test::pdfPages(pdf, QString::fromLatin1(c.name), 200);
+        ASSERT_EQ(pages.size(), 1);
+        const QStringList codes = test::readCodes(pages.first());
+        ASSERT_EQ(codes.size(), 1) << codes.join(u',').toStdString();
+        if (c.dynamic) {
+            EXPECT_EQ(codes.front(), QStringLiteral("QR-Code:00020101021238570010A000000727DEMO1"));
+        } else {
+            EXPECT_TRUE(codes.front().startsWith(QStringLiteral("QR-Code:000201"))) << codes.front().toStdString();
+            EXPECT_TRUE(codes.front().contains(QStringLiteral("0011001234567"))) << codes.front().toStdString();
+            EXPECT_TRUE(codes.front().contains(QStringLiteral("BL261215100001"))) << codes.front().toStdString();
+        }
+    }
 }
 
 TEST(BankQrSlipTest, NothingToPrintWithoutAnAccountOrAPrinter) {

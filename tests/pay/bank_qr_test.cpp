@@ -45,6 +45,7 @@ public:
     }
     QCoro::Task<PaymentQrIntent> getIntent(QString intentId) override { return _real->getIntent(intentId); }
     QCoro::Task<PaymentQrIntent> pollIntent(QString intentId, std::chrono::milliseconds limit) override {
+        ++polls;
         return _real->pollIntent(intentId, limit);
     }
     QCoro::Task<PaymentQrIntent> claim(QString intentId, QString refId) override {
@@ -57,6 +58,7 @@ public:
 
     std::vector<PaymentQrIntent> created;
     int cancels = 0;
+    int polls = 0;
 
 private:
     std::shared_ptr<PaymentQrGateway> _real;
@@ -369,6 +371,47 @@ TEST_F(BankQrTest, AnExpiredQrIsRenewed) {
         ASSERT_TRUE(waitUntil([&] { return pending.finished(); }, 8000));
         gateway->cancels = 0;
     }
+}
+
+TEST_F(BankQrTest, TheQrIsEncodedOncePerIntentWhateverTheTicksAndPolls) {
+    test::LanguageScope english(QStringLiteral("en"));
+    DateTime now = DateTime::now();
+    services.clock = [&now] { return now; };
+    services.tick = 10ms;
+    services.pollPeriod = 40ms;
+    auto pending = open();
+    ASSERT_NE(find<QWidget>("dynamicQrDialog"), nullptr);
+    QWidget* qr = find<QWidget>("bankQrView");
+    ASSERT_NE(qr, nullptr);
+    EXPECT_EQ(qr->property("qrEncodings").toInt(), 1);
+
+    // Many countdown ticks and polls later the same matrix is still shown.
+    QStringList shown;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (shown.isEmpty() || shown.back() != statusText()) {
+                shown << statusText();
+                now = now.addSeconds(1);  // the next tick shows the next second
+            }
+            return shown.size() >= 5;
+        },
+        8000))
+        << shown.join(u'|').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return gateway->polls >= 6; }, 8000)) << "polls " << gateway->polls;
+    EXPECT_EQ(qr->property("qrEncodings").toInt(), 1) << shown.join(u'|').toStdString();
+
+    // A new intent is a new QR, encoded once more.
+    now = now.addSeconds(700);
+    ASSERT_TRUE(waitUntil([&] { return find<V1Button>("bankQrNew")->isVisible(); }, 6000));
+    now = DateTime::now();
+    find<V1Button>("bankQrNew")->click();
+    ASSERT_TRUE(waitUntil([&] { return gateway->created.size() == 2 && !find<V1Button>("bankQrNew")->isVisible(); },
+                          6000));
+    const int pollsBefore = gateway->polls;
+    ASSERT_TRUE(waitUntil([&] { return gateway->polls >= pollsBefore + 3; }, 6000));
+    EXPECT_EQ(qr->property("qrEncodings").toInt(), 2);
+    find<V1Button>("bankQrCancel")->click();
+    ASSERT_TRUE(waitUntil([&] { return pending.finished(); }, 8000));
 }
 
 TEST_F(BankQrTest, LostConnectionKeepsTheQrAndSaysSo) {

@@ -10,6 +10,7 @@
 #include "ui/widgets/kit_label.h"
 #include "ui/widgets/pay_amount_widgets.h"
 #include "ui/widgets/payment_dialog.h"
+#include "ui/widgets/pos_palette.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_overlay_stack.h"
@@ -110,6 +111,25 @@ TEST_F(PaymentDialogTest, AHeldEnterConfirmsNothingButAFreshPressDoes) {
     ASSERT_TRUE(pending.finished());
     ASSERT_TRUE(pending.value()->has_value());
     EXPECT_EQ((*pending.value())->input.bank, dec("50000"));
+}
+
+TEST_F(PaymentDialogTest, TheDebtAndBankBodiesShowAFocusRingWhileTheyTakeTheKeys) {
+    const QColor ring = QColor::fromRgba(kit_colors::kFocusRing);
+    for (const PaymentMethod method : {PaymentMethod::loan, PaymentMethod::bank}) {
+        SCOPED_TRACE(int(method));
+        auto pending = open(payDialogSale("50000", "C1"), method);
+        QWidget* body = find<QWidget>("methodPaymentBody");
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), body);
+        const QPoint edge(1, body->height() / 2);
+        EXPECT_EQ(body->grab().toImage().pixelColor(edge), ring);
+        find<QWidget>("payConfirmPrint")->setFocus();
+        pump();
+        EXPECT_NE(body->grab().toImage().pixelColor(edge), ring) << "no ring once the keys go elsewhere";
+        test::pressFocused(Qt::Key_Escape);
+        pump();
+        ASSERT_TRUE(pending.finished());
+    }
 }
 
 TEST_F(PaymentDialogTest, ARefusedPresetDebtExplainsItselfAndAnswersNothing) {

@@ -70,6 +70,13 @@ TEST(SalespersonChoicesTest, SpecCases) {
         {"recorded by user name", {"lan", "", "", ""}, {staff("7", "lan", "Lan")}, {"lan", "Lan"}, "lan", false, "—"},
         {"names fall back", {"", "", "8", ""}, {staff("8", "binh", ""), staff("9", "", "")}, {"binh", "9"}, "binh", true,
          "—"},
+        {"an id listed twice and a user name that is another id",
+         {"", "", "7", "Lan"},
+         {staff("7", "lan", "Lan"), staff("3", "7", "Ba"), staff("7", "lan", "Lan B")},
+         {"Lan B", "Ba"},
+         "Lan B",
+         true,
+         "Lan"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

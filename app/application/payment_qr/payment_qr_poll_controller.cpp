@@ -86,7 +86,7 @@ void PaymentQrPollController::start() {
     if (_disposed || !isOpenPhase(_state.phase)) return;
     stop();
     _timer = new QTimer(this);
-    _timer->setInterval(kPeriod);
+    _timer->setInterval(_period);
     connect(_timer, &QTimer::timeout, this, [this] { startGuarded(tick()); });
     _timer->start();
 }

@@ -51,8 +51,12 @@ public:
     const PaymentQrPollState& state() const { return _state; }
     bool isPolling() const { return _timer != nullptr; }
 
-    /// Starts polling every 2 s while the phase is open; no poll at once.
+    /// Starts polling every period (2 s unless set) while the phase is open;
+    /// no poll at once.
     void start();
+    /// The time between polls; takes effect at the next start.
+    void setPeriod(std::chrono::milliseconds period) { _period = period; }
+    std::chrono::milliseconds period() const { return _period; }
     /// One poll (and the deadline test); the timer runs it.
     QCoro::Task<void> tick();
     /// Stops the timer; the state stays.
@@ -74,6 +78,7 @@ private:
     PaymentQrPollState _state;
     DateTime _deadline;
     QTimer* _timer = nullptr;
+    std::chrono::milliseconds _period = kPeriod;
     bool _inFlight = false;
     bool _disposed = false;
     /// True while a poll's request has not ended (also after its tick gave up).

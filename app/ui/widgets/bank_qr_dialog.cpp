@@ -49,6 +49,7 @@ public:
         _payload = payload;
         _matrix = payload.isEmpty() ? std::nullopt : QrMatrix::encode(payload.toUtf8());
         ++_encodings;
+        setProperty("qrEncodings", _encodings);  // read by the tests
         update();
     }
     void setDimmed(bool dimmed) {
@@ -274,6 +275,7 @@ QCoro::Task<std::optional<bool>> showDynamicQr(QWidget* context, BankQrServices 
     setup.closeDelay = services.closeDelay;
     setup.createLimit = services.createLimit;
     setup.cancelLimit = services.cancelLimit;
+    setup.pollPeriod = services.pollPeriod;
     setup.canPrint = true;
     // The flow outlives the dialog: a dialog torn down still cancels first.
     auto flow = std::make_shared<BankQrFlow>(setup, intent);

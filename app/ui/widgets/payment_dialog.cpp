@@ -1,6 +1,7 @@
 #include "ui/widgets/payment_dialog.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -8,6 +9,7 @@
 #include "application/pay/dialogs/payment_choice.h"
 #include "core/money_format.h"
 #include "l10n/app_localizations.h"
+#include "ui/widgets/kit_focus_ring.h"
 #include "ui/widgets/kit_label.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/number_keypad.h"
@@ -94,7 +96,9 @@ public:
         column->addWidget(_keypad);
         // Without a cash field the body takes the focus (so Enter confirms
         // rather than pressing the close button) and the keys edit the points.
+        // A ring round the body shows where the keys go.
         if (!_amountField) {
+            column->setContentsMargins(4, 4, 4, 4);
             setFocusPolicy(Qt::StrongFocus);
             setProperty("v1Autofocus", true);
             if (_pointsField) _state.setPointsActive(true);
@@ -140,6 +144,21 @@ public:
     void loadPoints(const PaymentDialogServices& services, const QString& customerId, const QString& documentId) {
         if (!_state.wantsPoints() || !services.hasAccount || !services.memberPoints) return;
         startPointsLoad(services.memberPoints, customerId, documentId);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!hasFocus()) return;
+        QPainter painter(this);
+        drawFocusRing(painter, QRectF(rect()), 6);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QWidget::focusInEvent(event);
+        update();
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QWidget::focusOutEvent(event);
+        update();
     }
 
 private:

@@ -117,6 +117,7 @@ void BankQrFlow::attach(PaymentQrIntent intent) {
     _intent = _controller->state().intent;
     _phase = _controller->state().phase;
     _pollRemaining = _controller->state().remaining;
+    _controller->setPeriod(_setup.pollPeriod);
     _controller->start();
 }
 

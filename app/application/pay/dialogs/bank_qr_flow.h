@@ -85,6 +85,7 @@ public:
         std::chrono::milliseconds closeDelay{1000};
         std::chrono::milliseconds createLimit{8000};
         std::chrono::milliseconds cancelLimit{8000};
+        std::chrono::milliseconds pollPeriod = PaymentQrPollController::kPeriod;
     };
 
     BankQrFlow(Setup setup, PaymentQrIntent first, QObject* parent = nullptr);

@@ -37,6 +37,7 @@ struct BankQrServices {
     std::chrono::milliseconds closeDelay{1000};
     std::chrono::milliseconds createLimit{8000};
     std::chrono::milliseconds cancelLimit{8000};
+    std::chrono::milliseconds pollPeriod = PaymentQrPollController::kPeriod;
 
     static BankQrServices fromContainer(ProviderContainer& container);
 };

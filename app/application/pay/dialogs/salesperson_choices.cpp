@@ -28,35 +28,38 @@ void SalespersonChoices::rebuild(const Wanted& wanted, const std::vector<StaffUs
     _members.clear();
     if (staff.empty()) return;
 
-    // An insertion-ordered map from key to member: a slot per key, replaced in place.
-    std::vector<StaffUser> entries;
-    entries.reserve(staff.size() * 2 + 1);
-    QHash<QString, int> entryOf;
-    entryOf.reserve(int(staff.size()) * 2 + 1);
-    auto put = [&](const QString& key, const StaffUser& user, bool replace) {
-        const auto found = entryOf.constFind(key);
-        if (found != entryOf.constEnd()) {
-            if (replace) entries[*found] = user;
+    // An insertion-ordered map from key to member: a slot per key, replaced in
+    // place. Slots name their member by index (-1 is the wanted placeholder)
+    // and keys are views into the list, so nothing is copied until the end.
+    const StaffUser placeholder{.userId = _wantedId, .userName = _wantedName, .fullName = _wantedName,
+                                .userType = {}, .dispStatus = QStringLiteral("1")};
+    const auto memberAt = [&](int source) -> const StaffUser& { return source < 0 ? placeholder : staff[source]; };
+    std::vector<int> sources;  // per slot, its member
+    sources.reserve(staff.size() * 2 + 1);
+    QHash<QStringView, int> slotOf;
+    slotOf.reserve(qsizetype(staff.size()) * 2 + 1);
+    auto put = [&](QStringView key, int source, bool replace) {
+        const auto found = slotOf.constFind(key);
+        if (found != slotOf.constEnd()) {
+            if (replace) sources[*found] = source;
             return;
         }
-        entryOf.insert(key, int(entries.size()));
-        entries.push_back(user);
+        slotOf.insert(key, int(sources.size()));
+        sources.push_back(source);
     };
-    if (!_wantedId.isEmpty() || !_wantedName.isEmpty())
-        put(_wantedId, StaffUser{.userId = _wantedId, .userName = _wantedName, .fullName = _wantedName,
-                                 .userType = {}, .dispStatus = QStringLiteral("1")},
-            true);
-    for (const StaffUser& user : staff) {
-        put(user.userId, user, true);
-        if (!user.userName.isEmpty()) put(user.userName, user, false);
+    if (!_wantedId.isEmpty() || !_wantedName.isEmpty()) put(_wantedId, -1, true);
+    for (int i = 0; i < int(staff.size()); ++i) {
+        put(staff[i].userId, i, true);
+        if (!staff[i].userName.isEmpty()) put(staff[i].userName, i, false);
     }
     // Keep the first member of each user id. A member's own id key always
     // holds its first slot (a user name alias comes after it), so a slot is
     // kept exactly when it is the slot of its member's id.
-    _members.reserve(entries.size());
-    for (int i = 0; i < int(entries.size()); ++i) {
-        if (entryOf.value(entries[i].userId, -1) != i) continue;
-        _members.push_back(std::move(entries[i]));
+    _members.reserve(staff.size() + 1);  // one per user id at most
+    for (int i = 0; i < int(sources.size()); ++i) {
+        const StaffUser& member = memberAt(sources[i]);
+        if (slotOf.value(member.userId, -1) != i) continue;
+        _members.push_back(member);
     }
 }
 
