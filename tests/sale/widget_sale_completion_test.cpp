@@ -105,5 +105,51 @@ TEST(WidgetSaleCompletionTest, TheRejectedDialogExplainsTheInvoiceStaysHereAndCl
     }
 }
 
+TEST(WidgetSaleCompletionTest, TheLineAndMoneyDialogsOpenOverTheScreenAndEscapeAnswersNothing) {
+    QWidget window;
+    window.resize(1280, 720);
+    new QVBoxLayout(&window);
+    window.show();
+    pump();
+    ProviderContainer container{withoutDocumentBackEnd()};
+    WidgetSaleCompletion completion(container);
+    WindowSaleScreenHost host(&window);
+    SaleLine line;
+    line.id = QStringLiteral("L1");
+    line.productName = QStringLiteral("Bia Sài Gòn");
+    line.quantity = k(2);
+
+    // Each step opens its dialog over the host's window; Escape closes it unanswered.
+    const std::function<bool()> steps[] = {
+        [&] { return start(completion.showDiscountDialog(host, k(0), k(0))).finished(); },
+        [&] { return start(completion.showSurchargeDialog(host, k(0), k(0))).finished(); },
+        [&] { return start(completion.showKeypadDiscountDialog(host, QStringLiteral("CK"), k(0), k(0))).finished(); },
+        [&] { return start(completion.showLineDiscountDialog(host, k(0), k(0), line.productName)).finished(); },
+        [&] { return start(completion.showPriceDialog(host, k(12000), line.productName)).finished(); },
+        [&] { return start(completion.showLineQuantityDialog(host, k(2), line.productName, false)).finished(); },
+        [&] { return start(completion.showLineNoteDialog(host, line)).finished(); },
+    };
+    int index = 0;
+    for (const auto& step : steps) {
+        EXPECT_FALSE(step()) << "step " << index << " waits for its dialog";
+        pump();
+        ASSERT_TRUE(V1OverlayStack::of(&window)->top()) << "step " << index << " opened no dialog";
+        pressFocused(Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return !V1OverlayStack::of(&window)->top(); })) << "step " << index;
+        ++index;
+    }
+
+    // A typed invoice discount comes back as the cashier typed it.
+    auto discount = start(completion.showDiscountDialog(host, k(0), k(0)));
+    pump();
+    ASSERT_TRUE(V1OverlayStack::of(&window)->top());
+    typeText(QApplication::focusWidget(), QStringLiteral("5000"));
+    pressFocused(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return discount.finished(); }));
+    ASSERT_TRUE(discount.value() && discount.value()->has_value());
+    EXPECT_EQ((*discount.value())->value, Decimal(5000));
+    EXPECT_FALSE((*discount.value())->isPercent);
+}
+
 }  // namespace
 }  // namespace vyk::test

@@ -96,8 +96,8 @@ TEST(Adjustment, ApplyReadsAndBoundsTheReduction) {
         const auto result = applyAdjustment(QString::fromUtf8(c.typed), c.percent, max);
         ASSERT_EQ(result.has_value(), c.value.has_value()) << c.typed;
         if (result) {
-            EXPECT_EQ(result->first, keypadDec(*c.value)) << c.typed;
-            EXPECT_EQ(result->second, c.percent);
+            EXPECT_EQ(result->value, keypadDec(*c.value)) << c.typed;
+            EXPECT_EQ(result->isPercent, c.percent);
         }
     }
 }
@@ -105,12 +105,12 @@ TEST(Adjustment, ApplyReadsAndBoundsTheReduction) {
 TEST(Adjustment, KeypadReductionIsBoundedSurchargeIsNot) {
     KeypadEntry entry{QStringLiteral("150"), false};
     EXPECT_FALSE(submitKeypadAdjustment(entry, true, true).has_value());
-    EXPECT_EQ(submitKeypadAdjustment(entry, true, false)->first, Decimal(150));
+    EXPECT_EQ(submitKeypadAdjustment(entry, true, false)->value, Decimal(150));
     entry.value = QStringLiteral("300000");
     EXPECT_FALSE(submitKeypadAdjustment(entry, false, true, Decimal(200000)).has_value());
-    EXPECT_EQ(submitKeypadAdjustment(entry, false, false, Decimal(200000))->first, Decimal(300000));
+    EXPECT_EQ(submitKeypadAdjustment(entry, false, false, Decimal(200000))->value, Decimal(300000));
     entry.value = QStringLiteral("100");
-    EXPECT_EQ(submitKeypadAdjustment(entry, true, true)->first, Decimal(100));
+    EXPECT_EQ(submitKeypadAdjustment(entry, true, true)->value, Decimal(100));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "application/sale/adjustment_value.h"
 #include "application/sale/payment_outcome.h"
 #include "application/sale/picked_customer.h"
 #include "application/sale/print_report.h"
@@ -15,13 +16,6 @@
 #include "domain/sale/sale_line.h"
 
 namespace vyk {
-
-/// An invoice or line adjustment typed in a discount, surcharge or keypad
-/// dialog: the value, as an amount or as a percent.
-struct AdjustmentValue {
-    Decimal value{};
-    bool isPercent = false;
-};
 
 /// Asked by the invoice-rule gate when it needs a named customer; true when
 /// one was applied to the cart.

@@ -8,6 +8,8 @@
 #include <optional>
 #include <utility>
 
+#include "application/sale/adjustment_value.h"
+
 #include "core/money_format.h"
 #include "domain/decimal.h"
 
@@ -79,8 +81,6 @@ inline KeypadKeyAction keypadKeyAction(int key, const QString& text, bool isPres
     return {};
 }
 
-/// A reduction or surcharge handed back: the value and whether it is a percent.
-using AdjustmentValue = std::pair<Decimal, bool>;
 
 /// The adjustment dialog's Apply. Amounts drop every character but digits
 /// and "." ("1,500" is 1500); a percent takes "," as its decimal mark

@@ -57,7 +57,12 @@
 #include "hardware/printer/printer_settings.h"
 #include "l10n/app_localizations.h"
 #include "ui/screens/shift/shift_screen_host.h"
+#include "application/catalog_extras/stock_checks.h"
+#include "core/stock_guard.h"
 #include "ui/widgets/bank_qr_dialog.h"
+#include "ui/widgets/customer_picker_dialog.h"
+#include "ui/widgets/sale_dialogs/line_dialogs.h"
+#include "ui/widgets/sale_dialogs/money_dialogs.h"
 #include "ui/widgets/deposit_picker.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/invoice_rules/rule_gate_dialog.h"
@@ -537,48 +542,88 @@ QCoro::Task<PrintReport> WidgetSaleCompletion::printCartInvoice(SaleDocument& do
     co_return PrintReport{PrintOutcome::printed, completionInvoicePrintedText(document)};
 }
 
-// The customer picker and the line dialogs are not bound here yet: each
-// answers as if the cashier closed it.
+// The customer picker and the line dialogs open over the host's anchor; a
+// host that has no anchor any more answers as if the cashier closed them.
 
-QCoro::Task<std::optional<PickedCustomer>> WidgetSaleCompletion::showCustomerPicker(SaleScreenHost&) {
-    co_return std::nullopt;
+QCoro::Task<std::optional<PickedCustomer>> WidgetSaleCompletion::showCustomerPicker(SaleScreenHost& host) {
+    QWidget* anchor = completionAnchor(host);
+    if (_alive.expired() || !anchor) co_return std::nullopt;
+    co_return co_await ::vyk::showCustomerPicker(anchor, CustomerPickerServices::fromContainer(_container));
 }
 
-QCoro::Task<void> WidgetSaleCompletion::editCartLine(SaleScreenHost&, SaleLine) {
-    co_return;
+QCoro::Task<void> WidgetSaleCompletion::editCartLine(SaleScreenHost& host, SaleLine line) {
+    QWidget* anchor = completionAnchor(host);
+    if (_alive.expired() || !anchor) co_return;
+    ProviderContainer* c = &_container;
+    auto life = host.lifeToken();
+    SaleScreenHost* guardHost = &host;
+    // A named function, not a temporary of the awaited call below.
+    const std::function<QCoro::Task<bool>(const QString&, const Decimal&)> inStock =
+        [c, life, guardHost](const QString& lineId, const Decimal& quantity) -> QCoro::Task<bool> {
+        const std::shared_ptr<StockChecks> checks = c->read(stockChecksProvider);
+        if (!checks || life.expired()) co_return true;
+        co_return co_await ensureCartLineQuantityInStock(*guardHost, *checks, c->read(currentSaleProvider), lineId,
+                                                         quantity);
+    };
+    co_await ::vyk::editCartLine(anchor, c->read(currentSaleProvider), line.id, inStock);
 }
 
-QCoro::Task<std::optional<Decimal>> WidgetSaleCompletion::showLineQuantityDialog(SaleScreenHost&, Decimal, QString,
-                                                                                 bool) {
-    co_return std::nullopt;
+QCoro::Task<std::optional<Decimal>> WidgetSaleCompletion::showLineQuantityDialog(SaleScreenHost& host,
+                                                                                 Decimal quantity, QString productName,
+                                                                                 bool negative) {
+    QWidget* anchor = completionAnchor(host);
+    if (_alive.expired() || !anchor) co_return std::nullopt;
+    co_return co_await ::vyk::showLineQuantityDialog(anchor, quantity, productName, negative);
 }
 
-QCoro::Task<std::optional<AdjustmentValue>> WidgetSaleCompletion::showKeypadDiscountDialog(SaleScreenHost&, QString,
-                                                                                           Decimal, Decimal) {
-    co_return std::nullopt;
+QCoro::Task<std::optional<AdjustmentValue>> WidgetSaleCompletion::showKeypadDiscountDialog(SaleScreenHost& host,
+                                                                                           QString title,
+                                                                                           Decimal currentAmount,
+                                                                                           Decimal currentPercent) {
+    QWidget* anchor = completionAnchor(host);
+    if (_alive.expired() || !anchor) co_return std::nullopt;
+    KeypadDiscountOptions options;
+    options.currentAmount = currentAmount;
+    options.currentPercent = currentPercent;
+    co_return co_await ::vyk::showKeypadDiscountDialog(anchor, title, options);
 }
 
-QCoro::Task<std::optional<AdjustmentValue>> WidgetSaleCompletion::showLineDiscountDialog(SaleScreenHost&, Decimal,
-                                                                                         Decimal, QString) {
-    co_return std::nullopt;
+QCoro::Task<std::optional<AdjustmentValue>> WidgetSaleCompletion::showLineDiscountDialog(SaleScreenHost& host,
+                                                                                         Decimal discountPerUnit,
+                                                                                         Decimal percent,
+                                                                                         QString productName) {
+    QWidget* anchor = completionAnchor(host);
+    if (_alive.expired() || !anchor) co_return std::nullopt;
+    co_return co_await ::vyk::showLineDiscountDialog(anchor, discountPerUnit, percent, productName);
 }
 
-QCoro::Task<std::optional<AdjustmentValue>> WidgetSaleCompletion::showDiscountDialog(SaleScreenHost&, Decimal,
-                                                                                     Decimal) {
-    co_return std::nullopt;
+QCoro::Task<std::optional<AdjustmentValue>> WidgetSaleCompletion::showDiscountDialog(SaleScreenHost& host,
+                                                                                     Decimal currentAmount,
+                                                                                     Decimal currentPercent) {
+    QWidget* anchor = completionAnchor(host);
+    if (_alive.expired() || !anchor) co_return std::nullopt;
+    co_return co_await ::vyk::showDiscountDialog(anchor, currentAmount, currentPercent);
 }
 
-QCoro::Task<std::optional<AdjustmentValue>> WidgetSaleCompletion::showSurchargeDialog(SaleScreenHost&, Decimal,
-                                                                                      Decimal) {
-    co_return std::nullopt;
+QCoro::Task<std::optional<AdjustmentValue>> WidgetSaleCompletion::showSurchargeDialog(SaleScreenHost& host,
+                                                                                      Decimal currentAmount,
+                                                                                      Decimal currentPercent) {
+    QWidget* anchor = completionAnchor(host);
+    if (_alive.expired() || !anchor) co_return std::nullopt;
+    co_return co_await ::vyk::showSurchargeDialog(anchor, currentAmount, currentPercent);
 }
 
-QCoro::Task<std::optional<Decimal>> WidgetSaleCompletion::showPriceDialog(SaleScreenHost&, Decimal, QString) {
-    co_return std::nullopt;
+QCoro::Task<std::optional<Decimal>> WidgetSaleCompletion::showPriceDialog(SaleScreenHost& host, Decimal currentPrice,
+                                                                          QString productName) {
+    QWidget* anchor = completionAnchor(host);
+    if (_alive.expired() || !anchor) co_return std::nullopt;
+    co_return co_await ::vyk::showPriceDialog(anchor, currentPrice, productName);
 }
 
-QCoro::Task<std::optional<QString>> WidgetSaleCompletion::showLineNoteDialog(SaleScreenHost&, SaleLine) {
-    co_return std::nullopt;
+QCoro::Task<std::optional<QString>> WidgetSaleCompletion::showLineNoteDialog(SaleScreenHost& host, SaleLine line) {
+    QWidget* anchor = completionAnchor(host);
+    if (_alive.expired() || !anchor) co_return std::nullopt;
+    co_return co_await ::vyk::showLineNoteDialog(anchor, line);
 }
 
 bool WidgetSaleCompletion::showFinishSessionButton() {

@@ -379,7 +379,7 @@ private:
                                                    QStringLiteral("Montant de la surtaxe"));
         const auto value = co_await showKeypadDiscountDialog(this, title, KeypadDiscountOptions{.isDiscount = false});
         if (!self || !value) co_return;
-        closeWith(isPercent ? AdjustmentValue{value->first, true} : *value);
+        closeWith(isPercent ? AdjustmentValue{value->value, true} : *value);
     }
 
     QPointer<V1DialogRoute> _route;
