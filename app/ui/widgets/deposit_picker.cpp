@@ -12,6 +12,7 @@
 #include "ui/widgets/kit_label.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/number_keypad.h"
+#include "ui/widgets/panel_key_forwarder.h"
 #include "ui/widgets/pay_amount_widgets.h"
 #include "ui/widgets/payment_method_picker.h"
 #include "ui/widgets/pos_palette.h"
@@ -138,24 +139,6 @@ private:
     NumberKeypad* _keypad = nullptr;
 };
 
-// Keys the buttons leave alone reach the frame and go to the panel: Enter
-// confirms and prints, digits and Backspace/Delete edit the amount.
-class DepositAmountKeys : public QObject {
-public:
-    DepositAmountKeys(DepositAmountPanel* panel, QObject* parent) : QObject(parent), _panel(panel) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && _panel && _panel->takeKey(static_cast<QKeyEvent*>(event))) {
-            event->accept();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QPointer<DepositAmountPanel> _panel;
-};
 
 }  // namespace
 
@@ -165,7 +148,9 @@ QWidget* makeDepositAmountPanel(V1DialogRoute& route, DepositType type, const De
                                                                .content = body,
                                                                .actions = body->actions()});
     dialog->setObjectName(QStringLiteral("depositAmountDialog"));
-    dialog->installEventFilter(new DepositAmountKeys(body, dialog));
+    // Keys the buttons leave alone reach the frame and go to the panel: Enter
+    // confirms and prints, digits and Backspace/Delete edit the amount.
+    dialog->installEventFilter(new PanelKeyForwarder<DepositAmountPanel>(body, dialog));
     return dialog;
 }
 

@@ -13,6 +13,7 @@
 #include "ui/widgets/kit_label.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/number_keypad.h"
+#include "ui/widgets/panel_key_forwarder.h"
 #include "ui/widgets/pay_amount_widgets.h"
 #include "ui/widgets/payment_method_picker.h"
 #include "ui/widgets/pos_palette.h"
@@ -264,24 +265,6 @@ private:
     NumberKeypad* _keypad = nullptr;
 };
 
-// Keys that reach the dialog's frame unhandled (from the body, a field or a
-// button) go to the panel.
-class MethodPaymentKeys : public QObject {
-public:
-    MethodPaymentKeys(MethodPaymentPanel* panel, QObject* parent) : QObject(parent), _panel(panel) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && _panel && _panel->takeKey(static_cast<QKeyEvent*>(event))) {
-            event->accept();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QPointer<MethodPaymentPanel> _panel;
-};
 
 }  // namespace
 
@@ -297,7 +280,9 @@ QWidget* makeMethodPaymentPanel(V1DialogRoute& route, const PaymentDialogService
     V1Dialog* dialog = makeV1AlertDialog(
         route, V1AlertOptions{.title = body->state().title(), .content = body, .actions = body->actions()});
     dialog->setObjectName(QStringLiteral("methodPaymentDialog"));
-    auto* keys = new MethodPaymentKeys(body, dialog);
+    // Keys that reach the dialog's frame unhandled (from the body, a field or a
+    // button) go to the panel.
+    auto* keys = new PanelKeyForwarder<MethodPaymentPanel>(body, dialog);
     dialog->installEventFilter(keys);
     body->installEventFilter(keys);
     body->loadPoints(services, document.customerId, document.id);

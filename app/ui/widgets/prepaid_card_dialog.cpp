@@ -22,6 +22,7 @@
 #include "ui/widgets/kit_label.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/number_keypad.h"
+#include "ui/widgets/panel_key_forwarder.h"
 #include "ui/widgets/pay_amount_widgets.h"
 #include "ui/widgets/pos_palette.h"
 #include "ui/widgets/show_v1_dialog.h"
@@ -280,24 +281,6 @@ private:
     NumberKeypad* _keypad = nullptr;
 };
 
-// Every key reaching the frame goes to the panel first (the swipe capture
-// takes them all until a card is held; Escape still closes).
-class PrepaidCardKeys : public QObject {
-public:
-    PrepaidCardKeys(PrepaidCardPanel* panel, QObject* parent) : QObject(parent), _panel(panel) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && _panel && _panel->takeKey(static_cast<QKeyEvent*>(event))) {
-            event->accept();
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QPointer<PrepaidCardPanel> _panel;
-};
 
 }  // namespace
 
@@ -326,7 +309,9 @@ QWidget* makePrepaidCardPanel(V1DialogRoute& route, const PrepaidCardServices& s
     V1Dialog* dialog = makeV1AlertDialog(
         route, V1AlertOptions{.title = body->state().title(), .content = body, .actions = body->actions()});
     dialog->setObjectName(QStringLiteral("prepaidCardDialog"));
-    auto* keys = new PrepaidCardKeys(body, dialog);
+    // Every key reaching the frame goes to the panel first (the swipe capture
+    // takes them all until a card is held; Escape still closes).
+    auto* keys = new PanelKeyForwarder<PrepaidCardPanel>(body, dialog);
     dialog->installEventFilter(keys);
     body->installEventFilter(keys);
     return dialog;
