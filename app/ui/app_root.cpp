@@ -16,15 +16,15 @@
 #include <sys/resource.h>
 #endif
 
-#include "application/backend_arguments.h"
-#include "application/counter_resume.h"
+#include "application/sign_in/backend_arguments.h"
+#include "application/counter/counter_resume.h"
 #include "application/providers/counter_providers.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
 #include "application/providers/shell_providers.h"
-#include "application/root_navigation.h"
-#include "application/sso_login.h"
+#include "application/shell/root_navigation.h"
+#include "application/sign_in/sso_login.h"
 #include "core/app_fonts.h"
 #include "core/app_log.h"
 #include "core/app_version.h"

@@ -1,4 +1,4 @@
-#include "application/backend_arguments.h"
+#include "application/sign_in/backend_arguments.h"
 
 #include <gtest/gtest.h>
 

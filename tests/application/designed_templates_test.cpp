@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "application/designed_templates.h"
+#include "application/printing/designed_templates.h"
 #include "application/providers/master_data_providers.h"
 #include "application/providers/settings_providers.h"
 #include "core/pos_settings_notifier.h"

@@ -4,7 +4,7 @@
 
 #include "application/container/provider_container.h"
 #include "application/providers/database_providers.h"
-#include "application/remembered_login.h"
+#include "application/sign_in/remembered_login.h"
 #include "data/local/pos_database.h"
 #include "domain/repository/settings_repository.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "application/repeat_invoice.h"
-#include "application/return_invoice.h"
+#include "application/sale/repeat_invoice.h"
+#include "application/sale/return_invoice.h"
 #include "data/remote/order_json_dto.h"
 #include "domain/catalog/product.h"
 #include "domain/catalog/product_unit_product.h"

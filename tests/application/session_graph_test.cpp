@@ -5,7 +5,7 @@
 
 #include "application/container/provider_container.h"
 #include "application/without_back_end.h"
-#include "application/permission_guards.h"
+#include "application/access/permission_guards.h"
 #include "application/providers/code_providers.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"

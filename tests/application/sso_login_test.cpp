@@ -3,8 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "application/remembered_login.h"
-#include "application/sso_login.h"
+#include "application/sign_in/remembered_login.h"
+#include "application/sign_in/sso_login.h"
 #include "data/remote/auth_interceptor.h"
 #include "data/remote/auth_token_notifier.h"
 #include "data/remote/http_error.h"

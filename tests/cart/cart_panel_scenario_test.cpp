@@ -17,7 +17,7 @@
 #include "data/sync/master_data_sync.h"
 #include "support/fake_event_loop.h"
 #include "application/sale/sale_pay_flow.h"
-#include "application/store_selection.h"
+#include "application/sign_in/store_selection.h"
 #include "core/counter/counter_operator_notifier.h"
 #include "core/money_format.h"
 #include "domain/catalog/product.h"

@@ -8,15 +8,15 @@
 #include <nlohmann/json.hpp>
 
 #include "application/container/provider_container.h"
-#include "application/counter_device_session.h"
-#include "application/password_sign_in.h"
+#include "application/counter/counter_device_session.h"
+#include "application/sign_in/password_sign_in.h"
 #include "application/providers/cart_providers.h"
 #include "application/providers/counter_providers.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/shell_providers.h"
-#include "application/store_selection.h"
+#include "application/sign_in/store_selection.h"
 #include "core/app_log.h"
 #include "core/counter/offline_counter_lockout.h"
 #include "core/log_test_support.h"

@@ -7,14 +7,14 @@
 #include <nlohmann/json.hpp>
 
 #include "application/container/provider_container.h"
-#include "application/counter_device_session.h"
+#include "application/counter/counter_device_session.h"
 #include "application/providers/cart_providers.h"
 #include "application/providers/counter_providers.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/session_providers.h"
-#include "application/root_navigation.h"
+#include "application/shell/root_navigation.h"
 #include "core/counter/counter_device_session_store.h"
 #include "core/counter/counter_device_snapshot.h"
 #include "core/counter/counter_secure_store.h"

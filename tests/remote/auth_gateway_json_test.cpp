@@ -1,6 +1,6 @@
 #include "data/remote/modern/auth_gateway_json.h"
 
-#include "application/password_sign_in.h"
+#include "application/sign_in/password_sign_in.h"
 #include "data/remote/http_error.h"
 #include "data/remote/modern/back_office_gateway_json.h"
 #include "data/remote/modern/modern_reply.h"

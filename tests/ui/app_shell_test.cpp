@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 
-#include "application/counter_resume.h"
+#include "application/counter/counter_resume.h"
 #include "application/providers/shell_providers.h"
 #include "core/error_handling.h"
 #include "ui/app_fullscreen.h"

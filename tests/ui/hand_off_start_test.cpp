@@ -10,7 +10,7 @@
 #include "application/providers/database_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/shell_providers.h"
-#include "application/sso_login.h"
+#include "application/sign_in/sso_login.h"
 #include "core/app_log.h"
 #include "core/log_directory.h"
 #include "core/log_test_support.h"

@@ -1,6 +1,6 @@
 // The store list screen on the demo store: one store opened without a tap,
 // and when that is refused, the card and the reason stay on screen.
-#include "application/store_selection.h"
+#include "application/sign_in/store_selection.h"
 #include "ui/screens/location/location_card.h"
 #include "ui/screens/location/location_select_screen.h"
 #include "ui/shell_fixture.h"

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 
 #include "application/container/provider_container.h"
-#include "application/password_sign_in.h"
+#include "application/sign_in/password_sign_in.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/product_image_providers.h"

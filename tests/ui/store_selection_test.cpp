@@ -4,9 +4,9 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "application/location_logo.h"
+#include "application/sign_in/location_logo.h"
 #include "application/providers/shell_providers.h"
-#include "application/store_selection.h"
+#include "application/sign_in/store_selection.h"
 #include "domain/repository/settings_repository.h"
 #include "ui/shell_fixture.h"
 #include "support/escpos_decoder.h"

@@ -4,7 +4,7 @@
 #include "application/catalog_extras/stock_checks.h"
 #include "application/catalog_extras/system_params_loader.h"
 #include "application/container/provider_container.h"
-#include "application/permission_guards.h"
+#include "application/access/permission_guards.h"
 #include "application/providers/cart_providers.h"
 #include "application/providers/sale_completion_providers.h"
 #include "application/providers/sale_providers.h"

@@ -7,7 +7,7 @@
 #include <limits>
 #include <memory>
 
-#include "application/return_invoice.h"
+#include "application/sale/return_invoice.h"
 #include "application/sale/sale_screen_host.h"
 #include "domain/exception_text.h"
 #include "domain/log.h"

@@ -2,13 +2,13 @@
 
 #include <QCoro/QCoroTask>
 
-#include "application/counter_device_session.h"
+#include "application/counter/counter_device_session.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/provider_wiring.h"
 #include "application/providers/session_providers.h"
-#include "application/root_navigation.h"
+#include "application/shell/root_navigation.h"
 #include "core/counter/counter_device_session_store.h"
 #include "core/counter/counter_secure_store.h"
 #include "core/counter/offline_counter_matcher.h"

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "application/catalog_extras/stock_checks.h"
-#include "application/designed_templates.h"
+#include "application/printing/designed_templates.h"
 #include "application/providers/cart_providers.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include "application/product_image_store_bridge.h"
+#include "application/images/product_image_store_bridge.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"
 #include "application/providers/session_providers.h"

@@ -1,9 +1,9 @@
 #include "application/providers/shell_providers.h"
 
 #include "application/providers/counter_providers.h"
-#include "application/designed_templates.h"
+#include "application/printing/designed_templates.h"
 #include "application/providers/master_data_providers.h"
-#include "application/sso_login.h"
+#include "application/sign_in/sso_login.h"
 
 #include <QCoro/QCoroTask>
 

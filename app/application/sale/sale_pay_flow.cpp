@@ -5,7 +5,7 @@
 #include "application/catalog_extras/stock_checks.h"
 #include "application/container/provider_container.h"
 #include "application/payment_qr/payment_qr_services.h"
-#include "application/permission_guards.h"
+#include "application/access/permission_guards.h"
 #include "application/providers/cart_providers.h"
 #include "application/providers/code_providers.h"
 #include "application/providers/sale_completion_providers.h"

@@ -2,7 +2,7 @@
 
 #include "application/catalog_extras/system_params_loader.h"
 #include "application/container/provider_container.h"
-#include "application/permission_guards.h"
+#include "application/access/permission_guards.h"
 #include "application/providers/sale_state_providers.h"
 #include "application/shift/shift_texts.h"
 #include "core/app_log.h"

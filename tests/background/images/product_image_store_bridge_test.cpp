@@ -2,7 +2,7 @@
 
 #include <QTemporaryDir>
 
-#include "application/product_image_store_bridge.h"
+#include "application/images/product_image_store_bridge.h"
 #include "data/images/product_image_file_store.h"
 
 namespace vyk {

@@ -16,7 +16,7 @@
 #include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"
 #include "application/providers/session_providers.h"
-#include "application/store_selection.h"
+#include "application/sign_in/store_selection.h"
 #include "core/app_log.h"
 #include "core/error_handling.h"
 #include "core/session.h"

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "application/container/provider_container.h"
-#include "application/password_sign_in.h"
+#include "application/sign_in/password_sign_in.h"
 #include "application/providers/gateway_providers.h"
 #include "core/app_log.h"
 #include "core/error_handling.h"

@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "application/container/provider_container.h"
-#include "application/password_sign_in.h"
+#include "application/sign_in/password_sign_in.h"
 #include "application/providers/database_providers.h"
-#include "application/remembered_login.h"
-#include "application/sso_login.h"
+#include "application/sign_in/remembered_login.h"
+#include "application/sign_in/sso_login.h"
 #include "core/app_log.h"
 #include "core/error_handling.h"
 #include "domain/repository/settings_repository.h"

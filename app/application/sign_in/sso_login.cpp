@@ -1,4 +1,4 @@
-#include "application/sso_login.h"
+#include "application/sign_in/sso_login.h"
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -10,8 +10,8 @@
 #include "application/providers/http_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/shell_providers.h"
-#include "application/remembered_login.h"
-#include "application/sign_in_session.h"
+#include "application/sign_in/remembered_login.h"
+#include "application/sign_in/sign_in_session.h"
 #include "core/app_log.h"
 #include "data/remote/api_config.h"
 #include "data/remote/auth_interceptor.h"

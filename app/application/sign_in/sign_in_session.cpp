@@ -1,4 +1,4 @@
-#include "application/sign_in_session.h"
+#include "application/sign_in/sign_in_session.h"
 
 #include "domain/catalog/auth_result.h"
 

@@ -1,4 +1,4 @@
-#include "application/permission_guards.h"
+#include "application/access/permission_guards.h"
 
 #include "application/container/provider_container.h"
 #include "application/providers/session_providers.h"

@@ -1,4 +1,4 @@
-#include "application/designed_templates.h"
+#include "application/printing/designed_templates.h"
 
 #include <QCoro/QCoroTask>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "application/remembered_login.h"
+#include "application/sign_in/remembered_login.h"
 
 #include "domain/repository/settings_repository.h"
 

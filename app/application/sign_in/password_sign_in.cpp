@@ -1,4 +1,4 @@
-#include "application/password_sign_in.h"
+#include "application/sign_in/password_sign_in.h"
 
 #include <QCoro/QCoroTask>
 
@@ -8,8 +8,8 @@
 #include "application/providers/http_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/shell_providers.h"
-#include "application/remembered_login.h"
-#include "application/sign_in_session.h"
+#include "application/sign_in/remembered_login.h"
+#include "application/sign_in/sign_in_session.h"
 #include "core/app_log.h"
 #include "core/error_handling.h"
 #include "data/remote/auth_interceptor.h"

@@ -1,4 +1,4 @@
-#include "application/repeat_invoice.h"
+#include "application/sale/repeat_invoice.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "application/counter_resume.h"
+#include "application/counter/counter_resume.h"
 
 #include <QCoro/QCoroTask>
 
@@ -6,7 +6,7 @@
 #include "application/providers/database_providers.h"
 #include "application/providers/settings_providers.h"
 #include "application/providers/shell_providers.h"
-#include "application/store_selection.h"
+#include "application/sign_in/store_selection.h"
 #include "core/app_log.h"
 #include "core/error_handling.h"
 #include "core/pos_settings.h"

@@ -1,4 +1,4 @@
-#include "application/product_image_store_bridge.h"
+#include "application/images/product_image_store_bridge.h"
 
 #include "data/images/product_image_file_store.h"
 

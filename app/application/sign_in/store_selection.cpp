@@ -1,10 +1,10 @@
-#include "application/store_selection.h"
+#include "application/sign_in/store_selection.h"
 
 #include <QCoro/QCoroTask>
 #include <chrono>
 
 #include "application/container/provider_container.h"
-#include "application/location_logo.h"
+#include "application/sign_in/location_logo.h"
 #include "application/providers/code_providers.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"
@@ -12,7 +12,7 @@
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
 #include "application/providers/shell_providers.h"
-#include "application/remembered_login.h"
+#include "application/sign_in/remembered_login.h"
 #include "core/app_log.h"
 #include "core/error_handling.h"
 #include "core/permissions.h"

@@ -1,4 +1,4 @@
-#include "application/location_logo.h"
+#include "application/sign_in/location_logo.h"
 
 #include <QBuffer>
 #include <QCoro/QCoroTask>

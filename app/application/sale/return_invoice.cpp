@@ -1,4 +1,4 @@
-#include "application/return_invoice.h"
+#include "application/sale/return_invoice.h"
 
 #include <QHash>
 #include <algorithm>

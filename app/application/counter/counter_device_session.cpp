@@ -1,4 +1,4 @@
-#include "application/counter_device_session.h"
+#include "application/counter/counter_device_session.h"
 
 #include <QCoro/QCoroTask>
 #include <chrono>
@@ -7,7 +7,7 @@
 #include "application/providers/gateway_providers.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/session_providers.h"
-#include "application/sso_login.h"
+#include "application/sign_in/sso_login.h"
 #include "core/counter/counter_device_session_store.h"
 #include "core/counter/counter_device_snapshot.h"
 #include "core/error_handling.h"
