@@ -73,6 +73,21 @@ void payFlowKeepInCart(const SalePayServices& services, const QString& documentI
     cart->bump();
 }
 
+/// Gives the document its invoice code before a QR shows it, and keeps that
+/// code in the cart (when the cart has none yet) so a cancelled QR does not
+/// draw a second one.
+QCoro::Task<void> payFlowAssignCodeKeptInCart(const SalePayServices& services, QString documentId,
+                                              SaleDocument& paying) {
+    co_await services.assignInvoiceCode(paying);
+    const auto code = paying.code;
+    const auto token = paying.posToken;
+    payFlowKeepInCart(services, documentId, [&](SaleDocument& cart) {
+        if (cart.code) return;
+        cart.code = code;
+        cart.posToken = token;
+    });
+}
+
 /// The new-sale action for the paid or dropped document: only while the cart
 /// still holds it.
 std::function<void()> payFlowNewSaleFor(const PayFlowShared& shared, const QString& documentId) {
@@ -208,14 +223,7 @@ QCoro::Task<void> payFlowBody(PayFlowShared shared, SaleScreenHost& host, SaleDo
     if (bank > Decimal()) {
         // The QR carries the final code; it stays in the cart if the QR is
         // cancelled.
-        co_await services.assignInvoiceCode(paying);
-        const auto code = paying.code;
-        const auto token = paying.posToken;
-        payFlowKeepInCart(services, id, [&](SaleDocument& cart) {
-            if (cart.code) return;
-            cart.code = code;
-            cart.posToken = token;
-        });
+        co_await payFlowAssignCodeKeptInCart(services, id, paying);
         if (!isHostMounted(life, host)) co_return;
         const std::optional<bool> accepted = co_await services.completion->showBankQrDialog(host, paying, bank, false);
         const auto intent = paying.paidQrIntentId;
@@ -250,14 +258,7 @@ QCoro::Task<void> payFlowPrintQrBody(PayFlowShared shared, SaleScreenHost& host,
         host.showSnackBar(assembled.message.value_or(QString()));
         co_return;
     }
-    co_await services.assignInvoiceCode(paying);
-    const auto code = paying.code;
-    const auto token = paying.posToken;
-    payFlowKeepInCart(services, id, [&](SaleDocument& cart) {
-        if (cart.code) return;
-        cart.code = code;
-        cart.posToken = token;
-    });
+    co_await payFlowAssignCodeKeptInCart(services, id, paying);
     if (!isHostMounted(life, host)) co_return;
 
     const bool dynamic = services.dynamicQrEnabled && services.dynamicQrEnabled();

@@ -139,7 +139,6 @@ private:
     NumberKeypad* _keypad = nullptr;
 };
 
-
 }  // namespace
 
 QWidget* makeDepositAmountPanel(V1DialogRoute& route, DepositType type, const Decimal& orderAmount) {

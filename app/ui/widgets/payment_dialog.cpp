@@ -265,7 +265,6 @@ private:
     NumberKeypad* _keypad = nullptr;
 };
 
-
 }  // namespace
 
 QWidget* makeMethodPaymentPanel(V1DialogRoute& route, const PaymentDialogServices& services,

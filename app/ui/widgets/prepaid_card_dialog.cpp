@@ -281,7 +281,6 @@ private:
     NumberKeypad* _keypad = nullptr;
 };
 
-
 }  // namespace
 
 PrepaidCardServices PrepaidCardServices::fromContainer(ProviderContainer& container) {
