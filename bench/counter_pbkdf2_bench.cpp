@@ -9,7 +9,7 @@
 #include <chrono>
 #include <functional>
 
-#include "core/counter/pbkdf2_sha256.h"
+#include "core/password_digest.h"
 
 namespace {
 

@@ -30,6 +30,56 @@ if(VYK_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VYK_UNITY_BATCH_SIZE})
 endif()
 
+# Stable batches: plain batching fills batches in file order, so one new file
+# shifts every batch after it and a whole library recompiles. Here a file's
+# batch follows from its own path: a hash of the path picks one of about
+# count/BATCH_SIZE batches (with BY_TOP_FOLDER, counted in each top folder
+# under BASE_DIR). A new file then joins one batch and leaves the others alone
+# (until the count crosses a multiple of BATCH_SIZE). Generated sources outside
+# BASE_DIR are compiled on their own.
+function(vyk_stable_unity_batches target base_dir batch_size)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "BY_TOP_FOLDER" "" "")
+  if(NOT VYK_UNITY_BUILD)
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  set(folders "")
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${base_dir}")
+    file(RELATIVE_PATH relative "${base_dir}" "${path}")
+    if(relative MATCHES "^\\.\\.")
+      continue()
+    endif()
+    if(arg_BY_TOP_FOLDER AND relative MATCHES "^([^/]+)/")
+      string(MAKE_C_IDENTIFIER "${CMAKE_MATCH_1}" folder)
+    else()
+      set(folder "top")
+    endif()
+    list(APPEND folders ${folder})
+    list(APPEND files_${folder} "${source}")
+    list(APPEND relatives_${folder} "${relative}")
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  foreach(folder IN LISTS folders)
+    list(LENGTH files_${folder} count)
+    math(EXPR batches "(${count} + ${batch_size} - 1) / ${batch_size}")
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE ${last})
+      list(GET files_${folder} ${i} source)
+      list(GET relatives_${folder} ${i} relative)
+      string(MD5 digest "${relative}")
+      string(SUBSTRING "${digest}" 0 6 head)
+      math(EXPR batch "0x${head} % ${batches}")
+      set_property(SOURCE "${source}" TARGET_DIRECTORY ${target}
+                   PROPERTY UNITY_GROUP "${folder}_${batch}")
+    endforeach()
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
+endfunction()
+
 # Executables do not relink when only the shared library they load changed:
 # its symbols are resolved when they start.
 set(CMAKE_LINK_DEPENDS_NO_SHARED ON)

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
+#include <stdexcept>
 
 namespace vyk {
 
@@ -16,24 +17,25 @@ bool constantTimeEquals(QByteArrayView a, QByteArrayView b) {
 }
 
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length) {
+    if (iterations < 1) throw std::invalid_argument("iterations: must be >= 1");
     QByteArray derived;
+    // The key is set once: the MAC keeps its padded key blocks across resets.
     QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
     for (quint32 block = 1; derived.size() < length; ++block) {
-        QByteArray counter(4, '\0');
-        counter[0] = static_cast<char>((block >> 24) & 0xff);
-        counter[1] = static_cast<char>((block >> 16) & 0xff);
-        counter[2] = static_cast<char>((block >> 8) & 0xff);
-        counter[3] = static_cast<char>(block & 0xff);
+        const char counter[4] = {static_cast<char>((block >> 24) & 0xff), static_cast<char>((block >> 16) & 0xff),
+                                 static_cast<char>((block >> 8) & 0xff), static_cast<char>(block & 0xff)};
         mac.reset();
         mac.addData(salt);
-        mac.addData(counter);
+        mac.addData(counter, sizeof counter);
         QByteArray u = mac.result();
         QByteArray t = u;
+        char* out = t.data();
         for (int i = 1; i < iterations; ++i) {
             mac.reset();
             mac.addData(u);
             u = mac.result();
-            for (qsizetype j = 0; j < t.size(); ++j) t[j] = static_cast<char>(t[j] ^ u[j]);
+            const char* next = u.constData();
+            for (qsizetype j = 0; j < t.size(); ++j) out[j] = static_cast<char>(out[j] ^ next[j]);
         }
         derived += t;
     }

@@ -10,7 +10,9 @@ namespace vyk {
 /// lengths, never on where they first differ.
 bool constantTimeEquals(QByteArrayView a, QByteArrayView b);
 
-/// PBKDF2 with HMAC-SHA-256.
+/// PBKDF2 with HMAC-SHA-256, `length` bytes of derived key. Throws
+/// std::invalid_argument ("iterations: must be >= 1") for a count below 1.
+/// Keeps no state between calls: safe on any thread.
 QByteArray pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length = 32);
 
 /// A salted, stretched hash of a password, kept in place of the password.

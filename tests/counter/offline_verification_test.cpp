@@ -5,7 +5,7 @@
 #include "core/counter/counter_swipe_buffer.h"
 #include "core/counter/offline_counter_matcher.h"
 #include "core/counter/offline_counter_verifier.h"
-#include "core/counter/pbkdf2_sha256.h"
+#include "core/password_digest.h"
 #include "counter/counter_test_support.h"
 
 namespace vyk {

@@ -3,7 +3,7 @@
 #include <QMessageAuthenticationCode>
 #include <QRegularExpression>
 
-#include "core/counter/pbkdf2_sha256.h"
+#include "core/password_digest.h"
 #include "domain/counter/counter_staff_bundle.h"
 
 namespace vyk {

@@ -18,7 +18,7 @@ using legacy::textOr;
 
 namespace {
 
-const Json* at(const Json& record, std::string_view key) {
+const Json* legacyField(const Json& record, std::string_view key) {
     return MasterDataGatewayLegacy::_ci(record, key);
 }
 
@@ -42,11 +42,11 @@ QCoro::Task<std::vector<StaffUser>> CatalogExtrasGatewayLegacy::getUsers(QString
     const QString reply = co_await _getJson(legacyAccountPrefix(accountId) + QStringLiteral("/users"));
     std::vector<StaffUser> users;
     for (const Json& record : MasterDataGatewayLegacy::_listOfMaps(reply)) {
-        StaffUser user{.userId = idOf(at(record, "UserId")),
-                       .userName = textOr(at(record, "UserName"), QString()),
+        StaffUser user{.userId = idOf(legacyField(record, "UserId")),
+                       .userName = textOr(legacyField(record, "UserName"), QString()),
                        .fullName = textOr(firstOf(record, {"UserFullName", "UserName"}), QString()),
-                       .userType = textOr(at(record, "UserType"), QString()),
-                       .dispStatus = textOr(at(record, "DispStatus"), QStringLiteral("1"))};
+                       .userType = textOr(legacyField(record, "UserType"), QString()),
+                       .dispStatus = textOr(legacyField(record, "DispStatus"), QStringLiteral("1"))};
         if (user.dispStatus == QLatin1String("1") || user.dispStatus.isEmpty()) users.push_back(std::move(user));
     }
     std::stable_sort(users.begin(), users.end(), [](const StaffUser& a, const StaffUser& b) {
@@ -63,13 +63,13 @@ QCoro::Task<std::vector<ProductUnitProduct>> CatalogExtrasGatewayLegacy::getProd
     const QString reply = co_await _getJson(path);
     std::vector<ProductUnitProduct> units;
     for (const Json& record : MasterDataGatewayLegacy::_listOfMaps(reply)) {
-        units.push_back(ProductUnitProduct{.productId = idOf(at(record, "ProductId")),
-                                           .unitId = idOf(at(record, "ProductUnitId")),
-                                           .unitName = textOr(at(record, "UnitName"), QString()),
-                                           .factor = dec(at(record, "Quantity")),
-                                           .price = dec(at(record, "Price")),
+        units.push_back(ProductUnitProduct{.productId = idOf(legacyField(record, "ProductId")),
+                                           .unitId = idOf(legacyField(record, "ProductUnitId")),
+                                           .unitName = textOr(legacyField(record, "UnitName"), QString()),
+                                           .factor = dec(legacyField(record, "Quantity")),
+                                           .price = dec(legacyField(record, "Price")),
                                            .priceBigSale = dec(firstOf(record, {"PriceBigSale", "Price"})),
-                                           .wholesalePrice = dec(at(record, "WholesalePrice")),
+                                           .wholesalePrice = dec(legacyField(record, "WholesalePrice")),
                                            .barcode = std::nullopt,
                                            .isDefault = false});
     }
@@ -99,7 +99,7 @@ QCoro::Task<SystemParams> CatalogExtrasGatewayLegacy::getSystemParams(PosIdentit
     const QString reply = co_await _getJson(legacyStorePrefix(identity) + QStringLiteral("/systemParams"));
     QHash<QString, QString> params;
     for (const Json& record : MasterDataGatewayLegacy::_listOfMaps(reply))
-        params.insert(textOr(at(record, "ParamName"), QString()), textOr(at(record, "ParamValue"), QString()));
+        params.insert(textOr(legacyField(record, "ParamName"), QString()), textOr(legacyField(record, "ParamValue"), QString()));
     co_return SystemParams::fromParamMap(params);
 }
 

@@ -107,7 +107,7 @@ QCoro::Task<std::optional<QString>> OrderGatewayV3::_remoteIdByOrigin(PosIdentit
     const Json& reply = replyBody(response);
     const Json& success = json::member(reply, "success");
     if (success.is_boolean() && !success.get<bool>()) {
-        log::warn(log::tag::sync, QStringLiteral("order lookup by origin rejected: ") + messageOf(reply));
+        log::warn(log::tag::sync, QStringLiteral("order lookup by origin rejected: ") + v3::messageOf(reply));
         co_return std::nullopt;
     }
     const Json& data = json::member(reply, "data");
