@@ -84,6 +84,39 @@ std::shared_ptr<const DateFormatter::Impl> build(const QString& localeName, Kind
     return impl;
 }
 
+/// A formatter of ICU's pattern for `pattern` in the locale; null when ICU refuses it.
+std::shared_ptr<const DateFormatter::Impl> icuFormatter(const icu::Locale& locale, const QString& pattern) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString icuPattern(reinterpret_cast<const char16_t*>(pattern.utf16()),
+                                        static_cast<int32_t>(pattern.size()));
+    auto formatter = std::make_unique<icu::SimpleDateFormat>(icuPattern, locale, status);
+    if (U_FAILURE(status)) return nullptr;
+    formatter->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
+    auto impl = std::make_shared<DateFormatter::Impl>();
+    impl->pattern = pattern;
+    impl->icu = std::move(formatter);
+    return impl;
+}
+
+std::shared_ptr<const DateFormatter::Impl> buildFromSkeletons(const QString& localeName, const QStringList& skeletons) {
+    auto fixed = std::make_shared<DateFormatter::Impl>();
+    fixed->pattern = fixedPattern(Kind::dateTimeSec);
+    const icu::Locale locale(localeName.toUtf8().constData());
+    if (locale.isBogus()) return fixed;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status) || !generator) return fixed;
+    QStringList parts;
+    for (const QString& skeleton : skeletons) {
+        const QString part = generated(*generator, reinterpret_cast<const char16_t*>(skeleton.utf16()));
+        if (part.isEmpty()) return fixed;
+        parts << part;
+    }
+    auto impl = icuFormatter(locale, parts.join(QLatin1Char(' ')));
+    return impl ? impl : fixed;
+}
+
 DateFormatter cached(const QString& localeName, Kind kind) {
     // Building a generator costs milliseconds; screens ask on every repaint.
     static QHash<QString, std::shared_ptr<const DateFormatter::Impl>> cache;
@@ -113,6 +146,16 @@ QString DateFormatter::format(const DateTime& value) const {
 
 QString DateFormatter::format(const QDateTime& value) const {
     return format(DateTime::fromQDateTime(value));
+}
+
+DateFormatter skeletonFormat(const QString& localeName, const QStringList& skeletons) {
+    static QHash<QString, std::shared_ptr<const DateFormatter::Impl>> cache;
+    static std::mutex guard;
+    const std::lock_guard lock(guard);
+    const QString key = skeletons.join(QLatin1Char(',')) + QLatin1Char('|') + localeName;
+    auto it = cache.find(key);
+    if (it == cache.end()) it = cache.insert(key, buildFromSkeletons(localeName, skeletons));
+    return DateFormatter(*it);
 }
 
 DateFormatter dayFormat(const QString& localeName) {

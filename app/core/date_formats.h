@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QDateTime;
@@ -37,5 +38,10 @@ DateFormatter dayFormat(const QString& localeName);
 DateFormatter dateTimeFormat(const QString& localeName);
 /// The date, a blank, hour, minute and second.
 DateFormatter dateTimeSecFormat(const QString& localeName);
+
+/// The locale's best pattern for each ICU skeleton ("yMd", "Hms"), joined by
+/// blanks, for every locale Vietnamese included; "dd/MM/yyyy HH:mm:ss" when
+/// ICU gives none.
+DateFormatter skeletonFormat(const QString& localeName, const QStringList& skeletons);
 
 }  // namespace vyk

@@ -38,6 +38,7 @@
 #include "ui/app_fullscreen.h"
 #include "ui/app_router.h"
 #include "ui/app_routes.h"
+#include "ui/screens/print/print_dialog_sink.h"
 #include "ui/pos_theme.h"
 #include "ui/widgets/sale_text_scale.h"
 #include "domain/log.h"
@@ -128,6 +129,8 @@ AppRoot::AppRoot(QStringList arguments, Options options, QWidget* parent)
     _ribbon->setFont(ribbonFont);
     _ribbon->setStyleSheet(QStringLiteral("background: rgba(183, 28, 28, 160); color: white; padding: 2px 14px;"));
     _ribbon->hide();
+    // Sheet documents print through the system dialog, which only this layer can show.
+    installPrintDialogSink(this);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
         if (state == Qt::ApplicationHidden || state == Qt::ApplicationSuspended) AppLog::flush();
     });

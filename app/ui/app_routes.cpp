@@ -5,6 +5,7 @@
 #include "core/session.h"
 #include "l10n/app_localizations.h"
 #include "ui/route_pages.h"
+#include "ui/screens/print/print_settings_screen.h"
 #include "ui/screens/shift/work_session_gate.h"
 #include "ui/screens/location/location_select_screen.h"
 #include "ui/screens/login/forgot_password_screen.h"
@@ -88,8 +89,7 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
                               QStringLiteral("Envois en attente")))},
         {QStringLiteral("/settings"), settings},
         {QStringLiteral("/settings/print"),
-         placeholder(
-             pickText(QStringLiteral("Cài đặt in"), QStringLiteral("Print settings"), QStringLiteral("Impression")))},
+         [&container, back](const RouteLocation&) -> QWidget* { return new PrintSettingsScreen(container, back); }},
         {QStringLiteral("/settings/template"),
          placeholder(pickText(QStringLiteral("Thiết kế mẫu in"), QStringLiteral("Receipt designer"),
                               QStringLiteral("Modèle de ticket")))},

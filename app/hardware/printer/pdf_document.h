@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
+#include <QList>
 #include <QPageLayout>
 #include <memory>
 #include <vector>
@@ -42,6 +44,9 @@ public:
     /// The format's page size and the given margins (top/bottom, sides), at
     /// 72 dpi: one painter unit is one point.
     PdfDocument(const QPageLayout& format, double marginY, double marginX);
+    /// The same pages painted into images instead (`pixelsPerPoint` pixels
+    /// per point, white paper), so a preview shows exactly what prints.
+    PdfDocument(const QPageLayout& format, double marginY, double marginX, double pixelsPerPoint);
     ~PdfDocument();
     PdfDocument(const PdfDocument&) = delete;
     PdfDocument& operator=(const PdfDocument&) = delete;
@@ -54,8 +59,10 @@ public:
     /// Starts a new page (copies start on their own page); nothing when the
     /// current page is still empty.
     void newPage();
-    /// Finishes the document and returns its bytes.
+    /// Finishes the document and returns its bytes (empty for images).
     QByteArray finish();
+    /// Finishes an image document and returns its pages (none for a PDF).
+    QList<QImage> finishPages();
 
 private:
     struct Impl;

@@ -340,17 +340,34 @@ private:
 
 }  // namespace
 
-QByteArray PdfInvoice::build(const SaleDocument& document, const QPageLayout& format,
-                             const PdfInvoiceOptions& options) {
-    const bool compact = isCompactPdfFormat(format);
-    PdfDocument pdf(format, compact ? 18 : 28, compact ? 20 : 34);
+namespace {
+
+/// Adds the invoice, each copy from a new page, to a PDF or to page images.
+PdfDocument& fillInvoicePages(PdfDocument& pdf, const SaleDocument& document, const PdfInvoiceOptions& options,
+                              bool compact) {
     const std::vector<PdfBlockPtr> content = InvoiceLayout(document, options, compact).content();
     const int copies = std::max(1, options.copies);
     for (int copy = 0; copy < copies; ++copy) {
         pdf.newPage();
         pdf.add(content);
     }
-    return pdf.finish();
+    return pdf;
+}
+
+}  // namespace
+
+QByteArray PdfInvoice::build(const SaleDocument& document, const QPageLayout& format,
+                             const PdfInvoiceOptions& options) {
+    const bool compact = isCompactPdfFormat(format);
+    PdfDocument pdf(format, compact ? 18 : 28, compact ? 20 : 34);
+    return fillInvoicePages(pdf, document, options, compact).finish();
+}
+
+QList<QImage> PdfInvoice::buildPages(const SaleDocument& document, const QPageLayout& format,
+                                     const PdfInvoiceOptions& options, double pixelsPerPoint) {
+    const bool compact = isCompactPdfFormat(format);
+    PdfDocument pages(format, compact ? 18 : 28, compact ? 20 : 34, pixelsPerPoint);
+    return fillInvoicePages(pages, document, options, compact).finishPages();
 }
 
 std::optional<QString> PdfInvoice::invoiceNoteText(const SaleDocument& document, const AppLocalizations& l) {

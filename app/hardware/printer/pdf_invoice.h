@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
+#include <QList>
 #include <QPageLayout>
 #include <QString>
 #include <optional>
@@ -42,6 +44,9 @@ class PdfInvoice {
 public:
     /// The PDF bytes; copies follow one another, each from a new page.
     static QByteArray build(const SaleDocument& document, const QPageLayout& format, const PdfInvoiceOptions& options);
+    /// The same pages painted into images, `pixelsPerPoint` pixels per point.
+    static QList<QImage> buildPages(const SaleDocument& document, const QPageLayout& format,
+                                    const PdfInvoiceOptions& options, double pixelsPerPoint);
 
     /// "Ghi chú: " / "Note: " and the trimmed invoice note; none when empty.
     static std::optional<QString> invoiceNoteText(const SaleDocument& document, const AppLocalizations& l);
