@@ -126,6 +126,7 @@ TEST_F(PrintSettingsScreenTest, PreviewsFollowThePaperAndTypingAnAddressNeverReb
     screen->paperChoice()->optionButtons().at(2)->click();  // A4
     pump();
     EXPECT_EQ(screen->pdfBuilds(), 1);
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->pdfPreviewPending(); })) << "painted off the UI thread";
     EXPECT_EQ(screen->pdfPreview()->pageCount(), 1);
     EXPECT_EQ(screen->invoiceTemplates()->currentText(), "A4-Retail receipt");
     test::typeText(screen->panel()->hostField(), QStringLiteral("0"));
@@ -160,6 +161,7 @@ TEST_F(PrintSettingsScreenTest, PicturesOfTheReceiptPrinterTab) {
         for (const auto& shot : shots) {
             screen->state().setPaperSize(shot.paper);
             screen->state().setPreviewShowsOrder(shot.order);
+            ASSERT_TRUE(test::waitUntil([&] { return !screen->pdfPreviewPending(); }));
             EXPECT_TRUE(test::savePrintScreen(&window, QString::fromLatin1(shot.name), lang));
         }
     }

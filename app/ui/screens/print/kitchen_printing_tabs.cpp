@@ -17,6 +17,7 @@
 #include "core/error_handling.h"
 #include "domain/exception_text.h"
 #include "l10n/app_localizations.h"
+#include "ui/pos_theme.h"
 #include "ui/screens/print/kitchen_printer_dialog.h"
 #include "ui/screens/print/kitchen_row_delegate.h"
 #include "ui/widgets/kit_text.h"
@@ -96,6 +97,7 @@ std::function<void(int)> kitchenRowAction(Tab* tab, Action action) {
 KitchenDirectTab::KitchenDirectTab(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), _container(container) {
     setObjectName(QStringLiteral("KitchenDirectTab"));
+    applyPageBackground(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(10);
@@ -253,6 +255,7 @@ QCoro::Task<void> KitchenDirectTab::togglePrinter(int row) {
 KitchenSplitTab::KitchenSplitTab(ProviderContainer& container, QWidget* parent)
     : QWidget(parent), _container(container) {
     setObjectName(QStringLiteral("KitchenSplitTab"));
+    applyPageBackground(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(10);

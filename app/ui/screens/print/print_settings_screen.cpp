@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
@@ -15,6 +16,7 @@
 #include "core/error_handling.h"
 #include "core/session.h"
 #include "domain/date_time.h"
+#include "hardware/printer/async_bounds.h"
 #include "l10n/app_localizations.h"
 #include "ui/pos_theme.h"
 #include "ui/screens/print/kitchen_printing_tabs.h"
@@ -298,7 +300,7 @@ void PrintSettingsScreen::refreshPreview() {
         if (_pdfKey == key) return;
         _pdfKey = key;
         ++_pdfBuilds;
-        _pdf->setPages(renderPdfPreviewPages(_sample, pending.paperSize, options, kPdfPreviewScale));
+        startGuarded(paintPdfPreview(_pdfBuilds, pending.paperSize, options));
         return;
     }
     _previewStack->setCurrentWidget(_thermalPage);
@@ -310,6 +312,20 @@ void PrintSettingsScreen::refreshPreview() {
     ++_thermalBuilds;
     _thermalImage = renderThermalPreview(request);
     _thermal->setReceipt(_thermalImage, pending.paperSize == PaperSize::k58);
+}
+
+QCoro::Task<void> PrintSettingsScreen::paintPdfPreview(int generation, PaperSize paper, PdfInvoiceOptions options) {
+    _pdfPending = true;
+    auto pages = std::make_shared<QList<QImage>>();
+    // The worker gets copies of everything it paints from.
+    std::function<void()> work = [pages, sample = _sample, paper, options] {
+        *pages = renderPdfPreviewPages(sample, paper, options, kPdfPreviewScale);
+    };
+    QPointer<PrintSettingsScreen> self(this);
+    co_await runOnWorkerThread(std::move(work));
+    if (!self || generation != _pdfBuilds) co_return;
+    _pdfPending = false;
+    _pdf->setPages(*pages);
 }
 
 void PrintSettingsScreen::showSnack(const QString& text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QImage>
 #include <QWidget>
 #include <functional>
@@ -45,6 +46,8 @@ public:
     int pdfBuilds() const { return _pdfBuilds; }
     /// The receipt picture at the printer's width.
     const QImage& thermalImage() const { return _thermalImage; }
+    /// A PDF preview is being painted on the worker thread.
+    bool pdfPreviewPending() const { return _pdfPending; }
 
     void showSnack(const QString& text) override;
     bool isShown() const override { return !_closing; }
@@ -62,6 +65,9 @@ private:
     /// Rebuilds the shown preview when what it shows changed.
     void refreshPreview();
     PrintPreviewContext previewContext() const;
+    /// Paints the PDF pages off the UI thread (a page takes longer than a
+    /// frame) and shows them unless a newer preview was asked for meanwhile.
+    QCoro::Task<void> paintPdfPreview(int generation, PaperSize paper, PdfInvoiceOptions options);
 
     ProviderContainer& _container;
     std::function<void()> _leave;
@@ -91,6 +97,7 @@ private:
     SaleDocument _sample;
     int _thermalBuilds = 0;
     int _pdfBuilds = 0;
+    bool _pdfPending = false;
 };
 
 }  // namespace vyk
