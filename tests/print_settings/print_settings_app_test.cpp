@@ -154,7 +154,8 @@ TEST_F(PrintSettingsAppTest, OwnerSetsUpTheNetworkPrinterAndTheKitchenSplit) {
     EXPECT_EQ(screen->panel()->portField()->text(), "9100");
 
     // The store splits bar and kitchen: the tab lists the back office's printers.
-    screen->nextTab();
+    test::press(screen->panel()->hostField(), Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(screen->pages()->currentIndex(), 1) << "Ctrl+Tab switches tabs";
     auto* split = screen->findChild<KitchenSplitTab*>();
     ASSERT_NE(split, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return split->list()->model()->rowCount() == 2; }, 15000))

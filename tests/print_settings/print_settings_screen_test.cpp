@@ -224,6 +224,14 @@ TEST_F(PrintSettingsScreenTest, DirectKitchenTabStoresEachChangeAndCapsAtSix) {
     EXPECT_EQ(settings().value()->kitchenPrinters->size(), 5);
     EXPECT_TRUE(tab->addButton()->isEnabled());
 
+    // Two switches flipped in one turn of the event loop both land: each
+    // applies to the list as stored by then.
+    auto first = test::start(test::asDone(tab->togglePrinter(1)));
+    auto second = test::start(test::asDone(tab->togglePrinter(2)));
+    ASSERT_TRUE(test::waitUntil([&] { return first.finished() && second.finished(); }));
+    EXPECT_FALSE(settings().value()->kitchenPrinters->at(1).enabled);
+    EXPECT_TRUE(settings().value()->kitchenPrinters->at(2).enabled) << "the fourth printer was off";
+
     // Space on the list toggles the current row.
     tab->list()->setFocus();
     tab->list()->setCurrentIndex(tab->list()->model()->index(0, 0));

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -125,9 +124,6 @@ PrintSettingsScreen::PrintSettingsScreen(ProviderContainer& container, std::func
         } else {
             _pages->addWidget(new KitchenDirectTab(container, _pages));
         }
-        auto* switchTabs = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this);
-        switchTabs->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(switchTabs, &QShortcut::activated, this, [this] { nextTab(); });
     }
     outer->addWidget(_pages, 1);
 
@@ -342,6 +338,12 @@ void PrintSettingsScreen::nextTab() {
 void PrintSettingsScreen::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         if (_leave) _leave();
+        event->accept();
+        return;
+    }
+    // Tab with Ctrl is left alone by the focus chain and reaches the screen.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && (event->modifiers() & Qt::ControlModifier)) {
+        nextTab();
         event->accept();
         return;
     }
