@@ -38,6 +38,7 @@
 #include "ui/app_fullscreen.h"
 #include "ui/app_router.h"
 #include "ui/app_routes.h"
+#include "hardware/printer/sheet_printer.h"
 #include "ui/screens/print/print_dialog_sink.h"
 #include "ui/pos_theme.h"
 #include "ui/widgets/sale_text_scale.h"
@@ -138,6 +139,8 @@ AppRoot::AppRoot(QStringList arguments, Options options, QWidget* parent)
 }
 
 AppRoot::~AppRoot() {
+    // The print dialog went with this window.
+    SheetPrinter::setSink(nullptr);
     _subscriptions.clear();
     delete _fullscreen;
     _fullscreen = nullptr;
