@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include "application/print_settings/kitchen_printer_dialog_state.h"
 #include "application/print_settings/kitchen_printer_edits.h"
 #include "application/print_settings/print_template_label.h"
@@ -44,7 +43,8 @@ TEST(KitchenListEdits, TheLegacyEntryIsReplacedByARealListAtTheFirstChange) {
 }
 
 TEST(KitchenListEdits, EditsMatchEveryEntryOfTheId) {
-    const QList<KitchenPrinterConfig> list = {kitchenEntry("1", "Hot"), kitchenEntry("2", "Bar"), kitchenEntry("1", "Hot copy")};
+    const QList<KitchenPrinterConfig> list = {kitchenEntry("1", "Hot"), kitchenEntry("2", "Bar"),
+                                              kitchenEntry("1", "Hot copy")};
     KitchenPrinterConfig edited = kitchenEntry("1", "Grill");
     const auto replaced = withKitchenPrinterReplaced(list, edited);
     EXPECT_EQ(replaced.at(0).name, "Grill");
@@ -154,9 +154,10 @@ TEST_F(KitchenDialogStateTest, AHostWithASpaceIsRefusedOnlyUnderTheNetwork) {
     auto state = open(kitchenEntry("7", "Hot"));
     state->_host = QStringLiteral("kitchen printer");
     EXPECT_FALSE(state->save());
-    EXPECT_EQ(state->message(),
-              "Kitchen printer IP address \"kitchen printer\" contains invalid characters (only letters, digits, dots and "
-              "hyphens are allowed)");
+    EXPECT_EQ(
+        state->message(),
+        "Kitchen printer IP address \"kitchen printer\" contains invalid characters (only letters, digits, dots and "
+        "hyphens are allowed)");
     state->setTransport(PrinterTransport::windows);
     const auto saved = state->save();
     ASSERT_TRUE(saved);
@@ -188,8 +189,7 @@ TEST(PrinterSharing, SharedOnlyForANetworkPrinterWithAnAddress) {
     view = printerSharingView(en(), &settings);
     EXPECT_FALSE(view.shared);
     EXPECT_EQ(view.addressText, "No network printer address set");
-    EXPECT_EQ(view.statusText,
-              "Sharing is not available yet: set a network (TCP) printer under \"Printer Setting\".");
+    EXPECT_EQ(view.statusText, "Sharing is not available yet: set a network (TCP) printer under \"Printer Setting\".");
 
     settings.printerTransport = PrinterTransport::windows;
     settings.windowsPrinterName = QStringLiteral("XP-80");

@@ -42,8 +42,8 @@ protected:
             PdfDocument pdf(format, 20, 20);
             return pdf.finish();
         };
-        return test::start(test::asDone(
-            SheetPrinter::printPdf(PrinterTarget{}, std::move(layout), pdfPageFormat(false), QStringLiteral("VYK POS"))));
+        return test::start(test::asDone(SheetPrinter::printPdf(PrinterTarget{}, std::move(layout), pdfPageFormat(false),
+                                                               QStringLiteral("VYK POS"))));
     }
 
     QWidget window;

@@ -13,8 +13,8 @@ inline bool savePrintScreen(QWidget* widget, const QString& name, const QString&
     QDir dir(QCoreApplication::applicationDirPath());
     dir.cdUp();
     dir.mkpath(QStringLiteral("screens/print"));
-    return widget->grab().save(dir.filePath(QStringLiteral("screens/print/") + name + QLatin1Char('_') + language +
-                                            QStringLiteral(".png")));
+    return widget->grab().save(
+        dir.filePath(QStringLiteral("screens/print/") + name + QLatin1Char('_') + language + QStringLiteral(".png")));
 }
 
 }  // namespace vyk::test

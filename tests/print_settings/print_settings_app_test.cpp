@@ -18,7 +18,9 @@
 #include "core/log_test_support.h"
 #include "data/local/pos_database.h"
 #include "domain/json.h"
+#include "domain/repository/settings_repository.h"
 #include "hardware/wait_for_task.h"
+#include "print_settings/print_screens.h"
 #include "support/demo/demo_store.h"
 #include "support/escpos_decoder.h"
 #include "support/fake_web_service.h"
@@ -38,8 +40,6 @@
 #include "ui/widgets/v1_overlay_stack.h"
 #include "ui/widgets/v1_radio_row.h"
 #include "ui/widgets/v1_text_input.h"
-#include "domain/repository/settings_repository.h"
-#include "print_settings/print_screens.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk {
@@ -139,7 +139,8 @@ TEST_F(PrintSettingsAppTest, OwnerSetsUpTheNetworkPrinterAndTheKitchenSplit) {
     ASSERT_TRUE(printer.waitForJobs(1, 10000));
     const test::DecodedEscPos decoded = test::decodeEscPos(printer.jobs().first());
     EXPECT_EQ(decoded.textLines().value(0), "VYK POS");
-    EXPECT_TRUE(test::waitUntil([&] { return PosSnackBar::currentText(screen) == QStringLiteral("Đã gửi trang in thử"); }));
+    EXPECT_TRUE(
+        test::waitUntil([&] { return PosSnackBar::currentText(screen) == QStringLiteral("Đã gửi trang in thử"); }));
 
     screen->saveButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return settings().value() && settings().value()->printerHost == "127.0.0.9"; }));
@@ -168,7 +169,8 @@ TEST_F(PrintSettingsAppTest, OwnerSetsUpTheNetworkPrinterAndTheKitchenSplit) {
     const int bar = names.indexOf(QStringLiteral("Quầy pha chế"));
     const QString barId = split->list()->model()->index(bar, 0).data(Qt::UserRole + 2).toString();
     testing::waitForTask(split->setPrinterEnabled(bar, false));
-    const auto stored = root->container()->read(settingsRepositoryProvider)->get(QStringLiteral("kitchen.printers.disabled"));
+    const auto stored =
+        root->container()->read(settingsRepositoryProvider)->get(QStringLiteral("kitchen.printers.disabled"));
     ASSERT_TRUE(stored.has_value());
     EXPECT_TRUE(stored->contains(barId)) << stored->toStdString();
 

@@ -19,6 +19,7 @@
 #include "data/local/pos_database.h"
 #include "domain/date_time.h"
 #include "hardware/wait_for_task.h"
+#include "print_settings/print_screens.h"
 #include "support/test_languages.h"
 #include "ui/screens/print/kitchen_printer_dialog.h"
 #include "ui/screens/print/kitchen_printing_tabs.h"
@@ -31,7 +32,6 @@
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_overlay_stack.h"
 #include "ui/widgets/v1_radio_row.h"
-#include "print_settings/print_screens.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk {
@@ -69,8 +69,9 @@ protected:
     }
 
     static std::vector<KitchenPrinterInfo> routedPrinters() {
-        return {KitchenPrinterInfo{QStringLiteral("P1"), QStringLiteral("Bếp nóng"), QStringLiteral("192.168.1.31"), 14},
-                KitchenPrinterInfo{QStringLiteral("P2"), QStringLiteral("Quầy pha chế"), std::nullopt, 6}};
+        return {
+            KitchenPrinterInfo{QStringLiteral("P1"), QStringLiteral("Bếp nóng"), QStringLiteral("192.168.1.31"), 14},
+            KitchenPrinterInfo{QStringLiteral("P2"), QStringLiteral("Quầy pha chế"), std::nullopt, 6}};
     }
 
     PosSettingsNotifier& settings() { return container->read(posSettingsProvider); }
@@ -183,9 +184,10 @@ TEST_F(PrintSettingsScreenTest, ProvisionalBillPreviewForTableService) {
             ThermalPreviewView view;
             view.resize(400, 900);
             view.setReceipt(renderThermalPreview(request), paper == PaperSize::k58);
-            EXPECT_TRUE(test::savePrintScreen(&view, paper == PaperSize::k58 ? QStringLiteral("provisional_bill_k58")
-                                                                        : QStringLiteral("provisional_bill_k80"),
-                                        lang));
+            EXPECT_TRUE(test::savePrintScreen(&view,
+                                              paper == PaperSize::k58 ? QStringLiteral("provisional_bill_k58")
+                                                                      : QStringLiteral("provisional_bill_k80"),
+                                              lang));
         }
     }
 }

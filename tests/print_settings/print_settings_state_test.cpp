@@ -33,8 +33,8 @@ protected:
     void SetUp() override {
         database = std::make_unique<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
         db::PosDatabase* db = database.get();
-        settings = std::make_unique<PosSettingsNotifier>(
-            [db]() -> QCoro::Task<db::PosDatabase*> { co_return db; }, nullptr);
+        settings =
+            std::make_unique<PosSettingsNotifier>([db]() -> QCoro::Task<db::PosDatabase*> { co_return db; }, nullptr);
         testing::waitForTask(settings->document());
     }
 
@@ -138,8 +138,10 @@ TEST_F(PrintSettingsStateTest, SheetPaperDropsTheDesignChoiceAndChoosingMovesThe
 
     for (PaperSize sheet : {PaperSize::a4, PaperSize::a5}) {
         state->setPaperSize(sheet);
-        EXPECT_EQ(state->templateChoices(false), QList<PrintTemplateChoice>{PrintTemplateChoice{ReceiptTemplate::standard}});
-        EXPECT_EQ(state->templateChoices(true), QList<PrintTemplateChoice>{PrintTemplateChoice{ReceiptTemplate::standard}});
+        EXPECT_EQ(state->templateChoices(false),
+                  QList<PrintTemplateChoice>{PrintTemplateChoice{ReceiptTemplate::standard}});
+        EXPECT_EQ(state->templateChoices(true),
+                  QList<PrintTemplateChoice>{PrintTemplateChoice{ReceiptTemplate::standard}});
     }
     EXPECT_EQ(state->pending().paperSize, PaperSize::a5);
     EXPECT_EQ(stored().paperSize, PaperSize::k80) << "nothing is stored before Save";
@@ -155,8 +157,8 @@ TEST_F(PrintSettingsStateTest, SaveKeepsWhatChangedElsewhereMeanwhile) {
     KitchenPrinterConfig bar;
     bar.id = QStringLiteral("42");
     bar.name = QStringLiteral("Bar");
-    testing::waitForTask(settings->update(
-        kitchenListEdit([bar](QList<KitchenPrinterConfig> list) { return withKitchenPrinterAdded(std::move(list), bar); })));
+    testing::waitForTask(settings->update(kitchenListEdit(
+        [bar](QList<KitchenPrinterConfig> list) { return withKitchenPrinterAdded(std::move(list), bar); })));
     testing::waitForTask(settings->setDesignedTemplates({}, QStringLiteral("L1"),
                                                         {{QStringLiteral("Invoice"), designedTemplateXml("K58")}}));
 

@@ -29,8 +29,8 @@ TEST(PrinterPanelSplit, PortTypedAfterTheAddressMovesIntoThePortField) {
     const Case cases[] = {
         {"host:8080", "9100", "host", "8080"},
         {"192.168.1.5:9101", "9100", "192.168.1.5", "9101"},
-        {"host:abc", "9100", "host", "9100"},   // no digits: the port stays
-        {":9100", "1234", ":9100", "1234"},     // a colon first changes nothing
+        {"host:abc", "9100", "host", "9100"},  // no digits: the port stays
+        {":9100", "1234", ":9100", "1234"},    // a colon first changes nothing
         {"  printer  ", "9100", "printer", "9100"},
         {"host:80a8", "9100", "host", "808"},
         {"host", "abc", "host", "abc"},
@@ -43,8 +43,8 @@ TEST(PrinterPanelSplit, PortTypedAfterTheAddressMovesIntoThePortField) {
 }
 
 TEST(PrinterPanelPort, OnlyAPortInRangeIsKept) {
-    const std::pair<QString, int> cases[] = {{"9101", 9101}, {"abc", 9100},  {"", 9100},     {"70000", 9100},
-                                             {"0", 9100},    {"-5", 9100},   {"65535", 65535}, {" 80 ", 80}};
+    const std::pair<QString, int> cases[] = {{"9101", 9101}, {"abc", 9100}, {"", 9100},       {"70000", 9100},
+                                             {"0", 9100},    {"-5", 9100},  {"65535", 65535}, {" 80 ", 80}};
     for (const auto& [text, port] : cases) EXPECT_EQ(printerPortOf(text), port) << text.toStdString();
 }
 
@@ -158,7 +158,8 @@ TEST_F(PrinterPanelPrinting, ARefusedConnectionIsAPrintErrorAndALogLine) {
     const QString message = print(request);
     EXPECT_TRUE(message.startsWith("Print error: ")) << message.toStdString();
     EXPECT_GT(message.size(), QStringLiteral("Print error: ").size());
-    EXPECT_TRUE(testing::processEventsUntil([&] { return sink->lines().join('\n').contains("test page print failed"); }));
+    EXPECT_TRUE(
+        testing::processEventsUntil([&] { return sink->lines().join('\n').contains("test page print failed"); }));
     EXPECT_TRUE(print(request, vi()).startsWith(QStringLiteral("Lỗi in: ")));
 }
 
@@ -176,8 +177,8 @@ TEST_F(PrinterPanelPrinting, PrinterListPutsAMissingDefaultFirst) {
     channel = std::make_unique<channels::MethodChannel>(messenger.abi(), "vyk_pos/raw_printer");
     channel->setMethodCallHandler([](const channels::MethodCall& call, channels::MethodResponder reply) {
         if (call.method == "listPrinters") {
-            return reply.success(channels::EncodableList{channels::EncodableValue("XP-80"),
-                                                         channels::EncodableValue("Kitchen")});
+            return reply.success(
+                channels::EncodableList{channels::EncodableValue("XP-80"), channels::EncodableValue("Kitchen")});
         }
         if (call.method == "defaultPrinter") return reply.success(channels::EncodableValue("Office PDF"));
         reply.notImplemented();

@@ -62,10 +62,9 @@ QString kitchenPrinterTitle(const AppLocalizations& l, const KitchenPrinterConfi
 
 QString kitchenPrinterSubtitle(const AppLocalizations& l, const KitchenPrinterConfig& printer) {
     QStringList parts;
-    parts << (printer.isConfigured()
-                  ? printer.address()
-                  : l.pick(QStringLiteral("Chưa cấu hình"), QStringLiteral("Not configured"),
-                           QStringLiteral("Non configurée")));
+    parts << (printer.isConfigured() ? printer.address()
+                                     : l.pick(QStringLiteral("Chưa cấu hình"), QStringLiteral("Not configured"),
+                                              QStringLiteral("Non configurée")));
     parts << (printer.transport == PrinterTransport::windows ? QStringLiteral("USB") : QStringLiteral("LAN"));
     parts << paperLabel(printer.paperSize);
     parts << l.pick(QStringLiteral("Số liên"), QStringLiteral("Copies"), QStringLiteral("Num. copies")) +
@@ -82,10 +81,9 @@ QString kitchenPrinterDeleteQuestion(const AppLocalizations& l, const QString& t
 
 QString splitKitchenPrinterSubtitle(const AppLocalizations& l, const KitchenPrinterInfo& printer) {
     const QString address = printer.address.value_or(QString());
-    const QString shown = address.isEmpty()
-                              ? l.pick(QStringLiteral("(chưa đặt)"), QStringLiteral("(not set)"),
-                                       QStringLiteral("(non défini)"))
-                              : address;
+    const QString shown = address.isEmpty() ? l.pick(QStringLiteral("(chưa đặt)"), QStringLiteral("(not set)"),
+                                                     QStringLiteral("(non défini)"))
+                                            : address;
     return l.pick(QStringLiteral("IP: "), QStringLiteral("IP: "), QStringLiteral("IP : ")) + shown +
            kKitchenRowSeparator + QString::number(printer.productCount) +
            l.pick(QStringLiteral(" sản phẩm"), QStringLiteral(" products"), QStringLiteral(" produits"));

@@ -55,10 +55,9 @@ SaleDocument printSettingsSampleSale(const DateTime& now) {
     sale.invoiceFullName = QStringLiteral("Nguyễn Văn A");
     sale.updDttm = now;
     sale.invoiceDate = now;
-    sale.details = {printPreviewLine(QStringLiteral("1"), QStringLiteral("Nước suối Lavie"), QStringLiteral("Chai"), 1,
-                                     10000),
-                    printPreviewLine(QStringLiteral("2"), QStringLiteral("Nước ngọt Coca-Cola"), QStringLiteral("Lon"), 3,
-                                     15000)};
+    sale.details = {
+        printPreviewLine(QStringLiteral("1"), QStringLiteral("Nước suối Lavie"), QStringLiteral("Chai"), 1, 10000),
+        printPreviewLine(QStringLiteral("2"), QStringLiteral("Nước ngọt Coca-Cola"), QStringLiteral("Lon"), 3, 15000)};
     sale.quantity = Decimal(4);
     sale.totalAmount = Decimal(55000);
     sale.productAmount = Decimal(55000);

@@ -20,8 +20,8 @@ QString printTemplateChoiceLabel(const AppLocalizations& l, PaperSize paper, con
     if (paper != PaperSize::k80) return prefix;
     switch (*choice.templ) {
         case ReceiptTemplate::large:
-            return prefix + l.pick(QStringLiteral("-Chữ lớn"), QStringLiteral("-Large font"),
-                                   QStringLiteral("-Police grande"));
+            return prefix +
+                   l.pick(QStringLiteral("-Chữ lớn"), QStringLiteral("-Large font"), QStringLiteral("-Police grande"));
         case ReceiptTemplate::compact:
             return prefix + l.pick(QStringLiteral("-1 dòng"), QStringLiteral("-1 line"), QStringLiteral("-1 ligne"));
         case ReceiptTemplate::standard:

@@ -30,7 +30,8 @@ QString testPageSentText(const AppLocalizations& l) {
 }
 
 QString printErrorText(const AppLocalizations& l, const QString& reason) {
-    return l.pick(QStringLiteral("Lỗi in: "), QStringLiteral("Print error: "), QStringLiteral("Erreur d’impression: ")) +
+    return l.pick(QStringLiteral("Lỗi in: "), QStringLiteral("Print error: "),
+                  QStringLiteral("Erreur d’impression: ")) +
            reason;
 }
 
@@ -103,10 +104,10 @@ QCoro::Task<PrinterList> loadPrinters(QString current) {
 }
 
 QByteArray testPageBytes(const AppLocalizations& l, const QDateTime& now) {
-    const QString testLine = l.pick(QStringLiteral("Trang in thử — máy in OK"), QStringLiteral("Test page — printer OK"),
-                                    QStringLiteral("Page de test — imprimante OK"));
-    const QString date =
-        skeletonFormat(l.localeName(), {QStringLiteral("yMd"), QStringLiteral("Hms")}).format(now);
+    const QString testLine =
+        l.pick(QStringLiteral("Trang in thử — máy in OK"), QStringLiteral("Test page — printer OK"),
+               QStringLiteral("Page de test — imprimante OK"));
+    const QString date = skeletonFormat(l.localeName(), {QStringLiteral("yMd"), QStringLiteral("Hms")}).format(now);
     EscPosBuilder builder;
     builder._add({27, 97, 1});
     builder._add({29, 33, 1});
@@ -140,7 +141,8 @@ QByteArray sheetTestPage(const QPageLayout& format, const AppLocalizations& l, c
                        QStringLiteral("Page de test — l’imprimante fonctionne")),
                 base.withSize(13)),
         std::make_shared<PdfSpace>(4),
-        centred(l.pick(QStringLiteral("Khổ giấy: "), QStringLiteral("Paper size: "), QStringLiteral("Taille de papier : ")) +
+        centred(l.pick(QStringLiteral("Khổ giấy: "), QStringLiteral("Paper size: "),
+                       QStringLiteral("Taille de papier : ")) +
                     (a5 ? QStringLiteral("A5") : QStringLiteral("A4")),
                 base.withSize(12)),
         std::make_shared<PdfSpace>(4),

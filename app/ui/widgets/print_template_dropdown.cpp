@@ -11,13 +11,14 @@ namespace vyk {
 PrintTemplateDropdown::PrintTemplateDropdown(PaperSize paper, QList<PrintTemplateChoice> choices,
                                              PrintTemplateChoice chosen, ChangeAction onChanged, bool expanded,
                                              QWidget* parent)
-    : V1Dropdown(QVariant(), {},
-                 [this](const QVariant& value) {
-                     const int index = value.toInt();
-                     if (index < 0 || index >= _choices.size() || !_onChanged) return;
-                     _onChanged(_choices.at(index));
-                 },
-                 36, parent),
+    : V1Dropdown(
+          QVariant(), {},
+          [this](const QVariant& value) {
+              const int index = value.toInt();
+              if (index < 0 || index >= _choices.size() || !_onChanged) return;
+              _onChanged(_choices.at(index));
+          },
+          36, parent),
       _choices(std::move(choices)),
       _chosen(std::move(chosen)),
       _onChanged(std::move(onChanged)) {
@@ -26,7 +27,8 @@ PrintTemplateDropdown::PrintTemplateDropdown(PaperSize paper, QList<PrintTemplat
     fill(paper);
 }
 
-void PrintTemplateDropdown::setChoices(PaperSize paper, QList<PrintTemplateChoice> choices, PrintTemplateChoice chosen) {
+void PrintTemplateDropdown::setChoices(PaperSize paper, QList<PrintTemplateChoice> choices,
+                                       PrintTemplateChoice chosen) {
     if (printTemplateDropdownKey(paper, chosen, choices) == _key) return;
     _choices = std::move(choices);
     _chosen = std::move(chosen);

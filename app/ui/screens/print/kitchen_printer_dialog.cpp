@@ -49,54 +49,77 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
-        column->addWidget(kitchenDialogCaption(pickText(QStringLiteral("Tên"), QStringLiteral("Name"), QStringLiteral("Nom")), this));
-        _name = kitchenDialogField(state->_name,
-                                   pickText(QStringLiteral("VD: Tầng 2, Bể cá"), QStringLiteral("E.g. Floor 2, Fish tank"),
-                                            QStringLiteral("Ex. : Étage 2, Vivier")),
-                                   this);
+        column->addWidget(
+            kitchenDialogCaption(pickText(QStringLiteral("Tên"), QStringLiteral("Name"), QStringLiteral("Nom")), this));
+        _name =
+            kitchenDialogField(state->_name,
+                               pickText(QStringLiteral("VD: Tầng 2, Bể cá"), QStringLiteral("E.g. Floor 2, Fish tank"),
+                                        QStringLiteral("Ex. : Étage 2, Vivier")),
+                               this);
         _name->setObjectName(QStringLiteral("kitchenPrinterName"));
         connect(_name, &QLineEdit::textEdited, this, [this](const QString& text) { _state->_name = text; });
         column->addWidget(_name);
 
         QPointer<KitchenPrinterDialogState> watched(state);
-        _panel = new PrinterConfigPanel(
-            PrinterConfigPanel::Callbacks{
-                .onTransportChanged = [watched](PrinterTransport t) { if (watched) watched->setTransport(t); },
-                .onWindowsPrinterChanged = [watched](const QString& name) { if (watched) watched->setWinPrinter(name); },
-                .onReloadPrinters = [watched] { if (watched) startGuarded(watched->loadPrinters()); },
-                .onHostEdited = [watched](const QString& text) { if (watched) watched->_host = text; },
-                .onPortEdited = [watched](const QString& text) { if (watched) watched->_port = text; },
-                .onPrintTest = [watched] { if (watched) startGuarded(watched->printTest()); },
-            },
-            this);
+        _panel = new PrinterConfigPanel(PrinterConfigPanel::Callbacks{
+                                            .onTransportChanged =
+                                                [watched](PrinterTransport t) {
+                                                    if (watched) watched->setTransport(t);
+                                                },
+                                            .onWindowsPrinterChanged =
+                                                [watched](const QString& name) {
+                                                    if (watched) watched->setWinPrinter(name);
+                                                },
+                                            .onReloadPrinters =
+                                                [watched] {
+                                                    if (watched) startGuarded(watched->loadPrinters());
+                                                },
+                                            .onHostEdited =
+                                                [watched](const QString& text) {
+                                                    if (watched) watched->_host = text;
+                                                },
+                                            .onPortEdited =
+                                                [watched](const QString& text) {
+                                                    if (watched) watched->_port = text;
+                                                },
+                                            .onPrintTest =
+                                                [watched] {
+                                                    if (watched) startGuarded(watched->printTest());
+                                                },
+                                        },
+                                        this);
         column->addWidget(_panel);
 
         column->addWidget(kitchenDialogCaption(
-            pickText(QStringLiteral("Khổ giấy in"), QStringLiteral("Paper size"), QStringLiteral("Taille de papier")), this));
-        _paper = new V1RadioRow(static_cast<int>(state->_paperSize),
-                                {{static_cast<int>(PaperSize::k58), QStringLiteral("K58")},
-                                 {static_cast<int>(PaperSize::k80), QStringLiteral("K80")}},
-                                [watched](const QVariant& value) {
-                                    if (watched) watched->setPaperSize(static_cast<PaperSize>(value.toInt()));
-                                },
-                                this);
+            pickText(QStringLiteral("Khổ giấy in"), QStringLiteral("Paper size"), QStringLiteral("Taille de papier")),
+            this));
+        _paper = new V1RadioRow(
+            static_cast<int>(state->_paperSize),
+            {{static_cast<int>(PaperSize::k58), QStringLiteral("K58")},
+             {static_cast<int>(PaperSize::k80), QStringLiteral("K80")}},
+            [watched](const QVariant& value) {
+                if (watched) watched->setPaperSize(static_cast<PaperSize>(value.toInt()));
+            },
+            this);
         _paper->setObjectName(QStringLiteral("kitchenPaper"));
         column->addWidget(_paper);
         column->addWidget(kitchenDialogCaption(
             pickText(QStringLiteral("Số liên"), QStringLiteral("Copies"), QStringLiteral("Num. copies")), this));
-        _copies = new V1RadioRow(state->_copies, {{1, QStringLiteral("1")}, {2, QStringLiteral("2")},
-                                                  {3, QStringLiteral("3")}, {4, QStringLiteral("4")}},
-                                 [watched](const QVariant& value) {
-                                     if (watched) watched->setCopies(value.toInt());
-                                 },
-                                 this);
+        _copies = new V1RadioRow(
+            state->_copies,
+            {{1, QStringLiteral("1")}, {2, QStringLiteral("2")}, {3, QStringLiteral("3")}, {4, QStringLiteral("4")}},
+            [watched](const QVariant& value) {
+                if (watched) watched->setCopies(value.toInt());
+            },
+            this);
         _copies->setObjectName(QStringLiteral("kitchenCopies"));
         column->addWidget(_copies);
         column->addWidget(kitchenDialogCaption(
             pickText(QStringLiteral("Mô tả"), QStringLiteral("Description"), QStringLiteral("Description")), this));
         _description = kitchenDialogField(state->_description, QString(), this);
         _description->setObjectName(QStringLiteral("kitchenPrinterDescription"));
-        connect(_description, &QLineEdit::textEdited, this, [this](const QString& text) { _state->_description = text; });
+        connect(_description, &QLineEdit::textEdited, this,
+                [this](const QString& text) { _state->_description = text; });
         column->addWidget(_description);
         _message = new QLabel(this);
         _message->setObjectName(QStringLiteral("kitchenPrinterMessage"));
@@ -114,13 +137,14 @@ public:
     }
 
     QList<QWidget*> actions() {
-        auto* cancel = new V1Button(pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel"), QStringLiteral("Annuler")),
-                                    [route = _route] {
-                                        if (route) route->dismiss();
-                                    });
+        auto* cancel = new V1Button(
+            pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel"), QStringLiteral("Annuler")), [route = _route] {
+                if (route) route->dismiss();
+            });
         cancel->setObjectName(QStringLiteral("kitchenPrinterCancel"));
-        auto* save = new V1Button(pickText(QStringLiteral("Lưu"), QStringLiteral("Save"), QStringLiteral("Sauvegarder")),
-                                  [this] { saveAndClose(); });
+        auto* save =
+            new V1Button(pickText(QStringLiteral("Lưu"), QStringLiteral("Save"), QStringLiteral("Sauvegarder")),
+                         [this] { saveAndClose(); });
         save->setObjectName(QStringLiteral("kitchenPrinterSave"));
         return {cancel, save};
     }
@@ -171,16 +195,16 @@ QCoro::Task<std::optional<KitchenPrinterConfig>> showKitchenPrinterDialog(QWidge
         scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
         scroll->viewport()->setAutoFillBackground(false);
         form->setAutoFillBackground(false);
-        auto* dialog = new V1Dialog(route, V1DialogOptions{
-                                               .title = pickText(QStringLiteral("Cài đặt máy in bếp"),
-                                                                 QStringLiteral("Kitchen printer setup"),
-                                                                 QStringLiteral("Réglage de l'imprimante de cuisine")),
-                                               .body = scroll,
-                                               .width = kKitchenDialogWidth,
-                                               .actions = form->actions(),
-                                               .showCloseButton = true,
-                                               .bodyInsets = QMargins(20, 12, 20, 12),
-                                           });
+        auto* dialog = new V1Dialog(
+            route, V1DialogOptions{
+                       .title = pickText(QStringLiteral("Cài đặt máy in bếp"), QStringLiteral("Kitchen printer setup"),
+                                         QStringLiteral("Réglage de l'imprimante de cuisine")),
+                       .body = scroll,
+                       .width = kKitchenDialogWidth,
+                       .actions = form->actions(),
+                       .showCloseButton = true,
+                       .bodyInsets = QMargins(20, 12, 20, 12),
+                   });
         return dialog;
     };
     co_return co_await showV1Dialog<KitchenPrinterConfig>(context, std::move(builder));

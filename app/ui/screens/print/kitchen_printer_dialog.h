@@ -11,7 +11,6 @@ namespace vyk {
 
 /// Edits a copy of one kitchen printer; the edited entry when saved, none
 /// when cancelled or closed. Nothing is stored here.
-QCoro::Task<std::optional<KitchenPrinterConfig>> showKitchenPrinterDialog(QWidget* context,
-                                                                          KitchenPrinterConfig entry);
+QCoro::Task<std::optional<KitchenPrinterConfig>> showKitchenPrinterDialog(QWidget* context, KitchenPrinterConfig entry);
 
 }  // namespace vyk

@@ -102,23 +102,26 @@ KitchenDirectTab::KitchenDirectTab(ProviderContainer& container, QWidget* parent
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(10);
     auto* heading = new QHBoxLayout;
-    heading->addWidget(kitchenTabText(pickText(QStringLiteral("Danh sách máy in bếp"), QStringLiteral("Kitchen printers"),
-                                               QStringLiteral("Imprimantes de cuisine")),
-                                      17, this),
-                       1);
+    heading->addWidget(
+        kitchenTabText(pickText(QStringLiteral("Danh sách máy in bếp"), QStringLiteral("Kitchen printers"),
+                                QStringLiteral("Imprimantes de cuisine")),
+                       17, this),
+        1);
     V1ButtonStyle addStyle;
     addStyle.minWidth = 40;
     addStyle.fontSize = 22;
-    _add = new V1Button(QStringLiteral("+"), [this] { startGuarded(addPrinter()); }, addStyle, this);
+    _add = new V1Button(
+        QStringLiteral("+"), [this] { startGuarded(addPrinter()); }, addStyle, this);
     _add->setObjectName(QStringLiteral("addKitchenPrinter"));
     heading->addWidget(_add);
     column->addLayout(heading);
     column->addWidget(kitchenTabText(
-        pickText(QStringLiteral("Bấm Bếp sẽ in phiếu ra TẤT CẢ máy in đang bật (tối đa 6 máy) — mỗi tầng/khu bếp một máy."),
-                 QStringLiteral("Kitchen sends the ticket to ALL enabled printers (up to 6) — one printer per "
-                                "floor/kitchen area."),
-                 QStringLiteral("Le bouton Cuisine imprime le bon sur TOUTES les imprimantes activées (jusqu'à 6) — "
-                                "une imprimante par étage/zone de cuisine.")),
+        pickText(
+            QStringLiteral("Bấm Bếp sẽ in phiếu ra TẤT CẢ máy in đang bật (tối đa 6 máy) — mỗi tầng/khu bếp một máy."),
+            QStringLiteral("Kitchen sends the ticket to ALL enabled printers (up to 6) — one printer per "
+                           "floor/kitchen area."),
+            QStringLiteral("Le bouton Cuisine imprime le bon sur TOUTES les imprimantes activées (jusqu'à 6) — "
+                           "une imprimante par étage/zone de cuisine.")),
         13, this, 0xFFBDBDBD));
 
     _stack = new QStackedWidget(this);
@@ -155,10 +158,10 @@ void KitchenDirectTab::refresh() {
     const PosSettingsNotifier& settings = _container.read(posSettingsProvider);
     const AppLocalizations& l = appL10n();
     if (settings.status() != PosSettingsNotifier::Status::ready) {
-        _status->setText(settings.status() == PosSettingsNotifier::Status::failed
-                             ? printSettingsErrorText(l, settings.errorText())
-                             : pickText(QStringLiteral("Đang tải…"), QStringLiteral("Loading…"),
-                                        QStringLiteral("Chargement…")));
+        _status->setText(
+            settings.status() == PosSettingsNotifier::Status::failed
+                ? printSettingsErrorText(l, settings.errorText())
+                : pickText(QStringLiteral("Đang tải…"), QStringLiteral("Loading…"), QStringLiteral("Chargement…")));
         _stack->setCurrentWidget(_status);
         _add->setEnabled(false);
         return;
@@ -264,10 +267,10 @@ KitchenSplitTab::KitchenSplitTab(ProviderContainer& container, QWidget* parent)
     auto* empty = new QWidget(_stack);
     auto* emptyColumn = new QVBoxLayout(empty);
     emptyColumn->setContentsMargins(0, 0, 0, 0);
-    emptyColumn->addWidget(kitchenTabText(pickText(QStringLiteral("Chưa có máy in bar/bếp."),
-                                                   QStringLiteral("No bar/kitchen printer yet."),
-                                                   QStringLiteral("Aucune imprimante bar/cuisine.")),
-                                          15, empty));
+    emptyColumn->addWidget(kitchenTabText(
+        pickText(QStringLiteral("Chưa có máy in bar/bếp."), QStringLiteral("No bar/kitchen printer yet."),
+                 QStringLiteral("Aucune imprimante bar/cuisine.")),
+        15, empty));
     emptyColumn->addWidget(kitchenTabText(
         pickText(QStringLiteral("Cài đặt máy in cho từng món trên trang quản lý, rồi đồng bộ dữ liệu."),
                  QStringLiteral("Assign a printer to each item in the back office, then sync the data."),
@@ -280,10 +283,10 @@ KitchenSplitTab::KitchenSplitTab(ProviderContainer& container, QWidget* parent)
     auto* listColumn = new QVBoxLayout(listPage);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(8);
-    listColumn->addWidget(kitchenTabText(pickText(QStringLiteral("Danh sách máy in bar/bếp"),
-                                                  QStringLiteral("Bar/kitchen printer list"),
-                                                  QStringLiteral("Liste des imprimantes bar/cuisine")),
-                                         17, listPage));
+    listColumn->addWidget(
+        kitchenTabText(pickText(QStringLiteral("Danh sách máy in bar/bếp"), QStringLiteral("Bar/kitchen printer list"),
+                                QStringLiteral("Liste des imprimantes bar/cuisine")),
+                       17, listPage));
     listColumn->addWidget(
         kitchenTabText(pickText(QStringLiteral("Tách in bar/bếp chỉ áp dụng cho phương pháp in LAN."),
                                 QStringLiteral("Split bar/kitchen printing only applies to LAN printing."),

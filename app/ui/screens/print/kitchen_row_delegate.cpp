@@ -56,9 +56,9 @@ void KitchenRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->drawRoundedRect(box, 3, 3);
         if (on) {
             painter->setPen(QPen(QColor::fromRgba(0xFF151515), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter->drawPolyline(QPolygonF({QPointF(box.left() + 5, box.center().y()),
-                                             QPointF(box.left() + 9, box.bottom() - 5),
-                                             QPointF(box.right() - 4, box.top() + 5)}));
+            painter->drawPolyline(
+                QPolygonF({QPointF(box.left() + 5, box.center().y()), QPointF(box.left() + 9, box.bottom() - 5),
+                           QPointF(box.right() - 4, box.top() + 5)}));
         }
     }
 

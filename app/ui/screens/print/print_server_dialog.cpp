@@ -36,9 +36,9 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(10);
-        column->addWidget(printServerLabel(
-            pickText(QStringLiteral("Địa chỉ máy in"), QStringLiteral("Printer address"), QStringLiteral("Adresse du Partage")),
-            13, this));
+        column->addWidget(printServerLabel(pickText(QStringLiteral("Địa chỉ máy in"), QStringLiteral("Printer address"),
+                                                    QStringLiteral("Adresse du Partage")),
+                                           13, this));
         _address = printServerLabel(QString(), 15, this);
         _address->setObjectName(QStringLiteral("printServerAddress"));
         _address->setWordWrap(false);
@@ -57,9 +57,8 @@ public:
         settings->setObjectName(QStringLiteral("printServerSettings"));
         row->addWidget(settings);
         column->addLayout(row);
-        column->addWidget(
-            printServerLabel(pickText(QStringLiteral("Trạng thái"), QStringLiteral("Status"), QStringLiteral("Statut")),
-                             13, this));
+        column->addWidget(printServerLabel(
+            pickText(QStringLiteral("Trạng thái"), QStringLiteral("Status"), QStringLiteral("Statut")), 13, this));
         _status = printServerLabel(QString(), 14, this);
         _status->setObjectName(QStringLiteral("printServerStatus"));
         column->addWidget(_status);
@@ -102,14 +101,15 @@ QCoro::Task<void> showPrintServerDialog(QWidget* context, ProviderContainer& con
                                         std::function<void()> openPrintSettings) {
     V1DialogBuilder builder = [&container, open = std::move(openPrintSettings)](V1DialogRoute& route) -> QWidget* {
         auto* body = new PrintServerBody(route, container, open);
-        return new V1Dialog(route, V1DialogOptions{
-                                       .title = pickText(QStringLiteral("Chia sẻ máy in"), QStringLiteral("Printer sharing"),
-                                                         QStringLiteral("Partage de l’imprimante")),
-                                       .body = body,
-                                       .width = 480,
-                                       .showCloseButton = true,
-                                       .bodyInsets = QMargins(20, 12, 20, 16),
-                                   });
+        return new V1Dialog(route,
+                            V1DialogOptions{
+                                .title = pickText(QStringLiteral("Chia sẻ máy in"), QStringLiteral("Printer sharing"),
+                                                  QStringLiteral("Partage de l’imprimante")),
+                                .body = body,
+                                .width = 480,
+                                .showCloseButton = true,
+                                .bodyInsets = QMargins(20, 12, 20, 16),
+                            });
     };
     co_await showV1DialogAny(context, std::move(builder));
 }

@@ -45,26 +45,32 @@ QLabel* printSettingsHeading(const QString& text, QWidget* parent) {
 }
 
 QString invoiceTemplatesText() {
-    return pickText(QStringLiteral("Mẫu hóa đơn"), QStringLiteral("Invoice templates"), QStringLiteral("Modèles de facture"));
+    return pickText(QStringLiteral("Mẫu hóa đơn"), QStringLiteral("Invoice templates"),
+                    QStringLiteral("Modèles de facture"));
 }
 
 QString orderTemplateText() {
-    return pickText(QStringLiteral("Mẫu đơn hàng"), QStringLiteral("Order template"), QStringLiteral("Modèle de commande"));
+    return pickText(QStringLiteral("Mẫu đơn hàng"), QStringLiteral("Order template"),
+                    QStringLiteral("Modèle de commande"));
 }
 
 }  // namespace
 
 PrintSettingsScreen::PrintSettingsScreen(ProviderContainer& container, std::function<void()> leave, QWidget* parent)
-    : QWidget(parent), _container(container), _leave(std::move(leave)), _sample(printSettingsSampleSale(DateTime::now())) {
+    : QWidget(parent),
+      _container(container),
+      _leave(std::move(leave)),
+      _sample(printSettingsSampleSale(DateTime::now())) {
     setObjectName(QStringLiteral("PrintSettingsScreen"));
     applyPageBackground(this);
     const auto& session = container.read(sessionProvider).state();
     const bool serveTables = session && session->hasFnb();
 
     PrintSettingsState::Dependencies deps{
-        .updateSettings = [c = &container](PosSettingsNotifier::Edit edit) {
-            return c->read(posSettingsProvider).update(std::move(edit));
-        },
+        .updateSettings =
+            [c = &container](PosSettingsNotifier::Edit edit) {
+                return c->read(posSettingsProvider).update(std::move(edit));
+            },
         .loadPrinters = [](QString current) { return loadPrinters(std::move(current)); },
         .testPrint = [](TestPrintRequest request) { return testPrint(std::move(request), appL10n()); },
         .texts = []() -> const AppLocalizations& { return appL10n(); },
@@ -77,12 +83,18 @@ PrintSettingsScreen::PrintSettingsScreen(ProviderContainer& container, std::func
     auto* header = new QWidget(this);
     header->setObjectName(QStringLiteral("PrintSettingsHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#PrintSettingsHeader { background: #232323; border-bottom: 1px solid #3A3A3A; }"));
+    header->setStyleSheet(
+        QStringLiteral("#PrintSettingsHeader { background: #232323; border-bottom: 1px solid #3A3A3A; }"));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(12, 8, 12, 8);
     V1ButtonStyle backStyle;
     backStyle.minWidth = 44;
-    auto* back = new V1Button(QStringLiteral("←"), [this] { if (_leave) _leave(); }, backStyle, header);
+    auto* back = new V1Button(
+        QStringLiteral("←"),
+        [this] {
+            if (_leave) _leave();
+        },
+        backStyle, header);
     back->setObjectName(QStringLiteral("printSettingsBack"));
     back->setToolTip(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back"), QStringLiteral("Retour")));
     headerRow->addWidget(back);
@@ -104,15 +116,16 @@ PrintSettingsScreen::PrintSettingsScreen(ProviderContainer& container, std::func
                              QStringLiteral("Impression séparée bar/cuisine"))
                   : pickText(QStringLiteral("In trong bếp"), QStringLiteral("Kitchen printing"),
                              QStringLiteral("Impression en cuisine"));
-        _tabs = new V1RadioRow(0,
-                               {{0, pickText(QStringLiteral("In hóa đơn"), QStringLiteral("Print bill"),
-                                             QStringLiteral("Imprimer la facture"))},
-                                {1, kitchenTitle}},
-                               [this](const QVariant& value) {
-                                   _tabs->setCurrent(value);
-                                   _pages->setCurrentIndex(value.toInt());
-                               },
-                               this);
+        _tabs = new V1RadioRow(
+            0,
+            {{0, pickText(QStringLiteral("In hóa đơn"), QStringLiteral("Print bill"),
+                          QStringLiteral("Imprimer la facture"))},
+             {1, kitchenTitle}},
+            [this](const QVariant& value) {
+                _tabs->setCurrent(value);
+                _pages->setCurrentIndex(value.toInt());
+            },
+            this);
         _tabs->setObjectName(QStringLiteral("printSettingsTabs"));
         auto* tabRow = new QHBoxLayout;
         tabRow->setContentsMargins(12, 8, 12, 0);
@@ -167,9 +180,9 @@ QWidget* PrintSettingsScreen::buildInvoiceTab() {
     auto* column = new QVBoxLayout(controls);
     column->setContentsMargins(0, 0, 14, 0);
     column->setSpacing(10);
-    column->addWidget(printSettingsHeading(
-        pickText(QStringLiteral("Máy in hóa đơn"), QStringLiteral("Receipt printer"), QStringLiteral("Imprimante de tickets")),
-        controls));
+    column->addWidget(printSettingsHeading(pickText(QStringLiteral("Máy in hóa đơn"), QStringLiteral("Receipt printer"),
+                                                    QStringLiteral("Imprimante de tickets")),
+                                           controls));
     _panel = new PrinterConfigPanel(
         PrinterConfigPanel::Callbacks{
             .onTransportChanged = [this](PrinterTransport t) { _state->setTransport(t); },
@@ -181,27 +194,28 @@ QWidget* PrintSettingsScreen::buildInvoiceTab() {
         },
         controls);
     column->addWidget(_panel);
-    column->addWidget(printSettingsHeading(pickText(QStringLiteral("Chọn kiểu in giảm giá"),
-                                                    QStringLiteral("Discount print type"),
-                                                    QStringLiteral("Type d’impression de la remise")),
-                                           controls));
-    _discount = new V1RadioRow(false,
-                               {{true, pickText(QStringLiteral("Hiển thị %"), QStringLiteral("Display %"),
-                                                QStringLiteral("Afficher %"))},
-                                {false, pickText(QStringLiteral("Hiển thị số tiền"), QStringLiteral("Display amount"),
-                                                 QStringLiteral("Afficher le montant"))}},
-                               [this](const QVariant& value) { _state->setDiscountAsPercent(value.toBool()); }, controls);
+    column->addWidget(
+        printSettingsHeading(pickText(QStringLiteral("Chọn kiểu in giảm giá"), QStringLiteral("Discount print type"),
+                                      QStringLiteral("Type d’impression de la remise")),
+                             controls));
+    _discount = new V1RadioRow(
+        false,
+        {{true, pickText(QStringLiteral("Hiển thị %"), QStringLiteral("Display %"), QStringLiteral("Afficher %"))},
+         {false, pickText(QStringLiteral("Hiển thị số tiền"), QStringLiteral("Display amount"),
+                          QStringLiteral("Afficher le montant"))}},
+        [this](const QVariant& value) { _state->setDiscountAsPercent(value.toBool()); }, controls);
     _discount->setObjectName(QStringLiteral("discountPrintType"));
     column->addWidget(_discount);
     column->addWidget(printSettingsHeading(
-        pickText(QStringLiteral("Khổ giấy"), QStringLiteral("Paper size"), QStringLiteral("Taille de papier")), controls));
-    _paper = new V1RadioRow(static_cast<int>(PaperSize::k80),
-                            {{static_cast<int>(PaperSize::k58), QStringLiteral("K58")},
-                             {static_cast<int>(PaperSize::k80), QStringLiteral("K80")},
-                             {static_cast<int>(PaperSize::a4), QStringLiteral("A4")},
-                             {static_cast<int>(PaperSize::a5), QStringLiteral("A5")}},
-                            [this](const QVariant& value) { _state->setPaperSize(static_cast<PaperSize>(value.toInt())); },
-                            controls);
+        pickText(QStringLiteral("Khổ giấy"), QStringLiteral("Paper size"), QStringLiteral("Taille de papier")),
+        controls));
+    _paper = new V1RadioRow(
+        static_cast<int>(PaperSize::k80),
+        {{static_cast<int>(PaperSize::k58), QStringLiteral("K58")},
+         {static_cast<int>(PaperSize::k80), QStringLiteral("K80")},
+         {static_cast<int>(PaperSize::a4), QStringLiteral("A4")},
+         {static_cast<int>(PaperSize::a5), QStringLiteral("A5")}},
+        [this](const QVariant& value) { _state->setPaperSize(static_cast<PaperSize>(value.toInt())); }, controls);
     _paper->setObjectName(QStringLiteral("paperSize"));
     column->addWidget(_paper);
     column->addWidget(printSettingsHeading(invoiceTemplatesText(), controls));
@@ -219,9 +233,10 @@ QWidget* PrintSettingsScreen::buildInvoiceTab() {
     V1ButtonStyle saveStyle;
     saveStyle.gradient = pos_palette::kSaveGradient();
     saveStyle.fontWeight = QFont::DemiBold;
-    _save = new V1Button(pickText(QStringLiteral("Lưu"), QStringLiteral("Save"), QStringLiteral("Sauvegarder")),
-                         [this] { startGuarded([](PrintSettingsState* state) -> QCoro::Task<> { co_await state->save(); }(_state)); },
-                         saveStyle, controls);
+    _save = new V1Button(
+        pickText(QStringLiteral("Lưu"), QStringLiteral("Save"), QStringLiteral("Sauvegarder")),
+        [this] { startGuarded([](PrintSettingsState* state) -> QCoro::Task<> { co_await state->save(); }(_state)); },
+        saveStyle, controls);
     _save->setObjectName(QStringLiteral("printSettingsSave"));
     column->addSpacing(6);
     column->addWidget(_save);
@@ -234,9 +249,9 @@ QWidget* PrintSettingsScreen::buildInvoiceTab() {
     auto* thermalColumn = new QVBoxLayout(_thermalPage);
     thermalColumn->setContentsMargins(0, 0, 0, 0);
     thermalColumn->setSpacing(8);
-    _previewKind = new V1RadioRow(false, {{false, invoiceTemplatesText()}, {true, orderTemplateText()}},
-                                  [this](const QVariant& value) { _state->setPreviewShowsOrder(value.toBool()); },
-                                  _thermalPage);
+    _previewKind = new V1RadioRow(
+        false, {{false, invoiceTemplatesText()}, {true, orderTemplateText()}},
+        [this](const QVariant& value) { _state->setPreviewShowsOrder(value.toBool()); }, _thermalPage);
     _previewKind->setObjectName(QStringLiteral("previewKind"));
     thermalColumn->addWidget(_previewKind, 0, Qt::AlignHCenter);
     _thermal = new ThermalPreviewView(_thermalPage);
@@ -252,10 +267,10 @@ QWidget* PrintSettingsScreen::buildInvoiceTab() {
 void PrintSettingsScreen::refreshSettings() {
     const PosSettingsNotifier& settings = _container.read(posSettingsProvider);
     if (settings.status() != PosSettingsNotifier::Status::ready) {
-        _invoiceStatus->setText(settings.status() == PosSettingsNotifier::Status::failed
-                                    ? printSettingsErrorText(appL10n(), settings.errorText())
-                                    : pickText(QStringLiteral("Đang tải…"), QStringLiteral("Loading…"),
-                                               QStringLiteral("Chargement…")));
+        _invoiceStatus->setText(
+            settings.status() == PosSettingsNotifier::Status::failed
+                ? printSettingsErrorText(appL10n(), settings.errorText())
+                : pickText(QStringLiteral("Đang tải…"), QStringLiteral("Loading…"), QStringLiteral("Chargement…")));
         _invoiceStack->setCurrentIndex(0);
         return;
     }
@@ -267,8 +282,10 @@ void PrintSettingsScreen::refreshControls() {
     _panel->update(_state->transport(), _state->windowsPrinterName(), _state->windowsPrinters());
     _discount->setCurrent(_state->discountAsPercent());
     _paper->setCurrent(static_cast<int>(_state->paperSize()));
-    _invoiceTemplates->setChoices(_state->paperSize(), _state->templateChoices(false), _state->selectedTemplateChoice(false));
-    _orderTemplates->setChoices(_state->paperSize(), _state->templateChoices(true), _state->selectedTemplateChoice(true));
+    _invoiceTemplates->setChoices(_state->paperSize(), _state->templateChoices(false),
+                                  _state->selectedTemplateChoice(false));
+    _orderTemplates->setChoices(_state->paperSize(), _state->templateChoices(true),
+                                _state->selectedTemplateChoice(true));
     _previewKind->setCurrent(_state->previewShowsOrder());
 }
 
@@ -342,7 +359,8 @@ void PrintSettingsScreen::keyPressEvent(QKeyEvent* event) {
         return;
     }
     // Tab with Ctrl is left alone by the focus chain and reaches the screen.
-    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) && (event->modifiers() & Qt::ControlModifier)) {
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        (event->modifiers() & Qt::ControlModifier)) {
         nextTab();
         event->accept();
         return;

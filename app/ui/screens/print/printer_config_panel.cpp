@@ -54,7 +54,8 @@ PrinterConfigPanel::PrinterConfigPanel(Callbacks callbacks, QWidget* parent)
           pickText(QStringLiteral("Mạng (TCP)"), QStringLiteral("Network (TCP)"), QStringLiteral("Réseau (TCP)"))},
          {static_cast<int>(PrinterTransport::windows), QStringLiteral("USB/Windows")}},
         [this](const QVariant& value) {
-            if (_callbacks.onTransportChanged) _callbacks.onTransportChanged(static_cast<PrinterTransport>(value.toInt()));
+            if (_callbacks.onTransportChanged)
+                _callbacks.onTransportChanged(static_cast<PrinterTransport>(value.toInt()));
         },
         this);
     _transport->setObjectName(QStringLiteral("printerTransport"));
@@ -64,10 +65,10 @@ PrinterConfigPanel::PrinterConfigPanel(Callbacks callbacks, QWidget* parent)
     auto* windowsColumn = new QVBoxLayout(_windowsRow);
     windowsColumn->setContentsMargins(0, 0, 0, 0);
     windowsColumn->setSpacing(4);
-    auto* windowsCaption = new QLabel(pickText(QStringLiteral("Máy in Windows (spooler/USB)"),
-                                               QStringLiteral("Windows printer (spooler/USB)"),
-                                               QStringLiteral("Imprimante Windows (spouleur/USB)")),
-                                      _windowsRow);
+    auto* windowsCaption = new QLabel(
+        pickText(QStringLiteral("Máy in Windows (spooler/USB)"), QStringLiteral("Windows printer (spooler/USB)"),
+                 QStringLiteral("Imprimante Windows (spouleur/USB)")),
+        _windowsRow);
     windowsCaption->setFont(kitFont(12));
     windowsCaption->setStyleSheet(QStringLiteral("color: #BDBDBD;"));
     windowsColumn->addWidget(windowsCaption);
@@ -77,11 +78,12 @@ PrinterConfigPanel::PrinterConfigPanel(Callbacks callbacks, QWidget* parent)
     V1ButtonStyle reloadStyle;
     reloadStyle.minWidth = 40;
     reloadStyle.height = 36;
-    auto* reload = new V1Button(QStringLiteral("⟳"),
-                                [this] {
-                                    if (_callbacks.onReloadPrinters) _callbacks.onReloadPrinters();
-                                },
-                                reloadStyle, _windowsRow);
+    auto* reload = new V1Button(
+        QStringLiteral("⟳"),
+        [this] {
+            if (_callbacks.onReloadPrinters) _callbacks.onReloadPrinters();
+        },
+        reloadStyle, _windowsRow);
     reload->setObjectName(QStringLiteral("reloadPrinters"));
     reload->setToolTip(pickText(QStringLiteral("Tải lại danh sách máy in"), QStringLiteral("Reload printer list"),
                                 QStringLiteral("Recharger la liste des imprimantes")));
@@ -104,9 +106,8 @@ PrinterConfigPanel::PrinterConfigPanel(Callbacks callbacks, QWidget* parent)
                                       QStringLiteral("Adresse IP de l’imprimante")),
                              _host, _networkRow),
         3);
-    networkLayout->addWidget(printerPanelLabelled(pickText(QStringLiteral("Cổng"), QStringLiteral("Port")), _port,
-                                                  _networkRow),
-                             1);
+    networkLayout->addWidget(
+        printerPanelLabelled(pickText(QStringLiteral("Cổng"), QStringLiteral("Port")), _port, _networkRow), 1);
     connect(_host, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (_callbacks.onHostEdited) _callbacks.onHostEdited(text);
     });
@@ -117,11 +118,10 @@ PrinterConfigPanel::PrinterConfigPanel(Callbacks callbacks, QWidget* parent)
 
     auto* testRow = new QHBoxLayout;
     testRow->addStretch(1);
-    _test = new V1Button(pickText(QStringLiteral("In thử"), QStringLiteral("Print test"),
-                                  QStringLiteral("Test d’impression")),
-                         [this] {
-                             if (_callbacks.onPrintTest) _callbacks.onPrintTest();
-                         });
+    _test = new V1Button(
+        pickText(QStringLiteral("In thử"), QStringLiteral("Print test"), QStringLiteral("Test d’impression")), [this] {
+            if (_callbacks.onPrintTest) _callbacks.onPrintTest();
+        });
     _test->setObjectName(QStringLiteral("printTest"));
     testRow->addWidget(_test);
     column->addLayout(testRow);
@@ -144,13 +144,14 @@ void PrinterConfigPanel::update(PrinterTransport transport, const QString& windo
     }
     QList<V1MenuItem> items;
     for (const QString& name : printers) items.append({name, name});
-    _printers = new V1Dropdown(windowsPrinterName, items,
-                               [this](const QVariant& value) {
-                                   if (_callbacks.onWindowsPrinterChanged) {
-                                       _callbacks.onWindowsPrinterChanged(value.toString());
-                                   }
-                               },
-                               36, _windowsRow);
+    _printers = new V1Dropdown(
+        windowsPrinterName, items,
+        [this](const QVariant& value) {
+            if (_callbacks.onWindowsPrinterChanged) {
+                _callbacks.onWindowsPrinterChanged(value.toString());
+            }
+        },
+        36, _windowsRow);
     _printers->setObjectName(QStringLiteral("windowsPrinter"));
     if (windowsPrinterName.isEmpty() || !printers.contains(windowsPrinterName)) _printers->setCurrentIndex(-1);
     _windowsLayout->insertWidget(0, _printers, 1);
