@@ -18,7 +18,10 @@
 #include "application/providers/settings_providers.h"
 #include "data/local/pos_database.h"
 #include "domain/date_time.h"
+#include "hardware/printer/raw_printer.h"
 #include "hardware/wait_for_task.h"
+#include "in_process_messenger.h"
+#include "method_channel.h"
 #include "print_settings/print_screens.h"
 #include "support/test_languages.h"
 #include "ui/screens/print/kitchen_printer_dialog.h"
@@ -30,6 +33,7 @@
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/print_template_dropdown.h"
 #include "ui/widgets/v1_button.h"
+#include "ui/widgets/v1_dropdown.h"
 #include "ui/widgets/v1_overlay_stack.h"
 #include "ui/widgets/v1_radio_row.h"
 #include "widgets/kit_test_support.h"
@@ -166,6 +170,41 @@ TEST_F(PrintSettingsScreenTest, PicturesOfTheReceiptPrinterTab) {
             EXPECT_TRUE(test::savePrintScreen(&window, QString::fromLatin1(shot.name), lang));
         }
     }
+}
+
+TEST_F(PrintSettingsScreenTest, UsbTransportListsTheSpoolerPrintersWithTheDefaultChosen) {
+    channels::InProcessMessenger messenger;
+    channels::MethodChannel spooler(messenger.abi(), "vyk_pos/raw_printer");
+    spooler.setMethodCallHandler([](const channels::MethodCall& call, channels::MethodResponder reply) {
+        if (call.method == "listPrinters") {
+            return reply.success(
+                channels::EncodableList{channels::EncodableValue("XP-80C"), channels::EncodableValue("Bar XP-58")});
+        }
+        if (call.method == "defaultPrinter") return reply.success(channels::EncodableValue("XP-80C"));
+        reply.notImplemented();
+    });
+    RawPrinter::setMessenger(messenger.abi());
+    PosSettings value;
+    value.printerTransport = PrinterTransport::windows;
+    store(value);
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        test::LanguageScope language(lang);
+        PrintSettingsScreen* screen = openScreen();
+        ASSERT_TRUE(test::waitUntil([&] { return screen->state().windowsPrinters().size() == 2; }));
+        EXPECT_EQ(screen->state().windowsPrinterName(), "XP-80C");
+        ASSERT_NE(screen->panel()->printerDropdown(), nullptr);
+        EXPECT_EQ(screen->panel()->printerDropdown()->currentText(), "XP-80C");
+        EXPECT_FALSE(screen->panel()->hostField()->isVisible());
+        EXPECT_TRUE(test::savePrintScreen(&window, QStringLiteral("receipt_printer_usb"), lang));
+    }
+    RawPrinter::setMessenger(nullptr);
+    PrintSettingsScreen* screen = qobject_cast<PrintSettingsScreen*>(shown);
+    screen->panel()->printerDropdown()->setCurrentIndex(1);
+    emit screen->panel()->printerDropdown()->activated(1);
+    EXPECT_EQ(screen->state().windowsPrinterName(), "Bar XP-58");
+    screen->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return settings().value()->windowsPrinterName == "Bar XP-58"; }));
+    EXPECT_EQ(settings().value()->printerTransport, PrinterTransport::windows);
 }
 
 TEST_F(PrintSettingsScreenTest, ProvisionalBillPreviewForTableService) {

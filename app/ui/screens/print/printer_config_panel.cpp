@@ -71,6 +71,7 @@ PrinterConfigPanel::PrinterConfigPanel(Callbacks callbacks, QWidget* parent)
         _windowsRow);
     windowsCaption->setFont(kitFont(12));
     windowsCaption->setStyleSheet(QStringLiteral("color: #BDBDBD;"));
+
     windowsColumn->addWidget(windowsCaption);
     _windowsLayout = new QHBoxLayout;
     _windowsLayout->setSpacing(8);
@@ -140,6 +141,7 @@ void PrinterConfigPanel::update(PrinterTransport transport, const QString& windo
     const bool hadFocus = _printers && _printers->hasFocus();
     if (_printers) {
         _windowsLayout->removeWidget(_printers);
+        _printers->hide();
         _printers->deleteLater();
     }
     QList<V1MenuItem> items;
