@@ -1,6 +1,7 @@
 // The print settings previews: the thermal sample built and painted (K80,
-// K58), one A4 PDF preview page painted into an image, and a paper switch
-// K80 → A4 → K58 on the state followed by its preview. Target: 16 ms each.
+// K58), one A4 PDF preview page painted into an image (the screen does this
+// on a worker thread), and a paper switch K80 → A4 → K58 on the state with
+// what the UI thread then does for its preview. Target: 16 ms each.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -77,15 +78,16 @@ public:
     bool isShown() const override { return true; }
 };
 
-/// What the screen does on a paper change: the state changes, then the
-/// preview of the new paper is built.
+/// What the UI thread does on a paper change: the thermal picture is built
+/// and painted; for a sheet only the options and the key are made, the page
+/// itself is painted on a worker thread.
 void previewAfterSwitch(const PrintSettingsState& printState, const SaleDocument& sample) {
     const PosSettings pending = printState.pending();
     const PrintPreviewContext context;
     if (isSheet(pending.paperSize)) {
-        QList<QImage> pages = renderPdfPreviewPages(sample, pending.paperSize,
-                                                    pdfPreviewOptions(pending, context, appL10n(), sample), 1.25);
-        benchmark::DoNotOptimize(pages);
+        const PdfInvoiceOptions options = pdfPreviewOptions(pending, context, appL10n(), sample);
+        PdfPreviewKey key = pdfPreviewKey(pending, options, appL10n());
+        benchmark::DoNotOptimize(key);
     } else {
         QImage image = renderThermalPreview(thermalPreviewRequest(pending, false, context, appL10n(), sample));
         benchmark::DoNotOptimize(image);
