@@ -62,7 +62,7 @@ std::vector<SaleDocument> WorkSessionController::depositOrdersOf(const WorkSessi
 }
 
 SessionSummary WorkSessionController::summary(const WorkSession& shift) {
-    return SessionSummary::compute(ordersOf(shift), shift.openingCash, depositOrdersOf(shift));
+    return _readers.orders()->sessionSummary(shift.id, shift.openedAt, shift.openingCash);
 }
 
 void stampWorkSession(SaleDocument& document, const std::optional<QString>& cashierName,

@@ -8,6 +8,7 @@
 #include "domain/observable.h"
 #include "domain/sale/sale_document.h"
 #include "domain/shift/order_summary.h"
+#include "domain/shift/session_summary.h"
 
 namespace vyk {
 
@@ -28,6 +29,12 @@ public:
     virtual std::vector<SaleDocument> paidOrdersOfSession(const QString& sessionId, const DateTime& since) = 0;
     /// Deposits taken in the session.
     virtual std::vector<SaleDocument> depositOrdersOfSession(const QString& sessionId, const DateTime& since) = 0;
+    /// The end-of-shift figures of the session's invoices and deposit
+    /// orders. A store that can read the figures alone overrides this.
+    virtual SessionSummary sessionSummary(const QString& sessionId, const DateTime& since, const Decimal& openingCash) {
+        return SessionSummary::compute(paidOrdersOfSession(sessionId, since), openingCash,
+                                       depositOrdersOfSession(sessionId, since));
+    }
     /// Summaries of every stored document, by id descending, now and after
     /// every committed change.
     virtual Observable<std::vector<OrderSummary>> watchOrders() = 0;
