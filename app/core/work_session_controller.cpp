@@ -65,6 +65,10 @@ SessionSummary WorkSessionController::summary(const WorkSession& shift) {
     return _readers.orders()->sessionSummary(shift.id, shift.openedAt, shift.openingCash);
 }
 
+SessionFiguresPage WorkSessionController::figuresPage(const WorkSession& shift, std::int64_t afterKey, int limit) {
+    return _readers.orders()->sessionFiguresPage(shift.id, shift.openedAt, afterKey, limit);
+}
+
 void stampWorkSession(SaleDocument& document, const std::optional<QString>& cashierName,
                       const std::optional<QString>& shiftId) {
     if (document.sessionId.isEmpty()) {

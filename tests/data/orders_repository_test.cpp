@@ -307,15 +307,30 @@ TEST_F(OrdersRepository, TheShiftFiguresComeFromTheSessionIndexWithoutDecodingDo
     EXPECT_EQ(summary.returns, Decimal(30000));
     EXPECT_EQ(summary.expectedCash(), expected.expectedCash());
     EXPECT_EQ(repository->sessionSummary(QString(), opened, Decimal(1)).invoiceCount, 0);
+    // Page by page, the same documents: each once, in the order stored.
+    SessionFiguresPage paged;
+    int pages = 0;
+    for (std::int64_t key = 0; pages < 10; ++pages) {
+        paged.add(repository->sessionFiguresPage(QStringLiteral("S1"), opened, key, 2));
+        if (paged.done) break;
+        key = paged.lastKey;
+    }
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(paged.invoices.size(), 4u);
+    EXPECT_EQ(paged.deposits.size(), 1u);
+    EXPECT_EQ(SessionSummary::compute(paged.invoices, Decimal(500000), paged.deposits).salesAmount, expected.salesAmount);
 
     // The session's rows are found through the index, not by reading every payload.
     QStringList plan;
     for (const auto& row : database->rawSelect(
              QStringLiteral("EXPLAIN QUERY PLAN SELECT order_id FROM orders WHERE account_id = ? AND CASE WHEN "
-                            "json_valid(payload) THEN json_extract(payload, '$.sessionId') END = ? AND upd_dttm >= ?"),
-             {QStringLiteral("X"), QStringLiteral("S1"), std::int64_t(0)}))
+                            "json_valid(payload) THEN json_extract(payload, '$.sessionId') END = ? AND +upd_dttm >= ? "
+                            "AND (+disp_status = '1' OR (+disp_status = '0' AND +payment_status = '2')) "
+                            "AND rowid > ? ORDER BY rowid LIMIT ?"),
+             {QStringLiteral("X"), QStringLiteral("S1"), std::int64_t(0), std::int64_t(0), std::int64_t(250)}))
         plan << row.text(u"detail").value_or(QString());
     EXPECT_TRUE(plan.join(u' ').contains(QStringLiteral("orders_payload_session"))) << plan.join(u'|').toStdString();
+    EXPECT_FALSE(plan.join(u' ').contains(QStringLiteral("TEMP B-TREE"))) << "pages come in index order";
 }
 
 TEST_F(OrdersRepository, WatchOrdersFollowsTheAccountsDocumentsInDescendingIdOrder) {

@@ -342,28 +342,33 @@ std::vector<SaleDocument> LocalOrderRepository::pausedInvoices(const QString& ac
 std::vector<SaleDocument> LocalOrderRepository::documentsOfSession(const QString& where, const QString& sessionId,
                                                                    const DateTime& openedAt) {
     if (sessionId.isEmpty() || _accountId.isEmpty()) return {};
+    // The session's index alone: "+" keeps SQLite from the status and time
+    // indexes, which match most of a busy day's rows.
     const auto rows = _db.rawSelect(QStringLiteral("SELECT order_id, payload FROM orders WHERE account_id = ? AND ") +
-                                        kOrderPayloadSessionId + QStringLiteral(" = ? AND upd_dttm >= ? AND (") +
+                                        kOrderPayloadSessionId + QStringLiteral(" = ? AND +upd_dttm >= ? AND (") +
                                         where + QStringLiteral(")"),
                                     {_accountId, sessionId, db::toEpochSeconds(openedAt)});
     return documentsOf(rows, QStringLiteral("order payload unreadable"));
 }
 
-SessionSummary LocalOrderRepository::sessionSummary(const QString& sessionId, const DateTime& openedAt,
-                                                    const Decimal& openingCash) {
-    if (sessionId.isEmpty() || _accountId.isEmpty()) return SessionSummary::compute({}, openingCash);
-    QString columns = QStringLiteral("disp_status, payload ->> '$.refTransactionCode' AS ref_code");
+SessionFiguresPage LocalOrderRepository::sessionFiguresPage(const QString& sessionId, const DateTime& openedAt,
+                                                            std::int64_t afterKey, int limit) {
+    if (sessionId.isEmpty() || _accountId.isEmpty()) return {};
+    QString columns = QStringLiteral("rowid AS row_key, disp_status, payload ->> '$.refTransactionCode' AS ref_code");
     for (const char* field : kSessionFigureFields) {
         columns += QStringLiteral(", payload -> '$.%1' AS %1").arg(QLatin1String(field));
     }
     const auto rows = _db.rawSelect(
         QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM orders WHERE account_id = ? AND ") +
             kOrderPayloadSessionId +
-            QStringLiteral(" = ? AND upd_dttm >= ? AND (disp_status = '1' OR (disp_status = '0' AND payment_status = '2'))"),
-        {_accountId, sessionId, db::toEpochSeconds(openedAt)});
-    std::vector<SaleDocument> invoices;
-    std::vector<SaleDocument> deposits;
+            QStringLiteral(" = ? AND +upd_dttm >= ? AND (+disp_status = '1' OR (+disp_status = '0' AND "
+                           "+payment_status = '2')) AND rowid > ? ORDER BY rowid LIMIT ?"),
+        {_accountId, sessionId, db::toEpochSeconds(openedAt), afterKey, std::int64_t(limit)});
+    SessionFiguresPage page;
+    page.invoices.reserve(rows.size());
+    page.done = int(rows.size()) < limit;
     for (const db::ResultRow& row : rows) {
+        page.lastKey = row.integer(u"row_key").value_or(page.lastKey);
         // Only the summed fields: the rest of the document is never read.
         SaleDocument figures;
         figures.amount = sessionFigureOf(row, QStringLiteral("amount"));
@@ -378,22 +383,22 @@ SessionSummary LocalOrderRepository::sessionSummary(const QString& sessionId, co
         figures.payAmount = sessionFigureOf(row, QStringLiteral("payAmount"));
         figures.refTransactionCode = row.text(u"ref_code");
         if (row.text(u"disp_status") == QLatin1String("1")) {
-            invoices.push_back(std::move(figures));
+            page.invoices.push_back(std::move(figures));
         } else {
-            deposits.push_back(std::move(figures));
+            page.deposits.push_back(std::move(figures));
         }
     }
-    return SessionSummary::compute(invoices, openingCash, deposits);
+    return page;
 }
 
 std::vector<SaleDocument> LocalOrderRepository::paidOrdersOfSession(const QString& sessionId,
                                                                     const DateTime& openedAt) {
-    return documentsOfSession(QStringLiteral("disp_status = '1'"), sessionId, openedAt);
+    return documentsOfSession(QStringLiteral("+disp_status = '1'"), sessionId, openedAt);
 }
 
 std::vector<SaleDocument> LocalOrderRepository::depositOrdersOfSession(const QString& sessionId,
                                                                        const DateTime& openedAt) {
-    return documentsOfSession(QStringLiteral("disp_status = '0' AND payment_status = '2'"), sessionId, openedAt);
+    return documentsOfSession(QStringLiteral("+disp_status = '0' AND +payment_status = '2'"), sessionId, openedAt);
 }
 
 }  // namespace vyk

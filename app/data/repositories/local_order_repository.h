@@ -49,9 +49,9 @@ public:
     /// Open orders with a deposit of the work session changed at or after `openedAt`.
     std::vector<SaleDocument> depositOrdersOfSession(const QString& sessionId, const DateTime& openedAt) override;
     /// Reads the summed fields out of the payloads in SQLite, over the rows
-    /// of the session's index only: no document is decoded.
-    SessionSummary sessionSummary(const QString& sessionId, const DateTime& openedAt,
-                                  const Decimal& openingCash) override;
+    /// of the session's index only, in rowid order: no document is decoded.
+    SessionFiguresPage sessionFiguresPage(const QString& sessionId, const DateTime& openedAt, std::int64_t afterKey,
+                                          int limit) override;
 
     /// Creates the indexes the orders queries need.
     static void ensureIndexes(db::PosDatabase& database);

@@ -79,7 +79,12 @@ NoteTagPad::NoteTagPad(QStringList tags, QWidget* noteEditor, QWidget* parent)
         grid->addWidget(key, 3, i * 3, 1, 3);
         _keys[std::size_t(NoteTagPadState::kPerPage + i)] = key;
     }
-    for (V1Button* key : _keys) key->setFocusPolicy(Qt::TabFocus);
+    for (V1Button* key : _keys) {
+        key->setFocusPolicy(Qt::TabFocus);
+        // Equal shares of the row, whatever the caption's length.
+        key->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    for (int column = 0; column < 12; ++column) grid->setColumnStretch(column, 1);
     refresh();
 }
 

@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QPointer>
 #include <QSpinBox>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 #include "l10n/app_localizations.h"
@@ -128,6 +129,16 @@ QCoro::Task<std::optional<QDate>> showV1DatePicker(QWidget* context, QDate selec
         calendar->setSelectedDate(selected);
         calendar->setFixedSize(360, 280);
         calendar->setStyleSheet(QString::fromLatin1(kPickerCalendarStyle));
+        // The weekday row and the weekend days in the dark colours as well
+        // (the style sheet does not reach them).
+        QTextCharFormat header;
+        header.setBackground(QColor::fromRgba(0xFF2A2A2A));
+        header.setForeground(QColor::fromRgba(0xFFBDBDBD));
+        calendar->setHeaderTextFormat(header);
+        QTextCharFormat weekend;
+        weekend.setForeground(QColor::fromRgba(0xFFFF8A7A));
+        calendar->setWeekdayTextFormat(Qt::Saturday, weekend);
+        calendar->setWeekdayTextFormat(Qt::Sunday, weekend);
         calendar->setProperty("v1Autofocus", true);
         column->addWidget(calendar);
         auto* cancel = new V1Button(pickerCancelText(), [guard] {
