@@ -3,12 +3,15 @@
 // before the dialog shows, on the UI thread.
 // - ShiftCloseSummary: the other documents are older than the shift;
 // - ShiftCloseSummarySameDay: they were all written after it opened (other
-//   shifts of other terminals the same day), so the time filter keeps all.
+//   shifts of other terminals the same day), so the time filter keeps all;
+// - ShiftCloseFiguresStep: the longest the end-of-shift button holds the UI
+//   thread, one page of the figures (the dialog reads them page by page).
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
 
 #include "core/local_sale_uploads.h"
+#include "application/shift/work_session_guard.h"
 #include "core/work_session_controller.h"
 #include "data/local/pos_database.h"
 #include "data/repositories/local_order_repository.h"
@@ -101,5 +104,16 @@ void ShiftCloseSummarySameDay(benchmark::State& state) {
     shiftCloseSummaryOf<true>(state);
 }
 BENCHMARK(ShiftCloseSummarySameDay)->Unit(benchmark::kMillisecond);
+
+void ShiftCloseFiguresStep(benchmark::State& state) {
+    auto& fixture = shiftCloseFixture<true>();
+    std::int64_t key = 0;
+    for (auto _ : state) {
+        SessionFiguresPage page = fixture.controller->figuresPage(fixture.shift, key, kWorkSessionFiguresPage);
+        key = page.done ? 0 : page.lastKey;
+        benchmark::DoNotOptimize(page);
+    }
+}
+BENCHMARK(ShiftCloseFiguresStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace

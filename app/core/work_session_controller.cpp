@@ -62,7 +62,11 @@ std::vector<SaleDocument> WorkSessionController::depositOrdersOf(const WorkSessi
 }
 
 SessionSummary WorkSessionController::summary(const WorkSession& shift) {
-    return SessionSummary::compute(ordersOf(shift), shift.openingCash, depositOrdersOf(shift));
+    return _readers.orders()->sessionSummary(shift.id, shift.openedAt, shift.openingCash);
+}
+
+SessionFiguresPage WorkSessionController::figuresPage(const WorkSession& shift, std::int64_t afterKey, int limit) {
+    return _readers.orders()->sessionFiguresPage(shift.id, shift.openedAt, afterKey, limit);
 }
 
 void stampWorkSession(SaleDocument& document, const std::optional<QString>& cashierName,

@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "domain/date_time.h"
 #include "domain/decimal.h"
+#include "domain/repository/order_repository.h"
 #include "domain/shift/session_summary.h"
 #include "domain/shift/work_session.h"
 
@@ -41,6 +42,8 @@ public:
     bool close(const WorkSession& shift, const Decimal& countedCash);
     std::optional<WorkSession> current();
     SessionSummary summary(const WorkSession& shift);
+    /// One page of the documents behind the figures (see OrderRepository).
+    SessionFiguresPage figuresPage(const WorkSession& shift, std::int64_t afterKey, int limit);
     std::vector<SaleDocument> ordersOf(const WorkSession& shift);
     std::vector<SaleDocument> depositOrdersOf(const WorkSession& shift);
 

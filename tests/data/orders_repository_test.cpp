@@ -251,6 +251,88 @@ TEST_F(OrdersRepository, ShiftQueriesSkipAnUnreadableDocumentInsteadOfFailingThe
     EXPECT_TRUE(repository->paidOrdersOfSession(QString(), opened).empty());
 }
 
+TEST_F(OrdersRepository, TheShiftFiguresComeFromTheSessionIndexWithoutDecodingDocuments) {
+    const DateTime opened = localTime(2025, 1, 31, 8, 0, 0);
+    auto saved = [&](const QString& id, const QString& disp, const QString& payment, const QString& session,
+                     const char* amount, const QString& account = "X") {
+        SaleDocument d = document(id, QStringLiteral("BL.") + id, account);
+        d.dispStatus = disp;
+        d.paymentStatus = payment;
+        d.sessionId = session;
+        d.updDttm = opened.addSeconds(60);
+        d.amount = Decimal::parse(std::string_view(amount));
+        d.totalAmount = d.amount + Decimal(500);
+        d.preTaxAmount = d.amount;
+        d.cashAmount = d.amount;
+        d.payAmount = d.amount;
+        d.loanAmount = Decimal(0);
+        d.paymentByBank = Decimal::parse(std::string_view("0.5"));
+        repository->save(d);
+        return d;
+    };
+    std::vector<SaleDocument> invoices{saved(QStringLiteral("a"), "1", "1", "S1", "120000.25"),
+                                       saved(QStringLiteral("b"), "1", "1", "S1", "99999999999999999999.1")};
+    SaleDocument refund = document(QStringLiteral("r"), QStringLiteral("BL.r"));
+    refund.sessionId = QStringLiteral("S1");
+    refund.updDttm = opened.addSeconds(90);
+    refund.refTransactionCode = QStringLiteral("BL.250131.1.00001");
+    refund.amount = Decimal(-30000);
+    refund.cashAmount = Decimal(-30000);
+    repository->save(refund);
+    invoices.push_back(refund);
+    const std::vector<SaleDocument> deposits{saved(QStringLiteral("d"), "0", "2", "S1", "50000")};
+    saved(QStringLiteral("open"), "0", "0", "S1", "7");
+    saved(QStringLiteral("other"), "1", "1", "S10", "7");
+    saved(QStringLiteral("foreign"), "1", "1", "S1", "7", "Y");
+    // A payload that another writer changed behind the repository's back
+    // (the LAN store, a code adoption) is found by its new session, and a
+    // figure written as a JSON number reads as the codec reads it.
+    saved(QStringLiteral("moved"), "1", "1", "S9", "1");
+    setPayload(QStringLiteral("moved"), QStringLiteral(R"({"sessionId":"S1","amount":250,"cashAmount":250.75})"));
+    SaleDocument moved;
+    moved.amount = Decimal(250);
+    moved.cashAmount = Decimal::parse(std::string_view("250.75"));
+    invoices.push_back(moved);
+    saved(QStringLiteral("broken"), "1", "1", "S1", "7");
+    setPayload(QStringLiteral("broken"), QStringLiteral("{not json"));
+
+    const SessionSummary expected = SessionSummary::compute(invoices, Decimal(500000), deposits);
+    const SessionSummary summary = repository->sessionSummary(QStringLiteral("S1"), opened, Decimal(500000));
+    EXPECT_EQ(summary.invoiceCount, 4);
+    EXPECT_EQ(summary.salesAmount, expected.salesAmount);
+    EXPECT_EQ(summary.cash, expected.cash);
+    EXPECT_EQ(summary.bank, expected.bank);
+    EXPECT_EQ(summary.discount, expected.discount);
+    EXPECT_EQ(summary.deposits, Decimal(50000));
+    EXPECT_EQ(summary.returns, Decimal(30000));
+    EXPECT_EQ(summary.expectedCash(), expected.expectedCash());
+    EXPECT_EQ(repository->sessionSummary(QString(), opened, Decimal(1)).invoiceCount, 0);
+    // Page by page, the same documents: each once, in the order stored.
+    SessionFiguresPage paged;
+    int pages = 0;
+    for (std::int64_t key = 0; pages < 10; ++pages) {
+        paged.add(repository->sessionFiguresPage(QStringLiteral("S1"), opened, key, 2));
+        if (paged.done) break;
+        key = paged.lastKey;
+    }
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(paged.invoices.size(), 4u);
+    EXPECT_EQ(paged.deposits.size(), 1u);
+    EXPECT_EQ(SessionSummary::compute(paged.invoices, Decimal(500000), paged.deposits).salesAmount, expected.salesAmount);
+
+    // The session's rows are found through the index, not by reading every payload.
+    QStringList plan;
+    for (const auto& row : database->rawSelect(
+             QStringLiteral("EXPLAIN QUERY PLAN SELECT order_id FROM orders WHERE account_id = ? AND CASE WHEN "
+                            "json_valid(payload) THEN json_extract(payload, '$.sessionId') END = ? AND +upd_dttm >= ? "
+                            "AND (+disp_status = '1' OR (+disp_status = '0' AND +payment_status = '2')) "
+                            "AND rowid > ? ORDER BY rowid LIMIT ?"),
+             {QStringLiteral("X"), QStringLiteral("S1"), std::int64_t(0), std::int64_t(0), std::int64_t(250)}))
+        plan << row.text(u"detail").value_or(QString());
+    EXPECT_TRUE(plan.join(u' ').contains(QStringLiteral("orders_payload_session"))) << plan.join(u'|').toStdString();
+    EXPECT_FALSE(plan.join(u' ').contains(QStringLiteral("TEMP B-TREE"))) << "pages come in index order";
+}
+
 TEST_F(OrdersRepository, WatchOrdersFollowsTheAccountsDocumentsInDescendingIdOrder) {
     std::vector<std::vector<OrderSummary>> seen;
     put(document(QStringLiteral("A1"), QStringLiteral("BL.a1")));

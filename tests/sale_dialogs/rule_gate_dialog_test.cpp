@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -59,10 +60,19 @@ TEST(RuleGateDialogTest, PickTypeAndContinueByKeys) {
         auto* next = screen.findChild<V1Button*>(QStringLiteral("ruleGateContinue"));
         ASSERT_NE(next, nullptr);
         EXPECT_FALSE(next->isEnabled());
+        // It opens on the first thing to fill in, not on the header's close button.
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_TRUE(qobject_cast<QLineEdit*>(focused)) << focused->metaObject()->className();
+        EXPECT_TRUE(panel->isAncestorOf(focused));
         saveSaleDialogPicture(&screen, QStringLiteral("rule_gate_open"), QString::fromLatin1(lang));
 
         auto* pick = screen.findChild<V1Button*>(QStringLiteral("ruleGatePickCustomer:r1:button"));
         ASSERT_NE(pick, nullptr);
+        // The button sits under its own text, right of the mark column.
+        QWidget* pickRow = panel->row(QStringLiteral("ruleGatePickCustomer:r1"));
+        ASSERT_NE(pickRow, nullptr);
+        EXPECT_GE(pick->mapTo(pickRow, QPoint(0, 0)).x(), 26);
         pick->setFocus();
         test::press(pick, Qt::Key_Return);
         ASSERT_TRUE(test::waitUntil([&] { return !state->picking() && !state->checking(); }));

@@ -227,6 +227,40 @@ TEST_F(RuleGateTest, TheDialogLetsTheCashierPickTypeAndContinue) {
     EXPECT_GT(walkInReads, 3);
 }
 
+TEST_F(RuleGateTest, TheRestaurantsHeldOrderPassesTheSameGate) {
+    // The restaurant keeps its selected order itself; the gate reads and
+    // writes that object and the restaurant's own picker fills the customer.
+    bundle = threeQuestions();
+    bundle->rules.insert(bundle->rules.begin(), gateRule("r0", "require_customer"));
+    makeContainer();
+    SaleDocument order;
+    order.customerId = QStringLiteral("walk");
+    order.isDefaultCustomer = true;
+    order.details = {gateLine("Phở bò", "2")};
+    int picks = 0;
+    int edits = 0;
+    host.onGateDialog = [&](std::shared_ptr<RuleGateDialogState> state) -> QCoro::Task<bool> {
+        co_await state->_pickCustomer();
+        co_return state->canContinue();
+    };
+    RuleGateCustomerPicker pick = [&]() -> QCoro::Task<bool> {
+        ++picks;
+        order.customerId = QStringLiteral("c9");
+        order.customerName = QStringLiteral("Bàn 4");
+        order.isDefaultCustomer = false;
+        co_return true;
+    };
+    auto pending = test::start(runInvoiceRuleGateOn(host, *container, order, [&] { ++edits; }, pick));
+    ASSERT_TRUE(test::waitUntil([&] { return pending.finished(); }));
+    EXPECT_TRUE(*pending.value());
+    EXPECT_EQ(picks, 1);
+    EXPECT_GT(edits, 0);
+    EXPECT_EQ(order.customerId, QStringLiteral("c9"));
+    EXPECT_EQ(order.ruleBundleVersion, QStringLiteral("v3"));
+    EXPECT_EQ(order.ruleConfirmations.size(), 3u);
+    EXPECT_EQ(document.ruleBundleVersion, std::nullopt) << "the fixture's own document is untouched";
+}
+
 TEST_F(RuleGateTest, BackKeepsThePayRoadClosed) {
     bundle = deliveryAndGift();
     makeContainer();

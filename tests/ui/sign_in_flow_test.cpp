@@ -38,6 +38,16 @@
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_text_input.h"
 #include "widgets/kit_test_support.h"
+#include "application/invoice_rules/invoice_rule_gate.h"
+#include "application/providers/cart_providers.h"
+#include "application/providers/invoice_rule_providers.h"
+#include "application/providers/master_data_providers.h"
+#include "core/current_sale.h"
+#include "data/sync/master_data_sync.h"
+#include "domain/repository/product_repository.h"
+#include "ui/widgets/customer_picker_dialog.h"
+#include "ui/widgets/invoice_rules/custom_field_input.h"
+#include "ui/widgets/invoice_rules/rule_gate_dialog.h"
 
 namespace vyk {
 namespace {
@@ -323,6 +333,123 @@ TEST_F(ShiftFlowTest, TheManagerOpensAndEndsTheShiftWithThePrintedReport) {
     ASSERT_TRUE(printer.waitForJobs(1));
     EXPECT_EQ(printer.jobs().size(), 1);
     EXPECT_GT(printer.jobs().at(0).size(), 1000);
+}
+
+TEST_F(ShiftFlowTest, ACartWithDeliveryAndGiftPassesTheRuleGateByKeysAndTheShiftCloses) {
+    QWidget* sale = openTheShopAs(QStringLiteral("quanly"));
+    ASSERT_NE(sale, nullptr);
+    ProviderContainer& c = *root->container();
+    // The store's catalogue, customers and rules, as the first pull brings them.
+    auto pull = test::start(c.read(masterDataSyncProvider)->syncAll(true));
+    ASSERT_TRUE(test::waitUntil([&] { return pull.finished(); }, 30000));
+    ASSERT_TRUE(test::waitUntil([&] { return c.read(invoiceRuleBundleProvider).state().has_value(); }, 10000));
+    ASSERT_TRUE(c.read(invoiceRulesFeatureProvider).state());
+    CurrentSale& cart = c.read(currentSaleProvider);
+    const QString locationId = c.read(sessionProvider).state()->locationId;
+    for (const Product& product : c.read(productRepositoryProvider)->activeProducts(locationId)) {
+        if (product.productName == QStringLiteral("Phí giao hàng") || product.productName == QStringLiteral("Gói quà"))
+            cart.addProduct(product, false, Decimal(1));
+    }
+    ASSERT_EQ(cart.state().details.size(), 2u);
+
+    ScreenRuleGateHost gate(sale, customerPickerOf(c));
+    auto passed = test::start(passCartInvoiceRules(gate, c, cart.state().id));
+    RuleGatePanel* panel = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (panel = root->findChild<RuleGatePanel*>()) != nullptr; }));
+    test::pump();
+    // The dialog opens on the waybill code of the delivery line.
+    auto* waybill = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(waybill, nullptr);
+    ASSERT_TRUE(panel->isAncestorOf(waybill));
+    test::typeText(waybill, QStringLiteral("GHN123456"));
+    test::saveShellScreen(root.get(), QStringLiteral("rule_gate_waybill"));
+
+    auto* pick = root->findChild<V1Button*>(QStringLiteral("ruleGatePickCustomer:2024120500140000001:button"));
+    ASSERT_NE(pick, nullptr);
+    pick->setFocus();
+    test::press(pick, Qt::Key_Return);
+    QLineEdit* search = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        search = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return search && search->objectName() == QStringLiteral("customerPickerSearch");
+    }));
+    test::typeText(search, QStringLiteral("quoc ha"));
+    test::pump();
+    test::saveShellScreen(root.get(), QStringLiteral("rule_gate_customer_picker"));
+    test::press(search, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return cart.state().customerName.value_or(QString()).contains(QStringLiteral("Quốc Hà")); }));
+
+    // The birthday row turns into an input for the picked customer.
+    const QString birthdayRow =
+        QStringLiteral("ruleGateCustomer:2024120500130000002:") + cart.state().customerId.trimmed();
+    ASSERT_TRUE(test::waitUntil([&] { return panel->row(birthdayRow) != nullptr; }))
+        << panel->rowKeys().join(u' ').toStdString();
+    auto* birthday = panel->row(birthdayRow)->findChild<CustomFieldInput*>();
+    ASSERT_NE(birthday, nullptr);
+    birthday->lineEdit()->setFocus();
+    test::typeText(birthday->lineEdit(), QStringLiteral("30/04/1990"));
+    test::press(birthday->lineEdit(), Qt::Key_Return);
+    auto* next = root->findChild<V1Button*>(QStringLiteral("ruleGateContinue"));
+    ASSERT_NE(next, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return next->isEnabled(); }));
+    test::saveShellScreen(root.get(), QStringLiteral("rule_gate_complete"));
+    next->setFocus();
+    test::press(next, Qt::Key_Return);
+
+    // The gift's question: Confirm has the focus; Enter answers it.
+    ASSERT_TRUE(test::waitUntil([&] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && focused->objectName() == QStringLiteral("ruleConfirmYes");
+    }));
+    test::saveShellScreen(root.get(), QStringLiteral("rule_gate_question"));
+    test::pressFocused(Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return passed.finished(); }));
+    ASSERT_TRUE(passed.value()->has_value());
+    const SaleDocument& paid = **passed.value();
+    EXPECT_EQ(paid.customerFields.value(QStringLiteral("2024120500130000002")), QStringLiteral("1990-04-30"));
+    bool coded = false;
+    for (const SaleLine& line : paid.details)
+        coded = coded || line.customFields.value(QStringLiteral("2024120500130000001")) == QStringLiteral("GHN123456");
+    EXPECT_TRUE(coded);
+    ASSERT_EQ(paid.ruleConfirmations.size(), 1u);
+    EXPECT_EQ(paid.ruleConfirmations[0].ruleId, QStringLiteral("2024120500140000004"));
+    EXPECT_EQ(paid.ruleBundleVersion, QStringLiteral("demo-2"));
+
+    // The shift closes with its report on a capture printer; the demo store
+    // hears of both ends of it.
+    atTheCounter(QStringLiteral("2024120500020000002"), QStringLiteral("quanly"),
+                 {QStringLiteral("counter.sell"), QStringLiteral("counter.close_session")});
+    test::TcpCaptureServer printer;
+    printTo(printer.port());
+    endShiftWithReport(sale, QStringLiteral("1500000"));
+    EXPECT_EQ(path(), QStringLiteral("/login"));
+    ASSERT_TRUE(printer.waitForJobs(1));
+    EXPECT_EQ(queued(QStringLiteral("SessionClose")), 1);
+    // The closing waits in the queue for its owner: the manager's next
+    // sign-in at the shop sends it.
+    auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+    ASSERT_NE(login, nullptr);
+    if (!login->remembered()) {
+        login->contactInput()->setText(QStringLiteral("quanly"));
+        login->accessCodeInput()->setText(store->signIn().domain);
+    }
+    login->passwordInput()->setText(store->signIn().password);
+    test::start(test::asDone(login->login()));
+    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
+    auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
+    ASSERT_TRUE(test::waitUntil([&] { return location && !location->cards().empty(); }));
+    for (auto* card : location->cards()) {
+        if (card->location().locationType == QLatin1String("1")) {
+            card->setFocus();
+            test::press(card, Qt::Key_Return);
+            break;
+        }
+    }
+    EXPECT_TRUE(test::waitUntil([&] {
+        return service.count("POST", QStringLiteral("/api/pos/start-session")) == 1 &&
+               service.count("POST", QStringLiteral("/api/pos/finish-session")) == 1;
+    }, 15000)) << "start " << service.count("POST", QStringLiteral("/api/pos/start-session")) << " finish "
+               << service.count("POST", QStringLiteral("/api/pos/finish-session"));
 }
 
 TEST_F(ShiftFlowTest, AnUnpluggedPrinterStillEndsOnTheSignInScreen) {

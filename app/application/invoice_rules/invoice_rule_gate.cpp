@@ -148,6 +148,14 @@ QCoro::Task<bool> runInvoiceRuleGate(RuleGateHost& host, ProviderContainer& cont
     co_return co_await askRuleConfirmations(host, container, context, reader);
 }
 
+QCoro::Task<bool> runInvoiceRuleGateOn(RuleGateHost& host, ProviderContainer& container, SaleDocument& document,
+                                       std::function<void()> changed, RuleGateCustomerPicker pickCustomer) {
+    SaleDocument* held = &document;
+    RuleGateDocumentReader reader = [held]() -> SaleDocument& { return *held; };
+    const bool passed = co_await runInvoiceRuleGate(host, container, reader, changed, pickCustomer);
+    co_return passed;
+}
+
 QCoro::Task<bool> pickCustomerIntoCart(RuleGateHost& host, ProviderContainer& container) {
     if (container.read(currentSaleProvider).isCustomerLocked()) co_return false;
     const auto picked = co_await host.showCustomerPicker();

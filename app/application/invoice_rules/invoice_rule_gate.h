@@ -41,6 +41,13 @@ public:
 QCoro::Task<bool> runInvoiceRuleGate(RuleGateHost& host, ProviderContainer& container, RuleGateDocumentReader document,
                                      std::function<void()> changed, RuleGateCustomerPicker pickCustomer);
 
+/// The gate on a document its caller holds, such as the restaurant's
+/// selected order (`RestaurantHost::runInvoiceRuleGate` runs it): the
+/// document itself is read and written; `changed` after every edit;
+/// `pickCustomer` puts a picked customer on it (true when one was applied).
+QCoro::Task<bool> runInvoiceRuleGateOn(RuleGateHost& host, ProviderContainer& container, SaleDocument& document,
+                                       std::function<void()> changed, RuleGateCustomerPicker pickCustomer);
+
 /// The gate on the cart: the cart's document when the gate passed and the
 /// cart still holds the document `documentId`; else none.
 QCoro::Task<std::optional<SaleDocument>> passCartInvoiceRules(RuleGateHost& host, ProviderContainer& container,

@@ -1,5 +1,8 @@
 #include "application/shift/work_session_guard.h"
 
+#include <QCoro/QCoroTimer>
+#include <chrono>
+
 #include "application/catalog_extras/system_params_loader.h"
 #include "application/container/provider_container.h"
 #include "application/access/permission_guards.h"
@@ -47,6 +50,19 @@ QCoro::Task<bool> ensureWorkSessionOpen(WorkSessionGuardHost& host, ProviderCont
     co_return controller->current().has_value();
 }
 
+QCoro::Task<SessionSummary> workSessionSummaryInSteps(std::shared_ptr<WorkSessionController> controller,
+                                                      WorkSession shift) {
+    SessionFiguresPage all;
+    for (std::int64_t key = 0;;) {
+        all.add(controller->figuresPage(shift, key, kWorkSessionFiguresPage));
+        if (all.done) break;
+        key = all.lastKey;
+        // A busy shift's figures come in pages, the screen drawn in between.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    }
+    co_return SessionSummary::compute(all.invoices, shift.openingCash, all.deposits);
+}
+
 bool showFinishSessionButton(ProviderContainer& container) {
     if (shiftModeOn(container)) return true;
     return container.read(workSessionControllerProvider)->current().has_value();
@@ -61,7 +77,7 @@ QCoro::Task<void> onFinishSessionPressed(WorkSessionGuardHost& host, ProviderCon
         co_await host.showMessage(ShiftTexts::notStarted(), ShiftTexts::information());
         co_return;
     }
-    SessionSummary summary = controller->summary(*shift);
+    SessionSummary summary = co_await workSessionSummaryInSteps(controller, *shift);
     if (!host.isShown()) co_return;
     co_await host.showCloseDialog(*shift, std::move(summary));
 }

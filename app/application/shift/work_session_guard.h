@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <memory>
 #include <QString>
 #include <optional>
 
@@ -12,6 +13,7 @@
 namespace vyk {
 
 class ProviderContainer;
+class WorkSessionController;
 
 /// The dialogs the shift guards show over their screen. The host must outlive
 /// every flow it is given to; `isShown` tells whether its screen is still up.
@@ -44,6 +46,14 @@ QCoro::Task<bool> ensureWorkSessionOpen(WorkSessionGuardHost& host, ProviderCont
 /// Whether the bottom bars show the end-of-shift button: in shift mode, or
 /// while a shift happens to be open.
 bool showFinishSessionButton(ProviderContainer& container);
+
+/// Documents read per step of the end-of-shift figures.
+inline constexpr int kWorkSessionFiguresPage = 250;
+
+/// The end-of-shift figures, read a page at a time with the event loop
+/// turning between pages, so a busy shift never holds the screen.
+QCoro::Task<SessionSummary> workSessionSummaryInSteps(std::shared_ptr<WorkSessionController> controller,
+                                                      WorkSession shift);
 
 /// The end-of-shift button: permission, then the close dialog of the open
 /// shift, or "Session not started".

@@ -60,6 +60,25 @@ OrderSummary summaryOf(const db::ResultRow& row) {
     };
 }
 
+/// The work session a stored payload names, as the session index holds it.
+const QString kOrderPayloadSessionId =
+    QStringLiteral("CASE WHEN json_valid(payload) THEN json_extract(payload, '$.sessionId') END");
+
+/// The document fields the end-of-shift figures add up, read by SQLite as
+/// the JSON text of each value (a decimal text in quotes, or a number).
+const char* const kSessionFigureFields[] = {"amount",           "cashAmount",  "paymentByBank",
+                                            "paymentByPrepaid", "paymentByPoint", "loanAmount",
+                                            "productReductionAmount", "totalAmount", "preTaxAmount",
+                                            "payAmount"};
+
+/// A figure as the codec reads it: the text of a string or a number, zero
+/// when absent, null or unreadable.
+Decimal sessionFigureOf(const db::ResultRow& row, const QString& column) {
+    QString text = row.text(column).value_or(QString()).trimmed();
+    if (text.size() >= 2 && text.startsWith(u'"') && text.endsWith(u'"')) text = text.mid(1, text.size() - 2).trimmed();
+    return Decimal::tryParse(text).value_or(Decimal());
+}
+
 /// Decodes stored payloads; one that cannot be read is left out with a
 /// warning, so that one bad row never fails a whole list or a shift close.
 std::vector<SaleDocument> documentsOf(const std::vector<db::ResultRow>& rows, const QString& warning) {
@@ -218,6 +237,11 @@ void LocalOrderRepository::ensureIndexes(db::PosDatabase& database) {
     database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS orders_account_id ON orders (account_id, order_id)"));
     database.execute(
         QStringLiteral("CREATE INDEX IF NOT EXISTS orders_status_changed ON orders (disp_status, upd_dttm)"));
+    // The documents of a work session, by the session their payload names:
+    // SQLite fills it on every write, whoever writes, and builds it over the
+    // stored rows the first time a file meets this code.
+    database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS orders_payload_session ON orders (account_id, ") +
+                     kOrderPayloadSessionId + QStringLiteral(")"));
 }
 
 void LocalOrderRepository::adoptLocalTwin(SaleDocument& document) {
@@ -225,7 +249,9 @@ void LocalOrderRepository::adoptLocalTwin(SaleDocument& document) {
     const QString code = document.code.value_or(QString()).trimmed();
     if (remote.isEmpty() || remote != document.id || code.isEmpty() || OrderAdoption::isOrderCode(code)) return;
     const auto rows = _db.rawSelect(QStringLiteral("SELECT order_id, payload FROM orders "
-                                                   "WHERE order_code = ? AND account_id = ? AND order_id <> ?"),
+                                                   "WHERE order_code = ? AND account_id = ? AND order_id <> ? "
+                                                   // The oldest twin first, whichever index SQLite reads.
+                                                   "ORDER BY rowid"),
                                     {code, document.accountId, document.id});
     for (const db::ResultRow& row : rows) {
         SaleDocument stored;
@@ -316,25 +342,63 @@ std::vector<SaleDocument> LocalOrderRepository::pausedInvoices(const QString& ac
 std::vector<SaleDocument> LocalOrderRepository::documentsOfSession(const QString& where, const QString& sessionId,
                                                                    const DateTime& openedAt) {
     if (sessionId.isEmpty() || _accountId.isEmpty()) return {};
-    // The LIKE narrows the rows to decode; the exact test on the document follows.
-    const auto rows =
-        _db.rawSelect(QStringLiteral("SELECT order_id, payload FROM orders WHERE ") + where +
-                          QStringLiteral(" AND upd_dttm >= ? AND account_id = ? "
-                                         "AND payload LIKE ? ESCAPE '\\'"),
-                      {db::toEpochSeconds(openedAt), _accountId, QueuePayload::likeKeyText("sessionId", sessionId)});
-    std::vector<SaleDocument> documents = documentsOf(rows, QStringLiteral("order payload unreadable"));
-    std::erase_if(documents, [&](const SaleDocument& document) { return document.sessionId != sessionId; });
-    return documents;
+    // The session's index alone: "+" keeps SQLite from the status and time
+    // indexes, which match most of a busy day's rows.
+    const auto rows = _db.rawSelect(QStringLiteral("SELECT order_id, payload FROM orders WHERE account_id = ? AND ") +
+                                        kOrderPayloadSessionId + QStringLiteral(" = ? AND +upd_dttm >= ? AND (") +
+                                        where + QStringLiteral(")"),
+                                    {_accountId, sessionId, db::toEpochSeconds(openedAt)});
+    return documentsOf(rows, QStringLiteral("order payload unreadable"));
+}
+
+SessionFiguresPage LocalOrderRepository::sessionFiguresPage(const QString& sessionId, const DateTime& openedAt,
+                                                            std::int64_t afterKey, int limit) {
+    if (sessionId.isEmpty() || _accountId.isEmpty()) return {};
+    QString columns = QStringLiteral("rowid AS row_key, disp_status, payload ->> '$.refTransactionCode' AS ref_code");
+    for (const char* field : kSessionFigureFields) {
+        columns += QStringLiteral(", payload -> '$.%1' AS %1").arg(QLatin1String(field));
+    }
+    const auto rows = _db.rawSelect(
+        QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM orders WHERE account_id = ? AND ") +
+            kOrderPayloadSessionId +
+            QStringLiteral(" = ? AND +upd_dttm >= ? AND (+disp_status = '1' OR (+disp_status = '0' AND "
+                           "+payment_status = '2')) AND rowid > ? ORDER BY rowid LIMIT ?"),
+        {_accountId, sessionId, db::toEpochSeconds(openedAt), afterKey, std::int64_t(limit)});
+    SessionFiguresPage page;
+    page.invoices.reserve(rows.size());
+    page.done = int(rows.size()) < limit;
+    for (const db::ResultRow& row : rows) {
+        page.lastKey = row.integer(u"row_key").value_or(page.lastKey);
+        // Only the summed fields: the rest of the document is never read.
+        SaleDocument figures;
+        figures.amount = sessionFigureOf(row, QStringLiteral("amount"));
+        figures.cashAmount = sessionFigureOf(row, QStringLiteral("cashAmount"));
+        figures.paymentByBank = sessionFigureOf(row, QStringLiteral("paymentByBank"));
+        figures.paymentByPrepaid = sessionFigureOf(row, QStringLiteral("paymentByPrepaid"));
+        figures.paymentByPoint = sessionFigureOf(row, QStringLiteral("paymentByPoint"));
+        figures.loanAmount = sessionFigureOf(row, QStringLiteral("loanAmount"));
+        figures.productReductionAmount = sessionFigureOf(row, QStringLiteral("productReductionAmount"));
+        figures.totalAmount = sessionFigureOf(row, QStringLiteral("totalAmount"));
+        figures.preTaxAmount = sessionFigureOf(row, QStringLiteral("preTaxAmount"));
+        figures.payAmount = sessionFigureOf(row, QStringLiteral("payAmount"));
+        figures.refTransactionCode = row.text(u"ref_code");
+        if (row.text(u"disp_status") == QLatin1String("1")) {
+            page.invoices.push_back(std::move(figures));
+        } else {
+            page.deposits.push_back(std::move(figures));
+        }
+    }
+    return page;
 }
 
 std::vector<SaleDocument> LocalOrderRepository::paidOrdersOfSession(const QString& sessionId,
                                                                     const DateTime& openedAt) {
-    return documentsOfSession(QStringLiteral("disp_status = '1'"), sessionId, openedAt);
+    return documentsOfSession(QStringLiteral("+disp_status = '1'"), sessionId, openedAt);
 }
 
 std::vector<SaleDocument> LocalOrderRepository::depositOrdersOfSession(const QString& sessionId,
                                                                        const DateTime& openedAt) {
-    return documentsOfSession(QStringLiteral("disp_status = '0' AND payment_status = '2'"), sessionId, openedAt);
+    return documentsOfSession(QStringLiteral("+disp_status = '0' AND +payment_status = '2'"), sessionId, openedAt);
 }
 
 }  // namespace vyk

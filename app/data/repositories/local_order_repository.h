@@ -48,6 +48,10 @@ public:
     std::vector<SaleDocument> paidOrdersOfSession(const QString& sessionId, const DateTime& openedAt) override;
     /// Open orders with a deposit of the work session changed at or after `openedAt`.
     std::vector<SaleDocument> depositOrdersOfSession(const QString& sessionId, const DateTime& openedAt) override;
+    /// Reads the summed fields out of the payloads in SQLite, over the rows
+    /// of the session's index only, in rowid order: no document is decoded.
+    SessionFiguresPage sessionFiguresPage(const QString& sessionId, const DateTime& openedAt, std::int64_t afterKey,
+                                          int limit) override;
 
     /// Creates the indexes the orders queries need.
     static void ensureIndexes(db::PosDatabase& database);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include <QString>
@@ -8,8 +9,24 @@
 #include "domain/observable.h"
 #include "domain/sale/sale_document.h"
 #include "domain/shift/order_summary.h"
+#include "domain/shift/session_summary.h"
 
 namespace vyk {
+
+/// A page of a session's documents for its figures.
+struct SessionFiguresPage {
+    std::vector<SaleDocument> invoices{};
+    std::vector<SaleDocument> deposits{};
+    std::int64_t lastKey = 0;  ///< where the next page starts
+    bool done = true;          ///< no page follows
+
+    void add(SessionFiguresPage&& page) {
+        for (auto& d : page.invoices) invoices.push_back(std::move(d));
+        for (auto& d : page.deposits) deposits.push_back(std::move(d));
+        lastKey = page.lastKey;
+        done = page.done;
+    }
+};
 
 /// Sale documents kept on the device. Calls are synchronous; database errors
 /// are thrown to the caller.
@@ -28,6 +45,26 @@ public:
     virtual std::vector<SaleDocument> paidOrdersOfSession(const QString& sessionId, const DateTime& since) = 0;
     /// Deposits taken in the session.
     virtual std::vector<SaleDocument> depositOrdersOfSession(const QString& sessionId, const DateTime& since) = 0;
+    /// One page of the documents behind the end-of-shift figures: those
+    /// stored after `afterKey` (0 to start), at most `limit`; only the summed
+    /// fields need be filled. A store that cannot page gives all at once.
+    virtual SessionFiguresPage sessionFiguresPage(const QString& sessionId, const DateTime& since,
+                                                  std::int64_t afterKey, int limit) {
+        (void)limit;
+        if (afterKey != 0) return {};
+        return {paidOrdersOfSession(sessionId, since), depositOrdersOfSession(sessionId, since), 0, true};
+    }
+    /// The end-of-shift figures of the session's invoices and deposit orders.
+    SessionSummary sessionSummary(const QString& sessionId, const DateTime& since, const Decimal& openingCash) {
+        SessionFiguresPage all;
+        for (std::int64_t key = 0;;) {
+            SessionFiguresPage page = sessionFiguresPage(sessionId, since, key, 500);
+            all.add(std::move(page));
+            if (all.done) break;
+            key = all.lastKey;
+        }
+        return SessionSummary::compute(all.invoices, openingCash, all.deposits);
+    }
     /// Summaries of every stored document, by id descending, now and after
     /// every committed change.
     virtual Observable<std::vector<OrderSummary>> watchOrders() = 0;

@@ -61,6 +61,7 @@
 #include "core/stock_guard.h"
 #include "ui/widgets/bank_qr_dialog.h"
 #include "ui/widgets/customer_picker_dialog.h"
+#include "ui/widgets/delivery_service_dialog.h"
 #include "ui/widgets/sale_dialogs/line_dialogs.h"
 #include "ui/widgets/sale_dialogs/money_dialogs.h"
 #include "ui/widgets/deposit_picker.h"
@@ -445,6 +446,9 @@ QCoro::Task<void> WidgetSaleCompletion::placeOrder(SaleScreenHost& host) {
         if (error) co_return *error;
         co_return pickText(QStringLiteral("Đã in phiếu đặt hàng"), QStringLiteral("Order slip printed"),
                            QStringLiteral("Bon de commande imprimé"));
+    };
+    s.offerDelivery = [c, anchor](SaleDocument d) -> QCoro::Task<void> {
+        if (anchor) co_await maybePrintDeliveryService(anchor, *c, std::move(d));
     };
     co_await ::vyk::placeOrder(s, host, c->read(currentSaleProvider).state());
 }

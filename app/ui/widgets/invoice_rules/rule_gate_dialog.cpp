@@ -67,7 +67,12 @@ public:
             _pick->setOnPressed([weak] {
                 if (auto s = weak.lock()) startGuarded(s->_pickCustomer());
             });
-            column->addWidget(_pick, 0, Qt::AlignLeft);
+            // Under its own text, not under the mark.
+            auto* indent = new QHBoxLayout;
+            indent->setContentsMargins(26, 0, 0, 0);
+            indent->addWidget(_pick, 0, Qt::AlignLeft);
+            indent->addStretch(1);
+            column->addLayout(indent);
         } else if (row.kind == Kind::customerField) {
             RuleGateDialogState* raw = state.get();
             const CustomFieldDef field = *row.field;
@@ -122,6 +127,26 @@ RuleGatePanel::RuleGatePanel(std::shared_ptr<RuleGateDialogState> state, QWidget
     outer->addWidget(scroll);
     connect(_state.get(), &RuleGateDialogState::changed, this, [this] { refresh(); });
     refresh();
+    markFirstInputForFocus();
+}
+
+void RuleGatePanel::markFirstInputForFocus() {
+    // The dialog opens on the first thing to fill in (an input, else a
+    // "Pick customer" button), not on the header's close button.
+    QWidget* button = nullptr;
+    for (const QString& key : _order) {
+        QWidget* row = _rows.value(key);
+        if (!row) continue;
+        for (QWidget* child : row->findChildren<QWidget*>()) {
+            if (!(child->focusPolicy() & Qt::TabFocus) || !child->isEnabled()) continue;
+            if (!qobject_cast<V1Button*>(child)) {
+                child->setProperty("v1Autofocus", true);
+                return;
+            }
+            if (!button) button = child;
+        }
+    }
+    if (button) button->setProperty("v1Autofocus", true);
 }
 
 void RuleGatePanel::refresh() {
@@ -249,6 +274,13 @@ QCoro::Task<bool> ScreenRuleGateHost::showRuleGateDialog(std::shared_ptr<RuleGat
 QCoro::Task<bool> ScreenRuleGateHost::showRuleConfirmDialog(QStringList lines, InvoiceRuleDef rule) {
     if (!_screen) co_return false;
     co_return co_await vyk::showRuleConfirmDialog(_screen, std::move(lines), std::move(rule));
+}
+
+QCoro::Task<bool> runScreenInvoiceRuleGate(QWidget* screen, ProviderContainer& container, SaleDocument& order,
+                                           std::function<void()> changed, RuleGateCustomerPicker pickCustomer) {
+    ScreenRuleGateHost gate(screen);
+    const bool passed = co_await runInvoiceRuleGateOn(gate, container, order, changed, pickCustomer);
+    co_return passed;
 }
 
 QCoro::Task<std::optional<PickedCustomer>> ScreenRuleGateHost::showCustomerPicker() {

@@ -33,6 +33,7 @@ public:
 
 private:
     void refresh();
+    void markFirstInputForFocus();
 
     std::shared_ptr<RuleGateDialogState> _state;
     QVBoxLayout* _column = nullptr;
@@ -58,6 +59,12 @@ private:
     QPointer<QWidget> _screen;
     Picker _picker;
 };
+
+/// What a restaurant screen's `RestaurantHost::runInvoiceRuleGate` runs: the
+/// gate on the order the restaurant state holds, its dialogs over `screen`,
+/// customers picked by the state's own `pickCustomer`.
+QCoro::Task<bool> runScreenInvoiceRuleGate(QWidget* screen, ProviderContainer& container, SaleDocument& order,
+                                           std::function<void()> changed, RuleGateCustomerPicker pickCustomer);
 
 /// The rule gate dialog: true only for Continue.
 QCoro::Task<bool> showRuleGateDialog(QWidget* context, std::shared_ptr<RuleGateDialogState> state);

@@ -15,6 +15,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/widgets/invoice_rules/custom_field_input.h"
 #include "ui/widgets/kit_text.h"
+#include "ui/widgets/note_tag_pad.h"
 #include "ui/widgets/number_keypad.h"
 #include "ui/widgets/show_v1_dialog.h"
 #include "ui/widgets/v1_button.h"
@@ -100,6 +101,7 @@ public:
         column->addWidget(lineDialogLabel(lineNoteLabelText(), this, 13));
         _note = lineNoteField(line.description.value_or(QString()), this);
         column->addWidget(_note);
+        if (!_setup.noteTags.isEmpty()) column->addWidget(new NoteTagPad(_setup.noteTags, _note->editor(), this));
         if (!_setup.fields.empty()) {
             column->addWidget(lineDialogLabel(pickText(QStringLiteral("Thông tin thêm"), QStringLiteral("More information"),
                                                        QStringLiteral("Informations supplémentaires")),
@@ -280,7 +282,7 @@ QCoro::Task<std::optional<Decimal>> showLineQuantityDialog(QWidget* context, Dec
     co_return co_await showV1Dialog<Decimal>(context, build);
 }
 
-QCoro::Task<std::optional<QString>> showLineNoteDialog(QWidget* context, SaleLine line) {
+QCoro::Task<std::optional<QString>> showLineNoteDialog(QWidget* context, SaleLine line, QStringList noteTags) {
     V1DialogBuilder build = [&](V1DialogRoute& route) -> QWidget* {
         auto* body = new QWidget;
         body->setObjectName(QStringLiteral("lineNoteBody"));
@@ -291,6 +293,7 @@ QCoro::Task<std::optional<QString>> showLineNoteDialog(QWidget* context, SaleLin
         V1TextInput* note = lineNoteField(line.description.value_or(QString()), body);
         if (note->editor()) note->editor()->setProperty("v1Autofocus", true);
         column->addWidget(note);
+        if (!noteTags.isEmpty()) column->addWidget(new NoteTagPad(noteTags, note->editor(), body));
         QPointer<V1DialogRoute> guard(&route);
         auto* cancel = new V1Button(lineDialogCancelText(), [guard] {
             if (guard) guard->dismiss();

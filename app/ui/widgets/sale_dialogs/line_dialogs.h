@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -22,6 +23,8 @@ struct SaleLine;
 struct LineEditFieldSetup {
     std::vector<CustomFieldDef> fields{};
     std::function<bool(const QString& fieldId)> isRequired{};
+    /// The product's note tags: with any, a tag pad sits under the note.
+    QStringList noteTags{};
 };
 
 /// Quantity (minus, field, plus), note and the line's custom fields; a
@@ -34,7 +37,8 @@ QCoro::Task<std::optional<Decimal>> showLineQuantityDialog(QWidget* context, Dec
                                                            bool negative = false);
 
 /// The line note alone: the trimmed note (maybe empty), or none.
-QCoro::Task<std::optional<QString>> showLineNoteDialog(QWidget* context, SaleLine line);
+/// With note tags, a tag pad sits under the note field.
+QCoro::Task<std::optional<QString>> showLineNoteDialog(QWidget* context, SaleLine line, QStringList noteTags = {});
 
 /// Opens the line edit dialog for the cart's line and applies its answer:
 /// custom fields, the quantity when `inStock` agrees, then the note while the
