@@ -176,9 +176,15 @@ void AppRouter::observeDialogs(QWidget* window) {
     V1OverlayStack* dialogs = V1OverlayStack::of(window, true);
     if (!dialogs || dialogs == _observedDialogs) return;
     _observedDialogs = dialogs;
-    _dialogDepth = dialogs->depth();
-    connect(dialogs, &V1OverlayStack::changed, this, [this, dialogs] {
-        const int now = dialogs->depth();
+    const auto dialogCount = [this, dialogs] {
+        // Overlay pages sit on the same stack; the router logs those itself.
+        int pages = 0;
+        for (const Entry& entry : _entries) pages += entry.overlay && entry.page ? 1 : 0;
+        return std::max(0, dialogs->depth() - pages);
+    };
+    _dialogDepth = dialogCount();
+    connect(dialogs, &V1OverlayStack::changed, this, [this, dialogCount] {
+        const int now = dialogCount();
         for (; _dialogDepth < now; ++_dialogDepth) AppLog::info(log::tag::nav, QStringLiteral("push dialog"));
         for (; _dialogDepth > now; --_dialogDepth) AppLog::info(log::tag::nav, QStringLiteral("pop dialog"));
     });

@@ -54,7 +54,11 @@ ReceiptDesignerScreen::ReceiptDesignerScreen(
     build();
 }
 
-ReceiptDesignerScreen::~ReceiptDesignerScreen() = default;
+ReceiptDesignerScreen::~ReceiptDesignerScreen() {
+    // The widgets read the state: they go first.
+    if (_state) _state->disconnect(this);
+    delete _box;
+}
 
 void ReceiptDesignerScreen::showSnackBar(const QString& text) {
     PosSnackBar::show(this, text);
