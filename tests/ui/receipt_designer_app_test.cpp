@@ -117,6 +117,9 @@ TEST_F(ReceiptDesignerAppTest, OwnerDesignsPrintsAndSavesByKeyboard) {
     press(save, Qt::Key_Space);
     ASSERT_TRUE(waitUntil([&] { return screen->state().invoiceEntry()->saved && !screen->state().saving(); }, 10000));
     EXPECT_EQ(settings().paperSize, PaperSize::k58);
+    // The paper was written alone: the template the save stored is still there.
+    ASSERT_TRUE(settings().designedTemplate(TemplateType::invoice));
+    EXPECT_TRUE(settings().useDesignedInvoice);
 
     // The demo store holds the template: a fresh pull brings it back.
     settle([this]() -> QCoro::Task<> {
