@@ -213,5 +213,54 @@ TEST_F(ReceiptDesignerScreenTest, KeyboardTogglesChecksAndEscapeCloses) {
     EXPECT_EQ(closes, 1);
 }
 
+TEST_F(ReceiptDesignerScreenTest, ControlsShot) {
+    for (const char* language : {"vi", "en"}) {
+        applyAppLocale(QLocale(QLatin1String(language)));
+        window = std::make_unique<QWidget>();
+        window->resize(460, 150);
+        QPalette dark = window->palette();
+        dark.setColor(QPalette::Window, QColor(0x23, 0x23, 0x23));
+        window->setPalette(dark);
+        window->setAutoFillBackground(true);
+        const QString label = pickText(QStringLiteral("Mẫu thiết kế (K80)"), QStringLiteral("Design template (K80)"));
+        auto* selected = new DesignerTemplateItem(label, true, true, {}, window.get());
+        selected->setGeometry(10, 10, 210, 40);
+        auto* plain = new DesignerTemplateItem(label, false, false, {}, window.get());
+        plain->setGeometry(10, 56, 210, 40);
+        int x = 240;
+        for (auto [glyph, letter, on] : {std::tuple{DesignerToggle::Glyph::text, "B", true},
+                                         std::tuple{DesignerToggle::Glyph::text, "I", false},
+                                         std::tuple{DesignerToggle::Glyph::text, "U", true},
+                                         std::tuple{DesignerToggle::Glyph::alignLeft, "", false},
+                                         std::tuple{DesignerToggle::Glyph::alignCenter, "", true},
+                                         std::tuple{DesignerToggle::Glyph::alignRight, "", false}}) {
+            auto* toggle = new DesignerToggle(glyph, QLatin1String(letter), {}, window.get());
+            toggle->setOn(on);
+            toggle->move(x, 14);
+            x += 32;
+        }
+        auto* shown = new DesignerStatusCheck(true, pickText(QStringLiteral("Hiện"), QStringLiteral("Visible")), {},
+                                              window.get());
+        shown->setGeometry(240, 60, shown->sizeHint().width(), 18);
+        auto* hidden = new DesignerStatusCheck(false, pickText(QStringLiteral("Ẩn"), QStringLiteral("Invisible")), {},
+                                               window.get());
+        hidden->setGeometry(330, 60, hidden->sizeHint().width(), 18);
+        auto* detail = new DesignerDetailCheck(true, {}, window.get());
+        detail->move(240, 100);
+        window->show();
+        test::pump(5);
+        // A tap reports the negation and shows nothing new until the owner says so.
+        bool reported = true;
+        auto* tapped = new DesignerStatusCheck(false, QStringLiteral("x"), [&](bool v) { reported = !v; }, window.get());
+        tapped->setGeometry(400, 100, 40, 18);
+        tapped->show();
+        test::clickAt(tapped);
+        EXPECT_FALSE(reported);
+        EXPECT_FALSE(tapped->isTicked());
+        tapped->hide();
+        saveShot(QStringLiteral("controls"));
+    }
+}
+
 }  // namespace
 }  // namespace vyk
