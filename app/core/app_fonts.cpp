@@ -14,6 +14,13 @@ const QStringList kFontResources = {
     QStringLiteral(":/fonts/Inter-SemiBold.otf"), QStringLiteral(":/fonts/Inter-Bold.otf"),
     QStringLiteral(":/fonts/Roboto-Regular.ttf"), QStringLiteral(":/fonts/Roboto-Bold.ttf"),
     QStringLiteral(":/fonts/Roboto-Italic.ttf"),
+    // Designed receipts: Inter's italics, and the serif and monospaced faces
+    // that stand in for the template font families.
+    QStringLiteral(":/fonts/Inter-Italic.otf"), QStringLiteral(":/fonts/Inter-SemiBoldItalic.otf"),
+    QStringLiteral(":/fonts/DejaVuSerif.ttf"), QStringLiteral(":/fonts/DejaVuSerif-Bold.ttf"),
+    QStringLiteral(":/fonts/DejaVuSerif-Italic.ttf"), QStringLiteral(":/fonts/DejaVuSerif-BoldItalic.ttf"),
+    QStringLiteral(":/fonts/DejaVuSansMono.ttf"), QStringLiteral(":/fonts/DejaVuSansMono-Bold.ttf"),
+    QStringLiteral(":/fonts/DejaVuSansMono-Oblique.ttf"), QStringLiteral(":/fonts/DejaVuSansMono-BoldOblique.ttf"),
 };
 
 bool registerAll() {

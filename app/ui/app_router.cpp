@@ -1,5 +1,6 @@
 #include "ui/app_router.h"
 
+#include <QEvent>
 #include <QStackedWidget>
 #include <QUrlQuery>
 
@@ -31,7 +32,35 @@ bool isInsideRoute(const QString& path) {
 }
 
 AppRouter::AppRouter(QStackedWidget* stack, std::vector<Route> routes, QObject* parent)
-    : QObject(parent), _stack(stack), _routes(std::move(routes)) {}
+    : QObject(parent), _stack(stack), _routes(std::move(routes)) {
+    if (_stack) _stack->installEventFilter(this);
+}
+
+const AppRouter::Route* AppRouter::routeOf(const QString& path) const {
+    for (const Route& route : _routes) {
+        if (route.path == path) return &route;
+    }
+    return nullptr;
+}
+
+bool AppRouter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _stack && event->type() == QEvent::Resize) {
+        for (const Entry& entry : _entries) {
+            if (entry.overlay && entry.page) entry.page->setGeometry(_stack->rect());
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AppRouter::showOverlay(QWidget* page) {
+    _stack->removeWidget(page);
+    page->setParent(_stack);
+    page->setGeometry(_stack->rect());
+    page->show();
+    page->raise();
+    page->setFocus(Qt::OtherFocusReason);
+    if (V1OverlayStack* covering = V1OverlayStack::of(_stack, true)) covering->push(page);
+}
 
 RouteLocation AppRouter::redirected(const QString& location) const {
     RouteLocation target = RouteLocation::parse(location);
@@ -62,6 +91,10 @@ QWidget* AppRouter::buildPage(const RouteLocation& location) {
 
 void AppRouter::removePage(Entry& entry) {
     if (!entry.page) return;
+    if (entry.overlay) {
+        if (V1OverlayStack* covering = V1OverlayStack::of(_stack, false)) covering->remove(entry.page);
+        entry.page->hide();
+    }
     _stack->removeWidget(entry.page);
     entry.page->deleteLater();
 }
@@ -102,17 +135,28 @@ void AppRouter::push(const QString& location) {
     const RouteLocation target = redirected(location);
     QWidget* page = buildPage(target);
     AppLog::info(log::tag::nav, QStringLiteral("push ") + target.name());
-    _entries.push_back(Entry{target, page});
-    _stack->setCurrentWidget(page);
+    const Route* route = routeOf(target.path);
+    const bool overlay = route && route->overlay && !_entries.empty();
+    _entries.push_back(Entry{target, page, overlay});
+    if (overlay) {
+        showOverlay(page);
+    } else {
+        _stack->setCurrentWidget(page);
+    }
     emit changed();
 }
 
 void AppRouter::pop() {
     if (_entries.size() <= 1) return;
     AppLog::info(log::tag::nav, QStringLiteral("pop ") + _entries.back().location.name());
+    const bool wasOverlay = _entries.back().overlay;
     removePage(_entries.back());
     _entries.pop_back();
-    if (_entries.back().page) _stack->setCurrentWidget(_entries.back().page);
+    // Under an overlay the page below never stopped being the current one.
+    if (!wasOverlay && _entries.back().page && !_entries.back().overlay) {
+        _stack->setCurrentWidget(_entries.back().page);
+    }
+    if (_entries.back().page) _entries.back().page->setFocus(Qt::OtherFocusReason);
     emit changed();
 }
 
@@ -132,9 +176,15 @@ void AppRouter::observeDialogs(QWidget* window) {
     V1OverlayStack* dialogs = V1OverlayStack::of(window, true);
     if (!dialogs || dialogs == _observedDialogs) return;
     _observedDialogs = dialogs;
-    _dialogDepth = dialogs->depth();
-    connect(dialogs, &V1OverlayStack::changed, this, [this, dialogs] {
-        const int now = dialogs->depth();
+    const auto dialogCount = [this, dialogs] {
+        // Overlay pages sit on the same stack; the router logs those itself.
+        int pages = 0;
+        for (const Entry& entry : _entries) pages += entry.overlay && entry.page ? 1 : 0;
+        return std::max(0, dialogs->depth() - pages);
+    };
+    _dialogDepth = dialogCount();
+    connect(dialogs, &V1OverlayStack::changed, this, [this, dialogCount] {
+        const int now = dialogCount();
         for (; _dialogDepth < now; ++_dialogDepth) AppLog::info(log::tag::nav, QStringLiteral("push dialog"));
         for (; _dialogDepth > now; --_dialogDepth) AppLog::info(log::tag::nav, QStringLiteral("pop dialog"));
     });

@@ -38,6 +38,9 @@ public:
     struct Route {
         QString path;
         PageBuilder build;
+        /// Pushed over the current page instead of in its place: the page
+        /// below stays painted under it and counts as covered.
+        bool overlay = false;
     };
     /// Another location to open instead, or none to stay.
     using Redirect = std::function<std::optional<QString>(const RouteLocation&)>;
@@ -71,7 +74,16 @@ private:
     struct Entry {
         RouteLocation location;
         QPointer<QWidget> page;
+        bool overlay = false;
     };
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    const Route* routeOf(const QString& path) const;
+    /// Lays an overlay page over the stack and registers it as covering.
+    void showOverlay(QWidget* page);
 
     RouteLocation redirected(const QString& location) const;
     QWidget* buildPage(const RouteLocation& location);

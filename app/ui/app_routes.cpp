@@ -10,6 +10,7 @@
 #include "ui/screens/location/location_select_screen.h"
 #include "ui/screens/login/forgot_password_screen.h"
 #include "ui/screens/login/login_screen.h"
+#include "ui/screens/receipt_designer/receipt_designer_screen.h"
 
 namespace vyk {
 
@@ -91,8 +92,12 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
         {QStringLiteral("/settings/print"),
          [&container, back](const RouteLocation&) -> QWidget* { return new PrintSettingsScreen(container, back); }},
         {QStringLiteral("/settings/template"),
-         placeholder(pickText(QStringLiteral("Thiết kế mẫu in"), QStringLiteral("Receipt designer"),
-                              QStringLiteral("Modèle de ticket")))},
+         [&container, router](const RouteLocation&) -> QWidget* {
+             return new ReceiptDesignerScreen(container, [router] {
+                 if (AppRouter* r = router(); r && r->depth() > 1) r->pop();
+             });
+         },
+         true},
         {QStringLiteral("/settings/tables"),
          placeholder(
              pickText(QStringLiteral("Sơ đồ bàn"), QStringLiteral("Table layout"), QStringLiteral("Plan des tables")))},

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QPainter>
 
@@ -198,6 +199,7 @@ QString saveReceiptPng(const QImage& image, const QString& name) {
     QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/../receipts"));
     dir.mkpath(QStringLiteral("."));
     const QString path = dir.absoluteFilePath(name + QStringLiteral(".png"));
+    QFileInfo(path).dir().mkpath(QStringLiteral("."));  // names may carry a folder
     image.save(path, "PNG");
     return path;
 }
