@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <stdexcept>
 
+#include "application/print_settings/printer_config_ops.h"
 #include "application/receipt_designer/designer_rules.h"
 #include "application/receipt_designer/designer_sample.h"
 #include "core/app_log.h"
@@ -24,15 +25,9 @@ bool isListedFontSize(double size) {
     return size == 10 || size == 12 || size == 14;
 }
 
-/// The printer transport's own words when the receipt printer is not set up.
+/// The printer panel's words when the receipt printer is not set up.
 QString designerNotConfiguredText(const PosSettings& settings, const AppLocalizations& l) {
-    if (settings.printerTransport == PrinterTransport::windows) {
-        return l.pick(QStringLiteral("Chưa chọn máy in hóa đơn."), QStringLiteral("No receipt printer selected."),
-                      QStringLiteral("Aucune imprimante de reçus sélectionnée."));
-    }
-    return l.pick(QStringLiteral("Chưa nhập địa chỉ IP máy in hóa đơn."),
-                  QStringLiteral("The receipt printer's IP address is not set."),
-                  QStringLiteral("L’adresse IP de l’imprimante de reçus n’est pas définie."));
+    return notConfiguredMessage(settings.printerTransport, &l);
 }
 
 QString designerTrimmedOr(const QString& first, const std::optional<QString>& second) {

@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
 
+#include "application/print_settings/printer_config_ops.h"
 #include "application/receipt_designer/designer_rules.h"
 #include "application/receipt_designer/designer_sample.h"
 #include "application/receipt_designer/receipt_designer_state.h"
@@ -299,7 +300,7 @@ TEST_F(ReceiptDesignerStateTest, TestPrintNeedsAPrinterAndUsesTheTemplatePaper) 
     run(s._printTest());
     EXPECT_TRUE(world.sent.empty());
     ASSERT_EQ(host.snacks.size(), 1);
-    EXPECT_EQ(host.snacks[0], QStringLiteral("The receipt printer's IP address is not set."));
+    EXPECT_EQ(host.snacks[0], notConfiguredMessage(PrinterTransport::tcp, &test::en()));
 
     world.settings.printerHost = QStringLiteral("127.0.0.1");
     world.settings.paperSize = PaperSize::a4;
