@@ -68,6 +68,15 @@ protected:
         root->resize(1280, 800);
         root->show();
         ASSERT_TRUE(test::waitUntil([&] { return root->started(); }));
+        // The password user takes the counter as the real hook does, so the
+        // counter gate of a counter-mode store opens on the sale route.
+        auto real = ShellNeighbours::inert();
+        installCounterHooks(*real, *root->container());
+        auto calls = neighbours.calls;
+        neighbours.hooks->setPasswordUserAsOperator = [calls, real](const Session& session) {
+            calls->append(QStringLiteral("setPasswordUserAsOperator"));
+            real->setPasswordUserAsOperator(session);
+        };
     }
 
     QString path() const { return root->router() ? root->router()->currentPath() : QString(); }
@@ -256,8 +265,7 @@ protected:
         EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000));
         return test::openShiftByKeys(root.get());
     }
-    /// The counter lock's unlock (its gate is not built yet): `keys` of the
-    /// demo staff member at the counter.
+    /// Someone else at the counter: `keys` of the demo staff member.
     void atTheCounter(const QString& userId, const QString& userName, QSet<QString> keys) {
         root->container()->read(counterOperatorNotifierProvider)
             .set(CounterOperator{userId, userName, QString(), {QStringLiteral("Quản lý")}, std::move(keys)});
