@@ -1,5 +1,6 @@
 #include "ui/screens/counter/counter_gate.h"
 
+#include <QApplication>
 #include <QStackedLayout>
 
 #include "application/container/provider_container.h"
@@ -42,12 +43,27 @@ void CounterGate::refresh() {
     _decided = true;
     _view = view;
     if (view == CounterGateView::child) {
+        const bool lockHadFocus = _lock && (_lock->hasFocus() || _lock->isAncestorOf(QApplication::focusWidget()));
         dropLock();
         if (!_child) {
             _child = _buildChild();
             _stack->addWidget(_child);
         }
         _stack->setCurrentWidget(_child);
+        // The keyboard goes on where the screen last asked for it.
+        if (lockHadFocus || !QApplication::focusWidget()) {
+            QWidget* target = _child->focusWidget();
+            if (!target || !target->isVisible()) {
+                target = nullptr;
+                for (QWidget* w : _child->findChildren<QWidget*>()) {
+                    if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                        target = w;
+                        break;
+                    }
+                }
+            }
+            (target ? target : _child)->setFocus(Qt::OtherFocusReason);
+        }
         return;
     }
     if (!_lock) {
