@@ -82,12 +82,14 @@ CounterLockScreen::CounterLockScreen(ProviderContainer& container, Options optio
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
+    // Dark from edge to edge: the scroll area and its page take the page look.
+    applyPageBackground(this);
+    applyPageBackground(scroll);
+    applyPageBackground(scroll->viewport());
     outer->addWidget(scroll);
 
     auto* page = new QWidget(scroll);
-    page->setAutoFillBackground(false);
+    applyPageBackground(page);
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->addStretch(1);
     auto* column = new QWidget(page);
@@ -245,10 +247,7 @@ void CounterLockScreen::showEvent(QShowEvent* event) {
     });
 }
 
-void CounterLockScreen::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(0x12, 0x12, 0x12));
-}
+void CounterLockScreen::paintEvent(QPaintEvent* event) { QWidget::paintEvent(event); }
 
 bool CounterLockScreen::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
