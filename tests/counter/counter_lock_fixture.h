@@ -37,6 +37,8 @@ public:
     bool forgotOffline = false;
     /// While closed, unlock waits here.
     Latch* hold = nullptr;
+    /// While closed, the staff list waits here.
+    Latch* staffHold = nullptr;
 
     QCoro::Task<CounterUnlockResult> unlock(QString, QString, std::optional<QString> pin,
                                             std::optional<QString> card) override {
@@ -55,6 +57,7 @@ public:
         co_return QStringList{QStringLiteral("Boss")};
     }
     QCoro::Task<QList<CounterStaff>> staff(QString, QString) override {
+        if (staffHold) co_await staffHold->wait();
         if (staffOffline) throw CounterOffline();
         if (staffFails) throw CounterRequestFailed(QStringLiteral("error_server"));
         auto copy = staffList;

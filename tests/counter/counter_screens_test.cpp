@@ -391,7 +391,14 @@ TEST_F(CounterScreensTest, TheForgotSheetListsSortedSendsOnceAndClosesItselfOffl
     QWidget* w = window(host, QSize(800, 600));
     for (const char* language : {"vi", "en"}) {
         LanguageScope scope(QString::fromLatin1(language));
+        Latch loading;
+        server->staffHold = &loading;
         auto pending = start(showForgotPinSheet(host, *container));
+        pump();
+        saveCounterScreen(w, QStringLiteral("forgot_loading"), language);
+        EXPECT_FALSE(shownCounterChild<V1Button>(w, QStringLiteral("counter-forgot-notify"))->isEnabled());
+        loading.open();
+        server->staffHold = nullptr;
         pump();
         auto* list = shownCounterChild<QListWidget>(w, QStringLiteral("counter-forgot-list"));
         ASSERT_TRUE(list);
@@ -412,14 +419,12 @@ TEST_F(CounterScreensTest, TheForgotSheetListsSortedSendsOnceAndClosesItselfOffl
         EXPECT_EQ(server->forgotCalls, before + 1);
         pump(10);
     }
-    {
+    for (const char* language : {"vi", "en"}) {
+        LanguageScope scope(QString::fromLatin1(language));
         server->staffFails = true;
         auto pending = start(showForgotPinSheet(host, *container));
         pump();
-        for (const char* language : {"vi", "en"}) {
-            LanguageScope scope(QString::fromLatin1(language));
-            saveCounterScreen(w, QStringLiteral("forgot_error"), language);
-        }
+        saveCounterScreen(w, QStringLiteral("forgot_error"), language);
         auto* notify = shownCounterChild<V1Button>(w, QStringLiteral("counter-forgot-notify"));
         EXPECT_FALSE(notify->isEnabled());
         shownCounterChild<V1Button>(w, QStringLiteral("counter-forgot-cancel"))->click();
