@@ -126,7 +126,8 @@ protected:
         CounterLockOverlay* overlay = nullptr;
         waitUntil([&] { return (overlay = CounterLockOverlay::openOver(root.get())) != nullptr; });
         if (!overlay) return nullptr;
-        test::pump(5);
+        // Past its fade-in.
+        waitUntil([&] { return overlay->graphicsEffect() == nullptr; }, 2000);
         // The offscreen platform drops the window's activation when a focused
         // page goes; a desktop keeps it.
         QApplication::setActiveWindow(root.get());
