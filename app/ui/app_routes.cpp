@@ -5,7 +5,9 @@
 #include "core/session.h"
 #include "l10n/app_localizations.h"
 #include "ui/route_pages.h"
+#include "ui/screens/counter/counter_gate.h"
 #include "ui/screens/print/print_settings_screen.h"
+#include "ui/widgets/counter_operator_bar.h"
 #include "ui/screens/shift/work_session_gate.h"
 #include "ui/screens/location/location_select_screen.h"
 #include "ui/screens/login/forgot_password_screen.h"
@@ -46,15 +48,20 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
             auto page = [&container, router, title]() -> QWidget* {
                 const auto& session = container.read(sessionProvider).state();
                 const QString store = session ? session->locationName.value_or(QString()) : QString();
-                return new PlaceholderPage(title, store,
-                                           pickText(QStringLiteral("Đổi cửa hàng"), QStringLiteral("Change store"),
-                                                    QStringLiteral("Changer de magasin")),
-                                           [router] {
-                                               if (AppRouter* r = router()) r->go(QStringLiteral("/location"));
-                                           });
+                auto* placeholder =
+                    new PlaceholderPage(title, store,
+                                        pickText(QStringLiteral("Đổi cửa hàng"), QStringLiteral("Change store"),
+                                                 QStringLiteral("Changer de magasin")),
+                                        [router] {
+                                            if (AppRouter* r = router()) r->go(QStringLiteral("/location"));
+                                        });
+                // Until the sale screens stand, the placeholder carries the operator bar.
+                placeholder->setTopBar(new CounterOperatorBar(container));
+                return placeholder;
             };
-            auto* shift = new WorkSessionGate(container, page, replace);
-            return new PassThroughGate(QStringLiteral("CounterGate"), shift);
+            return new CounterGate(container, [&container, page, replace]() -> QWidget* {
+                return new WorkSessionGate(container, page, replace);
+            });
         };
     };
     auto settings = [placeholder](const RouteLocation& location) -> QWidget* {

@@ -39,11 +39,12 @@ PlaceholderPage::PlaceholderPage(const QString& title, const QString& subtitle, 
     layout->addStretch(2);
 }
 
-PassThroughGate::PassThroughGate(const QString& name, QWidget* child, QWidget* parent) : QWidget(parent) {
-    setObjectName(name);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(child);
+void PlaceholderPage::setTopBar(QWidget* bar) {
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    // The bar spans the whole width; the rest is centred anyway.
+    layout->setContentsMargins(0, 0, 0, 32);
+    bar->setParent(this);
+    layout->insertWidget(0, bar);
 }
 
 }  // namespace vyk

@@ -12,14 +12,11 @@ class PlaceholderPage : public QWidget {
 public:
     PlaceholderPage(const QString& title, const QString& subtitle, const QString& backLabel,
                     std::function<void()> onBack, QWidget* parent = nullptr);
+
+    /// Puts `bar` across the top of the page (the counter operator bar).
+    void setTopBar(QWidget* bar);
 };
 
-/// The counter lock's gate around the sale screens. Until it arrives it shows
-/// its child unchanged.
-class PassThroughGate : public QWidget {
-    Q_OBJECT
-public:
-    PassThroughGate(const QString& name, QWidget* child, QWidget* parent = nullptr);
-};
+
 
 }  // namespace vyk

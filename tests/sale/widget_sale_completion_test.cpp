@@ -19,6 +19,13 @@
 #include "support/test_values.h"
 #include "ui/screens/pos/widget_sale_completion.h"
 #include "ui/widgets/v1_overlay_stack.h"
+#include "application/providers/counter_providers.h"
+#include "application/providers/shell_providers.h"
+#include "domain/counter/counter_gateway.h"
+#include "domain/secure/memory_secure_storage.h"
+#include "ui/screens/counter/counter_lock_overlay.h"
+#include "ui/screens/counter/counter_lock_screen.h"
+#include "ui/widgets/kit_abstract_button.h"
 
 namespace vyk::test {
 namespace {
@@ -149,6 +156,47 @@ TEST(WidgetSaleCompletionTest, TheLineAndMoneyDialogsOpenOverTheScreenAndEscapeA
     ASSERT_TRUE(discount.value() && discount.value()->has_value());
     EXPECT_EQ((*discount.value())->value, Decimal(5000));
     EXPECT_FALSE((*discount.value())->isPercent);
+}
+
+}  // namespace
+}  // namespace vyk::test
+
+namespace vyk::test {
+namespace {
+
+TEST(WidgetSaleCompletionTest, InCounterModeTheUnlockIsTheCounterLockNotThePassword) {
+    QWidget window;
+    window.resize(1280, 720);
+    new QVBoxLayout(&window);
+    window.show();
+    pump();
+    QTemporaryDir dir;
+    ProviderContainer container{withoutDocumentBackEnd(
+        {databaseProvider.overrideWithValue(
+             std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("unlock.sqlite")))),
+         counterSecureStorageProvider.overrideWithValue(std::make_shared<MemorySecureStorage>()),
+         counterGatewayProvider.overrideWithValue(std::shared_ptr<CounterGateway>())})};
+    Session session;
+    session.accountId = QStringLiteral("A1");
+    session.userId = QStringLiteral("u7");
+    session.username = QStringLiteral("lan");
+    session.locationId = QStringLiteral("L1");
+    container.read(sessionProvider).set(session);
+    container.read(rolePermFeatureProvider).set(true);
+    container.read(counterDeviceSessionActiveProvider).set(true);
+    ASSERT_TRUE(container.read(counterModeProvider));
+    WidgetSaleCompletion completion(container);
+    WindowSaleScreenHost host(&window);
+    auto unlock = start(asDone(completion.showUnlockDialog(host)));
+    pump();
+    CounterLockOverlay* overlay = CounterLockOverlay::openOver(&window);
+    ASSERT_TRUE(overlay) << "the counter lock, not the password dialog";
+    EXPECT_EQ(V1OverlayStack::of(&window)->top(), overlay);
+    EXPECT_FALSE(unlock.finished());
+    // The password sign-in is its only other way out.
+    overlay->screen()->passwordButton()->click();
+    EXPECT_TRUE(waitUntil([&] { return unlock.finished(); }));
+    EXPECT_FALSE(container.read(sessionProvider).state());
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "application/providers/counter_providers.h"
 #include "application/providers/settings_providers.h"
 #include "core/counter/counter_operator_notifier.h"
+#include "core/counter/counter_permission_set.h"
 #include "domain/counter/counter_operator.h"
 #include "core/pos_settings_notifier.h"
 #include "support/tcp_capture_server.h"
@@ -54,6 +55,18 @@ namespace {
 
 using test::FakeReply;
 using test::FakeWebService;
+
+/// The shop is in counter mode: the signed-in user takes the counter, as the
+/// real sign-in hook does (the tests' neighbours only record it).
+void takeTheCounter(AppRoot& root) {
+    const auto& session = root.container()->read(sessionProvider).state();
+    if (!session) return;
+    QSet<QString> keys;
+    for (const QString& key : allCounterKeys()) keys.insert(key);
+    root.container()->read(counterOperatorNotifierProvider)
+        .set(CounterOperator{session->userId, session->username, session->fullName, {}, keys});
+    test::pump();
+}
 
 class SignInFlowTest : public ::testing::Test {
 protected:
@@ -185,6 +198,7 @@ TEST_F(SignInFlowTest, SignInByKeyboardPickStoreAndReachTheSaleRoute) {
     // The shop requires shifts: the opening cash first, by keys.
     ASSERT_TRUE(test::waitUntil([&] { return root->findChild<StartShiftScreen*>() != nullptr; }, 15000));
     test::saveShellScreen(root.get(), QStringLiteral("start_shift"));
+    takeTheCounter(*root);
     QWidget* sale = test::openShiftByKeys(root.get());
     ASSERT_NE(sale, nullptr);
     EXPECT_EQ(sale->objectName(), QStringLiteral("PlaceholderPage"));
@@ -264,10 +278,10 @@ protected:
             }
         }
         EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000));
+        takeTheCounter(*root);
         return test::openShiftByKeys(root.get());
     }
-    /// The counter lock's unlock (its gate is not built yet): `keys` of the
-    /// demo staff member at the counter.
+    /// Someone else at the counter: `keys` of the demo staff member.
     void atTheCounter(const QString& userId, const QString& userName, QSet<QString> keys) {
         root->container()->read(counterOperatorNotifierProvider)
             .set(CounterOperator{userId, userName, QString(), {QStringLiteral("Quản lý")}, std::move(keys)});

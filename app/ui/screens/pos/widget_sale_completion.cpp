@@ -32,6 +32,7 @@
 #include "application/sale/settlement_guard.h"
 #include "application/shift/work_session_guard.h"
 #include "core/app_log.h"
+#include "ui/screens/counter/counter_lock_screen.h"
 #include "core/current_sale.h"
 #include "core/held_sales.h"
 #include "core/local_sale_uploads.h"
@@ -646,6 +647,11 @@ QCoro::Task<void> WidgetSaleCompletion::showUnlockDialog(SaleScreenHost& host) {
     ProviderContainer* c = &_container;
     const std::optional<Session> session = c->read(sessionProvider).state();
     if (!session) co_return;
+    // In counter mode a PIN or staff card unlocks, not the password.
+    if (c->read(counterModeProvider)) {
+        co_await showCounterLockScreen(completionAnchor(host), *c);
+        co_return;
+    }
     UnlockCheckSources sources;
     std::shared_ptr<const AuthStrategy> strategy;
     if (const std::shared_ptr<AuthInterceptor> legacy = c->read(legacyAuthInterceptorProvider)) {

@@ -1,0 +1,80 @@
+#include "ui/screens/counter/counter_gate.h"
+
+#include <QApplication>
+#include <QStackedLayout>
+
+#include "application/container/provider_container.h"
+#include "application/providers/counter_providers.h"
+#include "application/providers/session_providers.h"
+#include "ui/screens/counter/counter_lock_screen.h"
+
+namespace vyk {
+
+CounterGate::CounterGate(ProviderContainer& container, std::function<QWidget*()> buildChild, QWidget* parent)
+    : QWidget(parent), _container(container), _buildChild(std::move(buildChild)) {
+    setObjectName(QStringLiteral("CounterGate"));
+    _stack = new QStackedLayout(this);
+    _stack->setContentsMargins(0, 0, 0, 0);
+    auto changed = [this](const auto&) { refresh(); };
+    _session = container.listen(sessionProvider, changed);
+    _operator = container.listen(counterOperatorNotifierProvider, changed);
+    _mode = container.listen(counterModeProvider, changed);
+    _device = container.listen(counterDeviceSessionActiveProvider, changed);
+    refresh();
+}
+
+void CounterGate::dropLock() {
+    if (!_lock) return;
+    // The lock may be inside its own unlock (the change that got us here).
+    _lock->hide();
+    _stack->removeWidget(_lock);
+    _lock->deleteLater();
+    _lock = nullptr;
+}
+
+void CounterGate::refresh() {
+    CounterGateInputs inputs;
+    inputs.hasSession = _container.read(sessionProvider).state().has_value();
+    inputs.hasOperator = _container.read(counterOperatorNotifierProvider).state().has_value();
+    inputs.counterMode = _container.read(counterModeProvider);
+    inputs.deviceSessionActive = _container.read(counterDeviceSessionActiveProvider).state();
+    const CounterGateView view = decideCounterGate(inputs);
+    if (_decided && view == _view) return;
+    _decided = true;
+    _view = view;
+    if (view == CounterGateView::child) {
+        const bool lockHadFocus = _lock && (_lock->hasFocus() || _lock->isAncestorOf(QApplication::focusWidget()));
+        dropLock();
+        if (!_child) {
+            _child = _buildChild();
+            _stack->addWidget(_child);
+        }
+        _stack->setCurrentWidget(_child);
+        // The keyboard goes on where the screen last asked for it.
+        if (lockHadFocus || !QApplication::focusWidget()) {
+            QWidget* target = _child->focusWidget();
+            if (!target || !target->isVisible()) {
+                target = nullptr;
+                for (QWidget* w : _child->findChildren<QWidget*>()) {
+                    if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                        target = w;
+                        break;
+                    }
+                }
+            }
+            (target ? target : _child)->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+    }
+    if (!_lock) {
+        CounterLockScreen::Options options;
+        options.mode = CounterLockMode::open;
+        options.embedded = true;
+        _lock = new CounterLockScreen(_container, options, this);
+        _stack->addWidget(_lock);
+    }
+    _stack->setCurrentWidget(_lock);
+    _lock->setFocus(Qt::OtherFocusReason);
+}
+
+}  // namespace vyk

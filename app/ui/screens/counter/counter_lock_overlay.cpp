@@ -1,0 +1,129 @@
+#include "ui/screens/counter/counter_lock_overlay.h"
+
+#include <QCoro/QCoroSignal>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+#include "application/container/provider_container.h"
+#include "application/counter/counter_lock_texts.h"
+#include "application/providers/counter_providers.h"
+#include "application/providers/session_providers.h"
+#include "ui/screens/counter/counter_lock_screen.h"
+#include "ui/widgets/pos_snack_bar.h"
+#include "ui/widgets/v1_overlay_stack.h"
+
+namespace vyk {
+
+CounterLockOverlay::CounterLockOverlay(QWidget* window, ProviderContainer& container)
+    : QWidget(window), _window(window) {
+    setObjectName(QStringLiteral("CounterLockOverlay"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    CounterLockScreen::Options options;
+    options.mode = CounterLockMode::switchOperator;
+    options.embedded = false;
+    QPointer<CounterLockOverlay> self(this);
+    options.onClose = [self](std::optional<CounterOperator> op) {
+        if (self) self->finish(std::move(op));
+    };
+    _screen = new CounterLockScreen(container, options, this);
+    layout->addWidget(_screen);
+    setGeometry(window->rect());
+    window->installEventFilter(this);
+    V1OverlayStack::of(window)->push(this);
+
+    _fade = new QGraphicsOpacityEffect(this);
+    _fade->setOpacity(0.0);
+    setGraphicsEffect(_fade);
+    auto* in = new QPropertyAnimation(_fade, "opacity", this);
+    in->setDuration(kFadeMs);
+    in->setStartValue(0.0);
+    in->setEndValue(1.0);
+    connect(in, &QPropertyAnimation::finished, this, [this] {
+        // Painting through the effect costs every frame: drop it once opaque.
+        if (!_done) {
+            setGraphicsEffect(nullptr);
+            _fade = nullptr;
+        }
+    });
+    raise();
+    show();
+    _screen->setFocus(Qt::OtherFocusReason);
+    in->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+CounterLockOverlay::~CounterLockOverlay() {
+    // Gone with its window: whoever waits hears that nobody unlocked.
+    if (!_done) {
+        _done = true;
+        emit finished();
+    }
+    if (_window) {
+        _window->removeEventFilter(this);
+        if (V1OverlayStack* stack = V1OverlayStack::of(_window, false)) stack->remove(this);
+    }
+}
+
+CounterLockOverlay* CounterLockOverlay::openOver(const QWidget* window) {
+    if (!window) return nullptr;
+    for (CounterLockOverlay* overlay : window->findChildren<CounterLockOverlay*>(Qt::FindDirectChildrenOnly))
+        if (!overlay->isDone()) return overlay;
+    return nullptr;
+}
+
+bool CounterLockOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _window && event->type() == QEvent::Resize) setGeometry(_window->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+void CounterLockOverlay::finish(std::optional<CounterOperator> counterOperator) {
+    if (_done) return;
+    _done = true;
+    _result = std::move(counterOperator);
+    if (_window)
+        if (V1OverlayStack* stack = V1OverlayStack::of(_window, false)) stack->remove(this);
+    emit finished();
+    if (!_fade) {
+        _fade = new QGraphicsOpacityEffect(this);
+        setGraphicsEffect(_fade);
+    }
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* out = new QPropertyAnimation(_fade, "opacity", this);
+    out->setDuration(kFadeMs);
+    out->setStartValue(_fade->opacity());
+    out->setEndValue(0.0);
+    connect(out, &QPropertyAnimation::finished, this, [this] {
+        hide();
+        deleteLater();
+    });
+    out->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+QCoro::Task<std::optional<CounterOperator>> showCounterLockScreen(QWidget* context, ProviderContainer& container) {
+    if (!context || !container.read(sessionProvider).state()) co_return std::nullopt;
+    QPointer<QWidget> anchor(context);
+    QWidget* window = context->window();
+    // One lock at a time: a second press waits for the open one.
+    if (QPointer<CounterLockOverlay> open = CounterLockOverlay::openOver(window)) {
+        co_await qCoro(open.data(), &CounterLockOverlay::finished);
+        co_return open ? open->result() : std::nullopt;
+    }
+    const std::optional<CounterOperator> before = container.read(counterOperatorNotifierProvider).state();
+    QPointer<CounterLockOverlay> overlay = new CounterLockOverlay(window, container);
+    co_await qCoro(overlay.data(), &CounterLockOverlay::finished);
+    if (!overlay) co_return std::nullopt;
+    const std::optional<CounterOperator> result = overlay->result();
+    if (!result) co_return std::nullopt;
+    QString text;
+    if (!before)
+        text = counter_text::counterWelcome(result->displayName());
+    else if (before->userId != result->userId)
+        text = counter_text::counterSwitched(result->displayName());
+    QWidget* screen = anchor ? anchor.data() : (overlay ? overlay->parentWidget() : nullptr);
+    if (!text.isEmpty() && screen) PosSnackBar::show(screen, text);
+    co_return result;
+}
+
+}  // namespace vyk

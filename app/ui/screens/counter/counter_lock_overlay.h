@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+#include "domain/counter/counter_operator.h"
+
+class QGraphicsOpacityEffect;
+
+namespace vyk {
+
+class ProviderContainer;
+class CounterLockScreen;
+
+/// The switch-person lock as a page over the whole window: it fades in and
+/// out over 150 ms, has no barrier, and stands on the window's overlay stack
+/// so the shortcuts and hotkeys of the screen below stay quiet.
+class CounterLockOverlay : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kFadeMs = 150;
+
+    CounterLockOverlay(QWidget* window, ProviderContainer& container);
+    ~CounterLockOverlay() override;
+
+    /// The open one over `window`, if any.
+    static CounterLockOverlay* openOver(const QWidget* window);
+
+    CounterLockScreen* screen() const { return _screen; }
+    bool isDone() const { return _done; }
+    const std::optional<CounterOperator>& result() const { return _result; }
+
+signals:
+    /// The lock ended (its result is set); the page fades out after.
+    void finished();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void finish(std::optional<CounterOperator> counterOperator);
+
+    QPointer<QWidget> _window;
+    CounterLockScreen* _screen = nullptr;
+    QGraphicsOpacityEffect* _fade = nullptr;
+    bool _done = false;
+    std::optional<CounterOperator> _result;
+};
+
+}  // namespace vyk

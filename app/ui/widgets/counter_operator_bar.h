@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+#include "domain/observable.h"
+
+class QPushButton;
+
+namespace vyk {
+
+class ProviderContainer;
+class KitElidedLabel;
+class V1Button;
+
+/// In counter mode, a 36 px bar with the person at the counter (name and
+/// roles) and "Switch person"; outside counter mode it is hidden and takes
+/// no room.
+class CounterOperatorBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit CounterOperatorBar(ProviderContainer& container, QWidget* parent = nullptr);
+
+    KitElidedLabel* nameLabel() const { return _name; }
+    KitElidedLabel* roleLabel() const { return _roles; }
+    V1Button* switchButton() const { return _switch; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void refresh();
+
+    ProviderContainer& _container;
+    KitElidedLabel* _name;
+    KitElidedLabel* _roles;
+    V1Button* _switch;
+    Subscription _mode;
+    Subscription _operator;
+};
+
+}  // namespace vyk
