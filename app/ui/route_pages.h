@@ -12,6 +12,12 @@ class PlaceholderPage : public QWidget {
 public:
     PlaceholderPage(const QString& title, const QString& subtitle, const QString& backLabel,
                     std::function<void()> onBack, QWidget* parent = nullptr);
+
+    /// Adds a button under the note, above the way back (the first takes the focus).
+    QWidget* addAction(const QString& label, std::function<void()> onPressed, const QString& objectName);
+
+private:
+    int _actions = 0;
 };
 
 /// The counter lock's gate around the sale screens. Until it arrives it shows

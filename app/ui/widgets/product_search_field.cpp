@@ -227,7 +227,14 @@ QCoro::Task<> ProductSearchField::onEnter() {
 }
 
 void ProductSearchField::onTab() {
-    if (!chooseHighlighted() && _options.nextFocus) _options.nextFocus->setFocus(Qt::TabFocusReason);
+    if (chooseHighlighted()) return;
+    QWidget* next = _options.nextFocus;
+    // A disabled next field (the quantity in Auto mode) passes the cursor on.
+    if (next && next->isEnabled() && next->isVisible()) {
+        next->setFocus(Qt::TabFocusReason);
+    } else {
+        focusNextChild();
+    }
 }
 
 bool ProductSearchField::suggestionsShown() const {
