@@ -117,6 +117,10 @@ QListView* ProductSearchField::suggestionList() const {
 }
 
 ProductSearchField::~ProductSearchField() {
+    // The line goes first, while this field is whole: a focused line is told
+    // of its lost focus as it goes, and hides the list through this field.
+    delete _line;
+    _line = nullptr;
     if (_list) delete _list.data();
 }
 

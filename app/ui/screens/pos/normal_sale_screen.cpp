@@ -504,12 +504,18 @@ void NormalSaleScreen::resizeEvent(QResizeEvent* event) {
 
 void NormalSaleScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (_startedOnce) return;
-    _startedOnce = true;
+    // After the first frame: the sale mode is remembered once, and the
+    // cursor waits in the search field whenever the screen comes back
+    // without a focus of its own.
     QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) return;
         arrangeHeader();
-        _state->started();
-        focusSearch();
+        if (!_startedOnce) {
+            _startedOnce = true;
+            _state->started();
+        }
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !isAncestorOf(focus) || focus == _shortcuts) focusSearch();
     });
 }
 
