@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QVBoxLayout>
+#include "l10n/app_localizations.h"
 #include <QTemporaryDir>
 
 #include "application/container/provider_container.h"
@@ -17,6 +19,9 @@
 #include "application/providers/database_providers.h"
 #include "application/providers/master_data_providers.h"
 #include "application/providers/sale_providers.h"
+#include "application/providers/sale_state_providers.h"
+#include "core/held_sales.h"
+#include "ui/screens/pos/held_sale_chips.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
 #include "application/providers/shell_providers.h"
@@ -164,14 +169,14 @@ TEST_F(NormalSaleFlowTest, SellsByKeyboardFromSearchToPaidReceipt) {
     ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == screen->searchField()->lineEdit(); }))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
-    saveSaleScreen(root.get(), QStringLiteral("empty"), QStringLiteral("en"));
+    saveSaleScreen(root.get(), QStringLiteral("app_empty"), QStringLiteral("vi"));
 
     // A code and Enter picks the product; the quantity and Enter add it.
     typeInto(screen->searchField()->lineEdit(), QStringLiteral("SP00001"));
     enter();
     ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == screen->quantityField(); }));
     ASSERT_TRUE(screen->state().picked());
-    saveSaleScreen(root.get(), QStringLiteral("product_picked"), QStringLiteral("en"));
+    saveSaleScreen(root.get(), QStringLiteral("app_product_picked"), QStringLiteral("vi"));
     typeInto(screen->quantityField(), QStringLiteral("3"));
     enter();
     ASSERT_TRUE(test::waitUntil([&] { return cart().details.size() == 1; }));
@@ -204,7 +209,7 @@ TEST_F(NormalSaleFlowTest, SellsByKeyboardFromSearchToPaidReceipt) {
     enter();
     ASSERT_TRUE(test::waitUntil([&] { return cart().customerName == QStringLiteral("Đặng Thị Sơn"); }))
         << cart().customerName.value_or(QString()).toStdString();
-    saveSaleScreen(root.get(), QStringLiteral("cart_with_customer"), QStringLiteral("en"));
+    saveSaleScreen(root.get(), QStringLiteral("app_cart_with_customer"), QStringLiteral("vi"));
 
     // Tab, Tab leaves the fields for the cart; Enter there pays.
     ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
@@ -237,7 +242,7 @@ TEST_F(NormalSaleFlowTest, SellsByKeyboardFromSearchToPaidReceipt) {
         return paid.startsWith(QStringLiteral("Paid ")) || paid.startsWith(QStringLiteral("Đã thanh toán "));
     }, 20000)) << paid.toStdString() << "\n" << sink->lines().filter(QStringLiteral(" sale ")).join('\n').toStdString();
     EXPECT_TRUE(paid.contains(QStringLiteral("385"))) << paid.toStdString();  // 3 cans and a crate, promotions off
-    saveSaleScreen(root.get(), QStringLiteral("paid"), QStringLiteral("en"));
+    saveSaleScreen(root.get(), QStringLiteral("paid"), QStringLiteral("vi"));
     EXPECT_TRUE(cart().details.empty());
     EXPECT_EQ(QApplication::focusWidget(), screen->searchField()->lineEdit());
     ASSERT_TRUE(test::waitUntil([&] { return !store->invoices().empty(); }, 20000));
@@ -250,6 +255,100 @@ TEST_F(NormalSaleFlowTest, SellsByKeyboardFromSearchToPaidReceipt) {
         const auto decoded = test::decodeEscPos(printer.jobs().at(0));
         EXPECT_TRUE(decoded.error.isEmpty()) << decoded.error.toStdString();
     }
+}
+
+/// The screen's states in both languages, each on a screen of its own over
+/// the signed-in application.
+TEST_F(NormalSaleFlowTest, PicturesOfItsStatesInBothLanguages) {
+    ASSERT_NE(openTheShopAs(QStringLiteral("quanly")), nullptr);
+    const auto index = container().read(productSearchIndexProvider);
+    ASSERT_GT(index.size(), 3u);
+    CurrentSale& sale = container().read(currentSaleProvider);
+    NormalSaleScreen::Navigation nowhere{[](const QString&) {}, [](const QString&) {}};
+    for (const QString language : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        applyAppLocale(QLocale(language));
+        sale.clear();
+        {
+            NormalSaleScreen order(container(), true, nowhere);
+            order.resize(1280, 720);
+            order.show();
+            saveSaleScreen(&order, QStringLiteral("order_mode"), language);
+        }
+        auto screen = std::make_unique<NormalSaleScreen>(container(), false, nowhere);
+        screen->resize(1280, 720);
+        screen->show();
+        test::pump(10);
+        EXPECT_EQ(screen->headerWidthClass(), 0);
+        saveSaleScreen(screen.get(), QStringLiteral("empty"), language);
+
+        screen->state().selectForEntry(index.products()[0]);
+        ASSERT_TRUE(test::waitUntil([&] { return !screen->state().units().empty(); }));
+        saveSaleScreen(screen.get(), QStringLiteral("product_picked"), language);
+
+        for (std::size_t i = 0; i < 4; ++i) sale.addProduct(index.products()[i], false, Decimal(int(i) + 1));
+        screen->state().toggleAuto(true);
+        saveSaleScreen(screen.get(), QStringLiteral("auto"), language);
+        screen->state().toggleAuto(false);
+
+        // Both narrow thresholds of the header.
+        screen->resize(960, 720);
+        test::pump(10);
+        EXPECT_EQ(screen->headerWidthClass(), 1);
+        saveSaleScreen(screen.get(), QStringLiteral("narrow"), language);
+        screen->resize(740, 720);
+        test::pump(10);
+        EXPECT_EQ(screen->headerWidthClass(), 2);
+        saveSaleScreen(screen.get(), QStringLiteral("very_narrow"), language);
+        screen->resize(1280, 720);
+        test::pump(10);
+
+        // Paused sales show as chips.
+        for (int n = 1; n <= 3; ++n) {
+            SaleDocument held = sale.state();
+            held.id = QStringLiteral("HELD-%1-%2").arg(language).arg(n);
+            held.code = QStringLiteral("BL.261215.1.0000%1").arg(n);
+            held.dispStatus = QStringLiteral("4");
+            container().read(heldSalesProvider).hold(held);
+        }
+        sale.clear();
+        sale.addProduct(index.products()[5], false, Decimal(2));
+        screen->state().refresh();
+        ASSERT_TRUE(test::waitUntil([&] { return screen->state().view().heldChips.size() >= 3u; }))
+            << container().read(heldSalesProvider).state().size() << " visible "
+            << container().read(visibleHeldSalesProvider)->size() << " view " << screen->state().view().heldChips.size();
+        saveSaleScreen(screen.get(), QStringLiteral("chips"), language);
+
+        sale.beginReturnWithoutInvoice();
+        sale.addProduct(index.products()[1], false, Decimal(1));
+        saveSaleScreen(screen.get(), QStringLiteral("return_bill"), language);
+
+        SaleDocument past = sale.state();
+        past.id = QStringLiteral("PAST-") + language;
+        past.refTransactionCode.reset();
+        past.code = QStringLiteral("BL.261214.1.00009");
+        past.dispStatus = QStringLiteral("1");
+        sale.load(past, true);
+        saveSaleScreen(screen.get(), QStringLiteral("editing"), language);
+
+        QMenu* gear = makeGearMenu(screen->state().gearEntries(), screen.get());
+        gear->resize(gear->sizeHint());
+        saveSaleScreen(gear, QStringLiteral("gear_menu"), language);
+        PosGearMenu posGear(container(), {}, {});
+        QMenu* other = makeGearMenu(posGear.entries(), screen.get());
+        other->resize(other->sizeHint());
+        saveSaleScreen(other, QStringLiteral("pos_gear_menu"), language);
+
+        QWidget frame;
+        auto* layout = new QVBoxLayout(&frame);
+        layout->addWidget(makeQuickAccessBody(screen->state().quickAccessGroupsNow(), [](QuickAccessAction) {}));
+        frame.setStyleSheet(QStringLiteral("background: #232323;"));
+        frame.resize(610, frame.sizeHint().height());
+        frame.show();
+        saveSaleScreen(&frame, QStringLiteral("quick_access"), language);
+        sale.clear();
+        screen.reset();
+    }
+    applyAppLocale(QLocale(QStringLiteral("en")));
 }
 
 }  // namespace
