@@ -23,6 +23,20 @@ QString normalSaleText(const char* vi, const char* en, const char* fr = nullptr)
 
 }  // namespace
 
+/// Builds the view once for the changes made while it lives.
+class NormalSaleRefreshBatch {
+public:
+    explicit NormalSaleRefreshBatch(NormalSaleState& state) : _state(state) { ++_state._refreshHeld; }
+    ~NormalSaleRefreshBatch() {
+        if (--_state._refreshHeld == 0 && _state._refreshPending) _state.refresh();
+    }
+    NormalSaleRefreshBatch(const NormalSaleRefreshBatch&) = delete;
+    NormalSaleRefreshBatch& operator=(const NormalSaleRefreshBatch&) = delete;
+
+private:
+    NormalSaleState& _state;
+};
+
 NormalSaleState::NormalSaleState(CurrentSale& cart, Dependencies dependencies, NormalSaleHost& host, bool orderMode,
                                  QObject* parent)
     : QObject(parent), _cart(&cart), _deps(std::move(dependencies)), _host(host), _orderMode(orderMode) {
@@ -82,6 +96,11 @@ QString NormalSaleState::stockTextOf() const {
 }
 
 void NormalSaleState::refresh() {
+    if (_refreshHeld > 0) {
+        _refreshPending = true;
+        return;
+    }
+    _refreshPending = false;
     NormalSaleViewInputs in;
     const SaleDocument& doc = _cart->state();
     in.document = &doc;
@@ -164,6 +183,7 @@ QCoro::Task<bool> NormalSaleState::submitSearchText(QString text) {
             // The label was read for this sale: another one in the cart now
             // does not get it.
             if (_cart->state().id != documentId) co_return true;
+            NormalSaleRefreshBatch once(*this);
             _cart->addProduct(hit->product, hit->price ? false : sellWholesale(), q, std::nullopt, hit->price);
             if (_pickSerial == pick) resetProductInformation();
             co_return true;
@@ -260,6 +280,7 @@ QCoro::Task<void> NormalSaleState::add(Product product, std::optional<ProductUni
     // another sale meanwhile does not get the line.
     if (_cart->state().id != documentId) co_return;
     const bool wholesale = priceOverride ? false : sellWholesale();
+    NormalSaleRefreshBatch once(*this);
     _cart->addProduct(product, wholesale, returnBill ? -quantity : quantity, unit, priceOverride);
     // A product picked while the stock was checked stays picked.
     if (_pickSerial == pick) resetProductInformation();

@@ -252,6 +252,11 @@ private:
     /// Goes up whenever the pick changes, so a late step knows it is stale.
     std::uint64_t _pickSerial = 0;
     bool _wasReturnBill = false;
+    /// While above zero, refresh() only notes that the view is stale; the
+    /// outermost step builds it once (an add changes the cart and the entry).
+    int _refreshHeld = 0;
+    bool _refreshPending = false;
+    friend class NormalSaleRefreshBatch;
     NormalSaleView _view;
     std::vector<std::shared_ptr<void>> _keepAlive;
 };

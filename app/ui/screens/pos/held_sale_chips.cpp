@@ -153,7 +153,7 @@ QSize HeldSaleChips::sizeHint() const {
 void HeldSaleChips::fitHeight() {
     doItemsLayout();
     const int wanted = std::max(kChipHeight + 6, contentsSize().height() + 4);
-    if (height() != wanted) setFixedHeight(std::min(wanted, 3 * (kChipHeight + 6) + 4));
+    if (height() != wanted) setFixedHeight(std::min(wanted, 5 * (kChipHeight + 6) + 4));
 }
 
 }  // namespace vyk

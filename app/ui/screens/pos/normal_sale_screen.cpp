@@ -432,9 +432,10 @@ void NormalSaleScreen::applyView() {
         QLabel* label = _infoBoxes[i];
         const bool empty = box.value.isEmpty();
         label->setText(empty ? box.label : box.value);
-        label->setAlignment((box.align == 1   ? Qt::AlignHCenter
-                             : box.align == 2 ? Qt::AlignRight
-                                              : Qt::AlignLeft) |
+        // A greyed label starts at the left, so a narrow box cuts its end, not its start.
+        label->setAlignment((empty || box.align == 0 ? Qt::AlignLeft
+                             : box.align == 1        ? Qt::AlignHCenter
+                                                     : Qt::AlignRight) |
                             Qt::AlignVCenter);
         label->setStyleSheet(empty ? QStringLiteral("color: #6E6E6E; border: 1px solid #333; padding: 0 6px;")
                                    : QStringLiteral("color: white; border: 1px solid #4B4B4B; padding: 0 6px;"));
