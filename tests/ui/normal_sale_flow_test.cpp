@@ -265,7 +265,7 @@ TEST_F(NormalSaleFlowTest, PicturesOfItsStatesInBothLanguages) {
     ASSERT_GT(index.size(), 3u);
     CurrentSale& sale = container().read(currentSaleProvider);
     NormalSaleScreen::Navigation nowhere{[](const QString&) {}, [](const QString&) {}};
-    for (const QString language : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& language : {QStringLiteral("vi"), QStringLiteral("en")}) {
         applyAppLocale(QLocale(language));
         sale.clear();
         {

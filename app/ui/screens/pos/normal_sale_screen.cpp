@@ -145,7 +145,9 @@ void NormalSaleScreen::build() {
 
     // Tab walks the entry first, then the cart, then the actions.
     QList<QWidget*> chain = tabChain();
-    for (int i = 0; i + 1 < chain.size(); ++i) setTabOrder(chain[i], chain[i + 1]);
+    for (int i = 0; i + 1 < chain.size(); ++i) {
+        if (chain[i]->window() == chain[i + 1]->window()) setTabOrder(chain[i], chain[i + 1]);
+    }
 }
 
 QWidget* NormalSaleScreen::buildTitleBar() {
