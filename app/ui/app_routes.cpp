@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/route_pages.h"
 #include "ui/screens/counter/counter_gate.h"
+#include "ui/screens/pos/normal_sale_screen.h"
 #include "ui/screens/print/print_settings_screen.h"
 #include "ui/widgets/counter_operator_bar.h"
 #include "ui/screens/shift/work_session_gate.h"
@@ -41,11 +42,17 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
                 back);
         };
     };
-    // The sale screens open in place of store selection: their way out is
-    // choosing another store.
-    auto gated = [&container, router, replace](QString title) {
-        return [&container, router, replace, title](const RouteLocation&) -> QWidget* {
-            auto page = [&container, router, title]() -> QWidget* {
+    // Every sale route sits in the counter lock's gate and the shift gate.
+    auto inGates = [&container, replace](std::function<QWidget*()> page) -> QWidget* {
+        return new CounterGate(container, [&container, page = std::move(page), replace]() -> QWidget* {
+            return new WorkSessionGate(container, page, replace);
+        });
+    };
+    // The sale screens not built yet open in place of store selection: their
+    // way out is choosing another store.
+    auto gated = [&container, router, replace, inGates](QString title, bool offerNormalSale = false) {
+        return [&container, router, replace, title, offerNormalSale, inGates](const RouteLocation&) -> QWidget* {
+            auto page = [&container, router, replace, title, offerNormalSale]() -> QWidget* {
                 const auto& session = container.read(sessionProvider).state();
                 const QString store = session ? session->locationName.value_or(QString()) : QString();
                 auto* placeholder =
@@ -55,12 +62,23 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
                                         [router] {
                                             if (AppRouter* r = router()) r->go(QStringLiteral("/location"));
                                         });
-                // Until the sale screens stand, the placeholder carries the operator bar.
+                // Until every sale screen stands, the placeholder carries the operator bar.
                 placeholder->setTopBar(new CounterOperatorBar(container));
+                if (offerNormalSale) {
+                    placeholder->addAction(
+                        pickText(QStringLiteral("Bán thường"), QStringLiteral("Normal sale"),
+                                 QStringLiteral("Vente normale")),
+                        [replace] { replace(QStringLiteral("/pos/normal")); }, QStringLiteral("PlaceholderNormalSale"));
+                }
                 return placeholder;
             };
-            return new CounterGate(container, [&container, page, replace]() -> QWidget* {
-                return new WorkSessionGate(container, page, replace);
+            return inGates(page);
+        };
+    };
+    auto normalSale = [&container, replace, push, inGates](bool orderMode) {
+        return [&container, replace, push, inGates, orderMode](const RouteLocation&) -> QWidget* {
+            return inGates([&container, replace, push, orderMode]() -> QWidget* {
+                return new NormalSaleScreen(container, orderMode, NormalSaleScreen::Navigation{replace, push});
             });
         };
     };
@@ -85,11 +103,10 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
              return new LocationSelectScreen(container, replace);
          }},
         {QStringLiteral("/pos"), gated(pickText(QStringLiteral("Bán hàng nhanh"), QStringLiteral("Quick sale"),
-                                                QStringLiteral("Vente rapide")))},
-        {QStringLiteral("/pos/normal"),
-         gated(pickText(QStringLiteral("Bán hàng"), QStringLiteral("Sale"), QStringLiteral("Vente")))},
-        {QStringLiteral("/pos/order"),
-         gated(pickText(QStringLiteral("Đặt hàng"), QStringLiteral("Orders"), QStringLiteral("Commandes")))},
+                                                QStringLiteral("Vente rapide")),
+                                       true)},
+        {QStringLiteral("/pos/normal"), normalSale(false)},
+        {QStringLiteral("/pos/order"), normalSale(true)},
         {QStringLiteral("/orders"),
          placeholder(pickText(QStringLiteral("Hóa đơn"), QStringLiteral("Invoices"), QStringLiteral("Factures")))},
         {QStringLiteral("/orders/pending"),

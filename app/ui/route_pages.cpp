@@ -47,4 +47,21 @@ void PlaceholderPage::setTopBar(QWidget* bar) {
     layout->insertWidget(0, bar);
 }
 
+QWidget* PlaceholderPage::addAction(const QString& label, std::function<void()> onPressed, const QString& objectName) {
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    auto* button = new V1Button(label, std::move(onPressed), {}, this);
+    button->setObjectName(objectName);
+    // After the stretch, the heading, the subtitle (when shown) and the note.
+    int at = 0;
+    for (int i = 0; i < layout->count(); ++i) {
+        if (layout->itemAt(i)->widget() && layout->itemAt(i)->widget()->objectName() == QLatin1String("PlaceholderBack"))
+            break;
+        at = i + 1;
+    }
+    if (at > 0 && layout->itemAt(at - 1)->spacerItem()) --at;
+    layout->insertWidget(at, button, 0, Qt::AlignHCenter);
+    if (_actions++ == 0) setFocusProxy(button);
+    return button;
+}
+
 }  // namespace vyk

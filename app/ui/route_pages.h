@@ -15,8 +15,12 @@ public:
 
     /// Puts `bar` across the top of the page (the counter operator bar).
     void setTopBar(QWidget* bar);
+
+    /// Adds a button under the note, above the way back (the first takes the focus).
+    QWidget* addAction(const QString& label, std::function<void()> onPressed, const QString& objectName);
+
+private:
+    int _actions = 0;
 };
-
-
 
 }  // namespace vyk

@@ -14,7 +14,14 @@
 #include <optional>
 #include <vector>
 
+#include "application/container/provider_container.h"
+#include "application/providers/counter_providers.h"
+#include "application/providers/session_providers.h"
 #include "application/providers/shell_providers.h"
+#include "core/counter/counter_operator_notifier.h"
+#include "core/counter/counter_permission_set.h"
+#include "domain/counter/counter_operator.h"
+#include "ui/app_root.h"
 #include <QLineEdit>
 
 #include "ui/screens/shift/start_shift_screen.h"
@@ -73,6 +80,18 @@ struct RecordingNeighbours {
     }
     bool called(const QString& name) const { return calls->contains(name); }
 };
+
+/// The shop is in counter mode: the signed-in user takes the counter, as the
+/// real sign-in hook does (the tests' neighbours only record it).
+inline void takeTheCounter(AppRoot& root) {
+    const auto& session = root.container()->read(sessionProvider).state();
+    if (!session) return;
+    QSet<QString> keys;
+    for (const QString& key : allCounterKeys()) keys.insert(key);
+    root.container()->read(counterOperatorNotifierProvider)
+        .set(CounterOperator{session->userId, session->username, session->fullName, {}, keys});
+    pump();
+}
 
 /// On a sale route whose store requires shifts: waits for the start-shift
 /// screen inside `root`, types the opening cash into its focused field and

@@ -56,18 +56,6 @@ namespace {
 using test::FakeReply;
 using test::FakeWebService;
 
-/// The shop is in counter mode: the signed-in user takes the counter, as the
-/// real sign-in hook does (the tests' neighbours only record it).
-void takeTheCounter(AppRoot& root) {
-    const auto& session = root.container()->read(sessionProvider).state();
-    if (!session) return;
-    QSet<QString> keys;
-    for (const QString& key : allCounterKeys()) keys.insert(key);
-    root.container()->read(counterOperatorNotifierProvider)
-        .set(CounterOperator{session->userId, session->username, session->fullName, {}, keys});
-    test::pump();
-}
-
 class SignInFlowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -198,7 +186,7 @@ TEST_F(SignInFlowTest, SignInByKeyboardPickStoreAndReachTheSaleRoute) {
     // The shop requires shifts: the opening cash first, by keys.
     ASSERT_TRUE(test::waitUntil([&] { return root->findChild<StartShiftScreen*>() != nullptr; }, 15000));
     test::saveShellScreen(root.get(), QStringLiteral("start_shift"));
-    takeTheCounter(*root);
+    test::takeTheCounter(*root);
     QWidget* sale = test::openShiftByKeys(root.get());
     ASSERT_NE(sale, nullptr);
     EXPECT_EQ(sale->objectName(), QStringLiteral("PlaceholderPage"));
@@ -278,7 +266,7 @@ protected:
             }
         }
         EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000));
-        takeTheCounter(*root);
+        test::takeTheCounter(*root);
         return test::openShiftByKeys(root.get());
     }
     /// Someone else at the counter: `keys` of the demo staff member.

@@ -59,6 +59,8 @@ QCoro::Task<InvoiceCodePreview> preview(Ref ref, QString documentId) {
                          exceptionText(std::current_exception()));
         }
     }
+    // A failed server preview may end after the cell or its container went.
+    if (!ref.isCurrent()) co_return InvoiceCodePreview{};
     ref.watch(posTokenProvider);
     const std::int64_t token = co_await ref.container().future(posTokenProvider);
     if (!ref.isCurrent()) co_return InvoiceCodePreview{};

@@ -117,6 +117,10 @@ QListView* ProductSearchField::suggestionList() const {
 }
 
 ProductSearchField::~ProductSearchField() {
+    // The line goes first, while this field is whole: a focused line is told
+    // of its lost focus as it goes, and hides the list through this field.
+    delete _line;
+    _line = nullptr;
     if (_list) delete _list.data();
 }
 
@@ -227,7 +231,14 @@ QCoro::Task<> ProductSearchField::onEnter() {
 }
 
 void ProductSearchField::onTab() {
-    if (!chooseHighlighted() && _options.nextFocus) _options.nextFocus->setFocus(Qt::TabFocusReason);
+    if (chooseHighlighted()) return;
+    QWidget* next = _options.nextFocus;
+    // A disabled next field (the quantity in Auto mode) passes the cursor on.
+    if (next && next->isEnabled() && next->isVisible()) {
+        next->setFocus(Qt::TabFocusReason);
+    } else {
+        focusNextChild();
+    }
 }
 
 bool ProductSearchField::suggestionsShown() const {

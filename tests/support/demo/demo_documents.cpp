@@ -31,6 +31,7 @@ FakeReply DemoDocuments::save(std::vector<Json>& rows, const Kind& kind, const J
         row[kind.idKey] = (*stored)[kind.idKey];
         if (textOf(json::member(row, kind.codeKey)).isEmpty()) row[kind.codeKey] = (*stored)[kind.codeKey];
         *stored = row;
+        if (_invoiceLog && std::string(kind.idKey) == "invoice_id") _invoiceLog(*stored);
         return ok(acceptance(kind, *stored));
     }
     // The same document sent again: the copy the server already holds.
@@ -45,6 +46,7 @@ FakeReply DemoDocuments::save(std::vector<Json>& rows, const Kind& kind, const J
         row[kind.codeKey] =
             QStringLiteral("%1%2").arg(kind.codePrefix).arg(++_serverCodes, 6, 10, QLatin1Char('0')).toStdString();
     rows.push_back(row);
+    if (_invoiceLog && std::string(kind.idKey) == "invoice_id") _invoiceLog(rows.back());
     return ok(acceptance(kind, rows.back()));
 }
 

@@ -23,6 +23,8 @@ public:
     std::optional<FakeReply> handle(const RecordedRequest& request, const QStringList& segments);
 
     const std::vector<Json>& invoices() const { return _invoices; }
+    /// Told of every invoice accepted (new or changed), as stored.
+    void setInvoiceLog(std::function<void(const Json& invoice)> log) { _invoiceLog = std::move(log); }
     const std::vector<Json>& orders() const { return _orders; }
 
 private:
@@ -43,6 +45,7 @@ private:
     static Json acceptance(const Kind& kind, const Json& row);
 
     IdMaker _nextId;
+    std::function<void(const Json&)> _invoiceLog;
     std::vector<Json> _orders;
     std::vector<Json> _invoices;
     int _serverCodes = 0;

@@ -340,4 +340,21 @@ std::optional<FakeReply> DemoStore::storeRoutes(const RecordedRequest& request, 
     return std::nullopt;
 }
 
+void DemoStore::setInvoiceLog(std::function<void(const QString& line)> log) {
+    if (!log) {
+        _documents->setInvoiceLog({});
+        return;
+    }
+    _documents->setInvoiceLog([log](const Json& invoice) { log(invoiceLogLine(invoice)); });
+}
+
+QString DemoStore::invoiceLogLine(const Json& invoice) {
+    const Json& lines = json::member(invoice, "details");
+    const auto count = lines.is_array() ? lines.size() : 0;
+    return QStringLiteral("invoice accepted: %1 (id %2), amount %3, %4 line(s)")
+        .arg(textOf(json::member(invoice, "invoice_code")), textOf(json::member(invoice, "invoice_id")),
+             textOf(json::member(invoice, "amount")))
+        .arg(count);
+}
+
 }  // namespace vyk::test

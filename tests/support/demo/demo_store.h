@@ -73,6 +73,11 @@ public:
     bool payIntent(const QString& intentId);
     /// Intents are paid by themselves this long after they are opened; 0: never.
     void setAutoPayDelayMs(int ms) { _autoPayMs = ms; }
+    /// Told one line for every invoice the store accepts (its code, id,
+    /// amount and number of lines), for the store's log.
+    void setInvoiceLog(std::function<void(const QString& line)> log);
+    /// The line an accepted invoice is logged with.
+    static QString invoiceLogLine(const Json& invoice);
 
     /// The offline counter reports taken: report id → its event count (a
     /// report sent again under the same id is counted once).

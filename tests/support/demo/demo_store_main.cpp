@@ -46,6 +46,10 @@ int main(int argc, char** argv) {
     vyk::test::DemoStore store(service, seed);
     // A transfer QR shown at the counter is paid a few seconds later.
     store.setAutoPayDelayMs(5000);
+    store.setInvoiceLog([](const QString& line) {
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    });
     const auto signIn = store.signIn();
     std::printf("vyk_demo_store listening on %s\n", qPrintable(store.baseUrl()));
     std::printf("intermediate service on %s\n", qPrintable(store.modernBaseUrl()));

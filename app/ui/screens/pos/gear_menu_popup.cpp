@@ -1,0 +1,124 @@
+#include "ui/screens/pos/gear_menu_popup.h"
+
+#include <QCoro/QCoroSignal>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+#include "application/catalog_extras/system_params_loader.h"
+#include "application/container/provider_container.h"
+#include "application/providers/master_data_providers.h"
+#include "application/providers/session_providers.h"
+#include "application/sale/sale_screen_neighbours.h"
+#include "data/sync/master_data_sync.h"
+#include "l10n/app_localizations.h"
+#include "ui/widgets/pos_snack_bar.h"
+#include "ui/widgets/v1_button.h"
+
+namespace vyk {
+
+QString gearMenuToolTip() {
+    return pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings"), QStringLiteral("Configuration"));
+}
+
+QMenu* makeGearMenu(const std::vector<GearMenuEntry>& entries, QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(QStringLiteral("gear-menu"));
+    menu->setStyleSheet(QStringLiteral(
+        "QMenu { background: #232323; color: white; border: 2px solid #555; padding: 4px; font-size: 14px; }"
+        "QMenu::item { padding: 8px 28px 8px 16px; }"
+        "QMenu::item:selected { background: #0A84FF; color: white; }"
+        "QMenu::item:disabled { color: #777; }"
+        "QMenu::separator { height: 1px; background: #555; margin: 4px 8px; }"));
+    QAction* firstEntry = nullptr;
+    for (const GearMenuEntry& entry : entries) {
+        switch (entry.kind) {
+            case GearMenuEntry::Kind::divider: menu->addSeparator(); break;
+            case GearMenuEntry::Kind::header: {
+                QAction* header = menu->addAction(entry.label);
+                QFont bold = header->font();
+                bold.setBold(true);
+                header->setFont(bold);
+                header->setEnabled(false);
+                break;
+            }
+            case GearMenuEntry::Kind::entry: {
+                QAction* action = menu->addAction(entry.label);
+                action->setData(entry.value);
+                action->setEnabled(entry.enabled);
+                if (!firstEntry && entry.enabled) firstEntry = action;
+                break;
+            }
+        }
+    }
+    // The keyboard starts on the first entry, not on the store's name.
+    if (firstEntry) menu->setActiveAction(firstEntry);
+    return menu;
+}
+
+QCoro::Task<std::optional<QString>> showGearMenu(QWidget* anchor, std::vector<GearMenuEntry> entries) {
+    QPointer<QMenu> menu = makeGearMenu(entries, anchor);
+    auto chosen = std::make_shared<std::optional<QString>>();
+    QObject::connect(menu, &QMenu::triggered, menu, [chosen](QAction* action) { *chosen = action->data().toString(); });
+    // The choice is signalled after the menu hides: finish on the next turn.
+    QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] {
+        QTimer::singleShot(0, menu, [menu] {
+            if (menu) menu->deleteLater();
+        });
+    });
+    menu->popup(anchor->mapToGlobal(QPoint(anchor->width() - menu->sizeHint().width(), anchor->height())));
+    QMenu* raw = menu;
+    co_await qCoro(raw, &QObject::destroyed);
+    auto value = *chosen;
+    co_return value;
+}
+
+PosGearMenu::PosGearMenu(ProviderContainer& container, std::function<void(const QString&)> go,
+                         std::function<void(const QString&)> push, QWidget* parent)
+    : QWidget(parent), _container(container), _go(std::move(go)), _push(std::move(push)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    V1ButtonStyle style;
+    style.minWidth = 44;
+    style.fontSize = 18;
+    auto* button = new V1Button(QStringLiteral("⚙"), [this] { open(); }, style);
+    button->setObjectName(QStringLiteral("pos-gear"));
+    button->setToolTip(gearMenuToolTip());
+    layout->addWidget(button);
+    _button = button;
+}
+
+void PosGearMenu::showSnackBar(const QString& text) { PosSnackBar::show(this, text); }
+
+std::vector<GearMenuEntry> PosGearMenu::entries() const {
+    return gearMenuEntries(GearMenuKind::pos, _container.read(sessionProvider).state(),
+                           loadedSystemParams(_container.read(systemParamsProvider)),
+                           *_container.read(saleScreenNeighboursProvider));
+}
+
+QCoro::Task<void> PosGearMenu::open() {
+    QPointer<PosGearMenu> self(this);
+    const auto rows = entries();
+    const auto value = co_await showGearMenu(_button, rows);
+    if (!value || !self) co_return;
+    co_await run(*value);
+}
+
+QCoro::Task<void> PosGearMenu::run(QString value) {
+    GearMenuServices services;
+    services.go = _go;
+    services.push = _push;
+    ProviderContainer* c = &_container;
+    services.syncAll = [c](bool full) -> QCoro::Task<QString> {
+        auto sync = c->read(masterDataSyncProvider);
+        if (!sync) throw std::runtime_error("no master-data sync");
+        co_return co_await sync->syncAll(full);
+    };
+    services.signOut = [c] { c->read(sessionProvider).set(std::nullopt); };
+    services.neighbours = [c] { return c->read(saleScreenNeighboursProvider); };
+    co_await runGearMenuValue(GearMenuKind::pos, value, *this, services);
+}
+
+}  // namespace vyk

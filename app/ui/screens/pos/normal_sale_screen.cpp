@@ -1,0 +1,601 @@
+#include "ui/screens/pos/normal_sale_screen.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "application/cart/cart_lines_model.h"
+#include "application/catalog_extras/product_units.h"
+#include "application/container/provider_container.h"
+#include "application/providers/cart_providers.h"
+#include "application/providers/session_providers.h"
+#include "application/sale/product_entry_tables.h"
+#include "application/sale/product_search_index_provider.h"
+#include "application/sale/sale_completion.h"
+#include "core/current_sale.h"
+#include "core/money_format.h"
+#include "l10n/app_localizations.h"
+#include "ui/screens/pos/gear_menu_popup.h"
+#include "ui/screens/pos/held_sale_chips.h"
+#include "ui/widgets/cart/cart_line_view.h"
+#include "ui/screens/pos/normal_sale_header_row.h"
+#include "ui/screens/pos/normal_sale_totals.h"
+#include "ui/screens/pos/quick_access_dialog.h"
+#include "ui/widgets/cart/cart_table.h"
+#include "ui/widgets/cart/invoice_note_dialog.h"
+#include "ui/widgets/cart/pos_quick_actions.h"
+#include "ui/widgets/counter_operator_bar.h"
+#include "ui/widgets/counter_seller_line.h"
+#include "ui/widgets/fit_when_narrow.h"
+#include "ui/widgets/kit_label.h"
+#include "ui/widgets/kit_text.h"
+#include "ui/widgets/pos_shortcuts.h"
+#include "ui/widgets/pos_snack_bar.h"
+#include "ui/widgets/product_search_field.h"
+#include "ui/widgets/sale_text_scale.h"
+#include "ui/widgets/salesperson_dropdown.h"
+#include "ui/widgets/show_v1_dialog.h"
+#include "ui/widgets/v1_button.h"
+#include "ui/widgets/v1_decimal_input_formatter.h"
+#include "ui/widgets/v1_dropdown.h"
+
+namespace vyk {
+
+namespace {
+
+constexpr int kRightColumnWidth = 220;
+
+QString nsScreenText(const char* vi, const char* en, const char* fr = nullptr) {
+    return appL10n().pick(QString::fromUtf8(vi), QString::fromUtf8(en), QString::fromUtf8(fr ? fr : en));
+}
+
+V1Button* nsButton(const QString& label, V1Button::Handler press, int minWidth = 60, QWidget* parent = nullptr) {
+    V1ButtonStyle style;
+    style.height = 34;
+    style.minWidth = minWidth;
+    style.fontSize = 13;
+    return new V1Button(label, std::move(press), style, parent);
+}
+
+QLabel* nsLabel(const QString& text, int width = 0) {
+    auto* label = new QLabel(text);
+    label->setFont(kitFont(13));
+    label->setStyleSheet(QStringLiteral("color: #CFCFCF;"));
+    if (width > 0) label->setFixedWidth(width);
+    return label;
+}
+
+}  // namespace
+
+NormalSaleScreen::NormalSaleScreen(ProviderContainer& container, bool orderMode, Navigation navigation,
+                                   QWidget* parent)
+    : NormalSaleScreen(container, orderMode, std::move(navigation),
+                       [&container, orderMode](NormalSaleHost& host) {
+                           return NormalSaleState::fromContainer(container, host, orderMode);
+                       },
+                       parent) {}
+
+NormalSaleScreen::NormalSaleScreen(ProviderContainer& container, bool orderMode, Navigation navigation,
+                                   std::function<std::unique_ptr<NormalSaleState>(NormalSaleHost&)> makeState,
+                                   QWidget* parent)
+    : QWidget(parent), _container(container), _orderMode(orderMode), _navigation(std::move(navigation)) {
+    setObjectName(orderMode ? QStringLiteral("normal-sale-order") : QStringLiteral("normal-sale"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#normal-sale, #normal-sale-order { background: black; }"));
+    _state = makeState(*this);
+    _lines = std::make_unique<CartLinesModel>(_state->cart());
+    build();
+    connect(_state.get(), &NormalSaleState::changed, this, &NormalSaleScreen::applyView);
+    applyView();
+    scheduleMidnight();
+}
+
+NormalSaleScreen::~NormalSaleScreen() {
+    // The state goes first: nothing it says may reach widgets being torn down.
+    disconnect(_state.get(), nullptr, this, nullptr);
+}
+
+// ---- building ----
+
+void NormalSaleScreen::build() {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(6, 4, 6, 4);
+    column->setSpacing(4);
+    column->addWidget(buildTitleBar());
+    // The counter's operator bar (hidden outside counter mode).
+    _operatorSlot = new QWidget(content);
+    _operatorSlot->setObjectName(QStringLiteral("operator-bar-slot"));
+    auto* slotLayout = new QVBoxLayout(_operatorSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    slotLayout->addWidget(new CounterOperatorBar(_container, _operatorSlot));
+    column->addWidget(_operatorSlot);
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(6);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(4);
+    left->addWidget(buildHeader());
+    CartTable::Actions actions;
+    NormalSaleState* s = _state.get();
+    actions.remove = [s](const QString& id) { s->removeLine(id); };
+    actions.name = [s](const QString& id) { s->editLine(id); };
+    actions.setQuantity = [s](const QString& id, const Decimal& quantity) { s->setLineQuantity(id, quantity); };
+    actions.editQuantity = [s](const QString& id) { s->editLineQuantity(id); };
+    actions.editDiscount = [s](const QString& id) { s->editLineDiscount(id); };
+    actions.editNote = [s](const QString& id) { s->editLineNote(id); };
+    actions.editPrice = [s](const QString& id) { s->editLinePrice(id); };
+    _table = new CartTable(*_lines, actions, content);
+    _table->setObjectName(QStringLiteral("cart-table"));
+    left->addWidget(_table, 1);
+    left->addWidget(buildFooter());
+    middle->addLayout(left, 1);
+    middle->addWidget(buildRightColumn());
+    column->addLayout(middle, 1);
+    column->addWidget(buildBottomBar());
+
+    _shortcuts = new PosShortcuts({}, new PosSafeBody(content), this);
+    installKeys();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_shortcuts);
+
+    // Tab walks the entry first, then the cart, then the actions.
+    QList<QWidget*> chain = tabChain();
+    for (int i = 0; i + 1 < chain.size(); ++i) {
+        if (chain[i]->window() == chain[i + 1]->window()) setTabOrder(chain[i], chain[i + 1]);
+    }
+}
+
+QWidget* NormalSaleScreen::buildTitleBar() {
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* logo = new QLabel(QStringLiteral("Kelvarunda"));
+    logo->setFixedSize(200, 44);
+    logo->setFont(kitFont(22, QFont::Bold));
+    logo->setStyleSheet(QStringLiteral("color: #F9D134;"));
+    row->addWidget(logo);
+    _title = new KitElidedLabel(QString(), kitFont(14), QColor(0xE0, 0xE0, 0xE0), bar, Qt::AlignRight);
+    _title->setObjectName(QStringLiteral("pos-title-user"));
+    row->addWidget(_title, 1);
+    auto* gearArea = new QWidget(bar);
+    gearArea->setFixedWidth(kRightColumnWidth);
+    auto* gearRow = new QHBoxLayout(gearArea);
+    gearRow->setContentsMargins(0, 0, 0, 0);
+    gearRow->addStretch(1);
+    V1ButtonStyle style;
+    style.minWidth = 44;
+    style.height = 40;
+    style.fontSize = 20;
+    _gear = new V1Button(QStringLiteral("⚙"), [this] { openGearMenu(); }, style, gearArea);
+    _gear->setObjectName(QStringLiteral("pos-title-gear"));
+    _gear->setToolTip(gearMenuToolTip());
+    gearRow->addWidget(_gear);
+    row->addWidget(gearArea);
+    return bar;
+}
+
+QWidget* NormalSaleScreen::buildHeader() {
+    auto* header = new QWidget;
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    NormalSaleState* s = _state.get();
+
+    if (_orderMode) {
+        _orderBanner = new QWidget(header);
+        _orderBanner->setObjectName(QStringLiteral("order-banner"));
+        _orderBanner->setAttribute(Qt::WA_StyledBackground);
+        _orderBanner->setStyleSheet(QStringLiteral("#order-banner { background: #5D4037; border-radius: 3px; }"));
+        auto* bannerRow = new QHBoxLayout(_orderBanner);
+        bannerRow->setContentsMargins(8, 3, 8, 3);
+        auto* text = new QLabel(nsScreenText("CHẾ ĐỘ ĐẶT HÀNG", "ORDER MODE", "MODE COMMANDE"));
+        text->setFont(kitFont(15, QFont::Bold));
+        text->setStyleSheet(QStringLiteral("color: #FFE082;"));
+        bannerRow->addWidget(text, 1);
+        bannerRow->addWidget(nsButton(nsScreenText("Về Bán thường (Alt+D)", "Back to Normal sale (Alt+D)",
+                                                   "Retour à la vente normale (Alt+D)"),
+                                      [this] { go(QStringLiteral("/pos/normal")); }, 120));
+        column->addWidget(_orderBanner);
+    }
+
+    // Customer row.
+    _customerBox = nsButton(QString(), [s] { s->pickCustomer(); }, 120);
+    _customerBox->setObjectName(QStringLiteral("customer-box"));
+    _clearCustomer = nsButton(QStringLiteral("✕"), [s] { s->clearCustomer(); }, 34);
+    _clearCustomer->setToolTip(nsScreenText("Bỏ chọn khách", "Clear customer", "Retirer le client"));
+    auto* customerField = new QWidget;
+    auto* customerLine = new QHBoxLayout(customerField);
+    customerLine->setContentsMargins(0, 0, 0, 0);
+    customerLine->setSpacing(4);
+    customerLine->addWidget(_customerBox, 1);
+    customerLine->addWidget(_clearCustomer);
+    _debt = nsLabel(QString());
+    _debt->setObjectName(QStringLiteral("debt-box"));
+    _debt->setMinimumWidth(90);
+    _debt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _debt->setStyleSheet(QStringLiteral("color: #FF8A80; border: 1px solid #4B4B4B; padding: 0 6px;"));
+    _debt->setFixedHeight(34);
+    _customerRow = new NormalSaleHeaderRow(
+        {nsLabel(nsScreenText("Khách hàng", "Customer", "Client"), 78), customerField}, {},
+        {nsButton(nsScreenText("Xem nợ KH", "Debt Lookup", "Voir la dette"), [s] { s->debtLookup(); }), _debt,
+         nsButton(nsScreenText("Chọn KH", "Select customer", "Choisir client"), [s] { s->pickCustomer(); }),
+         nsButton(nsScreenText("Thêm KH", "Add customer", "Ajouter client"), [s] { s->addCustomer(); })},
+        header);
+    column->addWidget(_customerRow);
+
+    // Product row.
+    ProductSearchFieldOptions options;
+    options.products = _container.read(productSearchIndexProvider);
+    options.onChosen = [s](const Product& product) { s->productChosen(product); };
+    options.onChosenWithUnit = [s](const Product& product, const ProductUnitProduct& unit) {
+        s->productChosen(product, unit);
+    };
+    options.onSubmitText = [s](QString text) { return s->submitSearchText(text); };
+    ProviderContainer* c = &_container;
+    // The suggestions look unit barcodes up on this terminal only.
+    options.unitLookup = [c](QString text) { return lookupUnitBarcode(*c, text, false); };
+    options.formatPrice = [](const Decimal& price) { return fmtMoney(price); };
+    _qty = new QLineEdit;
+    _qty->setObjectName(QStringLiteral("quantity-field"));
+    _qty->setAlignment(Qt::AlignCenter);
+    _qty->setFixedSize(70, 36);
+    _qty->setFont(kitFont(14));
+    _qty->setValidator(new V1DecimalInputFormatter(2, true, _qty));
+    _qty->setStyleSheet(QStringLiteral(
+        "QLineEdit { background: black; color: white; border: 1px solid #4B4B4B; border-radius: 3px; }"
+        "QLineEdit:focus { border: 2px solid #F9D134; } QLineEdit:disabled { color: #666; }"));
+    options.nextFocus = _qty;
+    _search = new ProductSearchField(options);
+    // A new catalogue (a pull, a stale product) reaches the suggestions.
+    QPointer<ProductSearchField> search(_search);
+    _catalogueWatch = std::make_shared<Subscription>(_container.listen(productSearchIndexProvider, [search](const ProductSearchIndex& index) {
+        if (search) search->setProducts(index);
+    }));
+    connect(_qty, &QLineEdit::textEdited, this, [s](const QString& text) {
+        QString typed = text;
+        typed.replace(QLatin1Char(','), QLatin1Char('.'));
+        s->setQuantityText(typed);
+    });
+    connect(_qty, &QLineEdit::returnPressed, this, [s] { s->addPicked(); });
+    _unitHolder = new QWidget;
+    auto* unitLine = new QHBoxLayout(_unitHolder);
+    unitLine->setContentsMargins(0, 0, 0, 0);
+    _unitHolder->setFixedWidth(110);
+    _add = nsButton(nsScreenText("Thêm", "Add", "Ajouter"), {}, 70);
+    _add->setObjectName(QStringLiteral("add-button"));
+    _auto = new QCheckBox(nsScreenText("Tự động", "Auto", "Auto"));
+    _auto->setObjectName(QStringLiteral("auto-check"));
+    _auto->setStyleSheet(QStringLiteral("QCheckBox { color: white; } QCheckBox:focus { color: #F9D134; }"));
+    connect(_auto, &QCheckBox::clicked, this, [s](bool on) { s->toggleAuto(on); });
+    auto* product = nsButton(nsScreenText("Chọn SP", "Select product", "Choisir produit"),
+                             [this] { go(QStringLiteral("/pos")); });
+    auto* service = nsButton(nsScreenText("Chọn dịch vụ", "Select service", "Choisir service"),
+                             [this] { go(QStringLiteral("/pos")); });
+    _productRow = new NormalSaleHeaderRow({nsLabel(nsScreenText("Sản phẩm", "Product", "Produit"), 78), _search},
+                                          {_qty, _unitHolder}, {_add, _auto, product, service}, header);
+    column->addWidget(_productRow);
+
+    // Product info row.
+    _info = new QWidget(header);
+    _info->setObjectName(QStringLiteral("pos-product-info-row"));
+    auto* infoRow = new QHBoxLayout(_info);
+    infoRow->setContentsMargins(0, 0, 0, 0);
+    infoRow->setSpacing(4);
+    const int stretch[] = {4, 1, 1, 2, 1, 2};
+    for (int i = 0; i < 6; ++i) {
+        auto* box = new QLabel(_info);
+        box->setFixedHeight(30);
+        box->setFont(kitFont(13));
+        box->setMinimumWidth(40);
+        infoRow->addWidget(box, stretch[i]);
+        _infoBoxes << box;
+    }
+    column->addWidget(_info);
+    return header;
+}
+
+QWidget* NormalSaleScreen::buildRightColumn() {
+    auto* right = new QWidget;
+    right->setFixedWidth(kRightColumnWidth);
+    auto* column = new QVBoxLayout(right);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    NormalSaleState* s = _state.get();
+    auto* top = new QHBoxLayout;
+    top->setSpacing(5);
+    top->addWidget(nsButton(nsScreenText("Ghi chú", "Note", "Note"), [s] { s->editNote(); }));
+    top->addWidget(nsButton(nsScreenText("Phụ thu", "Surcharge", "Supplément"), [s] { s->editInvoiceSurcharge(); }));
+    column->addLayout(top);
+    _seller = new SalespersonDropdown({}, [s](const StaffUser& member, bool byHand) { s->setSalesperson(member, byHand); },
+                                      right);
+    _seller->followStaff(_container);
+    column->addWidget(_seller);
+    _totals = new NormalSaleTotals([s](NormalSaleButton which) { s->press(which); },
+                                   [s](const QString& id) { s->resumeHeld(id); },
+                                   [s](const QString& id) { s->deleteHeld(id); }, right);
+    _totals->setSellerLine(new CounterSellerLine(_container));
+    column->addWidget(_totals, 1);
+    return right;
+}
+
+QWidget* NormalSaleScreen::buildFooter() {
+    auto* footer = new QWidget;
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    _invoiceNumberLabel = nsLabel(nsScreenText("Số hóa đơn", "Invoice number", "N° de facture"));
+    row->addWidget(_invoiceNumberLabel);
+    _invoiceNumber = nsLabel(QString());
+    _invoiceNumber->setObjectName(QStringLiteral("invoice-number"));
+    _invoiceNumber->setStyleSheet(QStringLiteral("color: #66BB6A; font-weight: 600;"));
+    row->addWidget(_invoiceNumber, 1);
+    row->addWidget(nsLabel(nsScreenText("Chiết khấu hóa đơn", "Invoice discount", "Remise facture")));
+    NormalSaleState* s = _state.get();
+    _invoiceDiscount = nsButton(QString(), [s] { s->editInvoiceDiscount(); }, 110);
+    _invoiceDiscount->setObjectName(QStringLiteral("pos-invoice-discount"));
+    row->addWidget(_invoiceDiscount);
+    return footer;
+}
+
+QWidget* NormalSaleScreen::buildBottomBar() {
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    NormalSaleState* s = _state.get();
+    auto* leftPart = new QWidget;
+    auto* left = new QHBoxLayout(leftPart);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(6);
+    auto* quickActions = new PosQuickActions([s] { s->lock(); }, [s] { s->minimize(); });
+    left->addWidget(quickActions);
+    _storeCode = new KitElidedLabel(QString(), kitFont(13), QColor(0xBD, 0xBD, 0xBD), leftPart);
+    _storeCode->setMinimumWidth(60);
+    left->addWidget(_storeCode, 1);
+    auto* lookup = nsButton(nsScreenText("Tra cứu", "Lookup", "Recherche"), [s] { s->lookupInvoice(); });
+    auto* reorder = nsButton(nsScreenText("Đặt lại", "Reorder", "Recommencer"), [s] { s->reorder(); });
+    auto* order = nsButton(nsScreenText("Đặt hàng", "Order", "Commande"), [s] { s->placeOrder(); });
+    _return = nsButton(nsScreenText("Trả hàng", "Return", "Retour"), [s] { s->returnGoods(); });
+    for (QWidget* b : {static_cast<QWidget*>(lookup), static_cast<QWidget*>(reorder), static_cast<QWidget*>(order),
+                       static_cast<QWidget*>(_return)})
+        left->addWidget(b);
+    row->addWidget(new FitWhenNarrow(leftPart), 1);
+    auto* rightPart = new QWidget;
+    rightPart->setFixedWidth(kRightColumnWidth);
+    auto* right = new QHBoxLayout(rightPart);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(5);
+    _endSession = nsButton(nsScreenText("Kết phiên", "End session", "Fin de session"), [s] { s->finishSession(); });
+    _quick = nsButton(nsScreenText("Tiện ích", "Quick access", "Accès rapide"), [this] { openQuickAccess(); });
+    _quick->setObjectName(QStringLiteral("pos-bottom-quick"));
+    right->addWidget(_endSession, 1);
+    right->addWidget(_quick, 1);
+    row->addWidget(rightPart);
+    _bottomButtons = {quickActions, lookup, reorder, order, _return, _endSession, _quick};
+    return bar;
+}
+
+void NormalSaleScreen::installKeys() {
+    NormalSaleState* s = _state.get();
+    auto key = [](int k, bool alt = false, bool ctrl = false) { return PosKeyActivator{k, ctrl, false, alt}; };
+    PosKeyBindings bindings{
+        {key(Qt::Key_Return), [s] { s->payWith(); }},
+        {key(Qt::Key_Enter), [s] { s->payWith(); }},
+        {key(Qt::Key_F3), [s] { s->payWith(PaymentMethod::loan); }},
+        {key(Qt::Key_F6), [s] { s->holdKey(); }},
+        {key(Qt::Key_F4), [s] { s->editNote(); }},
+        {key(Qt::Key_F8), [s] { s->lookupInvoice(); }},
+        {key(Qt::Key_A, true), [s] { s->addCustomer(); }},
+        {key(Qt::Key_C, true), [s] { s->pickCustomer(); }},
+        {key(Qt::Key_P, true), [this] { focusSearch(); }},
+        {key(Qt::Key_R, true), [s] { s->editInvoiceDiscount(); }},
+        {key(Qt::Key_B, true), [s] { s->toggleAuto(); }},
+        {key(Qt::Key_H, true), [this] { go(QStringLiteral("/pos")); }},
+        {key(Qt::Key_D, true), [s] { s->switchMode(); }},
+        {key(Qt::Key_Escape), [s] { s->lock(); }},
+        {key(Qt::Key_L, false, true), [s] { s->minimize(); }},
+    };
+    _shortcuts->setBindings(std::move(bindings));
+}
+
+QList<QWidget*> NormalSaleScreen::tabChain() const {
+    QList<QWidget*> chain{_search->lineEdit(), _qty};
+    if (_unit) chain << _unit;
+    chain << _add << _table->view();
+    if (_totals) chain << _totals->shownButtons() << _totals->chips();
+    chain << _customerBox << _clearCustomer << _auto << _gear << _invoiceDiscount;
+    chain << _bottomButtons;
+    return chain;
+}
+
+// ---- binding the view ----
+
+void NormalSaleScreen::applyView() {
+    const NormalSaleView& v = _state->view();
+    _title->setText(v.titleText);
+    _customerBox->setText(v.customerLabel);
+    _customerBox->setStyleSheet(v.customerHighlighted ? QStringLiteral("color: #FFEB3B;") : QString());
+    _clearCustomer->setVisible(v.clearCustomerShown);
+    _debt->setText(v.debtText);
+    if (_qty->text() != _state->quantityText()) _qty->setText(_state->quantityText());
+    _qty->setEnabled(v.quantityEnabled);
+    NormalSaleState* s = _state.get();
+    _add->setOnPressed(v.addEnabled ? V1Button::Handler([s] { s->addPicked(); }) : V1Button::Handler());
+    if (_auto->isChecked() != _state->autoMode()) _auto->setChecked(_state->autoMode());
+    rebuildUnitPicker();
+    _info->setVisible(v.productInfoShown);
+    for (int i = 0; i < _infoBoxes.size() && i < static_cast<int>(v.productInfo.size()); ++i) {
+        const ProductInfoBox& box = v.productInfo[static_cast<std::size_t>(i)];
+        QLabel* label = _infoBoxes[i];
+        const bool empty = box.value.isEmpty();
+        label->setText(empty ? box.label : box.value);
+        // A greyed label starts at the left, so a narrow box cuts its end, not its start.
+        label->setAlignment((empty || box.align == 0 ? Qt::AlignLeft
+                             : box.align == 1        ? Qt::AlignHCenter
+                                                     : Qt::AlignRight) |
+                            Qt::AlignVCenter);
+        label->setStyleSheet(empty ? QStringLiteral("color: #6E6E6E; border: 1px solid #333; padding: 0 6px;")
+                                   : QStringLiteral("color: white; border: 1px solid #4B4B4B; padding: 0 6px;"));
+    }
+    _table->setEmptyText(v.emptyHint);
+    _totals->apply(v);
+    const SaleDocument& doc = _state->cart().state();
+    SalespersonChoices::Wanted wanted;
+    const auto& session = _container.read(sessionProvider).state();
+    wanted.selectedId = doc.updUser.value_or(QString());
+    wanted.selectedName = doc.invoiceFullName.value_or(QString());
+    wanted.fallbackId = session ? session->userId : QString();
+    wanted.fallbackName = session ? session->displayName() : QString();
+    if (wanted.fallbackName.isEmpty()) wanted.fallbackName = nsScreenText("NV", "Staff", "Staff");
+    _seller->setWanted(wanted);
+    _invoiceNumber->setText(v.invoiceNumber);
+    _invoiceDiscount->setText(v.invoiceDiscount);
+    _storeCode->setText(v.storeCodeText);
+    _return->setVisible(v.returnShown);
+    _endSession->setVisible(v.endSessionShown);
+}
+
+void NormalSaleScreen::rebuildUnitPicker() {
+    const NormalSaleView& v = _state->view();
+    if (_unit && v.unitPickerKey == _unitKey) {
+        if (v.unitIndex >= 0 && _unit->currentIndex() != v.unitIndex) {
+            const QSignalBlocker block(_unit);
+            _unit->setCurrentIndex(v.unitIndex);
+        }
+        return;
+    }
+    _unitKey = v.unitPickerKey;
+    const bool hadFocus = _unit && _unit->hasFocus();
+    delete _unit;
+    QList<V1MenuItem> items;
+    for (int i = 0; i < v.unitLabels.size(); ++i) items << V1MenuItem{i, v.unitLabels[i]};
+    NormalSaleState* s = _state.get();
+    V1Dropdown::ChangeHandler change;
+    if (!items.isEmpty()) change = [s](const QVariant& value) { s->chooseUnit(value.toInt()); };
+    _unit = new V1Dropdown(v.unitIndex >= 0 ? QVariant(v.unitIndex) : QVariant(), items, change, 36, _unitHolder);
+    _unit->setObjectName(v.unitPickerKey);
+    _unit->setPlaceholderText(v.unitHint);
+    _unit->setEnabled(!items.isEmpty());
+    _unitHolder->layout()->addWidget(_unit);
+    setTabOrder(_qty, _unit);
+    setTabOrder(_unit, _add);
+    if (hadFocus) _unit->setFocus();
+}
+
+void NormalSaleScreen::arrangeHeader() {
+    const int width = _productRow->parentWidget() ? _productRow->parentWidget()->width() : this->width();
+    const int widthClass = normalSaleWidthClass(width, saleTextScaler(this));
+    if (widthClass == _widthClass) return;
+    _widthClass = widthClass;
+    _customerRow->arrange(widthClass);
+    _productRow->arrange(widthClass);
+    _invoiceNumberLabel->setVisible(_invoiceNumber->parentWidget()->width() >= 200 + _invoiceNumberLabel->width());
+}
+
+int NormalSaleScreen::headerWidthClass() const { return _widthClass; }
+
+void NormalSaleScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The header learns its width after the layout ran.
+    QTimer::singleShot(0, this, [this] { arrangeHeader(); });
+}
+
+void NormalSaleScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // After the first frame: the sale mode is remembered once, and the
+    // cursor waits in the search field whenever the screen comes back
+    // without a focus of its own.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) return;
+        arrangeHeader();
+        if (!_startedOnce) {
+            _startedOnce = true;
+            _state->started();
+        }
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !isAncestorOf(focus) || focus == _shortcuts) focusSearch();
+    });
+}
+
+void NormalSaleScreen::scheduleMidnight() {
+    // The title's date turns at midnight.
+    if (!_midnight) {
+        _midnight = new QTimer(this);
+        _midnight->setSingleShot(true);
+        connect(_midnight, &QTimer::timeout, this, [this] {
+            _state->refresh();
+            scheduleMidnight();
+        });
+    }
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime next(now.date().addDays(1), QTime(0, 0, 1));
+    _midnight->start(static_cast<int>(std::clamp<qint64>(now.msecsTo(next), 1000, 24LL * 3600 * 1000)));
+}
+
+// ---- host ----
+
+bool NormalSaleScreen::isShown() const { return isVisible(); }
+
+void NormalSaleScreen::showSnackBar(const QString& text) { PosSnackBar::show(this, text); }
+
+void NormalSaleScreen::focusSearch() { _search->lineEdit()->setFocus(Qt::OtherFocusReason); }
+
+void NormalSaleScreen::focusQuantity() {
+    _qty->setFocus(Qt::OtherFocusReason);
+    _qty->selectAll();
+}
+
+QString NormalSaleScreen::searchText() const { return _search->lineEdit()->text(); }
+
+void NormalSaleScreen::setSearchText(const QString& text) { _search->lineEdit()->setText(text); }
+
+void NormalSaleScreen::go(const QString& location) {
+    if (_navigation.go) _navigation.go(location);
+}
+
+void NormalSaleScreen::push(const QString& location) {
+    if (_navigation.push) _navigation.push(location);
+}
+
+QCoro::Task<std::optional<QString>> NormalSaleScreen::editInvoiceNote(QString current) {
+    co_return co_await showInvoiceNoteDialog(this, current);
+}
+
+QCoro::Task<bool> NormalSaleScreen::confirm(QString message, QString title, QString yes, QString no) {
+    V1ConfirmLabels labels;
+    labels.yesLabel = yes;
+    labels.noLabel = no;
+    co_return co_await showV1Confirm(this, message, title, labels);
+}
+
+bool NormalSaleScreen::typing() const {
+    QWidget* focused = QApplication::focusWidget();
+    return posCaretIsInTextField() || focused == _search->lineEdit() || focused == _qty;
+}
+
+QCoro::Task<void> NormalSaleScreen::openGearMenu() {
+    QPointer<NormalSaleScreen> self(this);
+    const auto entries = _state->gearEntries();
+    const auto value = co_await showGearMenu(_gear, entries);
+    if (!value || !self) co_return;
+    co_await _state->runGear(*value);
+}
+
+QCoro::Task<void> NormalSaleScreen::openQuickAccess() {
+    QPointer<NormalSaleScreen> self(this);
+    const auto groups = _state->quickAccessGroupsNow();
+    const auto action = co_await showQuickAccessDialog(this, groups);
+    if (!action || !self) co_return;
+    co_await _state->runQuickAccess(*action);
+}
+
+}  // namespace vyk

@@ -1,0 +1,356 @@
+// The normal sale screen in the whole application: the root on a temporary
+// database against the demo store on 127.0.0.1, the device remembering the
+// normal sale, the receipt printer a capture server. Signed in and sold by
+// keyboard; the screens are rendered to build/<preset>/screens/sale/.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QVBoxLayout>
+#include "l10n/app_localizations.h"
+#include <QTemporaryDir>
+
+#include "application/container/provider_container.h"
+#include "application/providers/cart_providers.h"
+#include "application/providers/counter_providers.h"
+#include "core/counter/counter_operator_notifier.h"
+#include "domain/counter/counter_operator.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/master_data_providers.h"
+#include "application/providers/sale_providers.h"
+#include "application/providers/sale_state_providers.h"
+#include "core/held_sales.h"
+#include "ui/screens/pos/held_sale_chips.h"
+#include "application/providers/session_providers.h"
+#include "application/providers/settings_providers.h"
+#include "application/providers/shell_providers.h"
+#include "application/sale/product_search_index_provider.h"
+#include "core/app_log.h"
+#include "core/current_sale.h"
+#include "core/log_test_support.h"
+#include "core/pos_settings_notifier.h"
+#include "data/local/pos_database.h"
+#include "data/sync/master_data_sync.h"
+#include "support/demo/demo_store.h"
+#include "support/escpos_decoder.h"
+#include "support/fake_web_service.h"
+#include "support/tcp_capture_server.h"
+#include "ui/app_root.h"
+#include "ui/app_router.h"
+#include "ui/screens/location/location_card.h"
+#include "ui/screens/location/location_select_screen.h"
+#include "ui/screens/login/login_screen.h"
+#include "ui/screens/pos/gear_menu_popup.h"
+#include "ui/screens/pos/normal_sale_screen.h"
+#include "ui/screens/pos/quick_access_dialog.h"
+#include "ui/screens/pos/widget_sale_completion.h"
+#include "ui/shell_test_support.h"
+#include "application/cart/cart_lines_model.h"
+#include "ui/widgets/cart/cart_line_view.h"
+#include "ui/widgets/pos_shortcuts.h"
+#include "ui/widgets/pos_snack_bar.h"
+#include "ui/widgets/product_search_field.h"
+#include "ui/widgets/v1_text_input.h"
+#include "widgets/kit_test_support.h"
+
+namespace vyk {
+namespace {
+
+/// Renders `widget` to build/<preset>/screens/sale/<name>_<language>.png.
+void saveSaleScreen(QWidget* widget, const QString& name, const QString& language) {
+    test::pump(10);
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    dir.mkpath(QStringLiteral("screens/sale"));
+    const QString path = dir.filePath(QStringLiteral("screens/sale/%1_%2.png").arg(name, language));
+    ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
+}
+
+class NormalSaleFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        installWidgetSaleCompletion();
+        AppLog::install(sink);
+        store = std::make_unique<test::DemoStore>(service, test::DemoStore::builtInSeed());
+        store->setInvoiceLog([this](const QString& line) { storeLog << line; });
+        database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
+    }
+    void TearDown() override {
+        root.reset();
+        AppLog::reset();
+    }
+
+    QString path() const { return root->router() ? root->router()->currentPath() : QString(); }
+    ProviderContainer& container() { return *root->container(); }
+
+    void startApp() {
+        AppRoot::Options options;
+        options.installLog = false;
+        options.overrides = {databaseProvider.overrideWithValue(database),
+                             shellNeighboursProvider.overrideWithValue(neighbours.hooks)};
+        root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + store->baseUrl()}, options);
+        root->resize(1280, 800);
+        root->show();
+        ASSERT_TRUE(test::waitUntil([&] { return root->started(); }));
+        // The device remembers the normal sale; receipts go to the capture printer.
+        auto& settings = container().read(posSettingsProvider);
+        const quint16 port = printer.port();
+        auto pending = test::start(test::asDone(settings.update([port](PosSettings s) {
+            s.lastSaleMode = SaleMode::normal;
+            s.printerTransport = PrinterTransport::tcp;
+            s.printerHost = QStringLiteral("127.0.0.1");
+            s.printerPort = port;
+            s.paperSize = PaperSize::k80;
+            return s;
+        })));
+        ASSERT_TRUE(test::waitUntil([&] { return pending.finished(); }));
+    }
+
+    /// Signs in by keyboard, picks the shop, opens the shift; the sale screen.
+    NormalSaleScreen* openTheShopAs(const QString& user) {
+        startApp();
+        auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+        EXPECT_NE(login, nullptr);
+        if (!login) return nullptr;
+        test::typeText(login->contactInput()->lineEdit(), user);
+        test::typeText(login->passwordInput()->lineEdit(), store->signIn().password);
+        test::typeText(login->accessCodeInput()->lineEdit(), store->signIn().domain);
+        test::press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
+        auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
+        EXPECT_TRUE(test::waitUntil([&] { return location && !location->cards().empty(); }));
+        for (auto* card : location->cards()) {
+            if (card->location().locationType == QLatin1String("1")) {
+                card->setFocus();
+                test::press(card, Qt::Key_Return);
+                break;
+            }
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos/normal"); }, 15000)) << path().toStdString();
+        test::takeTheCounter(*root);
+        QWidget* page = test::openShiftByKeys(root.get());
+        auto* screen = qobject_cast<NormalSaleScreen*>(page);
+        EXPECT_NE(screen, nullptr);
+        if (!screen) return nullptr;
+        // The catalogue of the shop, as the pull after store selection brings it.
+        auto sync = container().read(masterDataSyncProvider);
+        auto pulled = test::start(sync->syncAll(true));
+        EXPECT_TRUE(test::waitUntil([&] { return pulled.finished(); }, 30000));
+        EXPECT_TRUE(test::waitUntil([&] { return container().read(productSearchIndexProvider).size() > 0; }));
+        // The counter lock's unlock (its gate is not built yet): the manager at the counter.
+        container().read(counterOperatorNotifierProvider)
+            .set(CounterOperator{QStringLiteral("2024120500020000002"), user, QString(), {QStringLiteral("Quản lý")},
+                                 {QStringLiteral("counter.sell"), QStringLiteral("counter.discount"),
+                                  QStringLiteral("counter.void_draft"), QStringLiteral("counter.view_others")}});
+        test::pump();
+        return screen;
+    }
+
+    void typeInto(QWidget* target, const QString& text) { test::typeText(target, text); }
+    void enter() { test::pressFocused(Qt::Key_Return); }
+    const SaleDocument& cart() { return container().read(currentSaleProvider).state(); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<testing::CapturingLogSink> sink = std::make_shared<testing::CapturingLogSink>();
+    test::FakeWebService service;
+    std::unique_ptr<test::DemoStore> store;
+    std::shared_ptr<db::PosDatabase> database;
+    test::RecordingNeighbours neighbours;
+    test::TcpCaptureServer printer;
+    QStringList storeLog;
+    std::unique_ptr<AppRoot> root;
+    test::LanguageScope english{QStringLiteral("en")};
+};
+
+TEST_F(NormalSaleFlowTest, SellsByKeyboardFromSearchToPaidReceipt) {
+    NormalSaleScreen* screen = openTheShopAs(QStringLiteral("quanly"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == screen->searchField()->lineEdit(); }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
+    saveSaleScreen(root.get(), QStringLiteral("app_empty"), QStringLiteral("vi"));
+
+    // A code and Enter picks the product; the quantity and Enter add it.
+    typeInto(screen->searchField()->lineEdit(), QStringLiteral("SP00001"));
+    enter();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == screen->quantityField(); }));
+    ASSERT_TRUE(screen->state().picked());
+    saveSaleScreen(root.get(), QStringLiteral("app_product_picked"), QStringLiteral("vi"));
+    typeInto(screen->quantityField(), QStringLiteral("3"));
+    enter();
+    ASSERT_TRUE(test::waitUntil([&] { return cart().details.size() == 1; }));
+    EXPECT_EQ(cart().details[0].quantity, Decimal(3));
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == screen->searchField()->lineEdit(); }));
+
+    // A crate's barcode: picked with its unit, Enter adds one crate.
+    typeInto(screen->searchField()->lineEdit(), QStringLiteral("8936045000021"));
+    enter();
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == screen->quantityField(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->state().unit().has_value(); }));
+    EXPECT_EQ(screen->state().unit()->unitName, QStringLiteral("thùng 24"));
+    enter();
+    ASSERT_TRUE(test::waitUntil([&] { return cart().details.size() == 2; }));
+
+    // Alt+C (the runner's hotkey) opens the customer picker.
+    ASSERT_TRUE(screen->shortcuts()->runBinding(Qt::Key_C, true, false, false));
+    QLineEdit* pickerSearch = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        pickerSearch = root->findChild<QLineEdit*>(QStringLiteral("customerPickerSearch"));
+        return pickerSearch && pickerSearch->isVisible();
+    }));
+    typeInto(pickerSearch, QStringLiteral("Đặng Thị Sơn"));
+    ASSERT_TRUE(test::waitUntil([&] {
+        test::pump();
+        return true;
+    }));
+    test::pump(20);
+    test::pressFocused(Qt::Key_Down);
+    enter();
+    ASSERT_TRUE(test::waitUntil([&] { return cart().customerName == QStringLiteral("Đặng Thị Sơn"); }))
+        << cart().customerName.value_or(QString()).toStdString();
+    saveSaleScreen(root.get(), QStringLiteral("app_cart_with_customer"), QStringLiteral("vi"));
+
+    // Tab, Tab leaves the fields for the cart; Enter there pays.
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
+    test::pressFocused(Qt::Key_Tab);
+    test::pressFocused(Qt::Key_Tab);
+    EXPECT_FALSE(screen->typing()) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    enter();
+    test::pump(20);
+    const QString afterEnter = PosSnackBar::currentText(screen);
+    QWidget* cashTiles = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        cashTiles = root->findChild<QWidget*>(QStringLiteral("payTileRow"));
+        return cashTiles && cashTiles->isVisible();
+    }, 15000)) << afterEnter.toStdString() << " focus "
+               << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none")
+               << "\n" << sink->lines().join('\n').toStdString();
+    enter();  // cash
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* field = root->findChild<QWidget*>(QStringLiteral("payAmountField"));
+        return field && QApplication::focusWidget() == field;
+    }));
+    test::pressFocused(Qt::Key_Delete);
+    for (QChar c : QStringLiteral("500000")) test::pressFocused(c.unicode(), Qt::NoModifier, QString(c));
+    enter();
+
+    // The application speaks the device's language (Vietnamese here).
+    QString paid;
+    ASSERT_TRUE(test::waitUntil([&] {
+        paid = PosSnackBar::currentText(screen);
+        return paid.startsWith(QStringLiteral("Paid ")) || paid.startsWith(QStringLiteral("Đã thanh toán "));
+    }, 20000)) << paid.toStdString() << "\n" << sink->lines().filter(QStringLiteral(" sale ")).join('\n').toStdString();
+    EXPECT_TRUE(paid.contains(QStringLiteral("385"))) << paid.toStdString();  // 3 cans and a crate, promotions off
+    saveSaleScreen(root.get(), QStringLiteral("paid"), QStringLiteral("vi"));
+    EXPECT_TRUE(cart().details.empty());
+    EXPECT_EQ(QApplication::focusWidget(), screen->searchField()->lineEdit());
+    ASSERT_TRUE(test::waitUntil([&] { return !store->invoices().empty(); }, 20000));
+    ASSERT_EQ(storeLog.size(), 1);
+    const QString code = QString::fromStdString(store->invoices().front().value("invoice_code", std::string()));
+    EXPECT_TRUE(storeLog[0].contains(code)) << storeLog[0].toStdString();
+    EXPECT_TRUE(storeLog[0].startsWith(QStringLiteral("invoice accepted: "))) << storeLog[0].toStdString();
+    EXPECT_TRUE(storeLog[0].endsWith(QStringLiteral("2 line(s)"))) << storeLog[0].toStdString();
+    if (printer.waitForJobs(1)) {
+        const auto decoded = test::decodeEscPos(printer.jobs().at(0));
+        EXPECT_TRUE(decoded.error.isEmpty()) << decoded.error.toStdString();
+    }
+}
+
+/// The screen's states in both languages, each on a screen of its own over
+/// the signed-in application.
+TEST_F(NormalSaleFlowTest, PicturesOfItsStatesInBothLanguages) {
+    ASSERT_NE(openTheShopAs(QStringLiteral("quanly")), nullptr);
+    const auto index = container().read(productSearchIndexProvider);
+    ASSERT_GT(index.size(), 3u);
+    CurrentSale& sale = container().read(currentSaleProvider);
+    NormalSaleScreen::Navigation nowhere{[](const QString&) {}, [](const QString&) {}};
+    for (const QString& language : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        applyAppLocale(QLocale(language));
+        sale.clear();
+        {
+            NormalSaleScreen order(container(), true, nowhere);
+            order.resize(1280, 720);
+            order.show();
+            saveSaleScreen(&order, QStringLiteral("order_mode"), language);
+        }
+        auto screen = std::make_unique<NormalSaleScreen>(container(), false, nowhere);
+        screen->resize(1280, 720);
+        screen->show();
+        test::pump(10);
+        EXPECT_EQ(screen->headerWidthClass(), 0);
+        saveSaleScreen(screen.get(), QStringLiteral("empty"), language);
+
+        screen->state().selectForEntry(index.products()[0]);
+        ASSERT_TRUE(test::waitUntil([&] { return !screen->state().units().empty(); }));
+        saveSaleScreen(screen.get(), QStringLiteral("product_picked"), language);
+
+        for (std::size_t i = 0; i < 4; ++i) sale.addProduct(index.products()[i], false, Decimal(int(i) + 1));
+        screen->state().toggleAuto(true);
+        saveSaleScreen(screen.get(), QStringLiteral("auto"), language);
+        screen->state().toggleAuto(false);
+
+        // Both narrow thresholds of the header.
+        screen->resize(960, 720);
+        test::pump(10);
+        EXPECT_EQ(screen->headerWidthClass(), 1);
+        saveSaleScreen(screen.get(), QStringLiteral("narrow"), language);
+        screen->resize(740, 720);
+        test::pump(10);
+        EXPECT_EQ(screen->headerWidthClass(), 2);
+        saveSaleScreen(screen.get(), QStringLiteral("very_narrow"), language);
+        screen->resize(1280, 720);
+        test::pump(10);
+
+        // Paused sales show as chips.
+        for (int n = 1; n <= 3; ++n) {
+            SaleDocument held = sale.state();
+            held.id = QStringLiteral("HELD-%1-%2").arg(language).arg(n);
+            held.code = QStringLiteral("BL.261215.1.0000%1").arg(n);
+            held.dispStatus = QStringLiteral("4");
+            container().read(heldSalesProvider).hold(held);
+        }
+        sale.clear();
+        sale.addProduct(index.products()[5], false, Decimal(2));
+        screen->state().refresh();
+        ASSERT_TRUE(test::waitUntil([&] { return screen->state().view().heldChips.size() >= 3u; }))
+            << container().read(heldSalesProvider).state().size() << " visible "
+            << container().read(visibleHeldSalesProvider)->size() << " view " << screen->state().view().heldChips.size();
+        saveSaleScreen(screen.get(), QStringLiteral("chips"), language);
+
+        sale.beginReturnWithoutInvoice();
+        sale.addProduct(index.products()[1], false, Decimal(1));
+        saveSaleScreen(screen.get(), QStringLiteral("return_bill"), language);
+
+        SaleDocument past = sale.state();
+        past.id = QStringLiteral("PAST-") + language;
+        past.refTransactionCode.reset();
+        past.code = QStringLiteral("BL.261214.1.00009");
+        past.dispStatus = QStringLiteral("1");
+        sale.load(past, true);
+        saveSaleScreen(screen.get(), QStringLiteral("editing"), language);
+
+        QMenu* gear = makeGearMenu(screen->state().gearEntries(), screen.get());
+        gear->resize(gear->sizeHint());
+        saveSaleScreen(gear, QStringLiteral("gear_menu"), language);
+        PosGearMenu posGear(container(), {}, {});
+        QMenu* other = makeGearMenu(posGear.entries(), screen.get());
+        other->resize(other->sizeHint());
+        saveSaleScreen(other, QStringLiteral("pos_gear_menu"), language);
+
+        QWidget frame;
+        auto* layout = new QVBoxLayout(&frame);
+        layout->addWidget(makeQuickAccessBody(screen->state().quickAccessGroupsNow(), [](QuickAccessAction) {}));
+        frame.setStyleSheet(QStringLiteral("background: #232323;"));
+        frame.resize(610, frame.sizeHint().height());
+        frame.show();
+        saveSaleScreen(&frame, QStringLiteral("quick_access"), language);
+        sale.clear();
+        screen.reset();
+    }
+    applyAppLocale(QLocale(QStringLiteral("en")));
+}
+
+}  // namespace
+}  // namespace vyk
