@@ -13,8 +13,10 @@
 #include "application/pay/paused_sale_actions.h"
 #include "application/pay/receipt_print_decision.h"
 #include "application/pay/return_sources.h"
+#include "application/pay/sale_commit.h"
 #include "application/pay/sale_finalization.h"
 #include "application/pay/unlock_check.h"
+#include "application/payment_qr/paid_qr_intent_journal.h"
 #include "application/payment_qr/payment_qr_services.h"
 #include "application/access/permission_guards.h"
 #include "application/providers/cart_providers.h"
@@ -94,17 +96,16 @@ std::shared_ptr<SyncEngine> completionSyncEngine(ProviderContainer& container) {
 void completionSaveAndQueue(ProviderContainer& container, SaleDocument& document, bool order) {
     const std::shared_ptr<SaleUploads> uploads = container.read(saleUploadsProvider);
     const std::shared_ptr<OrderRepository> orders = container.read(orderRepositoryProvider);
-    const auto write = [&orders, &document] { orders->save(document); };
-    if (order) {
-        uploads->enqueueOrder(document, write);
-    } else {
-        uploads->enqueueInvoice(document, write);
-    }
+    const std::shared_ptr<db::PosDatabase> database = container.read(databaseProvider);
+    std::optional<PaidQrIntentJournal> journal;
+    if (database) journal.emplace(database);
+    commitSaleDocument(*uploads, *orders, journal ? &*journal : nullptr, document,
+                       order ? SaleCommitKind::order : SaleCommitKind::invoice);
 }
 
 /// The receipt on the receipt printer: none when printed, else the text.
 QCoro::Task<std::optional<QString>> completionThermalReceipt(ProviderContainer& container, SaleDocument document,
-                                                             bool openDrawer) {
+                                                             bool openDrawer, bool tableBill = false) {
     const PosSettings* settings = completionSettings(container);
     if (!settings) co_return printerSettingsNotLoadedText(appL10n().language());
     const std::optional<Session> session = container.read(sessionProvider).state();
@@ -123,8 +124,16 @@ QCoro::Task<std::optional<QString>> completionThermalReceipt(ProviderContainer& 
         request.storeName = *session->locationName;
     }
     request.openDrawer = openDrawer && settings->openDrawer;
-    request.copies = static_cast<int>(invoiceCopies(container));
+    if (const std::optional<SystemParams> params = loadedSystemParams(container.read(systemParamsProvider))) {
+        request.printBarcode = params->printInvoiceBarcode;
+    }
+    request.copies = tableBill ? 1 : static_cast<int>(invoiceCopies(container));
     request.employeeName = document.invoiceFullName;
+    if (tableBill) {
+        // A table's bill before payment: one copy, the restaurant's template.
+        request.provisional = true;
+        request.templateType = TemplateType::temporary;
+    }
     co_return co_await sendThermalReceipt(request);
 }
 
@@ -315,9 +324,7 @@ QCoro::Task<std::optional<QString>> WidgetSaleCompletion::loanLimitError(SaleDoc
     co_return co_await ::vyk::loanLimitError(sources, document, appL10n().language());
 }
 
-QCoro::Task<QStringList> WidgetSaleCompletion::finalizeSale(SaleDocument& document, std::function<void()> saved,
-                                                           std::function<void(QString)> rejected,
-                                                           std::optional<ReceiptChoice> printChoice) {
+SaleFinalizeServices WidgetSaleCompletion::finalizeServices(const QString& documentId) {
     ProviderContainer* c = &_container;
     const std::weak_ptr<void> alive = _alive;
     SaleFinalizeServices s;
@@ -334,7 +341,7 @@ QCoro::Task<QStringList> WidgetSaleCompletion::finalizeSale(SaleDocument& docume
     if (const std::shared_ptr<SyncEngine> engine = completionSyncEngine(*c)) {
         s.awaitVerdict = [engine](QString id) { return engine->awaitServerInvoiceOutcome(id); };
     }
-    s.invalidateCodePreview = [c, alive, id = document.id] {
+    s.invalidateCodePreview = [c, alive, id = documentId] {
         if (!alive.expired()) c->invalidate(nextInvoiceCodePreviewProvider(id));
     };
     s.printAfterPayment = [c, alive](std::optional<ReceiptChoice> choice,
@@ -379,7 +386,37 @@ QCoro::Task<QStringList> WidgetSaleCompletion::finalizeSale(SaleDocument& docume
         }(c, held);
     };
     s.language = [] { return appL10n().language(); };
-    co_return co_await ::vyk::finalizeSale(s, document, saved, rejected, printChoice);
+    return s;
+}
+
+QCoro::Task<QStringList> WidgetSaleCompletion::finalizeSale(SaleDocument& document, std::function<void()> saved,
+                                                           std::function<void(QString)> rejected,
+                                                           std::optional<ReceiptChoice> printChoice) {
+    co_return co_await ::vyk::finalizeSale(finalizeServices(document.id), document, saved, rejected, printChoice);
+}
+
+RestaurantPaySteps::Services WidgetSaleCompletion::restaurantPayServices(std::shared_ptr<SaleCompletion> self,
+                                                                          SaleScreenHost& host) {
+    RestaurantPaySteps::Services s;
+    s.completion = std::move(self);
+    s.host = &host;
+    s.finalize = finalizeServices(QString());
+    ProviderContainer* c = &_container;
+    const std::weak_ptr<void> alive = _alive;
+    // The table's invoice id is known only when it is paid: the preview of
+    // every table sale is refreshed.
+    s.finalize.invalidateCodePreview = [c, alive] {
+        if (!alive.expired()) c->invalidate(nextInvoiceCodePreviewProvider(QString()));
+    };
+    s.printReceipt = [c, alive](SaleDocument invoice) -> QCoro::Task<std::optional<QString>> {
+        if (alive.expired()) co_return std::nullopt;
+        co_return co_await completionThermalReceipt(*c, invoice, true);
+    };
+    s.printProvisionalBill = [c, alive](SaleDocument order) -> QCoro::Task<std::optional<QString>> {
+        if (alive.expired()) co_return std::nullopt;
+        co_return co_await completionThermalReceipt(*c, order, false, true);
+    };
+    return s;
 }
 
 void WidgetSaleCompletion::showInvoiceRejectedDialog(SaleScreenHost& host, QString text, SaleDocument) {
