@@ -4,6 +4,7 @@
 // the receipts sent to a capture printer and decoded to PNG.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -70,6 +71,13 @@ Json payRoadSeed() {
     param["param_value"] = "1";
     seed["params"].push_back(param);
     return seed;
+}
+
+/// Saves a receipt under build/<preset>/receipts/pay/<name>.png.
+void savePayReceipt(const QImage& image, const QString& name) {
+    QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/../receipts/pay"));
+    dir.mkpath(QStringLiteral("."));
+    EXPECT_TRUE(image.save(dir.absoluteFilePath(name + QStringLiteral(".png")), "PNG")) << name.toStdString();
 }
 
 Product payRoadProduct(const QString& id, const QString& code, const QString& name, int price) {
@@ -229,7 +237,7 @@ protected:
             for (; checked < printer.jobs().size(); ++checked) {
                 const test::DecodedEscPos job = test::decodeEscPos(printer.jobs()[checked]);
                 if (job.raster.isNull() || !test::readCodes(job.raster).contains(wanted)) continue;
-                test::saveReceiptPng(job.raster, QStringLiteral("pay/") + name);
+                savePayReceipt(job.raster, name);
                 return true;
             }
             return false;
@@ -319,6 +327,29 @@ TEST_F(PayRoadScenarioTest, CashThenDebtWithinAndBeyondTheLimitEachOnTheStoreOnc
     EXPECT_FALSE(test::waitUntil([&] { return store->invoices().size() > invoicesBefore; }, 1500));
     EXPECT_EQ(printer.jobs().size(), 2);
     cart().clear();
+
+    // The cash sale returned: opened in the cart, its lines taken back, the
+    // money paid out in cash.
+    const std::optional<SaleDocument> sold = storedDocument(cashId);
+    ASSERT_TRUE(sold.has_value());
+    cart().load(*sold, true);
+    const std::shared_ptr<SaleCompletion> completion = root->container()->read(saleCompletionProvider);
+    auto loading = test::start(test::asDone(completion->returnGoodsInline(host)));
+    ASSERT_TRUE(test::waitUntil([&] { return loading.finished(); }, 20000));
+    ASSERT_EQ(cart().state().refTransactionCode, cashCode) << host.snackBars.join(u'|').toStdString();
+    const QString returnId = cart().state().id;
+    ASSERT_NE(returnId, cashId);
+    auto refund = test::start(test::asDone(flow.payFlow(host, PaymentMethod::cash)));
+    ASSERT_TRUE(waitShown(QStringLiteral("methodPaymentDialog")))
+        << "finished=" << refund.finished() << " " << host.snackBars.join(u'|').toStdString();
+    pressButton(QStringLiteral("payConfirmPrint"));
+    ASSERT_TRUE(test::waitUntil([&] { return refund.finished(); }, 15000));
+    EXPECT_TRUE(saysPaid(host.snackBars.back())) << host.snackBars.join(u'|').toStdString();
+    const QString returnCode = storedCode(returnId);
+    ASSERT_FALSE(returnCode.isEmpty());
+    EXPECT_TRUE(test::waitUntil([&] { return invoicesOnStore(returnCode) == 1; }, 15000)) << returnCode.toStdString();
+    EXPECT_TRUE(receiptWithCode(returnCode, QStringLiteral("scenario_return_of_cash_sale")));
+    EXPECT_EQ(invoicesOnStore(cashCode), 1) << "the sale itself is not sent again";
 }
 
 
@@ -353,7 +384,7 @@ TEST_F(PayRoadScenarioTest, AnOrderWithACashDepositThenItsRestByATransferTheStor
     ASSERT_TRUE(printer.waitForJobs(1));
     const test::DecodedEscPos slip = test::decodeEscPos(printer.jobs()[0]);
     ASSERT_FALSE(slip.raster.isNull()) << "the deposit slip";
-    test::saveReceiptPng(slip.raster, QStringLiteral("pay/scenario_order_deposit_slip"));
+    savePayReceipt(slip.raster, QStringLiteral("scenario_order_deposit_slip"));
 
     // The rest of the order as an invoice, paid by a transfer QR the store pays.
     InvoiceFromOrderServices toInvoice;
