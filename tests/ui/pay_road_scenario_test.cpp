@@ -70,6 +70,9 @@ Json payRoadSeed() {
     param["param_name"] = "SP_PRINT_INVOICE_BARCODE";
     param["param_value"] = "1";
     seed["params"].push_back(param);
+    // The debt sale's receipt shows the customer's debt before and after.
+    param["param_name"] = "SP_PRINT_CUSTOMER_LOAN";
+    seed["params"].push_back(param);
     return seed;
 }
 

@@ -11,6 +11,8 @@
 #include "application/pay/loan_limit_check.h"
 #include "application/pay/order_placement.h"
 #include "application/pay/paused_sale_actions.h"
+#include "application/pay/receipt_preparation.h"
+#include "domain/catalog/location_info.h"
 #include "application/pay/receipt_print_decision.h"
 #include "application/pay/return_sources.h"
 #include "application/pay/sale_commit.h"
@@ -103,6 +105,43 @@ void completionSaveAndQueue(ProviderContainer& container, SaleDocument& document
                        order ? SaleCommitKind::order : SaleCommitKind::invoice);
 }
 
+/// The store phone the server knows, for every print of this run.
+PrintPhoneCache& completionPhoneCache() {
+    static PrintPhoneCache cache;
+    return cache;
+}
+
+/// The debt lines and the store's phone, as the receipt prints them.
+QCoro::Task<void> completionPrepareReceipt(ProviderContainer& container, SaleDocument& document,
+                                          const std::optional<Session>& session, QString* phone) {
+    ProviderContainer* c = &container;
+    CustomerDebtSources debt;
+    debt.params = [c] { return loadedSystemParams(c->read(systemParamsProvider)); };
+    // The walk-in customer counts only once it has been read in this run.
+    debt.walkInId = [c] {
+        if (!c->exists(defaultCustomerProvider)) return QString();
+        const auto& info = c->read(defaultCustomerProvider).state();
+        return info ? info->id : QString();
+    };
+    if (session) {
+        const PosIdentity identity = session->identity();
+        debt.balance = [c, identity](QString customerId) -> QCoro::Task<std::optional<CustomerBalance>> {
+            const std::shared_ptr<MasterDataGateway> gateway = c->read(masterDataGatewayProvider);
+            co_return co_await gateway->getCustomerBalance(identity, customerId);
+        };
+    }
+    co_await ensureCustomerDebtBlock(debt, document);
+    if (!session) co_return;
+    PrintPhoneCache::Fetch fetch = [c](QString locationId) -> QCoro::Task<std::optional<QString>> {
+        const std::shared_ptr<AuthGateway> gateway = c->read(authGatewayProvider);
+        const std::optional<LocationInfo> info = co_await gateway->getLocationDetail(locationId);
+        co_return info ? info->phone : std::nullopt;
+    };
+    const std::optional<QString> resolved =
+        co_await completionPhoneCache().resolve(session->accountId, session->locationId, fetch, *phone);
+    if (resolved) *phone = *resolved;
+}
+
 /// The receipt on the receipt printer: none when printed, else the text.
 QCoro::Task<std::optional<QString>> completionThermalReceipt(ProviderContainer& container, SaleDocument document,
                                                              bool openDrawer, bool tableBill = false) {
@@ -118,6 +157,7 @@ QCoro::Task<std::optional<QString>> completionThermalReceipt(ProviderContainer& 
     request.storePhone = settings->storePhone.trimmed().isEmpty() && session
                              ? session->locationPhone.value_or(QString())
                              : settings->storePhone;
+    if (!tableBill) co_await completionPrepareReceipt(container, request.document, session, &request.storePhone);
     request.storeName = settings->storeName;
     if ((settings->storeName.isEmpty() || settings->storeName == PosSettings::kDefaultStoreName) && session &&
         session->locationName) {
