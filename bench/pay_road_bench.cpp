@@ -4,11 +4,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
 
 #include "application/pay/sale_commit.h"
+#include "application/pay/receipt_preparation.h"
 #include "application/pay/sale_finalization.h"
+#include "core/app_fonts.h"
+#include "domain/payment/customer_debt_block.h"
+#include "hardware/printer/bitmap_receipt.h"
 #include "application/payment_qr/paid_qr_intent_journal.h"
 #include "bench_sale_catalogue.h"
 #include "core/local_sale_uploads.h"
@@ -23,12 +28,17 @@ namespace {
 
 constexpr int kStoredInvoices = 50000;
 
-/// QCoro's waits need an event loop, and so an application object.
+/// QCoro's waits need an event loop, and receipts fonts: a GUI application
+/// without a display.
 void ensurePayRoadApplication() {
     static int argc = 1;
     static char name[] = "pay_road_bench";
     static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QGuiApplication(argc, argv);
+        loadAppFonts();
+    }
 }
 
 /// The sale's log line would be timed with the terminal it is written to.
@@ -128,5 +138,56 @@ void PayRoadFinalizeSale(benchmark::State& state) {
     state.counters["newSales"] = newSales;
 }
 BENCHMARK(PayRoadFinalizeSale)->Unit(benchmark::kMillisecond);
+
+/// The receipt of the paid 50-line sale for a named customer on debt.
+ThermalReceiptRequest payRoadReceipt() {
+    ThermalReceiptRequest request;
+    request.document = cartOf(makeCalculator(), 50);
+    request.document.code = QStringLiteral("BL.261215.7.000001");
+    request.document.customerId = QStringLiteral("C6");
+    request.document.customerName = QStringLiteral("Nguyễn Quốc Hà");
+    request.document.loanAmount = Decimal(300000);
+    request.storeName = QStringLiteral("Tạp hóa Minh Anh");
+    request.printBarcode = true;
+    return request;
+}
+
+/// The floor: the same receipt's bytes from a request already prepared.
+void PayRoadReceiptBytesAlone(benchmark::State& state) {
+    ensurePayRoadApplication();
+    ThermalReceiptRequest request = payRoadReceipt();
+    request.document.customerDebtBlock = CustomerDebtBlock::from(false, Decimal(300000), Decimal(1250000));
+    request.storePhone = QStringLiteral("028 3822 1234");
+    for (auto _ : state) benchmark::DoNotOptimize(QCoro::waitFor(buildThermalBitmapBytes(request)));
+}
+BENCHMARK(PayRoadReceiptBytesAlone)->Unit(benchmark::kMillisecond);
+
+/// The same with its preparation: the debt lines from an answered balance
+/// and the store phone from the cache.
+void PayRoadPreparedReceipt(benchmark::State& state) {
+    ensurePayRoadApplication();
+    const ThermalReceiptRequest ready = payRoadReceipt();
+    SystemParams params;
+    params.printCustomerLoan = true;
+    CustomerDebtSources debt;
+    debt.params = [params] { return std::optional<SystemParams>(params); };
+    debt.balance = [](QString) -> QCoro::Task<std::optional<CustomerBalance>> {
+        co_return CustomerBalance{Decimal(0), Decimal(1250000)};
+    };
+    PrintPhoneCache phones;
+    const PrintPhoneCache::Fetch fetch = [](QString) -> QCoro::Task<std::optional<QString>> {
+        co_return QStringLiteral("028 3822 1234");
+    };
+    QCoro::waitFor(phones.resolve(QStringLiteral("A1"), QStringLiteral("L1"), fetch, std::nullopt));
+    for (auto _ : state) {
+        ThermalReceiptRequest request = ready;
+        QCoro::waitFor(ensureCustomerDebtBlock(debt, request.document));
+        if (auto phone = QCoro::waitFor(phones.resolve(QStringLiteral("A1"), QStringLiteral("L1"), fetch, std::nullopt))) {
+            request.storePhone = *phone;
+        }
+        benchmark::DoNotOptimize(QCoro::waitFor(buildThermalBitmapBytes(request)));
+    }
+}
+BENCHMARK(PayRoadPreparedReceipt)->Unit(benchmark::kMillisecond);
 
 }  // namespace
