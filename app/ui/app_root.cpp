@@ -16,6 +16,7 @@
 #include <sys/resource.h>
 #endif
 
+#include "application/payment_qr/paid_qr_intent_recovery.h"
 #include "application/sign_in/backend_arguments.h"
 #include "application/counter/counter_resume.h"
 #include "application/providers/counter_providers.h"
@@ -245,12 +246,18 @@ void AppRoot::buildRouter(const QString& firstRoute) {
 
 void AppRoot::watchSession() {
     ProviderContainer& container = *_container;
-    _subscriptions.push_back(container.listen(sessionProvider, [&container](SessionNotifier& sessions) {
+    _subscriptions.push_back(container.listen(sessionProvider, [&container, this](SessionNotifier& sessions) {
         runGuardedNow([&] {
             auto neighbours = container.read(shellNeighboursProvider);
             if (sessions.state()) {
                 neighbours->startSyncEngine();
                 neighbours->startPeriodicPull();
+                // Once a run, with the first sign-in: paid transfers an
+                // earlier run left unclaimed or without an invoice.
+                if (!_paidQrRecoveryStarted) {
+                    _paidQrRecoveryStarted = true;
+                    startPaidQrRecovery(container);
+                }
             } else {
                 neighbours->stopPeriodicPull();
             }

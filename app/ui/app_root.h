@@ -91,6 +91,7 @@ private:
     QPointer<QWidget> _watchedWindow;
     QPointer<QWidget> _firstFramePage;
     bool _started = false;
+    bool _paidQrRecoveryStarted = false;
 };
 
 }  // namespace vyk

@@ -55,14 +55,14 @@ protected:
             EXPECT_EQ(sorted(file.columns(table->sqlName())), sorted(declaredColumns(*table)))
                 << table->sqlName().toStdString();
         }
-        EXPECT_EQ(file.version(), 22);
+        EXPECT_EQ(file.version(), 23);
     }
 };
 
-TEST_F(PosDatabaseTest, ANewFileGetsTheSixteenTablesAndVersion22) {
+TEST_F(PosDatabaseTest, ANewFileGetsTheSixteenTablesAndVersion23) {
     PosDatabase db(path);
     EXPECT_FALSE(QFile::exists(path)) << "nothing on disk before the first query";
-    EXPECT_EQ(db.schemaVersion(), 22);
+    EXPECT_EQ(db.schemaVersion(), 23);
     EXPECT_FALSE(db.getSetting(QStringLiteral("anything")).has_value());
     EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join(u'\n').toStdString();
 
@@ -83,7 +83,7 @@ TEST_F(PosDatabaseTest, ANewFileGetsTheSixteenTablesAndVersion22) {
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 17);
-    EXPECT_EQ(lines.takeFirst(), QStringLiteral("22"));
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("23"));
     for (int i = 0; i < 16; ++i) {
         const TableSchema& table = *posSchemaTables()[static_cast<std::size_t>(i)];
         // SQLite keeps the statement as written, without "IF NOT EXISTS" and ";".
@@ -149,7 +149,7 @@ TEST_F(PosDatabaseTest, Version1And3FilesAreRebuiltEmptyByStep4) {
     EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join(u'\n').toStdString();
 }
 
-TEST_F(PosDatabaseTest, Version4RunsSteps5To22) {
+TEST_F(PosDatabaseTest, Version4RunsSteps5To23) {
     buildFixture(path, 4);
     addSyncMarks();
     open();
@@ -207,7 +207,7 @@ TEST_F(PosDatabaseTest, Version20AddsTheLastColumns) {
 }
 
 TEST_F(PosDatabaseTest, CurrentAndNewerFilesAreLeftAsTheyAre) {
-    buildFixture(path, 22);
+    buildFixture(path, 23);
     addSyncMarks();
     open();
     EXPECT_EQ(RawFile(path).count(QStringLiteral("app_settings")), 3) << "no step ran";

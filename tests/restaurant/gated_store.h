@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 
 #include <QCoro/QCoroTimer>
 
@@ -18,6 +19,8 @@ public:
     explicit GatedStore(std::shared_ptr<TableOrderStore> inner) : _inner(std::move(inner)) {}
 
     bool down = false;
+    /// The paying write fails with a local error (the store's disk).
+    bool finalizeFails = false;
     std::chrono::milliseconds readDelay{0};
     std::chrono::milliseconds saveDelay{0};
     int saves = 0;
@@ -40,6 +43,7 @@ public:
     }
     QCoro::Task<SaleDocument> finalizePaid(SaleDocument order) override {
         check();
+        if (finalizeFails) throw std::runtime_error("disk I/O error");
         co_return co_await _inner->finalizePaid(std::move(order));
     }
     QCoro::Task<void> remove(QString orderId, std::optional<std::int64_t> version) override {

@@ -96,6 +96,8 @@ public:
     }
     QCoro::Task<bool> showBankQrDialog(SaleDocument& order, Decimal) override {
         ++qrDialogs;
+        // As the real dialog: an order already paid by QR asks for no second transfer.
+        if (order.paidQrIntentId) co_return true;
         if (qrAccepted && qrPaidIntentId) order.paidQrIntentId = qrPaidIntentId;
         auto answer = qrAccepted;  // a copy: co_return moves from members
         co_return answer;

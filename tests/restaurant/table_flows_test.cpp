@@ -154,6 +154,34 @@ TEST_F(TableFlowsTest, ARejectedInvoiceAfterAPaidQrStillClaimsTheIntent) {
     EXPECT_EQ(host.rejectedShown, QStringList{QStringLiteral("Refused")});
 }
 
+TEST_F(TableFlowsTest, ASaveFailingAfterAPaidQrKeepsTheIntentAndPayAgainAsksForNoSecondTransfer) {
+    openWithDish(*state, "T1", "a", 2);
+    host.payment = PaymentOutcome{.input = {.bank = 20000}, .printChoice = ReceiptChoice::noPrint};
+    host.qrPaidIntentId = QStringLiteral("intent-7");
+    gated->finalizeFails = true;
+    run(state->pay());
+    EXPECT_EQ(host.qrDialogs, 1);
+    ASSERT_TRUE(state->order()) << "nothing was stored: the table keeps its order";
+    EXPECT_EQ(state->order()->paidQrIntentId, QStringLiteral("intent-7"));
+    ASSERT_EQ(host.toasts.size(), 1);
+    EXPECT_TRUE(host.toasts[0].startsWith(
+        QStringLiteral("The invoice was not saved — the cart is unchanged, please try again: ")));
+    EXPECT_TRUE(host.toasts[0].contains(QStringLiteral("disk I/O error"))) << host.toasts[0].toStdString();
+    EXPECT_TRUE(host.claimed.empty());
+    EXPECT_EQ(queued(SyncType::kInvoice), 0);
+
+    // Pay again, after the order was reread from the store: the paid intent
+    // goes with it, no second one is made, and it is claimed once.
+    gated->finalizeFails = false;
+    host.qrPaidIntentId = QStringLiteral("intent-8");
+    run(state->pay());
+    EXPECT_FALSE(state->order());
+    ASSERT_EQ(host.claimed.size(), 1u);
+    EXPECT_EQ(host.claimed[0].paidQrIntentId, QStringLiteral("intent-7"));
+    EXPECT_EQ(queued(SyncType::kInvoice), 1);
+    EXPECT_TRUE(host.toasts.back().startsWith(QStringLiteral("Paid "))) << host.toasts.join(" | ").toStdString();
+}
+
 TEST_F(TableFlowsTest, PayingAfterAnotherTerminalPaidStopsWithItsMessage) {
     openWithDish(*state, "T1", "a");
     run(otherState->selectTable(table("T1"), "Hall"));

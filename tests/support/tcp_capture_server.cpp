@@ -58,6 +58,7 @@ void TcpCaptureServer::onConnection() {
             _clean.append(!*reset);
             _open.removeAll(socket);
             socket->deleteLater();
+            if (_onJob) _onJob(_jobs.constLast());
         });
     }
 }

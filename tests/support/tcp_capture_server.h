@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <functional>
 #include <memory>
 
 #include <QHostAddress>
@@ -35,6 +36,8 @@ public:
     const QList<bool>& closedCleanly() const { return _clean; }
     /// Runs the event loop until `count` jobs are complete or `timeoutMs` passed.
     bool waitForJobs(int count, int timeoutMs = 5000);
+    /// Called with each job's bytes as it completes (after it joins jobs()).
+    void setJobHandler(std::function<void(const QByteArray&)> handler) { _onJob = std::move(handler); }
 
     /// A port on 127.0.0.1 where nothing listens (a refused connection).
     static quint16 closedPort();
@@ -47,6 +50,7 @@ private:
     QList<QByteArray> _jobs;
     QList<bool> _clean;
     QList<QTcpSocket*> _open;
+    std::function<void(const QByteArray&)> _onJob;
 };
 
 /// A listener on 127.0.0.1 whose queue is full: new connection attempts get

@@ -17,6 +17,13 @@ void PaidQrIntentJournal::record(const PaidQrIntent& intent, const DateTime& at)
                         db::SqlValue(intent.amount), db::toSqlValue(db::ColumnKind::DateTime, at)});
 }
 
+void PaidQrIntentJournal::markCommitted(const QString& intentId, const QString& invoiceId) {
+    const auto& table = _database->paidQrIntents();
+    _database->execute(
+        QStringLiteral("UPDATE \"%1\" SET committed_invoice_id = ? WHERE intent_id = ?").arg(table.sqlName()),
+        {db::SqlValue(invoiceId), db::SqlValue(intentId)});
+}
+
 void PaidQrIntentJournal::remove(const QString& intentId) {
     const auto& table = _database->paidQrIntents();
     _database->execute(QStringLiteral("DELETE FROM \"%1\" WHERE intent_id = ?").arg(table.sqlName()),
@@ -36,6 +43,7 @@ std::vector<PaidQrIntentEntry> PaidQrIntentJournal::entries() {
         entry.intent.amount = row.integer(u"amount").value_or(0);
         const auto stamp = db::fromSqlValue(db::ColumnKind::DateTime, row.value(u"recorded_at"));
         if (const auto* at = std::get_if<DateTime>(&stamp)) entry.recordedAt = *at;
+        entry.committedInvoiceId = row.text(u"committed_invoice_id");
         result.push_back(std::move(entry));
     }
     return result;

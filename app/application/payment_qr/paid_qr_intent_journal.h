@@ -18,6 +18,8 @@ class PosDatabase;
 struct PaidQrIntentEntry {
     PaidQrIntent intent;
     DateTime recordedAt;
+    /// The invoice stored with this intent; none while no invoice holds it.
+    std::optional<QString> committedInvoiceId;
 };
 
 /// The bank-transfer intents the money came in by, kept in the local
@@ -30,6 +32,10 @@ public:
     /// Writes the entry at once (an entry for the same intent is replaced).
     /// Throws the database's error.
     void record(const PaidQrIntent& intent, const DateTime& at = DateTime::now());
+    /// Notes that `invoiceId` was stored with the intent. Called inside the
+    /// transaction that stores the invoice, so both are written or neither.
+    /// Nothing when the intent has no entry. Throws the database's error.
+    void markCommitted(const QString& intentId, const QString& invoiceId);
     /// Drops the entry of an intent; nothing when there is none.
     void remove(const QString& intentId);
     /// Every entry, oldest first.

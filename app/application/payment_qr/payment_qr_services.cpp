@@ -3,6 +3,8 @@
 #include <QCoro/QCoroTimer>
 
 #include "application/container/provider_container.h"
+#include "application/payment_qr/paid_qr_intent_journal.h"
+#include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/session_providers.h"
@@ -133,7 +135,15 @@ QCoro::Task<void> claimPaymentQrIfAny(ProviderContainer& container, SaleDocument
         co_return;
     }
     auto claim = claimWithRetry(std::move(gateway), intentId, invoiceId, std::move(delay));
-    co_await claim;
+    if (!co_await claim) co_return;  // the journal keeps it: the next start claims again
+    try {
+        if (const std::shared_ptr<db::PosDatabase> database = container.read(databaseProvider)) {
+            PaidQrIntentJournal(database).remove(intentId);
+        }
+    } catch (...) {
+        log::warn(QStringLiteral("qr"), QStringLiteral("paid intent journal entry not removed ") + intentId,
+                  exceptionText(std::current_exception()));
+    }
 }
 
 }  // namespace vyk

@@ -135,6 +135,11 @@ bool RestaurantScreenState::same(std::uint64_t serial) const {
 
 void RestaurantScreenState::replaceOrder(std::optional<DiningTable> table, std::optional<SaleDocument> order) {
     _table = std::move(table);
+    // The store's copy has no paid intent (it lives outside the JSON): a
+    // transfer already paid for this order stays with it.
+    if (order && _order && order->id == _order->id && !order->paidQrIntentId) {
+        order->paidQrIntentId = _order->paidQrIntentId;
+    }
     _order = std::move(order);
     ++_serial;
     emit changed();
@@ -657,6 +662,12 @@ QCoro::Task<bool> RestaurantScreenState::runPayingWrite(std::function<QCoro::Tas
         co_return false;
     } catch (const OrderConflict& refused) {
         conflict = refused;
+    } catch (const std::exception& error) {
+        // Nothing was stored: the table keeps its order, and no exception
+        // leaves the pay flow.
+        log::error(kSale, QStringLiteral("table payment not saved"), describeError(error));
+        if (*alive && _host.isShown()) _host.toast(texts::paymentNotSaved(describeError(error)));
+        co_return false;
     }
     if (!*alive) co_return false;
     if (conflict) {
@@ -665,6 +676,12 @@ QCoro::Task<bool> RestaurantScreenState::runPayingWrite(std::function<QCoro::Tas
         co_return false;
     }
     co_return true;
+}
+
+void RestaurantScreenState::keepPaidIntent(std::uint64_t serial, const SaleDocument& paying) {
+    // The transfer is paid: Pay again must find it, not ask for a second one.
+    if (!paying.paidQrIntentId || !*_alive || !same(serial) || !_order) return;
+    _order->paidQrIntentId = paying.paidQrIntentId;
 }
 
 QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> presetMethod) {
@@ -697,6 +714,7 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> preset
     OwnWrites::Scope ownWrite = _ownWrites->begin();
     const bool paid = co_await runPayingWrite(finalize, serial, QStringLiteral("table payment blocked: walk-in loan"),
                                               QStringLiteral("table order conflict on payment"));
+    if (!paid) keepPaidIntent(serial, paying);
     if (!paid || !*alive) co_return;
     if (serial == _serial) clearSelection();
     ownWrite.release();

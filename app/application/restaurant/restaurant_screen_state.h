@@ -177,6 +177,9 @@ private:
     QCoro::Task<void> afterPaid(SaleDocument invoice, std::optional<ReceiptChoice> choice, QString paidText);
     /// Runs the write that pays: a walk-in customer on credit and a conflict
     /// are shown (each with its log line) and answer false.
+    /// A transfer paid for a payment that was then not stored stays on the
+    /// table's order.
+    void keepPaidIntent(std::uint64_t serial, const SaleDocument& paying);
     QCoro::Task<bool> runPayingWrite(std::function<QCoro::Task<void>()> write, std::uint64_t serial, QString walkInLog,
                                      QString conflictLog);
     /// Payment dialog, assembly, debt limit and bank QR on `document`; false

@@ -28,6 +28,12 @@ QString notSavedYet() {
                     "This table's order is not saved yet — check the connection and try again.",
                     "La commande de cette table n'est pas encore enregistrée — vérifiez la connexion et réessayez.");
 }
+QString paymentNotSaved(const QString& error) {
+    return pickText("Chưa lưu được hoá đơn — giỏ hàng vẫn giữ nguyên, hãy thử lại: %1",
+                    "The invoice was not saved — the cart is unchanged, please try again: %1",
+                    "La facture n'a pas été enregistrée — le panier est inchangé, réessayez : %1")
+        .arg(error);
+}
 QString orderNotCancelledTitle() {
     return pickText("Không hủy được đơn trên máy chủ", "Order not cancelled on the server",
                     "Commande non annulée sur le serveur");

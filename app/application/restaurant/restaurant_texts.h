@@ -9,6 +9,8 @@ QString paidElsewhere();
 QString reloadedLatest();
 QString lanUnreachable(const QString& host);
 QString notSavedYet();
+/// A payment whose invoice could not be stored; the table keeps its order.
+QString paymentNotSaved(const QString& error);
 QString orderNotCancelledTitle();
 QString orderNotCancelled(const QString& code, const QString& reason);
 QString settingsNotLoaded();

@@ -40,7 +40,8 @@ QString payFlowNothingDueText() {
 }
 QString payFlowNotSavedText(const QString& error) {
     return pickText(QStringLiteral("Chưa lưu được hoá đơn — giỏ hàng vẫn giữ nguyên, hãy thử lại: %1"),
-                    QStringLiteral("The invoice was not saved — the cart is unchanged, please try again: %1"))
+                    QStringLiteral("The invoice was not saved — the cart is unchanged, please try again: %1"),
+                    QStringLiteral("La facture n'a pas été enregistrée — le panier est inchangé, réessayez : %1"))
         .arg(error);
 }
 

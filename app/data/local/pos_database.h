@@ -27,7 +27,7 @@ namespace vyk::db {
 /// same error.
 class PosDatabase : public SqlDatabase {
 public:
-    static constexpr std::int64_t kSchemaVersion = 22;
+    static constexpr std::int64_t kSchemaVersion = 23;
     static const QString kFileName;
 
     /// The file in the user's documents folder.

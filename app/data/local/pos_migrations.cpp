@@ -113,6 +113,9 @@ const std::vector<MigrationStep>& PosMigrations::steps() {
               deleteProductSyncMarks(QStringLiteral("reset product sync marks skipped (v21 migration)"))}},
             {22,
              {createTable(PaidQrIntentsTable::tableSchema(), QStringLiteral("createTable skipped (v22 migration)"))}},
+            // A file made by step 22 of this build has the column already
+            // (its table is created as declared now): no warning then.
+            {23, {addColumn(PaidQrIntentsTable::tableSchema(), QStringLiteral("committed_invoice_id"))}},
         };
     }();
     return steps;

@@ -39,9 +39,9 @@ struct MigrationStep {
 /// Creation and upgrade of the terminal's database file.
 class PosMigrations {
 public:
-    static constexpr std::int64_t kSchemaVersion = 22;
+    static constexpr std::int64_t kSchemaVersion = 23;
 
-    /// Steps 2 to 22 in order.
+    /// Steps 2 to 23 in order.
     static const std::vector<MigrationStep>& steps();
 
     /// Creates the sixteen tables in schema order.

@@ -294,6 +294,7 @@ const TableSchema& PaidQrIntentsTable::tableSchema() {
                                         C::text(QStringLiteral("reference")),
                                         C::integer(QStringLiteral("amount")),
                                         C::dateTime(QStringLiteral("recorded_at")),
+                                        C::text(QStringLiteral("committed_invoice_id")).orNull(),
                                     },
                                     {QStringLiteral("intent_id")});
     return schema;

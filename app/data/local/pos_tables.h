@@ -116,7 +116,8 @@ public:
 };
 
 /// Table paid_qr_intents: the bank-transfer intents the money came in by,
-/// written the moment the dialog knows, until the invoice has claimed them.
+/// written the moment the dialog knows, until the invoice has claimed them;
+/// committed_invoice_id is set in the transaction that stores the invoice.
 class PaidQrIntentsTable : public SqlTable {
 public:
     explicit PaidQrIntentsTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}

@@ -1,16 +1,22 @@
 // vyk_demo_store: the demo store on 127.0.0.1 for running the application
 // against a believable shop and restaurant.
-//   vyk_demo_store [--port N] [--seed file.json]
+//   vyk_demo_store [--port N] [--seed file.json] [--printer-port N] [--printer-dir DIR]
+// It also runs a receipt printer on 127.0.0.1 that saves each job as a PNG.
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStandardPaths>
 #include <cstdio>
 
 #include "domain/json.h"
+#include "support/demo/demo_capture_printer.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_web_service.h"
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // Receipts are drawn with fonts, which need a GUI application; the store
+    // has no window, so it needs no display either.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("vyk_demo_store"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The demo store of the current API, on 127.0.0.1 only."));
@@ -19,14 +25,27 @@ int main(int argc, char** argv) {
                                         QStringLiteral("port"), QStringLiteral("0"));
     const QCommandLineOption seedOption(QStringLiteral("seed"), QStringLiteral("Seed JSON file (default: built in)."),
                                         QStringLiteral("file"));
+    const QCommandLineOption printerPortOption(QStringLiteral("printer-port"),
+                                               QStringLiteral("Port of the receipt printer (0: any free one)."),
+                                               QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption printerDirOption(
+        QStringLiteral("printer-dir"), QStringLiteral("Folder for the printed receipts (default: the data folder)."),
+        QStringLiteral("dir"));
     parser.addOption(portOption);
     parser.addOption(seedOption);
+    parser.addOption(printerPortOption);
+    parser.addOption(printerDirOption);
     parser.process(app);
 
     bool portOk = false;
     const uint port = parser.value(portOption).toUInt(&portOk);
     if (!portOk || port > 65535) {
         std::fprintf(stderr, "vyk_demo_store: --port must be a number from 0 to 65535\n");
+        return 2;
+    }
+    const uint printerPort = parser.value(printerPortOption).toUInt(&portOk);
+    if (!portOk || printerPort > 65535) {
+        std::fprintf(stderr, "vyk_demo_store: --printer-port must be a number from 0 to 65535\n");
         return 2;
     }
     vyk::Json seed = vyk::test::DemoStore::builtInSeed();
@@ -43,6 +62,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vyk_demo_store: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
     }
+    const QString printerDir =
+        parser.isSet(printerDirOption)
+            ? parser.value(printerDirOption)
+            : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/printer");
+    vyk::test::DemoCapturePrinter printer(printerDir, static_cast<quint16>(printerPort));
+    if (!printer.isListening()) {
+        std::fprintf(stderr, "vyk_demo_store: the printer cannot listen on 127.0.0.1:%u\n", printerPort);
+        return 1;
+    }
     vyk::test::DemoStore store(service, seed);
     // A transfer QR shown at the counter is paid a few seconds later.
     store.setAutoPayDelayMs(5000);
@@ -54,6 +82,8 @@ int main(int argc, char** argv) {
     std::printf("vyk_demo_store listening on %s\n", qPrintable(store.baseUrl()));
     std::printf("intermediate service on %s\n", qPrintable(store.modernBaseUrl()));
     std::printf("legacy service on %s\n", qPrintable(service.url(QStringLiteral("/ZaReva/rest/dravel/"))));
+    std::printf("capture printer on %s (receipts saved in %s)\n", qPrintable(printer.address()),
+                qPrintable(printer.folder()));
     std::printf("sign in: store code \"%s\", user \"%s\", password \"%s\"\n", qPrintable(signIn.domain),
                 qPrintable(signIn.userName), qPrintable(signIn.password));
     std::fflush(stdout);

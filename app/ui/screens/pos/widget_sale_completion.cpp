@@ -11,10 +11,14 @@
 #include "application/pay/loan_limit_check.h"
 #include "application/pay/order_placement.h"
 #include "application/pay/paused_sale_actions.h"
+#include "application/pay/receipt_preparation.h"
+#include "domain/catalog/location_info.h"
 #include "application/pay/receipt_print_decision.h"
 #include "application/pay/return_sources.h"
+#include "application/pay/sale_commit.h"
 #include "application/pay/sale_finalization.h"
 #include "application/pay/unlock_check.h"
+#include "application/payment_qr/paid_qr_intent_journal.h"
 #include "application/payment_qr/payment_qr_services.h"
 #include "application/access/permission_guards.h"
 #include "application/providers/cart_providers.h"
@@ -96,17 +100,53 @@ std::shared_ptr<SyncEngine> completionSyncEngine(ProviderContainer& container) {
 void completionSaveAndQueue(ProviderContainer& container, SaleDocument& document, bool order) {
     const std::shared_ptr<SaleUploads> uploads = container.read(saleUploadsProvider);
     const std::shared_ptr<OrderRepository> orders = container.read(orderRepositoryProvider);
-    const auto write = [&orders, &document] { orders->save(document); };
-    if (order) {
-        uploads->enqueueOrder(document, write);
-    } else {
-        uploads->enqueueInvoice(document, write);
+    const std::shared_ptr<db::PosDatabase> database = container.read(databaseProvider);
+    std::optional<PaidQrIntentJournal> journal;
+    if (database) journal.emplace(database);
+    commitSaleDocument(*uploads, *orders, journal ? &*journal : nullptr, document,
+                       order ? SaleCommitKind::order : SaleCommitKind::invoice);
+}
+
+/// The store phone the server knows, for every print of this run.
+PrintPhoneCache& completionPhoneCache() {
+    static PrintPhoneCache cache;
+    return cache;
+}
+
+/// The debt lines and the store's phone, as the receipt prints them.
+QCoro::Task<void> completionPrepareReceipt(ProviderContainer& container, SaleDocument& document,
+                                          const std::optional<Session>& session, QString* phone) {
+    ProviderContainer* c = &container;
+    CustomerDebtSources debt;
+    debt.params = [c] { return loadedSystemParams(c->read(systemParamsProvider)); };
+    // The walk-in customer counts only once it has been read in this run.
+    debt.walkInId = [c] {
+        if (!c->exists(defaultCustomerProvider)) return QString();
+        const auto& info = c->read(defaultCustomerProvider).state();
+        return info ? info->id : QString();
+    };
+    if (session) {
+        const PosIdentity identity = session->identity();
+        debt.balance = [c, identity](QString customerId) -> QCoro::Task<std::optional<CustomerBalance>> {
+            const std::shared_ptr<MasterDataGateway> gateway = c->read(masterDataGatewayProvider);
+            co_return co_await gateway->getCustomerBalance(identity, customerId);
+        };
     }
+    co_await ensureCustomerDebtBlock(debt, document);
+    if (!session) co_return;
+    PrintPhoneCache::Fetch fetch = [c](QString locationId) -> QCoro::Task<std::optional<QString>> {
+        const std::shared_ptr<AuthGateway> gateway = c->read(authGatewayProvider);
+        const std::optional<LocationInfo> info = co_await gateway->getLocationDetail(locationId);
+        co_return info ? info->phone : std::nullopt;
+    };
+    const std::optional<QString> resolved =
+        co_await completionPhoneCache().resolve(session->accountId, session->locationId, fetch, *phone);
+    if (resolved) *phone = *resolved;
 }
 
 /// The receipt on the receipt printer: none when printed, else the text.
 QCoro::Task<std::optional<QString>> completionThermalReceipt(ProviderContainer& container, SaleDocument document,
-                                                             bool openDrawer) {
+                                                             bool openDrawer, bool tableBill = false) {
     const PosSettings* settings = completionSettings(container);
     if (!settings) co_return printerSettingsNotLoadedText(appL10n().language());
     const std::optional<Session> session = container.read(sessionProvider).state();
@@ -119,14 +159,23 @@ QCoro::Task<std::optional<QString>> completionThermalReceipt(ProviderContainer& 
     request.storePhone = settings->storePhone.trimmed().isEmpty() && session
                              ? session->locationPhone.value_or(QString())
                              : settings->storePhone;
+    if (!tableBill) co_await completionPrepareReceipt(container, request.document, session, &request.storePhone);
     request.storeName = settings->storeName;
     if ((settings->storeName.isEmpty() || settings->storeName == PosSettings::kDefaultStoreName) && session &&
         session->locationName) {
         request.storeName = *session->locationName;
     }
     request.openDrawer = openDrawer && settings->openDrawer;
-    request.copies = static_cast<int>(invoiceCopies(container));
+    if (const std::optional<SystemParams> params = loadedSystemParams(container.read(systemParamsProvider))) {
+        request.printBarcode = params->printInvoiceBarcode;
+    }
+    request.copies = tableBill ? 1 : static_cast<int>(invoiceCopies(container));
     request.employeeName = document.invoiceFullName;
+    if (tableBill) {
+        // A table's bill before payment: one copy, the restaurant's template.
+        request.provisional = true;
+        request.templateType = TemplateType::temporary;
+    }
     co_return co_await sendThermalReceipt(request);
 }
 
@@ -317,9 +366,7 @@ QCoro::Task<std::optional<QString>> WidgetSaleCompletion::loanLimitError(SaleDoc
     co_return co_await ::vyk::loanLimitError(sources, document, appL10n().language());
 }
 
-QCoro::Task<QStringList> WidgetSaleCompletion::finalizeSale(SaleDocument& document, std::function<void()> saved,
-                                                           std::function<void(QString)> rejected,
-                                                           std::optional<ReceiptChoice> printChoice) {
+SaleFinalizeServices WidgetSaleCompletion::finalizeServices(const QString& documentId) {
     ProviderContainer* c = &_container;
     const std::weak_ptr<void> alive = _alive;
     SaleFinalizeServices s;
@@ -336,7 +383,7 @@ QCoro::Task<QStringList> WidgetSaleCompletion::finalizeSale(SaleDocument& docume
     if (const std::shared_ptr<SyncEngine> engine = completionSyncEngine(*c)) {
         s.awaitVerdict = [engine](QString id) { return engine->awaitServerInvoiceOutcome(id); };
     }
-    s.invalidateCodePreview = [c, alive, id = document.id] {
+    s.invalidateCodePreview = [c, alive, id = documentId] {
         if (!alive.expired()) c->invalidate(nextInvoiceCodePreviewProvider(id));
     };
     s.printAfterPayment = [c, alive](std::optional<ReceiptChoice> choice,
@@ -381,7 +428,37 @@ QCoro::Task<QStringList> WidgetSaleCompletion::finalizeSale(SaleDocument& docume
         }(c, held);
     };
     s.language = [] { return appL10n().language(); };
-    co_return co_await ::vyk::finalizeSale(s, document, saved, rejected, printChoice);
+    return s;
+}
+
+QCoro::Task<QStringList> WidgetSaleCompletion::finalizeSale(SaleDocument& document, std::function<void()> saved,
+                                                           std::function<void(QString)> rejected,
+                                                           std::optional<ReceiptChoice> printChoice) {
+    co_return co_await ::vyk::finalizeSale(finalizeServices(document.id), document, saved, rejected, printChoice);
+}
+
+RestaurantPaySteps::Services WidgetSaleCompletion::restaurantPayServices(std::shared_ptr<SaleCompletion> self,
+                                                                          SaleScreenHost& host) {
+    RestaurantPaySteps::Services s;
+    s.completion = std::move(self);
+    s.host = &host;
+    s.finalize = finalizeServices(QString());
+    ProviderContainer* c = &_container;
+    const std::weak_ptr<void> alive = _alive;
+    // The table's invoice id is known only when it is paid: the preview of
+    // every table sale is refreshed.
+    s.finalize.invalidateCodePreview = [c, alive] {
+        if (!alive.expired()) c->invalidate(nextInvoiceCodePreviewProvider(QString()));
+    };
+    s.printReceipt = [c, alive](SaleDocument invoice) -> QCoro::Task<std::optional<QString>> {
+        if (alive.expired()) co_return std::nullopt;
+        co_return co_await completionThermalReceipt(*c, invoice, true);
+    };
+    s.printProvisionalBill = [c, alive](SaleDocument order) -> QCoro::Task<std::optional<QString>> {
+        if (alive.expired()) co_return std::nullopt;
+        co_return co_await completionThermalReceipt(*c, order, false, true);
+    };
+    return s;
 }
 
 void WidgetSaleCompletion::showInvoiceRejectedDialog(SaleScreenHost& host, QString text, SaleDocument) {

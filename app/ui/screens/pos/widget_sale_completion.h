@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "application/pay/sale_finalization.h"
+#include "application/restaurant/restaurant_pay_steps.h"
 #include "application/sale/sale_completion.h"
 
 namespace vyk {
@@ -69,7 +71,14 @@ public:
     QCoro::Task<void> onFinishSessionPressed(SaleScreenHost& host) override;
     QCoro::Task<void> showUnlockDialog(SaleScreenHost& host) override;
 
+    /// The restaurant screen's pay steps over `self` (this completion) with
+    /// its dialogs at `host`.
+    RestaurantPaySteps::Services restaurantPayServices(std::shared_ptr<SaleCompletion> self, SaleScreenHost& host);
+
 private:
+    /// What finalising reads: the store, the verdict, the receipt, the claim.
+    SaleFinalizeServices finalizeServices(const QString& documentId);
+
     ProviderContainer& _container;
     std::weak_ptr<void> _alive;
     std::function<void(const QString&)> _navigate;
