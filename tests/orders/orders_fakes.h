@@ -70,7 +70,9 @@ public:
         if (failByCode) throw serverDown();
         const auto found = byCode.find(code);
         if (found == byCode.end()) co_return std::nullopt;
-        co_return found->second;
+        // QCoro moves from a co_return expression: hand over a copy.
+        SaleDocument copy = found->second;
+        co_return copy;
     }
     QCoro::Task<std::vector<SaleDocument>> searchInvoices(PosIdentity, DateTime from, DateTime to,
                                                           InvoiceSearchFilter filter) override {
@@ -96,7 +98,9 @@ public:
         codeCalls.push_back(code);
         const auto found = byCode.find(code);
         if (found == byCode.end()) co_return std::nullopt;
-        co_return found->second;
+        // QCoro moves from a co_return expression: hand over a copy.
+        SaleDocument copy = found->second;
+        co_return copy;
     }
     QCoro::Task<std::vector<SaleDocument>> searchOrders(PosIdentity, DateTime, DateTime,
                                                         OrderSearchFilter filter) override {
@@ -199,7 +203,10 @@ struct OrdersRig {
     OrdersServices services() {
         OrdersServices services;
         services.session = [this] { return session; };
-        services.params = [this]() -> QCoro::Task<SystemParams> { co_return params; };
+        services.params = [this]() -> QCoro::Task<SystemParams> {
+            SystemParams copy = params;
+            co_return copy;
+        };
         services.counterPermissions = [this] { return counterPermissions; };
         services.counterOperator = [this] { return counterOperator; };
         services.invoices = [this] { return invoices; };

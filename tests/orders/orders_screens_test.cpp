@@ -58,8 +58,7 @@ std::vector<SaleDocument> screensInvoices(int count) {
     return rows;
 }
 
-SaleDocument screensInvoiceWithLines() {
-    SaleDocument document = screensInvoices(1).front();
+SaleDocument screensInvoiceWithLines(SaleDocument document) {
     const char* names[] = {"Mì Hảo Hảo tôm chua cay", "Nước suối Lavie 500ml", "Sữa tươi Vinamilk 1L"};
     for (int i = 0; i < 3; ++i) {
         SaleLine line;
@@ -87,7 +86,6 @@ struct OrdersScreensTest : ::testing::TestWithParam<const char*> {
     void SetUp() override {
         language = std::make_unique<test::LanguageScope>(QString::fromLatin1(GetParam()));
         window.resize(1280, 720);
-        window.setStyleSheet(u"background: #1B1B1B;"_s);
     }
     OrdersServices services() {
         OrdersServices services = rig.services();
@@ -153,7 +151,7 @@ TEST_P(OrdersScreensTest, NoticesEmptyAndLoading) {
 TEST_P(OrdersScreensTest, APageByKeyboardAndTheSheet) {
     const std::vector<SaleDocument> rows = screensInvoices(27);
     rig.invoices->onSearch = [rows](const InvoiceSearchFilter&) { return rows; };
-    rig.invoices->byCode[rows[25].code.value()] = screensInvoiceWithLines();
+    rig.invoices->byCode[rows[25].code.value()] = screensInvoiceWithLines(rows[25]);
     OrdersScreen* view = screen();
     ASSERT_TRUE(test::waitUntil([&] { return !view->state().loading() && view->state().rowCount() == 27; }));
     OrdersTableView* table = view->table();
@@ -191,12 +189,20 @@ TEST_P(OrdersScreensTest, APageByKeyboardAndTheSheet) {
     table->setFocus();
     test::press(table, Qt::Key_Down);
     test::press(table, Qt::Key_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return window.findChild<QWidget*>(u"orderSheet"_s) != nullptr; }));
+    const bool focused = test::waitUntil([&] {
+        auto* action = window.findChild<QWidget*>(u"orderSheetReopen"_s);
+        return action && action->hasFocus();
+    });
+    if (!focused) saveOrdersPng(&window, u"debug_third_sheet"_s);
+    ASSERT_TRUE(focused) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                           : std::string("no focus"));
     test::pressFocused(Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return !routes.empty(); }));
     EXPECT_EQ(routes.back(), u"/pos"_s);
     EXPECT_EQ(cart.state().code, rows[25].code);
-    EXPECT_TRUE(cart.isEditing());
+    // A paying (paused) invoice is reopened to go on selling, not to be edited.
+    EXPECT_EQ(rows[25].dispStatus, u"4"_s);
+    EXPECT_FALSE(cart.isEditing());
 }
 
 TEST_P(OrdersScreensTest, TheRangePicker) {
@@ -212,7 +218,7 @@ TEST_P(OrdersScreensTest, TheRangePicker) {
 TEST_P(OrdersScreensTest, TheLookupInBothModes) {
     const std::vector<SaleDocument> rows = screensInvoices(8);
     rig.invoices->onSearch = [rows](const InvoiceSearchFilter&) { return rows; };
-    rig.invoices->byCode[rows[7].code.value()] = screensInvoiceWithLines();
+    rig.invoices->byCode[rows[7].code.value()] = screensInvoiceWithLines(rows[7]);
     auto invoices = showInvoiceLookupDialogWith(&window, services(), LookupMode::invoices, QString());
     window.show();
     ASSERT_TRUE(test::waitUntil([&] {

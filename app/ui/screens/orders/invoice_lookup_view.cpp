@@ -200,8 +200,8 @@ void InvoiceLookupView::build() {
 void InvoiceLookupView::bind() {
     const InvoiceLookupState& state = *_state;
     const DateFormatter day = dayFormat(appL10n().localeName());
-    _from->setText(day.format(state.from().toLocal()) + QStringLiteral("  📅"));
-    _to->setText(day.format(state.to().toLocal()) + QStringLiteral("  📅"));
+    _from->setText(day.format(state.from().toLocal()) + QString());
+    _to->setText(day.format(state.to().toLocal()) + QString());
     _message->setText(state.message().value_or(QString()));
     _message->setVisible(!state.loading() && state.message().has_value());
     if (state.results().get() != _shownSource.get()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QKeyEvent>
@@ -175,14 +176,15 @@ QCoro::Task<std::optional<OrderSheetAction>> showOrderSheet(QWidget* context, Or
         scroll->setFocusPolicy(Qt::NoFocus);
         column->addWidget(scroll, 1);
 
-        auto* actionRow = new QHBoxLayout;
+        // Two by two, so that each action's whole label shows.
+        auto* actionRow = new QGridLayout;
         actionRow->setSpacing(10);
         const auto action = [&route](OrderSheetAction chosen) {
             return [&route, chosen] { route.close(std::any(chosen)); };
         };
         V1ButtonStyle wide;
-        wide.height = 48;
-        wide.minWidth = 150;
+        wide.height = 44;
+        wide.minWidth = 200;
         auto* reopen = new V1Button(texts.reopen(), canReopen ? V1Button::Handler(action(OrderSheetAction::reopen))
                                                               : V1Button::Handler(),
                                     wide);
@@ -194,7 +196,8 @@ QCoro::Task<std::optional<OrderSheetAction>> showOrderSheet(QWidget* context, Or
         auto* a5 = new V1Button(texts.a5Invoice(), action(OrderSheetAction::a5), wide);
         a5->setObjectName(QStringLiteral("orderSheetA5"));
         body->actions = {reopen, reprint, a4, a5};
-        for (V1Button* button : body->actions) actionRow->addWidget(button, 1);
+        for (std::size_t i = 0; i < body->actions.size(); ++i)
+            actionRow->addWidget(body->actions[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
         column->addLayout(actionRow);
         body->initialFocus = canReopen ? reopen : reprint;
         return body;

@@ -146,7 +146,7 @@ void OrdersScreen::build() {
     filters->setContentsMargins(16, 12, 16, 8);
     filters->setSpacing(10);
     _search = new V1TextInput(V1TextInputOptions{
-        .hint = QStringLiteral("🔍  ") + texts.searchHint(),
+        .hint = texts.searchHint(),
         .onSubmitted = [this](const QString& text) { auto running = _state->submitSearch(text); }});
     _search->setObjectName(QStringLiteral("ordersSearch"));
     _search->setMinimumWidth(320);
@@ -234,7 +234,7 @@ void OrdersScreen::bind() {
     _find->setOnPressed(loading ? V1Button::Handler() : [this] {
         auto running = _state->submitSearch(_search->lineEdit()->text());
     });
-    _range->setText(QStringLiteral("📅  ") + state.rangeText());
+    _range->setText(state.rangeText());
     const QString notice = state.noticeText();
     _notice->setText(notice);
     _notice->setVisible(!notice.isEmpty());

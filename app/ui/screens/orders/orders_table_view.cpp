@@ -82,6 +82,8 @@ OrdersTableView::OrdersTableView(QWidget* parent) : QTableView(parent) {
     verticalHeader()->setDefaultSectionSize(kOrdersRowHeight);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setTextElideMode(Qt::ElideRight);
+    setTextElideMode(Qt::ElideRight);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setMinimumSectionSize(30);
     horizontalHeader()->setFixedHeight(38);
