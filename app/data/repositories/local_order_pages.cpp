@@ -64,10 +64,33 @@ void LocalOrderPages::ensureIndexes(db::SqlDatabase& database) {
 std::vector<QString> LocalOrderPages::matchingIds(const LocalOrderFilter& filter) {
     std::vector<QString> ids;
     if (_accountId.isEmpty() || (!filter.invoices && !filter.orders)) return ids;
-    std::vector<db::SqlValue> args{_accountId, filter.locationId};
+    // Everything but the dates; the dated and the undated rows are read as two
+    // index ranges joined, since "IS NULL OR BETWEEN" would scan the store.
+    std::vector<db::SqlValue> common{_accountId, filter.locationId};
     QString where = QStringLiteral("account_id = ? AND location_id = ?");
+    const QString search = filter.search.trimmed().toLower();
+    if (!search.isEmpty()) {
+        where += QStringLiteral(" AND instr(") + QString::fromLatin1(db::kUnicodeLowerFunction) +
+                 QStringLiteral("(coalesce(order_code, '') || ' ' || coalesce(customer_name, '')), ?) > 0");
+        common.emplace_back(search);
+    }
+    if (!filter.customerId.isEmpty()) {
+        where += QStringLiteral(" AND customer_id = ?");
+        common.emplace_back(filter.customerId);
+    }
+    if (!filter.status.isEmpty()) {
+        where += QStringLiteral(" AND disp_status = ?");
+        common.emplace_back(filter.status);
+    }
+    QStringList kinds;
+    if (filter.invoices) kinds << pagesKindCondition(filter, true, common);
+    if (filter.orders) kinds << pagesKindCondition(filter, false, common);
+    where += QStringLiteral(" AND (") + kinds.join(QStringLiteral(" OR ")) + u')';
+
+    const QString columns = QStringLiteral("SELECT order_id, order_code, upd_dttm FROM orders WHERE ");
+    std::vector<db::SqlValue> args = common;
+    QString rowsSql = columns + where;
     if (filter.from || filter.to) {
-        where += QStringLiteral(" AND (upd_dttm IS NULL OR (");
         QStringList bounds;
         if (filter.from) {
             bounds << QStringLiteral("upd_dttm >= ?");
@@ -77,33 +100,16 @@ std::vector<QString> LocalOrderPages::matchingIds(const LocalOrderFilter& filter
             bounds << QStringLiteral("upd_dttm <= ?");
             args.emplace_back(db::toEpochSeconds(*filter.to));
         }
-        where += bounds.join(QStringLiteral(" AND ")) + QStringLiteral("))");
+        rowsSql += QStringLiteral(" AND ") + bounds.join(QStringLiteral(" AND ")) + QStringLiteral(" UNION ALL ") +
+                   columns + where + QStringLiteral(" AND upd_dttm IS NULL");
+        args.insert(args.end(), common.begin(), common.end());
     }
-    const QString search = filter.search.trimmed().toLower();
-    if (!search.isEmpty()) {
-        where += QStringLiteral(" AND instr(") + QString::fromLatin1(db::kUnicodeLowerFunction) +
-                 QStringLiteral("(coalesce(order_code, '') || ' ' || coalesce(customer_name, '')), ?) > 0");
-        args.emplace_back(search);
-    }
-    if (!filter.customerId.isEmpty()) {
-        where += QStringLiteral(" AND customer_id = ?");
-        args.emplace_back(filter.customerId);
-    }
-    if (!filter.status.isEmpty()) {
-        where += QStringLiteral(" AND disp_status = ?");
-        args.emplace_back(filter.status);
-    }
-    QStringList kinds;
-    if (filter.invoices) kinds << pagesKindCondition(filter, true, args);
-    if (filter.orders) kinds << pagesKindCondition(filter, false, args);
-    where += QStringLiteral(" AND (") + kinds.join(QStringLiteral(" OR ")) + u')';
 
     const QString sql =
         QStringLiteral("SELECT order_id FROM (SELECT order_id, order_code, upd_dttm, ") + kPagesCodeKeyExpr +
         QStringLiteral(" AS code_key, row_number() OVER (PARTITION BY ") + kPagesCodeKeyExpr +
-        QStringLiteral(" ORDER BY upd_dttm DESC, order_code DESC, order_id DESC) AS code_rank FROM orders WHERE ") +
-        where +
-        QStringLiteral(") WHERE code_key = '' OR code_rank = 1 "
+        QStringLiteral(" ORDER BY upd_dttm DESC, order_code DESC, order_id DESC) AS code_rank FROM (") + rowsSql +
+        QStringLiteral(")) WHERE code_key = '' OR code_rank = 1 "
                        "ORDER BY upd_dttm DESC, order_code DESC, order_id DESC");
     const auto rows = _db.rawSelect(sql, args);
     ids.reserve(rows.size());
