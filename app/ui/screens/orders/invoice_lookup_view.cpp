@@ -23,6 +23,7 @@
 #include "ui/screens/orders/orders_progress.h"
 #include "ui/screens/orders/orders_table_view.h"
 #include "ui/widgets/horizontal_wheel_scroll.h"
+#include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/show_v1_dialog.h"
 #include "ui/widgets/v1_button.h"
@@ -62,7 +63,8 @@ namespace {
 
 QLabel* lookupCaption(const QString& text) {
     auto* label = new QLabel(text);
-    label->setStyleSheet(QStringLiteral("color: #E0E0E0; font-size: 14px;"));
+    label->setFont(kitFont(14));
+    label->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     return label;
 }
 
@@ -144,7 +146,8 @@ void InvoiceLookupView::build() {
     _message->setObjectName(QStringLiteral("lookupMessage"));
     _message->setWordWrap(true);
     _message->setTextFormat(Qt::PlainText);
-    _message->setStyleSheet(QStringLiteral("background: #4A3A12; color: #FFE08A; padding: 8px 12px; font-size: 14px;"));
+    _message->setFont(kitFont(14));
+    _message->setStyleSheet(QStringLiteral("background: #4A3A12; color: #FFE08A; padding: 8px 12px;"));
     column->addWidget(_message);
 
     _body = new QStackedWidget;
@@ -159,7 +162,8 @@ void InvoiceLookupView::build() {
     _empty = new QLabel(_state->emptyText());
     _empty->setObjectName(QStringLiteral("lookupEmpty"));
     _empty->setAlignment(Qt::AlignCenter);
-    _empty->setStyleSheet(QStringLiteral("color: #BDBDBD; font-size: 16px;"));
+    _empty->setFont(kitFont(16));
+    _empty->setStyleSheet(QStringLiteral("color: #BDBDBD;"));
     _body->addWidget(_empty);
     _table = new OrdersTableView;
     _table->openOnSingleTap = false;

@@ -33,8 +33,9 @@ QCalendarWidget* ordersCalendar(QDate current, const QDate& today) {
     calendar->setSelectedDate(current);
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setLocale(QLocale(appL10n().localeName()));
+    // After the locale, which would bring its own first day back.
+    calendar->setFirstDayOfWeek(Qt::Monday);
     calendar->setStyleSheet(kOrdersCalendarStyle);
     calendar->setMinimumSize(340, 260);
     return calendar;

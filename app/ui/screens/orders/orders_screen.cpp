@@ -19,6 +19,7 @@
 #include "ui/screens/orders/orders_date_pickers.h"
 #include "ui/screens/orders/orders_progress.h"
 #include "ui/screens/orders/orders_table_view.h"
+#include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/show_v1_dialog.h"
 #include "ui/widgets/v1_button.h"
@@ -169,7 +170,8 @@ void OrdersScreen::build() {
     _notice->setObjectName(QStringLiteral("ordersNotice"));
     _notice->setWordWrap(true);
     _notice->setTextFormat(Qt::PlainText);
-    _notice->setStyleSheet(QStringLiteral("background: #4A3A12; color: #FFE08A; padding: 8px 16px; font-size: 14px;"));
+    _notice->setFont(kitFont(14));
+    _notice->setStyleSheet(QStringLiteral("background: #4A3A12; color: #FFE08A; padding: 8px 16px;"));
     column->addWidget(_notice);
 
     _body = new QStackedWidget(this);
@@ -184,7 +186,8 @@ void OrdersScreen::build() {
     _empty = new QLabel(texts.noInvoiceMatches());
     _empty->setObjectName(QStringLiteral("ordersEmpty"));
     _empty->setAlignment(Qt::AlignCenter);
-    _empty->setStyleSheet(QStringLiteral("color: #BDBDBD; font-size: 16px;"));
+    _empty->setFont(kitFont(16));
+    _empty->setStyleSheet(QStringLiteral("color: #BDBDBD;"));
     _body->addWidget(_empty);
 
     auto* tablePage = new QWidget;
@@ -210,13 +213,14 @@ void OrdersScreen::build() {
     pager->addStretch(1);
     V1ButtonStyle pageStyle;
     pageStyle.minWidth = 44;
-    _first = new V1Button(QStringLiteral("⏮"), {}, pageStyle);
+    _first = new V1Button(QStringLiteral("«"), {}, pageStyle);
     _previous = new V1Button(QStringLiteral("◀"), {}, pageStyle);
     _pager = new QLabel;
     _pager->setObjectName(QStringLiteral("ordersPager"));
-    _pager->setStyleSheet(QStringLiteral("color: white; font-size: 14px; padding: 0 12px;"));
+    _pager->setFont(kitFont(14));
+    _pager->setStyleSheet(QStringLiteral("color: white; padding: 0 12px;"));
     _next = new V1Button(QStringLiteral("▶"), {}, pageStyle);
-    _last = new V1Button(QStringLiteral("⏭"), {}, pageStyle);
+    _last = new V1Button(QStringLiteral("»"), {}, pageStyle);
     for (QWidget* widget : {static_cast<QWidget*>(_first), static_cast<QWidget*>(_previous),
                             static_cast<QWidget*>(_pager), static_cast<QWidget*>(_next),
                             static_cast<QWidget*>(_last)})

@@ -29,10 +29,10 @@ public:
         if (selected) fill = QColor(0x1E, 0x4F, 0x7A);
         painter->fillRect(cell, fill);
         const bool bold = index.data(ordersEmphasisRole).toBool();
-        painter->setFont(kitFont(14, bold ? QFont::Bold : QFont::Normal));
+        painter->setFont(kitFont(13.5, bold ? QFont::Bold : QFont::Normal));
         painter->setPen(Qt::white);
         const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-        const QRectF text = QRectF(cell).adjusted(8, 0, -8, 0);
+        const QRectF text = QRectF(cell).adjusted(5, 0, -5, 0);
         if (index.column() == 0 && index.data(Qt::DisplayRole).toString().isEmpty()) {
             // The browser's edit mark: a small pencil.
             painter->setRenderHint(QPainter::Antialiasing);
@@ -91,7 +91,7 @@ OrdersTableView::OrdersTableView(QWidget* parent) : QTableView(parent) {
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setStyleSheet(QStringLiteral(
         "QTableView { background: #1E1E1E; color: white; border: none; }"
-        "QHeaderView::section { background: #333333; color: #E0E0E0; border: none; padding: 0 8px;"
+        "QHeaderView::section { background: #333333; color: #E0E0E0; border: none; padding: 0 5px;"
         " font-size: 13px; font-weight: 600; }"
         "QScrollBar:horizontal { height: 12px; background: #1E1E1E; }"
         "QScrollBar::handle:horizontal { background: #5A5A5A; border-radius: 5px; min-width: 40px; }"
