@@ -288,6 +288,8 @@ public:
         column->setContentsMargins(3, 3, 3, 3);
         column->addWidget(view);
     }
+    // The window decides the size, not the content's wrapped texts.
+    bool hasHeightForWidth() const override { return false; }
     QSize sizeHint() const override {
         if (!_window) return QSize(1100, 640);
         return QSize(std::min(1100, _window->width() - 80), std::min(640, _window->height() - 80));
