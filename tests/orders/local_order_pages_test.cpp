@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "orders/orders_fakes.h"
 
 using namespace Qt::StringLiterals;
@@ -157,6 +159,30 @@ TEST(LocalOrderPages, UsesTheIndexesForTheStoreAndTheSeller) {
     QString text;
     for (const auto& row : plan) text += row.text(u"detail").value_or(QString()) + u'\n';
     EXPECT_TRUE(text.contains(u"orders_location_seller"_s)) << text.toStdString();
+}
+
+}  // namespace
+
+}  // namespace vyk
+
+namespace vyk {
+
+namespace {
+
+TEST(LocalOrderPages, AReaderConnectionOnAnotherThreadSeesTheSameRows) {
+    orders_test::OrdersStore store;
+    store.store(pagesDocument(u"1"_s, u"BL.1"_s, "2026-12-15T09:00:00", u"Đặng"_s));
+    store.store(pagesDocument(u"2"_s, u"BL.2"_s, "2026-12-15T09:01:00", u"An"_s));
+    LocalOrderFilter filter = pagesFilter();
+    filter.search = u"đặng"_s;
+    std::vector<QString> ids;
+    std::thread worker([&] {
+        ids = LocalOrderPages::matchingIdsOnReader(store.database->path(), QString::fromLatin1(orders_test::kAccount),
+                                                   filter);
+    });
+    worker.join();
+    EXPECT_EQ(ids, (std::vector<QString>{u"1"_s}));
+    EXPECT_EQ(ids, store.pages->matchingIds(filter));
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "application/orders/orders_wiring.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include "application/catalog_extras/system_params_loader.h"
 #include "application/container/provider_container.h"
 #include "application/orders/order_page_source.h"
@@ -51,8 +54,21 @@ OrdersServices ordersServicesOf(ProviderContainer& container, QString logTag) {
     services.localPages = [c](LocalOrderFilter filter) -> QCoro::Task<std::shared_ptr<OrderPageSource>> {
         const std::shared_ptr<db::PosDatabase> database = c->read(databaseProvider);
         const auto& session = c->read(sessionProvider).state();
-        auto pages = std::make_shared<LocalOrderPages>(*database, session ? session->accountId : QString());
-        std::vector<QString> ids = pages->matchingIds(filter);
+        const QString accountId = session ? session->accountId : QString();
+        // Indexes on the main connection; the query itself on a reader off the
+        // UI thread, so that a long range never stalls the screen.
+        auto pages = std::make_shared<LocalOrderPages>(*database, accountId);
+        const QString path = database->path();
+        std::vector<QString> ids;
+        if (path.startsWith(u':')) {
+            ids = pages->matchingIds(filter);  // in memory: no second connection sees it
+        } else {
+            auto work = [path, accountId, filter] {
+                return LocalOrderPages::matchingIdsOnReader(path, accountId, filter);
+            };
+            QFuture<std::vector<QString>> future = QtConcurrent::run(std::move(work));
+            ids = co_await future;
+        }
         co_return localOrderPageSource(pages, std::move(ids), database);
     };
     services.clock = [] { return DateTime::now(); };

@@ -46,9 +46,9 @@ QString pagesKindCondition(const LocalOrderFilter& filter, bool invoiceKind, std
 
 }  // namespace
 
-LocalOrderPages::LocalOrderPages(db::SqlDatabase& database, QString accountId)
+LocalOrderPages::LocalOrderPages(db::SqlDatabase& database, QString accountId, bool createIndexes)
     : _db(database), _accountId(std::move(accountId)) {
-    ensureIndexes(_db);
+    if (createIndexes) ensureIndexes(_db);
 }
 
 void LocalOrderPages::ensureIndexes(db::SqlDatabase& database) {
@@ -59,6 +59,15 @@ void LocalOrderPages::ensureIndexes(db::SqlDatabase& database) {
                                         "(account_id, location_id, ") +
                          kPagesSellerExpr + QStringLiteral(")"));
     });
+}
+
+std::vector<QString> LocalOrderPages::matchingIdsOnReader(const QString& databasePath, const QString& accountId,
+                                                          const LocalOrderFilter& filter) {
+    // A plain connection: no schema work, no watchers; WAL lets it read while
+    // the UI thread's connection writes.
+    db::SqlDatabase reader(databasePath);
+    LocalOrderPages pages(reader, accountId, false);
+    return pages.matchingIds(filter);
 }
 
 std::vector<QString> LocalOrderPages::matchingIds(const LocalOrderFilter& filter) {

@@ -44,7 +44,9 @@ struct LocalOrderFilter {
 /// decoded.
 class LocalOrderPages {
 public:
-    LocalOrderPages(db::SqlDatabase& database, QString accountId);
+    /// `createIndexes`: create the indexes the queries use (off for a reader
+    /// connection on another thread).
+    LocalOrderPages(db::SqlDatabase& database, QString accountId, bool createIndexes = true);
 
     /// Creates the indexes the page queries use (idempotent).
     static void ensureIndexes(db::SqlDatabase& database);
@@ -52,6 +54,11 @@ public:
     /// The ids of the matching documents, newest first (a missing date last,
     /// then code and id descending), one per trimmed upper-cased code.
     std::vector<QString> matchingIds(const LocalOrderFilter& filter);
+    /// The same on a read-only connection of its own to the file at
+    /// `databasePath`, for a worker thread (the indexes must exist already:
+    /// construct a LocalOrderPages on the main connection first).
+    static std::vector<QString> matchingIdsOnReader(const QString& databasePath, const QString& accountId,
+                                                    const LocalOrderFilter& filter);
     /// The documents of `ids` in that order; a payload that does not decode is
     /// left out with a warning.
     std::vector<SaleDocument> documents(const std::vector<QString>& ids);
