@@ -13,6 +13,7 @@
 #include "ui/screens/location/location_select_screen.h"
 #include "ui/screens/login/forgot_password_screen.h"
 #include "ui/screens/login/login_screen.h"
+#include "ui/screens/orders/orders_screen.h"
 #include "ui/screens/receipt_designer/receipt_designer_screen.h"
 
 namespace vyk {
@@ -108,7 +109,9 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
         {QStringLiteral("/pos/normal"), normalSale(false)},
         {QStringLiteral("/pos/order"), normalSale(true)},
         {QStringLiteral("/orders"),
-         placeholder(pickText(QStringLiteral("Hóa đơn"), QStringLiteral("Invoices"), QStringLiteral("Factures")))},
+         [&container, push, replace, back](const RouteLocation&) -> QWidget* {
+             return new OrdersScreen(container, OrdersScreenNavigation{push, replace, back});
+         }},
         {QStringLiteral("/orders/pending"),
          placeholder(pickText(QStringLiteral("Chờ đồng bộ"), QStringLiteral("Pending uploads"),
                               QStringLiteral("Envois en attente")))},

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 
+#include "application/orders/latest_per_code.h"
 #include "application/sale/return_invoice.h"
 #include "application/sale/sale_screen_host.h"
 #include "domain/exception_text.h"
@@ -45,28 +46,6 @@ QString inactiveCustomerText() {
     return pickText(QStringLiteral("Khách hàng này đã không hoạt động. Không thể thực hiện thao tác."),
                     QStringLiteral("The customer is not available. Cannot command the action."),
                     QStringLiteral("Le client est inactive. L'action est donc impossible."));
-}
-
-std::vector<SaleDocument> latestPerCode(std::vector<SaleDocument> documents) {
-    const auto stamp = [](const SaleDocument& document) -> std::int64_t {
-        const std::optional<DateTime> at = document.invoiceDate ? document.invoiceDate : document.updDttm;
-        return at ? at->microsecondsSinceEpoch() : std::numeric_limits<std::int64_t>::min();
-    };
-    std::stable_sort(documents.begin(), documents.end(), [&stamp](const SaleDocument& a, const SaleDocument& b) {
-        if (stamp(a) != stamp(b)) return stamp(b) < stamp(a);
-        return b.code.value_or(QString()) < a.code.value_or(QString());
-    });
-    std::vector<SaleDocument> kept;
-    QSet<QString> seen;
-    for (SaleDocument& document : documents) {
-        const QString key = document.code ? document.code->toUpper() : QString();
-        if (!key.isEmpty()) {
-            if (seen.contains(key)) continue;
-            seen.insert(key);
-        }
-        kept.push_back(std::move(document));
-    }
-    return kept;
 }
 
 std::vector<SaleDocument> mergePreviousReturns(const std::vector<SaleDocument>& server,

@@ -34,10 +34,6 @@ struct ReturnLookupServices {
     std::function<bool(const QString& customerId)> customerInactive;
 };
 
-/// Newest first (date, then code), one document per code compared in upper
-/// case; documents without a code are all kept.
-std::vector<SaleDocument> latestPerCode(std::vector<SaleDocument> documents);
-
 /// The server's returns first, then the local ones it does not know (by id or
 /// code): a return not yet uploaded counts, one known to both counts once.
 std::vector<SaleDocument> mergePreviousReturns(const std::vector<SaleDocument>& server,

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include "data/local/sql_unicode_lower.h"
 #include "domain/log.h"
 
 namespace vyk::db {
@@ -128,6 +129,7 @@ void SqlDatabase::openFile() {
     }
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_busy_timeout(_db, 5000);
+    registerUnicodeLower(_db);
 }
 
 void SqlDatabase::closeConnection() {

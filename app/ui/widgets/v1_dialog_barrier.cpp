@@ -49,7 +49,11 @@ void V1DialogBarrier::layoutPanel() {
     if (_placement == Placement::bottomSheet) {
         const int width = qMax(1, qMin(kSheetMaxWidth, rect().width()));
         const int wanted = _panel->hasHeightForWidth() ? _panel->heightForWidth(width) : _panel->sizeHint().height();
-        const int height = qMax(1, qMin(wanted, rect().height() * 4 / 5));
+        // A sheet may ask for more than four fifths of the window (up to 92 %).
+        const int maxPercent = qBound(10, _panel->property("v1SheetMaxPercent").toInt(), 92);
+        const int cap = _panel->property("v1SheetMaxPercent").isValid() ? rect().height() * maxPercent / 100
+                                                                        : rect().height() * 4 / 5;
+        const int height = qMax(1, qMin(wanted, cap));
         _panel->setGeometry(QRect((rect().width() - width) / 2, rect().height() - height, width, height));
         return;
     }

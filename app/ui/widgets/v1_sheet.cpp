@@ -27,6 +27,9 @@ public:
         column->setContentsMargins(0, kSheetGrabBarTop + 12, 0, 0);
         column->setSpacing(0);
         if (content) column->addWidget(content);
+        // The content's height limit in percent of the window, when it sets one.
+        if (content && content->property("v1SheetMaxPercent").isValid())
+            setProperty("v1SheetMaxPercent", content->property("v1SheetMaxPercent"));
     }
 
 protected:

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "domain/sale/sale_document.h"
+
+namespace vyk {
+
+class LocalOrderPages;
+
+/// The rows of an orders list, read a page at a time: the server's rows
+/// held in memory, or the documents stored on this terminal, decoded only
+/// when their page is read.
+class OrderPageSource {
+public:
+    virtual ~OrderPageSource() = default;
+    virtual int count() const = 0;
+    /// Rows [offset, offset + limit) clipped to the count; a local row whose
+    /// payload no longer decodes is left out.
+    virtual std::vector<SaleDocument> rows(int offset, int limit) const = 0;
+};
+
+std::shared_ptr<OrderPageSource> memoryOrderPages(std::vector<SaleDocument> rows);
+/// `ids` as LocalOrderPages::matchingIds gave them.
+/// `keepAlive` holds what the pages read from (the database) while the
+/// source lives.
+std::shared_ptr<OrderPageSource> localOrderPageSource(std::shared_ptr<LocalOrderPages> pages,
+                                                      std::vector<QString> ids,
+                                                      std::shared_ptr<const void> keepAlive = nullptr);
+
+}  // namespace vyk

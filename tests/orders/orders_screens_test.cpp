@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "application/orders/orders_browser_state.h"
+#include "application/orders/orders_texts.h"
+#include "core/current_sale.h"
+#include "hardware/wait_for_task.h"
+#include "orders/orders_fakes.h"
+#include "ui/screens/orders/invoice_lookup_view.h"
+#include "ui/screens/orders/order_sheet.h"
+#include "ui/screens/orders/orders_date_pickers.h"
+#include "ui/screens/orders/orders_screen.h"
+#include "ui/screens/orders/orders_table_view.h"
+#include "ui/widgets/v1_text_input.h"
+#include "widgets/kit_test_support.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vyk {
+
+namespace {
+
+using orders_test::ordersDocument;
+
+QString ordersScreensDir() {
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    dir.mkpath(QStringLiteral("screens/orders"));
+    return dir.filePath(QStringLiteral("screens/orders"));
+}
+
+void saveOrdersPng(QWidget* window, const QString& name) {
+    test::pump(10);
+    ASSERT_TRUE(window->grab().save(ordersScreensDir() + u'/' + name + u'_' + appL10n().localeName() + u".png"_s));
+}
+
+std::vector<SaleDocument> screensInvoices(int count) {
+    std::vector<SaleDocument> rows;
+    const QStringList names{u"Đặng Văn Lâm"_s, u"Nguyễn Thị Hoa"_s, QString(), u"Trần Minh Khôi"_s};
+    for (int i = 0; i < count; ++i) {
+        SaleDocument document =
+            ordersDocument(u"id-%1"_s.arg(i), u"BL.261215.01.%1"_s.arg(i, 5, 10, QChar(u'0')), nullptr,
+                           names[i % names.size()]);
+        document.updDttm = DateTime::tryParse(u"2026-12-15T%1:%2:00"_s.arg(8 + i / 60, 2, 10, QChar(u'0'))
+                                                  .arg(i % 60, 2, 10, QChar(u'0')));
+        document.totalAmount = Decimal(125000 + i * 1000);
+        document.amount = Decimal(120000 + i * 1000);
+        document.payAmount = document.amount;
+        document.reductionAmount = i % 3 == 0 ? Decimal(5000) : Decimal();
+        document.dispStatus = i % 5 == 0 ? u"4"_s : u"1"_s;
+        rows.push_back(document);
+    }
+    return rows;
+}
+
+SaleDocument screensInvoiceWithLines(SaleDocument document) {
+    const char* names[] = {"Mì Hảo Hảo tôm chua cay", "Nước suối Lavie 500ml", "Sữa tươi Vinamilk 1L"};
+    for (int i = 0; i < 3; ++i) {
+        SaleLine line;
+        line.id = u"l%1"_s.arg(i);
+        line.productName = QString::fromUtf8(names[i]);
+        line.quantity = Decimal(i + 1);
+        line.price = Decimal(5000 * (i + 1));
+        line.amount = line.price * line.quantity;
+        if (i == 1) line.reductionAmount = Decimal(1000);
+        document.details.push_back(line);
+    }
+    document.totalAmount = Decimal(70000);
+    document.amount = Decimal(69000);
+    document.preTaxAmount = Decimal(69000);
+    return document;
+}
+
+struct OrdersScreensTest : ::testing::TestWithParam<const char*> {
+    std::unique_ptr<test::LanguageScope> language;
+    orders_test::OrdersRig rig;
+    QWidget window;
+    std::vector<QString> routes;
+    CurrentSale cart{CurrentSale::Services{}};
+
+    void SetUp() override {
+        language = std::make_unique<test::LanguageScope>(QString::fromLatin1(GetParam()));
+        window.resize(1280, 720);
+    }
+    OrdersServices services() {
+        OrdersServices services = rig.services();
+        services.texts = []() -> const AppLocalizations& { return appL10n(); };
+        return services;
+    }
+    OrdersScreen* screen() {
+        OrderActions::Services actions;
+        actions.cart = [this] { return &cart; };
+        actions.settings = [] { return std::optional(PosSettings{}); };
+        actions.sendReceipt = [](ThermalReceiptRequest) -> QCoro::Task<std::optional<QString>> {
+            co_return std::nullopt;
+        };
+        auto* screen = new OrdersScreen(services(), actions,
+                                        OrdersScreenNavigation{[this](const QString& r) { routes.push_back(r); },
+                                                               [this](const QString& r) { routes.push_back(r); },
+                                                               [this] { routes.push_back(u"back"_s); }},
+                                        &window);
+        screen->setGeometry(window.rect());
+        window.show();
+        test::pump(10);
+        return screen;
+    }
+};
+
+TEST_P(OrdersScreensTest, NoticesEmptyAndLoading) {
+    orders_test::CallGate hold;
+    hold.close();
+    rig.invoices->gates[0] = &hold;
+    OrdersScreen* view = screen();
+    saveOrdersPng(&window, u"browser_loading"_s);
+    hold.open();
+    ASSERT_TRUE(test::waitUntil([&] { return !view->state().loading(); }));
+    saveOrdersPng(&window, u"browser_empty"_s);
+    EXPECT_TRUE(window.findChild<QLabel*>(u"ordersEmpty"_s)->isVisible());
+
+    rig.session = orders_test::ordersSession(u"3"_s);
+    testing::waitForTask(view->state().load());
+    EXPECT_TRUE(window.findChild<QLabel*>(u"ordersNotice"_s)->isVisible());
+    saveOrdersPng(&window, u"notice_unauthorized"_s);
+
+    rig.params.saleViewInvoice = true;
+    rig.invoices->onSearch = [](const InvoiceSearchFilter&) -> std::vector<SaleDocument> {
+        throw orders_test::serverDown();
+    };
+    testing::waitForTask(view->state().load());
+    saveOrdersPng(&window, u"notice_partial"_s);
+
+    rig.session = orders_test::ordersSession();
+    rig.orders->onSearch = [](const OrderSearchFilter&) -> std::vector<SaleDocument> {
+        throw orders_test::serverDown();
+    };
+    rig.store.store(screensInvoices(3)[1]);
+    testing::waitForTask(view->state().load());
+    EXPECT_EQ(view->state().rowCount(), 1);
+    saveOrdersPng(&window, u"notice_offline_reason"_s);
+
+    rig.session.reset();
+    testing::waitForTask(view->state().load());
+    saveOrdersPng(&window, u"notice_offline"_s);
+}
+
+TEST_P(OrdersScreensTest, APageByKeyboardAndTheSheet) {
+    const std::vector<SaleDocument> rows = screensInvoices(27);
+    rig.invoices->onSearch = [rows](const InvoiceSearchFilter&) { return rows; };
+    rig.invoices->byCode[rows[25].code.value()] = screensInvoiceWithLines(rows[25]);
+    OrdersScreen* view = screen();
+    ASSERT_TRUE(test::waitUntil([&] { return !view->state().loading() && view->state().rowCount() == 27; }));
+    OrdersTableView* table = view->table();
+    table->setFocus();
+    test::pump();
+    test::press(table, Qt::Key_Down);
+    saveOrdersPng(&window, u"browser_page"_s);
+    test::press(table, Qt::Key_PageDown);
+    EXPECT_EQ(view->state().pageIndex(), 1);
+    test::press(table, Qt::Key_PageUp);
+    EXPECT_EQ(view->state().pageIndex(), 0);
+
+    // Down from the first row: the second (id-25, fetched with its lines).
+    test::press(table, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return window.findChild<QWidget*>(u"orderSheet"_s) != nullptr; }));
+    auto* reopen = window.findChild<QWidget*>(u"orderSheetReopen"_s);
+    ASSERT_NE(reopen, nullptr);
+    EXPECT_TRUE(reopen->isEnabled());
+    saveOrdersPng(&window, u"sheet_lines"_s);
+    test::pressFocused(Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return window.findChild<QWidget*>(u"orderSheet"_s) == nullptr; }));
+
+    // The first row has no lines on the server: Reopen is off, its text says why.
+    table->setFocus();
+    test::press(table, Qt::Key_Up);
+    test::press(table, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return window.findChild<QWidget*>(u"orderSheet"_s) != nullptr; }));
+    EXPECT_FALSE(window.findChild<QWidget*>(u"orderSheetReopen"_s)->isEnabled());
+    EXPECT_NE(window.findChild<QLabel*>(u"orderSheetMissingLines"_s), nullptr);
+    saveOrdersPng(&window, u"sheet_no_lines"_s);
+    test::pressFocused(Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return window.findChild<QWidget*>(u"orderSheet"_s) == nullptr; }));
+
+    // Reopen by keyboard: the second row's sheet, its focused first action.
+    table->setFocus();
+    test::press(table, Qt::Key_Down);
+    test::press(table, Qt::Key_Return);
+    const bool focused = test::waitUntil([&] {
+        auto* action = window.findChild<QWidget*>(u"orderSheetReopen"_s);
+        return action && action->hasFocus();
+    });
+    if (!focused) saveOrdersPng(&window, u"debug_third_sheet"_s);
+    ASSERT_TRUE(focused) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                           : std::string("no focus"));
+    test::pressFocused(Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return !routes.empty(); }));
+    EXPECT_EQ(routes.back(), u"/pos"_s);
+    EXPECT_EQ(cart.state().code, rows[25].code);
+    // A paying (paused) invoice is reopened to go on selling, not to be edited.
+    EXPECT_EQ(rows[25].dispStatus, u"4"_s);
+    EXPECT_FALSE(cart.isEditing());
+}
+
+TEST_P(OrdersScreensTest, TheRangePicker) {
+    OrdersScreen* view = screen();
+    ASSERT_TRUE(test::waitUntil([&] { return !view->state().loading(); }));
+    auto running = showOrdersRangePicker(&window, QDate(2026, 12, 1), QDate(2026, 12, 15), u"Date"_s);
+    test::pump(10);
+    saveOrdersPng(&window, u"range_picker"_s);
+    test::pressFocused(Qt::Key_Escape);
+    test::pump(10);
+}
+
+TEST_P(OrdersScreensTest, TheLookupInBothModes) {
+    const std::vector<SaleDocument> rows = screensInvoices(8);
+    rig.invoices->onSearch = [rows](const InvoiceSearchFilter&) { return rows; };
+    rig.invoices->byCode[rows[7].code.value()] = screensInvoiceWithLines(rows[7]);
+    auto invoices = showInvoiceLookupDialogWith(&window, services(), LookupMode::invoices, QString());
+    window.show();
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* view = window.findChild<InvoiceLookupView*>();
+        return view && !view->state().loading() && view->state().resultCount() == 8;
+    }));
+    auto* view = window.findChild<InvoiceLookupView*>();
+    // Enter in the search field keeps the text and searches nothing.
+    view->searchField()->lineEdit()->setFocus();
+    test::typeText(view->searchField()->lineEdit(), u"BL"_s);
+    test::press(view->searchField()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(rig.invoices->searches.size(), 1u);
+    view->table()->setFocus();
+    test::press(view->table(), Qt::Key_Down);
+    saveOrdersPng(&window, u"lookup_invoices"_s);
+    test::press(view->table(), Qt::Key_Up);
+    test::press(view->table(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return invoices.isReady(); }));
+    const std::optional<SaleDocument> picked = testing::waitForTask(std::move(invoices));
+    ASSERT_TRUE(picked);
+    EXPECT_EQ(picked->details.size(), 3u);
+
+    rig.orders->onSearch = [](const OrderSearchFilter&) -> std::vector<SaleDocument> {
+        throw orders_test::serverDown();
+    };
+    auto orders = showInvoiceLookupDialogWith(&window, services(), LookupMode::orders, QString());
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* lookup = window.findChild<InvoiceLookupView*>();
+        return lookup && !lookup->state().loading() && lookup->state().message();
+    }));
+    saveOrdersPng(&window, u"lookup_orders"_s);
+    test::pressFocused(Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return orders.isReady(); }));
+    EXPECT_FALSE(testing::waitForTask(std::move(orders)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, OrdersScreensTest, ::testing::Values("vi", "en"));
+
+}  // namespace
+
+}  // namespace vyk
