@@ -1,5 +1,6 @@
 #include "data/remote/v3/support_chat_gateway_v3.h"
 
+#include "core/web_links.h"
 #include "data/remote/auth_token_notifier.h"
 #include "data/remote/http_client.h"
 #include "data/remote/v3/v3_reply.h"
@@ -7,9 +8,6 @@
 #include "domain/errors/support_chat_unavailable.h"
 #include "domain/json.h"
 
-#ifndef VYK_SUPPORT_CHAT_BASE_URL
-#define VYK_SUPPORT_CHAT_BASE_URL "https://chat.vyk-pos.vn"
-#endif
 
 namespace vyk {
 
@@ -34,7 +32,7 @@ std::int64_t wholeSeconds(const Json& value) {
 }  // namespace
 
 QString SupportChatGatewayV3::defaultBaseUrl() {
-    return QStringLiteral(VYK_SUPPORT_CHAT_BASE_URL);
+    return defaultSupportChatBaseUrl();
 }
 
 SupportChatGatewayV3::SupportChatGatewayV3(std::shared_ptr<HttpClient> client, std::shared_ptr<HttpClient> publicClient,
