@@ -39,6 +39,7 @@
 #include "ui/app_router.h"
 #include "ui/app_routes.h"
 #include "ui/pos_theme.h"
+#include "ui/screens/status/status_banners.h"
 #include "ui/widgets/sale_text_scale.h"
 #include "domain/log.h"
 
@@ -138,6 +139,8 @@ AppRoot::~AppRoot() {
     _subscriptions.clear();
     delete _fullscreen;
     _fullscreen = nullptr;
+    delete _banners;
+    _banners = nullptr;
     // Pages go before the container they read from.
     delete _stack;
     _stack = nullptr;
@@ -185,6 +188,8 @@ QCoro::Task<void> AppRoot::startUp() {
     const QString firstRoute = co_await chooseFirstRoute(handOff.has_value());
     if (!self) co_return;
     buildRouter(firstRoute);
+    _banners = new StatusBanners(*_container, this, this);
+    layout()->addWidget(_banners);
     watchSession();
     watchDeviceSettings();
     _started = true;

@@ -21,6 +21,7 @@ namespace vyk {
 
 class AppFullscreen;
 class AppRouter;
+class StatusBanners;
 class WindowControl;
 
 /// The application's root widget, shown by the runner inside its window. It
@@ -53,6 +54,8 @@ public:
     /// Null until start-up built it.
     AppRouter* router() const { return _router; }
     AppFullscreen* fullscreen() const { return _fullscreen; }
+    /// The update, session and sync strips under the page; null until start-up.
+    StatusBanners* banners() const { return _banners; }
     bool started() const { return _started; }
     /// The text scale pages are laid out with: the system's, at most 23/17.
     double textScale() const;
@@ -88,6 +91,7 @@ private:
     AppRouter* _router = nullptr;
     AppFullscreen* _fullscreen = nullptr;
     QLabel* _ribbon = nullptr;
+    StatusBanners* _banners = nullptr;
     QPointer<QWidget> _watchedWindow;
     QPointer<QWidget> _firstFramePage;
     bool _started = false;

@@ -9,6 +9,7 @@
 #include "ui/screens/location/location_select_screen.h"
 #include "ui/screens/login/forgot_password_screen.h"
 #include "ui/screens/login/login_screen.h"
+#include "ui/screens/status/local_pending_screen.h"
 
 namespace vyk {
 
@@ -84,8 +85,7 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
         {QStringLiteral("/orders"),
          placeholder(pickText(QStringLiteral("Hóa đơn"), QStringLiteral("Invoices"), QStringLiteral("Factures")))},
         {QStringLiteral("/orders/pending"),
-         placeholder(pickText(QStringLiteral("Chờ đồng bộ"), QStringLiteral("Pending uploads"),
-                              QStringLiteral("Envois en attente")))},
+         [&container, back](const RouteLocation&) -> QWidget* { return new LocalPendingScreen(container, back); }},
         {QStringLiteral("/settings"), settings},
         {QStringLiteral("/settings/print"),
          placeholder(

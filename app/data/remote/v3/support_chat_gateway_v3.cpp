@@ -18,7 +18,7 @@ namespace {
 const QString kNetwork = QStringLiteral("network");
 const QString kInvalid = QStringLiteral("invalid_response");
 
-QString messageText(const Json& body) {
+QString chatReplyMessage(const Json& body) {
     return body.is_object() ? str(json::member(body, "message")).trimmed() : QString();
 }
 
@@ -78,7 +78,7 @@ QCoro::Task<SupportChatTicket> SupportChatGatewayV3::issueToken(QString deviceNa
     if (failure) {
         const int status = failure->statusCode();
         if (status == 0) throw SupportChatUnavailable(kNetwork);
-        QString reason = messageText(failure->response()->data());
+        QString reason = chatReplyMessage(failure->response()->data());
         if (reason.isEmpty()) reason = QStringLiteral("HTTP ") + QString::number(status);
         throw SupportChatUnavailable(reason, status);
     }
@@ -93,7 +93,7 @@ QCoro::Task<SupportChatTicket> SupportChatGatewayV3::issueToken(QString deviceNa
                 .token = token, .expiresIn = wholeSeconds(json::member(data, "expires_in")), .widgetKey = widgetKey};
         throw SupportChatUnavailable(kInvalid, response->statusCode);
     }
-    const QString reason = messageText(reply);
+    const QString reason = chatReplyMessage(reply);
     throw SupportChatUnavailable(reason.isEmpty() ? kInvalid : reason, response->statusCode);
 }
 
