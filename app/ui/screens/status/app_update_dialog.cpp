@@ -53,7 +53,6 @@ public:
                            static_cast<QWidget*>(_installer), static_cast<QWidget*>(_progress),
                            static_cast<QWidget*>(_extra)})
             column->addWidget(w);
-        refresh();
     }
 
     void refresh() {
@@ -157,6 +156,7 @@ QCoro::Task<> showAppUpdateDialog(QWidget* context, ProviderContainer& container
                                                                .showCloseButton = !blocking,
                                                                .bodyInsets = QMargins(20, 16, 20, 16)});
             dialog->setObjectName(QStringLiteral("AppUpdateDialog"));
+            body->refresh();  // after the frame owns the actions, so hiding one never shows a window
             return dialog;
         },
         !blocking);

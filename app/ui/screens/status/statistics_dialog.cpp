@@ -110,7 +110,6 @@ QCoro::Task<> showStatisticsDialog(QWidget* context, ProviderContainer& containe
         refresh->setObjectName(QStringLiteral("StatisticsRefresh"));
         auto* fix = new V1Button(StatisticsTexts::fixError(), [state] { state->fix(); });
         fix->setObjectName(QStringLiteral("StatisticsFix"));
-        fix->hide();
         QObject::connect(state, &StatisticsState::changed, body, [state, body, dot, fix] {
             body->refresh();
             dot->setOnline(state->serverOnline());
@@ -124,6 +123,7 @@ QCoro::Task<> showStatisticsDialog(QWidget* context, ProviderContainer& containe
                                                            .leading = dot,
                                                            .bodyInsets = QMargins(20, 16, 20, 16)});
         dialog->setObjectName(QStringLiteral("StatisticsDialog"));
+        fix->hide();
         state->open();
         return dialog;
     });
