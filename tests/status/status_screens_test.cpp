@@ -97,7 +97,8 @@ protected:
         extraOverrides.push_back(appUpdateProvider.overrideWithValue(updates));
         StatusFixture::SetUp();
         window.resize(1024, 640);
-        window.setStyleSheet(QStringLiteral("background: #121212;"));
+        window.setObjectName(QStringLiteral("StatusTestWindow"));
+        window.setStyleSheet(QStringLiteral("QWidget#StatusTestWindow { background: #121212; }"));
         new QVBoxLayout(&window);
         window.layout()->setContentsMargins(0, 0, 0, 0);
         window.show();

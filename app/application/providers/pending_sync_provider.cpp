@@ -13,6 +13,9 @@ namespace {
 
 // The list reads the document code and amount straight from the stored JSON:
 // decoding 200 whole documents (30 lines each) costs far more than a frame.
+// The ids come from the state index one state at a time: a filter on the
+// state in id order would read every row's state, which sits behind the
+// payload, across the whole table of sent rows.
 const QString kPendingListSql = QStringLiteral(
     "SELECT %1, "
     "CASE WHEN json_valid(payload) AND json_type(payload) = 'object' THEN "
@@ -23,8 +26,8 @@ const QString kPendingListSql = QStringLiteral(
     "AS pending_amount_type, "
     "CASE WHEN json_valid(payload) AND json_type(payload) = 'object' THEN json_extract(payload, '$.amount') END "
     "AS pending_amount "
-    "FROM sync_queue WHERE id IN (SELECT id FROM sync_queue WHERE sync_status IN ('PENDING', 'FAILED') "
-    "ORDER BY id ASC LIMIT %2) ORDER BY id ASC");
+    "FROM sync_queue WHERE id IN (SELECT id FROM (SELECT id FROM sync_queue WHERE sync_status = 'PENDING' "
+    "UNION ALL SELECT id FROM sync_queue WHERE sync_status = 'FAILED') ORDER BY id ASC LIMIT %2) ORDER BY id ASC");
 
 /// The queue's columns with the payload left out (the list never needs it).
 QString pendingListColumns() {
@@ -60,6 +63,7 @@ std::int64_t countWaitingRows(db::PosDatabase& database) {
 }  // namespace
 
 PendingSyncList readPendingSyncList(db::PosDatabase& database, const std::optional<Session>& session) {
+    SyncQueue::ensureIndexes(database);
     PendingSyncList list;
     list.waitingTotal = countWaitingRows(database);
     const auto rows =

@@ -22,6 +22,7 @@
 namespace vyk {
 
 StatisticsRecord readStatisticsRecord(db::PosDatabase& database, std::optional<DateTime> lastPull) {
+    SyncQueue::ensureIndexes(database);
     StatisticsRecord record;
     const auto counts = database.rawSelect(
         QStringLiteral("SELECT sync_type, sync_status, COUNT(id) AS n FROM sync_queue "
