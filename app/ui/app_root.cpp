@@ -39,6 +39,7 @@
 #include "ui/app_router.h"
 #include "ui/app_routes.h"
 #include "ui/pos_theme.h"
+#include "ui/screens/status/customer_display_screen.h"
 #include "ui/screens/status/status_banners.h"
 #include "ui/widgets/sale_text_scale.h"
 #include "domain/log.h"
@@ -141,6 +142,9 @@ AppRoot::~AppRoot() {
     _fullscreen = nullptr;
     delete _banners;
     _banners = nullptr;
+    // The display window reads the cart: it goes before the container.
+    delete _customerDisplay;
+    _customerDisplay = nullptr;
     // Pages go before the container they read from.
     delete _stack;
     _stack = nullptr;
@@ -190,6 +194,9 @@ QCoro::Task<void> AppRoot::startUp() {
     buildRouter(firstRoute);
     _banners = new StatusBanners(*_container, this, this);
     layout()->addWidget(_banners);
+    _customerDisplay = new CustomerDisplayWindows(*_container, this, [router = QPointer<AppRouter>(_router)] {
+        if (router) router->push(QStringLiteral("/customer-display"));
+    });
     watchSession();
     watchDeviceSettings();
     _started = true;
@@ -310,6 +317,15 @@ bool AppRoot::eventFilter(QObject* watched, QEvent* event) {
         });
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void openCustomerDisplay(QWidget* anyWidget) {
+    for (QWidget* w = anyWidget; w; w = w->parentWidget()) {
+        if (auto* root = qobject_cast<AppRoot*>(w)) {
+            if (root->customerDisplay()) root->customerDisplay()->open();
+            return;
+        }
+    }
 }
 
 }  // namespace vyk

@@ -22,6 +22,7 @@ namespace vyk {
 class AppFullscreen;
 class AppRouter;
 class StatusBanners;
+class CustomerDisplayWindows;
 class WindowControl;
 
 /// The application's root widget, shown by the runner inside its window. It
@@ -56,6 +57,9 @@ public:
     AppFullscreen* fullscreen() const { return _fullscreen; }
     /// The update, session and sync strips under the page; null until start-up.
     StatusBanners* banners() const { return _banners; }
+    /// The customer display (a window on a second screen, else the page);
+    /// null until start-up.
+    CustomerDisplayWindows* customerDisplay() const { return _customerDisplay; }
     bool started() const { return _started; }
     /// The text scale pages are laid out with: the system's, at most 23/17.
     double textScale() const;
@@ -92,9 +96,14 @@ private:
     AppFullscreen* _fullscreen = nullptr;
     QLabel* _ribbon = nullptr;
     StatusBanners* _banners = nullptr;
+    CustomerDisplayWindows* _customerDisplay = nullptr;
     QPointer<QWidget> _watchedWindow;
     QPointer<QWidget> _firstFramePage;
     bool _started = false;
 };
+
+/// Opens the customer display of the root that `anyWidget` belongs to
+/// ("Turn on 2nd screen"); nothing outside a started root.
+void openCustomerDisplay(QWidget* anyWidget);
 
 }  // namespace vyk

@@ -9,6 +9,7 @@
 #include "ui/screens/location/location_select_screen.h"
 #include "ui/screens/login/forgot_password_screen.h"
 #include "ui/screens/login/login_screen.h"
+#include "ui/screens/status/customer_display_screen.h"
 #include "ui/screens/status/local_pending_screen.h"
 
 namespace vyk {
@@ -114,8 +115,7 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
         {QStringLiteral("/devices"),
          placeholder(pickText(QStringLiteral("Thiết bị"), QStringLiteral("Devices"), QStringLiteral("Appareils")))},
         {QStringLiteral("/customer-display"),
-         placeholder(pickText(QStringLiteral("Màn hình khách"), QStringLiteral("Customer display"),
-                              QStringLiteral("Afficheur client")))},
+         [&container, back](const RouteLocation&) -> QWidget* { return new CustomerDisplayScreen(container, back); }},
     };
 }
 
