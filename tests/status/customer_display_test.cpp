@@ -18,7 +18,9 @@ SaleLine displayLine(const QString& id, const QString& name, const char* quantit
     line.productId = id;
     line.productName = name;
     line.quantity = *Decimal::tryParse(QString::fromLatin1(quantity));
+    line.productPrice = Decimal(price);
     line.price = Decimal(price);
+    line.amount = Decimal(price) * line.quantity;
     return line;
 }
 
@@ -53,6 +55,7 @@ TEST_F(CustomerDisplayTest, EmptyCartWelcomesWithAZeroTotal) {
 }
 
 TEST_F(CustomerDisplayTest, FollowsTheCartAndShowsTheDocumentAmount) {
+    LanguageScope scope(QStringLiteral("vi"));
     CustomerDisplayScreen screen(*container, [] {});
     screen.resize(1280, 720);
     screen.show();
@@ -70,7 +73,6 @@ TEST_F(CustomerDisplayTest, FollowsTheCartAndShowsTheDocumentAmount) {
     for (const auto& line : sale().state().details) listed = listed + line.amount;
     EXPECT_NE(sale().state().amount, listed);
     EXPECT_EQ(screen.totalText(), fmtMoney(sale().state().amount) + QStringLiteral(" đ"));
-    LanguageScope scope(QStringLiteral("vi"));
     EXPECT_TRUE(screen.grab().save(shots() + QStringLiteral("/customer_display_lines_vi.png")));
     putLines({}, 0);
     EXPECT_TRUE(screen.showsWelcome());

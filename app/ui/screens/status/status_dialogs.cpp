@@ -113,7 +113,7 @@ QCoro::Task<> showSupportDialog(QWidget* context, ProviderContainer& container) 
         number->setObjectName(QStringLiteral("SupportHotline"));
         number->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         numberRow->addWidget(number, 1);
-        auto* copy = new V1Button(QStringLiteral("⧉"), [anchor] {
+        auto* copy = new V1Button(SupportTexts::copyNumber(), [anchor] {
             QApplication::clipboard()->setText(supportHotline());
             if (anchor) PosSnackBar::show(anchor, SupportTexts::numberCopied());
         });
@@ -130,25 +130,23 @@ QCoro::Task<> showSupportDialog(QWidget* context, ProviderContainer& container) 
             }(anchor, container);
         });
         folder->setObjectName(QStringLiteral("SupportLogFolder"));
+        // While a step runs its button is disabled (and reads "Collecting
+        // logs…" for the bundle); it comes back however the step ended.
         auto* send = new V1Button(SupportTexts::sendLogs(), {});
         send->setObjectName(QStringLiteral("SupportSendLogs"));
-        QPointer<V1Button> sendRef(send);
-        auto sendLogs = std::make_shared<V1Button::Handler>();
-        *sendLogs = [anchor, &container, sendRef, sendLogs] {
-            if (!sendRef) return;
+        send->setOnPressed([anchor, &container, sendRef = QPointer<V1Button>(send)] {
+            if (!sendRef || !sendRef->isEnabled()) return;
             sendRef->setText(SupportTexts::collecting());
-            sendRef->setOnPressed({});
-            [](QPointer<QWidget> a, ProviderContainer& c, QPointer<V1Button> b,
-               std::shared_ptr<V1Button::Handler> again) -> QCoro::Task<> {
+            sendRef->setEnabled(false);
+            [](QPointer<QWidget> a, ProviderContainer& c, QPointer<V1Button> b) -> QCoro::Task<> {
                 const auto text = co_await shareSupportLogs(c);
                 if (b) {
                     b->setText(SupportTexts::sendLogs());
-                    b->setOnPressed(*again);
+                    b->setEnabled(true);
                 }
                 if (a && text) PosSnackBar::show(a, *text);
-            }(anchor, container, sendRef, sendLogs);
-        };
-        send->setOnPressed(*sendLogs);
+            }(anchor, container, sendRef);
+        });
         buttons->addWidget(folder);
         buttons->addWidget(send);
         column->addLayout(buttons);
@@ -157,19 +155,15 @@ QCoro::Task<> showSupportDialog(QWidget* context, ProviderContainer& container) 
         if (supportChatOffered(container)) {
             auto* chat = new V1Button(SupportTexts::chat(), {});
             chat->setObjectName(QStringLiteral("SupportChat"));
-            QPointer<V1Button> chatRef(chat);
-            auto runChat = std::make_shared<V1Button::Handler>();
-            *runChat = [anchor, &container, chatRef, runChat] {
-                if (!chatRef) return;
-                chatRef->setOnPressed({});
-                [](QPointer<QWidget> a, ProviderContainer& c, QPointer<V1Button> b,
-                   std::shared_ptr<V1Button::Handler> again) -> QCoro::Task<> {
+            chat->setOnPressed([anchor, &container, chatRef = QPointer<V1Button>(chat)] {
+                if (!chatRef || !chatRef->isEnabled()) return;
+                chatRef->setEnabled(false);
+                [](QPointer<QWidget> a, ProviderContainer& c, QPointer<V1Button> b) -> QCoro::Task<> {
                     const auto text = co_await openSupportChat(c);
-                    if (b) b->setOnPressed(*again);
+                    if (b) b->setEnabled(true);
                     if (a && text) PosSnackBar::show(a, *text);
-                }(anchor, container, chatRef, runChat);
-            };
-            chat->setOnPressed(*runChat);
+                }(anchor, container, chatRef);
+            });
             actions << chat;
         }
         auto* dialog = new V1Dialog(route, V1DialogOptions{.title = SupportTexts::title(),
