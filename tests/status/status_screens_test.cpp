@@ -7,6 +7,10 @@
 #include <QVBoxLayout>
 
 #include "application/providers/app_update_providers.h"
+#include "application/providers/cart_providers.h"
+#include "application/providers/counter_providers.h"
+#include "application/shell/root_navigation.h"
+#include "core/current_sale.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/sale_providers.h"
 #include "application/status/pending_uploads_state.h"
@@ -297,6 +301,57 @@ TEST_F(StatusScreensTest, SessionBannerOpensTheDialogOnceAndReloginAsksWithLines
     container->read(syncProgressProvider).setState(SyncProgress{.error = QStringLiteral("timeout")});
     pump();
     saveStatusShot(banners, QStringLiteral("banner_sync_failed_en"));
+}
+
+}  // namespace
+}  // namespace vyk::test
+
+namespace vyk::test {
+namespace {
+
+TEST_F(StatusScreensTest, SignInAgainWithUnpaidLinesAsksFirst) {
+    QStringList went;
+    container->read(rootNavigationProvider)->mount([&](const QString& location) { went << location; });
+    SaleLine line;
+    line.id = QStringLiteral("L1");
+    line.productName = QStringLiteral("Nước suối");
+    line.quantity = Decimal(1);
+    auto& sale = container->read(currentSaleProvider);
+    sale.document().details = {line};
+    sale.bump();
+    auto* banners = new StatusBanners(*container, &window);
+    showPage(banners);
+    container->read(authTokenProvider).set(QStringLiteral("bearer-token-123456"));
+    container->read(sessionRejectedProvider).mark();
+    ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("SessionExpiredDialog")) != nullptr; }));
+    clickAt(inDialog<QWidget>(QStringLiteral("SessionExpiredLater")));
+    ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("SessionExpiredDialog")) == nullptr; }));
+
+    // Declined: the sale and the session stay.
+    clickAt(banners->findChild<QWidget*>(QStringLiteral("SessionExpiredBannerButton")));
+    ASSERT_TRUE(waitUntil([&] { return inDialog<QWidget>(QStringLiteral("v1ConfirmNo")) != nullptr; }));
+    saveStatusShot(&window, QStringLiteral("relogin_confirm_en"));
+    clickAt(inDialog<QWidget>(QStringLiteral("v1ConfirmNo")));
+    pump(10);
+    EXPECT_TRUE(container->read(sessionProvider).state().has_value());
+    EXPECT_TRUE(went.isEmpty());
+
+    // Confirmed: signed out to the sign-in page.
+    clickAt(banners->findChild<QWidget*>(QStringLiteral("SessionExpiredBannerButton")));
+    ASSERT_TRUE(waitUntil([&] { return inDialog<QWidget>(QStringLiteral("v1ConfirmYes")) != nullptr; }));
+    clickAt(inDialog<QWidget>(QStringLiteral("v1ConfirmYes")));
+    ASSERT_TRUE(waitUntil([&] { return !container->read(sessionProvider).state().has_value(); }));
+    EXPECT_EQ(went, QStringList{QStringLiteral("/login")});
+    EXPECT_FALSE(banners->sessionStrip()->isVisible());
+}
+
+TEST_F(StatusScreensTest, SignInAgainWithAnEmptyCartSignsOutAtOnce) {
+    QStringList went;
+    container->read(rootNavigationProvider)->mount([&](const QString& location) { went << location; });
+    auto done = awaitTask(confirmAndRelogin(&window, *container));
+    ASSERT_TRUE(done.finished);
+    EXPECT_FALSE(container->read(sessionProvider).state().has_value());
+    EXPECT_EQ(went, QStringList{QStringLiteral("/login")});
 }
 
 }  // namespace
