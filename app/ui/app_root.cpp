@@ -194,6 +194,10 @@ QCoro::Task<void> AppRoot::startUp() {
     buildRouter(firstRoute);
     _banners = new StatusBanners(*_container, this, this);
     layout()->addWidget(_banners);
+    // The strips' buttons come after the page in the Tab chain, whichever
+    // page the router shows.
+    connect(_router, &AppRouter::changed, this, [this] { chainBannersAfterPage(); });
+    chainBannersAfterPage();
     _customerDisplay = new CustomerDisplayWindows(*_container, this, [router = QPointer<AppRouter>(_router)] {
         if (router) router->push(QStringLiteral("/customer-display"));
     });
@@ -246,6 +250,22 @@ void AppRoot::buildRouter(const QString& firstRoute) {
         container.read(counterDeviceKeeperProvider);
     } catch (...) {
         AppLog::warn(log::tag::boot, QStringLiteral("counter keeper start failed"), exceptionText(std::current_exception()));
+    }
+}
+
+void AppRoot::chainBannersAfterPage() {
+    if (!_router || !_banners) return;
+    QWidget* page = _router->currentPage();
+    if (!page) return;
+    QWidget* last = nullptr;
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w)) continue;
+        if (w->focusPolicy() & Qt::TabFocus) last = w;
+    }
+    QWidget* previous = last ? last : page;
+    for (QWidget* action : _banners->actions()) {
+        QWidget::setTabOrder(previous, action);
+        previous = action;
     }
 }
 

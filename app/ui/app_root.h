@@ -83,6 +83,9 @@ private:
     void watchSession();
     void watchDeviceSettings();
     void placeRibbon();
+    /// Puts the status strips' buttons right after the current page's last
+    /// focusable control.
+    void chainBannersAfterPage();
     /// "--exit-after-first-frame": once the first page has painted, prints
     /// the peak resident size and quits (the start-up benchmark).
     void exitAfterFirstFrame();
