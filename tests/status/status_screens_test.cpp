@@ -20,6 +20,7 @@
 #include "domain/update/update_manifest.h"
 #include "status_fixture.h"
 #include "support/memory_settings.h"
+#include "ui/screens/login/login_screen.h"
 #include "ui/screens/status/app_update_dialog.h"
 #include "ui/screens/status/local_pending_screen.h"
 #include "ui/screens/status/statistics_dialog.h"
@@ -352,6 +353,43 @@ TEST_F(StatusScreensTest, SignInAgainWithAnEmptyCartSignsOutAtOnce) {
     ASSERT_TRUE(done.finished);
     EXPECT_FALSE(container->read(sessionProvider).state().has_value());
     EXPECT_EQ(went, QStringList{QStringLiteral("/login")});
+}
+
+}  // namespace
+}  // namespace vyk::test
+
+
+namespace vyk::test {
+namespace {
+
+TEST_F(StatusScreensTest, SignInOffersEachReleaseOnceAndBlocksLoginWhenRequired) {
+    container->read(sessionProvider).set(std::nullopt);
+    LanguageScope scope(QStringLiteral("en"));
+    auto* login = new LoginScreen(*container, LoginScreen::Navigation{});
+    showPage(login);
+    // The first frame starts the check; the release is offered once.
+    ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("AppUpdateDialog")) != nullptr; }));
+    pressFocused(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("AppUpdateDialog")) == nullptr; }));
+    ASSERT_TRUE(awaitTask(updates->check(false)).finished);
+    pump(10);
+    EXPECT_EQ(dialog(QStringLiteral("AppUpdateDialog")), nullptr);
+    EXPECT_TRUE(login->loginButton()->isEnabled());
+    EXPECT_FALSE(login->updateNowButton()->isVisible());
+}
+
+TEST_F(StatusScreensTest, SignInWithARequiredReleaseDisablesLogin) {
+    updates = statusUpdateController(119);
+    extraOverrides = {appUpdateProvider.overrideWithValue(updates)};
+    container.reset();
+    container = std::make_unique<ProviderContainer>(overrides());
+    LanguageScope scope(QStringLiteral("en"));
+    auto* login = new LoginScreen(*container, LoginScreen::Navigation{});
+    showPage(login);
+    ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("AppUpdateDialog")) != nullptr; }));
+    EXPECT_FALSE(login->loginButton()->isEnabled());
+    EXPECT_TRUE(login->updateNowButton()->isVisible());
+    saveStatusShot(&window, QStringLiteral("sign_in_update_required_en"));
 }
 
 }  // namespace
