@@ -1,5 +1,7 @@
 #include "core/web_links.h"
 
+#include "core/build_info.h"
+
 #include <QHostAddress>
 #include <QStringList>
 #include <QUrl>
@@ -63,6 +65,10 @@ std::optional<QString> backOfficeOpenUrl(const QString& address, const QString& 
     if (carriesTicket(trimmed)) return trimmed;
     if (token.isEmpty() || !mayCarryToken(url, apiBaseUrl, backOfficeHost)) return std::nullopt;
     return backOfficeSsoUrl(trimmed, domain, locationId, token);
+}
+
+QString defaultSupportChatBaseUrl() {
+    return QString::fromUtf8(build_info::supportChatBaseUrl);
 }
 
 QString supportChatUrl(const QString& chatToken, const QString& channelKey, const QString& chatBaseUrl) {

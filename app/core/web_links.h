@@ -8,8 +8,6 @@ namespace vyk {
 /// Deployment addresses of the two web pages the terminal opens, kept beside
 /// the API's default addresses (ApiConfig).
 struct WebLinkHosts {
-    /// The support chat's web address.
-    static constexpr const char* kSupportChatBaseUrl = "https://chat.vyk-pos.vn";
     /// The back office's host: the terminal's token may be sent there (and to
     /// the current API's host), never elsewhere.
     static constexpr const char* kBackOfficeHost = "admin.vyk-pos.vn";
@@ -36,9 +34,12 @@ std::optional<QString> backOfficeOpenUrl(
     const QString& address, const QString& domain, const QString& locationId, const QString& token,
     const QString& apiBaseUrl, const QString& backOfficeHost = QString::fromLatin1(WebLinkHosts::kBackOfficeHost));
 
+/// The support-chat service of this build (VYK_SUPPORT_CHAT_BASE_URL).
+QString defaultSupportChatBaseUrl();
+
 /// "<chat address>/chat/<channel key as one path segment>#token=<form-encoded
 /// token>". Throws UnsafePathSegment for a key of "", "." or "..".
 QString supportChatUrl(const QString& chatToken, const QString& channelKey,
-                       const QString& chatBaseUrl = QString::fromLatin1(WebLinkHosts::kSupportChatBaseUrl));
+                       const QString& chatBaseUrl = defaultSupportChatBaseUrl());
 
 }  // namespace vyk

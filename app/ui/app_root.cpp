@@ -42,6 +42,8 @@
 #include "hardware/printer/sheet_printer.h"
 #include "ui/screens/print/print_dialog_sink.h"
 #include "ui/pos_theme.h"
+#include "ui/screens/status/customer_display_screen.h"
+#include "ui/screens/status/status_banners.h"
 #include "ui/widgets/sale_text_scale.h"
 #include "domain/log.h"
 
@@ -145,6 +147,11 @@ AppRoot::~AppRoot() {
     _subscriptions.clear();
     delete _fullscreen;
     _fullscreen = nullptr;
+    delete _banners;
+    _banners = nullptr;
+    // The display window reads the cart: it goes before the container.
+    delete _customerDisplay;
+    _customerDisplay = nullptr;
     // Pages go before the container they read from.
     delete _stack;
     _stack = nullptr;
@@ -192,6 +199,15 @@ QCoro::Task<void> AppRoot::startUp() {
     const QString firstRoute = co_await chooseFirstRoute(handOff.has_value());
     if (!self) co_return;
     buildRouter(firstRoute);
+    _banners = new StatusBanners(*_container, this, this);
+    layout()->addWidget(_banners);
+    // The strips' buttons come after the page in the Tab chain, whichever
+    // page the router shows.
+    connect(_router, &AppRouter::changed, this, [this] { chainBannersAfterPage(); });
+    chainBannersAfterPage();
+    _customerDisplay = new CustomerDisplayWindows(*_container, this, [router = QPointer<AppRouter>(_router)] {
+        if (router) router->push(QStringLiteral("/customer-display"));
+    });
     watchSession();
     watchDeviceSettings();
     _started = true;
@@ -241,6 +257,22 @@ void AppRoot::buildRouter(const QString& firstRoute) {
         container.read(counterDeviceKeeperProvider);
     } catch (...) {
         AppLog::warn(log::tag::boot, QStringLiteral("counter keeper start failed"), exceptionText(std::current_exception()));
+    }
+}
+
+void AppRoot::chainBannersAfterPage() {
+    if (!_router || !_banners) return;
+    QWidget* page = _router->currentPage();
+    if (!page) return;
+    QWidget* last = nullptr;
+    for (QWidget* w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w)) continue;
+        if (w->focusPolicy() & Qt::TabFocus) last = w;
+    }
+    QWidget* previous = last ? last : page;
+    for (QWidget* action : _banners->actions()) {
+        QWidget::setTabOrder(previous, action);
+        previous = action;
     }
 }
 
@@ -318,6 +350,15 @@ bool AppRoot::eventFilter(QObject* watched, QEvent* event) {
         });
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void openCustomerDisplay(QWidget* anyWidget) {
+    for (QWidget* w = anyWidget; w; w = w->parentWidget()) {
+        if (auto* root = qobject_cast<AppRoot*>(w)) {
+            if (root->customerDisplay()) root->customerDisplay()->open();
+            return;
+        }
+    }
 }
 
 }  // namespace vyk

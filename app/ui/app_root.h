@@ -21,6 +21,8 @@ namespace vyk {
 
 class AppFullscreen;
 class AppRouter;
+class StatusBanners;
+class CustomerDisplayWindows;
 class WindowControl;
 
 /// The application's root widget, shown by the runner inside its window. It
@@ -53,6 +55,11 @@ public:
     /// Null until start-up built it.
     AppRouter* router() const { return _router; }
     AppFullscreen* fullscreen() const { return _fullscreen; }
+    /// The update, session and sync strips under the page; null until start-up.
+    StatusBanners* banners() const { return _banners; }
+    /// The customer display (a window on a second screen, else the page);
+    /// null until start-up.
+    CustomerDisplayWindows* customerDisplay() const { return _customerDisplay; }
     bool started() const { return _started; }
     /// The text scale pages are laid out with: the system's, at most 23/17.
     double textScale() const;
@@ -76,6 +83,9 @@ private:
     void watchSession();
     void watchDeviceSettings();
     void placeRibbon();
+    /// Puts the status strips' buttons right after the current page's last
+    /// focusable control.
+    void chainBannersAfterPage();
     /// "--exit-after-first-frame": once the first page has painted, prints
     /// the peak resident size and quits (the start-up benchmark).
     void exitAfterFirstFrame();
@@ -88,10 +98,16 @@ private:
     AppRouter* _router = nullptr;
     AppFullscreen* _fullscreen = nullptr;
     QLabel* _ribbon = nullptr;
+    StatusBanners* _banners = nullptr;
+    CustomerDisplayWindows* _customerDisplay = nullptr;
     QPointer<QWidget> _watchedWindow;
     QPointer<QWidget> _firstFramePage;
     bool _started = false;
     bool _paidQrRecoveryStarted = false;
 };
+
+/// Opens the customer display of the root that `anyWidget` belongs to
+/// ("Turn on 2nd screen"); nothing outside a started root.
+void openCustomerDisplay(QWidget* anyWidget);
 
 }  // namespace vyk

@@ -15,6 +15,8 @@
 #include "ui/screens/login/login_screen.h"
 #include "ui/screens/orders/orders_screen.h"
 #include "ui/screens/receipt_designer/receipt_designer_screen.h"
+#include "ui/screens/status/customer_display_screen.h"
+#include "ui/screens/status/local_pending_screen.h"
 
 namespace vyk {
 
@@ -113,8 +115,7 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
              return new OrdersScreen(container, OrdersScreenNavigation{push, replace, back});
          }},
         {QStringLiteral("/orders/pending"),
-         placeholder(pickText(QStringLiteral("Chờ đồng bộ"), QStringLiteral("Pending uploads"),
-                              QStringLiteral("Envois en attente")))},
+         [&container, back](const RouteLocation&) -> QWidget* { return new LocalPendingScreen(container, back); }},
         {QStringLiteral("/settings"), settings},
         {QStringLiteral("/settings/print"),
          [&container, back](const RouteLocation&) -> QWidget* { return new PrintSettingsScreen(container, back); }},
@@ -146,8 +147,7 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
         {QStringLiteral("/devices"),
          placeholder(pickText(QStringLiteral("Thiết bị"), QStringLiteral("Devices"), QStringLiteral("Appareils")))},
         {QStringLiteral("/customer-display"),
-         placeholder(pickText(QStringLiteral("Màn hình khách"), QStringLiteral("Customer display"),
-                              QStringLiteral("Afficheur client")))},
+         [&container, back](const RouteLocation&) -> QWidget* { return new CustomerDisplayScreen(container, back); }},
     };
 }
 

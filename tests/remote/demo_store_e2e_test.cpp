@@ -124,6 +124,13 @@ TEST_F(DemoStoreTest, SignInEnrolPullFindSaveAndRefreshOnce) {
     EXPECT_EQ(store.tokenRefreshes(), 1);
     EXPECT_TRUE(awaitTask(extras.getProductUnits(at, beer->productId)).value);
     EXPECT_EQ(store.tokenRefreshes(), 1);
+
+    // Revoked: the refresh is refused too, and the call fails.
+    store.revokeTokens();
+    const auto refused = awaitTask(invoices.getInvoiceByCode(at, *invoice.code));
+    EXPECT_TRUE(refused.finished);
+    EXPECT_TRUE(refused.error);
+    EXPECT_EQ(store.tokenRefreshes(), 1);
 }
 
 TEST_F(DemoStoreTest, ShiftsOrdersAndTheRestaurant) {

@@ -6,11 +6,15 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <string_view>
+
 #include "support/loopback_defaults.h"
 
 int main(int argc, char** argv) {
-    // Set here as well as by CTest so a test binary run by hand behaves alike.
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Set here as well as by CTest so a test binary run by hand behaves alike;
+    // offscreen options CTest gives (a config file of screens) are kept.
+    const char* platform = getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string_view(platform).rfind("offscreen", 0) != 0) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     setenv("TZ", "Asia/Ho_Chi_Minh", 1);
     tzset();
     // No test may reach the user's keyring: the session bus leads nowhere, so

@@ -7,6 +7,7 @@
 
 #include "application/container/async_cell.h"
 #include "domain/date_time.h"
+#include "core/session.h"
 #include "domain/decimal.h"
 
 namespace vyk {
@@ -26,8 +27,26 @@ struct PendingSyncDoc {
     std::optional<QString> heldFor;
 };
 
-/// The unsent queue rows (at most 200, oldest first); goes with its last
+/// The unsent uploads: the oldest rows (at most 200) and how many wait in all.
+struct PendingSyncList {
+    std::vector<PendingSyncDoc> docs;
+    /// Every "PENDING" or "FAILED" row, listed or not.
+    std::int64_t waitingTotal = 0;
+
+    bool empty() const { return docs.empty(); }
+    /// More rows wait than are listed.
+    bool truncated() const { return waitingTotal > std::int64_t(docs.size()); }
+};
+
+/// The unsent rows and their count, read without decoding any document (code
+/// and amount come from the payload through SQLite); goes with its last
 /// listener.
-extern const AsyncCell<std::vector<PendingSyncDoc>> pendingSyncProvider;
+extern const AsyncCell<PendingSyncList> pendingSyncProvider;
+
+namespace db {
+class PosDatabase;
+}
+/// What pendingSyncProvider reads, for a database and the signed-in session.
+PendingSyncList readPendingSyncList(db::PosDatabase& database, const std::optional<Session>& session);
 
 }  // namespace vyk

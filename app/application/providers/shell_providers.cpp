@@ -1,6 +1,8 @@
 #include "application/providers/shell_providers.h"
 
+#include "application/providers/app_update_providers.h"
 #include "application/providers/counter_providers.h"
+#include "data/update/app_update_controller.h"
 #include "application/printing/designed_templates.h"
 #include "application/providers/master_data_providers.h"
 #include "application/sign_in/sso_login.h"
@@ -71,6 +73,9 @@ const Cell<std::shared_ptr<ShellNeighbours>> shellNeighboursProvider("shellNeigh
     installCounterHooks(*hooks, ref.container());
     installSsoLoginHooks(*hooks, ref.container());
     installDesignedTemplateHooks(*hooks, ref.container());
+    hooks->startPeriodicUpdateCheck = [&container = ref.container()] {
+        if (auto updates = container.read(appUpdateProvider)) updates->startPeriodic();
+    };
     return hooks;
 });
 

@@ -76,6 +76,11 @@ void SyncQueue::createIndexes(db::SqlDatabase& database) {
         "owner_account_id, owner_user_name, owner_location_id, sync_type)"));
     database.execute(
         QStringLiteral("CREATE INDEX IF NOT EXISTS sync_queue_type_entity ON sync_queue (sync_type, entity_id)"));
+    // Counts by kind and state and the last upload of a kind (the statistics
+    // dialog), read from the index: the state and upload time come after the
+    // payload in the row, and every sent row stays in the table.
+    database.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS sync_queue_type_state ON sync_queue (sync_type, sync_status, synced_at)"));
     // Invoices by the customer their payload names, for the member-point nets.
     database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_queue_invoice_customer ON sync_queue (") +
                      kInvoiceCustomer + QStringLiteral(", sync_status) WHERE sync_type = 'Invoice'"));

@@ -79,6 +79,10 @@ void DemoStore::expireTokens() {
     for (Token& token : _tokens) token.expiresAtMs = 0;
 }
 
+void DemoStore::revokeTokens() {
+    _tokens.clear();
+}
+
 const std::vector<Json>& DemoStore::invoices() const {
     return _documents->invoices();
 }

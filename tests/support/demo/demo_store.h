@@ -58,6 +58,9 @@ public:
     SignIn signIn() const;
     /// Every token handed out so far answers "token_expired" from now on.
     void expireTokens();
+    /// Every token handed out so far is forgotten: requests answer
+    /// "unauthorized" and a refresh is refused, as after a revoked sign-in.
+    void revokeTokens();
     int tokenRefreshes() const { return _refreshes; }
     /// How long a new token lives (30 minutes unless changed).
     void setTokenLifetimeSeconds(int seconds) { _tokenLifetime = seconds; }

@@ -1,5 +1,6 @@
 #include "data/remote/v3/support_chat_gateway_v3.h"
 
+#include "core/web_links.h"
 #include "data/remote/auth_token_notifier.h"
 #include "data/remote/http_client.h"
 #include "data/remote/v3/v3_reply.h"
@@ -7,9 +8,6 @@
 #include "domain/errors/support_chat_unavailable.h"
 #include "domain/json.h"
 
-#ifndef VYK_SUPPORT_CHAT_BASE_URL
-#define VYK_SUPPORT_CHAT_BASE_URL "https://chat.vyk-pos.vn"
-#endif
 
 namespace vyk {
 
@@ -20,7 +18,7 @@ namespace {
 const QString kNetwork = QStringLiteral("network");
 const QString kInvalid = QStringLiteral("invalid_response");
 
-QString messageText(const Json& body) {
+QString chatReplyMessage(const Json& body) {
     return body.is_object() ? str(json::member(body, "message")).trimmed() : QString();
 }
 
@@ -34,7 +32,7 @@ std::int64_t wholeSeconds(const Json& value) {
 }  // namespace
 
 QString SupportChatGatewayV3::defaultBaseUrl() {
-    return QStringLiteral(VYK_SUPPORT_CHAT_BASE_URL);
+    return defaultSupportChatBaseUrl();
 }
 
 SupportChatGatewayV3::SupportChatGatewayV3(std::shared_ptr<HttpClient> client, std::shared_ptr<HttpClient> publicClient,
@@ -80,7 +78,7 @@ QCoro::Task<SupportChatTicket> SupportChatGatewayV3::issueToken(QString deviceNa
     if (failure) {
         const int status = failure->statusCode();
         if (status == 0) throw SupportChatUnavailable(kNetwork);
-        QString reason = messageText(failure->response()->data());
+        QString reason = chatReplyMessage(failure->response()->data());
         if (reason.isEmpty()) reason = QStringLiteral("HTTP ") + QString::number(status);
         throw SupportChatUnavailable(reason, status);
     }
@@ -95,7 +93,7 @@ QCoro::Task<SupportChatTicket> SupportChatGatewayV3::issueToken(QString deviceNa
                 .token = token, .expiresIn = wholeSeconds(json::member(data, "expires_in")), .widgetKey = widgetKey};
         throw SupportChatUnavailable(kInvalid, response->statusCode);
     }
-    const QString reason = messageText(reply);
+    const QString reason = chatReplyMessage(reply);
     throw SupportChatUnavailable(reason.isEmpty() ? kInvalid : reason, response->statusCode);
 }
 

@@ -21,6 +21,7 @@ public:
 
     QCoro::Task<bool> isAvailable(QString widgetKey) override;
     QCoro::Task<SupportChatTicket> issueToken(QString deviceName, QString locationId) override;
+    QString chatBaseUrl() const override { return _baseUrl; }
 
 private:
     std::shared_ptr<HttpClient> _client;

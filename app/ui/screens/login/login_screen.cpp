@@ -12,6 +12,9 @@
 #include "application/providers/database_providers.h"
 #include "application/sign_in/remembered_login.h"
 #include "application/sign_in/sso_login.h"
+#include "application/providers/app_update_providers.h"
+#include "data/update/app_update_controller.h"
+#include "ui/screens/status/app_update_dialog.h"
 #include "core/app_log.h"
 #include "core/error_handling.h"
 #include "domain/repository/settings_repository.h"
@@ -110,6 +113,16 @@ LoginScreen::LoginScreen(ProviderContainer& container, Navigation navigation, QW
     _message->setStyleSheet(QStringLiteral("color: #FF6B5A;"));
     layout->addWidget(_message);
 
+    _updateLine = new QLabel(SignInUpdateTexts::requiredLine(), column);
+    _updateLine->setObjectName(QStringLiteral("LoginUpdateRequired"));
+    _updateLine->setWordWrap(true);
+    _updateLine->setFont(kitFont(14, QFont::DemiBold));
+    _updateLine->setStyleSheet(QStringLiteral("color: #FF6B5A;"));
+    layout->addWidget(_updateLine);
+    _updateNow = linkButton(SignInUpdateTexts::updateNow(), [this] { showAppUpdateDialog(this, _container); }, column);
+    _updateNow->setObjectName(QStringLiteral("LoginUpdateNow"));
+    layout->addWidget(_updateNow, 0, Qt::AlignHCenter);
+
     V1ButtonStyle primary;
     primary.gradient = V1Gradient{QColor(0xF9, 0xD1, 0x34), QColor(0xE0, 0xB8, 0x1F)};
     primary.textColor = QColor(0x06, 0x06, 0x06);
@@ -152,7 +165,26 @@ LoginScreen::LoginScreen(ProviderContainer& container, Navigation navigation, QW
             refresh();
         },
         true);
+    if (auto updates = _container.read(appUpdateProvider)) {
+        connect(updates.get(), &AppUpdateController::changed, this, [this] { onUpdateState(); });
+        // The first check starts once the screen has painted its first frame.
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible()) return;
+            if (auto controller = _container.read(appUpdateProvider)) controller->check(false);
+        });
+    }
     refresh();
+}
+
+bool LoginScreen::updateRequired() const {
+    const auto updates = _container.read(appUpdateProvider);
+    return updates && updates->state().verdict == UpdateVerdict::required;
+}
+
+void LoginScreen::onUpdateState() {
+    refresh();
+    const auto updates = _container.read(appUpdateProvider);
+    if (updates && _updatePrompt.shouldPrompt(updates->state())) showAppUpdateDialog(this, _container);
 }
 
 void LoginScreen::loadSaved() {
@@ -191,13 +223,16 @@ void LoginScreen::refresh() {
     _loginButton->setText(
         _busy ? pickText(QStringLiteral("Đang đăng nhập…"), QStringLiteral("Signing in…"), QStringLiteral("Connexion…"))
               : pickText(QStringLiteral("Đăng nhập"), QStringLiteral("Login"), QStringLiteral("Se connecter")));
-    _loginButton->setEnabled(!_busy);
+    const bool required = updateRequired();
+    _updateLine->setVisible(required);
+    _updateNow->setVisible(required);
+    _loginButton->setEnabled(!_busy && !required);
     _otherAccount->setEnabled(!_busy);
     _server->setEnabled(!_busy);
 }
 
 QCoro::Task<void> LoginScreen::login() {
-    if (_busy) co_return;
+    if (_busy || updateRequired()) co_return;
     const QString domain = _accessCode->text().trimmed();
     const QString contact = _contact->text().trimmed();
     const QString password = _password->text();

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "application/status/update_texts.h"
 #include "domain/observable.h"
 
 class QLabel;
@@ -41,6 +42,10 @@ public:
     V1TextInput* contactInput() const { return _contact; }
     V1TextInput* passwordInput() const { return _password; }
     V1Button* loginButton() const { return _loginButton; }
+    /// "Update now" of the required-update line (shown only then).
+    V1Button* updateNowButton() const { return _updateNow; }
+    /// The update check says a required release must be installed first.
+    bool updateRequired() const;
 
     /// The sign-in (the Login button and Enter in the password field).
     QCoro::Task<void> login();
@@ -50,6 +55,8 @@ public:
 private:
     void loadSaved();
     void refresh();
+    /// Offers the update dialog once per release, and again when it turns required.
+    void onUpdateState();
 
     ProviderContainer& _container;
     Navigation _navigation;
@@ -64,6 +71,9 @@ private:
     V1Button* _loginButton = nullptr;
     V1Button* _otherAccount = nullptr;
     V1Button* _server = nullptr;
+    QLabel* _updateLine = nullptr;
+    V1Button* _updateNow = nullptr;
+    UpdatePromptMemory _updatePrompt;
     bool _busy = false;
     std::optional<QString> _error;
     bool _remembered = false;
