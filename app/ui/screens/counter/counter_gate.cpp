@@ -77,4 +77,8 @@ void CounterGate::refresh() {
     _lock->setFocus(Qt::OtherFocusReason);
 }
 
+CounterLockScreen* CounterGate::lockScreen() const {
+    return _lock;
+}
+
 }  // namespace vyk

@@ -28,7 +28,7 @@ public:
     /// The guarded screen once built, else null.
     QWidget* child() const { return _child; }
     /// The embedded lock while shown, else null.
-    CounterLockScreen* lockScreen() const { return _lock; }
+    CounterLockScreen* lockScreen() const;
 
 private:
     void refresh();
