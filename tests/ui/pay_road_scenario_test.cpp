@@ -143,6 +143,7 @@ protected:
             }
         }
         EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000));
+        test::takeTheCounter(*root);
         return test::openShiftByKeys(root.get());
     }
     /// The manager at the counter with the keys this scenario needs.
@@ -376,6 +377,9 @@ TEST_F(PayRoadScenarioTest, AnOrderWithACashDepositThenItsRestByATransferTheStor
     typeDigits(QStringLiteral("50000"));
     EXPECT_TRUE(qobject_cast<QLabel*>(shown(QStringLiteral("depositAmountLine")))->text().contains(fmtMoney(Decimal(50000))));
     pressButton(QStringLiteral("depositConfirmPrint"));
+    // The order placed, the delivery slip is offered: not this time.
+    ASSERT_TRUE(waitShown(QStringLiteral("v1ConfirmNo")));
+    pressButton(QStringLiteral("v1ConfirmNo"));
     ASSERT_TRUE(test::waitUntil([&] { return placing.finished(); }, 15000)) << logLines().join(u'\n').toStdString();
     EXPECT_NE(cart().state().id, orderId) << "the cart is cleared";
     const std::optional<SaleDocument> order = storedDocument(orderId);
