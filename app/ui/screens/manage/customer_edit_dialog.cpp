@@ -239,7 +239,6 @@ QWidget* makeCustomerEditDialog(V1DialogRoute& route, std::shared_ptr<CustomerEd
     };
     auto* formActions = new V1FormActions(save, reset);
     *actions = formActions;
-    column->addWidget(formActions);
     auto* enterSaves = new CustomerEnterSaves(save, body);
     for (V1TextInput* input : texts) {
         if (input->lineEdit()) input->lineEdit()->installEventFilter(enterSaves);
@@ -247,10 +246,11 @@ QWidget* makeCustomerEditDialog(V1DialogRoute& route, std::shared_ptr<CustomerEd
     }
     route.setCanClose([state] { return !state->saving(); });
 
-    scroll->setMinimumHeight(520);
+    scroll->setMinimumHeight(500);
     return new V1Dialog(route, V1DialogOptions{.title = state->title(l),
                                                .body = scroll,
                                                .width = 640,
+                                               .actions = {formActions},
                                                .showCloseButton = true,
                                                .bodyInsets = QMargins(20, 16, 12, 16)});
 }

@@ -232,16 +232,16 @@ QWidget* makeProductEditDialog(V1DialogRoute& route, std::shared_ptr<ProductEdit
     };
     auto* actions = new V1FormActions(save, reset);
     *actionsRef = actions;
-    column->addWidget(actions);
     route.setCanClose([state] { return !state->saving(); });
     // The first field takes the focus: the code when shown, else the name.
     QWidget* first = code ? code->editor() : name->editor();
     QMetaObject::invokeMethod(first, [first] { first->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
 
-    scroll->setMinimumHeight(product ? 560 : 320);
+    scroll->setMinimumHeight(product ? 520 : 300);
     return new V1Dialog(route, V1DialogOptions{.title = state->title(l),
                                                .body = scroll,
                                                .width = product ? 640 : 596,
+                                               .actions = {actions},
                                                .showCloseButton = true,
                                                .bodyInsets = QMargins(20, 16, 12, 16)});
 }
