@@ -11,6 +11,7 @@
 #include "ui/screens/login/forgot_password_screen.h"
 #include "ui/screens/login/login_screen.h"
 #include "ui/screens/manage/manage_hub_screen.h"
+#include "ui/screens/manage/product_manage_screen.h"
 #include "ui/screens/manage/promotion_manage_screen.h"
 #include "ui/screens/receipt_designer/receipt_designer_screen.h"
 
@@ -108,7 +109,7 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
              return new ManageHubScreen(container, push, back);
          }},
         {QStringLiteral("/manage/products"),
-         placeholder(pickText(QStringLiteral("Hàng hóa"), QStringLiteral("Products"), QStringLiteral("Produits")))},
+         [&container, back](const RouteLocation&) -> QWidget* { return new ProductManageScreen(container, back); }},
         {QStringLiteral("/manage/customers"),
          placeholder(pickText(QStringLiteral("Khách hàng"), QStringLiteral("Customers"), QStringLiteral("Clients")))},
         {QStringLiteral("/manage/promotions"),

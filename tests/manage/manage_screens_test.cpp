@@ -27,6 +27,8 @@
 #include "ui/screens/manage/customer_edit_dialog.h"
 #include "ui/screens/manage/manage_hub_screen.h"
 #include "ui/screens/manage/product_edit_dialog.h"
+#include "ui/screens/manage/product_manage_screen.h"
+#include "application/manage/product_manage_list_model.h"
 #include "ui/screens/manage/promotion_edit_dialog.h"
 #include "ui/screens/manage/promotion_manage_screen.h"
 #include "ui/widgets/v1_button.h"
@@ -264,6 +266,47 @@ TEST_F(ManageScreensTest, ProductDialogWithoutAGatewayStoresTheProductAsThisTerm
         EXPECT_EQ(stored->price, Decimal(5000));
         EXPECT_TRUE(LocalOnlyRows(*database).contains(LocalOnlyRows::Kind::Product, stored->productId));
     }
+}
+
+TEST_F(ManageScreensTest, ProductListKeepsHiddenProductsStruckAndDeletesOnlyHere) {
+    signIn(UserRole::manager);
+    LocalProductRepository products(*database);
+    Product bread{.productId = "P1", .productCode = "BM", .productName = "Bánh mì que", .price = Decimal(5000)};
+    bread.locationId = QStringLiteral("L1");
+    Product old{.productId = "P2", .productCode = "CF", .productName = "Cà phê cũ", .price = Decimal(12000)};
+    old.locationId = QStringLiteral("L1");
+    old.dispStatus = QStringLiteral("0");
+    products.upsert(bread);
+    products.upsert(old);
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        LanguageScope scope(lang);
+        auto* screen = new ProductManageScreen(*container, {});
+        std::unique_ptr<QWidget> frame(window(screen));
+        ASSERT_EQ(screen->model()->rowCount(), 2);
+        const QModelIndex hidden = screen->model()->index(1);
+        EXPECT_TRUE(hidden.data(ProductManageListModel::HiddenRole).toBool());
+        EXPECT_TRUE(hidden.data(ProductManageListModel::SubtitleRole)
+                        .toString()
+                        .endsWith(lang == "vi" ? QStringLiteral(" · (đã ẩn)") : QStringLiteral(" · (hidden)")));
+        screen->list()->setFocus();
+        pump();
+        saveManageScreen(frame.get(), QStringLiteral("products_list_") + lang);
+    }
+    auto* screen = new ProductManageScreen(*container, {});
+    std::unique_ptr<QWidget> frame(window(screen));
+    screen->list()->setFocus();
+    screen->list()->setCurrentIndex(screen->model()->index(1));
+    pressFocused(Qt::Key_Delete);
+    pump();
+    V1Button* yes = nullptr;
+    for (V1Button* button : frame->findChildren<V1Button*>()) {
+        if (button->text() == QStringLiteral("Delete")) yes = button;
+    }
+    ASSERT_NE(yes, nullptr);
+    yes->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->model()->rowCount() == 1; }));
+    EXPECT_EQ(screen->model()->resets(), 1);  // one row removed, the list kept
+    EXPECT_EQ(screen->model()->product(0).productId, "P1");
 }
 
 }  // namespace

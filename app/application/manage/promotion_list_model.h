@@ -8,6 +8,9 @@
 
 namespace vyk {
 
+template <typename Model>
+struct ManageRowSignals;
+
 /// The promotion list's rows. A new list is laid over the shown one by id: a
 /// saved or deleted program changes one row, so selection and scroll stay.
 class PromotionListModel : public QAbstractListModel {
@@ -26,6 +29,9 @@ public:
     int resets() const { return _resets; }
 
 private:
+    template <typename Model>
+    friend struct ManageRowSignals;
+
     std::vector<PromotionProgram> _programs;
     int _resets = 0;
 };

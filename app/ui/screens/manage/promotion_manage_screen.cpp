@@ -41,13 +41,13 @@ QCoro::Task<> deletePromotionRow(QPointer<PromotionManageScreen> screen, Provide
     const QString question = l.pick(QStringLiteral("Xóa \"") + name + QStringLiteral("\"?"),
                                     QStringLiteral("Delete \"") + name + QStringLiteral("\"?"),
                                     QStringLiteral("Supprimer « ") + name + QStringLiteral(" » ?"));
-    const bool yes = co_await showV1Confirm(
-        screen, question,
-        l.pick(QStringLiteral("Xóa khuyến mãi?"), QStringLiteral("Delete promotion?"),
-               QStringLiteral("Supprimer la promotion ?")),
-        V1ConfirmLabels{.danger = true,
-                        .yesLabel = l.pick(QStringLiteral("Xóa"), QStringLiteral("Delete"), QStringLiteral("Supprimer")),
-                        .noLabel = l.pick(QStringLiteral("Hủy"), QStringLiteral("Cancel"), QStringLiteral("Annuler"))});
+    const QString title = l.pick(QStringLiteral("Xóa khuyến mãi?"), QStringLiteral("Delete promotion?"),
+                                 QStringLiteral("Supprimer la promotion ?"));
+    // Named locals: temporaries inside a co_await expression are not safe with every compiler.
+    V1ConfirmLabels labels{.danger = true,
+                           .yesLabel = l.pick(QStringLiteral("Xóa"), QStringLiteral("Delete"), QStringLiteral("Supprimer")),
+                           .noLabel = l.pick(QStringLiteral("Hủy"), QStringLiteral("Cancel"), QStringLiteral("Annuler"))};
+    const bool yes = co_await showV1Confirm(screen, question, title, labels);
     if (!yes || !screen) co_return;
     manage_writes::deletePromotion(*container, program.promotionId);
     reload();
