@@ -10,6 +10,7 @@
 #include "ui/screens/location/location_select_screen.h"
 #include "ui/screens/login/forgot_password_screen.h"
 #include "ui/screens/login/login_screen.h"
+#include "ui/screens/manage/customer_manage_screen.h"
 #include "ui/screens/manage/manage_hub_screen.h"
 #include "ui/screens/manage/product_manage_screen.h"
 #include "ui/screens/manage/promotion_manage_screen.h"
@@ -111,7 +112,7 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
         {QStringLiteral("/manage/products"),
          [&container, back](const RouteLocation&) -> QWidget* { return new ProductManageScreen(container, back); }},
         {QStringLiteral("/manage/customers"),
-         placeholder(pickText(QStringLiteral("Khách hàng"), QStringLiteral("Customers"), QStringLiteral("Clients")))},
+         [&container, back](const RouteLocation&) -> QWidget* { return new CustomerManageScreen(container, back); }},
         {QStringLiteral("/manage/promotions"),
          [&container, back](const RouteLocation&) -> QWidget* { return new PromotionManageScreen(container, back); }},
         {QStringLiteral("/restaurant"),

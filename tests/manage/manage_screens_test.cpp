@@ -28,6 +28,9 @@
 #include "ui/screens/manage/manage_hub_screen.h"
 #include "ui/screens/manage/product_edit_dialog.h"
 #include "ui/screens/manage/product_manage_screen.h"
+#include "ui/screens/manage/customer_manage_screen.h"
+#include "application/manage/customer_manage_list_model.h"
+#include "data/repositories/local_customer_repository.h"
 #include "application/manage/product_manage_list_model.h"
 #include "ui/screens/manage/promotion_edit_dialog.h"
 #include "ui/screens/manage/promotion_manage_screen.h"
@@ -307,6 +310,25 @@ TEST_F(ManageScreensTest, ProductListKeepsHiddenProductsStruckAndDeletesOnlyHere
     ASSERT_TRUE(waitUntil([&] { return screen->model()->rowCount() == 1; }));
     EXPECT_EQ(screen->model()->resets(), 1);  // one row removed, the list kept
     EXPECT_EQ(screen->model()->product(0).productId, "P1");
+}
+
+TEST_F(ManageScreensTest, CustomerListShowsActiveCustomersWithCodeAndPhone) {
+    signIn(UserRole::manager);
+    LocalCustomerRepository customers(*database);
+    customers.upsert(Customer{.customerId = "K1", .customerCode = "KH01", .customerName = "Chị Lan",
+                              .customerPhone = "0901234567"});
+    Customer gone{.customerId = "K2", .customerName = "Anh Cũ"};
+    gone.dispStatus = QStringLiteral("0");
+    customers.upsert(gone);
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        LanguageScope scope(lang);
+        auto* screen = new CustomerManageScreen(*container, {});
+        std::unique_ptr<QWidget> frame(window(screen));
+        ASSERT_EQ(screen->model()->rowCount(), 1);
+        EXPECT_TRUE(screen->model()->index(0).data(CustomerManageListModel::SubtitleRole).toString().startsWith(
+            QStringLiteral("KH01 · ")));
+        saveManageScreen(frame.get(), QStringLiteral("customers_list_") + lang);
+    }
 }
 
 }  // namespace
