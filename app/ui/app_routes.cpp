@@ -13,6 +13,10 @@
 #include "ui/screens/location/location_select_screen.h"
 #include "ui/screens/login/forgot_password_screen.h"
 #include "ui/screens/login/login_screen.h"
+#include "ui/screens/manage/customer_manage_screen.h"
+#include "ui/screens/manage/manage_hub_screen.h"
+#include "ui/screens/manage/product_manage_screen.h"
+#include "ui/screens/manage/promotion_manage_screen.h"
 #include "ui/screens/orders/orders_screen.h"
 #include "ui/screens/receipt_designer/receipt_designer_screen.h"
 #include "ui/screens/status/customer_display_screen.h"
@@ -130,14 +134,15 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
          placeholder(
              pickText(QStringLiteral("Sơ đồ bàn"), QStringLiteral("Table layout"), QStringLiteral("Plan des tables")))},
         {QStringLiteral("/manage"),
-         placeholder(pickText(QStringLiteral("Quản lý"), QStringLiteral("Manage"), QStringLiteral("Gestion")))},
+         [&container, push, back](const RouteLocation&) -> QWidget* {
+             return new ManageHubScreen(container, push, back);
+         }},
         {QStringLiteral("/manage/products"),
-         placeholder(pickText(QStringLiteral("Hàng hóa"), QStringLiteral("Products"), QStringLiteral("Produits")))},
+         [&container, back](const RouteLocation&) -> QWidget* { return new ProductManageScreen(container, back); }},
         {QStringLiteral("/manage/customers"),
-         placeholder(pickText(QStringLiteral("Khách hàng"), QStringLiteral("Customers"), QStringLiteral("Clients")))},
+         [&container, back](const RouteLocation&) -> QWidget* { return new CustomerManageScreen(container, back); }},
         {QStringLiteral("/manage/promotions"),
-         placeholder(
-             pickText(QStringLiteral("Khuyến mại"), QStringLiteral("Promotions"), QStringLiteral("Promotions")))},
+         [&container, back](const RouteLocation&) -> QWidget* { return new PromotionManageScreen(container, back); }},
         {QStringLiteral("/restaurant"),
          gated(pickText(QStringLiteral("Nhà hàng"), QStringLiteral("Restaurant"), QStringLiteral("Restaurant")))},
         {QStringLiteral("/favorites"), placeholder(pickText(QStringLiteral("Hàng yêu thích"),

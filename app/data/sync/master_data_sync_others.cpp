@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "data/local/customer_rows.h"
+#include "data/local/local_only_rows.h"
 #include "data/local/pos_database.h"
 #include "data/local/promotion_rows.h"
 #include "data/local/restaurant_rows.h"
@@ -179,15 +180,31 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncPromotions(PosIdentity identity) 
         std::vector<PromotionProgram> programs = co_await _deps.gateway->getPromotionPrograms(identity);
         if (*_disposed) co_return 0;
         db::PosDatabase& database = *_deps.database;
+        // Programs edited on this terminal stay as they are: the server's
+        // list neither removes nor overwrites them.
+        const QSet<QString> keptHere = LocalOnlyRows(database).ids(LocalOnlyRows::Kind::Promotion);
+        std::erase_if(programs, [&keptHere](const PromotionProgram& program) {
+            return keptHere.contains(program.promotionId);
+        });
         database.transaction([&] {
-            database.deleteWhere(database.promotionPrograms());
+            auto& table = database.promotionPrograms();
+            if (keptHere.isEmpty()) {
+                database.deleteWhere(table);
+            } else {
+                std::vector<db::FieldValue> kept(keptHere.begin(), keptHere.end());
+                database.deleteWhere(table, !table.column(u"promotion_id").isIn(kept));
+            }
             database.setSetting(kPromotionOwner, identity.locationId);
             for (const PromotionProgram& program : programs) {
-                database.insertOrUpdate(database.promotionPrograms(), LocalPromotionRepository::toCompanion(program));
+                database.insertOrUpdate(table, LocalPromotionRepository::toCompanion(program));
             }
         });
         const auto count = static_cast<std::int64_t>(programs.size());
-        if (_deps.promotions) _deps.promotions->setPromotions(std::move(programs));
+        if (keptHere.isEmpty()) {
+            if (_deps.promotions) _deps.promotions->setPromotions(std::move(programs));
+        } else {
+            co_await loadPromotionsFromDb();
+        }
         co_return count;
     } catch (...) {
         log::error(log::tag::sync, QStringLiteral("promotions sync failed"), exceptionText(std::current_exception()));

@@ -2,6 +2,7 @@
 #include <QCoro/QCoroTimer>
 #include <chrono>
 
+#include "data/local/local_only_rows.h"
 #include "data/local/pos_database.h"
 #include "data/remote/http_error.h"
 #include "data/repositories/local_product_category_repository.h"
@@ -115,7 +116,11 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncProducts(PosIdentity identity) {
 
     // Only a download that reached the server's own count may remove rows: an
     // empty answer without a count never empties the catalogue.
-    if (complete && fromEpoch && totalGiven && sum >= knownTotal) co_await _sweepProducts(identity, seen);
+    if (complete && fromEpoch && totalGiven && sum >= knownTotal) {
+        // Products saved only on this terminal are not the server's to remove.
+        for (const QString& id : LocalOnlyRows(*_deps.database).ids(LocalOnlyRows::Kind::Product)) seen.insert(id);
+        co_await _sweepProducts(identity, seen);
+    }
     if (complete) _saveLastSync(markerKey, stamp);
     co_await releaseInChunks(std::move(seen), kReleaseChunk);
     co_return sum;
@@ -123,9 +128,11 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncProducts(PosIdentity identity) {
 
 void MasterDataSync::_writeProducts(const PosIdentity& identity, const std::vector<Product>& products) {
     db::PosDatabase& database = *_deps.database;
+    const QSet<QString> keptHere = LocalOnlyRows(database).ids(LocalOnlyRows::Kind::Product);
     std::vector<const Product*> withdrawn;
     std::vector<const Product*> active;
     for (const Product& product : products) {
+        if (keptHere.contains(product.productId)) continue;  // this terminal's own save wins
         (product.dispStatus == QLatin1String("1") ? active : withdrawn).push_back(&product);
     }
     if (!withdrawn.empty()) {

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <vector>
+
+#include <QAbstractListModel>
+
+#include "domain/catalog/customer.h"
+
+namespace vyk {
+
+template <typename Model>
+struct ManageRowSignals;
+
+/// The customer list's rows (active customers). A new list is laid over the
+/// shown one by id.
+class CustomerManageListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { TitleRole = Qt::UserRole + 1, SubtitleRole, IdRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    void setCustomers(std::vector<Customer> customers);
+    const Customer& customer(int row) const { return _customers.at(static_cast<std::size_t>(row)); }
+
+    /// The code and the phone shown for a customer, joined by " · ".
+    static QString subtitleOf(const Customer& customer);
+
+private:
+    template <typename Model>
+    friend struct ManageRowSignals;
+
+    std::vector<Customer> _customers;
+};
+
+}  // namespace vyk

@@ -1,0 +1,53 @@
+#include "application/manage/product_manage_list_model.h"
+
+#include "application/manage/manage_list_patch.h"
+#include "core/money_format.h"
+#include "l10n/app_localizations.h"
+
+namespace vyk {
+
+namespace {
+
+bool productManageHidden(const Product& product) { return product.dispStatus != QLatin1String("1"); }
+
+bool sameProductManageRow(const Product& a, const Product& b) {
+    return a.productId == b.productId && a.productName == b.productName && a.productCode == b.productCode &&
+           a.price == b.price && a.dispStatus == b.dispStatus && a.imageData == b.imageData;
+}
+
+}  // namespace
+
+QString ProductManageListModel::subtitleOf(const Product& product, const AppLocalizations& l) {
+    QString text = product.productCode + QStringLiteral(" · ") + fmtMoney(product.price) + QStringLiteral(" đ");
+    if (productManageHidden(product)) {
+        text += QStringLiteral(" · ") + l.pick(QStringLiteral("(đã ẩn)"), QStringLiteral("(hidden)"), QStringLiteral("(masqué)"));
+    }
+    return text;
+}
+
+int ProductManageListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(_products.size());
+}
+
+QVariant ProductManageListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount()) return {};
+    const Product& p = product(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case TitleRole: return p.productName;
+    case SubtitleRole: return subtitleOf(p, appL10n());
+    case HiddenRole: return productManageHidden(p);
+    case IdRole: return p.productId;
+    default: return {};
+    }
+}
+
+void ProductManageListModel::setProducts(std::vector<Product> products) {
+    ManageRowSignals<ProductManageListModel> notify{*this};
+    if (patchManageRows(
+            _products, std::move(products), [](const Product& p) { return p.productId; }, sameProductManageRow, notify)) {
+        ++_resets;
+    }
+}
+
+}  // namespace vyk

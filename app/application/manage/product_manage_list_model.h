@@ -1,0 +1,43 @@
+#pragma once
+
+#include <vector>
+
+#include <QAbstractListModel>
+
+#include "domain/catalog/product.h"
+
+namespace vyk {
+
+class AppLocalizations;
+
+template <typename Model>
+struct ManageRowSignals;
+
+/// The product list's rows: every product of the store, hidden ones struck
+/// through. A new list is laid over the shown one by id.
+class ProductManageListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    enum Role { TitleRole = Qt::UserRole + 1, SubtitleRole, HiddenRole, IdRole };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    void setProducts(std::vector<Product> products);
+    const Product& product(int row) const { return _products.at(static_cast<std::size_t>(row)); }
+    int resets() const { return _resets; }
+
+    /// The subtitle: code, price in đ, and "(hidden)" for a hidden product.
+    static QString subtitleOf(const Product& product, const AppLocalizations& l);
+
+private:
+    template <typename Model>
+    friend struct ManageRowSignals;
+
+    std::vector<Product> _products;
+    int _resets = 0;
+};
+
+}  // namespace vyk

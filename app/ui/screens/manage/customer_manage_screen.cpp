@@ -1,0 +1,177 @@
+#include "ui/screens/manage/customer_manage_screen.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "application/container/provider_container.h"
+#include "application/manage/manage_writes.h"
+#include "application/manage/customer_manage_list_model.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/session_providers.h"
+#include "core/session.h"
+#include "domain/repository/customer_repository.h"
+#include "l10n/app_localizations.h"
+#include "ui/pos_theme.h"
+#include "ui/screens/manage/manage_row_delegate.h"
+#include "ui/screens/manage/customer_edit_dialog.h"
+#include "ui/widgets/kit_text.h"
+#include "ui/widgets/show_v1_dialog.h"
+#include "ui/widgets/v1_button.h"
+
+namespace vyk {
+
+namespace {
+
+QCoro::Task<> editCustomerRow(QPointer<CustomerManageScreen> screen, ProviderContainer* container,
+                              std::optional<Customer> existing) {
+    co_await showCustomerEditDialog(screen, *container, std::move(existing));
+}
+
+QCoro::Task<> deleteCustomerRow(QPointer<CustomerManageScreen> screen, ProviderContainer* container, Customer customer) {
+    const AppLocalizations& l = appL10n();
+    const QString name = customer.customerName;
+    const QString question =
+        l.pick(QStringLiteral("Xóa \"") + name + QStringLiteral("\" khỏi danh sách trên máy này?"),
+               QStringLiteral("Remove \"") + name + QStringLiteral("\" from the list on this device?"),
+               QStringLiteral("Retirer « ") + name + QStringLiteral(" » de la liste sur cet appareil ?"));
+    const QString title = l.pick(QStringLiteral("Xóa khách hàng?"), QStringLiteral("Delete customer?"),
+                                 QStringLiteral("Supprimer le client ?"));
+    V1ConfirmLabels labels{.danger = true,
+                           .yesLabel = l.pick(QStringLiteral("Xóa"), QStringLiteral("Delete"), QStringLiteral("Supprimer")),
+                           .noLabel = l.pick(QStringLiteral("Hủy"), QStringLiteral("Cancel"), QStringLiteral("Annuler"))};
+    const bool yes = co_await showV1Confirm(screen, question, title, labels);
+    if (!yes || !screen) co_return;
+    manage_writes::deleteCustomer(*container, customer.customerId);
+}
+
+}  // namespace
+
+CustomerManageScreen::CustomerManageScreen(ProviderContainer& container, std::function<void()> back, QWidget* parent)
+    : QWidget(parent), _container(container), _back(std::move(back)) {
+    setObjectName(QStringLiteral("CustomerManageScreen"));
+    applyPageBackground(this);
+    const AppLocalizations& l = appL10n();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("CustomerManageHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("#CustomerManageHeader { background: #232323; border-bottom: 1px solid #3A3A3A; }"));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(12, 8, 12, 8);
+    V1ButtonStyle backStyle;
+    backStyle.minWidth = 44;
+    auto* backButton = new V1Button(QStringLiteral("←"), [this] { if (_back) _back(); }, backStyle, header);
+    backButton->setObjectName(QStringLiteral("customerManageBack"));
+    headerRow->addWidget(backButton);
+    auto* title = new QLabel(
+        l.pick(QStringLiteral("Quản lý khách hàng"), QStringLiteral("Manage customers"), QStringLiteral("Gérer les clients")),
+        header);
+    title->setFont(kitFont(18, QFont::DemiBold));
+    title->setStyleSheet(QStringLiteral("color: white;"));
+    headerRow->addWidget(title, 1);
+    const QString addText =
+        l.pick(QStringLiteral("Thêm khách hàng"), QStringLiteral("Add customer"), QStringLiteral("Ajouter un client"));
+    auto* add = new V1Button(QStringLiteral("+ ") + addText, [this] { addCustomer(); }, {}, header);
+    add->setObjectName(QStringLiteral("customerManageAdd"));
+    headerRow->addWidget(add);
+    _add = add;
+    outer->addWidget(header);
+
+    _model = new CustomerManageListModel(this);
+    _list = new QListView(this);
+    _list->setObjectName(QStringLiteral("customerManageList"));
+    _list->setModel(_model);
+    _list->setItemDelegate(new ManageRowDelegate(
+        {.title = CustomerManageListModel::TitleRole, .subtitle = CustomerManageListModel::SubtitleRole}, _list));
+    _list->setUniformItemSizes(true);
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setStyleSheet(QStringLiteral("QListView { background: #262626; }"));
+    _list->setSelectionMode(QAbstractItemView::SingleSelection);
+    _list->viewport()->installEventFilter(this);
+    _list->installEventFilter(this);
+    outer->addWidget(_list, 1);
+
+    const QString lead = l.pick(QStringLiteral("Chưa có khách hàng. Bấm "), QStringLiteral("No customers yet. Tap "),
+                                QStringLiteral("Aucun client. Appuyez sur "));
+    const QString quoted = l.language() == AppLanguage::Fr ? QStringLiteral("« ") + addText + QStringLiteral(" »")
+                                                           : u'"' + addText + u'"';
+    _empty = new QLabel(lead + quoted + u'.', this);
+    _empty->setObjectName(QStringLiteral("customerManageEmpty"));
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setWordWrap(true);
+    _empty->setFont(kitFont(15));
+    _empty->setStyleSheet(QStringLiteral("color: #BDBDBD;"));
+    outer->addWidget(_empty, 1);
+
+    _watch = container.read(customerRepositoryProvider)->watchActive().subscribe([this](const std::vector<Customer>& customers) {
+        _model->setCustomers(customers);
+        showRowsOrEmpty();
+    });
+    showRowsOrEmpty();
+    setFocusProxy(_model->rowCount() > 0 ? static_cast<QWidget*>(_list) : _add);
+}
+
+CustomerManageScreen::~CustomerManageScreen() { _watch.cancel(); }
+
+void CustomerManageScreen::showRowsOrEmpty() {
+    const bool empty = _model->rowCount() == 0;
+    _list->setVisible(!empty);
+    _empty->setVisible(empty);
+    if (!empty && !_list->currentIndex().isValid()) _list->setCurrentIndex(_model->index(0));
+}
+
+void CustomerManageScreen::addCustomer() { editCustomerRow(this, &_container, std::nullopt); }
+
+void CustomerManageScreen::editRow(int row) {
+    if (row < 0 || row >= _model->rowCount()) return;
+    editCustomerRow(this, &_container, _model->customer(row));
+}
+
+void CustomerManageScreen::askDeleteRow(int row) {
+    if (row < 0 || row >= _model->rowCount()) return;
+    deleteCustomerRow(this, &_container, _model->customer(row));
+}
+
+void CustomerManageScreen::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        if (_back) _back();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool CustomerManageScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _list && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int row = _list->currentIndex().row();
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            editRow(row);
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete) {
+            askDeleteRow(row);
+            return true;
+        }
+    }
+    if (watched == _list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = _list->indexAt(mouse->position().toPoint());
+        if (index.isValid() && mouse->button() == Qt::LeftButton) {
+            const bool bin = ManageRowDelegate::deleteArea(_list->visualRect(index)).contains(mouse->position().toPoint());
+            bin ? askDeleteRow(index.row()) : editRow(index.row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace vyk

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+
+#include <QWidget>
+
+#include "domain/observable.h"
+
+class QLabel;
+class QListView;
+
+namespace vyk {
+
+class CustomerManageListModel;
+class ProviderContainer;
+
+/// "/manage/customers": the active customers, watched from the table. Enter
+/// or a click edits, Delete asks before removing one from this terminal,
+/// Escape goes back.
+class CustomerManageScreen : public QWidget {
+    Q_OBJECT
+public:
+    CustomerManageScreen(ProviderContainer& container, std::function<void()> back, QWidget* parent = nullptr);
+    ~CustomerManageScreen() override;
+
+    QListView* list() const { return _list; }
+    CustomerManageListModel* model() const { return _model; }
+
+    void editRow(int row);
+    void askDeleteRow(int row);
+    void addCustomer();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showRowsOrEmpty();
+
+    ProviderContainer& _container;
+    std::function<void()> _back;
+    CustomerManageListModel* _model;
+    QListView* _list;
+    QLabel* _empty;
+    QWidget* _add;
+    Subscription _watch;
+};
+
+}  // namespace vyk

@@ -1,0 +1,293 @@
+#include "ui/screens/manage/product_edit_dialog.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "application/catalog_extras/system_params_loader.h"
+#include "application/container/provider_container.h"
+#include "application/manage/manage_writes.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/gateway_providers.h"
+#include "application/providers/session_providers.h"
+#include "core/permissions.h"
+#include "core/session.h"
+#include "domain/gateway/product_write_gateway.h"
+#include "domain/repository/product_repository.h"
+#include "l10n/app_localizations.h"
+#include "ui/screens/manage/manage_form_parts.h"
+#include "ui/widgets/show_v1_dialog.h"
+#include "ui/widgets/v1_decimal_input_formatter.h"
+#include "ui/widgets/v1_dialog.h"
+#include "ui/widgets/v1_dialog_route.h"
+#include "ui/widgets/v1_form_row.h"
+#include "ui/widgets/v1_pick_with_create.h"
+#include "ui/widgets/v1_radio_row.h"
+#include "ui/widgets/v1_text_input.h"
+
+namespace vyk {
+
+namespace {
+
+constexpr int kProductLabelWidth = 146;
+
+/// Asks a name for a new unit, maker or category and chooses it.
+QCoro::Task<> createProductChoice(QPointer<QWidget> context, QString label, QString title,
+                                  std::function<void(const QString&)> choose) {
+    const std::optional<QString> name = co_await showV1NamePrompt(context, label, title);
+    if (name && !name->isEmpty() && context) choose(*name);
+}
+
+QCoro::Task<> runProductSave(QPointer<V1DialogRoute> route, std::shared_ptr<ProductEditState> state,
+                             ProductEditSaving saving, QPointer<QLabel> error, QPointer<V1FormActions> actions) {
+    if (actions) actions->setBusy(true);
+    const ManageSaveOutcome outcome = co_await saving.save(state);
+    if (outcome == ManageSaveOutcome::Saved) {
+        if (route) route->close(true);
+        co_return;
+    }
+    if (error) setManageErrorLine(error, state->errorText());
+    if (actions) actions->setBusy(state->saving());
+}
+
+}  // namespace
+
+QWidget* makeProductEditDialog(V1DialogRoute& route, std::shared_ptr<ProductEditState> state, ProductEditSaving saving) {
+    const AppLocalizations& l = appL10n();
+    QPointer<V1DialogRoute> r(&route);
+    const bool product = !state->isService();
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("productEditBody"));
+    body->setStyleSheet(QStringLiteral("#productEditBody { background: transparent; }"));
+    scroll->setWidget(body);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 8, 0);
+    column->setSpacing(0);
+    const QString required = l.pick(QStringLiteral("Bắt buộc"), QStringLiteral("Required"), QStringLiteral("Obligatoire"));
+
+    QList<QPair<V1TextInput*, QString ProductEditFields::*>> texts;
+    auto text = [&texts, state](const QString& objectName, QString ProductEditFields::*field, int maxLength,
+                                bool number = false, int lines = 1) {
+        V1TextInputOptions options{.text = state->fields.*field, .maxLines = lines, .maxLength = maxLength};
+        if (number) options.inputRule = new V1DecimalInputFormatter(2, false);
+        auto* input = new V1TextInput(std::move(options));
+        input->setObjectName(objectName);
+        QObject::connect(input, &V1TextInput::textChanged, input,
+                         [state, field](const QString& value) { state->fields.*field = value; });
+        texts.append({input, field});
+        return input;
+    };
+    auto row = [column](const QString& label, QWidget* field, bool isRequired = false) {
+        column->addWidget(new V1FormRow(label, field, isRequired, kProductLabelWidth));
+    };
+
+    V1TextInput* code = nullptr;
+    if (state->showsCodeRow()) {
+        code = text(QStringLiteral("productCode"), &ProductEditFields::code, 25);
+        row(l.pick(QStringLiteral("Mã sản phẩm"), QStringLiteral("Product code"), QStringLiteral("Code produit")), code);
+    }
+    auto* name = new V1TextInput(V1TextInputOptions{
+        .text = state->fields.name,
+        .validator = [required](const QString& value) -> std::optional<QString> {
+            if (value.trimmed().isEmpty()) return required;
+            return std::nullopt;
+        },
+        .maxLength = 400});
+    name->setObjectName(QStringLiteral("productName"));
+    QObject::connect(name, &V1TextInput::textChanged, name, [state](const QString& value) { state->fields.name = value; });
+    texts.append({name, &ProductEditFields::name});
+    row(product ? l.pick(QStringLiteral("Tên sản phẩm"), QStringLiteral("Product name"), QStringLiteral("Nom du produit"))
+                : l.pick(QStringLiteral("Tên dịch vụ"), QStringLiteral("Service name"), QStringLiteral("Nom de service")),
+        name, true);
+    if (product) {
+        row(l.pick(QStringLiteral("Mã vạch"), QStringLiteral("Barcode"), QStringLiteral("Code-barres")),
+            text(QStringLiteral("productBarcode"), &ProductEditFields::barcode, 50));
+    }
+
+    struct Choice {
+        std::optional<QString> ProductEditFields::*field;
+        QString objectName, label, create, title;
+        QStringList options;
+    };
+    std::vector<Choice> choices{
+        {&ProductEditFields::category, QStringLiteral("productCategory"),
+         l.pick(QStringLiteral("Nhóm hàng hóa"), QStringLiteral("Product category"), QStringLiteral("Catégorie de produits")),
+         l.pick(QStringLiteral("Tạo nhóm mới"), QStringLiteral("Add group"), QStringLiteral("Nouveau groupe")),
+         l.pick(QStringLiteral("Thêm mới nhóm hàng hóa"), QStringLiteral("Add product category"),
+                QStringLiteral("Ajouter une catégorie de produits")),
+         state->existingCategories()}};
+    if (product) {
+        choices.push_back({&ProductEditFields::unit, QStringLiteral("productUnit"),
+                           l.pick(QStringLiteral("Đơn vị bán"), QStringLiteral("Sale unit"), QStringLiteral("Unité de vente")),
+                           l.pick(QStringLiteral("Tạo đơn vị"), QStringLiteral("Add unit"), QStringLiteral("Ajouter une unité")),
+                           l.pick(QStringLiteral("Tạo đơn vị"), QStringLiteral("Add unit"), QStringLiteral("Ajouter une unité")),
+                           state->existingUnits()});
+        choices.push_back({&ProductEditFields::maker, QStringLiteral("productMaker"),
+                           l.pick(QStringLiteral("Nhà sản xuất"), QStringLiteral("Manufacturer"), QStringLiteral("Fabricant")),
+                           l.pick(QStringLiteral("Tạo mới NSX"), QStringLiteral("Add manufacturer"),
+                                  QStringLiteral("Ajouter un fabricant")),
+                           l.pick(QStringLiteral("Tạo mới NSX"), QStringLiteral("Add manufacturer"),
+                                  QStringLiteral("Ajouter un fabricant")),
+                           state->existingMakers()});
+    }
+    std::vector<std::function<void()>> rebuildChoices;
+    for (const Choice& choice : choices) {
+        auto* holder = new QWidget;
+        auto* holderLayout = new QVBoxLayout(holder);
+        holderLayout->setContentsMargins(0, 0, 0, 0);
+        auto rebuild = std::make_shared<std::function<void()>>();
+        std::weak_ptr<std::function<void()>> later = rebuild;
+        *rebuild = [holder, holderLayout, state, choice, later, body] {
+            while (QLayoutItem* item = holderLayout->takeAt(0)) {
+                if (item->widget()) item->widget()->deleteLater();
+                delete item;
+            }
+            auto* pick = new V1PickWithCreate(
+                state->fields.*choice.field, choice.options,
+                [state, field = choice.field](const std::optional<QString>& chosen) { state->fields.*field = chosen; },
+                choice.create,
+                [body, state, choice, later] {
+                    createProductChoice(body, choice.label, choice.title, [state, choice, later](const QString& name) {
+                        state->fields.*choice.field = name;
+                        if (auto again = later.lock()) (*again)();
+                    });
+                },
+                holder);
+            pick->setObjectName(choice.objectName);
+            holderLayout->addWidget(pick);
+        };
+        (*rebuild)();
+        QObject::connect(holder, &QObject::destroyed, holder, [rebuild] {});
+        rebuildChoices.push_back([later] {
+            if (auto again = later.lock()) (*again)();
+        });
+        row(choice.label, holder);
+    }
+
+    if (product) column->addWidget(new V1FormDivider);
+    auto* price = text(QStringLiteral("productPrice"), &ProductEditFields::price, 20, true);
+    QWidget* priceField = price;
+    if (product) {
+        if (state->showsWholesalePrice()) {
+            priceField = new V1FieldPair(
+                price, l.pick(QStringLiteral("Giá bán buôn"), QStringLiteral("Wholesale price"), QStringLiteral("Prix de gros")),
+                text(QStringLiteral("productBigSale"), &ProductEditFields::priceBigSale, 20, true));
+        }
+    }
+    row(state->showsWholesalePrice()
+            ? l.pick(QStringLiteral("Giá bán lẻ"), QStringLiteral("Retail price"), QStringLiteral("Prix de détail"))
+            : l.pick(QStringLiteral("Giá bán"), QStringLiteral("Price"), QStringLiteral("Prix de vente")),
+        priceField, true);
+    auto* priceError = new QLabel;
+    priceError->setObjectName(QStringLiteral("productPriceError"));
+    priceError->setStyleSheet(QStringLiteral("color: #FF6B5A; font-size: 12px; padding-left: 160px;"));
+    priceError->hide();
+    column->addWidget(priceError);
+    if (product) {
+        row(l.pick(QStringLiteral("Giá buôn/sỉ"), QStringLiteral("Bulk price"), QStringLiteral("Prix en lot")),
+            new V1FieldPair(text(QStringLiteral("productWholesale"), &ProductEditFields::wholesale, 20, true),
+                            l.pick(QStringLiteral("Giá vốn"), QStringLiteral("Cost price"), QStringLiteral("Prix de revient")),
+                            text(QStringLiteral("productCost"), &ProductEditFields::cost, 20, true)));
+        column->addWidget(new V1FormDivider);
+    }
+    row(l.pick(QStringLiteral("Ghi chú"), QStringLiteral("Note"), QStringLiteral("Note")),
+        text(QStringLiteral("productNote"), &ProductEditFields::note, 400, false, 3));
+    V1RadioRow* active = nullptr;
+    if (product) {
+        active = new V1RadioRow(
+            state->fields.active,
+            {V1RadioRow::Option{true, l.pick(QStringLiteral("Hoạt động"), QStringLiteral("Active"), QStringLiteral("Actif"))},
+             V1RadioRow::Option{false, l.pick(QStringLiteral("Không hoạt động"), QStringLiteral("Inactive"),
+                                               QStringLiteral("Inactif"))}},
+            [state](const QVariant& value) { state->fields.active = value.toBool(); });
+        row(l.pick(QStringLiteral("Trạng thái"), QStringLiteral("Status"), QStringLiteral("Statut")), active);
+    }
+    QLabel* error = makeManageErrorLine();
+    column->addWidget(error);
+
+    auto actionsRef = std::make_shared<QPointer<V1FormActions>>();
+    auto save = [r, state, saving, name, priceError, error, actionsRef] {
+        if (!r || state->saving()) return;
+        const ProductEditErrors errors = state->validate(appL10n());
+        name->validate();
+        priceError->setText(errors.price);
+        priceError->setVisible(!errors.price.isEmpty());
+        if (!errors.ok()) return;
+        if (state->priceChanged() && saving.mayEditPrice && !saving.mayEditPrice()) {
+            setManageErrorLine(error, saving.priceRefusal);
+            return;
+        }
+        runProductSave(r, state, saving, error, *actionsRef);
+    };
+    auto reset = [state, texts, active, rebuildChoices] {
+        state->reset();
+        for (const auto& [input, field] : texts) input->setText(state->fields.*field);
+        if (active) active->setCurrent(state->fields.active);
+        for (const auto& rebuild : rebuildChoices) rebuild();
+    };
+    auto* actions = new V1FormActions(save, reset);
+    *actionsRef = actions;
+    route.setCanClose([state] { return !state->saving(); });
+    // The first field takes the focus: the code when shown, else the name.
+    QWidget* first = code ? code->editor() : name->editor();
+    QMetaObject::invokeMethod(first, [first] { first->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+
+    scroll->setMinimumHeight(product ? 520 : 300);
+    return new V1Dialog(route, V1DialogOptions{.title = state->title(l),
+                                               .body = scroll,
+                                               .width = product ? 640 : 596,
+                                               .actions = {actions},
+                                               .showCloseButton = true,
+                                               .bodyInsets = QMargins(20, 16, 12, 16)});
+}
+
+QCoro::Task<bool> showProductEditDialog(QWidget* context, ProviderContainer& container, std::optional<Product> existing,
+                                        std::optional<QString> initialCategory, bool service) {
+    const std::optional<Session>& session = container.read(sessionProvider).state();
+    const QString locationId = session ? session->locationId : QString();
+    const SystemParams& params = paramsOrDefaults(container.read(systemParamsProvider));
+    auto state = std::make_shared<ProductEditState>(
+        ProductEditSetup{.existing = std::move(existing),
+                         .initialCategory = std::move(initialCategory),
+                         .service = service,
+                         .productBarcode = params.productBarcode,
+                         .sellWholesale = params.sellWholesale,
+                         .accountPrefix = manage_writes::accountPrefix(container),
+                         .locationId = locationId},
+        container.read(productRepositoryProvider)->activeProducts(locationId),
+        [&container](const QString& prefix) { return container.read(productRepositoryProvider)->newLocalId(prefix); });
+    std::shared_ptr<ProductWriteGateway> gateway;
+    try {
+        gateway = container.read(productWriteGatewayProvider);
+    } catch (...) {
+        gateway = nullptr;  // no gateway for this back end: the product stays on this terminal
+    }
+    ProviderContainer* c = &container;
+    ProductEditSaving saving{
+        .save = [c, gateway](std::shared_ptr<ProductEditState> s) -> QCoro::Task<ManageSaveOutcome> {
+            if (!gateway) {
+                co_return s->saveLocally([c](const Product& p) { manage_writes::storeLocalProduct(*c, p); }, appL10n());
+            }
+            const std::optional<Session>& now = c->read(sessionProvider).state();
+            const PosIdentity identity = now ? now->identity() : PosIdentity{};
+            ProductEditState::StoreProduct store = [c](const Product& p) { manage_writes::storeServerProduct(*c, p); };
+            const ManageSaveOutcome outcome = co_await s->saveOnServer(gateway, identity, std::move(store), appL10n());
+            co_return outcome;
+        },
+        .mayEditPrice = [c] { return c->read(canProvider(Permission::editPrice)); },
+        .priceRefusal = pickText(QStringLiteral("Bạn không có quyền sửa giá."), QStringLiteral("You may not change prices."),
+                                 QStringLiteral("Vous n'avez pas le droit de modifier les prix.")),
+    };
+    // The builder is a named local: a temporary in a co_await expression is
+    // destroyed twice by some compilers.
+    V1DialogBuilder builder = [state, saving](V1DialogRoute& route) { return makeProductEditDialog(route, state, saving); };
+    const std::optional<bool> saved = co_await showV1Dialog<bool>(context, std::move(builder));
+    co_return saved.value_or(false);
+}
+
+}  // namespace vyk

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include "application/manage/product_edit_state.h"
+
+class QWidget;
+
+namespace vyk {
+
+class ProviderContainer;
+
+/// How the product dialog saves: on the server when a write gateway exists,
+/// else locally; and whether a changed price may be saved.
+struct ProductEditSaving {
+    std::function<QCoro::Task<ManageSaveOutcome>(std::shared_ptr<ProductEditState>)> save;
+    std::function<bool()> mayEditPrice;
+    QString priceRefusal;
+};
+
+class V1DialogRoute;
+
+/// The product dialog's panel over its state. Closes with true after a save.
+QWidget* makeProductEditDialog(V1DialogRoute& route, std::shared_ptr<ProductEditState> state, ProductEditSaving saving);
+
+/// Opens the product dialog (nothing: a new record). True after a save, false
+/// otherwise; after a save the catalogue list is reloaded.
+QCoro::Task<bool> showProductEditDialog(QWidget* context, ProviderContainer& container,
+                                        std::optional<Product> existing = std::nullopt,
+                                        std::optional<QString> initialCategory = std::nullopt, bool service = false);
+
+}  // namespace vyk

@@ -1,0 +1,182 @@
+#include "ui/screens/manage/product_manage_screen.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "application/container/provider_container.h"
+#include "application/manage/manage_writes.h"
+#include "application/manage/product_manage_list_model.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/session_providers.h"
+#include "core/session.h"
+#include "domain/repository/product_repository.h"
+#include "l10n/app_localizations.h"
+#include "ui/pos_theme.h"
+#include "ui/screens/manage/manage_row_delegate.h"
+#include "ui/screens/manage/product_edit_dialog.h"
+#include "ui/widgets/kit_text.h"
+#include "ui/widgets/show_v1_dialog.h"
+#include "ui/widgets/v1_button.h"
+
+namespace vyk {
+
+namespace {
+
+QCoro::Task<> editProductRow(QPointer<ProductManageScreen> screen, ProviderContainer* container,
+                             std::optional<Product> existing) {
+    co_await showProductEditDialog(screen, *container, std::move(existing));
+}
+
+QCoro::Task<> deleteProductRow(QPointer<ProductManageScreen> screen, ProviderContainer* container, Product product) {
+    const AppLocalizations& l = appL10n();
+    const QString name = product.productName;
+    const QString question =
+        l.pick(QStringLiteral("Xóa \"") + name + QStringLiteral("\" khỏi danh mục trên máy này?"),
+               QStringLiteral("Remove \"") + name + QStringLiteral("\" from the catalog on this device?"),
+               QStringLiteral("Retirer « ") + name + QStringLiteral(" » du catalogue sur cet appareil ?"));
+    const QString title =
+        l.pick(QStringLiteral("Xóa sản phẩm?"), QStringLiteral("Delete product?"), QStringLiteral("Supprimer le produit ?"));
+    V1ConfirmLabels labels{.danger = true,
+                           .yesLabel = l.pick(QStringLiteral("Xóa"), QStringLiteral("Delete"), QStringLiteral("Supprimer")),
+                           .noLabel = l.pick(QStringLiteral("Hủy"), QStringLiteral("Cancel"), QStringLiteral("Annuler"))};
+    const bool yes = co_await showV1Confirm(screen, question, title, labels);
+    if (!yes || !screen) co_return;
+    manage_writes::deleteProduct(*container, product.productId);
+}
+
+}  // namespace
+
+ProductManageScreen::ProductManageScreen(ProviderContainer& container, std::function<void()> back, QWidget* parent)
+    : QWidget(parent), _container(container), _back(std::move(back)) {
+    setObjectName(QStringLiteral("ProductManageScreen"));
+    applyPageBackground(this);
+    const AppLocalizations& l = appL10n();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("ProductManageHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("#ProductManageHeader { background: #232323; border-bottom: 1px solid #3A3A3A; }"));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(12, 8, 12, 8);
+    V1ButtonStyle backStyle;
+    backStyle.minWidth = 44;
+    auto* backButton = new V1Button(QStringLiteral("←"), [this] { if (_back) _back(); }, backStyle, header);
+    backButton->setObjectName(QStringLiteral("productManageBack"));
+    headerRow->addWidget(backButton);
+    auto* title = new QLabel(
+        l.pick(QStringLiteral("Quản lý sản phẩm"), QStringLiteral("Manage products"), QStringLiteral("Gérer les produits")),
+        header);
+    title->setFont(kitFont(18, QFont::DemiBold));
+    title->setStyleSheet(QStringLiteral("color: white;"));
+    headerRow->addWidget(title, 1);
+    const QString addText =
+        l.pick(QStringLiteral("Thêm sản phẩm"), QStringLiteral("Add product"), QStringLiteral("Ajouter un produit"));
+    auto* add = new V1Button(QStringLiteral("+ ") + addText, [this] { addProduct(); }, {}, header);
+    add->setObjectName(QStringLiteral("productManageAdd"));
+    headerRow->addWidget(add);
+    _add = add;
+    outer->addWidget(header);
+
+    _model = new ProductManageListModel(this);
+    _list = new QListView(this);
+    _list->setObjectName(QStringLiteral("productManageList"));
+    _list->setModel(_model);
+    _list->setItemDelegate(new ManageRowDelegate({.title = ProductManageListModel::TitleRole,
+                                                  .subtitle = ProductManageListModel::SubtitleRole,
+                                                  .struck = ProductManageListModel::HiddenRole},
+                                                 _list));
+    _list->setUniformItemSizes(true);
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setStyleSheet(QStringLiteral("QListView { background: #262626; }"));
+    _list->setSelectionMode(QAbstractItemView::SingleSelection);
+    _list->viewport()->installEventFilter(this);
+    _list->installEventFilter(this);
+    outer->addWidget(_list, 1);
+
+    const QString lead = l.pick(QStringLiteral("Chưa có sản phẩm. Bấm "), QStringLiteral("No products yet. Tap "),
+                                QStringLiteral("Aucun produit. Appuyez sur "));
+    const QString quoted = l.language() == AppLanguage::Fr ? QStringLiteral("« ") + addText + QStringLiteral(" »")
+                                                           : u'"' + addText + u'"';
+    _empty = new QLabel(lead + quoted + u'.', this);
+    _empty->setObjectName(QStringLiteral("productManageEmpty"));
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setWordWrap(true);
+    _empty->setFont(kitFont(15));
+    _empty->setStyleSheet(QStringLiteral("color: #BDBDBD;"));
+    outer->addWidget(_empty, 1);
+
+    const std::optional<Session>& session = container.read(sessionProvider).state();
+    _watch = container.read(productRepositoryProvider)
+                 ->watchAll(session ? session->locationId : QString())
+                 .subscribe([this](const std::vector<Product>& products) {
+                     _model->setProducts(products);
+                     showRowsOrEmpty();
+                 });
+    showRowsOrEmpty();
+    setFocusProxy(_model->rowCount() > 0 ? static_cast<QWidget*>(_list) : _add);
+}
+
+ProductManageScreen::~ProductManageScreen() { _watch.cancel(); }
+
+void ProductManageScreen::showRowsOrEmpty() {
+    const bool empty = _model->rowCount() == 0;
+    _list->setVisible(!empty);
+    _empty->setVisible(empty);
+    if (!empty && !_list->currentIndex().isValid()) _list->setCurrentIndex(_model->index(0));
+}
+
+void ProductManageScreen::addProduct() { editProductRow(this, &_container, std::nullopt); }
+
+void ProductManageScreen::editRow(int row) {
+    if (row < 0 || row >= _model->rowCount()) return;
+    editProductRow(this, &_container, _model->product(row));
+}
+
+void ProductManageScreen::askDeleteRow(int row) {
+    if (row < 0 || row >= _model->rowCount()) return;
+    deleteProductRow(this, &_container, _model->product(row));
+}
+
+void ProductManageScreen::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        if (_back) _back();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ProductManageScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _list && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int row = _list->currentIndex().row();
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            editRow(row);
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete) {
+            askDeleteRow(row);
+            return true;
+        }
+    }
+    if (watched == _list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = _list->indexAt(mouse->position().toPoint());
+        if (index.isValid() && mouse->button() == Qt::LeftButton) {
+            const bool bin = ManageRowDelegate::deleteArea(_list->visualRect(index)).contains(mouse->position().toPoint());
+            bin ? askDeleteRow(index.row()) : editRow(index.row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace vyk

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+
+#include <QWidget>
+
+#include "domain/observable.h"
+
+class QLabel;
+class QListView;
+
+namespace vyk {
+
+class ProductManageListModel;
+class ProviderContainer;
+
+/// "/manage/products": every product of the signed-in store, hidden ones
+/// struck through, watched from the table. Enter or a click edits, Delete
+/// asks before removing it from this terminal, Escape goes back.
+class ProductManageScreen : public QWidget {
+    Q_OBJECT
+public:
+    ProductManageScreen(ProviderContainer& container, std::function<void()> back, QWidget* parent = nullptr);
+    ~ProductManageScreen() override;
+
+    QListView* list() const { return _list; }
+    ProductManageListModel* model() const { return _model; }
+
+    void editRow(int row);
+    void askDeleteRow(int row);
+    void addProduct();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showRowsOrEmpty();
+
+    ProviderContainer& _container;
+    std::function<void()> _back;
+    ProductManageListModel* _model;
+    QListView* _list;
+    QLabel* _empty;
+    QWidget* _add;
+    Subscription _watch;
+};
+
+}  // namespace vyk

@@ -1,0 +1,197 @@
+#include "ui/screens/manage/promotion_manage_screen.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "application/container/provider_container.h"
+#include "application/manage/manage_writes.h"
+#include "application/manage/promotion_list_model.h"
+#include "application/manage/promotion_row_texts.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/master_data_providers.h"
+#include "data/sync/master_data_sync.h"
+#include "domain/repository/promotion_repository.h"
+#include "l10n/app_localizations.h"
+#include "ui/pos_theme.h"
+#include "ui/screens/manage/manage_row_delegate.h"
+#include "ui/screens/manage/promotion_edit_dialog.h"
+#include "ui/widgets/kit_text.h"
+#include "ui/widgets/show_v1_dialog.h"
+#include "ui/widgets/v1_button.h"
+
+namespace vyk {
+
+namespace {
+
+QCoro::Task<> editPromotionRow(QPointer<PromotionManageScreen> screen, ProviderContainer* container,
+                               std::optional<PromotionProgram> existing, std::function<void()> reload) {
+    const std::optional<bool> saved = co_await showPromotionEditDialog(screen, *container, std::move(existing));
+    if (saved && *saved && screen) reload();
+}
+
+QCoro::Task<> deletePromotionRow(QPointer<PromotionManageScreen> screen, ProviderContainer* container,
+                                 PromotionProgram program, std::function<void()> reload) {
+    const AppLocalizations& l = appL10n();
+    const QString name = promotionRowDeleteName(program);
+    const QString question = l.pick(QStringLiteral("Xóa \"") + name + QStringLiteral("\"?"),
+                                    QStringLiteral("Delete \"") + name + QStringLiteral("\"?"),
+                                    QStringLiteral("Supprimer « ") + name + QStringLiteral(" » ?"));
+    const QString title = l.pick(QStringLiteral("Xóa khuyến mãi?"), QStringLiteral("Delete promotion?"),
+                                 QStringLiteral("Supprimer la promotion ?"));
+    // Named locals: temporaries inside a co_await expression are not safe with every compiler.
+    V1ConfirmLabels labels{.danger = true,
+                           .yesLabel = l.pick(QStringLiteral("Xóa"), QStringLiteral("Delete"), QStringLiteral("Supprimer")),
+                           .noLabel = l.pick(QStringLiteral("Hủy"), QStringLiteral("Cancel"), QStringLiteral("Annuler"))};
+    const bool yes = co_await showV1Confirm(screen, question, title, labels);
+    if (!yes || !screen) co_return;
+    manage_writes::deletePromotion(*container, program.promotionId);
+    reload();
+}
+
+}  // namespace
+
+PromotionManageScreen::PromotionManageScreen(ProviderContainer& container, std::function<void()> back,
+                                             QWidget* parent)
+    : QWidget(parent), _container(container), _back(std::move(back)) {
+    setObjectName(QStringLiteral("PromotionManageScreen"));
+    applyPageBackground(this);
+    const AppLocalizations& l = appL10n();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("PromotionManageHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(
+        QStringLiteral("#PromotionManageHeader { background: #232323; border-bottom: 1px solid #3A3A3A; }"));
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(12, 8, 12, 8);
+    V1ButtonStyle backStyle;
+    backStyle.minWidth = 44;
+    auto* backButton = new V1Button(QStringLiteral("←"), [this] { if (_back) _back(); }, backStyle, header);
+    backButton->setObjectName(QStringLiteral("promotionManageBack"));
+    headerRow->addWidget(backButton);
+    auto* title = new QLabel(
+        l.pick(QStringLiteral("Quản lý khuyến mãi"), QStringLiteral("Manage promotions"),
+               QStringLiteral("Gérer les promotions")),
+        header);
+    title->setFont(kitFont(18, QFont::DemiBold));
+    title->setStyleSheet(QStringLiteral("color: white;"));
+    headerRow->addWidget(title, 1);
+    const QString addText =
+        l.pick(QStringLiteral("Thêm khuyến mãi"), QStringLiteral("Add promotion"), QStringLiteral("Ajouter une promotion"));
+    auto* add = new V1Button(QStringLiteral("+ ") + addText, [this] { addProgram(); }, {}, header);
+    add->setObjectName(QStringLiteral("promotionManageAdd"));
+    headerRow->addWidget(add);
+    _add = add;
+    outer->addWidget(header);
+
+    _model = new PromotionListModel(this);
+    _list = new QListView(this);
+    _list->setObjectName(QStringLiteral("promotionManageList"));
+    _list->setModel(_model);
+    _list->setItemDelegate(new ManageRowDelegate(
+        {.title = PromotionListModel::TitleRole, .subtitle = PromotionListModel::SubtitleRole}, _list));
+    _list->setUniformItemSizes(true);
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setStyleSheet(QStringLiteral("QListView { background: #262626; }"));
+    _list->setSelectionMode(QAbstractItemView::SingleSelection);
+    _list->viewport()->installEventFilter(this);
+    _list->installEventFilter(this);
+    outer->addWidget(_list, 1);
+
+    const QString lead = l.pick(QStringLiteral("Chưa có khuyến mãi. Bấm "), QStringLiteral("No promotions yet. Tap "),
+                                QStringLiteral("Aucune promotion. Appuyez sur "));
+    const QString quoted = l.language() == AppLanguage::Fr ? QStringLiteral("« ") + addText + QStringLiteral(" »")
+                                                           : u'"' + addText + u'"';
+    _empty = new QLabel(lead + quoted + u'.', this);
+    _empty->setObjectName(QStringLiteral("promotionManageEmpty"));
+    _empty->setAlignment(Qt::AlignCenter);
+    _empty->setWordWrap(true);
+    _empty->setFont(kitFont(15));
+    _empty->setStyleSheet(QStringLiteral("color: #BDBDBD;"));
+    outer->addWidget(_empty, 1);
+
+    _watch = container.read(promotionRepositoryProvider)->watchAll().subscribe(
+        [this](const std::vector<PromotionProgram>& programs) {
+            _model->setPrograms(programs);
+            showRowsOrEmpty();
+        });
+    showRowsOrEmpty();
+    setFocusProxy(_model->rowCount() > 0 ? static_cast<QWidget*>(_list) : _add);
+}
+
+PromotionManageScreen::~PromotionManageScreen() { _watch.cancel(); }
+
+void PromotionManageScreen::showRowsOrEmpty() {
+    const bool empty = _model->rowCount() == 0;
+    _list->setVisible(!empty);
+    _empty->setVisible(empty);
+    if (!empty && !_list->currentIndex().isValid()) _list->setCurrentIndex(_model->index(0));
+}
+
+void PromotionManageScreen::reloadEngine() {
+    std::shared_ptr<MasterDataSync> sync;
+    try {
+        sync = _container.read(masterDataSyncProvider);
+    } catch (...) {
+        return;  // no master-data back end: nothing to reload
+    }
+    if (sync) sync->loadPromotionsFromDb();
+}
+
+void PromotionManageScreen::addProgram() {
+    editPromotionRow(this, &_container, std::nullopt, [this] { reloadEngine(); });
+}
+
+void PromotionManageScreen::editRow(int row) {
+    if (row < 0 || row >= _model->rowCount()) return;
+    editPromotionRow(this, &_container, _model->program(row), [this] { reloadEngine(); });
+}
+
+void PromotionManageScreen::askDeleteRow(int row) {
+    if (row < 0 || row >= _model->rowCount()) return;
+    deletePromotionRow(this, &_container, _model->program(row), [this] { reloadEngine(); });
+}
+
+void PromotionManageScreen::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        if (_back) _back();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool PromotionManageScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _list && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int row = _list->currentIndex().row();
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            editRow(row);
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete) {
+            askDeleteRow(row);
+            return true;
+        }
+    }
+    if (watched == _list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = _list->indexAt(mouse->position().toPoint());
+        if (index.isValid() && mouse->button() == Qt::LeftButton) {
+            const bool bin = ManageRowDelegate::deleteArea(_list->visualRect(index)).contains(mouse->position().toPoint());
+            bin ? askDeleteRow(index.row()) : editRow(index.row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace vyk

@@ -1,0 +1,335 @@
+// The manage hub, the promotion list and the promotion dialog as widgets on a
+// real database, rendered to build/<preset>/screens/manage in both languages.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include "application/container/provider_container.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/gateway_providers.h"
+#include "application/providers/sync_providers.h"
+#include "data/repositories/local_product_repository.h"
+#include "data/sync/customer_uploader.h"
+#include "domain/gateway/product_write_gateway.h"
+#include "application/providers/session_providers.h"
+#include "core/session.h"
+#include "application/manage/promotion_list_model.h"
+#include "data/local/local_only_rows.h"
+#include "data/local/pos_database.h"
+#include "data/repositories/local_promotion_repository.h"
+#include "ui/screens/manage/customer_edit_dialog.h"
+#include "ui/screens/manage/manage_hub_screen.h"
+#include "ui/screens/manage/product_edit_dialog.h"
+#include "ui/screens/manage/product_manage_screen.h"
+#include "ui/screens/manage/customer_manage_screen.h"
+#include "application/manage/customer_manage_list_model.h"
+#include "data/repositories/local_customer_repository.h"
+#include "application/manage/product_manage_list_model.h"
+#include "ui/screens/manage/promotion_edit_dialog.h"
+#include "ui/screens/manage/promotion_manage_screen.h"
+#include "ui/widgets/v1_button.h"
+#include "ui/widgets/v1_form_row.h"
+#include "ui/widgets/v1_text_input.h"
+#include "widgets/kit_test_support.h"
+
+namespace vyk::test {
+namespace {
+
+void saveManageScreen(QWidget* widget, const QString& name) {
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    dir.mkpath(QStringLiteral("screens/manage"));
+    pump();
+    ASSERT_TRUE(widget->grab().save(dir.filePath(QStringLiteral("screens/manage/") + name + QStringLiteral(".png"))));
+}
+
+class ManageScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
+        // No server here: products stay local and customers wait for the engine.
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            databaseProvider.overrideWithValue(database),
+            productWriteGatewayProvider.overrideWithValue(std::shared_ptr<ProductWriteGateway>{}),
+            customerUploaderProvider.overrideWithValue(std::shared_ptr<CustomerUploader>{})});
+    }
+    void signIn(UserRole role) {
+        Session session;
+        session.accountId = QStringLiteral("acc");
+        session.accountNo = QStringLiteral("1001");
+        session.locationId = QStringLiteral("L1");
+        session.locationName = QStringLiteral("Tạp hóa Minh Anh");
+        session.role = role;
+        container->read(sessionProvider).set(session);
+    }
+    std::vector<PromotionProgram> storedPrograms() {
+        std::vector<PromotionProgram> out;
+        auto watch = LocalPromotionRepository(*database).watchAll().subscribe(
+            [&out](const std::vector<PromotionProgram>& programs) { out = programs; });
+        return out;
+    }
+    QWidget* window(QWidget* page) {
+        auto* frame = new QWidget;
+        frame->resize(900, 600);
+        auto* layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(page);
+        frame->show();
+        frame->activateWindow();
+        pump();
+        return frame;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<db::PosDatabase> database;
+    std::unique_ptr<ProviderContainer> container;
+};
+
+TEST_F(ManageScreensTest, HubShowsCardsByPermissionAndOpensTheirRoutes) {
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        LanguageScope scope(lang);
+        signIn(UserRole::cashier);
+        std::unique_ptr<QWidget> cashier(window(new ManageHubScreen(*container, {}, {})));
+        auto* none = cashier->findChild<QLabel*>(QStringLiteral("manageHubNoPermission"));
+        ASSERT_NE(none, nullptr);
+        EXPECT_TRUE(none->isVisible());
+        saveManageScreen(cashier.get(), QStringLiteral("hub_cashier_") + lang);
+
+        signIn(UserRole::manager);
+        QStringList opened;
+        int backs = 0;
+        std::unique_ptr<QWidget> manager(window(new ManageHubScreen(
+            *container, [&opened](const QString& route) { opened << route; }, [&backs] { ++backs; })));
+        const auto cards = manager->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^manageHubCard_")));
+        ASSERT_EQ(cards.size(), 3);
+        manager->findChild<ManageHubScreen*>()->setFocus();
+        pump();
+        saveManageScreen(manager.get(), QStringLiteral("hub_manager_") + lang);
+        pressFocused(Qt::Key_Return);
+        pressFocused(Qt::Key_Tab);
+        pressFocused(Qt::Key_Tab);
+        pressFocused(Qt::Key_Space);
+        EXPECT_EQ(opened, (QStringList{"/manage/products", "/manage/promotions"}));
+        pressFocused(Qt::Key_Escape);
+        EXPECT_EQ(backs, 1);
+    }
+}
+
+TEST_F(ManageScreensTest, PromotionListAddsEditsAndDeletesByKeys) {
+    signIn(UserRole::manager);
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        LanguageScope scope(lang);
+        database->deleteWhere(database->promotionPrograms());
+        int backs = 0;
+        auto* screen = new PromotionManageScreen(*container, [&backs] { ++backs; });
+        std::unique_ptr<QWidget> frame(window(screen));
+        auto* empty = screen->findChild<QLabel*>(QStringLiteral("promotionManageEmpty"));
+        ASSERT_TRUE(empty->isVisible());
+        EXPECT_TRUE(empty->text().endsWith(lang == "vi" ? QStringLiteral("\"Thêm khuyến mãi\".")
+                                                        : QStringLiteral("\"Add promotion\".")));
+        saveManageScreen(frame.get(), QStringLiteral("promotions_empty_") + lang);
+
+        // Add: the dialog opens, a name and 10 % are typed, Save stores it.
+        screen->addProgram();
+        pump();
+        auto* name = frame->window()->findChild<V1TextInput*>(QStringLiteral("promotionName"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("Giảm 10%"));
+        auto* percent = frame->findChild<V1TextInput*>(QStringLiteral("promotionPercent"));
+        percent->setText(QStringLiteral("150"));
+        frame->findChild<V1Button*>(QStringLiteral("promotionSave"))->click();
+        pump();
+        EXPECT_EQ(percent->errorText(), lang == "vi" ? QStringLiteral("Tối đa 100%") : QStringLiteral("At most 100%"));
+        saveManageScreen(frame.get(), QStringLiteral("promotion_dialog_error_") + lang);
+        EXPECT_TRUE(storedPrograms().empty());
+        percent->setText(QStringLiteral("10"));
+        frame->findChild<V1Button*>(QStringLiteral("promotionSave"))->click();
+        ASSERT_TRUE(waitUntil([&] { return screen->model()->rowCount() == 1; }));
+        const std::vector<PromotionProgram> stored = storedPrograms();
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].discountPercent, Decimal(10));
+        EXPECT_TRUE(LocalOnlyRows(*database).contains(LocalOnlyRows::Kind::Promotion, stored[0].promotionId));
+        pump(20);
+        saveManageScreen(frame.get(), QStringLiteral("promotions_list_") + lang);
+
+        // Enter edits the current row.
+        screen->list()->setFocus();
+        pressFocused(Qt::Key_Return);
+        pump();
+        auto* editName = frame->findChild<V1TextInput*>(QStringLiteral("promotionName"));
+        ASSERT_NE(editName, nullptr);
+        EXPECT_EQ(editName->text(), QStringLiteral("Giảm 10%"));
+        saveManageScreen(frame.get(), QStringLiteral("promotion_dialog_edit_") + lang);
+        pressFocused(Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] {
+            auto* open = frame->findChild<V1TextInput*>(QStringLiteral("promotionName"));
+            return !open || !open->isVisible();
+        }));
+
+        // Delete asks; yes removes the row and the mark.
+        screen->list()->setFocus();
+        pressFocused(Qt::Key_Delete);
+        pump();
+        saveManageScreen(frame.get(), QStringLiteral("promotion_delete_") + lang);
+        V1Button* yes = nullptr;
+        for (V1Button* button : frame->findChildren<V1Button*>()) {
+            if (button->text() == (lang == "vi" ? QStringLiteral("Xóa") : QStringLiteral("Delete"))) yes = button;
+        }
+        ASSERT_NE(yes, nullptr);
+        yes->click();
+        ASSERT_TRUE(waitUntil([&] { return screen->model()->rowCount() == 0; }));
+        EXPECT_TRUE(LocalOnlyRows(*database).ids(LocalOnlyRows::Kind::Promotion).isEmpty());
+        EXPECT_TRUE(empty->isVisible());
+    }
+}
+
+TEST_F(ManageScreensTest, NewPromotionDialogInBothLanguages) {
+    signIn(UserRole::manager);
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        LanguageScope scope(lang);
+        std::unique_ptr<QWidget> frame(window(new QWidget));
+        auto pending = start(showPromotionEditDialog(frame.get(), *container, std::nullopt));
+        pump();
+        auto* type = frame->findChild<QWidget*>(QStringLiteral("promotionType"));
+        ASSERT_NE(type, nullptr);
+        saveManageScreen(frame.get(), QStringLiteral("promotion_dialog_new_") + lang);
+        frame->findChild<V1Button*>(QStringLiteral("promotionCancel"))->click();
+        ASSERT_TRUE(waitUntil([&] { return pending.finished(); }));
+    }
+}
+
+TEST_F(ManageScreensTest, CustomerDialogRefusesABlankNameThenStoresTheCustomer) {
+    signIn(UserRole::manager);
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        LanguageScope scope(lang);
+        std::unique_ptr<QWidget> frame(window(new QWidget));
+        frame->resize(900, 760);
+        auto pending = start(showCustomerEditDialog(frame.get(), *container));
+        pump();
+        auto* name = frame->findChild<V1TextInput*>(QStringLiteral("customerName"));
+        ASSERT_NE(name, nullptr);
+        saveManageScreen(frame.get(), QStringLiteral("customer_dialog_new_") + lang);
+        name->lineEdit()->setFocus();
+        pressFocused(Qt::Key_Return);
+        pump();
+        EXPECT_FALSE(name->errorText().isEmpty());
+        saveManageScreen(frame.get(), QStringLiteral("customer_dialog_error_") + lang);
+        name->setText(QStringLiteral("Chị Lan ") + lang);
+        pressFocused(Qt::Key_Return, Qt::ShiftModifier);
+        pump();
+        EXPECT_FALSE(pending.finished());
+        pressFocused(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return pending.finished(); }));
+        ASSERT_TRUE(pending.value() && *pending.value());
+        const Customer saved = **pending.value();
+        EXPECT_EQ(saved.customerName, QStringLiteral("Chị Lan ") + lang);
+        EXPECT_TRUE(saved.customerId.startsWith(QStringLiteral("1001")));
+    }
+}
+
+TEST_F(ManageScreensTest, ProductDialogWithoutAGatewayStoresTheProductAsThisTerminalsOwn) {
+    signIn(UserRole::manager);
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        LanguageScope scope(lang);
+        std::unique_ptr<QWidget> frame(window(new QWidget));
+        frame->resize(900, 760);
+        auto pending = start(showProductEditDialog(frame.get(), *container));
+        pump();
+        auto* name = frame->findChild<V1TextInput*>(QStringLiteral("productName"));
+        auto* price = frame->findChild<V1TextInput*>(QStringLiteral("productPrice"));
+        ASSERT_TRUE(name && price);
+        saveManageScreen(frame.get(), QStringLiteral("product_dialog_new_") + lang);
+        V1FormActions* actions = frame->findChild<V1FormActions*>();
+        ASSERT_NE(actions, nullptr);
+        actions->saveButton()->click();
+        pump();
+        EXPECT_FALSE(name->errorText().isEmpty());
+        auto* priceError = frame->findChild<QLabel*>(QStringLiteral("productPriceError"));
+        EXPECT_TRUE(priceError->isVisible());
+        saveManageScreen(frame.get(), QStringLiteral("product_dialog_error_") + lang);
+
+        name->setText(QStringLiteral("Bánh mì que ") + lang);
+        price->setText(QStringLiteral("5000"));
+        actions->saveButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return pending.finished(); }));
+        EXPECT_TRUE(pending.value() && *pending.value());
+        std::optional<Product> stored;
+        for (const Product& p : LocalProductRepository(*database).activeProducts(QStringLiteral("L1"))) {
+            if (p.productName == QStringLiteral("Bánh mì que ") + lang) stored = p;
+        }
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->price, Decimal(5000));
+        EXPECT_TRUE(LocalOnlyRows(*database).contains(LocalOnlyRows::Kind::Product, stored->productId));
+    }
+}
+
+TEST_F(ManageScreensTest, ProductListKeepsHiddenProductsStruckAndDeletesOnlyHere) {
+    signIn(UserRole::manager);
+    LocalProductRepository products(*database);
+    Product bread{.productId = "P1", .productCode = "BM", .productName = "Bánh mì que", .price = Decimal(5000)};
+    bread.locationId = QStringLiteral("L1");
+    Product old{.productId = "P2", .productCode = "CF", .productName = "Cà phê cũ", .price = Decimal(12000)};
+    old.locationId = QStringLiteral("L1");
+    old.dispStatus = QStringLiteral("0");
+    products.upsert(bread);
+    products.upsert(old);
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        LanguageScope scope(lang);
+        auto* screen = new ProductManageScreen(*container, {});
+        std::unique_ptr<QWidget> frame(window(screen));
+        ASSERT_EQ(screen->model()->rowCount(), 2);
+        const QModelIndex hidden = screen->model()->index(1);
+        EXPECT_TRUE(hidden.data(ProductManageListModel::HiddenRole).toBool());
+        EXPECT_TRUE(hidden.data(ProductManageListModel::SubtitleRole)
+                        .toString()
+                        .endsWith(lang == "vi" ? QStringLiteral(" · (đã ẩn)") : QStringLiteral(" · (hidden)")));
+        screen->list()->setFocus();
+        pump();
+        saveManageScreen(frame.get(), QStringLiteral("products_list_") + lang);
+    }
+    auto* screen = new ProductManageScreen(*container, {});
+    std::unique_ptr<QWidget> frame(window(screen));
+    screen->list()->setFocus();
+    screen->list()->setCurrentIndex(screen->model()->index(1));
+    pressFocused(Qt::Key_Delete);
+    pump();
+    V1Button* yes = nullptr;
+    for (V1Button* button : frame->findChildren<V1Button*>()) {
+        if (button->text() == QStringLiteral("Delete")) yes = button;
+    }
+    ASSERT_NE(yes, nullptr);
+    yes->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->model()->rowCount() == 1; }));
+    EXPECT_EQ(screen->model()->resets(), 1);  // one row removed, the list kept
+    EXPECT_EQ(screen->model()->product(0).productId, "P1");
+}
+
+TEST_F(ManageScreensTest, CustomerListShowsActiveCustomersWithCodeAndPhone) {
+    signIn(UserRole::manager);
+    LocalCustomerRepository customers(*database);
+    customers.upsert(Customer{.customerId = "K1", .customerCode = "KH01", .customerName = "Chị Lan",
+                              .customerPhone = "0901234567"});
+    Customer gone{.customerId = "K2", .customerName = "Anh Cũ"};
+    gone.dispStatus = QStringLiteral("0");
+    customers.upsert(gone);
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        LanguageScope scope(lang);
+        auto* screen = new CustomerManageScreen(*container, {});
+        std::unique_ptr<QWidget> frame(window(screen));
+        ASSERT_EQ(screen->model()->rowCount(), 1);
+        EXPECT_TRUE(screen->model()->index(0).data(CustomerManageListModel::SubtitleRole).toString().startsWith(
+            QStringLiteral("KH01 · ")));
+        saveManageScreen(frame.get(), QStringLiteral("customers_list_") + lang);
+    }
+}
+
+}  // namespace
+}  // namespace vyk::test
