@@ -75,6 +75,9 @@ private:
     void buildRouter(const QString& firstRoute);
     void watchSession();
     void watchDeviceSettings();
+    /// Builds the page on top again in the current language, keeping what
+    /// a page that can carries over.
+    void rebuildTopPageForLocale();
     void placeRibbon();
     /// "--exit-after-first-frame": once the first page has painted, prints
     /// the peak resident size and quits (the start-up benchmark).

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "domain/observable.h"
+#include "ui/page_carry_over.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -21,10 +22,11 @@ class ProviderContainer;
 class V1Button;
 class V1TextInput;
 class RememberedCard;
+class LanguagePicker;
 
 /// The first screen without a session: access code, phone or e-mail and
 /// password; signs in and opens store selection.
-class LoginScreen : public QWidget {
+class LoginScreen : public QWidget, public PageCarryOver {
     Q_OBJECT
 public:
     struct Navigation {
@@ -41,13 +43,22 @@ public:
     V1TextInput* contactInput() const { return _contact; }
     V1TextInput* passwordInput() const { return _password; }
     V1Button* loginButton() const { return _loginButton; }
+    LanguagePicker* languagePicker() const { return _languagePicker; }
 
     /// The sign-in (the Login button and Enter in the password field).
     QCoro::Task<void> login();
     /// "Login with another account": forget the remembered identity.
     void forgetIdentity();
 
+    /// The three typed fields, kept in memory across a rebuild in another language.
+    QVariant carriedState() const override;
+    void adoptCarriedState(const QVariant& state) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void placeLanguagePicker();
     void loadSaved();
     void refresh();
 
@@ -64,6 +75,7 @@ private:
     V1Button* _loginButton = nullptr;
     V1Button* _otherAccount = nullptr;
     V1Button* _server = nullptr;
+    LanguagePicker* _languagePicker = nullptr;
     bool _busy = false;
     std::optional<QString> _error;
     bool _remembered = false;
