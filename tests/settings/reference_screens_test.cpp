@@ -118,6 +118,7 @@ TEST_F(ReferenceScreensTest, PicturesOfDevicesHotkeysAndThePicker) {
         holder->setMinimumSize(400, 200);
         auto* picker = new LanguagePicker(*container, holder);
         picker->move(220, 50);
+        picker->show();
         pump();
         picker->button()->click();
         EXPECT_TRUE(picker->isOpen());
