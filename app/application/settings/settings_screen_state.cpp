@@ -1,6 +1,8 @@
 #include "application/settings/settings_screen_state.h"
 
 #include <QPointer>
+
+#include "core/error_handling.h"
 #include <algorithm>
 #include <memory>
 
@@ -70,7 +72,7 @@ void SettingsScreenState::setStored(const PosSettings& stored) {
         _held = heldValuesOf(stored);
         _populating = false;
         emit textsRewritten();
-        reloadPrinters();
+        startGuarded(reloadPrinters());
     }
     emit changed();
 }
