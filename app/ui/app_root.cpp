@@ -1,5 +1,7 @@
 #include "ui/app_root.h"
 
+#include "ui/page_carry_over.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
@@ -309,6 +311,27 @@ void AppRoot::watchDeviceSettings() {
         placeRibbon();
     };
     _subscriptions.push_back(container.listen(apiConfigProvider, applyConfig, true));
+    // The language was read once at start-up; a saved change rebuilds the
+    // page on top in the new language.
+    auto shownLocale = std::make_shared<QString>(container.read(localeProvider).name());
+    auto applyLocale = [this, shownLocale](const QLocale& locale) {
+        if (locale.name() == *shownLocale) return;
+        *shownLocale = locale.name();
+        // After the current event: the write that changed the language
+        // finishes on the old page first (its dirty mark, its message).
+        QMetaObject::invokeMethod(this, &AppRoot::rebuildTopPageForLocale, Qt::QueuedConnection);
+    };
+    _subscriptions.push_back(container.listen(localeProvider, applyLocale));
+}
+
+void AppRoot::rebuildTopPageForLocale() {
+    if (!_router || !_router->currentPage()) return;
+    QVariant carried;
+    if (auto* page = dynamic_cast<PageCarryOver*>(_router->currentPage())) carried = page->carriedState();
+    _router->replace(_router->currentLocation());
+    if (auto* page = dynamic_cast<PageCarryOver*>(_router->currentPage()); page && carried.isValid()) {
+        page->adoptCarriedState(carried);
+    }
 }
 
 void AppRoot::placeRibbon() {

@@ -82,6 +82,9 @@ private:
     void buildRouter(const QString& firstRoute);
     void watchSession();
     void watchDeviceSettings();
+    /// Builds the page on top again in the current language, keeping what
+    /// a page that can carries over.
+    void rebuildTopPageForLocale();
     void placeRibbon();
     /// Puts the status strips' buttons right after the current page's last
     /// focusable control.

@@ -9,6 +9,8 @@
 #include "ui/screens/pos/normal_sale_screen.h"
 #include "ui/screens/print/print_settings_screen.h"
 #include "ui/widgets/counter_operator_bar.h"
+#include "ui/screens/settings/reference_screens.h"
+#include "ui/screens/settings/settings_screen.h"
 #include "ui/screens/shift/work_session_gate.h"
 #include "ui/screens/location/location_select_screen.h"
 #include "ui/screens/login/forgot_password_screen.h"
@@ -89,12 +91,10 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
             });
         };
     };
-    auto settings = [placeholder](const RouteLocation& location) -> QWidget* {
+    auto settings = [&container, back, replace](const RouteLocation& location) -> QWidget* {
         const QString section = location.query.value(QStringLiteral("section"));
-        auto page =
-            placeholder(pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings"), QStringLiteral("Paramètres")) +
-                        (section.isEmpty() ? QString() : QStringLiteral(" · ") + section));
-        return page(location);
+        return makeSettingsScreen(container, section.isEmpty() ? std::nullopt : std::optional<QString>(section),
+                                  SettingsScreen::Navigation{back, replace});
     };
     return {
         {QStringLiteral("/login"),
@@ -147,10 +147,11 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
          gated(pickText(QStringLiteral("Nhà hàng"), QStringLiteral("Restaurant"), QStringLiteral("Restaurant")))},
         {QStringLiteral("/favorites"), placeholder(pickText(QStringLiteral("Hàng yêu thích"),
                                                             QStringLiteral("Favourites"), QStringLiteral("Favoris")))},
-        {QStringLiteral("/hotkeys"),
-         placeholder(pickText(QStringLiteral("Phím tắt"), QStringLiteral("Hotkeys"), QStringLiteral("Raccourcis")))},
+        {QStringLiteral("/hotkeys"), [back](const RouteLocation&) -> QWidget* { return new HotkeysScreen(back); }},
         {QStringLiteral("/devices"),
-         placeholder(pickText(QStringLiteral("Thiết bị"), QStringLiteral("Devices"), QStringLiteral("Appareils")))},
+         [&container, back, push](const RouteLocation&) -> QWidget* {
+             return new DeviceSettingsScreen(container, DeviceSettingsScreen::Navigation{back, push});
+         }},
         {QStringLiteral("/customer-display"),
          [&container, back](const RouteLocation&) -> QWidget* { return new CustomerDisplayScreen(container, back); }},
     };

@@ -1,5 +1,7 @@
 #include "ui/screens/login/login_screen.h"
 
+#include "ui/screens/login/language_picker.h"
+
 #include <QCoro/QCoroTask>
 #include <QLabel>
 #include <QLineEdit>
@@ -156,6 +158,10 @@ LoginScreen::LoginScreen(ProviderContainer& container, Navigation navigation, QW
     setTabOrder(_contact->lineEdit(), _password->lineEdit());
     setTabOrder(_password->lineEdit(), _accessCode->lineEdit());
     setTabOrder(_accessCode->lineEdit(), _loginButton);
+    // Over the page in the top right corner, so a language can be chosen
+    // before anyone signs in.
+    _languagePicker = new LanguagePicker(container, this);
+    placeLanguagePicker();
     loadSaved();
     _handOffFailure = container.listen(
         ssoLoginStateProvider,
@@ -185,6 +191,29 @@ void LoginScreen::onUpdateState() {
     refresh();
     const auto updates = _container.read(appUpdateProvider);
     if (updates && _updatePrompt.shouldPrompt(updates->state())) showAppUpdateDialog(this, _container);
+}
+
+QVariant LoginScreen::carriedState() const {
+    return QStringList{_accessCode->text(), _contact->text(), _password->text()};
+}
+
+void LoginScreen::adoptCarriedState(const QVariant& state) {
+    const QStringList texts = state.toStringList();
+    if (texts.size() != 3) return;
+    _accessCode->setText(texts[0]);
+    _contact->setText(texts[1]);
+    _password->setText(texts[2]);
+}
+
+void LoginScreen::placeLanguagePicker() {
+    _languagePicker->adjustSize();
+    _languagePicker->move(width() - LanguagePicker::kWidth - 10, 50);
+    _languagePicker->raise();
+}
+
+void LoginScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeLanguagePicker();
 }
 
 void LoginScreen::loadSaved() {

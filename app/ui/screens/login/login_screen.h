@@ -7,6 +7,7 @@
 
 #include "application/status/update_texts.h"
 #include "domain/observable.h"
+#include "ui/page_carry_over.h"
 
 class QLabel;
 class QVBoxLayout;
@@ -22,10 +23,11 @@ class ProviderContainer;
 class V1Button;
 class V1TextInput;
 class RememberedCard;
+class LanguagePicker;
 
 /// The first screen without a session: access code, phone or e-mail and
 /// password; signs in and opens store selection.
-class LoginScreen : public QWidget {
+class LoginScreen : public QWidget, public PageCarryOver {
     Q_OBJECT
 public:
     struct Navigation {
@@ -46,13 +48,22 @@ public:
     V1Button* updateNowButton() const { return _updateNow; }
     /// The update check says a required release must be installed first.
     bool updateRequired() const;
+    LanguagePicker* languagePicker() const { return _languagePicker; }
 
     /// The sign-in (the Login button and Enter in the password field).
     QCoro::Task<void> login();
     /// "Login with another account": forget the remembered identity.
     void forgetIdentity();
 
+    /// The three typed fields, kept in memory across a rebuild in another language.
+    QVariant carriedState() const override;
+    void adoptCarriedState(const QVariant& state) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void placeLanguagePicker();
     void loadSaved();
     void refresh();
     /// Offers the update dialog once per release, and again when it turns required.
@@ -74,6 +85,7 @@ private:
     QLabel* _updateLine = nullptr;
     V1Button* _updateNow = nullptr;
     UpdatePromptMemory _updatePrompt;
+    LanguagePicker* _languagePicker = nullptr;
     bool _busy = false;
     std::optional<QString> _error;
     bool _remembered = false;

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QMap>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "application/container/provider_container.h"
+#include "application/settings/settings_screen_state.h"
+#include "ui/page_carry_over.h"
+
+class QLabel;
+class QListWidget;
+class QScrollArea;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace vyk {
+
+class PrinterConfigPanel;
+class PrintTemplateDropdown;
+class SettingsActionBar;
+class SettingsSectionCard;
+class V1Button;
+class V1RadioRow;
+class V1Switch;
+class V1TextInput;
+
+/// "/settings": this terminal's device settings in section cards beside a
+/// navigation rail (from 980 wide), every edit held until "Save settings".
+/// Rail by arrows and Enter; Tab walks rail, controls, Save; Escape leaves.
+class SettingsScreen : public QWidget, public SettingsScreenHost, public PageCarryOver {
+    Q_OBJECT
+public:
+    struct Navigation {
+        std::function<void()> leave{};
+        /// Replaces the pages shown by `location`.
+        std::function<void(const QString&)> go{};
+    };
+
+    SettingsScreen(ProviderContainer& container, std::optional<QString> section, Navigation navigation,
+                   QWidget* parent = nullptr);
+    ~SettingsScreen() override;
+
+    SettingsScreenState& state() const { return *_state; }
+    QListWidget* rail() const { return _rail; }
+    SettingsActionBar* actionBar() const { return _actionBar; }
+    QScrollArea* sectionList() const { return _scroll; }
+    V1TextInput* field(SettingsField field) const { return _fields.value(field); }
+    SettingsSectionCard* card(SettingsSection section) const { return _cards.value(section); }
+    V1Switch* v3Switch() const { return _v3Switch; }
+    V1RadioRow* languageChoice() const { return _language; }
+    V1RadioRow* lanChoice() const { return _lan; }
+    V1RadioRow* apiChoice() const { return _api; }
+    V1RadioRow* paperChoice() const { return _paper; }
+    /// Scrolls so that the section's card meets the list's top.
+    void jumpTo(int index);
+
+    /// The held edits, kept across a rebuild in another language.
+    QVariant carriedState() const override;
+    void adoptCarriedState(const QVariant& state) override;
+
+    void showSnack(const QString& text) override;
+    void hideSnack() override;
+    QCoro::Task<bool> confirm(QString title, QString message, QString yes, QString no) override;
+    void goToSignIn() override;
+    bool isShown() const override { return !_closing; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void refreshSettings();
+    void buildPage();
+    void buildLanguage(QVBoxLayout* body);
+    void buildDisplay(QVBoxLayout* body);
+    void buildStore(QVBoxLayout* body);
+    void buildPrinter(QVBoxLayout* body);
+    void buildLoyalty(QVBoxLayout* body);
+    void buildServer(QVBoxLayout* body);
+    void buildLan(QVBoxLayout* body);
+    void buildApi(QVBoxLayout* body);
+    V1TextInput* textField(SettingsField field, const QString& hint, QWidget* parent);
+    void refreshControls();
+    void refreshTexts();
+    void applyLayout();
+    void syncActiveSection();
+
+    ProviderContainer& _container;
+    Navigation _navigation;
+    bool _closing = false;
+    bool _pageBuilt = false;
+    bool _initialJumpPending = false;
+    /// The section the route named, until the list can scroll to it.
+    std::optional<int> _pendingJump;
+    /// Off after a jump until the user scrolls: the mark stays on the entry chosen.
+    bool _followScroll = true;
+    SettingsScreenState* _state = nullptr;
+    Subscription _settingsWatch;
+    QStackedWidget* _stack = nullptr;
+    QLabel* _status = nullptr;
+    QWidget* _page = nullptr;
+    QListWidget* _rail = nullptr;
+    QWidget* _railDivider = nullptr;
+    QWidget* _column = nullptr;
+    QScrollArea* _scroll = nullptr;
+    SettingsActionBar* _actionBar = nullptr;
+    QMap<SettingsField, V1TextInput*> _fields;
+    QMap<SettingsSection, SettingsSectionCard*> _cards;
+    QList<QWidget*> _sectionTops;
+    V1RadioRow* _language = nullptr;
+    V1Switch* _fullscreen = nullptr;
+    PrinterConfigPanel* _panel = nullptr;
+    V1RadioRow* _paper = nullptr;
+    PrintTemplateDropdown* _invoiceTemplates = nullptr;
+    PrintTemplateDropdown* _orderTemplates = nullptr;
+    V1Switch* _printAfterPayment = nullptr;
+    V1Switch* _autoPrintQr = nullptr;
+    V1Switch* _openDrawer = nullptr;
+    V1Switch* _v3Switch = nullptr;
+    QLabel* _v3Subtitle = nullptr;
+    QWidget* _v3Collapsed = nullptr;
+    QWidget* _v3Expanded = nullptr;
+    V1RadioRow* _lan = nullptr;
+    QWidget* _lanClientRow = nullptr;
+    V1RadioRow* _api = nullptr;
+};
+
+/// What a settings page hands to its rebuilt self.
+struct SettingsCarriedState {
+    SettingsHeldValues held;
+    bool dirty = false;
+    bool v3Expanded = false;
+};
+
+/// The route's page: the settings screen, leaving by `leave`.
+QWidget* makeSettingsScreen(ProviderContainer& container, std::optional<QString> section,
+                            SettingsScreen::Navigation navigation);
+
+}  // namespace vyk
+
+Q_DECLARE_METATYPE(vyk::SettingsCarriedState)

@@ -1,0 +1,132 @@
+// The peripherals and shortcut pages and the sign-in language picker as
+// widgets, with their pictures under build/<preset>/screens/settings/.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include "application/container/provider_container.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/settings_providers.h"
+#include "data/local/pos_database.h"
+#include "hardware/wait_for_task.h"
+#include "ui/screens/login/language_picker.h"
+#include "ui/screens/settings/reference_screens.h"
+#include "ui/widgets/pos_snack_bar.h"
+#include "ui/widgets/v1_switch.h"
+#include "widgets/kit_test_support.h"
+
+namespace vyk {
+namespace {
+
+using test::pump;
+
+bool saveReferenceScreen(QWidget* widget, const QString& name, const QString& language) {
+    pump(10);
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    dir.mkpath(QStringLiteral("screens/settings"));
+    return widget->window()->grab().save(dir.filePath(QStringLiteral("screens/settings/") + name + QLatin1Char('_') +
+                                                      language + QStringLiteral(".png")));
+}
+
+class ReferenceScreensTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
+        std::vector<Override> overrides{databaseProvider.overrideWithValue(database)};
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        window.resize(1000, 760);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        window.setStyleSheet(QStringLiteral("background: #151515;"));
+        window.show();
+    }
+    void TearDown() override {
+        delete std::exchange(shown, nullptr);
+        container.reset();
+    }
+    void ready() {
+        settings().start();
+        try {
+            testing::waitForTask(settings().document());
+        } catch (...) {
+        }
+    }
+    PosSettingsNotifier& settings() { return container->read(posSettingsProvider); }
+    template <class W>
+    W* show(W* widget) {
+        delete std::exchange(shown, widget);
+        window.layout()->addWidget(widget);
+        pump(10);
+        return widget;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<db::PosDatabase> database;
+    std::unique_ptr<ProviderContainer> container;
+    QWidget window;
+    QWidget* shown = nullptr;
+    QStringList pushed;
+    int leaves = 0;
+};
+
+TEST_F(ReferenceScreensTest, DrawerSwitchWritesAtOnceAndEntriesOpenTheirPages) {
+    test::LanguageScope language(QStringLiteral("en"));
+    ready();
+    auto* screen = show(new DeviceSettingsScreen(
+        *container, DeviceSettingsScreen::Navigation{[this] { ++leaves; },
+                                                     [this](const QString& to) { pushed << to; }}));
+    EXPECT_TRUE(screen->drawerSwitch()->value());
+    screen->drawerSwitch()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return !settings().value()->openDrawer; }));
+    pump();
+    EXPECT_FALSE(screen->drawerSwitch()->value());
+    screen->findChild<QAbstractButton*>(QStringLiteral("devicesPrinter"))->click();
+    screen->findChild<QAbstractButton*>(QStringLiteral("devicesCustomerDisplay"))->click();
+    EXPECT_EQ(pushed, (QStringList{"/settings/print", "/customer-display"}));
+    test::press(screen, Qt::Key_Escape);
+    EXPECT_EQ(leaves, 1);
+}
+
+TEST_F(ReferenceScreensTest, DrawerSwitchOverAnUnreadableDocumentWritesNothing) {
+    test::LanguageScope language(QStringLiteral("en"));
+    database->setSetting(PosSettings::kSettingKey, QStringLiteral("[]"));
+    ready();
+    ASSERT_EQ(settings().status(), PosSettingsNotifier::Status::failed);
+    auto* screen = show(new DeviceSettingsScreen(*container, {}));
+    EXPECT_TRUE(screen->drawerSwitch()->value()) << "the default stands in";
+    screen->drawerSwitch()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return PosSnackBar::currentText(screen).startsWith("Error: "); }));
+    EXPECT_EQ(database->getSetting(PosSettings::kSettingKey), QStringLiteral("[]"));
+    EXPECT_TRUE(screen->drawerSwitch()->value());
+}
+
+TEST_F(ReferenceScreensTest, PicturesOfDevicesHotkeysAndThePicker) {
+    ready();
+    for (const QString lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        test::LanguageScope language(lang);
+        window.resize(1000, 760);
+        show(new DeviceSettingsScreen(*container, {}));
+        EXPECT_TRUE(saveReferenceScreen(shown, QStringLiteral("devices"), lang));
+        show(new HotkeysScreen({}));
+        EXPECT_TRUE(saveReferenceScreen(shown, QStringLiteral("hotkeys"), lang));
+
+        auto* holder = show(new QWidget);
+        holder->setMinimumSize(400, 200);
+        auto* picker = new LanguagePicker(*container, holder);
+        picker->move(220, 50);
+        picker->show();
+        pump();
+        picker->button()->click();
+        EXPECT_TRUE(picker->isOpen());
+        EXPECT_TRUE(saveReferenceScreen(holder, QStringLiteral("picker_open"), lang));
+        test::press(picker, Qt::Key_Escape);
+        EXPECT_FALSE(picker->isOpen());
+    }
+}
+
+}  // namespace
+}  // namespace vyk

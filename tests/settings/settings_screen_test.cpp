@@ -1,0 +1,184 @@
+// The settings screen as widgets: binding to its state, keys, layout by
+// width, and the pictures under build/<preset>/screens/settings/.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include "application/container/provider_container.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/session_providers.h"
+#include "application/providers/settings_providers.h"
+#include "core/session.h"
+#include "data/local/pos_database.h"
+#include "hardware/wait_for_task.h"
+#include "ui/screens/settings/settings_kit.h"
+#include "ui/screens/settings/settings_screen.h"
+#include "ui/widgets/v1_button.h"
+#include "ui/widgets/v1_overlay_stack.h"
+#include "ui/widgets/v1_radio_row.h"
+#include "ui/widgets/v1_switch.h"
+#include "ui/widgets/v1_text_input.h"
+#include "widgets/kit_test_support.h"
+
+namespace vyk {
+namespace {
+
+using test::pump;
+
+bool saveSettingsScreen(QWidget* widget, const QString& name, const QString& language) {
+    pump(10);
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    dir.mkpath(QStringLiteral("screens/settings"));
+    return widget->window()->grab().save(dir.filePath(QStringLiteral("screens/settings/") + name + QLatin1Char('_') +
+                                                      language + QStringLiteral(".png")));
+}
+
+class SettingsScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
+        std::vector<Override> overrides{databaseProvider.overrideWithValue(database)};
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        settings().start();
+        testing::waitForTask(settings().document());
+        window.resize(1400, 860);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        window.show();
+    }
+    void TearDown() override {
+        delete std::exchange(shown, nullptr);
+        container.reset();
+    }
+
+    PosSettingsNotifier& settings() { return container->read(posSettingsProvider); }
+    void store(const PosSettings& value) { testing::waitForTask(settings().save(value)); }
+    void signIn(UserRole role) {
+        Session session;
+        session.accountId = QStringLiteral("A-1");
+        session.locationId = QStringLiteral("L-1");
+        session.locationName = QStringLiteral("Quán Phở Sài Gòn");
+        session.role = role;
+        container->read(sessionProvider).set(session);
+    }
+
+    SettingsScreen* open(std::optional<QString> section = std::nullopt) {
+        auto* screen = new SettingsScreen(*container, std::move(section),
+                                          SettingsScreen::Navigation{[this] { ++leaves; },
+                                                                     [this](const QString& to) { went << to; }});
+        delete std::exchange(shown, screen);
+        window.layout()->addWidget(screen);
+        pump(10);
+        return screen;
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<db::PosDatabase> database;
+    std::unique_ptr<ProviderContainer> container;
+    QWidget window;
+    QWidget* shown = nullptr;
+    int leaves = 0;
+    QStringList went;
+};
+
+TEST_F(SettingsScreenTest, TypingShowsUnsavedAndSaveWritesTheDocument) {
+    test::LanguageScope language(QStringLiteral("en"));
+    signIn(UserRole::admin);
+    SettingsScreen* screen = open();
+    QLabel* unsaved = screen->actionBar()->unsavedLabel();
+    EXPECT_FALSE(unsaved->isVisible()) << "opening is no edit";
+    test::typeText(screen->field(SettingsField::storeName)->lineEdit(), QStringLiteral(" Phở"));
+    pump();
+    EXPECT_TRUE(unsaved->isVisible());
+    EXPECT_EQ(unsaved->text(), "Unsaved changes");
+    EXPECT_EQ(settings().value()->storeName, "VYK POS") << "nothing written before Save";
+
+    screen->actionBar()->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return settings().value()->storeName == "VYK POS Phở"; }));
+    pump();
+    EXPECT_FALSE(unsaved->isVisible());
+    EXPECT_EQ(settings().value()->storeInfoLocationId, "L-1");
+
+    test::press(screen, Qt::Key_Escape);
+    EXPECT_EQ(leaves, 1);
+}
+
+TEST_F(SettingsScreenTest, RailByWidthAndKeys) {
+    test::LanguageScope language(QStringLiteral("en"));
+    signIn(UserRole::admin);
+    SettingsScreen* screen = open();
+    EXPECT_TRUE(screen->rail()->isVisible());
+    EXPECT_EQ(screen->rail()->count(), 8);
+    screen->rail()->setFocus();
+    screen->rail()->setCurrentRow(0);
+    test::press(screen->rail(), Qt::Key_Down);
+    test::press(screen->rail(), Qt::Key_Down);
+    test::press(screen->rail(), Qt::Key_Return);
+    pump();
+    EXPECT_EQ(screen->state().activeSection(), 2);
+    EXPECT_GT(screen->sectionList()->verticalScrollBar()->value(), 0);
+
+    window.resize(900, 860);
+    pump();
+    EXPECT_FALSE(screen->rail()->isVisible()) << "under 980 wide the rail gives way";
+}
+
+TEST_F(SettingsScreenTest, ServerSectionOpensExpandedAndTheSwitchAsksFirst) {
+    test::LanguageScope language(QStringLiteral("en"));
+    signIn(UserRole::manager);
+    SettingsScreen* screen = open(QStringLiteral("server"));
+    EXPECT_EQ(screen->rail()->count(), 7) << "no API section for a manager";
+    EXPECT_TRUE(screen->field(SettingsField::v3BaseUrl)->isVisible());
+    EXPECT_EQ(screen->state().activeSection(), 5);
+    EXPECT_GT(screen->sectionList()->verticalScrollBar()->value(), 0) << "opened scrolled to the server section";
+
+    screen->v3Switch()->click();
+    pump();
+    QWidget* dialog = V1OverlayStack::of(&window)->top();
+    ASSERT_NE(dialog, nullptr) << "the switch asks before it moves";
+    EXPECT_TRUE(screen->v3Switch()->value());
+    test::press(QApplication::focusWidget() ? QApplication::focusWidget() : dialog, Qt::Key_Escape);
+    pump();
+    EXPECT_TRUE(screen->v3Switch()->value()) << "closing the question is no";
+    EXPECT_FALSE(screen->actionBar()->unsavedLabel()->isVisible());
+}
+
+TEST_F(SettingsScreenTest, Pictures) {
+    PosSettings value;
+    value.storeName = QStringLiteral("Quán Phở Sài Gòn");
+    value.storeAddress = QStringLiteral("12 Lý Thường Kiệt, Hà Nội");
+    value.printerHost = QStringLiteral("192.168.1.40");
+    value.paperSize = PaperSize::a4;
+    value.lanMode = LanMode::client;
+    value.lanServerHost = QStringLiteral("192.168.1.10");
+    store(value);
+    for (const QString lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        test::LanguageScope language(lang);
+        signIn(UserRole::admin);
+        window.resize(1400, 860);
+        SettingsScreen* screen = open();
+        EXPECT_TRUE(saveSettingsScreen(screen, QStringLiteral("wide"), lang));
+        test::typeText(screen->field(SettingsField::storePhone)->lineEdit(), QStringLiteral("0901 234 567"));
+        screen->jumpTo(3);
+        EXPECT_TRUE(saveSettingsScreen(screen, QStringLiteral("unsaved_printer"), lang));
+        window.resize(900, 860);
+        screen = open(QStringLiteral("server"));
+        EXPECT_TRUE(saveSettingsScreen(screen, QStringLiteral("narrow_server_expanded"), lang));
+        container->read(sessionProvider).set(std::nullopt);
+        window.resize(1200, 800);
+        screen = open(QStringLiteral("lan"));
+        EXPECT_TRUE(saveSettingsScreen(screen, QStringLiteral("signed_out_lan"), lang));
+    }
+}
+
+}  // namespace
+}  // namespace vyk
