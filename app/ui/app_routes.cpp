@@ -11,6 +11,7 @@
 #include "ui/screens/login/forgot_password_screen.h"
 #include "ui/screens/login/login_screen.h"
 #include "ui/screens/receipt_designer/receipt_designer_screen.h"
+#include "ui/screens/table_layout/table_layout_screen.h"
 
 namespace vyk {
 
@@ -99,8 +100,7 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
          },
          true},
         {QStringLiteral("/settings/tables"),
-         placeholder(
-             pickText(QStringLiteral("Sơ đồ bàn"), QStringLiteral("Table layout"), QStringLiteral("Plan des tables")))},
+         [&container, back](const RouteLocation&) -> QWidget* { return new TableLayoutScreen(container, back); }},
         {QStringLiteral("/manage"),
          placeholder(pickText(QStringLiteral("Quản lý"), QStringLiteral("Manage"), QStringLiteral("Gestion")))},
         {QStringLiteral("/manage/products"),
