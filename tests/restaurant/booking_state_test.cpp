@@ -93,6 +93,7 @@ TEST_F(BookingStateTest, ArrangingListsTheStoresWaitingBookingsOfTheRangeOnly) {
     EXPECT_FALSE(arranging.selectedId()) << "the selection goes with its row";
 
     arranging.setSearchText(QString());
+    arranging.setTo(QDate(2026, 12, 15));
     arranging.setFrom(QDate(2026, 12, 15));
     arranging.search();
     EXPECT_EQ(codesOf(arranging), QStringList{"DH0003"});

@@ -2,6 +2,7 @@
 // layout gateway held in memory so a change can be caught while it runs.
 #include <QApplication>
 #include <QCoro/QCoroTimer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QKeyEvent>
 
@@ -77,7 +78,9 @@ void pumpTableLayout(int rounds = 10) {
 
 template <typename Done>
 bool waitForTableLayout(Done done) {
-    for (int i = 0; i < 400 && !done(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QDeadlineTimer deadline(5000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     return done();
 }
 
