@@ -133,9 +133,14 @@ TEST_F(BookingDialogsTest, ArrangingByKeyboardAndACancelThatFails) {
         failQueue = true;
         inDialog<V1Button>(QStringLiteral("arrangeCancel"))->click();
         pumpBooking();
-        pressBooking(Qt::Key_Return);  // confirms: the focus is on its yes button
+        auto* yes = overlay()->findChild<V1Button*>(QStringLiteral("v1ConfirmYes"));
+        ASSERT_NE(yes, nullptr);
+        yes->click();
         pumpBooking();
         EXPECT_FALSE(result->has_value()) << "a failing cancel keeps the dialog open";
+        EXPECT_EQ(inDialog<QLabel>(QStringLiteral("arrangeError"))->text(),
+                  language == std::string_view("vi") ? QStringLiteral("Không huỷ được lần đặt bàn: disk full")
+                                                     : QStringLiteral("Could not cancel the booking: disk full"));
         shot(QStringLiteral("arrange_cancel_failed_%1").arg(QString::fromLatin1(language)));
         failQueue = false;
         pressBooking(Qt::Key_Escape);

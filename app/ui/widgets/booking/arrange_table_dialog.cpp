@@ -37,6 +37,12 @@ V1ButtonStyle arrangeChipStyle(bool chosen) {
     return style;
 }
 
+QLabel* arrangeFilterLabel(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setStyleSheet(QStringLiteral("color:#F0F0F0;"));
+    return label;
+}
+
 /// The widgets of an open table picker, rebuilt on every choice.
 struct BookingPickerView {
     TablePickState pick;
@@ -112,8 +118,8 @@ struct ArrangeDialogView {
 
     void refresh() {
         if (!state) return;
-        if (from) from->setText(QStringLiteral("📅 ") + state->from().toString(QStringLiteral("dd/MM/yyyy")));
-        if (to) to->setText(QStringLiteral("📅 ") + state->to().toString(QStringLiteral("dd/MM/yyyy")));
+        if (from) from->setText(state->from().toString(QStringLiteral("dd/MM/yyyy")));
+        if (to) to->setText(state->to().toString(QStringLiteral("dd/MM/yyyy")));
         QString shown;
         if (state->loading()) shown = QStringLiteral("…");
         else if (!state->listError().isEmpty()) shown = state->listError();
@@ -121,8 +127,8 @@ struct ArrangeDialogView {
         if (placeholder) placeholder->setText(shown);
         if (pages) pages->setCurrentIndex(shown.isEmpty() ? 0 : 1);
         if (error) {
+            // The line keeps its place, so the list does not move when it shows.
             error->setText(state->actionError());
-            error->setVisible(!state->actionError().isEmpty());
         }
     }
     void reloadRows() {
@@ -215,11 +221,11 @@ QCoro::Task<bool> showArrangeTableForm(QWidget* context, ArrangeTableState::Serv
         view->to->setObjectName(QStringLiteral("arrangeTo"));
         auto* find = new V1Button(QStringLiteral("Find"), [view] { view->state->search(); }, small);
         find->setObjectName(QStringLiteral("arrangeFind"));
-        filterRow->addWidget(new QLabel(QStringLiteral("Search")));
+        filterRow->addWidget(arrangeFilterLabel(QStringLiteral("Search")));
         filterRow->addWidget(search, 1);
-        filterRow->addWidget(new QLabel(QStringLiteral("From")));
+        filterRow->addWidget(arrangeFilterLabel(QStringLiteral("From")));
         filterRow->addWidget(view->from);
-        filterRow->addWidget(new QLabel(QStringLiteral("To")));
+        filterRow->addWidget(arrangeFilterLabel(QStringLiteral("To")));
         filterRow->addWidget(view->to);
         filterRow->addWidget(find);
         column->addWidget(filter);
@@ -249,12 +255,12 @@ QCoro::Task<bool> showArrangeTableForm(QWidget* context, ArrangeTableState::Serv
         view->placeholder->setWordWrap(true);
         view->pages->addWidget(view->table);
         view->pages->addWidget(view->placeholder);
-        listHost->setMinimumHeight(260);
+        listHost->setMinimumHeight(220);
         column->addWidget(listHost, 1);
 
         view->error = new QLabel;
         view->error->setObjectName(QStringLiteral("arrangeError"));
-        view->error->setWordWrap(true);
+        view->error->setMinimumHeight(20);
         view->error->setStyleSheet(QStringLiteral("color:#FF6B5A;"));
         column->addWidget(view->error);
 

@@ -55,8 +55,8 @@ struct BookTableFormView {
         }
         if (guests && guests->text() != state->guestsText()) guests->setText(state->guestsText());
         if (error) {
-            error->setText(QStringLiteral("⚠ ") + state->error());
-            error->setVisible(!state->error().isEmpty());
+            // The line keeps its place, so the form does not jump when it shows.
+            error->setText(state->error().isEmpty() ? QString() : QStringLiteral("⚠ ") + state->error());
         }
         if (book) {
             book->setText(state->saving() ? booking_text::saving() : booking_text::bookTable());
@@ -107,7 +107,7 @@ QCoro::Task<bool> showBookTableForm(QWidget* context, BookTableState::Services s
         view->customer = new QLabel;
         view->customer->setObjectName(QStringLiteral("bookCustomer"));
         view->customer->setMinimumWidth(180);
-        auto* find = new V1Button(QStringLiteral("🔍"), [view, body, hooks] {
+        auto* find = new V1Button(QStringLiteral("…"), [view, body, hooks] {
             if (!hooks.pickCustomer) return;
             [](std::shared_ptr<BookTableFormView> v, QPointer<QWidget> at, BookTableFormHooks h) -> QCoro::Task<void> {
                 const auto picked = co_await h.pickCustomer(at);
@@ -116,7 +116,7 @@ QCoro::Task<bool> showBookTableForm(QWidget* context, BookTableState::Services s
         }, bookingSmallButton());
         find->setToolTip(QStringLiteral("Find a customer"));
         find->setObjectName(QStringLiteral("bookFindCustomer"));
-        auto* add = new V1Button(QStringLiteral("+👤"), [view, body, hooks] {
+        auto* add = new V1Button(QStringLiteral("+"), [view, body, hooks] {
             if (!hooks.addCustomer) return;
             [](std::shared_ptr<BookTableFormView> v, QPointer<QWidget> at, BookTableFormHooks h) -> QCoro::Task<void> {
                 const auto made = co_await h.addCustomer(at);
@@ -153,6 +153,8 @@ QCoro::Task<bool> showBookTableForm(QWidget* context, BookTableState::Services s
         view->error = new QLabel;
         view->error->setObjectName(QStringLiteral("bookError"));
         view->error->setWordWrap(true);
+        view->error->setMinimumHeight(40);
+        view->error->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         view->error->setStyleSheet(QStringLiteral("color:#FF6B5A;"));
         column->addWidget(view->error);
 
