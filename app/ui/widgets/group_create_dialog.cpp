@@ -68,6 +68,9 @@ QCoro::Task<std::optional<QString>> showGroupCreateDialog(QWidget* context, QStr
         for (const QString& parent : parents) items.append({QVariant(parent), parent});
         form->parent = new V1Dropdown(QVariant(), items, [](const QVariant&) {});
         form->parent->setObjectName(QStringLiteral("groupParentField"));
+        // A long group name is cut in the box, not allowed to widen the form.
+        form->parent->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        form->parent->setMinimumContentsLength(12);
         form->description = new V1TextInput(V1TextInputOptions{.maxLength = 500});
         form->description->setObjectName(QStringLiteral("groupDescriptionField"));
         column->addWidget(new V1FormRow(
@@ -78,6 +81,8 @@ QCoro::Task<std::optional<QString>> showGroupCreateDialog(QWidget* context, QStr
             pickText(QStringLiteral("Mô tả"), QStringLiteral("Description"), QStringLiteral("Description")),
             form->description));
         column->addWidget(new V1FormActions(save, reset));
+        // Room for the name's message line, so a failed save does not scroll the form.
+        body->setMinimumHeight(body->sizeHint().height() + 22);
         return new V1Dialog(route, V1DialogOptions{.title = title,
                                                    .body = body,
                                                    .width = 460,
