@@ -23,6 +23,7 @@
 #include "ui/screens/receipt_designer/receipt_designer_screen.h"
 #include "ui/screens/status/customer_display_screen.h"
 #include "ui/screens/status/local_pending_screen.h"
+#include "ui/screens/table_layout/table_layout_screen.h"
 
 namespace vyk {
 
@@ -131,8 +132,7 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
          },
          true},
         {QStringLiteral("/settings/tables"),
-         placeholder(
-             pickText(QStringLiteral("Sơ đồ bàn"), QStringLiteral("Table layout"), QStringLiteral("Plan des tables")))},
+         [&container, back](const RouteLocation&) -> QWidget* { return new TableLayoutScreen(container, back); }},
         {QStringLiteral("/manage"),
          [&container, push, back](const RouteLocation&) -> QWidget* {
              return new ManageHubScreen(container, push, back);

@@ -18,6 +18,7 @@
 #include "core/session.h"
 #include "data/local/pos_database.h"
 #include "data/local/restaurant_rows.h"
+#include "data/repositories/local_restaurant_repository.h"
 #include "data/sync/sync_engine.h"
 #include "domain/counter/counter_operator.h"
 #include "domain/log.h"
@@ -215,6 +216,18 @@ const Cell<std::shared_ptr<RestaurantController>> restaurantControllerProvider(
         readers.sellerPicked = guard(readers.sellerPicked);
         readers.stampWorkSession = guard(readers.stampWorkSession);
         return std::make_shared<RestaurantController>(std::move(readers));
+    });
+
+const Cell<std::shared_ptr<RestaurantRepository>> restaurantRepositoryProvider(
+    "restaurantRepositoryProvider", [](const Ref& ref) -> std::shared_ptr<RestaurantRepository> {
+        auto database = ref.watch(databaseProvider);
+        // The repository keeps a reference: hold the database for as long as it lives.
+        auto repository = std::make_shared<LocalRestaurantRepository>(*database, watchLocationId(ref));
+        return std::shared_ptr<RestaurantRepository>(repository.get(),
+                                                     [repository, database](RestaurantRepository*) mutable {
+                                                         repository.reset();
+                                                         database.reset();
+                                                     });
     });
 
 const StreamCell<std::vector<Area>> areasProvider("areasProvider", [](const Ref& ref) {

@@ -25,6 +25,7 @@ namespace vyk {
 
 class LanProbe;
 class RestaurantController;
+class RestaurantRepository;
 class SettingsRepository;
 class TableOrderStore;
 
@@ -105,6 +106,8 @@ extern const Cell<std::shared_ptr<const LanProbe>> lanProbeProvider;
 /// seller picks at each call.
 extern const Cell<std::shared_ptr<RestaurantController>> restaurantControllerProvider;
 /// Active areas and tables of the session's store, live.
+/// The layout repository of the session's location ("" without a session).
+extern const Cell<std::shared_ptr<RestaurantRepository>> restaurantRepositoryProvider;
 extern const StreamCell<std::vector<Area>> areasProvider;
 extern const StreamCell<std::vector<DiningTable>> tablesProvider;
 /// Every product-printer route of the store (inactive ones too), live.

@@ -339,6 +339,21 @@ std::vector<SaleDocument> LocalOrderRepository::pausedInvoices(const QString& ac
     return documentsOf(invoices, QStringLiteral("paused invoice payload unreadable"));
 }
 
+std::vector<SaleDocument> LocalOrderRepository::waitingBookings(const QString& accountId, const QString& locationId,
+                                                                const QDate& firstDay, const QDate& lastDay) {
+    if (accountId.isEmpty() || accountId != _accountId) return {};
+    const QString from = firstDay.addDays(-1).toString(Qt::ISODate);
+    const QString to = lastDay.addDays(1).toString(Qt::ISODate);
+    const auto rows = _db.rawSelect(
+        QStringLiteral("SELECT order_id, payload FROM orders "
+                       "WHERE account_id = ? AND location_id = ? AND disp_status = '1' "
+                       "AND (table_id IS NULL OR table_id = '') "
+                       "AND (NOT json_valid(payload) OR "
+                       "substr(json_extract(payload, '$.checkinDate'), 1, 10) BETWEEN ? AND ?)"),
+        {accountId, locationId, from, to});
+    return documentsOf(rows, QStringLiteral("booking payload unreadable"));
+}
+
 std::vector<SaleDocument> LocalOrderRepository::documentsOfSession(const QString& where, const QString& sessionId,
                                                                    const DateTime& openedAt) {
     if (sessionId.isEmpty() || _accountId.isEmpty()) return {};

@@ -44,6 +44,11 @@ public:
     /// Paused invoices (code beginning "BL", any letter case) of the account
     /// and location, most recently changed first. Empty for another account.
     std::vector<SaleDocument> pausedInvoices(const QString& accountId, const QString& locationId) override;
+    /// Waiting bookings of the account and location, cut in SQL by status,
+    /// table and check-in day; a payload that is not JSON reaches the decoder,
+    /// which skips it with a warning. Empty for another account.
+    std::vector<SaleDocument> waitingBookings(const QString& accountId, const QString& locationId,
+                                              const QDate& firstDay, const QDate& lastDay) override;
     /// Completed documents of the work session changed at or after `openedAt`.
     std::vector<SaleDocument> paidOrdersOfSession(const QString& sessionId, const DateTime& openedAt) override;
     /// Open orders with a deposit of the work session changed at or after `openedAt`.

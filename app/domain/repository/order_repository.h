@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <QDate>
 #include <QString>
 
 #include "domain/date_time.h"
@@ -42,6 +43,16 @@ public:
     /// Removes a stored document; a blank id does nothing.
     virtual void remove(const QString& documentId) = 0;
     virtual std::vector<SaleDocument> pausedInvoices(const QString& accountId, const QString& locationId) = 0;
+    /// Bookings waiting for a table (status "1", no table) of the account and
+    /// location whose check-in day lies from the day before `firstDay` to the
+    /// day after `lastDay`: a coarse cut that any time zone of the stored time
+    /// passes. The caller confirms the exact range on the documents. A store
+    /// that keeps no bookings has none.
+    virtual std::vector<SaleDocument> waitingBookings(const QString& accountId, const QString& locationId,
+                                                      const QDate& firstDay, const QDate& lastDay) {
+        (void)accountId, (void)locationId, (void)firstDay, (void)lastDay;
+        return {};
+    }
     virtual std::vector<SaleDocument> paidOrdersOfSession(const QString& sessionId, const DateTime& since) = 0;
     /// Deposits taken in the session.
     virtual std::vector<SaleDocument> depositOrdersOfSession(const QString& sessionId, const DateTime& since) = 0;
