@@ -5,6 +5,7 @@
 #include "application/booking/arrange_table_state.h"
 #include "application/booking/book_table_state.h"
 #include "data/repositories/local_order_repository.h"
+#include "l10n/app_localizations.h"
 #include "restaurant_fixture.h"
 
 namespace vyk::test {
@@ -13,8 +14,14 @@ class BookingStateTest : public RestaurantFixture {
 protected:
     void SetUp() override {
         RestaurantFixture::SetUp();
+        applyAppLocale(QLocale(QStringLiteral("en")));
         clock = localAt(2026, 12, 14, 19, 0, 30);
         repository = std::make_unique<LocalOrderRepository>(*database, QStringLiteral("X"));
+    }
+
+    void TearDown() override {
+        applyAppLocale(QLocale(QStringLiteral("vi")));
+        RestaurantFixture::TearDown();
     }
 
     void queueOrder(SaleDocument& booking) {

@@ -44,6 +44,7 @@ protected:
 
     void SetUp() override {
         V3GatewayTest::SetUp();
+        applyAppLocale(QLocale(QStringLiteral("en")));
         ASSERT_TRUE(dir.isValid());
         database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
         repository = std::make_shared<LocalRestaurantRepository>(*database, DemoStore::kRestaurantId);
@@ -66,6 +67,7 @@ protected:
     void TearDown() override {
         state.reset();
         service.closeConnections();
+        applyAppLocale(QLocale(QStringLiteral("vi")));
         V3GatewayTest::TearDown();
     }
 
