@@ -16,6 +16,7 @@ class Task;
 namespace vyk {
 
 class SaleScreenHost;
+class ProviderContainer;
 struct Customer;
 struct Product;
 struct SaleDocument;
@@ -63,8 +64,15 @@ struct SaleScreenNeighbours {
     Dialog arrangeTable;
 };
 
-/// The hooks of the sale screens; every hook unbound until an owner's
-/// install function fills it.
+/// Fills the hooks a part of the system owns, for one container.
+using SaleScreenNeighboursBinder = std::function<void(ProviderContainer& container, SaleScreenNeighbours& hooks)>;
+
+/// Adds a binder run for every container's neighbours (the UI layer installs
+/// its dialogs at start, as it installs the sale completion).
+void installSaleScreenNeighboursBinder(SaleScreenNeighboursBinder binder);
+
+/// The hooks of the sale screens; every hook unbound until an installed
+/// binder fills it.
 extern const Cell<std::shared_ptr<SaleScreenNeighbours>> saleScreenNeighboursProvider;
 
 }  // namespace vyk

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace vyk {
+
+/// Binds the sale screens' hooks for the dialogs this library has: support,
+/// version, statistics, sync configuration and the back office. Run once at
+/// start, before the first container reads the hooks.
+void installSaleScreenNeighbourDialogs();
+
+}  // namespace vyk
