@@ -1,5 +1,8 @@
 #include "ui/screens/manage/manage_row_delegate.h"
 
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "ui/widgets/kit_focus_ring.h"
@@ -60,6 +63,32 @@ void ManageRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     p->drawLine(b + QPointF(-2, -9), b + QPointF(2, -9));
     if (option.state & QStyle::State_HasFocus) drawFocusRing(*p, QRectF(r).adjusted(2, 2, -2, -2), 4);
     p->restore();
+}
+
+bool handleManageListEvent(QListView* list, QObject* watched, QEvent* event, const std::function<void(int)>& edit,
+                           const std::function<void(int)>& askDelete) {
+    if (watched == list && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int row = list->currentIndex().row();
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            edit(row);
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete) {
+            askDelete(row);
+            return true;
+        }
+    }
+    if (watched == list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const QModelIndex index = list->indexAt(mouse->position().toPoint());
+        if (index.isValid() && mouse->button() == Qt::LeftButton) {
+            const bool bin = ManageRowDelegate::deleteArea(list->visualRect(index)).contains(mouse->position().toPoint());
+            bin ? askDelete(index.row()) : edit(index.row());
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace vyk

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <functional>
+
 #include <QStyledItemDelegate>
+
+class QEvent;
+class QListView;
+class QObject;
 
 namespace vyk {
 
@@ -25,5 +31,11 @@ public:
 private:
     Roles _roles;
 };
+
+/// The list keys and taps every manage list shares: Enter edits the current
+/// row, Delete asks to delete it, a tap edits its row or, on the bin, asks.
+/// True when `event` (seen by a filter on `list` and its viewport) was one.
+bool handleManageListEvent(QListView* list, QObject* watched, QEvent* event, const std::function<void(int)>& edit,
+                           const std::function<void(int)>& askDelete);
 
 }  // namespace vyk

@@ -155,28 +155,9 @@ void ProductManageScreen::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ProductManageScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _list && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const int row = _list->currentIndex().row();
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            editRow(row);
-            return true;
-        }
-        if (key->key() == Qt::Key_Delete) {
-            askDeleteRow(row);
-            return true;
-        }
-    }
-    if (watched == _list->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const QModelIndex index = _list->indexAt(mouse->position().toPoint());
-        if (index.isValid() && mouse->button() == Qt::LeftButton) {
-            const bool bin = ManageRowDelegate::deleteArea(_list->visualRect(index)).contains(mouse->position().toPoint());
-            bin ? askDeleteRow(index.row()) : editRow(index.row());
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    const bool handled = handleManageListEvent(
+        _list, watched, event, [this](int row) { editRow(row); }, [this](int row) { askDeleteRow(row); });
+    return handled || QWidget::eventFilter(watched, event);
 }
 
 }  // namespace vyk
