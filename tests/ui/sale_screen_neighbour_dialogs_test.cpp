@@ -16,8 +16,8 @@ TEST(SaleScreenNeighbourDialogs, EveryContainerGetsTheLibrarysDialogsAndOnlyThos
     const std::shared_ptr<SaleScreenNeighbours> hooks = container.read(saleScreenNeighboursProvider);
     ASSERT_TRUE(hooks);
     EXPECT_TRUE(hooks->support && hooks->version && hooks->statistics && hooks->syncConfiguration &&
-                hooks->openBackOffice);
-    EXPECT_FALSE(hooks->invoiceLookup || hooks->orderLookup || hooks->productEditor || hooks->customerEditor);
+                hooks->openBackOffice && hooks->invoiceLookup && hooks->orderLookup);
+    EXPECT_FALSE(hooks->productEditor || hooks->customerEditor || hooks->printSharing);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include "application/sale/sale_screen_host.h"
 #include "application/sale/sale_screen_neighbours.h"
+#include "domain/sale/sale_document.h"
 #include "ui/screens/orders/back_office_opener.h"
+#include "ui/screens/orders/invoice_lookup_view.h"
 #include "ui/screens/settings/sync_config_dialog.h"
 #include "ui/screens/status/statistics_dialog.h"
 #include "ui/screens/status/status_dialogs.h"
@@ -32,6 +34,14 @@ void installSaleScreenNeighbourDialogs() {
         hooks.statistics = neighbourDialog(container, &showStatisticsDialog);
         hooks.syncConfiguration = neighbourDialog(container, &showSyncConfigDialog);
         hooks.openBackOffice = neighbourDialog(container, &openBackOfficeFrom);
+        hooks.invoiceLookup = [&container](SaleScreenHost& host) -> QCoro::Task<std::optional<SaleDocument>> {
+            QWidget* anchor = qobject_cast<QWidget*>(host.dialogAnchor());
+            co_return co_await showInvoiceLookupDialog(anchor, container);
+        };
+        hooks.orderLookup = [&container](SaleScreenHost& host) -> QCoro::Task<std::optional<SaleDocument>> {
+            QWidget* anchor = qobject_cast<QWidget*>(host.dialogAnchor());
+            co_return co_await showOrderLookupDialog(anchor, container);
+        };
     });
 }
 

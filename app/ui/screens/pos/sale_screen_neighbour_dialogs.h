@@ -2,8 +2,9 @@
 
 namespace vyk {
 
-/// Binds the sale screens' hooks for the dialogs this library has: support,
-/// version, statistics, sync configuration and the back office. Run once at
+/// Binds the sale screens' hooks for the dialogs this library has: the
+/// invoice and order lookups, support, version, statistics, sync
+/// configuration and the back office. Run once at
 /// start, before the first container reads the hooks.
 void installSaleScreenNeighbourDialogs();
 
