@@ -360,10 +360,11 @@ TEST_F(DesignedReceiptTest, ParagraphSizesAreRealPixelsWhateverTheScreen) {
     EXPECT_EQ(designedFontFamily(QStringLiteral("Wingdings")), QStringLiteral("Inter"));
 }
 
-/// The raster of one designed receipt, written where a parent process asked.
-TEST_F(DesignedReceiptTest, WritesRasterForDpiCheck) {
+/// The raster of one designed receipt, written where a parent process asked:
+/// the child half of RasterIsTheSameAtEveryScreenDpi, disabled on its own.
+TEST_F(DesignedReceiptTest, DISABLED_WritesRasterForDpiCheck) {
     const QString out = qEnvironmentVariable("VYK_DESIGNED_RASTER_OUT");
-    if (out.isEmpty()) GTEST_SKIP() << "run by RasterIsTheSameAtEveryScreenDpi";
+    ASSERT_FALSE(out.isEmpty()) << "started without VYK_DESIGNED_RASTER_OUT";
     TemplateBill bill = designedTemplate(QStringLiteral("K80"));
     bill.fontFamily = QStringLiteral("Times New Roman");
     bill = bill.withLine([&] {
@@ -389,7 +390,8 @@ TEST_F(DesignedReceiptTest, RasterIsTheSameAtEveryScreenDpi) {
         env.insert(QStringLiteral("VYK_DESIGNED_RASTER_OUT"), dir.filePath(QStringLiteral("%1.png").arg(i)));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=DesignedReceiptTest.WritesRasterForDpiCheck")});
+                    {QStringLiteral("--gtest_filter=DesignedReceiptTest.DISABLED_WritesRasterForDpiCheck"),
+                     QStringLiteral("--gtest_also_run_disabled_tests")});
         ASSERT_TRUE(child.waitForFinished(60000));
         ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
         ASSERT_TRUE(images[i].load(dir.filePath(QStringLiteral("%1.png").arg(i))));

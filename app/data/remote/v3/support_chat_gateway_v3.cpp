@@ -1,6 +1,5 @@
 #include "data/remote/v3/support_chat_gateway_v3.h"
 
-#include "core/web_links.h"
 #include "data/remote/auth_token_notifier.h"
 #include "data/remote/http_client.h"
 #include "data/remote/v3/v3_reply.h"
@@ -32,7 +31,7 @@ std::int64_t wholeSeconds(const Json& value) {
 }  // namespace
 
 QString SupportChatGatewayV3::defaultBaseUrl() {
-    return defaultSupportChatBaseUrl();
+    return QStringLiteral(VYK_SUPPORT_CHAT_BASE_URL);
 }
 
 SupportChatGatewayV3::SupportChatGatewayV3(std::shared_ptr<HttpClient> client, std::shared_ptr<HttpClient> publicClient,
