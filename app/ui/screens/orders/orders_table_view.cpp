@@ -87,12 +87,14 @@ OrdersTableView::OrdersTableView(QWidget* parent) : QTableView(parent) {
     horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     horizontalHeader()->setMinimumSectionSize(30);
     horizontalHeader()->setFixedHeight(38);
+    // The header's font is set on the widget, not in the style sheet, so eliding
+    // measures the text with the font it is drawn in.
+    horizontalHeader()->setFont(kitFont(13, QFont::DemiBold));
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setStyleSheet(QStringLiteral(
         "QTableView { background: #1E1E1E; color: white; border: none; }"
-        "QHeaderView::section { background: #333333; color: #E0E0E0; border: none; padding: 0 5px;"
-        " font-size: 13px; font-weight: 600; }"
+        "QHeaderView::section { background: #333333; color: #E0E0E0; border: none; padding: 0 5px; }"
         "QScrollBar:horizontal { height: 12px; background: #1E1E1E; }"
         "QScrollBar::handle:horizontal { background: #5A5A5A; border-radius: 5px; min-width: 40px; }"
         "QScrollBar:vertical { width: 12px; background: #1E1E1E; }"
