@@ -3,7 +3,9 @@
 // normal sale, the receipt printer a capture server. Signed in and sold by
 // keyboard; the screens are rendered to build/<preset>/screens/sale/.
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -172,6 +174,17 @@ TEST_F(NormalSaleFlowTest, SellsByKeyboardFromSearchToPaidReceipt) {
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
     saveSaleScreen(root.get(), QStringLiteral("app_empty"), QStringLiteral("vi"));
+    // The developer ribbon of a loopback store covers none of the buttons.
+    auto* ribbon = root->findChild<QLabel*>(QStringLiteral("NonProductionRibbon"));
+    ASSERT_TRUE(ribbon && ribbon->isVisible());
+    const QRect ribbonArea(ribbon->mapTo(root.get(), QPoint()), ribbon->size());
+    for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible()) continue;
+        const QRect area(button->mapTo(root.get(), QPoint()), button->size());
+        EXPECT_FALSE(area.intersects(ribbonArea))
+            << button->metaObject()->className() << " " << button->text().toStdString() << " "
+            << button->objectName().toStdString();
+    }
 
     // A code and Enter picks the product; the quantity and Enter add it.
     typeInto(screen->searchField()->lineEdit(), QStringLiteral("SP00001"));
