@@ -60,6 +60,7 @@
 #include "domain/sale/order_calculator.h"
 #include "domain/sale/sale_document.h"
 #include "data/repositories/customer_category_name.h"
+#include "data/repositories/stored_invoice_returns.h"
 #include "domain/log.h"
 #include "hardware/printer/bitmap_receipt.h"
 #include "hardware/printer/prepaid_card_slip.h"
@@ -658,9 +659,12 @@ QCoro::Task<void> WidgetSaleCompletion::returnGoodsInline(SaleScreenHost& host) 
         co_return;
     }
     ReturnLookupServices lookup;
-    // Earlier returns come from the server here; the local ones not yet
-    // uploaded are not looked up by this binding.
     const std::optional<Session> session = c->read(sessionProvider).state();
+    // Earlier returns stored here, uploaded or not, and the server's.
+    lookup.localReturns = [c, account = current.accountId, code = current.code.value_or(QString())] {
+        const std::shared_ptr<db::PosDatabase> database = c->read(databaseProvider);
+        return database ? storedReturnsOf(*database, account, code) : std::vector<SaleDocument>{};
+    };
     if (session) {
         const PosIdentity identity = session->identity();
         const std::weak_ptr<void> alive = _alive;
