@@ -202,7 +202,7 @@ TEST(ReceiptExtrasTest, TheA5InvoiceCarriesTheStoreTitleCodeAndLines) {
                                   QStringLiteral("BL.261215.1.00007"), QStringLiteral("Bia Sài Gòn Xanh lon 330ml")}) {
         EXPECT_TRUE(text.contains(wanted, Qt::CaseInsensitive)) << wanted.toStdString() << "\n" << text.toStdString();
     }
-    test::pdfPages(printer.pdf, QStringLiteral("pay/a5_invoice_en"));
+    test::pdfPages(printer.pdf, QStringLiteral("pay_a5_invoice_en"));
 }
 
 TEST(ReceiptExtrasTest, SheetInvoiceOnRollPaperOrARefusingPrinter) {

@@ -58,6 +58,19 @@ TEST(SaleScreenNeighbourDialogs, EveryContainerGetsTheLibrarysDialogs) {
                 hooks->bookTable && hooks->arrangeTable);
 }
 
+/// One window for every test here, shown once: a top-level destroyed between
+/// tests leaves the offscreen platform an enter event for a window gone.
+QWidget& neighbourDialogsWindow() {
+    static QWidget* window = [] {
+        auto* shown = new QWidget;
+        new QVBoxLayout(shown);
+        shown->resize(1100, 760);
+        shown->show();
+        return shown;
+    }();
+    return *window;
+}
+
 /// A signed-in terminal on a temporary database without a server, its
 /// window holding a router whose pages are empty.
 class NeighbourDialogsTest : public ::testing::Test {
@@ -79,16 +92,16 @@ protected:
         container->read(sessionProvider).set(session);
         hooks = container->read(saleScreenNeighboursProvider);
 
-        auto* layout = new QVBoxLayout(&window);
-        auto* stack = new QStackedWidget;
-        layout->addWidget(stack);
+        // The router belongs to the window; its pages stay off screen.
         const AppRouter::PageBuilder blank = [](const RouteLocation&) { return new QWidget; };
-        router = new AppRouter(stack, {{QStringLiteral("/pos/normal"), blank}, {QStringLiteral("/settings/print"), blank}},
+        router = new AppRouter(&pages, {{QStringLiteral("/pos/normal"), blank}, {QStringLiteral("/settings/print"), blank}},
                                &window);
         router->go(QStringLiteral("/pos/normal"));
-        window.resize(1100, 760);
-        window.show();
         test::pump();
+    }
+    void TearDown() override {
+        delete router;
+        test::pump(5);
     }
     QWidget* top() const { return V1OverlayStack::of(&window)->top(); }
     template <class T>
@@ -100,7 +113,8 @@ protected:
     std::shared_ptr<db::PosDatabase> database;
     std::unique_ptr<ProviderContainer> container;
     std::shared_ptr<SaleScreenNeighbours> hooks;
-    QWidget window;
+    QStackedWidget pages;
+    QWidget& window = neighbourDialogsWindow();
     AppRouter* router = nullptr;
     NeighbourDialogsHost host{&window};
 };
