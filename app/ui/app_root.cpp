@@ -175,7 +175,7 @@ QCoro::Task<void> AppRoot::startUp() {
     if (!self) co_return;
     installGlobalErrorHandlers();
     const std::optional<QString> handOff = parseSsoFileArg(_arguments);
-    AppVersion::load();
+    AppVersion::load(_options.packageInfo);
     _container = std::make_unique<ProviderContainer>(_options.overrides);
     co_await loadDeviceSettings();
     if (!self) co_return;
