@@ -211,7 +211,9 @@ QCoro::Task<void> FavoriteGroupsNotifier::addGroup(QString name) {
     auto groups = co_await listsForChange(identity);
     const std::uint64_t generation = _generation;
     QPointer<FavoriteGroupsNotifier> self(this);
-    const QString id = co_await saveRemote(identity, FavoriteGroup{std::nullopt, name, {}});
+    FavoriteGroup fresh;
+    fresh.name = name;
+    const QString id = co_await saveRemote(identity, fresh);
     if (!self) co_return;
     groups.push_back(FavoriteGroup{id, name, {}});
     commit(identity, generation, groups);
