@@ -3,12 +3,14 @@
 //   kept index and resets the rows (the view then paints its visible rows);
 // - CustomerPickerOpenWarm: opening once the index is kept;
 // - CustomerPickerLookupReplyWritten: the server's answer for a query is
-//   written to the customers table while the picker is open, which makes the
-//   picker reload the index.
+//   written to the customers table while the picker is open; the repository
+//   reads again only the written rows, patches its kept index and hands it to
+//   the picker, which filters again (goal 16 ms).
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
 #include <memory>
+#include <utility>
 
 #include "application/customer_picker/customer_picker_state.h"
 #include "data/local/pos_database.h"
@@ -92,22 +94,30 @@ void CustomerPickerLookupReplyWritten(benchmark::State& state) {
     PickerCustomers& all = PickerCustomers::instance();
     CustomerPickerState picker(all.sources(), nullptr);
     picker.setQuery(QStringLiteral("quoc bao"));
+    // As the open dialog listens: every change hands it the patched index.
+    bool first = true;
+    Subscription watching = all.repository->watchActiveIndex().subscribe([&](const CustomerSearchIndex& index) {
+        if (std::exchange(first, false)) return;
+        picker.setIndex(index);
+    });
     int round = 0;
     for (auto _ : state) {
-        // The reply's customers (here three) are written in one transaction;
-        // the open picker hears of it and reloads.
+        // The reply's customers (here three, one of them known) are written
+        // in one transaction, as the master-data lookup writes them.
         all.db->transaction([&] {
             for (int k = 0; k < 3; ++k) {
-                all.repository->upsert({.customerId = QStringLiteral("S%1").arg(round * 3 + k),
-                                        .customerCode = QStringLiteral("SV%1").arg(round * 3 + k),
-                                        .customerName = QStringLiteral("Server Quốc Bảo %1").arg(round * 3 + k),
-                                        .dispStatus = QStringLiteral("1")});
+                const int n = k == 0 ? round : 100000 + round * 3 + k;
+                all.db->rawUpdate(
+                    QStringLiteral("INSERT OR REPLACE INTO customers (customer_id, customer_name, disp_status, "
+                                   "is_dirty, sync_error_count) VALUES (?, ?, '1', 0, 0)"),
+                    {QString(k == 0 ? u'C' : u'S') + QString::number(n), QStringLiteral("Server Quốc Bảo %1").arg(n)},
+                    {QStringLiteral("customers")});
             }
         });
         ++round;
-        picker.reloadIndex();
         benchmark::DoNotOptimize(picker.rows().size());
     }
+    state.counters["table_loads"] = double(all.repository->loads());
 }
 BENCHMARK(CustomerPickerLookupReplyWritten)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 // The pay road at a busy store: 50 000 stored invoices, a 50-line sale paid.
 // finalizeSale up to the next sale (verdict answered at once, no printer)
-// against its floor, the store write and queue row alone, in the same run.
+// against its floor, the store write and queue row alone, in the same run;
+// an invoice's earlier returns among the stored documents.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include "core/local_sale_uploads.h"
 #include "data/local/pos_database.h"
 #include "data/repositories/local_order_repository.h"
+#include "data/repositories/stored_invoice_returns.h"
 #include "domain/log.h"
 
 using namespace vyk;
@@ -189,5 +191,33 @@ void PayRoadPreparedReceipt(benchmark::State& state) {
     }
 }
 BENCHMARK(PayRoadPreparedReceipt)->Unit(benchmark::kMillisecond);
+
+/// An invoice's earlier returns among the 50 000 stored documents: three
+/// returns of it, found through the payload's reference (target 20 ms).
+void PayRoadEarlierReturnsStored(benchmark::State& state) {
+    PayRoadStore& store = payRoadStore();
+    const QString invoice = QStringLiteral("BL.251213.7.004242");
+    static const bool seeded = [&] {
+        SaleDocument returned;
+        returned.accountId = QStringLiteral("A1");
+        returned.locationId = QStringLiteral("L1");
+        returned.dispStatus = QStringLiteral("1");
+        returned.amount = Decimal(-15000);
+        returned.refTransactionCode = invoice;
+        for (int i = 0; i < 3; ++i) {
+            returned.id = QStringLiteral("R%1").arg(i);
+            returned.code = QStringLiteral("TH.251214.7.%1").arg(i, 6, 10, QLatin1Char('0'));
+            store.orders->save(returned);
+        }
+        return true;
+    }();
+    benchmark::DoNotOptimize(seeded);
+    for (auto _ : state) {
+        const std::vector<SaleDocument> returns = storedReturnsOf(*store.database, QStringLiteral("A1"), invoice);
+        if (returns.size() != 3u) state.SkipWithError("the three returns were not found");
+        benchmark::DoNotOptimize(returns);
+    }
+}
+BENCHMARK(PayRoadEarlierReturnsStored)->Unit(benchmark::kMillisecond);
 
 }  // namespace

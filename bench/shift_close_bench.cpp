@@ -5,7 +5,11 @@
 // - ShiftCloseSummarySameDay: they were all written after it opened (other
 //   shifts of other terminals the same day), so the time filter keeps all;
 // - ShiftCloseFiguresStep: the longest the end-of-shift button holds the UI
-//   thread, one page of the figures (the dialog reads them page by page).
+//   thread, one page of the figures (the dialog reads them page by page);
+// - ShiftSessionIndexBuiltOnce: the one-off cost of the index of documents by
+//   the work session their payload names, built over the 50 000 stored
+//   documents the first time a file meets the code that declares it (at the
+//   order repository's creation, on the UI thread).
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -115,5 +119,20 @@ void ShiftCloseFiguresStep(benchmark::State& state) {
     }
 }
 BENCHMARK(ShiftCloseFiguresStep)->Unit(benchmark::kMillisecond);
+
+void ShiftSessionIndexBuiltOnce(benchmark::State& state) {
+    auto& fixture = shiftCloseFixture<false>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        fixture.database->execute(QStringLiteral("DROP INDEX IF EXISTS orders_payload_session"));
+        state.ResumeTiming();
+        LocalOrderRepository::ensureIndexes(*fixture.database);
+    }
+    const auto rows = fixture.database->rawSelect(
+        QStringLiteral("SELECT COUNT(*) AS n, CAST(AVG(LENGTH(payload)) AS INTEGER) AS bytes FROM orders"));
+    state.counters["documents"] = double(rows.front().integer(u"n").value_or(0));
+    state.counters["payload_bytes"] = double(rows.front().integer(u"bytes").value_or(0));
+}
+BENCHMARK(ShiftSessionIndexBuiltOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

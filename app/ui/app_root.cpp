@@ -175,7 +175,7 @@ QCoro::Task<void> AppRoot::startUp() {
     if (!self) co_return;
     installGlobalErrorHandlers();
     const std::optional<QString> handOff = parseSsoFileArg(_arguments);
-    AppVersion::load();
+    AppVersion::load(_options.packageInfo);
     _container = std::make_unique<ProviderContainer>(_options.overrides);
     co_await loadDeviceSettings();
     if (!self) co_return;
@@ -335,8 +335,10 @@ void AppRoot::rebuildTopPageForLocale() {
 }
 
 void AppRoot::placeRibbon() {
+    // The bottom-left corner: the top bars keep their buttons on the right,
+    // and the mouse passes through the ribbon anyway.
     _ribbon->adjustSize();
-    _ribbon->move(width() - _ribbon->width(), 0);
+    _ribbon->move(0, height() - _ribbon->height());
     _ribbon->raise();
 }
 

@@ -4,10 +4,12 @@
 #include <QStringList>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "application/container/provider_container.h"
+#include "core/app_version.h"
 
 class QLabel;
 class QStackedWidget;
@@ -42,6 +44,9 @@ public:
         bool installLog = true;
         /// How long start-up waits for a kept counter device session.
         std::chrono::milliseconds resumeLimit{10000};
+        /// Reads the installed package's version and build (a test's own
+        /// build number); the build's own when none.
+        std::function<PackageInfo()> packageInfo;
     };
 
     explicit AppRoot(QStringList arguments, QWidget* parent = nullptr);

@@ -16,6 +16,7 @@
 #include "ui/screens/login/forgot_password_screen.h"
 #include "ui/screens/login/login_screen.h"
 #include "ui/screens/manage/customer_manage_screen.h"
+#include "ui/screens/favorites/favorites_screen.h"
 #include "ui/screens/manage/manage_hub_screen.h"
 #include "ui/screens/manage/product_manage_screen.h"
 #include "ui/screens/manage/promotion_manage_screen.h"
@@ -42,15 +43,6 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
         } else {
             r->go(QStringLiteral("/location"));
         }
-    };
-    auto placeholder = [&container, back](QString title) {
-        return [&container, back, title](const RouteLocation&) -> QWidget* {
-            const auto& session = container.read(sessionProvider).state();
-            const QString store = session ? session->locationName.value_or(QString()) : QString();
-            return new PlaceholderPage(
-                title, store, pickText(QStringLiteral("Quay lại"), QStringLiteral("Back"), QStringLiteral("Retour")),
-                back);
-        };
     };
     // Every sale route sits in the counter lock's gate and the shift gate.
     auto inGates = [&container, replace](std::function<QWidget*()> page) -> QWidget* {
@@ -145,8 +137,8 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
          [&container, back](const RouteLocation&) -> QWidget* { return new PromotionManageScreen(container, back); }},
         {QStringLiteral("/restaurant"),
          gated(pickText(QStringLiteral("Nhà hàng"), QStringLiteral("Restaurant"), QStringLiteral("Restaurant")))},
-        {QStringLiteral("/favorites"), placeholder(pickText(QStringLiteral("Hàng yêu thích"),
-                                                            QStringLiteral("Favourites"), QStringLiteral("Favoris")))},
+        {QStringLiteral("/favorites"),
+         [&container, back](const RouteLocation&) -> QWidget* { return new FavoritesScreen(container, back); }},
         {QStringLiteral("/hotkeys"), [back](const RouteLocation&) -> QWidget* { return new HotkeysScreen(back); }},
         {QStringLiteral("/devices"),
          [&container, back, push](const RouteLocation&) -> QWidget* {

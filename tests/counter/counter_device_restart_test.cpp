@@ -48,7 +48,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         AppLog::install(sink);
-        Json seed = test::DemoStore::builtInSeed();
+        seed = test::DemoStore::builtInSeed();
         seed["counter"]["staff"][1]["pin"] = kManagerPin.toStdString();
         seed["counter"]["staff"][1]["card"] = kManagerCard.toStdString();
         service = std::make_unique<test::FakeWebService>();
@@ -129,6 +129,7 @@ protected:
     std::shared_ptr<testing::CapturingLogSink> sink = std::make_shared<testing::CapturingLogSink>();
     std::unique_ptr<test::FakeWebService> service;
     std::unique_ptr<test::DemoStore> store;
+    Json seed;
     QString baseUrl;
     std::shared_ptr<MemorySecureStorage> keyring = std::make_shared<MemorySecureStorage>();
     std::shared_ptr<db::PosDatabase> database;
@@ -209,6 +210,38 @@ TEST_F(CounterDeviceRestartTest, FiveWrongPinsLockAcrossARestart) {
     const auto locked = unlockOffline(kManagerPin);
     EXPECT_FALSE(locked.match);
     EXPECT_TRUE(OfflineCounterLockout::isLocked(locked.lockout, DateTime::now()));
+}
+
+TEST_F(CounterDeviceRestartTest, OfflineAttemptsSurviveARestartAndReachTheRestartedStore) {
+    signInManagerIntoTheShop();
+    const quint16 port = service->port();
+    ASSERT_NO_FATAL_FAILURE(fetchBundleAndRestartOffline());
+    unlockOffline(kWrongPin);
+    unlockOffline(std::nullopt, QStringLiteral("CARDNOBODY1"));  // a card of nobody is not recorded
+    unlockOffline(kManagerPin);
+    unlockOffline(kWrongPin);
+    const OfflineLockoutState before = container->read(counterOfflineDeskProvider)->loadLockout();
+    ASSERT_EQ(before.pending.size(), 3);
+    EXPECT_EQ(before.failCount, 1);
+
+    // Another start, still without the server: the lockout and its events are kept.
+    openTerminal();
+    ASSERT_TRUE(restoredSession());
+    EXPECT_EQ(container->read(counterOfflineDeskProvider)->loadLockout(), before);
+
+    // The store is back on its address, restarted: the manager signs in again
+    // and the offline attempts go up in one report, then leave the terminal.
+    service = std::make_unique<test::FakeWebService>(test::FakeWebService::Scheme::http, port);
+    ASSERT_TRUE(service->isListening());
+    store = std::make_unique<test::DemoStore>(*service, seed);
+    ASSERT_EQ(store->baseUrl(), baseUrl);
+    signInManagerIntoTheShop();
+    auto desk = container->read(counterOfflineDeskProvider);
+    ASSERT_TRUE(test::awaitDone(desk->flushReports()));
+    ASSERT_TRUE(waitUntil([&] { return !store->counterReports().isEmpty(); }, 15000));
+    ASSERT_EQ(store->counterReports().size(), 1);
+    EXPECT_EQ(store->counterReports().begin().value(), 3);
+    ASSERT_TRUE(waitUntil([&] { return desk->loadLockout().pending.isEmpty() && !desk->loadLockout().outbox; }));
 }
 
 }  // namespace

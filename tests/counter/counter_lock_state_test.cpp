@@ -191,6 +191,24 @@ TEST_F(CounterLockTest, OfflineACardOfNobodyOrATemporaryPinOrNoBundleSaySo) {
     EXPECT_FALSE(atCounter());
 }
 
+TEST_F(CounterLockTest, OfflineDuringAPinLockCardsAreStillTriedAndAWrongOneIsNotCounted) {
+    storeBundle({{QStringLiteral("7"), QStringLiteral("2222"), QStringLiteral("CARD0002")}});
+    auto desk = container->read(counterOfflineDeskProvider);
+    for (int i = 0; i < 5; ++i) desk->recordOffline(QStringLiteral("fail"), clock);
+    auto state = openLock();
+    started(state);
+    ASSERT_TRUE(state->locked());
+    const auto eventsBefore = desk->loadLockout().pending.size();
+    ASSERT_TRUE(awaitDone(state->submitCard(QStringLiteral("CARD9999"))));
+    EXPECT_EQ(state->errorText().value_or(QString()), counter_text::cardUnassigned());
+    EXPECT_EQ(desk->loadLockout().failCount, 5);
+    EXPECT_EQ(desk->loadLockout().pending.size(), eventsBefore) << "a card of nobody is not recorded";
+    EXPECT_TRUE(state->locked()) << "the PIN lock stays";
+    ASSERT_TRUE(awaitDone(state->submitCard(QStringLiteral("CARD0002"))));
+    ASSERT_TRUE(atCounter());
+    EXPECT_EQ(atCounter()->userId, QStringLiteral("7"));
+}
+
 TEST_F(CounterLockTest, AnEarlierLockShowsAtOnceAndThePadComesBackAtItsEndWithTheTextKept) {
     auto desk = container->read(counterOfflineDeskProvider);
     for (int i = 0; i < 5; ++i) desk->recordOffline(QStringLiteral("fail"), clock);

@@ -108,7 +108,7 @@ TEST_F(CounterOfflineDeskTest, FiveWrongPinsLockAcrossAReopenedDatabaseAndNothin
     EXPECT_EQ(open.lockout.pending.last().kind, QStringLiteral("success"));
 }
 
-TEST_F(CounterOfflineDeskTest, WrongCardsAndPinsShareOneGrowingLockoutAcrossRestarts) {
+TEST_F(CounterOfflineDeskTest, OnlyWrongPinsCountAndACardStillOpensDuringThePinLockAcrossRestarts) {
     storeBundle({{"cashier", "2468", "CARD-77", "active"}});
     enum class Try { pin, card, restart };
     enum class Outcome { noMatch, matched, refused };
@@ -119,25 +119,23 @@ TEST_F(CounterOfflineDeskTest, WrongCardsAndPinsShareOneGrowingLockoutAcrossRest
         Outcome outcome;
         int failCount;
         int lockedUntilSecond;  // -1: no lock
+        int newEvents;          // events the attempt adds for the next report
     };
     const std::vector<Step> steps{
-        {Try::pin, "0000", 0, Outcome::noMatch, 1, -1},
-        {Try::card, "BAD-1", 1, Outcome::noMatch, 2, -1},
-        {Try::card, "BAD-2", 2, Outcome::noMatch, 3, -1},
-        {Try::restart, "", 0, Outcome::noMatch, 0, 0},
-        {Try::pin, "1111", 3, Outcome::noMatch, 4, -1},
-        {Try::card, "BAD-3", 4, Outcome::noMatch, 5, 304},    // the fifth failure locks for 300 s
-        {Try::card, "CARD-77", 10, Outcome::refused, 5, 304},  // not even the right card is tried
-        {Try::restart, "", 0, Outcome::noMatch, 0, 0},
-        {Try::pin, "2468", 20, Outcome::refused, 5, 304},
-        {Try::card, "card-77", 304, Outcome::matched, 0, -1},  // the lock has passed
-        {Try::card, "BAD-4", 305, Outcome::noMatch, 1, -1},
-        {Try::pin, "9999", 306, Outcome::noMatch, 2, -1},
-        {Try::card, "BAD-5", 307, Outcome::noMatch, 3, -1},
-        {Try::pin, "8888", 308, Outcome::noMatch, 4, -1},
-        {Try::restart, "", 0, Outcome::noMatch, 0, 0},
-        {Try::card, "BAD-6", 309, Outcome::noMatch, 5, 909},   // the second lock in a row doubles
-        {Try::card, "CARD-77", 900, Outcome::refused, 5, 909},
+        {Try::pin, "0000", 0, Outcome::noMatch, 1, -1, 1},
+        {Try::card, "BAD-1", 1, Outcome::noMatch, 1, -1, 0},  // a card that matches nobody is not counted
+        {Try::card, "BAD-2", 2, Outcome::noMatch, 1, -1, 0},
+        {Try::restart, "", 0, Outcome::noMatch, 0, 0, 0},
+        {Try::pin, "1111", 3, Outcome::noMatch, 2, -1, 1},
+        {Try::pin, "2222", 4, Outcome::noMatch, 3, -1, 1},
+        {Try::card, "BAD-3", 5, Outcome::noMatch, 3, -1, 0},
+        {Try::pin, "3333", 6, Outcome::noMatch, 4, -1, 1},
+        {Try::pin, "4444", 7, Outcome::noMatch, 5, 307, 2},    // the fifth wrong PIN: "fail" and "lock"
+        {Try::card, "BAD-4", 8, Outcome::noMatch, 5, 307, 0},  // cards are still tried during the PIN lock
+        {Try::restart, "", 0, Outcome::noMatch, 0, 0, 0},
+        {Try::pin, "2468", 20, Outcome::refused, 5, 307, 0},    // the lock outlives the restart
+        {Try::card, "card-77", 30, Outcome::matched, 5, 307, 0},  // the right card opens; the PIN lock stays
+        {Try::pin, "2468", 307, Outcome::matched, 0, -1, 1},     // the lock has passed
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const Step& step = steps[i];
@@ -151,6 +149,7 @@ TEST_F(CounterOfflineDeskTest, WrongCardsAndPinsShareOneGrowingLockoutAcrossRest
         const QString credential = QString::fromUtf8(step.credential);
         const DateTime at = now.addSeconds(step.atSecond);
         const int matchesBefore = matches;
+        const auto eventsBefore = desk->loadLockout().pending.size();
         const auto outcome = step.how == Try::pin ? attemptWith(credential, std::nullopt, at)
                                                   : attemptWith(std::nullopt, credential, at);
         switch (step.outcome) {
@@ -165,14 +164,13 @@ TEST_F(CounterOfflineDeskTest, WrongCardsAndPinsShareOneGrowingLockoutAcrossRest
             case Outcome::noMatch:
                 ASSERT_TRUE(outcome.match);
                 EXPECT_TRUE(std::holds_alternative<OfflineNoMatch>(*outcome.match));
-                EXPECT_EQ(outcome.lockout.pending.last().kind,
-                          step.lockedUntilSecond < 0 ? QStringLiteral("fail") : QStringLiteral("lock"));
                 break;
         }
         EXPECT_EQ(outcome.lockout.failCount, step.failCount);
         const std::optional<DateTime> lockedUntil =
             step.lockedUntilSecond < 0 ? std::nullopt : std::optional(now.addSeconds(step.lockedUntilSecond));
         EXPECT_EQ(outcome.lockout.lockedUntil, lockedUntil);
+        EXPECT_EQ(outcome.lockout.pending.size() - eventsBefore, step.newEvents);
         EXPECT_EQ(desk->loadLockout(), outcome.lockout);  // on disk before the answer
     }
 }

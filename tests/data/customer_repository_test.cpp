@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <functional>
+#include <stdexcept>
 
 #include "data/local/customer_rows.h"
 #include "data/local/customer_store.h"
@@ -237,6 +239,116 @@ TEST_F(CustomerStoreTest, FailureCountChangesReachWatchers) {
     Subscription watching = customers.watchAll().subscribe([&](const auto&) { ++runs; });
     uploads.markCustomerSyncError(QStringLiteral("A"));
     EXPECT_EQ(runs, 2);
+}
+
+/// The kept lists of a repository as a fresh one reads them from the table.
+struct KeptCustomerLists {
+    QStringList all, active, indexed;
+    bool operator==(const KeptCustomerLists&) const = default;
+};
+
+KeptCustomerLists keptCustomerListsOf(LocalCustomerRepository& repository) {
+    KeptCustomerLists lists;
+    Subscription a = repository.watchAll().subscribe([&](const auto& list) {
+        for (const Customer& c : list) lists.all << c.customerId + u'=' + c.customerName;
+    });
+    for (const Customer& c : repository.activeCustomers()) lists.active << c.customerId + u'=' + c.customerName;
+    const CustomerSearchIndex index = repository.activeIndex();
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        // The keys go with their customer.
+        EXPECT_EQ(index.keys(i).text, CustomerSearchKeys::of(index.customer(i)).text);
+        lists.indexed << index.customer(i).customerId + u'=' + index.customer(i).customerName;
+    }
+    return lists;
+}
+
+TEST_F(CustomerStoreTest, KeptListsFollowEachWriteByRereadingOnlyItsRows) {
+    for (const char* name : {"Bình", "Đức", "Hà", "Lan", "Minh"}) download(QString::fromUtf8(name), QString::fromUtf8(name));
+    int heard = 0;
+    Subscription watching = customers.watchActiveIndex().subscribe([&](const CustomerSearchIndex&) { ++heard; });
+    ASSERT_EQ(customers.loads(), 1);
+    const QString replace = QStringLiteral(
+        "INSERT OR REPLACE INTO customers (customer_id, customer_name, disp_status, is_dirty, sync_error_count) "
+        "VALUES (?, ?, ?, 0, 0)");
+    struct Step {
+        const char* what;
+        std::function<void()> write;
+    };
+    const std::vector<Step> steps{
+        {"a new customer sorted first", [&] { customers.upsert(customer(QStringLiteral("N1"), QStringLiteral("An"))); }},
+        {"a rename that moves a customer",
+         [&] { customers.upsert(customer(QStringLiteral("Bình"), QStringLiteral("Yến"))); }},
+        {"a customer set inactive",
+         [&] {
+             Customer off = customer(QStringLiteral("Hà"), QStringLiteral("Hà"));
+             off.dispStatus = QStringLiteral("0");
+             customers.upsert(off);
+         }},
+        {"a lookup reply replacing rows",
+         [&] {
+             db.transaction([&] {
+                 db.rawUpdate(replace, {QStringLiteral("Lan"), QStringLiteral("Lan Anh"), QStringLiteral("1")},
+                              {QStringLiteral("customers")});
+                 db.rawUpdate(replace, {QStringLiteral("S1"), QStringLiteral("Lan"), QStringLiteral("1")},
+                              {QStringLiteral("customers")});
+             });
+         }},
+        {"a customer removed", [&] { customers.remove(QStringLiteral("Đức")); }},
+        {"a rolled-back rename",
+         [&] {
+             EXPECT_THROW(db.transaction([&] {
+                 customers.upsert(customer(QStringLiteral("Minh"), QStringLiteral("Zed")));
+                 customers.remove(QStringLiteral("N1"));
+                 throw std::runtime_error("abandoned");
+             }),
+                          std::runtime_error);
+         }},
+        {"the inactive customer back", [&] { customers.upsert(customer(QStringLiteral("Hà"), QStringLiteral("Hà"))); }},
+    };
+    for (const Step& step : steps) {
+        const int before = heard;
+        step.write();
+        LocalCustomerRepository fresh(db);
+        EXPECT_EQ(keptCustomerListsOf(customers), keptCustomerListsOf(fresh)) << step.what;
+        EXPECT_EQ(customers.loads(), 1) << step.what << ": only the written rows are read again";
+        if (std::string(step.what) != "a rolled-back rename") {
+            EXPECT_GT(heard, before) << step.what;
+        }
+    }
+    EXPECT_TRUE(keptCustomerListsOf(customers).indexed.contains(QStringLiteral("Lan=Lan Anh")));
+
+    // A delete of every row names none: the table is read again.
+    db.deleteWhere(db.customers());
+    EXPECT_TRUE(customers.activeIndex().size() == 0);
+    EXPECT_EQ(customers.loads(), 2);
+}
+
+TEST_F(CustomerStoreTest, ChangedRowidsAreKnownOnlyForTrackedTablesSinceTracking) {
+    const QString categories = db.customerCategories().sqlName();
+    const QString addCategory = QStringLiteral(
+        "INSERT INTO customer_categories (category_id, category_name, disp_status) VALUES (?, ?, '1')");
+    db.rawUpdate(addCategory, {QStringLiteral("G1"), QStringLiteral("VIP")}, {categories});
+    EXPECT_FALSE(db.changedRowids(categories, 0)) << "not tracked";
+    const std::uint64_t start = db.changeCount(categories);
+    db.trackChangedRows(categories);
+    db.rawUpdate(addCategory, {QStringLiteral("G2"), QStringLiteral("Sỉ")}, {categories});
+    EXPECT_FALSE(db.changedRowids(categories, start - 1)) << "before tracking began";
+    ASSERT_TRUE(db.changedRowids(categories, start));
+    EXPECT_EQ(db.changedRowids(categories, start)->size(), 1u);
+
+    // The customers, tracked by their repository: each row once.
+    const QString table = db.customers().sqlName();
+    const std::uint64_t before = db.changeCount(table);
+    download(QStringLiteral("A"), QStringLiteral("A"));
+    download(QStringLiteral("B"), QStringLiteral("B"));
+    download(QStringLiteral("A"), QStringLiteral("A2"));
+    const auto changed = db.changedRowids(table, before);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(changed->size(), 2u);
+    EXPECT_TRUE(db.changedRowids(table, db.changeCount(table))->empty());
+    db.deleteWhere(db.customers());
+    EXPECT_FALSE(db.changedRowids(table, before)) << "a truncation names no row";
+    EXPECT_TRUE(db.changedRowids(table, db.changeCount(table)));
 }
 
 }  // namespace

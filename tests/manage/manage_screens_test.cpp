@@ -37,7 +37,12 @@
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_form_row.h"
 #include "ui/widgets/v1_text_input.h"
+#include "domain/search/vn_search_key.h"
+#include "data/repositories/product_list_cache.h"
+#include "ui/screens/manage/manage_list_filter.h"
+#include "application/providers/database_providers.h"
 #include "widgets/kit_test_support.h"
+#include "support/fake_event_loop.h"
 
 namespace vyk::test {
 namespace {
@@ -328,6 +333,118 @@ TEST_F(ManageScreensTest, CustomerListShowsActiveCustomersWithCodeAndPhone) {
         EXPECT_TRUE(screen->model()->index(0).data(CustomerManageListModel::SubtitleRole).toString().startsWith(
             QStringLiteral("KH01 · ")));
         saveManageScreen(frame.get(), QStringLiteral("customers_list_") + lang);
+    }
+}
+
+TEST_F(ManageScreensTest, ProductListFiltersByAccentlessTextHiddenProductsIncluded) {
+    signIn(UserRole::manager);
+    auto repository = std::dynamic_pointer_cast<LocalProductRepository>(container->read(productRepositoryProvider));
+    ASSERT_TRUE(repository);
+    const auto product = [](const char* id, const char* code, const char* name, bool shown) {
+        Product p{.productId = id, .productCode = code, .productName = QString::fromUtf8(name), .price = Decimal(5000)};
+        p.locationId = QStringLiteral("L1");
+        p.dispStatus = shown ? QStringLiteral("1") : QStringLiteral("0");
+        return p;
+    };
+    repository->upsert(product("P1", "BM1", "Bánh mì que", true));
+    repository->upsert(product("P2", "BM2", "Bánh mì ngọt", false));
+    repository->upsert(product("P3", "CF", "Cà phê sữa đá", true));
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        LanguageScope scope(lang);
+        int backs = 0;
+        auto* screen = new ProductManageScreen(*container, [&backs] { ++backs; });
+        std::unique_ptr<QWidget> frame(window(screen));
+        ASSERT_EQ(screen->model()->rowCount(), 3);
+        // Typing on the list goes into the filter.
+        screen->list()->setFocus();
+        typeText(screen->list(), QStringLiteral("banh mi"));
+        EXPECT_EQ(screen->filter()->text(), QStringLiteral("banh mi"));
+        ASSERT_EQ(screen->model()->rowCount(), 2);
+        EXPECT_NE(screen->model()->index(0).data(ProductManageListModel::HiddenRole).toBool(),
+                  screen->model()->index(1).data(ProductManageListModel::HiddenRole).toBool());
+        saveManageScreen(frame.get(), QStringLiteral("products_filtered_") + lang);
+        // The code is searched too.
+        screen->filter()->field()->setText(QStringLiteral("cf"));
+        ASSERT_EQ(screen->model()->rowCount(), 1);
+        EXPECT_EQ(screen->model()->product(0).productId, "P3");
+        // Escape clears the filter first, then goes back.
+        press(screen->list(), Qt::Key_Escape);
+        EXPECT_TRUE(screen->filter()->text().isEmpty());
+        EXPECT_EQ(screen->model()->rowCount(), 3);
+        EXPECT_EQ(backs, 0);
+        press(screen->list(), Qt::Key_Escape);
+        EXPECT_EQ(backs, 1);
+    }
+}
+
+TEST_F(ManageScreensTest, AllProductsIndexIsPatchedByAOneProductWrite) {
+    signIn(UserRole::manager);
+    LocalProductRepository repository(*database);
+    for (int i = 0; i < 50; ++i) {
+        Product p{.productId = QStringLiteral("P%1").arg(i), .productCode = QStringLiteral("C%1").arg(i),
+                  .productName = QStringLiteral("Hàng %1").arg(i), .price = Decimal(1000)};
+        p.locationId = QStringLiteral("L1");
+        repository.upsert(p);
+    }
+    // The open list watches, so a write patches the kept lists as it lands.
+    std::size_t watched = 0;
+    auto watch = repository.watchAll(QStringLiteral("L1")).subscribe(
+        [&watched](const std::vector<Product>& products) { watched = products.size(); });
+    // First build on a worker; the kept index then serves at once.
+    const auto built = awaitTask(repository.allIndexOnWorker(QStringLiteral("L1")));
+    ASSERT_TRUE(built.value);
+    EXPECT_EQ(built.value->size(), 50u);
+    const auto loads = repository.listCache().loads();
+    const auto patches = repository.listCache().patches();
+
+    Product bread{.productId = "P7", .productCode = "BM", .productName = "Bánh mì que", .price = Decimal(5000)};
+    bread.locationId = QStringLiteral("L1");
+    bread.dispStatus = QStringLiteral("0");
+    repository.upsert(bread);
+    const ProductSearchIndex index = repository.allIndex(QStringLiteral("L1"));
+    EXPECT_EQ(repository.listCache().loads(), loads);
+    EXPECT_EQ(repository.listCache().patches(), patches + 1);
+    ASSERT_EQ(index.size(), 50u);
+    const auto found = index.matching(vnSearchKey(QStringLiteral("banh mi")));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(index.products()[found[0]].productId, "P7");
+    EXPECT_TRUE(index.matching(vnSearchKey(QStringLiteral("hang 7"))).empty());
+    // Every other product keeps its keys, matched to its own place.
+    const auto other = index.matching(vnSearchKey(QStringLiteral("hàng 42")));
+    ASSERT_EQ(other.size(), 1u);
+    EXPECT_EQ(index.products()[other[0]].productId, "P42");
+    for (std::size_t i = 0; i < index.size(); ++i)
+        EXPECT_EQ(index.keys(i).code, vnSearchKey(index.products()[i].productCode)) << i;
+
+    repository.remove(QStringLiteral("P42"));
+    const ProductSearchIndex after = repository.allIndex(QStringLiteral("L1"));
+    EXPECT_EQ(after.size(), 49u);
+    EXPECT_TRUE(after.matching(vnSearchKey(QStringLiteral("hàng 42"))).empty());
+    EXPECT_EQ(repository.listCache().loads(), loads);
+}
+
+TEST_F(ManageScreensTest, CustomerListFiltersByNameOrPhone) {
+    signIn(UserRole::manager);
+    LocalCustomerRepository customers(*database);
+    customers.upsert(Customer{.customerId = "K1", .customerCode = "KH01", .customerName = "Chị Lan",
+                              .customerPhone = "0901234567"});
+    customers.upsert(Customer{.customerId = "K2", .customerCode = "KH02", .customerName = "Anh Tuấn",
+                              .customerPhone = "0987654321"});
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        LanguageScope scope(lang);
+        auto* screen = new CustomerManageScreen(*container, {});
+        std::unique_ptr<QWidget> frame(window(screen));
+        ASSERT_EQ(screen->model()->rowCount(), 2);
+        screen->list()->setFocus();
+        typeText(screen->list(), QStringLiteral("tuan"));
+        ASSERT_EQ(screen->model()->rowCount(), 1);
+        EXPECT_EQ(screen->model()->customer(0).customerId, "K2");
+        saveManageScreen(frame.get(), QStringLiteral("customers_filtered_") + lang);
+        screen->filter()->field()->setText(QStringLiteral("0901 234"));
+        ASSERT_EQ(screen->model()->rowCount(), 1);
+        EXPECT_EQ(screen->model()->customer(0).customerId, "K1");
+        screen->filter()->field()->setText(QStringLiteral("không ai"));
+        EXPECT_EQ(screen->model()->rowCount(), 0);
     }
 }
 

@@ -151,6 +151,32 @@ TEST(LocalOrderPages, SkipsAnUndecodablePayloadWithAWarning) {
     EXPECT_TRUE(orders_test::OrdersLogCapture::joined().contains(u"order payload unreadable"_s));
 }
 
+TEST(LocalOrderPages, SummariesLeaveTheLinesOutAndDocumentsKeepThem) {
+    OrdersStore store;
+    SaleDocument withLines = pagesDocument(u"1"_s, u"BL.1"_s, "2026-12-15T09:00:00", u"Đặng Văn Lâm"_s);
+    for (int i = 0; i < 3; ++i) {
+        SaleLine line;
+        line.id = u"l%1"_s.arg(i);
+        line.productName = u"Sữa %1"_s.arg(i);
+        line.quantity = Decimal(1);
+        withLines.details.push_back(line);
+    }
+    store.store(withLines);
+    store.store(pagesDocument(u"2"_s, u"BL.2"_s, "2026-12-15T09:01:00"));
+    store.database->rawUpdate(u"UPDATE orders SET payload = 'not json' WHERE order_id = '2'"_s, {},
+                              {u"orders"_s});
+    const std::vector<QString> ids{u"1"_s, u"2"_s};
+    const auto rows = store.pages->summaries(ids);
+    ASSERT_EQ(rows.size(), 1u) << "the malformed payload is still left out";
+    EXPECT_EQ(rows[0].code, u"BL.1"_s);
+    EXPECT_EQ(rows[0].customerName, u"Đặng Văn Lâm"_s);
+    EXPECT_EQ(rows[0].amount, Decimal(100000));
+    EXPECT_TRUE(rows[0].details.empty());
+    const auto whole = store.pages->documents({u"1"_s});
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_EQ(whole[0].details.size(), 3u);
+}
+
 TEST(LocalOrderPages, UsesTheIndexesForTheStoreAndTheSeller) {
     OrdersStore store;
     const auto plan = store.database->rawSelect(

@@ -233,6 +233,30 @@ TEST_F(BrowserFixture, OpeningARowFetchesItsLinesFirst) {
     EXPECT_TRUE(host.sheets[1].details.empty());
 }
 
+TEST_F(BrowserFixture, AStoredRowIsListedWithoutItsLinesAndOpensWithThemWhileTheServerIsDown) {
+    rig.invoices->onSearch = [](const InvoiceSearchFilter&) -> std::vector<SaleDocument> {
+        throw orders_test::serverDown();
+    };
+    rig.orders->onSearch = [](const OrderSearchFilter&) -> std::vector<SaleDocument> {
+        throw orders_test::serverDown();
+    };
+    rig.invoices->failByCode = true;
+    SaleDocument stored = ordersDocument(u"1"_s, u"BL.1"_s, "2026-12-15T09:00:00");
+    SaleLine line;
+    line.id = u"l1"_s;
+    line.productName = u"Mì Hảo Hảo"_s;
+    line.quantity = Decimal(2);
+    stored.details.push_back(line);
+    rig.store.store(stored);
+    load();
+    ASSERT_EQ(browser().pageRows().size(), 1u);
+    EXPECT_TRUE(browser().pageRows()[0].details.empty()) << "the page decodes no lines";
+    waitForTask(browser().openRow(0));
+    ASSERT_EQ(host.sheets.size(), 1u);
+    ASSERT_EQ(host.sheets[0].details.size(), 1u);
+    EXPECT_EQ(host.sheets[0].details[0].productName, u"Mì Hảo Hảo"_s);
+}
+
 }  // namespace
 
 }  // namespace vyk

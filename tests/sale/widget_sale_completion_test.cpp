@@ -14,7 +14,12 @@
 #include "data/local/sync_queue_inspection.h"
 #include "data/local/sync_queue_table.h"
 #include "domain/sale/sale_document.h"
+#include "support/escpos_decoder.h"
 #include "support/fake_event_loop.h"
+#include "support/loopback_defaults.h"
+#include "support/tcp_capture_server.h"
+#include "application/providers/settings_providers.h"
+#include "core/pos_settings_notifier.h"
 #include "support/scripted_sale_completion.h"
 #include "support/test_values.h"
 #include "ui/screens/pos/widget_sale_completion.h"
@@ -78,6 +83,69 @@ TEST(WidgetSaleCompletionTest, InstalledItStoresAPaidSaleOnceAndWithoutAnEngineW
         }
         EXPECT_EQ(rows, 1);
     }
+    installSaleCompletionFactory({});
+}
+
+TEST(WidgetSaleCompletionTest, APrepaidSaleChosenToPrintPrintsTheCardSlipThenTheReceipt) {
+    installWidgetSaleCompletion();
+    QTemporaryDir dir;
+    auto database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("completion.sqlite")));
+    TcpCaptureServer printer;
+    ProviderContainer container{withoutDocumentBackEnd({databaseProvider.overrideWithValue(database)})};
+    Session session;
+    session.accountId = QStringLiteral("A1");
+    session.accountNo = QStringLiteral("1001");
+    session.userId = QStringLiteral("u7");
+    session.username = QStringLiteral("lan");
+    session.fullName = QStringLiteral("Lan Nguyen");
+    session.locationId = QStringLiteral("L1");
+    container.read(sessionProvider).set(session);
+    const quint16 port = printer.port();
+    ASSERT_TRUE(awaitTask(container.read(posSettingsProvider).update([port](PosSettings s) {
+        s.printerTransport = PrinterTransport::tcp;
+        s.printerHost = QStringLiteral("127.0.0.1");
+        s.printerPort = port;
+        s.openDrawer = false;
+        // The staff list and the store phone are asked of a server on 127.0.0.1 that is not there.
+        s.apiConfig = loopbackApiConfig();
+        return s;
+    })).finished);
+    const std::shared_ptr<SaleCompletion> completion = container.read(saleCompletionProvider);
+
+    SaleDocument document;
+    document.id = QStringLiteral("W-PP");
+    document.accountId = QStringLiteral("A1");
+    document.accountNo = QStringLiteral("1001");
+    document.locationId = QStringLiteral("L1");
+    SaleLine line;
+    line.id = QStringLiteral("L1");
+    line.productId = QStringLiteral("P1");
+    line.productName = QStringLiteral("Bia");
+    line.quantity = Decimal(2);
+    line.productPrice = k(15);
+    line.price = k(15);
+    line.amount = k(30);
+    document.details.push_back(line);
+    document.amount = k(30);
+    document.payAmount = k(30);
+    document.paymentByPrepaid = k(30);
+    document.paymentType = QStringLiteral("3");
+    document.cardId = QStringLiteral("2024120500080000010");
+    document.cardCode = QStringLiteral("TT000010");
+    document.cardHolderName = QStringLiteral("Nguyen Van A");
+    document.prepaidBalanceAfter = k(470);
+    const auto result = awaitTask(
+        completion->finalizeSale(document, [] {}, [](QString) {}, ReceiptChoice::print), std::chrono::seconds(20));
+    ASSERT_TRUE(result.finished);
+    ASSERT_FALSE(result.error);
+    ASSERT_TRUE(printer.waitForJobs(2, 10000)) << result.value->join('|').toStdString();
+    const DecodedEscPos slip = decodeEscPos(printer.jobs().at(0));
+    const QString slipText = slip.textLines().join('\n');
+    EXPECT_TRUE(slipText.contains(QStringLiteral("****0010"))) << slipText.toStdString();
+    EXPECT_TRUE(slipText.contains(QStringLiteral("470"))) << slipText.toStdString();
+    const DecodedEscPos receipt = decodeEscPos(printer.jobs().at(1));
+    EXPECT_TRUE(receipt.error.isEmpty()) << receipt.error.toStdString();
+    EXPECT_FALSE(receipt.raster.isNull()) << "the receipt follows the slip";
     installSaleCompletionFactory({});
 }
 

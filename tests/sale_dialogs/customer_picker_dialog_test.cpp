@@ -16,6 +16,7 @@
 #include "application/without_back_end.h"
 #include "core/session.h"
 #include "data/local/pos_database.h"
+#include "data/repositories/local_customer_repository.h"
 #include "domain/repository/customer_repository.h"
 
 #include "ui/widgets/customer_picker_dialog.h"
@@ -195,6 +196,43 @@ TEST_F(CustomerPickerOverDatabaseTest, AStoredCustomerAppearsAndEnterPicksIt) {
     EXPECT_EQ((*pending.value())->customerId, QStringLiteral("2"));
     container.read(currentSaleProvider).setCustomer(**pending.value());
     EXPECT_EQ(container.read(currentSaleProvider).state().customerId, QStringLiteral("2"));
+}
+
+TEST_F(CustomerPickerOverDatabaseTest, ALookupReplyWrittenWhileOpenShowsTheChangedCustomers) {
+    auto repository = container.read(customerRepositoryProvider);
+    repository->upsert(pickerDialogCustomer("1", "Nguyễn Quốc Hà", "0987654321", "12 Lê Lợi"));
+    repository->upsert(pickerDialogCustomer("2", "Trần Thị Lan", "0912000111", ""));
+    auto local = std::dynamic_pointer_cast<LocalCustomerRepository>(repository);
+    ASSERT_TRUE(local);
+    auto pending = test::start(customerPickerOf(container)(&window));
+    pump();
+    auto* search = V1OverlayStack::of(&window)->top()->findChild<QLineEdit*>(QStringLiteral("customerPickerSearch"));
+    auto* list = V1OverlayStack::of(&window)->top()->findChild<QListView*>(QStringLiteral("customerPickerList"));
+    ASSERT_TRUE(search && list);
+    test::typeText(search, QStringLiteral("tran"));
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    const std::int64_t loadsBefore = local->loads();
+
+    // As the server's answer is written: one customer changed, one new.
+    const QString replace = QStringLiteral(
+        "INSERT OR REPLACE INTO customers (customer_id, customer_name, customer_phone, disp_status, is_dirty, "
+        "sync_error_count) VALUES (?, ?, ?, '1', 0, 0)");
+    database->transaction([&] {
+        database->rawUpdate(replace, {QStringLiteral("2"), QStringLiteral("Trần Thị Lan Anh"), QStringLiteral("0912999888")},
+                            {QStringLiteral("customers")});
+        database->rawUpdate(replace, {QStringLiteral("3"), QStringLiteral("Trần Văn Bình"), QStringLiteral("0903000222")},
+                            {QStringLiteral("customers")});
+    });
+    ASSERT_TRUE(test::waitUntil([&] { return list->model()->rowCount() == 2; }, 2000));
+    QStringList shown;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        shown << list->model()->index(row, 0).data().toString();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Trần Thị Lan Anh"), QStringLiteral("Trần Văn Bình")}));
+    EXPECT_EQ(local->loads(), loadsBefore) << "only the written customers were read again";
+    test::press(search, Qt::Key_Return);
+    pump();
+    ASSERT_TRUE(pending.finished() && *pending.value());
+    EXPECT_EQ((*pending.value())->customerPhone, QStringLiteral("0912999888"));
 }
 
 }  // namespace

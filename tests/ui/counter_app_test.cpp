@@ -198,7 +198,10 @@ TEST_F(CounterAppTest, PeopleTakeTheCounterByPinAndCardOnlineAndOffline) {
     EXPECT_EQ(atCounter()->userName, QStringLiteral("quanly"));
     StartShiftScreen* shift = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (shift = root->findChild<StartShiftScreen*>()) && shift->isVisible(); }, 15000));
-    shift->setFocus();
+    // The keyboard goes on in the opening cash, with no click in between.
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == shift->amountField(); }, 5000))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus") << " "
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string());
     ASSERT_TRUE(test::openShiftByKeys(root.get()));
     ASSERT_TRUE(waitUntil([&] { return bar() && bar()->isVisible(); }));
     EXPECT_EQ(bar()->nameLabel()->text(), QStringLiteral("Trần Thị Quản Lý"));

@@ -3,7 +3,9 @@
 // normal sale, the receipt printer a capture server. Signed in and sold by
 // keyboard; the screens are rendered to build/<preset>/screens/sale/.
 #include <gtest/gtest.h>
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,6 +35,7 @@
 #include "data/local/pos_database.h"
 #include "data/sync/master_data_sync.h"
 #include "support/demo/demo_store.h"
+#include "support/code_reader.h"
 #include "support/escpos_decoder.h"
 #include "support/fake_web_service.h"
 #include "support/tcp_capture_server.h"
@@ -171,6 +174,17 @@ TEST_F(NormalSaleFlowTest, SellsByKeyboardFromSearchToPaidReceipt) {
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
     saveSaleScreen(root.get(), QStringLiteral("app_empty"), QStringLiteral("vi"));
+    // The developer ribbon of a loopback store covers none of the buttons.
+    auto* ribbon = root->findChild<QLabel*>(QStringLiteral("NonProductionRibbon"));
+    ASSERT_TRUE(ribbon && ribbon->isVisible());
+    const QRect ribbonArea(ribbon->mapTo(root.get(), QPoint()), ribbon->size());
+    for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible()) continue;
+        const QRect area(button->mapTo(root.get(), QPoint()), button->size());
+        EXPECT_FALSE(area.intersects(ribbonArea))
+            << button->metaObject()->className() << " " << button->text().toStdString() << " "
+            << button->objectName().toStdString();
+    }
 
     // A code and Enter picks the product; the quantity and Enter add it.
     typeInto(screen->searchField()->lineEdit(), QStringLiteral("SP00001"));
@@ -252,10 +266,29 @@ TEST_F(NormalSaleFlowTest, SellsByKeyboardFromSearchToPaidReceipt) {
     EXPECT_TRUE(storeLog[0].contains(code)) << storeLog[0].toStdString();
     EXPECT_TRUE(storeLog[0].startsWith(QStringLiteral("invoice accepted: "))) << storeLog[0].toStdString();
     EXPECT_TRUE(storeLog[0].endsWith(QStringLiteral("2 line(s)"))) << storeLog[0].toStdString();
-    if (printer.waitForJobs(1)) {
-        const auto decoded = test::decodeEscPos(printer.jobs().at(0));
-        EXPECT_TRUE(decoded.error.isEmpty()) << decoded.error.toStdString();
+    // The minimart prints on Enter: one receipt whose barcode, read by a
+    // reader that is not ours, is the code of the invoice the store holds.
+    ASSERT_TRUE(printer.waitForJobs(1, 10000));
+    const auto decoded = test::decodeEscPos(printer.jobs().at(0));
+    ASSERT_TRUE(decoded.error.isEmpty()) << decoded.error.toStdString();
+    ASSERT_FALSE(decoded.raster.isNull());
+    QDir receipts(QCoreApplication::applicationDirPath() + QStringLiteral("/../receipts/sale"));
+    receipts.mkpath(QStringLiteral("."));
+    decoded.raster.save(receipts.filePath(QStringLiteral("normal_sale_paid.png")));
+    const QStringList codes = test::readCodes(decoded.raster);
+    QString printedCode;
+    for (const QString& symbol : codes) {
+        if (symbol.startsWith(QStringLiteral("CODE-128:"))) printedCode = symbol.mid(9);
     }
+    ASSERT_FALSE(printedCode.isEmpty()) << codes.join(' ').toStdString();
+    EXPECT_EQ(printedCode, code);
+    int held = 0;
+    for (const Json& invoice : store->invoices()) {
+        if (QString::fromStdString(invoice.value("invoice_code", std::string())) == printedCode) ++held;
+    }
+    EXPECT_EQ(held, 1) << printedCode.toStdString();
+    test::pump(20);
+    EXPECT_EQ(printer.jobs().size(), 1);
 }
 
 /// The screen's states in both languages, each on a screen of its own over

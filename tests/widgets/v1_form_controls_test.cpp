@@ -123,6 +123,26 @@ TEST(V1ButtonTest, WithoutHandlerIsDisabledAndNeverHovered) {
     EXPECT_FALSE(dead.hovered());
 }
 
+/// Outside every closure, so the test can look after the handler dropped itself.
+std::weak_ptr<int> v1ButtonHandlerToken;
+
+TEST(V1ButtonTest, AHandlerThatDisablesItsButtonKeepsItsCapturesUntilItReturns) {
+    V1Button save(QStringLiteral("Save"), {});
+    bool capturesAlive = false;
+    auto token = std::make_shared<int>(7);
+    v1ButtonHandlerToken = token;
+    // As a form going busy does: the running handler replaces itself.
+    save.setOnPressed([&save, &capturesAlive, token] {
+        save.setOnPressed({});
+        capturesAlive = !v1ButtonHandlerToken.expired();
+    });
+    token.reset();
+    save.click();
+    EXPECT_TRUE(capturesAlive);
+    EXPECT_FALSE(save.isEnabled());
+    EXPECT_TRUE(v1ButtonHandlerToken.expired()) << "dropped once it returned";
+}
+
 TEST(V1PickWithCreateTest, CurrentValueOutsideOptionsIsListedInSortedPlace) {
     test::LanguageScope english(QStringLiteral("en"));
     EXPECT_EQ(V1PickWithCreate::menuNames(QStringLiteral("Box"),

@@ -313,10 +313,11 @@ QCoro::Task<void> CounterLockState::runOffline(std::optional<QString> pin, std::
         _error = counter_text::newPinNeedsNetwork();
     } else if (std::holds_alternative<OfflineBundleExpired>(*attempt.match)) {
         _error = counter_text::offlineNoData();
+    } else if (card) {
+        // Not counted, so the PIN lock's text stays for a PIN only.
+        _error = counter_text::cardUnassigned();
     } else if (lockedNow) {
         takeLock(*attempt.lockout.lockedUntil);
-    } else if (card) {
-        _error = counter_text::cardUnassigned();
     } else {
         _error = counter_text::counterPinWrong(OfflineCounterLockout::remaining(attempt.lockout));
     }

@@ -101,7 +101,7 @@ public:
 
     const Customer& customerAt(std::size_t row) const {
         const Row& r = _rows.at(row);
-        return r.fromServer ? _server.at(r.index) : _index.customers().at(r.index);
+        return r.fromServer ? _server.at(r.index) : _index.customer(r.index);
     }
 
     /// Every edit of the search field: cancels the pending server search and
@@ -115,6 +115,11 @@ public:
     /// The terminal's customers changed (a lookup writes those it found).
     void reloadIndex() {
         if (_sources.activeIndex) _index = _sources.activeIndex();
+        refilter();
+    }
+    /// The same with the changed index at hand.
+    void setIndex(CustomerSearchIndex index) {
+        _index = std::move(index);
         refilter();
     }
 
@@ -194,7 +199,7 @@ private:
         QSet<QString> localIds;
         for (const std::size_t i : _index.matching(query)) _rows.push_back(Row{false, i});
         if (!_server.empty()) {
-            for (const Customer& c : _index.customers()) localIds.insert(c.customerId);
+            for (std::size_t i = 0; i < _index.size(); ++i) localIds.insert(_index.customer(i).customerId);
             for (std::size_t i = 0; i < _server.size(); ++i) {
                 const Customer& c = _server[i];
                 if (!localIds.contains(c.customerId) && query.matches(CustomerSearchKeys::of(c)))

@@ -191,9 +191,9 @@ QCoro::Task<void> InvoiceLookupState::confirmSelected() {
 QCoro::Task<void> InvoiceLookupState::confirm(SaleDocument document) {
     const std::shared_ptr<bool> alive = _alive;
     _host.showProgress();
-    SaleDocument full = document;
+    SaleDocument full = withStoredLines(_results, std::move(document));
     try {
-        full = co_await fetchFullDocument(_services, document, ordersMode(), kOrdersUiLogTag);
+        full = co_await fetchFullDocument(_services, full, ordersMode(), kOrdersUiLogTag);
     } catch (...) {
         log::warn(kOrdersUiLogTag, QStringLiteral("invoice hydrate failed"), exceptionText(std::current_exception()));
     }

@@ -10,5 +10,7 @@ namespace vyk {
 /// descending; of several documents with the same code (trimmed, any letter
 /// case) only the first stays, and documents without a code all stay.
 std::vector<SaleDocument> latestPerCode(std::vector<SaleDocument> documents);
+/// Newest first by `updDttm` (a missing date is the oldest), ties kept in order.
+void sortNewestFirst(std::vector<SaleDocument>& documents);
 
 }  // namespace vyk

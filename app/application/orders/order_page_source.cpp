@@ -32,7 +32,13 @@ public:
         const int begin = std::clamp(offset, 0, count());
         const int end = std::clamp(offset + std::max(limit, 0), begin, count());
         if (!_pages || begin == end) return {};
-        return _pages->documents({_ids.begin() + begin, _ids.begin() + end});
+        return _pages->summaries({_ids.begin() + begin, _ids.begin() + end});
+    }
+    std::optional<SaleDocument> full(const QString& id) const override {
+        if (!_pages || id.isEmpty()) return std::nullopt;
+        std::vector<SaleDocument> found = _pages->documents({id});
+        if (found.empty()) return std::nullopt;
+        return std::move(found.front());
     }
 
 private:
@@ -42,6 +48,13 @@ private:
 };
 
 }  // namespace
+
+SaleDocument withStoredLines(const std::shared_ptr<OrderPageSource>& source, SaleDocument listed) {
+    if (!listed.details.empty() || !source) return listed;
+    std::optional<SaleDocument> whole = source->full(listed.id);
+    if (whole && !whole->details.empty()) return std::move(*whole);
+    return listed;
+}
 
 std::shared_ptr<OrderPageSource> memoryOrderPages(std::vector<SaleDocument> rows) {
     return std::make_shared<MemoryOrderPageSource>(std::move(rows));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QString>
@@ -21,7 +22,15 @@ public:
     /// Rows [offset, offset + limit) clipped to the count; a local row whose
     /// payload no longer decodes is left out.
     virtual std::vector<SaleDocument> rows(int offset, int limit) const = 0;
+    /// The whole document of a listed row, lines included, when this source
+    /// holds more than its rows show (stored documents are listed without
+    /// their lines); nothing otherwise.
+    virtual std::optional<SaleDocument> full(const QString& /*id*/) const { return std::nullopt; }
 };
+
+/// The listed document with its lines from `source` when it holds them, else
+/// as listed.
+SaleDocument withStoredLines(const std::shared_ptr<OrderPageSource>& source, SaleDocument listed);
 
 std::shared_ptr<OrderPageSource> memoryOrderPages(std::vector<SaleDocument> rows);
 /// `ids` as LocalOrderPages::matchingIds gave them.

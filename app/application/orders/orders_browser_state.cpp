@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "application/orders/latest_per_code.h"
 #include "application/orders/order_page_source.h"
 #include "application/orders/orders_texts.h"
 #include "core/date_formats.h"
@@ -24,14 +25,6 @@ const AppLocalizations& browserTexts(const OrdersServices& services) {
 
 DateTime browserNow(const OrdersServices& services) {
     return services.clock ? services.clock() : DateTime::now();
-}
-
-void browserSortNewestFirst(std::vector<SaleDocument>& rows) {
-    const auto stampOf = [](const SaleDocument& document) {
-        return document.updDttm ? document.updDttm->microsecondsSinceEpoch() : std::numeric_limits<std::int64_t>::min();
-    };
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&stampOf](const SaleDocument& a, const SaleDocument& b) { return stampOf(b) < stampOf(a); });
 }
 
 }  // namespace
@@ -182,7 +175,7 @@ QCoro::Task<void> OrdersBrowserState::load() {
         applyRows(local, Notice::offlineFallback);
         co_return;
     }
-    browserSortNewestFirst(rows);
+    sortNewestFirst(rows);
     applyRows(memoryOrderPages(std::move(rows)), failures == 1 ? std::optional(Notice::partial) : std::nullopt);
 }
 
@@ -218,7 +211,8 @@ void OrdersBrowserState::lastPage() {
 
 QCoro::Task<void> OrdersBrowserState::openRow(int rowOnPage) {
     if (rowOnPage < 0 || rowOnPage >= static_cast<int>(_pageRows.size())) co_return;
-    SaleDocument document = _pageRows[static_cast<std::size_t>(rowOnPage)];
+    // A stored row is listed without its lines: read them here first.
+    SaleDocument document = withStoredLines(_source, _pageRows[static_cast<std::size_t>(rowOnPage)]);
     const std::shared_ptr<bool> alive = _alive;
     if (document.details.empty()) {
         _host.showProgress();

@@ -1,6 +1,8 @@
 #include "core/counter/counter_bundle_store.h"
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
+#include <QtConcurrent/QtConcurrentRun>
 #include <nlohmann/json.hpp>
 
 #include "core/counter/counter_secure_store.h"
@@ -19,18 +21,35 @@ QCoro::Task<void> CounterBundleStore::save(QString accountId, QString locationId
     co_await store->chain().run(write);
 }
 
+namespace {
+
+/// What decoding a stored bundle gave: the bundle, or why there is none.
+struct CounterBundleDecoded {
+    std::optional<CounterStaffBundle> bundle;
+    bool unreadable = false;
+};
+
+CounterBundleDecoded decodeCounterBundle(const QString& text) {
+    const auto parsed = json::parse(text);
+    if (!parsed) return {std::nullopt, true};
+    if (!parsed->is_object()) return {};
+    return {CounterStaffBundle::fromJson(*parsed), false};
+}
+
+}  // namespace
+
 QCoro::Task<std::optional<CounterStaffBundle>> CounterBundleStore::load(QString accountId, QString locationId) {
     auto store = _store;
     const QString key = counterBundleKey(accountId, locationId);
     const std::optional<QString> value = co_await store->storage().read(key);
     if (!value || value->isEmpty()) co_return std::nullopt;
-    const auto parsed = json::parse(*value);
-    if (!parsed) {
-        log::warn(QStringLiteral("counter"), QStringLiteral("stored staff bundle unreadable"));
-        co_return std::nullopt;
-    }
-    if (!parsed->is_object()) co_return std::nullopt;
-    co_return CounterStaffBundle::fromJson(*parsed);
+    // A store's bundle lists every person with their hashes: reading it takes
+    // longer than a frame, so it is decoded on a worker, from its own copy.
+    const QString text = *value;
+    QFuture<CounterBundleDecoded> decoding = QtConcurrent::run([text] { return decodeCounterBundle(text); });
+    CounterBundleDecoded decoded = co_await decoding;
+    if (decoded.unreadable) log::warn(QStringLiteral("counter"), QStringLiteral("stored staff bundle unreadable"));
+    co_return std::move(decoded.bundle);
 }
 
 }  // namespace vyk

@@ -181,18 +181,20 @@ QCoro::Task<OfflineAttempt> CounterOfflineDesk::attemptOffline(std::optional<QSt
                                                                DateTime now) {
     auto attempts = _attempts;
     auto self = shared_from_this();
-    std::function<QCoro::Task<OfflineAttempt>()> attempt = [this, pin, card, now]() -> QCoro::Task<OfflineAttempt> {
+    const bool byCard = card && !card->isEmpty();
+    std::function<QCoro::Task<OfflineAttempt>()> attempt = [this, pin, card, now,
+                                                            byCard]() -> QCoro::Task<OfflineAttempt> {
         const auto session = storeSession();
         const OfflineLockoutState before = loadLockout();
-        // PINs and cards share one lockout: while it holds neither is tried,
-        // and a card that matches nobody counts like a wrong PIN, or card
-        // numbers could be tried without limit offline.
-        if (OfflineCounterLockout::isLocked(before, now)) co_return OfflineAttempt{std::nullopt, before};
+        // The lockout holds PIN entry only: a staff card is a long secret on
+        // a token, so it is still tried, and one that matches nobody is not
+        // counted (it would let anyone lock the cards out with five swipes).
+        if (!byCard && OfflineCounterLockout::isLocked(before, now)) co_return OfflineAttempt{std::nullopt, before};
         std::optional<CounterStaffBundle> bundle = co_await loadBundle();
         const OfflineCounterMatch match = co_await _surroundings.matcher(std::move(bundle), pin, card, now);
         std::optional<QString> kind;
         if (std::holds_alternative<OfflineMatched>(match)) kind = QStringLiteral("success");
-        if (std::holds_alternative<OfflineNoMatch>(match)) kind = QStringLiteral("fail");
+        if (std::holds_alternative<OfflineNoMatch>(match) && !byCard) kind = QStringLiteral("fail");
         // Recorded for the store the attempt began in, even when the session moved meanwhile.
         OfflineLockoutState after = before;
         if (kind && session) {

@@ -38,8 +38,8 @@ struct OfflineAttempt {
 };
 
 /// Coordinates the counter's offline side for the store of the current
-/// session: the staff bundle (load, refresh), the lockout of wrong PINs and
-/// cards, and the reports of offline attempts to the server.
+/// session: the staff bundle (load, refresh), the lockout of wrong PINs, and
+/// the reports of offline attempts to the server.
 ///
 /// Each change of the stored lockout is one synchronous transaction of the
 /// settings table (read, apply, write), so nothing can come between its read
@@ -74,10 +74,11 @@ public:
     /// Refresh, then flush the reports. CounterOffline passes on (no flush).
     QCoro::Task<std::optional<CounterStaffBundle>> sync();
 
-    /// One offline unlock, by PIN or by card: refused while the lockout holds
-    /// (no match is tried); else the match, then its record ("success" for a
-    /// match, "fail" for a PIN or card that matched nobody) committed before
-    /// this returns. Attempts run one at a time.
+    /// One offline unlock, by PIN or by card: a PIN is refused while PIN entry
+    /// is locked (no match is tried), a card is always tried; then the match's
+    /// record ("success" for a match, "fail" for a PIN that matched nobody; a
+    /// card that matched nobody is not recorded) committed before this
+    /// returns. Attempts run one at a time.
     QCoro::Task<OfflineAttempt> attemptOffline(std::optional<QString> pin, std::optional<QString> card, DateTime now);
 
     OfflineLockoutState loadLockout();

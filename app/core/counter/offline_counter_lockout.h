@@ -9,8 +9,8 @@
 
 namespace vyk {
 
-/// The pure rules of the offline lockout (PINs and cards alike): each takes a
-/// state and gives the next one.
+/// The pure rules of the offline PIN lockout: each takes a state and gives
+/// the next one.
 class OfflineCounterLockout {
 public:
     static constexpr int kMaxFailures = 5;
@@ -23,7 +23,7 @@ public:
     /// 5 minus the failures, between 0 and 5.
     static int remaining(const OfflineLockoutState& state);
     /// Records one offline attempt ("success", anything else a failure). Not
-    /// recorded while locked. The fifth failure locks unlocking for 300 s; each
+    /// recorded while locked. The fifth failure locks PIN entry for 300 s; each
     /// further lockout begun within 24 h after the last one ended doubles that,
     /// up to 24 h (a fixed 300 s would allow about 1 400 guesses a day).
     static OfflineLockoutState apply(const OfflineLockoutState& state, const QString& kind, const DateTime& now);

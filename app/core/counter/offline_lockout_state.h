@@ -17,10 +17,9 @@ struct OfflineCounterReport {
     bool operator==(const OfflineCounterReport&) const = default;
 };
 
-/// The offline lockout of one store (wrong PINs and cards alike), kept across
-/// restarts.
+/// The offline PIN lockout of one store, kept across restarts.
 struct OfflineLockoutState {
-    /// Consecutive failed offline attempts, by PIN or card.
+    /// Consecutive failed offline PINs.
     int failCount = 0;
     /// PIN entry is refused before this time.
     std::optional<DateTime> lockedUntil;

@@ -1,6 +1,8 @@
 #include "data/local/sql_database.h"
 
 #include <QDir>
+#include <algorithm>
+#include <cstring>
 #include <QFileInfo>
 
 #include <sqlite3.h>
@@ -13,6 +15,9 @@ namespace vyk::db {
 namespace {
 
 constexpr qsizetype kStatementCacheLimit = 256;
+/// Rowids listed per tracked table before the list is cut: past that many,
+/// a reader loads the table again anyway.
+constexpr std::size_t kRowJournalLimit = 4096;
 
 }  // namespace
 
@@ -32,6 +37,7 @@ class SqlDatabase::Statement {
 public:
     Statement(SqlDatabase& database, const QString& sql) : _db(database.connection()), _sql(sql) {
         _statement = database.prepare(sql, _cached);
+        database._rowsHooked = 0;
     }
     ~Statement() {
         if (_cached) {
@@ -129,6 +135,7 @@ void SqlDatabase::openFile() {
     }
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_busy_timeout(_db, 5000);
+    sqlite3_update_hook(_db, &SqlDatabase::onRowWritten, this);
     registerUnicodeLower(_db);
 }
 
@@ -374,6 +381,43 @@ std::int64_t SqlDatabase::lastInsertRowid() {
     return sqlite3_last_insert_rowid(connection());
 }
 
+// ---- changed rows ----
+
+void SqlDatabase::trackChangedRows(const QString& table) {
+    for (const RowJournal& journal : _rowJournals)
+        if (journal.table == table) return;
+    _rowJournals.push_back(RowJournal{table, table.toUtf8(), _changeCounts.value(table), {}});
+}
+
+void SqlDatabase::onRowWritten(void* database, int, const char*, const char* table, long long rowid) {
+    auto* self = static_cast<SqlDatabase*>(database);
+    ++self->_rowsHooked;
+    for (RowJournal& journal : self->_rowJournals) {
+        if (std::strcmp(journal.utf8Name.constData(), table) != 0) continue;
+        const std::uint64_t tag = self->_changeCounts.value(journal.table) + 1;
+        if (journal.rows.size() >= kRowJournalLimit) {
+            journal.rows.clear();
+            journal.knownFrom = tag;
+        } else {
+            journal.rows.emplace_back(tag, rowid);
+        }
+    }
+}
+
+std::optional<std::vector<std::int64_t>> SqlDatabase::changedRowids(const QString& table, std::uint64_t since) const {
+    for (const RowJournal& journal : _rowJournals) {
+        if (journal.table != table) continue;
+        if (since < journal.knownFrom) return std::nullopt;
+        std::vector<std::int64_t> rowids;
+        for (const auto& [tag, rowid] : journal.rows)
+            if (tag > since) rowids.push_back(rowid);
+        std::sort(rowids.begin(), rowids.end());
+        rowids.erase(std::unique(rowids.begin(), rowids.end()), rowids.end());
+        return rowids;
+    }
+    return std::nullopt;
+}
+
 void SqlDatabase::throwTooManyRows(const SqlTable& table) {
     throw SqlError(SqlError::kTooManyRows, 0,
                    QStringLiteral("Expected at most one row from %1, found more").arg(table.sqlName()));
@@ -382,6 +426,14 @@ void SqlDatabase::throwTooManyRows(const SqlTable& table) {
 // ---- watchers ----
 
 void SqlDatabase::tableChanged(const QString& table) {
+    for (RowJournal& journal : _rowJournals) {
+        // SQLite names no row of a delete it runs as a truncation: readers
+        // must read the whole table again.
+        if (journal.table == table && sqlite3_changes64(_db) > _rowsHooked) {
+            journal.rows.clear();
+            journal.knownFrom = _changeCounts.value(table) + 1;
+        }
+    }
     ++_changeCounts[table];
     if (_levels.empty()) {
         notifyWatchers({table});

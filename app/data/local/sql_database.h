@@ -177,6 +177,19 @@ public:
     /// The row id of the last insert on this connection.
     std::int64_t lastInsertRowid();
 
+    /// Starts listing the rowids that writes touch in `table` (a rowid
+    /// table), so that a reader keeping its rows can read again only those.
+    void trackChangedRows(const QString& table);
+    /// The rowids of `table` that writes have touched since its change count
+    /// was `since`, each once, ascending. It may list more than changed (the
+    /// writes of a rolled-back transaction stay listed); rows deleted to make
+    /// room for an INSERT OR REPLACE are not listed, only the row put in
+    /// their place. Nullopt when it is not known: the table is not tracked,
+    /// `since` lies before tracking began, the list grew too long and was
+    /// cut, or a write deleted rows without SQLite naming them (a delete of
+    /// every row).
+    std::optional<std::vector<std::int64_t>> changedRowids(const QString& table, std::uint64_t since) const;
+
 protected:
     /// Runs once when the file has been opened, before any other statement;
     /// the database's own statements may be used. Throwing fails the opening.
@@ -211,6 +224,8 @@ private:
     [[noreturn]] void throwTooManyRows(const SqlTable& table);
 
     void tableChanged(const QString& table);
+    static void onRowWritten(void* database, int operation, const char* databaseName, const char* table,
+                             long long rowid);
     void notifyWatchers(const QSet<QString>& tables);
     Subscription addWatcher(const QStringList& tables, std::function<void()> rerun);
 
@@ -245,6 +260,19 @@ private:
     /// Keys of runOnce calls whose work is committed.
     QSet<QString> _ranOnce;
     QHash<QString, std::uint64_t> _changeCounts;
+
+    /// The rowids written in one tracked table, each tagged with the change
+    /// count its statement brings the table to.
+    struct RowJournal {
+        QString table;
+        QByteArray utf8Name;
+        /// Changes are listed for readers at this change count or later.
+        std::uint64_t knownFrom = 0;
+        std::vector<std::pair<std::uint64_t, std::int64_t>> rows;
+    };
+    std::vector<RowJournal> _rowJournals;
+    /// Rows SQLite named to the update hook since the last statement began.
+    std::int64_t _rowsHooked = 0;
 };
 
 }  // namespace vyk::db

@@ -3,70 +3,188 @@
 #include <cstdint>
 #include <optional>
 
+#include <QHash>
+#include <QStringList>
+
 #include "data/local/customer_rows.h"
 #include "data/local/customer_store.h"
 #include "data/local/pos_database.h"
+#include "data/local/result_row.h"
 #include "domain/ids.h"
 
 namespace vyk {
 
-/// The mapped customers ordered by name, and the active ones, kept until a
-/// write through the database object changes the customers table. Reads
-/// inside an open transaction use the kept lists only while customers are
-/// unchanged; otherwise they read the database and keep nothing.
+/// The mapped customers ordered by name, every one and the active ones, with
+/// their search keys, kept until a write through the database object changes
+/// the customers table. The next read then reads again only the rows that
+/// writes touched, as the database lists them, and patches the kept lists;
+/// when it cannot list them (a delete of every row, more changes than are
+/// worth patching) it loads the table again. Reads inside an open transaction
+/// use the kept lists only while customers are unchanged; otherwise they read
+/// the database and keep nothing.
 class LocalCustomerRepository::Cache : public std::enable_shared_from_this<Cache> {
 public:
-    struct Lists {
-        std::uint64_t changeCount = 0;
-        std::vector<Customer> all;
-        std::vector<Customer> active;
-        std::optional<CustomerSearchIndex> activeIndex;  ///< filled on first use
+    /// More changed rows than this are read by loading the table again.
+    static constexpr std::size_t kPatchLimit = 512;
+
+    struct Kept {
+        std::int64_t rowid = 0;
+        CustomerSearchIndex::EntryPtr entry;
     };
 
-    explicit Cache(db::PosDatabase& database) : _database(database) {}
+    struct Lists {
+        std::uint64_t changeCount = 0;
+        CustomerSearchIndex all;
+        CustomerSearchIndex active;
+        /// The lists as plain customers, filled on first use.
+        std::optional<std::vector<Customer>> allCustomers;
+        std::optional<std::vector<Customer>> activeCustomers;
+        QHash<QString, Kept> byId;
+        QHash<std::int64_t, QString> idByRowid;
+
+        const std::vector<Customer>& customers(bool activeOnly) {
+            std::optional<std::vector<Customer>>& list = activeOnly ? activeCustomers : allCustomers;
+            if (!list) list = (activeOnly ? active : all).customers();
+            return *list;
+        }
+    };
+
+    std::int64_t loads = 0;
+
+    explicit Cache(db::PosDatabase& database) : _database(database) {
+        _database.trackChangedRows(_database.customers().sqlName());
+    }
 
     std::shared_ptr<Lists> lists() {
         const std::uint64_t now = _database.changeCount(_database.customers().sqlName());
         if (_lists && _lists->changeCount == now) return _lists;
-        std::shared_ptr<Lists> fresh = load(now);
         // What a transaction sees of changed customers may still be rolled back.
+        if (_lists && !_database.inTransaction()) {
+            if (std::shared_ptr<Lists> patched = patch(now)) return _lists = patched;
+        }
+        std::shared_ptr<Lists> fresh = load(now);
         if (!_database.inTransaction()) _lists = fresh;
         return fresh;
-    }
-
-    CustomerSearchIndex activeIndex() {
-        const std::shared_ptr<Lists> kept = lists();
-        if (!kept->activeIndex) kept->activeIndex.emplace(kept->active);
-        return *kept->activeIndex;
     }
 
     /// The kept all or active list now and after every change of customers,
     /// handed to the listener without a copy.
     Observable<std::vector<Customer>> watch(bool activeOnly) {
-        std::shared_ptr<Cache> self = shared_from_this();
-        return Observable<std::vector<Customer>>(
-            [self, activeOnly](Observable<std::vector<Customer>>::Listener listener) {
-                db::PosDatabase& database = self->_database;
-                return database.watchQuery<int>({database.customers().sqlName()}, [] { return 0; })
-                    .subscribe([self, activeOnly, listener](const int&) {
-                        const std::shared_ptr<Lists> kept = self->lists();
-                        listener(activeOnly ? kept->active : kept->all);
-                    });
-            });
+        return watchLists<std::vector<Customer>>(
+            [activeOnly](Lists& kept) -> const std::vector<Customer>& { return kept.customers(activeOnly); });
+    }
+
+    Observable<CustomerSearchIndex> watchActiveIndex() {
+        return watchLists<CustomerSearchIndex>([](Lists& kept) -> const CustomerSearchIndex& { return kept.active; });
     }
 
 private:
+    template <typename T>
+    Observable<T> watchLists(std::function<const T&(Lists&)> pick) {
+        std::shared_ptr<Cache> self = shared_from_this();
+        return Observable<T>([self, pick](typename Observable<T>::Listener listener) {
+            db::PosDatabase& database = self->_database;
+            return database.watchQuery<int>({database.customers().sqlName()}, [] { return 0; })
+                .subscribe([self, pick, listener](const int&) {
+                    const std::shared_ptr<Lists> kept = self->lists();
+                    listener(pick(*kept));
+                });
+        });
+    }
+
+    /// rowid -> customer id of the given rows (all rows without a list).
+    QHash<std::int64_t, QString> rowidsOf(const std::vector<std::int64_t>* only) {
+        QString sql = QStringLiteral("SELECT rowid AS r, customer_id AS id FROM customers");
+        std::vector<db::SqlValue> args;
+        if (only) {
+            QStringList marks;
+            for (const std::int64_t rowid : *only) {
+                marks << QStringLiteral("?");
+                args.emplace_back(rowid);
+            }
+            sql += QStringLiteral(" WHERE rowid IN (") + marks.join(u',') + u')';
+        }
+        QHash<std::int64_t, QString> ids;
+        for (const db::ResultRow& row : _database.rawSelect(sql, args))
+            ids.insert(row.integer(u"r").value_or(0), row.text(u"id").value_or(QString()));
+        return ids;
+    }
+
     std::shared_ptr<Lists> load(std::uint64_t changeCount) {
+        ++loads;
         const auto& table = _database.customers();
         std::vector<db::Customer> rows =
             _database.select<db::Customer>(table, {.orderBy = {table.column(u"customer_name").asc()}});
+        const QHash<std::int64_t, QString> ids = rowidsOf(nullptr);
         auto lists = std::make_shared<Lists>();
         lists->changeCount = changeCount;
-        lists->all.reserve(rows.size());
-        for (const db::Customer& row : rows) {
-            lists->all.push_back(fromRow(row));
-            if (row.dispStatus == u"1") lists->active.push_back(lists->all.back());
+        lists->byId.reserve(qsizetype(rows.size()));
+        lists->idByRowid.reserve(qsizetype(rows.size()));
+        for (auto it = ids.cbegin(); it != ids.cend(); ++it) {
+            lists->idByRowid.insert(it.key(), it.value());
+            lists->byId.insert(it.value(), Kept{it.key(), nullptr});
         }
+        std::vector<CustomerSearchIndex::EntryPtr> all;
+        std::vector<CustomerSearchIndex::EntryPtr> active;
+        all.reserve(rows.size());
+        for (const db::Customer& row : rows) {
+            all.push_back(CustomerSearchIndex::entryOf(fromRow(row)));
+            if (row.dispStatus == u"1") active.push_back(all.back());
+            lists->byId[row.customerId].entry = all.back();
+        }
+        lists->all = CustomerSearchIndex(std::move(all));
+        lists->active = CustomerSearchIndex(std::move(active));
+        return lists;
+    }
+
+    /// The kept lists with the rows written since read again, or null when
+    /// the database cannot say which rows those are.
+    std::shared_ptr<Lists> patch(std::uint64_t changeCount) {
+        const auto& table = _database.customers();
+        const auto rowids = _database.changedRowids(table.sqlName(), _lists->changeCount);
+        if (!rowids || rowids->size() > kPatchLimit) return nullptr;
+        // A reader may still hold the kept lists: patch a copy then.
+        std::shared_ptr<Lists> lists = _lists.use_count() == 1 ? _lists : std::make_shared<Lists>(*_lists);
+        lists->changeCount = changeCount;
+        if (rowids->empty()) return lists;
+
+        const QHash<std::int64_t, QString> present = rowidsOf(&*rowids);
+        std::vector<db::FieldValue> presentIds;
+        for (const QString& id : present) presentIds.emplace_back(id);
+        const std::vector<db::Customer> rows =
+            _database.select<db::Customer>(table, {.where = table.column(u"customer_id").isIn(presentIds)});
+
+        std::vector<CustomerSearchIndex::EntryPtr> gone, goneActive, added, addedActive;
+        const auto forget = [&](const QString& id) {
+            const auto kept = lists->byId.find(id);
+            if (kept == lists->byId.end()) return;
+            lists->idByRowid.remove(kept->rowid);
+            if (kept->entry) {
+                gone.push_back(kept->entry);
+                if (kept->entry->customer.dispStatus == u"1") goneActive.push_back(kept->entry);
+            }
+            lists->byId.erase(kept);
+        };
+        for (const std::int64_t rowid : *rowids) {
+            const auto id = lists->idByRowid.constFind(rowid);
+            if (id != lists->idByRowid.cend()) forget(*id);
+        }
+        QHash<QString, std::int64_t> rowidOfId;
+        for (auto it = present.cbegin(); it != present.cend(); ++it) rowidOfId.insert(it.value(), it.key());
+        for (const db::Customer& row : rows) {
+            // An INSERT OR REPLACE gives the customer a new rowid: its old entry goes too.
+            forget(row.customerId);
+            const std::int64_t rowid = rowidOfId.value(row.customerId);
+            auto entry = CustomerSearchIndex::entryOf(fromRow(row));
+            lists->byId.insert(row.customerId, Kept{rowid, entry});
+            lists->idByRowid.insert(rowid, row.customerId);
+            if (row.dispStatus == u"1") addedActive.push_back(entry);
+            added.push_back(std::move(entry));
+        }
+        lists->all = lists->all.patched(gone, std::move(added));
+        lists->active = lists->active.patched(goneActive, std::move(addedActive));
+        lists->allCustomers.reset();
+        lists->activeCustomers.reset();
         return lists;
     }
 
@@ -80,7 +198,7 @@ LocalCustomerRepository::LocalCustomerRepository(db::PosDatabase& database)
 LocalCustomerRepository::~LocalCustomerRepository() = default;
 
 std::vector<Customer> LocalCustomerRepository::activeCustomers() {
-    return _cache->lists()->active;
+    return _cache->lists()->customers(/*activeOnly=*/true);
 }
 
 Observable<std::vector<Customer>> LocalCustomerRepository::watchActive() {
@@ -130,7 +248,15 @@ QString LocalCustomerRepository::newLocalId(const QString& prefix) {
 }
 
 CustomerSearchIndex LocalCustomerRepository::activeIndex() {
-    return _cache->activeIndex();
+    return _cache->lists()->active;
+}
+
+std::int64_t LocalCustomerRepository::loads() const {
+    return _cache->loads;
+}
+
+Observable<CustomerSearchIndex> LocalCustomerRepository::watchActiveIndex() {
+    return _cache->watchActiveIndex();
 }
 
 Customer LocalCustomerRepository::fromRow(const db::Customer& row) {

@@ -20,8 +20,9 @@ struct CustomersCompanion;
 }  // namespace db
 
 /// The customers and customer categories kept on this terminal. The mapped
-/// customers are kept between reads and reloaded after a committed change of
-/// the customers table (reads inside an open transaction go to the database).
+/// customers are kept between reads; after a committed change of the
+/// customers table only the rows written are read again (reads inside an
+/// open transaction go to the database).
 class LocalCustomerRepository : public CustomerRepository {
 public:
     explicit LocalCustomerRepository(db::PosDatabase& database);
@@ -44,9 +45,13 @@ public:
     /// genNextId of the prefix (the account number, "" when none).
     QString newLocalId(const QString& prefix) override;
 
-    /// The active customers by name with their search keys, kept until the
-    /// customers table changes (copies share it).
+    /// The active customers by name with their search keys, kept and patched
+    /// with the customers written since (copies share it).
     CustomerSearchIndex activeIndex();
+    /// activeIndex() now and after every change of customers.
+    Observable<CustomerSearchIndex> watchActiveIndex();
+    /// Times the whole table was read (for tests).
+    std::int64_t loads() const;
 
     /// The domain customer of a row.
     static Customer fromRow(const db::Customer& row);

@@ -127,6 +127,14 @@ std::vector<QString> LocalOrderPages::matchingIds(const LocalOrderFilter& filter
 }
 
 std::vector<SaleDocument> LocalOrderPages::documents(const std::vector<QString>& ids) {
+    return decodeRows(ids, true);
+}
+
+std::vector<SaleDocument> LocalOrderPages::summaries(const std::vector<QString>& ids) {
+    return decodeRows(ids, false);
+}
+
+std::vector<SaleDocument> LocalOrderPages::decodeRows(const std::vector<QString>& ids, bool withLines) {
     std::vector<SaleDocument> documents;
     if (ids.empty() || _accountId.isEmpty()) return documents;
     std::vector<db::SqlValue> args{_accountId};
@@ -135,10 +143,15 @@ std::vector<SaleDocument> LocalOrderPages::documents(const std::vector<QString>&
         marks << QStringLiteral("?");
         args.emplace_back(id);
     }
-    const auto rows = _db.rawSelect(
-        QStringLiteral("SELECT order_id, payload FROM orders WHERE account_id = ? AND order_id IN (") +
-            marks.join(u',') + u')',
-        args);
+    // Without lines the payload loses most of its length; a malformed one is
+    // passed on as it is, for the decoder to refuse.
+    const QString payload = withLines ? QStringLiteral("payload")
+                                      : QStringLiteral("CASE WHEN json_valid(payload) THEN json_remove(payload, "
+                                                       "'$.details', '$.kitchenCancelled') ELSE payload END");
+    const auto rows = _db.rawSelect(QStringLiteral("SELECT order_id, ") + payload +
+                                        QStringLiteral(" AS payload FROM orders WHERE account_id = ? AND order_id IN (") +
+                                        marks.join(u',') + u')',
+                                    args);
     QHash<QString, QString> payloads;
     for (const db::ResultRow& row : rows)
         payloads.insert(row.text(u"order_id").value_or(QString()), row.text(u"payload").value_or(QString()));

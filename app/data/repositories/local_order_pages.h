@@ -62,8 +62,13 @@ public:
     /// The documents of `ids` in that order; a payload that does not decode is
     /// left out with a warning.
     std::vector<SaleDocument> documents(const std::vector<QString>& ids);
+    /// The same without their lines (SQLite drops them before the payload is
+    /// parsed here): what a list row shows, at a fraction of the decoding.
+    std::vector<SaleDocument> summaries(const std::vector<QString>& ids);
 
 private:
+    std::vector<SaleDocument> decodeRows(const std::vector<QString>& ids, bool withLines);
+
     db::SqlDatabase& _db;
     QString _accountId;
 };

@@ -90,6 +90,16 @@ ProductSearchIndex LocalProductRepository::saleIndex(const QString& locationId) 
     return _cache->saleIndex(locationId);
 }
 
+ProductSearchIndex LocalProductRepository::allIndex(const QString& locationId) {
+    return _cache->allIndex(locationId);
+}
+
+QCoro::Task<ProductSearchIndex> LocalProductRepository::allIndexOnWorker(QString locationId) {
+    // The cache outlives this call even if the repository goes.
+    std::shared_ptr<ProductListCache> cache = _cache;
+    co_return co_await cache->allIndexOnWorker(std::move(locationId));
+}
+
 std::vector<std::size_t> LocalProductRepository::saleListPositions(const std::vector<const Product*>& active) {
     std::vector<std::size_t> kept;
     QHash<QString, std::size_t> slotOfKey;  // key → index into `kept`

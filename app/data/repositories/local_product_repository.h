@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +54,11 @@ public:
     /// saleList() with the search keys of its products, kept with the list
     /// until products change, so searching does not fold every name again.
     ProductSearchIndex saleIndex(const QString& locationId);
+
+    /// Every product of the location (hidden ones too) with its search keys;
+    /// see ProductListCache::allIndex and allIndexOnWorker.
+    ProductSearchIndex allIndex(const QString& locationId);
+    QCoro::Task<ProductSearchIndex> allIndexOnWorker(QString locationId);
 
     /// The kept lists behind this repository (their counters serve tests).
     const ProductListCache& listCache() const { return *_cache; }

@@ -1,5 +1,8 @@
 #include "data/repositories/product_list_cache.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 #include <array>
 
@@ -102,6 +105,8 @@ struct ProductListCache::Entry {
     std::vector<std::uint32_t> active;
     mutable std::optional<std::vector<std::uint32_t>> sale;  ///< filled on first use
     mutable std::optional<ProductSearchIndex> saleIndex;     ///< filled on first use
+    /// Every product with its keys; filled on first use, patched with a write.
+    mutable std::optional<ProductSearchIndex> allIndex;
 
     void indexActive() {
         active.clear();
@@ -195,6 +200,7 @@ void ProductListCache::patch(Entry& entry, const QString& locationId, const QStr
         entry.all.insert(at, std::move(product));
     }
     entry.indexActive();
+    if (entry.allIndex) entry.allIndex = entry.allIndex->withProductRewritten(entry.all, productId);
 }
 
 std::shared_ptr<const ProductListCache::Entry> ProductListCache::entry(const QString& locationId) {
@@ -257,6 +263,34 @@ ProductSearchIndex ProductListCache::saleIndex(const QString& locationId) {
     const auto kept = entry(locationId);
     if (!kept->saleIndex) kept->saleIndex.emplace(pick(*kept, salePositions(*kept)));
     return *kept->saleIndex;
+}
+
+ProductSearchIndex ProductListCache::allIndex(const QString& locationId) {
+    const auto kept = entry(locationId);
+    if (!kept->allIndex) kept->allIndex.emplace(kept->all);
+    return *kept->allIndex;
+}
+
+QCoro::Task<ProductSearchIndex> ProductListCache::allIndexOnWorker(QString locationId) {
+    std::shared_ptr<const Entry> kept = entry(locationId);
+    if (kept->allIndex) {
+        ProductSearchIndex copy = *kept->allIndex;  // co_return would move the kept one away
+        co_return copy;
+    }
+    // The keys of a whole store take long: they are made on a worker from a
+    // copy of the list, and kept only if the list is still the one read.
+    std::weak_ptr<ProductListCache> weak = weak_from_this();
+    std::vector<Product> products = kept->all;
+    QFuture<ProductSearchIndex> building =
+        QtConcurrent::run([products = std::move(products)]() mutable { return ProductSearchIndex(std::move(products)); });
+    ProductSearchIndex built = co_await building;
+    const auto self = weak.lock();
+    if (!self) co_return built;
+    const auto current = self->_entries.constFind(locationId);
+    if (current != self->_entries.cend() && current->get() == kept.get() && !kept->allIndex &&
+        kept->changeCount == self->changeCount())
+        kept->allIndex = built;
+    co_return built;
 }
 
 Observable<std::vector<Product>> ProductListCache::watchAll(const QString& locationId) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QString>
 
@@ -49,6 +50,13 @@ public:
     /// The sale list with the search keys of its products, built once per
     /// kept list (copies share it).
     ProductSearchIndex saleIndex(const QString& locationId);
+    /// Every product of the location with its search keys, built once per
+    /// kept list; a one-product write patches it (only that product's keys
+    /// are made again).
+    ProductSearchIndex allIndex(const QString& locationId);
+    /// allIndex, with a first build made on a worker so the UI thread never
+    /// waits for the keys of a whole store.
+    QCoro::Task<ProductSearchIndex> allIndexOnWorker(QString locationId);
     /// all() now and after every change of products, handed to the listener
     /// as the kept list itself (no copy).
     Observable<std::vector<Product>> watchAll(const QString& locationId);

@@ -2,6 +2,8 @@
 
 #include "domain/search/vn_search_key.h"
 
+#include <algorithm>
+
 namespace vyk {
 
 namespace {
@@ -9,7 +11,14 @@ constexpr char16_t kSeparator = u'\u0001';
 }
 
 struct CustomerSearchIndex::Data {
-    std::vector<Customer> customers;
+    explicit Data(std::vector<EntryPtr> list) : entries(std::move(list)) {
+        keys.reserve(entries.size());
+        for (const EntryPtr& entry : entries) keys.push_back(entry->keys);
+    }
+    Data(std::vector<EntryPtr> list, std::vector<CustomerSearchKeys> listKeys)
+        : entries(std::move(list)), keys(std::move(listKeys)) {}
+    std::vector<EntryPtr> entries;
+    /// Copies of the entries' keys side by side, for the filter's tight loop.
     std::vector<CustomerSearchKeys> keys;
 };
 
@@ -56,31 +65,130 @@ std::optional<QString> customerDisplayPhone(const Customer& customer) {
     return std::nullopt;
 }
 
-CustomerSearchIndex::CustomerSearchIndex() : CustomerSearchIndex(std::vector<Customer>()) {}
-
-CustomerSearchIndex::CustomerSearchIndex(std::vector<Customer> customers) {
-    auto data = std::make_shared<Data>();
-    data->customers = std::move(customers);
-    data->keys.reserve(data->customers.size());
-    for (const Customer& customer : data->customers) data->keys.push_back(CustomerSearchKeys::of(customer));
-    _data = std::move(data);
+CustomerSearchIndex::EntryPtr CustomerSearchIndex::entryOf(Customer customer) {
+    CustomerSearchKeys keys = CustomerSearchKeys::of(customer);
+    return std::make_shared<const Entry>(Entry{std::move(customer), std::move(keys)});
 }
 
-const std::vector<Customer>& CustomerSearchIndex::customers() const {
-    return _data->customers;
+CustomerSearchIndex::CustomerSearchIndex() : CustomerSearchIndex(std::vector<EntryPtr>()) {}
+
+CustomerSearchIndex::CustomerSearchIndex(std::vector<Customer> customers) {
+    std::vector<EntryPtr> entries;
+    entries.reserve(customers.size());
+    for (Customer& customer : customers) entries.push_back(entryOf(std::move(customer)));
+    _data = std::make_shared<const Data>(std::move(entries));
+}
+
+CustomerSearchIndex::CustomerSearchIndex(std::vector<EntryPtr> entries)
+    : _data(std::make_shared<const Data>(std::move(entries))) {}
+
+std::size_t CustomerSearchIndex::size() const {
+    return _data->entries.size();
+}
+
+const Customer& CustomerSearchIndex::customer(std::size_t index) const {
+    return _data->entries.at(index)->customer;
 }
 
 const CustomerSearchKeys& CustomerSearchIndex::keys(std::size_t index) const {
     return _data->keys.at(index);
 }
 
+const CustomerSearchIndex::EntryPtr& CustomerSearchIndex::entry(std::size_t index) const {
+    return _data->entries.at(index);
+}
+
+std::vector<Customer> CustomerSearchIndex::customers() const {
+    std::vector<Customer> list;
+    list.reserve(_data->entries.size());
+    for (const EntryPtr& entry : _data->entries) list.push_back(entry->customer);
+    return list;
+}
+
 std::vector<std::size_t> CustomerSearchIndex::matching(const CustomerSearchQuery& query,
                                                        std::optional<std::size_t> limit) const {
     std::vector<std::size_t> result;
-    const std::size_t cap = limit.value_or(_data->keys.size());
-    for (std::size_t i = 0; i < _data->keys.size() && result.size() < cap; ++i)
-        if (query.matches(_data->keys[i])) result.push_back(i);
+    const std::vector<CustomerSearchKeys>& keys = _data->keys;
+    const std::size_t cap = limit.value_or(keys.size());
+    for (std::size_t i = 0; i < keys.size() && result.size() < cap; ++i)
+        if (query.matches(keys[i])) result.push_back(i);
     return result;
+}
+
+CustomerSearchIndex CustomerSearchIndex::patched(const std::vector<EntryPtr>& gone, std::vector<EntryPtr> added) const {
+    const std::vector<EntryPtr>& old = _data->entries;
+    const auto nameBefore = [](const EntryPtr& a, const EntryPtr& b) {
+        return customerNameBefore(a->customer.customerName, b->customer.customerName);
+    };
+    // Where each gone entry stands: among the entries of its name, else
+    // anywhere (a list not in name order).
+    std::vector<std::size_t> drop;
+    drop.reserve(gone.size());
+    for (const EntryPtr& entry : gone) {
+        auto [first, last] = std::equal_range(old.begin(), old.end(), entry, nameBefore);
+        auto at = std::find(first, last, entry);
+        if (at == last) at = std::find(old.begin(), old.end(), entry);
+        if (at != old.end()) drop.push_back(std::size_t(at - old.begin()));
+    }
+    std::sort(drop.begin(), drop.end());
+    std::stable_sort(added.begin(), added.end(), nameBefore);
+    // Each added entry goes before the first old entry named after it.
+    std::vector<std::size_t> before;
+    before.reserve(added.size());
+    for (const EntryPtr& entry : added)
+        before.push_back(std::size_t(std::upper_bound(old.begin(), old.end(), entry, nameBefore) - old.begin()));
+
+    const std::vector<CustomerSearchKeys>& oldKeys = _data->keys;
+    std::vector<EntryPtr> entries;
+    std::vector<CustomerSearchKeys> keys;
+    entries.reserve(old.size() + added.size());
+    keys.reserve(old.size() + added.size());
+    auto dropped = drop.begin();
+    std::size_t from = 0;
+    const auto copyRange = [&](std::size_t begin, std::size_t end) {
+        entries.insert(entries.end(), old.begin() + std::ptrdiff_t(begin), old.begin() + std::ptrdiff_t(end));
+        keys.insert(keys.end(), oldKeys.begin() + std::ptrdiff_t(begin), oldKeys.begin() + std::ptrdiff_t(end));
+    };
+    const auto copyUpTo = [&](std::size_t end) {
+        for (; dropped != drop.end() && *dropped < end; ++dropped) {
+            if (*dropped < from) continue;  // the same entry named twice
+            copyRange(from, *dropped);
+            from = *dropped + 1;
+        }
+        copyRange(from, end);
+        from = end;
+    };
+    for (std::size_t next = 0; next < added.size(); ++next) {
+        copyUpTo(before[next]);
+        keys.push_back(added[next]->keys);
+        entries.push_back(std::move(added[next]));
+    }
+    copyUpTo(old.size());
+    CustomerSearchIndex result;
+    result._data = std::make_shared<const Data>(std::move(entries), std::move(keys));
+    return result;
+}
+
+namespace {
+
+/// Sort weight of a UTF-16 code unit such that code units compare like the
+/// code points they belong to (surrogates stand for points above U+FFFF).
+char16_t customerNameUnitWeight(char16_t unit) {
+    if (unit >= 0xE000) return static_cast<char16_t>(unit - 0x800);
+    if (unit >= 0xD800) return static_cast<char16_t>(unit + 0x2000);
+    return unit;
+}
+
+}  // namespace
+
+bool customerNameBefore(const QString& a, const QString& b) {
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x != y) return customerNameUnitWeight(x) < customerNameUnitWeight(y);
+    }
+    return a.size() < b.size();
 }
 
 }  // namespace vyk

@@ -55,21 +55,47 @@ std::optional<QString> customerDisplayPhone(const Customer& customer);
 /// Cheap to copy: copies share the list and the keys.
 class CustomerSearchIndex {
 public:
-    CustomerSearchIndex();
-    explicit CustomerSearchIndex(std::vector<Customer> customers);
+    /// One listed customer with its keys; indexes built from one another
+    /// share their entries.
+    struct Entry {
+        Customer customer;
+        CustomerSearchKeys keys;
+    };
+    using EntryPtr = std::shared_ptr<const Entry>;
+    static EntryPtr entryOf(Customer customer);
 
-    const std::vector<Customer>& customers() const;
-    std::size_t size() const { return customers().size(); }
+    CustomerSearchIndex();
+    /// The customers in the order given.
+    explicit CustomerSearchIndex(std::vector<Customer> customers);
+    /// The entries in the order given.
+    explicit CustomerSearchIndex(std::vector<EntryPtr> entries);
+
+    std::size_t size() const;
+    const Customer& customer(std::size_t index) const;
     const CustomerSearchKeys& keys(std::size_t index) const;
+    const EntryPtr& entry(std::size_t index) const;
+    /// The customers in list order, copied.
+    std::vector<Customer> customers() const;
 
     /// Indexes of the customers the query matches, in list order; at most
     /// `limit` when it is given.
     std::vector<std::size_t> matching(const CustomerSearchQuery& query,
                                       std::optional<std::size_t> limit = std::nullopt) const;
 
+    /// For a list in the database's name order: a new index without the
+    /// entries `gone` (found by identity) and with `added` placed after every
+    /// entry of the same name, as the database would list a row it has just
+    /// been given. The other entries are shared, not copied; this index is
+    /// left as it was, so a reader holding it keeps a consistent list.
+    CustomerSearchIndex patched(const std::vector<EntryPtr>& gone, std::vector<EntryPtr> added) const;
+
 private:
     struct Data;
     std::shared_ptr<const Data> _data;
 };
+
+/// The order SQLite gives text without a collation (bytes of UTF-8, which is
+/// code point order): true when `a` comes before `b`.
+bool customerNameBefore(const QString& a, const QString& b);
 
 }  // namespace vyk

@@ -80,16 +80,25 @@ std::optional<Product> matchProductByExactCode(const std::vector<Product>& produ
 
 ProductSearchIndex::ProductSearchIndex() : ProductSearchIndex(std::vector<Product>()) {}
 
-ProductSearchIndex::ProductSearchIndex(std::vector<Product> products) {
+ProductSearchIndex::ProductSearchIndex(std::vector<Product> products)
+    : ProductSearchIndex(std::move(products), std::vector<ProductSearchKeys>()) {}
+
+ProductSearchIndex::ProductSearchIndex(std::vector<Product> products, std::vector<ProductSearchKeys> keys) {
     auto data = std::make_shared<Data>();
     data->products = std::move(products);
     const std::size_t count = data->products.size();
-    data->keys.reserve(count);
+    const bool given = keys.size() == count;
+    if (given) {
+        data->keys = std::move(keys);
+    } else {
+        data->keys.reserve(count);
+    }
     data->starts.reserve(count + 1);
     data->summaries.reserve(count);
     data->byLowerCode.reserve(static_cast<qsizetype>(count));
     for (std::size_t i = 0; i < count; ++i) {
-        const ProductSearchKeys& keys = data->keys.emplace_back(ProductSearchKeys::of(data->products[i]));
+        const ProductSearchKeys& keys =
+            given ? data->keys[i] : data->keys.emplace_back(ProductSearchKeys::of(data->products[i]));
         if (!data->byLowerCode.contains(keys.lowerCode)) data->byLowerCode.insert(keys.lowerCode, i);
         data->starts.push_back(static_cast<std::size_t>(data->joined.size()));
         data->joined += keys.name + kKeyEnd + keys.code + kKeyEnd;
@@ -107,6 +116,27 @@ const std::vector<Product>& ProductSearchIndex::products() const {
 
 const ProductSearchKeys& ProductSearchIndex::keys(std::size_t index) const {
     return _data->keys.at(index);
+}
+
+ProductSearchIndex ProductSearchIndex::withProductRewritten(std::vector<Product> products, const QString& productId) const {
+    // The lists differ only by that product taken out and put back (or not),
+    // so every other product keeps the keys it has, in the same order.
+    std::vector<ProductSearchKeys> keys;
+    keys.reserve(products.size());
+    std::size_t old = 0;
+    const std::size_t oldCount = _data->products.size();
+    for (const Product& product : products) {
+        while (old < oldCount && _data->products[old].productId == productId &&
+               product.productId != productId)
+            ++old;
+        if (product.productId == productId || old >= oldCount || _data->products[old].productId != product.productId) {
+            keys.push_back(ProductSearchKeys::of(product));
+            if (old < oldCount && _data->products[old].productId == product.productId) ++old;
+            continue;
+        }
+        keys.push_back(_data->keys[old++]);
+    }
+    return ProductSearchIndex(std::move(products), std::move(keys));
 }
 
 std::optional<Product> ProductSearchIndex::matchExactCode(const QString& text) const {

@@ -37,6 +37,13 @@ class ProductSearchIndex {
 public:
     ProductSearchIndex();
     explicit ProductSearchIndex(std::vector<Product> products);
+    /// With keys already computed, one per product in order (other sizes are
+    /// ignored and the keys computed).
+    ProductSearchIndex(std::vector<Product> products, std::vector<ProductSearchKeys> keys);
+    /// The index of `products`, which are this index's products with the one
+    /// of `productId` written (changed, added or removed): only its keys are
+    /// computed again.
+    ProductSearchIndex withProductRewritten(std::vector<Product> products, const QString& productId) const;
 
     const std::vector<Product>& products() const;
     std::size_t size() const { return products().size(); }

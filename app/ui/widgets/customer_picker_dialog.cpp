@@ -159,9 +159,12 @@ public:
         column->addWidget(_status, 1);
         connect(_search, &QLineEdit::textChanged, this, [this](const QString& text) { _state.setQuery(text); });
         _state.setOnChanged([this] { refresh(); });
-        _watch = services.customersChanged.subscribe([self = QPointer<CustomerPickerPanel>(this)](const auto&) {
-            if (self) self->_state.reloadIndex();
-        });
+        // The first value is the index the state has just read.
+        _watch = services.customersChanged.subscribe(
+            [self = QPointer<CustomerPickerPanel>(this), first = true](const CustomerSearchIndex& index) mutable {
+                if (std::exchange(first, false)) return;
+                if (self) self->_state.setIndex(index);
+            });
         refresh();
     }
 
@@ -249,10 +252,12 @@ CustomerPickerServices CustomerPickerServices::fromContainer(ProviderContainer& 
     if (repository) {
         if (auto local = std::dynamic_pointer_cast<LocalCustomerRepository>(repository)) {
             services.sources.activeIndex = [local] { return local->activeIndex(); };
+            services.customersChanged = local->watchActiveIndex();
         } else {
             services.sources.activeIndex = [repository] { return CustomerSearchIndex(repository->activeCustomers()); };
+            services.customersChanged = repository->watchActive().map(
+                [](const std::vector<Customer>& customers) { return CustomerSearchIndex(customers); });
         }
-        services.customersChanged = repository->watchActive();
         const auto& session = container.read(sessionProvider).state();
         for (const CustomerCategory& category : repository->categories(session ? session->locationId : QString()))
             services.sources.categoryNames.insert(category.categoryId, category.categoryName);

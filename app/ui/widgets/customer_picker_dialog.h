@@ -22,7 +22,8 @@ using CustomerEditorOpener =
 /// customers change, and the editor behind "Add new" (disabled without one).
 struct CustomerPickerServices {
     CustomerPickerSources sources{};
-    Observable<std::vector<Customer>> customersChanged{};
+    /// The active customers' index now and after every change of customers.
+    Observable<CustomerSearchIndex> customersChanged{};
     CustomerEditorOpener addNew{};
 
     /// The kept index of the customer repository, its categories for the

@@ -22,7 +22,11 @@ V1Button::V1Button(const QString& label, Handler onPressed, V1ButtonStyle style,
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (_onPressed) _onPressed();
+        if (!_onPressed) return;
+        // Run a copy: a handler may replace itself (a form going busy), which
+        // would destroy the closure while it runs.
+        const Handler running = _onPressed;
+        running();
     });
     setOnPressed(std::move(onPressed));
 }

@@ -123,7 +123,12 @@ FakeReply DemoStore::handle(const RecordedRequest& request) {
     if (!request.path.startsWith(QLatin1String("/api/"))) return refuse(QStringLiteral("not_found"), 404);
     const QStringList segments = segmentsOf(request);
     if (auto reply = authRoutes(request, segments)) return *reply;
+    // The release notice is public: the sign-in screen asks before anyone signs in.
+    if (auto release = releaseRoutes(segments.join(QLatin1Char('/')))) return *release;
     if (auto refused = checkBearer(request, nullptr)) return *refused;
+    if (_refuseInvoices && !segments.isEmpty() && segments[0] == u"invoice" && request.method != "GET" &&
+        !(segments.size() == 2 && segments[1] == u"search"))
+        return refuse(QStringLiteral("error_server_busy"), 503);
     if (auto reply = counterRoutes(request, segments)) return *reply;
     if (auto reply = layoutRoutes(request, segments)) return *reply;
     if (auto reply = serviceRoutes(request, segments)) return *reply;

@@ -82,6 +82,22 @@ public:
     /// The line an accepted invoice is logged with.
     static QString invoiceLogLine(const Json& invoice);
 
+    /// Publishes a release for Windows: `build`, installable from `minBuild`
+    /// on (a required update when the running build is below it). Its manifest
+    /// and a small installer are served over TLS by a host of their own on
+    /// 127.0.0.1 with the test certificate, and "pos/update-manifest-url"
+    /// names that https address; a client reads it only when it trusts
+    /// FakeWebService::testCertificate(). The update path stays https-only.
+    void setRelease(qint64 build, qint64 minBuild, const QString& notes = QString());
+    /// The manifest's https address; empty before setRelease.
+    QString releaseManifestUrl() const;
+    /// The installer's bytes, for a test that checks a download.
+    static QByteArray releaseInstaller();
+
+    /// While on, every new or changed invoice is refused as by a busy server
+    /// (503 "error_server_busy") and nothing is stored.
+    void setRefuseInvoices(bool refuse) { _refuseInvoices = refuse; }
+
     /// The offline counter reports taken: report id → its event count (a
     /// report sent again under the same id is counted once).
     const QHash<QString, int>& counterReports() const { return _counterReports; }
@@ -133,8 +149,10 @@ private:
     std::optional<FakeReply> legacyDocumentRoutes(const RecordedRequest& request, const QStringList& segments);
     std::optional<FakeReply> modernDocumentRoutes(const RecordedRequest& request, const QStringList& segments);
     QString nextId();
+    std::optional<FakeReply> releaseRoutes(const QString& path);
 
     FakeWebService& _service;
+    std::unique_ptr<FakeWebService> _releaseHost;  // TLS, once a release is published
     std::unique_ptr<Json> _seed;
     std::unique_ptr<demo::DemoDocuments> _documents;
     std::unique_ptr<demo::DemoOlderDocuments> _older;
@@ -147,6 +165,7 @@ private:
     QHash<QString, qint64> _counterLocks;  // serial → locked until (ms)
     QHash<QString, int> _counterReports;   // offline report id → events taken
     int _autoPayMs = 0;
+    bool _refuseInvoices = false;
     int _tokenLifetime = 30 * 60;
     int _refreshes = 0;
     qint64 _ids = 0;

@@ -229,7 +229,6 @@ std::optional<FakeReply> DemoStore::serviceRoutes(const RecordedRequest& request
         const QString ticket = QString::number(QRandomGenerator::global()->generate64(), 16);
         return ok(Json{{"url", _service.url(QStringLiteral("/back-office?ticket=") + ticket).toStdString()}});
     }
-    if (path == u"pos/update-manifest-url") return refuse(QStringLiteral("not_found"), 404);
     return std::nullopt;
 }
 

@@ -324,5 +324,8 @@ params = {
 }
 seed["params"] = [{"param_name": k, "param_value": v} for k, v in params.items()]
 seed["params"].append({"param_name": "SP_PRINT_KITCHEN", "param_value": "0", "location_id": MART})
+# The minimart prints every receipt (Enter in the payment dialog prints) with its code as a barcode.
+seed["params"].append({"param_name": "SP_SELL_PRINT_INVOICE", "param_value": "1", "location_id": MART})
+seed["params"].append({"param_name": "SP_PRINT_INVOICE_BARCODE", "param_value": "1", "location_id": MART})
 
 print(json.dumps(seed, ensure_ascii=False, separators=(",", ":")))

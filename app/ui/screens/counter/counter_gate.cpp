@@ -10,6 +10,20 @@
 
 namespace vyk {
 
+namespace {
+
+/// The first shown, enabled widget under `root` marked "v1Autofocus"
+/// (`marked`), or taking Tab.
+QWidget* counterGateFirstFocus(QWidget* root, bool marked) {
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !w->isEnabled()) continue;
+        if (marked ? w->property("v1Autofocus").toBool() : bool(w->focusPolicy() & Qt::TabFocus)) return w;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 CounterGate::CounterGate(ProviderContainer& container, std::function<QWidget*()> buildChild, QWidget* parent)
     : QWidget(parent), _container(container), _buildChild(std::move(buildChild)) {
     setObjectName(QStringLiteral("CounterGate"));
@@ -52,16 +66,12 @@ void CounterGate::refresh() {
         _stack->setCurrentWidget(_child);
         // The keyboard goes on where the screen last asked for it.
         if (lockHadFocus || !QApplication::focusWidget()) {
+            // A child built just now asked for the focus before it joined this
+            // window, which forgets it: its field marked for the first focus
+            // then, else its first widget taking Tab.
             QWidget* target = _child->focusWidget();
-            if (!target || !target->isVisible()) {
-                target = nullptr;
-                for (QWidget* w : _child->findChildren<QWidget*>()) {
-                    if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-                        target = w;
-                        break;
-                    }
-                }
-            }
+            if (!target || !target->isVisible()) target = counterGateFirstFocus(_child, true);
+            if (!target) target = counterGateFirstFocus(_child, false);
             (target ? target : _child)->setFocus(Qt::OtherFocusReason);
         }
         return;

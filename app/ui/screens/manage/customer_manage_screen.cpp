@@ -17,7 +17,11 @@
 #include "domain/repository/customer_repository.h"
 #include "l10n/app_localizations.h"
 #include "ui/pos_theme.h"
+#include "ui/screens/manage/manage_list_filter.h"
 #include "ui/screens/manage/manage_row_delegate.h"
+#include "ui/widgets/v1_text_input.h"
+#include "data/repositories/local_customer_repository.h"
+#include "domain/search/customer_search.h"
 #include "ui/screens/manage/customer_edit_dialog.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/show_v1_dialog.h"
@@ -87,6 +91,15 @@ CustomerManageScreen::CustomerManageScreen(ProviderContainer& container, std::fu
 
     _model = new CustomerManageListModel(this);
     _list = new QListView(this);
+    _filter = new ManageListFilter(
+        _list, l.pick(QStringLiteral("Tìm khách hàng"), QStringLiteral("Find a customer"), QStringLiteral("Rechercher un client")),
+        [this](const QString&) { showFiltered(); }, this);
+    _filter->field()->setObjectName(QStringLiteral("customerManageFilter"));
+    auto* filterRow = new QWidget(this);
+    auto* filterLayout = new QHBoxLayout(filterRow);
+    filterLayout->setContentsMargins(12, 8, 12, 8);
+    filterLayout->addWidget(_filter->field());
+    outer->addWidget(filterRow);
     _list->setObjectName(QStringLiteral("customerManageList"));
     _list->setModel(_model);
     _list->setItemDelegate(new ManageRowDelegate(
@@ -111,15 +124,30 @@ CustomerManageScreen::CustomerManageScreen(ProviderContainer& container, std::fu
     _empty->setStyleSheet(QStringLiteral("color: #BDBDBD;"));
     outer->addWidget(_empty, 1);
 
-    _watch = container.read(customerRepositoryProvider)->watchActive().subscribe([this](const std::vector<Customer>& customers) {
-        _model->setCustomers(customers);
-        showRowsOrEmpty();
+    _repository = container.read(customerRepositoryProvider);
+    _watch = _repository->watchActive().subscribe([this](const std::vector<Customer>& customers) {
+        _all = customers;
+        showFiltered();
     });
     showRowsOrEmpty();
     setFocusProxy(_model->rowCount() > 0 ? static_cast<QWidget*>(_list) : _add);
 }
 
 CustomerManageScreen::~CustomerManageScreen() { _watch.cancel(); }
+
+void CustomerManageScreen::showFiltered() {
+    const CustomerSearchQuery query(_filter->text().trimmed());
+    if (query.key().isEmpty() && query.phoneKey().isEmpty()) {
+        _model->setCustomers(_all);
+    } else {
+        auto* local = dynamic_cast<LocalCustomerRepository*>(_repository.get());
+        const CustomerSearchIndex index = local ? local->activeIndex() : CustomerSearchIndex(_all);
+        std::vector<Customer> shown;
+        for (const std::size_t at : index.matching(query)) shown.push_back(index.customers()[at]);
+        _model->setCustomers(std::move(shown));
+    }
+    showRowsOrEmpty();
+}
 
 void CustomerManageScreen::showRowsOrEmpty() {
     const bool empty = _model->rowCount() == 0;
@@ -141,6 +169,10 @@ void CustomerManageScreen::askDeleteRow(int row) {
 }
 
 void CustomerManageScreen::keyPressEvent(QKeyEvent* event) {
+    if (_filter->takeKey(event)) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Escape) {
         if (_back) _back();
         event->accept();
@@ -150,6 +182,8 @@ void CustomerManageScreen::keyPressEvent(QKeyEvent* event) {
 }
 
 bool CustomerManageScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _list && event->type() == QEvent::KeyPress && _filter->takeKey(static_cast<QKeyEvent*>(event)))
+        return true;
     const bool handled = handleManageListEvent(
         _list, watched, event, [this](int row) { editRow(row); }, [this](int row) { askDeleteRow(row); });
     return handled || QWidget::eventFilter(watched, event);

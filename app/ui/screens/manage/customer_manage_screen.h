@@ -4,12 +4,19 @@
 
 #include <QWidget>
 
+#include <memory>
+#include <vector>
+
+#include "domain/catalog/customer.h"
 #include "domain/observable.h"
 
 class QLabel;
 class QListView;
 
 namespace vyk {
+
+class CustomerRepository;
+class ManageListFilter;
 
 class CustomerManageListModel;
 class ProviderContainer;
@@ -25,6 +32,7 @@ public:
 
     QListView* list() const { return _list; }
     CustomerManageListModel* model() const { return _model; }
+    ManageListFilter* filter() const { return _filter; }
 
     void editRow(int row);
     void askDeleteRow(int row);
@@ -36,6 +44,7 @@ protected:
 
 private:
     void showRowsOrEmpty();
+    void showFiltered();
 
     ProviderContainer& _container;
     std::function<void()> _back;
@@ -43,6 +52,9 @@ private:
     QListView* _list;
     QLabel* _empty;
     QWidget* _add;
+    ManageListFilter* _filter;
+    std::shared_ptr<CustomerRepository> _repository;
+    std::vector<Customer> _all;
     Subscription _watch;
 };
 

@@ -12,6 +12,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/pos_theme.h"
 #include "ui/widgets/kit_abstract_button.h"
+#include "ui/widgets/feature_icon.h"
 #include "ui/widgets/kit_focus_ring.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/v1_button.h"
@@ -20,7 +21,7 @@ namespace vyk {
 
 namespace {
 
-/// One hub card: a round icon, the title, the subtitle and a chevron.
+/// One hub card: its feature icon, the title, the subtitle and a chevron.
 class ManageHubCardButton : public KitAbstractButton {
 public:
     ManageHubCardButton(ManageHubCard card, QWidget* parent) : KitAbstractButton(parent), _card(std::move(card)) {
@@ -40,10 +41,10 @@ protected:
         p.setBrush(QColor(isDown() ? 0xFF3A3A3A : (underMouse() ? 0xFF303030 : 0xFF2A2A2A)));
         p.drawRoundedRect(box, 8, 8);
         const QRectF icon(16, (height() - 40) / 2.0, 40, 40);
-        p.setPen(Qt::NoPen);
-        p.setBrush(iconColor());
-        p.drawEllipse(icon);
-        paintGlyph(p, icon);
+        paintFeatureIcon(p, icon, iconColor(),
+                         [this](QPainter& painter, const QRectF& glyph, const QColor& colour) {
+                             paintGlyph(painter, glyph, colour);
+                         });
         p.setPen(Qt::white);
         p.setFont(kitFont(16, QFont::DemiBold));
         const QRectF text(72, 12, width() - 72 - 40, 26);
@@ -63,16 +64,16 @@ protected:
 private:
     QColor iconColor() const {
         switch (_card.area) {
-        case ManageArea::Products: return QColor(0xFF2E7D32);
-        case ManageArea::Customers: return QColor(0xFF1565C0);
-        case ManageArea::Promotions: return QColor(0xFFE65100);
+        case ManageArea::Products: return QColor(0xFF66BB6A);
+        case ManageArea::Customers: return QColor(0xFF42A5F5);
+        case ManageArea::Promotions: return QColor(0xFFFFA726);
         }
         return QColor(0xFF555555);
     }
     // Simple line drawings: a box, two heads, a tag.
-    void paintGlyph(QPainter& p, const QRectF& icon) const {
+    void paintGlyph(QPainter& p, const QRectF& icon, const QColor& colour) const {
         p.save();
-        p.setPen(QPen(Qt::white, 2));
+        p.setPen(QPen(colour, 2));
         p.setBrush(Qt::NoBrush);
         const QPointF c = icon.center();
         switch (_card.area) {

@@ -246,8 +246,9 @@ QWidget* makeProductEditDialog(V1DialogRoute& route, std::shared_ptr<ProductEdit
                                                .bodyInsets = QMargins(20, 16, 12, 16)});
 }
 
-QCoro::Task<bool> showProductEditDialog(QWidget* context, ProviderContainer& container, std::optional<Product> existing,
-                                        std::optional<QString> initialCategory, bool service) {
+QCoro::Task<std::optional<Product>> showProductEditorFor(QWidget* context, ProviderContainer& container,
+                                                         std::optional<Product> existing,
+                                                         std::optional<QString> initialCategory, bool service) {
     const std::optional<Session>& session = container.read(sessionProvider).state();
     const QString locationId = session ? session->locationId : QString();
     const SystemParams& params = paramsOrDefaults(container.read(systemParamsProvider));
@@ -268,14 +269,24 @@ QCoro::Task<bool> showProductEditDialog(QWidget* context, ProviderContainer& con
         gateway = nullptr;  // no gateway for this back end: the product stays on this terminal
     }
     ProviderContainer* c = &container;
+    // The record the last successful write stored, handed back to the caller.
+    auto stored = std::make_shared<std::optional<Product>>();
     ProductEditSaving saving{
-        .save = [c, gateway](std::shared_ptr<ProductEditState> s) -> QCoro::Task<ManageSaveOutcome> {
+        .save = [c, gateway, stored](std::shared_ptr<ProductEditState> s) -> QCoro::Task<ManageSaveOutcome> {
             if (!gateway) {
-                co_return s->saveLocally([c](const Product& p) { manage_writes::storeLocalProduct(*c, p); }, appL10n());
+                co_return s->saveLocally(
+                    [c, stored](const Product& p) {
+                        manage_writes::storeLocalProduct(*c, p);
+                        *stored = p;
+                    },
+                    appL10n());
             }
             const std::optional<Session>& now = c->read(sessionProvider).state();
             const PosIdentity identity = now ? now->identity() : PosIdentity{};
-            ProductEditState::StoreProduct store = [c](const Product& p) { manage_writes::storeServerProduct(*c, p); };
+            ProductEditState::StoreProduct store = [c, stored](const Product& p) {
+                manage_writes::storeServerProduct(*c, p);
+                *stored = p;
+            };
             const ManageSaveOutcome outcome = co_await s->saveOnServer(gateway, identity, std::move(store), appL10n());
             co_return outcome;
         },
@@ -287,7 +298,15 @@ QCoro::Task<bool> showProductEditDialog(QWidget* context, ProviderContainer& con
     // destroyed twice by some compilers.
     V1DialogBuilder builder = [state, saving](V1DialogRoute& route) { return makeProductEditDialog(route, state, saving); };
     const std::optional<bool> saved = co_await showV1Dialog<bool>(context, std::move(builder));
-    co_return saved.value_or(false);
+    if (!saved.value_or(false)) co_return std::nullopt;
+    co_return *stored;
+}
+
+QCoro::Task<bool> showProductEditDialog(QWidget* context, ProviderContainer& container, std::optional<Product> existing,
+                                        std::optional<QString> initialCategory, bool service) {
+    const std::optional<Product> saved =
+        co_await showProductEditorFor(context, container, std::move(existing), std::move(initialCategory), service);
+    co_return saved.has_value();
 }
 
 }  // namespace vyk

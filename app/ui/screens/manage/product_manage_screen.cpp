@@ -17,7 +17,11 @@
 #include "domain/repository/product_repository.h"
 #include "l10n/app_localizations.h"
 #include "ui/pos_theme.h"
+#include "ui/screens/manage/manage_list_filter.h"
 #include "ui/screens/manage/manage_row_delegate.h"
+#include "ui/widgets/v1_text_input.h"
+#include "data/repositories/local_product_repository.h"
+#include "domain/search/vn_search_key.h"
 #include "ui/screens/manage/product_edit_dialog.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/show_v1_dialog.h"
@@ -87,6 +91,15 @@ ProductManageScreen::ProductManageScreen(ProviderContainer& container, std::func
 
     _model = new ProductManageListModel(this);
     _list = new QListView(this);
+    _filter = new ManageListFilter(
+        _list, l.pick(QStringLiteral("Tìm sản phẩm"), QStringLiteral("Find a product"), QStringLiteral("Rechercher un produit")),
+        [this](const QString&) { showFiltered(); }, this);
+    _filter->field()->setObjectName(QStringLiteral("productManageFilter"));
+    auto* filterRow = new QWidget(this);
+    auto* filterLayout = new QHBoxLayout(filterRow);
+    filterLayout->setContentsMargins(12, 8, 12, 8);
+    filterLayout->addWidget(_filter->field());
+    outer->addWidget(filterRow);
     _list->setObjectName(QStringLiteral("productManageList"));
     _list->setModel(_model);
     _list->setItemDelegate(new ManageRowDelegate({.title = ProductManageListModel::TitleRole,
@@ -114,17 +127,33 @@ ProductManageScreen::ProductManageScreen(ProviderContainer& container, std::func
     outer->addWidget(_empty, 1);
 
     const std::optional<Session>& session = container.read(sessionProvider).state();
-    _watch = container.read(productRepositoryProvider)
-                 ->watchAll(session ? session->locationId : QString())
-                 .subscribe([this](const std::vector<Product>& products) {
-                     _model->setProducts(products);
-                     showRowsOrEmpty();
-                 });
+    _locationId = session ? session->locationId : QString();
+    _repository = container.read(productRepositoryProvider);
+    _watch = _repository->watchAll(_locationId).subscribe([this](const std::vector<Product>& products) {
+        _all = products;
+        showFiltered();
+    });
+    // The keys of every product are made on a worker while the list shows.
+    if (auto* local = dynamic_cast<LocalProductRepository*>(_repository.get())) local->allIndexOnWorker(_locationId);
     showRowsOrEmpty();
     setFocusProxy(_model->rowCount() > 0 ? static_cast<QWidget*>(_list) : _add);
 }
 
 ProductManageScreen::~ProductManageScreen() { _watch.cancel(); }
+
+void ProductManageScreen::showFiltered() {
+    const QString key = vnSearchKey(_filter->text());
+    if (key.isEmpty()) {
+        _model->setProducts(_all);
+    } else {
+        auto* local = dynamic_cast<LocalProductRepository*>(_repository.get());
+        const ProductSearchIndex index = local ? local->allIndex(_locationId) : ProductSearchIndex(_all);
+        std::vector<Product> shown;
+        for (const std::size_t at : index.matching(key)) shown.push_back(index.products()[at]);
+        _model->setProducts(std::move(shown));
+    }
+    showRowsOrEmpty();
+}
 
 void ProductManageScreen::showRowsOrEmpty() {
     const bool empty = _model->rowCount() == 0;
@@ -146,6 +175,10 @@ void ProductManageScreen::askDeleteRow(int row) {
 }
 
 void ProductManageScreen::keyPressEvent(QKeyEvent* event) {
+    if (_filter->takeKey(event)) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Escape) {
         if (_back) _back();
         event->accept();
@@ -155,6 +188,8 @@ void ProductManageScreen::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ProductManageScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _list && event->type() == QEvent::KeyPress && _filter->takeKey(static_cast<QKeyEvent*>(event)))
+        return true;
     const bool handled = handleManageListEvent(
         _list, watched, event, [this](int row) { editRow(row); }, [this](int row) { askDeleteRow(row); });
     return handled || QWidget::eventFilter(watched, event);

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <QWidget>
 
+#include "domain/catalog/product.h"
 #include "domain/observable.h"
 
 class QLabel;
@@ -11,7 +14,9 @@ class QListView;
 
 namespace vyk {
 
+class ManageListFilter;
 class ProductManageListModel;
+class ProductRepository;
 class ProviderContainer;
 
 /// "/manage/products": every product of the signed-in store, hidden ones
@@ -25,6 +30,7 @@ public:
 
     QListView* list() const { return _list; }
     ProductManageListModel* model() const { return _model; }
+    ManageListFilter* filter() const { return _filter; }
 
     void editRow(int row);
     void askDeleteRow(int row);
@@ -36,6 +42,7 @@ protected:
 
 private:
     void showRowsOrEmpty();
+    void showFiltered();
 
     ProviderContainer& _container;
     std::function<void()> _back;
@@ -43,6 +50,10 @@ private:
     QListView* _list;
     QLabel* _empty;
     QWidget* _add;
+    ManageListFilter* _filter;
+    std::shared_ptr<ProductRepository> _repository;
+    QString _locationId;
+    std::vector<Product> _all;
     Subscription _watch;
 };
 

@@ -1,15 +1,25 @@
 #include "ui/screens/pos/sale_screen_neighbour_dialogs.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include "application/sale/sale_screen_host.h"
 #include "application/sale/sale_screen_neighbours.h"
 #include "domain/sale/sale_document.h"
+#include "domain/catalog/customer.h"
+#include "domain/catalog/product.h"
+#include "ui/app_router.h"
+#include "ui/screens/manage/customer_edit_dialog.h"
+#include "ui/screens/manage/product_edit_dialog.h"
 #include "ui/screens/orders/back_office_opener.h"
+#include "ui/screens/print/print_server_dialog.h"
 #include "ui/screens/orders/invoice_lookup_view.h"
 #include "ui/screens/settings/sync_config_dialog.h"
 #include "ui/screens/status/statistics_dialog.h"
 #include "ui/screens/status/status_dialogs.h"
+#include "ui/widgets/booking/arrange_table_dialog.h"
+#include "ui/widgets/booking/book_table_dialog.h"
+#include "ui/widgets/group_create_dialog.h"
 
 namespace vyk {
 
@@ -23,6 +33,15 @@ SaleScreenNeighbours::Dialog neighbourDialog(ProviderContainer& container, Neigh
         QWidget* anchor = qobject_cast<QWidget*>(host.dialogAnchor());
         co_await open(anchor, container);
     };
+}
+
+QWidget* neighbourAnchor(SaleScreenHost& host) { return qobject_cast<QWidget*>(host.dialogAnchor()); }
+
+/// Opens `location` over the page below, through the router of the window
+/// that holds `anchor` (the sharing dialog's "Printer Setting").
+void pushFromNeighbourDialog(QPointer<QWidget> anchor, const QString& location) {
+    if (!anchor) return;
+    if (auto* router = anchor->window()->findChild<AppRouter*>()) router->push(location);
 }
 
 }  // namespace
@@ -41,6 +60,34 @@ void installSaleScreenNeighbourDialogs() {
         hooks.orderLookup = [&container](SaleScreenHost& host) -> QCoro::Task<std::optional<SaleDocument>> {
             QWidget* anchor = qobject_cast<QWidget*>(host.dialogAnchor());
             co_return co_await showOrderLookupDialog(anchor, container);
+        };
+        hooks.productEditor = [&container](SaleScreenHost& host,
+                                           ProductEditorRequest request) -> QCoro::Task<std::optional<Product>> {
+            co_return co_await showProductEditorFor(neighbourAnchor(host), container, std::nullopt,
+                                                    request.initialCategory, request.isService);
+        };
+        hooks.customerEditor = [&container](SaleScreenHost& host,
+                                            std::optional<QString> initialGroup) -> QCoro::Task<std::optional<Customer>> {
+            co_return co_await showCustomerEditDialog(neighbourAnchor(host), container, std::nullopt, initialGroup);
+        };
+        hooks.groupName = [](SaleScreenHost& host, QStringList existing,
+                             QString title) -> QCoro::Task<std::optional<QString>> {
+            co_return co_await showGroupCreateDialog(neighbourAnchor(host), existing, title);
+        };
+        hooks.printSharing = [&container](SaleScreenHost& host) -> QCoro::Task<void> {
+            QPointer<QWidget> anchor = neighbourAnchor(host);
+            co_await showPrintServerDialog(anchor, container,
+                                           [anchor] { pushFromNeighbourDialog(anchor, QStringLiteral("/settings/print")); });
+        };
+        hooks.bookTable = [&container](SaleScreenHost& host) -> QCoro::Task<void> {
+            CustomerEditorOpener addCustomer = [&container](QWidget* context, std::optional<QString> initialName)
+                -> QCoro::Task<std::optional<Customer>> {
+                co_return co_await showCustomerEditDialog(context, container, std::nullopt, std::nullopt, initialName);
+            };
+            co_await showBookTableDialog(neighbourAnchor(host), container, host, std::move(addCustomer));
+        };
+        hooks.arrangeTable = [&container](SaleScreenHost& host) -> QCoro::Task<void> {
+            co_await showArrangeTableDialog(neighbourAnchor(host), container);
         };
     });
 }

@@ -11,6 +11,8 @@
 #include "application/pay/loan_limit_check.h"
 #include "application/pay/order_placement.h"
 #include "application/pay/paused_sale_actions.h"
+#include "application/catalog_extras/product_units.h"
+#include "application/pay/receipt_extras.h"
 #include "application/pay/receipt_preparation.h"
 #include "domain/catalog/location_info.h"
 #include "application/pay/receipt_print_decision.h"
@@ -57,7 +59,13 @@
 #include "domain/repository/order_repository.h"
 #include "domain/sale/order_calculator.h"
 #include "domain/sale/sale_document.h"
+#include "data/repositories/customer_category_name.h"
+#include "data/repositories/stored_invoice_returns.h"
+#include "domain/log.h"
 #include "hardware/printer/bitmap_receipt.h"
+#include "hardware/printer/prepaid_card_slip.h"
+#include "hardware/printer/sheet_printer.h"
+#include "hardware/printer/thermal_receipt_widget.h"
 #include "hardware/printer/escpos_output.h"
 #include "hardware/printer/printer_settings.h"
 #include "l10n/app_localizations.h"
@@ -144,39 +152,123 @@ QCoro::Task<void> completionPrepareReceipt(ProviderContainer& container, SaleDoc
     if (resolved) *phone = *resolved;
 }
 
+/// The seller from the staff list, which is waited for when not loaded yet.
+SalespersonSources completionSalespersonSources(ProviderContainer& container) {
+    ProviderContainer* c = &container;
+    SalespersonSources sources;
+    sources.session = container.read(sessionProvider).state();
+    sources.currentStaff = [c] { return currentStaffUsers(c->read(staffUsersProvider)); };
+    sources.loadStaff = [c]() -> QCoro::Task<std::vector<StaffUser>> { co_return co_await c->future(staffUsersProvider); };
+    return sources;
+}
+
+/// The member's points before the document, this terminal's unsent sales counted.
+MemberPointsBefore completionMemberPoints(ProviderContainer& container) {
+    ProviderContainer* c = &container;
+    return [c](QString customerId, QString documentId) -> QCoro::Task<std::int64_t> {
+        const std::shared_ptr<MemberPointsBook> book = c->read(memberPointsBookProvider);
+        if (!book) throw std::runtime_error("no member points book");
+        const MemberPoints points = co_await book->before(customerId, documentId, true);
+        co_return points.points;
+    };
+}
+
+QString completionWalkInId(ProviderContainer& container) {
+    // The walk-in customer counts only once it has been read in this run.
+    if (!container.exists(defaultCustomerProvider)) return QString();
+    const auto& info = container.read(defaultCustomerProvider).state();
+    return info ? info->id : QString();
+}
+
+/// The loyalty block prints for a member of an active program, when the store shows points.
+bool completionPrintLoyalty(ProviderContainer& container, const SaleDocument& document) {
+    const auto& program = container.read(loyaltyProgramProvider);
+    const std::optional<SystemParams> params = loadedSystemParams(container.read(systemParamsProvider));
+    return shouldPrintLoyaltyBlock(document, completionWalkInId(container),
+                                   program.value ? *program.value : std::optional<LoyaltyProgram>{},
+                                   params ? params->printLoyaltyPoint : true);
+}
+
+/// The A4/A5 invoice through the sheet printer the settings name.
+QCoro::Task<PrintReport> completionSheetInvoice(ProviderContainer& container, SaleDocument document,
+                                                std::optional<QString> phone, bool depositSlip = false) {
+    SheetInvoiceFacts facts;
+    if (const PosSettings* settings = completionSettings(container)) facts.settings = *settings;
+    facts.session = container.read(sessionProvider).state();
+    facts.params = loadedSystemParams(container.read(systemParamsProvider));
+    facts.phone = std::move(phone);
+    facts.copies = static_cast<int>(invoiceCopies(container));
+    facts.depositSlip = depositSlip;
+    facts.printLoyalty = !depositSlip && completionPrintLoyalty(container, document);
+    const SheetPdfPrint print = [](PosSettings settings, std::function<QByteArray(const QPageLayout&)> layout,
+                                   QPageLayout format, QString jobName) -> QCoro::Task<void> {
+        co_await SheetPrinter::printPdf(receiptPrinterTarget(settings), std::move(layout), std::move(format),
+                                        std::move(jobName));
+    };
+    co_return co_await printSheetInvoice(print, std::move(facts), std::move(document));
+}
+
 /// The receipt on the receipt printer: none when printed, else the text.
-QCoro::Task<std::optional<QString>> completionThermalReceipt(ProviderContainer& container, SaleDocument document,
+/// `document` gets the seller and the member's points it printed with.
+QCoro::Task<std::optional<QString>> completionThermalReceipt(ProviderContainer& container, SaleDocument& document,
                                                              bool openDrawer, bool tableBill = false) {
     const PosSettings* settings = completionSettings(container);
     if (!settings) co_return printerSettingsNotLoadedText(appL10n().language());
+    const PosSettings held = *settings;
     const std::optional<Session> session = container.read(sessionProvider).state();
+    const std::optional<QString> seller = co_await ensureSalesperson(completionSalespersonSources(container), document);
+    if (!tableBill) co_await ensureMemberLoyaltyBalance(completionMemberPoints(container), document);
     ThermalReceiptRequest request;
-    request.settings = *settings;
+    request.settings = held;
     request.document = document;
-    request.storeAddress = settings->storeAddress.trimmed().isEmpty() && session
+    request.storeAddress = held.storeAddress.trimmed().isEmpty() && session
                                ? session->locationAddress.value_or(QString())
-                               : settings->storeAddress;
-    request.storePhone = settings->storePhone.trimmed().isEmpty() && session
-                             ? session->locationPhone.value_or(QString())
-                             : settings->storePhone;
+                               : held.storeAddress;
+    request.storePhone = held.storePhone.trimmed().isEmpty() && session ? session->locationPhone.value_or(QString())
+                                                                         : held.storePhone;
     if (!tableBill) co_await completionPrepareReceipt(container, request.document, session, &request.storePhone);
-    request.storeName = settings->storeName;
-    if ((settings->storeName.isEmpty() || settings->storeName == PosSettings::kDefaultStoreName) && session &&
+    request.storeName = held.storeName;
+    if ((held.storeName.isEmpty() || held.storeName == PosSettings::kDefaultStoreName) && session &&
         session->locationName) {
         request.storeName = *session->locationName;
     }
-    request.openDrawer = openDrawer && settings->openDrawer;
+    if (session) {
+        request.hotline = session->locationHotline.value_or(QString());
+        request.tableService = session->hasFnb();
+        request.logoBytes = session->locationLogoBytes;
+        request.logoUrl = session->locationLogoUrl.value_or(QString());
+        const QString location = session->locationId;
+        ProviderContainer* c = &container;
+        request.customerCategoryName = customerCategoryNameFor(
+            [c, location] { return c->read(customerRepositoryProvider)->categories(location); },
+            document.customerCategoryId);
+    }
+    request.openDrawer = openDrawer && held.openDrawer;
     if (const std::optional<SystemParams> params = loadedSystemParams(container.read(systemParamsProvider))) {
         request.printBarcode = params->printInvoiceBarcode;
+        request.titleText = params->receiptTitle;
+        request.footerText = params->receiptFooter;
     }
+    request.showLoyalty = !tableBill && completionPrintLoyalty(container, request.document);
     request.copies = tableBill ? 1 : static_cast<int>(invoiceCopies(container));
-    request.employeeName = document.invoiceFullName;
+    request.employeeName = seller;
     if (tableBill) {
         // A table's bill before payment: one copy, the restaurant's template.
         request.provisional = true;
         request.templateType = TemplateType::temporary;
     }
     co_return co_await sendThermalReceipt(request);
+}
+
+/// The prepaid card's own slip, before the receipt; its failure is only logged.
+QCoro::Task<void> completionPrepaidSlip(ProviderContainer& container, const SaleDocument& paid) {
+    const PosSettings* settings = completionSettings(container);
+    if (!settings || paid.paymentByPrepaid <= Decimal() || !paid.cardId || !paid.prepaidBalanceAfter) co_return;
+    const std::optional<QString> error =
+        co_await printThermalPrepaidCard(*settings, paid.paymentByPrepaid, *paid.prepaidBalanceAfter,
+                                         paid.cardCode.value_or(QString()), paid.cardHolderName.value_or(QString()),
+                                         appL10n());
+    if (error) log::warn(log::tag::print, QStringLiteral("prepaid card slip failed"), *error);
 }
 
 QString completionInvoicePrintedText(const SaleDocument& document) {
@@ -186,13 +278,25 @@ QString completionInvoicePrintedText(const SaleDocument& document) {
         .arg(code);
 }
 
-/// Sheet paper: the PDF invoice is not printed from the sale screens yet.
-QString completionSheetNotReadyText() {
-    return pickText(QStringLiteral("Chưa in được hoá đơn khổ A4/A5 từ màn hình bán hàng — hãy chọn khổ giấy in nhiệt"),
-                    QStringLiteral("A4/A5 invoices cannot be printed from the sale screen yet — choose a receipt paper "
-                                   "size"),
-                    QStringLiteral("Les factures A4/A5 ne s'impriment pas encore depuis l'écran de vente — choisissez "
-                                   "un format de ticket"));
+/// The bill of a document (code given first when it has none): the A4/A5
+/// invoice on sheet paper, else the receipt without opening the drawer.
+QCoro::Task<PrintReport> completionPrintCartInvoice(ProviderContainer& container, SaleDocument& document) {
+    if (document.details.empty()) co_return PrintReport{PrintOutcome::nothingToPrint, QString()};
+    const PosSettings* settings = completionSettings(container);
+    if (!settings) {
+        co_return PrintReport{PrintOutcome::notReady, printerSettingsNotLoadedText(appL10n().language())};
+    }
+    const bool sheet = isSheet(settings->paperSize);
+    if (!document.code) co_await assignInvoiceCode(container, document);
+    document.updDttm = DateTime::now();
+    if (sheet) {
+        co_await ensureSalesperson(completionSalespersonSources(container), document);
+        co_await ensureMemberLoyaltyBalance(completionMemberPoints(container), document);
+        co_return co_await completionSheetInvoice(container, document, std::nullopt);
+    }
+    const std::optional<QString> error = co_await completionThermalReceipt(container, document, false);
+    if (error) co_return PrintReport{PrintOutcome::failed, *error};
+    co_return PrintReport{PrintOutcome::printed, completionInvoicePrintedText(document)};
 }
 
 QString completionRejectedTitle() {
@@ -410,13 +514,18 @@ SaleFinalizeServices WidgetSaleCompletion::finalizeServices(const QString& docum
                     co_return std::nullopt;
                 case ReceiptPrintRoute::settingsNotLoaded:
                     co_return printerSettingsNotLoadedText(appL10n().language());
-                case ReceiptPrintRoute::sheet:
-                    co_return completionSheetNotReadyText();
+                case ReceiptPrintRoute::sheet: {
+                    SaleDocument bill = printed;
+                    const PrintReport report = co_await completionPrintCartInvoice(*c, bill);
+                    co_return report.message;
+                }
                 case ReceiptPrintRoute::thermal:
                     break;
             }
-            const std::optional<QString> error = co_await completionThermalReceipt(*c, printed, true);
-            co_return error ? *error : completionInvoicePrintedText(printed);
+            SaleDocument receipt = printed;
+            co_await completionPrepaidSlip(*c, receipt);
+            const std::optional<QString> error = co_await completionThermalReceipt(*c, receipt, true);
+            co_return error ? *error : completionInvoicePrintedText(receipt);
         };
         co_return co_await runPrintStep(step, appL10n().language(), QStringLiteral("receipt"));
     };
@@ -493,6 +602,9 @@ QCoro::Task<void> WidgetSaleCompletion::placeOrder(SaleScreenHost& host) {
     };
     s.assignOrderCode = [c](SaleDocument& d) { return assignOrderCode(*c, d); };
     s.stampWorkSession = [c](SaleDocument& d) { stampWorkSessionOf(*c, d); };
+    s.ensureSalesperson = [c](SaleDocument& d) -> QCoro::Task<void> {
+        co_await ensureSalesperson(completionSalespersonSources(*c), d);
+    };
     s.saveAndQueueOrder = [c](SaleDocument& d) { completionSaveAndQueue(*c, d, true); };
     s.clearCart = [c] { c->read(currentSaleProvider).clear(); };
     s.printDepositSlip = [c](SaleDocument& d, bool explicitPrint) -> QCoro::Task<std::optional<QString>> {
@@ -509,7 +621,10 @@ QCoro::Task<void> WidgetSaleCompletion::placeOrder(SaleScreenHost& host) {
         }
         d.loanAmount = d.amount - d.payAmount;
         if (d.loanAmount < Decimal()) d.loanAmount = Decimal();
-        if (isSheet(settings->paperSize)) co_return completionSheetNotReadyText();
+        if (isSheet(settings->paperSize)) {
+            const PrintReport report = co_await completionSheetInvoice(*c, d, std::nullopt, true);
+            co_return report.message;
+        }
         ThermalReceiptRequest request;
         request.settings = *settings;
         request.document = d;
@@ -544,9 +659,12 @@ QCoro::Task<void> WidgetSaleCompletion::returnGoodsInline(SaleScreenHost& host) 
         co_return;
     }
     ReturnLookupServices lookup;
-    // Earlier returns come from the server here; the local ones not yet
-    // uploaded are not looked up by this binding.
     const std::optional<Session> session = c->read(sessionProvider).state();
+    // Earlier returns stored here, uploaded or not, and the server's.
+    lookup.localReturns = [c, account = current.accountId, code = current.code.value_or(QString())] {
+        const std::shared_ptr<db::PosDatabase> database = c->read(databaseProvider);
+        return database ? storedReturnsOf(*database, account, code) : std::vector<SaleDocument>{};
+    };
     if (session) {
         const PosIdentity identity = session->identity();
         const std::weak_ptr<void> alive = _alive;
@@ -611,17 +729,7 @@ QCoro::Task<void> WidgetSaleCompletion::exitEditedInvoice(SaleScreenHost& host) 
 
 QCoro::Task<PrintReport> WidgetSaleCompletion::printCartInvoice(SaleDocument& document) {
     if (_alive.expired()) co_return PrintReport{PrintOutcome::notReady, QString()};
-    if (document.details.empty()) co_return PrintReport{PrintOutcome::nothingToPrint, QString()};
-    const PosSettings* settings = completionSettings(_container);
-    if (!settings) {
-        co_return PrintReport{PrintOutcome::notReady, printerSettingsNotLoadedText(appL10n().language())};
-    }
-    if (!document.code) co_await assignInvoiceCode(_container, document);
-    document.updDttm = DateTime::now();
-    if (isSheet(settings->paperSize)) co_return PrintReport{PrintOutcome::notReady, completionSheetNotReadyText()};
-    const std::optional<QString> error = co_await completionThermalReceipt(_container, document, false);
-    if (error) co_return PrintReport{PrintOutcome::failed, *error};
-    co_return PrintReport{PrintOutcome::printed, completionInvoicePrintedText(document)};
+    co_return co_await completionPrintCartInvoice(_container, document);
 }
 
 // The customer picker and the line dialogs open over the host's anchor; a

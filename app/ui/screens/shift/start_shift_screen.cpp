@@ -165,6 +165,8 @@ StartShiftScreen::StartShiftScreen(ProviderContainer& container, QString error,
     connect(_field, &QLineEdit::returnPressed, this, [this] { _state->_start(); });
     connect(_state, &StartShiftState::changed, this, [this] { bind(); });
     setFocusProxy(_field);
+    // Where the keyboard goes when a gate shows this screen after its own page.
+    _field->setProperty("v1Autofocus", true);
     bind();
     _field->setFocus();
 }

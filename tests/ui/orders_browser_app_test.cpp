@@ -1,0 +1,360 @@
+// The orders browser in the whole application: the manager sells two sales
+// through the pay flow on the demo store, then works "/orders" by keys: the
+// sheet with the lines the store sends, a reprint decoded from a capture
+// printer, an A4 copy into a recording print system, the sale reopened into
+// the cart; the lookup finds the older sale by its code; with the store
+// gone, a refresh lists what this terminal holds and says so.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "application/orders/orders_browser_state.h"
+#include "application/providers/cart_providers.h"
+#include "application/providers/counter_providers.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/settings_providers.h"
+#include "application/providers/shell_providers.h"
+#include "application/sale/sale_pay_flow.h"
+#include "core/app_log.h"
+#include "core/counter/counter_operator_notifier.h"
+#include "core/current_sale.h"
+#include "core/log_test_support.h"
+#include "core/pos_settings_notifier.h"
+#include "data/local/pos_database.h"
+#include "data/local/result_row.h"
+#include "domain/counter/counter_operator.h"
+#include "domain/json.h"
+#include "hardware/printer/sheet_printer.h"
+#include "support/code_reader.h"
+#include "support/demo/demo_store.h"
+#include "support/escpos_decoder.h"
+#include "support/fake_web_service.h"
+#include "support/pdf_tools.h"
+#include "support/tcp_capture_server.h"
+#include "ui/app_root.h"
+#include "ui/app_router.h"
+#include "ui/screens/location/location_card.h"
+#include "ui/screens/location/location_select_screen.h"
+#include "ui/screens/login/login_screen.h"
+#include "ui/screens/orders/invoice_lookup_view.h"
+#include "ui/screens/orders/orders_screen.h"
+#include "ui/screens/orders/orders_table_view.h"
+#include "ui/screens/pos/widget_sale_completion.h"
+#include "ui/shell_test_support.h"
+#include "ui/widgets/v1_text_input.h"
+#include "widgets/kit_test_support.h"
+
+namespace vyk {
+namespace {
+
+/// The sale page as the pay flow's host.
+class OrdersAppPageHost : public SaleScreenHost {
+public:
+    explicit OrdersAppPageHost(QWidget* page) : _page(page) {}
+    bool isShown() const override { return _page && _page->isVisible(); }
+    void showSnackBar(const QString& text) override { snackBars << text; }
+    QObject* dialogAnchor() override { return _page; }
+    QStringList snackBars;
+
+private:
+    QPointer<QWidget> _page;
+};
+
+/// The print system as the A4 copy sees it: keeps each document.
+class OrdersAppSheetCapture : public PluginPdfSink {
+public:
+    QCoro::Task<> printWithDialog(PdfLayoutCallback layout, QPageLayout format, QString name) override {
+        names << name;
+        pdfs << layout(format);
+        co_return;
+    }
+    QCoro::Task<> printDirect(PdfLayoutCallback layout, QPageLayout format, QString name, QString,
+                              std::shared_ptr<DirectPrintJob>) override {
+        return printWithDialog(std::move(layout), std::move(format), std::move(name));
+    }
+    QCoro::Task<bool> cancelDirect(QString, std::shared_ptr<DirectPrintJob>) override { co_return true; }
+    QCoro::Task<QList<InstalledPrinter>> installedPrinters() override { co_return QList<InstalledPrinter>(); }
+
+    QStringList names;
+    QList<QByteArray> pdfs;
+};
+
+Json ordersAppSeed() {
+    Json seed = test::DemoStore::builtInSeed();
+    // Receipts carry their code as a barcode, read back from the raster.
+    Json param = Json::object();
+    param["param_name"] = "SP_PRINT_INVOICE_BARCODE";
+    param["param_value"] = "1";
+    seed["params"].push_back(param);
+    return seed;
+}
+
+Product ordersAppProduct(const QString& id, const QString& code, const QString& name, int price) {
+    Product product;
+    product.productId = id;
+    product.productCode = code;
+    product.productName = name;
+    product.price = Decimal(price);
+    product.priceBigSale = Decimal(price);
+    product.wholesalePrice = Decimal(price);
+    product.unitName = QStringLiteral("lon");
+    product.defaultProductCategoryId = QStringLiteral("2024120500040000002");
+    product.categoryName = QStringLiteral("Bia");
+    return product;
+}
+
+class OrdersBrowserAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        AppLog::install(sink);
+        installWidgetSaleCompletion();
+        service = std::make_unique<test::FakeWebService>();
+        store = std::make_unique<test::DemoStore>(*service, ordersAppSeed());
+        database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
+    }
+    void TearDown() override {
+        root.reset();
+        SheetPrinter::setSink(nullptr);
+        AppLog::reset();
+    }
+
+    QString path() const { return root->router() ? root->router()->currentPath() : QString(); }
+
+    /// Signs in as the manager, picks the minimart and opens the shift; the sale page.
+    QWidget* openTheShop() {
+        AppRoot::Options options;
+        options.installLog = false;
+        options.overrides = {databaseProvider.overrideWithValue(database),
+                             shellNeighboursProvider.overrideWithValue(neighbours.hooks)};
+        root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + store->baseUrl()}, options);
+        root->resize(1280, 800);
+        root->show();
+        EXPECT_TRUE(test::waitUntil([&] { return root->started(); }));
+        // In place of the print dialog the root installs.
+        SheetPrinter::setSink(sheets);
+        auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+        EXPECT_NE(login, nullptr);
+        if (!login) return nullptr;
+        test::typeText(login->contactInput()->lineEdit(), QStringLiteral("quanly"));
+        test::typeText(login->passwordInput()->lineEdit(), store->signIn().password);
+        test::typeText(login->accessCodeInput()->lineEdit(), store->signIn().domain);
+        test::press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
+        auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
+        EXPECT_TRUE(test::waitUntil([&] { return location && !location->cards().empty(); }));
+        for (auto* card : location->cards()) {
+            if (card->location().locationId == test::DemoStore::kMinimartId) {
+                card->setFocus();
+                test::press(card, Qt::Key_Return);
+                break;
+            }
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000));
+        test::takeTheCounter(*root);
+        return test::openShiftByKeys(root.get());
+    }
+    void printTo(quint16 port) {
+        auto& settings = root->container()->read(posSettingsProvider);
+        auto pending = test::start(test::asDone(settings.update([port](PosSettings s) {
+            s.printerTransport = PrinterTransport::tcp;
+            s.printerHost = QStringLiteral("127.0.0.1");
+            s.printerPort = port;
+            s.paperSize = PaperSize::k80;
+            return s;
+        })));
+        ASSERT_TRUE(test::waitUntil([&] { return pending.finished(); }));
+    }
+    CurrentSale& cart() { return root->container()->read(currentSaleProvider); }
+    QWidget* shown(const QString& name) {
+        for (QWidget* widget : root->window()->findChildren<QWidget*>(name)) {
+            if (widget->isVisible()) return widget;
+        }
+        return nullptr;
+    }
+    bool waitShown(const QString& name, int limitMs = 10000) {
+        return test::waitUntil([&] { return shown(name) != nullptr; }, limitMs);
+    }
+    bool waitGone(const QString& name, int limitMs = 10000) {
+        return test::waitUntil([&] { return shown(name) == nullptr; }, limitMs);
+    }
+    void pressButton(const QString& name) {
+        QWidget* button = shown(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        button->setFocus();
+        test::press(button, Qt::Key_Space);
+    }
+    QString storedCode(const QString& id) {
+        const auto rows =
+            database->rawSelect(QStringLiteral("SELECT order_code FROM orders WHERE order_id = ?"), {id});
+        return rows.empty() ? QString() : rows.front().text(u"order_code").value_or(QString());
+    }
+    int invoicesOnStore(const QString& code) {
+        int count = 0;
+        for (const Json& invoice : store->invoices()) {
+            if (json::textOr(json::member(invoice, "invoice_code")) == code) ++count;
+        }
+        return count;
+    }
+    /// Sells `cans` cans for cash, paid exactly, and waits until the store
+    /// holds the invoice; its code.
+    QString sellForCash(OrdersAppPageHost& host, const QString& productId, const QString& name, int cans) {
+        SalePayFlow flow(salePayServicesOf(*root->container()));
+        cart().addProduct(ordersAppProduct(productId, productId.right(7), name, 15000), false, Decimal(cans));
+        const QString id = cart().state().id;
+        auto paying = test::start(test::asDone(flow.payFlow(host, PaymentMethod::cash)));
+        EXPECT_TRUE(waitShown(QStringLiteral("payConfirmPrint"))) << logLines().join(u'\n').toStdString();
+        pressButton(QStringLiteral("payConfirmPrint"));
+        EXPECT_TRUE(test::waitUntil([&] { return paying.finished(); }, 15000)) << logLines().join(u'\n').toStdString();
+        const QString code = storedCode(id);
+        EXPECT_FALSE(code.isEmpty());
+        EXPECT_TRUE(test::waitUntil([&] { return invoicesOnStore(code) == 1; }, 15000)) << code.toStdString();
+        return code;
+    }
+    /// Whether a printed job from `from` on carries `code` as its barcode.
+    bool printedWithCode(int from, const QString& code) {
+        const QString wanted = QStringLiteral("CODE-128:") + code;
+        return test::waitUntil([&] {
+            for (int i = from; i < printer.jobs().size(); ++i) {
+                const test::DecodedEscPos job = test::decodeEscPos(printer.jobs()[i]);
+                if (!job.raster.isNull() && test::readCodes(job.raster).contains(wanted)) return true;
+            }
+            return false;
+        }, 10000);
+    }
+    OrdersScreen* ordersScreen() { return qobject_cast<OrdersScreen*>(root->router()->currentPage()); }
+    /// Opens "/orders" and waits for its first list.
+    OrdersScreen* openOrders() {
+        root->router()->push(QStringLiteral("/orders"));
+        OrdersScreen* screen = nullptr;
+        const bool listed = test::waitUntil([&] {
+            screen = ordersScreen();
+            return screen && screen->isVisible() && !screen->state().loading() && screen->state().rowCount() > 0;
+        }, 15000);
+        EXPECT_TRUE(listed) << logLines().join(u'\n').toStdString();
+        return listed ? screen : nullptr;
+    }
+    /// Enter on the table's current row: the sheet, once its first action
+    /// holds the keyboard.
+    bool openSheetByKeys(OrdersScreen* screen) {
+        screen->table()->setFocus();
+        test::press(screen->table(), Qt::Key_Return);
+        return waitShown(QStringLiteral("orderSheet"), 15000) && test::waitUntil([&] {
+                   QWidget* focus = QApplication::focusWidget();
+                   return focus && focus->objectName().startsWith(QStringLiteral("orderSheetRe"));
+               });
+    }
+    QStringList logLines() {
+        AppLog::flush();
+        test::pump();
+        return sink->lines();
+    }
+
+    QTemporaryDir dir;
+    std::shared_ptr<testing::CapturingLogSink> sink = std::make_shared<testing::CapturingLogSink>();
+    std::unique_ptr<test::FakeWebService> service;
+    std::unique_ptr<test::DemoStore> store;
+    std::shared_ptr<db::PosDatabase> database;
+    test::RecordingNeighbours neighbours;
+    std::unique_ptr<AppRoot> root;
+    test::TcpCaptureServer printer;
+    std::shared_ptr<OrdersAppSheetCapture> sheets = std::make_shared<OrdersAppSheetCapture>();
+    test::LanguageScope english{QStringLiteral("en")};
+};
+
+TEST_F(OrdersBrowserAppTest, ManagerReprintsPrintsA4ReopensLooksUpAndFallsBackToTheTerminalsList) {
+    QWidget* page = openTheShop();
+    ASSERT_NE(page, nullptr);
+    printTo(printer.port());
+    OrdersAppPageHost host(page);
+    const QString older = sellForCash(host, QStringLiteral("2024120500050000001"),
+                                      QStringLiteral("Bia Sài Gòn Xanh lon 330ml"), 2);
+    const QString newer = sellForCash(host, QStringLiteral("2024120500050000002"),
+                                      QStringLiteral("Bia Sài Gòn Special lon 330ml"), 3);
+    ASSERT_FALSE(older.isEmpty());
+    ASSERT_FALSE(newer.isEmpty());
+
+    // The browser lists both (sold within a second: in either order); Down
+    // takes the second row.
+    OrdersScreen* screen = openOrders();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_FALSE(screen->state().notice().has_value()) << screen->state().noticeText().toStdString();
+    ASSERT_GE(screen->state().rowCount(), 2);
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(screen->table()));
+    test::press(screen->table(), Qt::Key_Down);
+    ASSERT_EQ(screen->table()->currentIndex().row(), 1);
+    const QString chosen = screen->state().pageRows()[1].code.value_or(QString());
+    ASSERT_TRUE(chosen == older || chosen == newer) << chosen.toStdString();
+
+    // The sheet shows the lines the store sent; Right, Space: a reprint.
+    ASSERT_TRUE(openSheetByKeys(screen)) << logLines().join(u'\n').toStdString();
+    EXPECT_EQ(shown(QStringLiteral("orderSheetMissingLines")), nullptr);
+    ASSERT_TRUE(shown(QStringLiteral("orderSheetReopen"))->isEnabled());
+    const int jobsBefore = int(printer.jobs().size());
+    test::pressFocused(Qt::Key_Right);
+    test::pressFocused(Qt::Key_Space);
+    ASSERT_TRUE(waitGone(QStringLiteral("orderSheet")));
+    EXPECT_TRUE(printedWithCode(jobsBefore, chosen)) << chosen.toStdString();
+
+    // Again, two steps right: the A4 copy, named after the invoice.
+    ASSERT_TRUE(openSheetByKeys(screen));
+    test::pressFocused(Qt::Key_Right);
+    test::pressFocused(Qt::Key_Right);
+    test::pressFocused(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return !sheets->pdfs.isEmpty(); }, 10000)) << logLines().join(u'\n').toStdString();
+    EXPECT_TRUE(sheets->names.first().contains(chosen)) << sheets->names.first().toStdString();
+    EXPECT_TRUE(sheets->pdfs.first().startsWith("%PDF"));
+    if (test::pdfToolsAvailable()) {
+        EXPECT_TRUE(test::pdfText(sheets->pdfs.first()).contains(chosen));
+    }
+
+    // Reopen, the sheet's first action: the sale back in the cart on "/pos".
+    ASSERT_TRUE(openSheetByKeys(screen));
+    test::pressFocused(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 10000)) << path().toStdString();
+    EXPECT_EQ(cart().state().code.value_or(QString()), chosen);
+    EXPECT_EQ(cart().state().details.size(), 1u);
+    EXPECT_TRUE(cart().isEditing());
+
+    // The lookup: the older code, Find, Select gives it with its lines.
+    cart().clear();
+    // "/pos" was built anew: the lookup opens over the new page.
+    auto lookup = test::start(showInvoiceLookupDialog(root->router()->currentPage(), *root->container()));
+    ASSERT_TRUE(waitShown(QStringLiteral("lookupDialog")));
+    auto* view = qobject_cast<InvoiceLookupView*>(shown(QStringLiteral("invoiceLookupView")));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !view->state().loading(); }, 10000));
+    test::typeText(view->searchField()->lineEdit(), older);
+    pressButton(QStringLiteral("lookupFind"));
+    ASSERT_TRUE(test::waitUntil([&] { return !view->state().loading() && view->state().resultCount() == 1; }, 10000))
+        << view->state().resultCount();
+    view->table()->setFocus();
+    view->table()->setCurrentIndex(view->table()->model()->index(0, 1));
+    pressButton(QStringLiteral("lookupSelect"));
+    ASSERT_TRUE(test::waitUntil([&] { return lookup.finished(); }, 15000));
+    ASSERT_TRUE(lookup.value()->has_value());
+    const SaleDocument& found = **lookup.value();
+    EXPECT_EQ(found.code.value_or(QString()), older);
+    EXPECT_EQ(found.details.size(), 1u);
+
+    // The store goes away: a refresh lists this terminal's copies, with the notice.
+    screen = openOrders();
+    ASSERT_NE(screen, nullptr);
+    store.reset();
+    service.reset();
+    pressButton(QStringLiteral("ordersRefresh"));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->state().loading() && screen->state().notice().has_value(); },
+                                15000))
+        << logLines().join(u'\n').toStdString();
+    EXPECT_EQ(*screen->state().notice(), OrdersBrowserState::Notice::offlineFallback);
+    EXPECT_TRUE(shown(QStringLiteral("ordersNotice")) != nullptr);
+    EXPECT_EQ(screen->state().rowCount(), 2);
+    QStringList listed;
+    for (const SaleDocument& row : screen->state().pageRows()) listed << row.code.value_or(QString());
+    EXPECT_TRUE(listed.contains(older) && listed.contains(newer)) << listed.join(u',').toStdString();
+}
+
+}  // namespace
+}  // namespace vyk

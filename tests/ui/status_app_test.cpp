@@ -1,0 +1,236 @@
+// The status parts in the whole application on the demo store: build 118
+// against a published release 120 (offered once at sign-in, the banner, its
+// "Later"), an invoice held back while the store refuses invoices and sent
+// by "Sync now" once it accepts again, the statistics with nothing waiting,
+// and a revoked sign-in announced by the strip and one dialog.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "application/providers/app_update_providers.h"
+#include "application/providers/cart_providers.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/http_providers.h"
+#include "application/providers/shell_providers.h"
+#include "application/sale/sale_pay_flow.h"
+#include "application/status/pending_uploads_state.h"
+#include "application/status/statistics_state.h"
+#include "core/app_log.h"
+#include "core/app_version.h"
+#include "core/current_sale.h"
+#include "core/log_test_support.h"
+#include "data/local/pos_database.h"
+#include "data/remote/http_client.h"
+#include "data/update/app_update_controller.h"
+#include "support/demo/demo_store.h"
+#include "support/fake_web_service.h"
+#include "ui/app_root.h"
+#include "ui/app_router.h"
+#include "ui/screens/location/location_card.h"
+#include "ui/screens/location/location_select_screen.h"
+#include "ui/screens/login/login_screen.h"
+#include "ui/screens/pos/widget_sale_completion.h"
+#include "ui/screens/status/local_pending_screen.h"
+#include "ui/screens/status/statistics_dialog.h"
+#include "ui/screens/status/status_banners.h"
+#include "ui/shell_test_support.h"
+#include "ui/widgets/pos_snack_bar.h"
+#include "ui/widgets/sync_status_strip.h"
+#include "ui/widgets/v1_button.h"
+#include "ui/widgets/v1_text_input.h"
+#include "widgets/kit_test_support.h"
+
+namespace vyk {
+namespace {
+
+class StatusAppPageHost : public SaleScreenHost {
+public:
+    explicit StatusAppPageHost(QWidget* page) : _page(page) {}
+    bool isShown() const override { return _page && _page->isVisible(); }
+    void showSnackBar(const QString& text) override { snackBars << text; }
+    QObject* dialogAnchor() override { return _page; }
+    QStringList snackBars;
+
+private:
+    QPointer<QWidget> _page;
+};
+
+/// The update client as the application makes it, trusting the demo
+/// release host's test certificate as well.
+std::shared_ptr<HttpClient> statusAppUpdateClient() {
+    HttpClientOptions options;
+    options.connectTimeout = std::chrono::seconds(5);
+    options.receiveTimeout = std::chrono::seconds(5);
+    options.trustedCertificates = {test::FakeWebService::testCertificate()};
+    return HttpClient::create(options);
+}
+
+class StatusAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        AppLog::install(sink);
+        installWidgetSaleCompletion();
+        store = std::make_unique<test::DemoStore>(service, test::DemoStore::builtInSeed());
+        store->setRelease(120, 100, QStringLiteral("Faster printing."));
+        database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
+    }
+    void TearDown() override {
+        root.reset();
+        AppVersion::clear();
+        AppLog::reset();
+    }
+
+    QString path() const { return root->router() ? root->router()->currentPath() : QString(); }
+    QWidget* shown(const QString& name) {
+        for (QWidget* widget : root->window()->findChildren<QWidget*>(name)) {
+            if (widget->isVisible()) return widget;
+        }
+        return nullptr;
+    }
+    bool waitShown(const QString& name, int limitMs = 10000) {
+        return test::waitUntil([&] { return shown(name) != nullptr; }, limitMs);
+    }
+    bool waitGone(const QString& name, int limitMs = 10000) {
+        return test::waitUntil([&] { return shown(name) == nullptr; }, limitMs);
+    }
+    void pressButton(const QString& name) {
+        QWidget* button = shown(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        button->setFocus();
+        test::press(button, Qt::Key_Space);
+    }
+    QStringList logLines() {
+        AppLog::flush();
+        test::pump();
+        return sink->lines();
+    }
+    AppUpdateController& updates() { return *root->container()->read(appUpdateProvider); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<testing::CapturingLogSink> sink = std::make_shared<testing::CapturingLogSink>();
+    test::FakeWebService service;
+    std::unique_ptr<test::DemoStore> store;
+    std::shared_ptr<db::PosDatabase> database;
+    test::RecordingNeighbours neighbours;
+    std::unique_ptr<AppRoot> root;
+    test::LanguageScope english{QStringLiteral("en")};
+};
+
+TEST_F(StatusAppTest, UpdateOfferedOnceQueuedInvoiceSyncedNothingWaitingAndRevokedSignInAnnouncedOnce) {
+    AppRoot::Options options;
+    options.installLog = false;
+    options.packageInfo = [] { return PackageInfo{QStringLiteral("2.118"), QStringLiteral("118")}; };
+    options.overrides = {databaseProvider.overrideWithValue(database),
+                         shellNeighboursProvider.overrideWithValue(neighbours.hooks),
+                         updateHttpClientProvider.overrideWithValue(statusAppUpdateClient())};
+    root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + store->baseUrl()}, options);
+    root->resize(1280, 800);
+    root->show();
+    ASSERT_TRUE(test::waitUntil([&] { return root->started(); }));
+
+    // The sign-in screen's first frame checks: release 120 is offered.
+    ASSERT_TRUE(waitShown(QStringLiteral("AppUpdateDialog"), 15000)) << logLines().join(u'\n').toStdString();
+    EXPECT_EQ(updates().state().phase, UpdatePhase::available);
+    test::pressFocused(Qt::Key_Escape);
+    ASSERT_TRUE(waitGone(QStringLiteral("AppUpdateDialog")));
+
+    auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+    ASSERT_NE(login, nullptr);
+    test::typeText(login->contactInput()->lineEdit(), QStringLiteral("quanly"));
+    test::typeText(login->passwordInput()->lineEdit(), store->signIn().password);
+    test::typeText(login->accessCodeInput()->lineEdit(), store->signIn().domain);
+    test::press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
+    auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
+    ASSERT_TRUE(test::waitUntil([&] { return location && !location->cards().empty(); }));
+    for (auto* card : location->cards()) {
+        if (card->location().locationId == test::DemoStore::kMinimartId) {
+            card->setFocus();
+            test::press(card, Qt::Key_Return);
+            break;
+        }
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000));
+    test::takeTheCounter(*root);
+    QWidget* page = test::openShiftByKeys(root.get());
+    ASSERT_NE(page, nullptr);
+
+    // Signed in: the banner announces it; the dialog was offered only once.
+    ASSERT_NE(root->banners(), nullptr);
+    EXPECT_TRUE(root->banners()->updateStrip()->isVisible());
+    EXPECT_TRUE(root->banners()->updateStrip()->message().contains(QStringLiteral("2.120")))
+        << root->banners()->updateStrip()->message().toStdString();
+    EXPECT_EQ(shown(QStringLiteral("AppUpdateDialog")), nullptr);
+    // The banner's button opens it; "Later" puts the release off and the banner goes.
+    pressButton(QStringLiteral("AppUpdateBannerButton"));
+    ASSERT_TRUE(waitShown(QStringLiteral("AppUpdateDialog")));
+    pressButton(QStringLiteral("UpdateLater"));
+    ASSERT_TRUE(waitGone(QStringLiteral("AppUpdateDialog")));
+    EXPECT_TRUE(updates().state().snoozed);
+    EXPECT_TRUE(test::waitUntil([&] { return !root->banners()->updateStrip()->isVisible(); }));
+
+    // A sale while the store refuses invoices: paid here, waiting to be sent.
+    store->setRefuseInvoices(true);
+    StatusAppPageHost host(page);
+    CurrentSale& cart = root->container()->read(currentSaleProvider);
+    Product beer;
+    beer.productId = QStringLiteral("2024120500050000001");
+    beer.productCode = QStringLiteral("SP00001");
+    beer.productName = QStringLiteral("Bia Sài Gòn Xanh lon 330ml");
+    beer.price = beer.priceBigSale = beer.wholesalePrice = Decimal(15000);
+    beer.unitName = QStringLiteral("lon");
+    cart.addProduct(beer, false, Decimal(2));
+    SalePayFlow flow(salePayServicesOf(*root->container()));
+    auto paying = test::start(test::asDone(flow.payFlow(host, PaymentMethod::cash)));
+    ASSERT_TRUE(waitShown(QStringLiteral("payConfirmPrint"))) << logLines().join(u'\n').toStdString();
+    pressButton(QStringLiteral("payConfirmPrint"));
+    ASSERT_TRUE(test::waitUntil([&] { return paying.finished(); }, 15000)) << logLines().join(u'\n').toStdString();
+    EXPECT_TRUE(store->invoices().empty());
+
+    root->router()->push(QStringLiteral("/orders/pending"));
+    LocalPendingScreen* pending = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        pending = qobject_cast<LocalPendingScreen*>(root->router()->currentPage());
+        return pending && pending->state().view() == PendingUploadsState::View::rows;
+    }, 15000)) << logLines().join(u'\n').toStdString();
+    EXPECT_EQ(pending->state().list().waitingTotal, 1);
+
+    // The store accepts again: "Sync now" sends it.
+    store->setRefuseInvoices(false);
+    pending->syncButton()->setFocus();
+    test::press(pending->syncButton(), Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return !PosSnackBar::currentText(pending).isEmpty(); }, 15000))
+        << logLines().join(u'\n').toStdString();
+    // In the language of the terminal's settings (Vietnamese unless changed).
+    const QString synced = PosSnackBar::currentText(pending);
+    EXPECT_TRUE(synced == QStringLiteral("Synced 1 • failed 0") || synced == QStringLiteral("Đã đồng bộ 1 • lỗi 0"))
+        << synced.toStdString();
+    EXPECT_EQ(store->invoices().size(), 1u);
+    EXPECT_TRUE(test::waitUntil([&] { return pending->state().view() == PendingUploadsState::View::empty; }));
+
+    // The statistics: nothing waiting, nothing failed.
+    auto statistics = test::start(test::asDone(showStatisticsDialog(pending, *root->container())));
+    ASSERT_TRUE(waitShown(QStringLiteral("StatisticsDialog")));
+    const StatisticsRecord record = readStatisticsRecord(*database, std::nullopt);
+    EXPECT_EQ(record.invoicesPending + record.ordersPending, 0);
+    EXPECT_FALSE(record.hasFailures());
+    EXPECT_EQ(shown(QStringLiteral("StatisticsFix")), nullptr);
+    test::pressFocused(Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return statistics.finished(); }));
+
+    // The sign-in is revoked: the next request is refused, the strip shows
+    // and the dialog comes once.
+    store->revokeTokens();
+    root->router()->push(QStringLiteral("/orders"));
+    ASSERT_TRUE(waitShown(QStringLiteral("SessionExpiredDialog"), 15000)) << logLines().join(u'\n').toStdString();
+    EXPECT_TRUE(root->banners()->sessionStrip()->isVisible());
+    pressButton(QStringLiteral("SessionExpiredLater"));
+    ASSERT_TRUE(waitGone(QStringLiteral("SessionExpiredDialog")));
+    pressButton(QStringLiteral("ordersRefresh"));
+    EXPECT_FALSE(waitShown(QStringLiteral("SessionExpiredDialog"), 1500));
+    EXPECT_TRUE(root->banners()->sessionStrip()->isVisible());
+}
+
+}  // namespace
+}  // namespace vyk
