@@ -202,6 +202,7 @@ TEST_F(CounterAppTest, PeopleTakeTheCounterByPinAndCardOnlineAndOffline) {
     EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == shift->amountField(); }, 5000))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus") << " "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : std::string());
+    test::saveShellScreen(root.get(), QStringLiteral("counter_unlocked_start_shift"));
     ASSERT_TRUE(test::openShiftByKeys(root.get()));
     ASSERT_TRUE(waitUntil([&] { return bar() && bar()->isVisible(); }));
     EXPECT_EQ(bar()->nameLabel()->text(), QStringLiteral("Trần Thị Quản Lý"));

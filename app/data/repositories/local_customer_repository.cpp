@@ -1,7 +1,9 @@
 #include "data/repositories/local_customer_repository.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include <QHash>
 #include <QStringList>
@@ -34,7 +36,6 @@ public:
 
     struct Lists {
         std::uint64_t changeCount = 0;
-        CustomerSearchIndex all;
         CustomerSearchIndex active;
         /// The lists as plain customers, filled on first use.
         std::optional<std::vector<Customer>> allCustomers;
@@ -42,11 +43,45 @@ public:
         QHash<QString, Kept> byId;
         QHash<std::int64_t, QString> idByRowid;
 
+        /// Every customer: patched when asked for, since the sale screens
+        /// only read the active ones.
+        const CustomerSearchIndex& all() {
+            if (!_allGone.empty() || !_allAdded.empty()) {
+                _all = _all.patched(_allGone, std::exchange(_allAdded, {}));
+                _allGone.clear();
+            }
+            return _all;
+        }
+        void setAll(CustomerSearchIndex all) {
+            _all = std::move(all);
+            _allGone.clear();
+            _allAdded.clear();
+        }
+        void changeAll(const std::vector<CustomerSearchIndex::EntryPtr>& gone,
+                       std::vector<CustomerSearchIndex::EntryPtr> added) {
+            for (const CustomerSearchIndex::EntryPtr& entry : gone) {
+                // An entry added since the last patch was never in the list.
+                const auto pending = std::find(_allAdded.begin(), _allAdded.end(), entry);
+                if (pending != _allAdded.end()) {
+                    _allAdded.erase(pending);
+                } else {
+                    _allGone.push_back(entry);
+                }
+            }
+            for (CustomerSearchIndex::EntryPtr& entry : added) _allAdded.push_back(std::move(entry));
+            if (_allGone.size() + _allAdded.size() > kPatchLimit) all();
+        }
+
         const std::vector<Customer>& customers(bool activeOnly) {
             std::optional<std::vector<Customer>>& list = activeOnly ? activeCustomers : allCustomers;
-            if (!list) list = (activeOnly ? active : all).customers();
+            if (!list) list = (activeOnly ? active : all()).customers();
             return *list;
         }
+
+    private:
+        CustomerSearchIndex _all;
+        std::vector<CustomerSearchIndex::EntryPtr> _allGone;
+        std::vector<CustomerSearchIndex::EntryPtr> _allAdded;
     };
 
     std::int64_t loads = 0;
@@ -132,7 +167,7 @@ private:
             if (row.dispStatus == u"1") active.push_back(all.back());
             lists->byId[row.customerId].entry = all.back();
         }
-        lists->all = CustomerSearchIndex(std::move(all));
+        lists->setAll(CustomerSearchIndex(std::move(all)));
         lists->active = CustomerSearchIndex(std::move(active));
         return lists;
     }
@@ -181,7 +216,7 @@ private:
             if (row.dispStatus == u"1") addedActive.push_back(entry);
             added.push_back(std::move(entry));
         }
-        lists->all = lists->all.patched(gone, std::move(added));
+        lists->changeAll(gone, std::move(added));
         lists->active = lists->active.patched(goneActive, std::move(addedActive));
         lists->allCustomers.reset();
         lists->activeCustomers.reset();
