@@ -72,6 +72,14 @@ V1Button* pqBottomButton(const QString& label, V1Button::Handler press, int minW
     return new V1Button(label, std::move(press), style);
 }
 
+/// Draws a bar button as chosen (yellow text and frame) or not.
+void pqMark(V1Button* button, bool on, bool frame = true) {
+    V1ButtonStyle style = button->style();
+    style.textColor = on ? QColor(0xF9, 0xD1, 0x34) : QColor(Qt::white);
+    style.borderColor = on && frame ? QColor(0xF9, 0xD1, 0x34) : QColor::fromRgba(0xFF363636);
+    button->setButtonStyle(style);
+}
+
 QListView* pqListView(QAbstractItemModel* model, QAbstractItemDelegate* delegate) {
     auto* list = new QListView;
     list->setModel(model);
@@ -171,18 +179,19 @@ QWidget* PosQuickScreen::buildTopBar() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     QuickSaleState* s = _state.get();
-    _productsTab = new V1BarIcon(QStringLiteral("assets/icons/v1/product_icon_80x80.png"),
-                                 pqText("Chọn sản phẩm", "Select product", "Choisir un produit"),
-                                 [s] { s->selectProducts(); });
-    _restaurant = new V1BarIcon(QStringLiteral("assets/icons/v1/table_icon_80x80.png"),
-                                pqText("Chế độ nhà hàng", "Restaurant mode", "Mode restaurant"),
-                                [this] { go(QStringLiteral("/restaurant")); });
-    _customersTab = new V1BarIcon(QStringLiteral("assets/icons/v1/customer_icon_80x80.png"),
-                                  pqText("Chọn khách hàng", "Select customer", "Choisir un client"),
-                                  [s] { s->selectCustomers(); });
-    auto* invoices = new V1BarIcon(QStringLiteral("assets/icons/v1/invoice_icon_80x80.png"),
-                                   pqText("Hóa đơn", "Find invoices", "Chercher la facture"),
-                                   [this] { push(QStringLiteral("/orders")); });
+    // Text tabs: they read the same on every machine, with or without icon files.
+    _productsTab = pqBarButton(pqText("Sản phẩm", "Products", "Produits"),
+                               pqText("Chọn sản phẩm", "Select product", "Choisir un produit"),
+                               [s] { s->selectProducts(); }, 84);
+    _restaurant = pqBarButton(pqText("Nhà hàng", "Restaurant", "Restaurant"),
+                              pqText("Chế độ nhà hàng", "Restaurant mode", "Mode restaurant"),
+                              [this] { go(QStringLiteral("/restaurant")); }, 84);
+    _customersTab = pqBarButton(pqText("Khách hàng", "Customers", "Clients"),
+                                pqText("Chọn khách hàng", "Select customer", "Choisir un client"),
+                                [s] { s->selectCustomers(); }, 84);
+    auto* invoices = pqBarButton(pqText("Hóa đơn", "Invoices", "Factures"),
+                                 pqText("Hóa đơn", "Find invoices", "Chercher la facture"),
+                                 [this] { push(QStringLiteral("/orders")); }, 84);
     for (QWidget* w : {static_cast<QWidget*>(_productsTab), static_cast<QWidget*>(_restaurant),
                        static_cast<QWidget*>(_customersTab), static_cast<QWidget*>(invoices)})
         row->addWidget(w);
@@ -222,9 +231,9 @@ QWidget* PosQuickScreen::buildTopBar() {
                             [s] { s->setView(PosView::grid); });
     _sync = pqBarButton(QStringLiteral("⟳"), pqText("Đồng bộ dữ liệu", "Synchronize Data", "Synchroniser les données"),
                         [this] { openSyncMenu(); });
-    _manage = pqBarButton(QStringLiteral("🔖"), pqText("Quản lý dữ liệu", "Manage data", "Gérer les données"),
+    _manage = pqBarButton(pqText("Quản lý", "Manage", "Gérer"), pqText("Quản lý dữ liệu", "Manage data", "Gérer les données"),
                           [this] { push(QStringLiteral("/manage")); });
-    _held = pqBarButton(QStringLiteral("⏸"), pqText("Hóa đơn tạm dừng", "Paused invoices", "Factures en pause"),
+    _held = pqBarButton(pqText("Đơn chờ", "Held", "En pause"), pqText("Hóa đơn tạm dừng", "Paused invoices", "Factures en pause"),
                         [this] { showHeldSalesSheet(); });
     _newOrder = pqBarButton(QStringLiteral("+"), pqText("Đơn mới", "New order", "Nouveau facture"),
                             [s] { s->newOrder(); });
@@ -402,8 +411,8 @@ void PosQuickScreen::placeSearch() {
 
 void PosQuickScreen::applyState() {
     const QuickSaleState& s = *_state;
-    _productsTab->setSelected(s.tab() == PosTab::products);
-    _customersTab->setSelected(s.tab() == PosTab::customers);
+    pqMark(_productsTab, s.tab() == PosTab::products);
+    pqMark(_customersTab, s.tab() == PosTab::customers);
     _restaurant->setVisible(s.restaurantShown());
     const bool products = s.tab() == PosTab::products;
     _search->lineEdit()->setPlaceholderText(products ? pqText("TÌM SẢN PHẨM", "SEARCH PRODUCT", "CHERCHER UN PRODUIT")
@@ -412,18 +421,19 @@ void PosQuickScreen::applyState() {
     _add->setVisible(!s.autoMode());
     if (_quantity->text() != s.quantityText()) _quantity->setText(s.quantityText());
     _auto->setText(s.autoMode() ? QStringLiteral("⚡") : QStringLiteral("ϟ"));
-    _auto->setStyleSheet(s.autoMode() ? QStringLiteral("color: #F9D134;") : QStringLiteral("color: #9E9E9E;"));
+    pqMark(_auto, s.autoMode(), false);
     _auto->setToolTip(s.autoMode() ? pqText("Tự động: quét mã là thêm hàng (bấm để chuyển sang Thường)",
                                             "Auto: scanning a code adds the item (tap for Normal mode)",
                                             "Auto : scanner un code ajoute l'article (toucher pour le mode normal)")
                                    : pqText("Thường: hỏi số lượng (bấm để chuyển sang Tự động)",
                                             "Normal mode: ask for quantity (tap for Auto)",
                                             "Mode normal : demander la quantité (toucher pour Auto)"));
-    _listView->setStyleSheet(s.view() == PosView::list ? QStringLiteral("color: #F9D134;") : QString());
-    _gridView->setStyleSheet(s.view() == PosView::grid ? QStringLiteral("color: #F9D134;") : QString());
+    pqMark(_listView, s.view() == PosView::list, false);
+    pqMark(_gridView, s.view() == PosView::grid, false);
     _manage->setVisible(s.canManage());
     const int held = s.heldCount();
-    _held->setText(held > 0 ? QStringLiteral("⏸ %1").arg(held) : QStringLiteral("⏸"));
+    const QString heldLabel = pqText("Đơn chờ", "Held", "En pause");
+    _held->setText(held > 0 ? heldLabel + QStringLiteral(" (%1)").arg(held) : heldLabel);
     _storeCode->setText(s.storeCodeText());
     _return->setVisible(s.returnShown());
     _endSession->setVisible(s.endSessionShown());

@@ -117,9 +117,9 @@ private:
     const void* _shownCustomers = nullptr;
 
     PosShortcuts* _shortcuts = nullptr;
-    V1BarIcon* _productsTab = nullptr;
-    V1BarIcon* _restaurant = nullptr;
-    V1BarIcon* _customersTab = nullptr;
+    V1Button* _productsTab = nullptr;
+    V1Button* _restaurant = nullptr;
+    V1Button* _customersTab = nullptr;
     QWidget* _searchHolder = nullptr;
     QWidget* _wideSearchSlot = nullptr;
     QWidget* _narrowSearchSlot = nullptr;
