@@ -31,6 +31,45 @@ void quickPaintPlus(QPainter& painter, const QRect& box, const QColor& color) {
     painter.drawLine(circle.center().x(), circle.center().y() - d / 4, circle.center().x(), circle.center().y() + d / 4);
 }
 
+/// A folder outline centred in `box`.
+void quickPaintFolder(QPainter& painter, const QRect& box, const QColor& color) {
+    const int w = std::min(48, box.width() - 8), h = w * 3 / 4;
+    const QRectF body(box.center().x() - w / 2.0, box.center().y() - h / 2.0 + 4, w, h - 4);
+    QPainterPath path;
+    path.moveTo(body.left(), body.top());
+    path.lineTo(body.left() + w * 0.4, body.top());
+    path.lineTo(body.left() + w * 0.5, body.top() + 6);
+    path.lineTo(body.right(), body.top() + 6);
+    path.lineTo(body.right(), body.bottom());
+    path.lineTo(body.left(), body.bottom());
+    path.closeSubpath();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawPath(path);
+}
+
+/// Two heads and shoulders centred in `box`.
+void quickPaintPeople(QPainter& painter, const QRect& box, const QColor& color) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    const QPointF c = box.center();
+    for (double dx : {-10.0, 10.0}) {
+        painter.drawEllipse(QPointF(c.x() + dx, c.y() - 8), 7, 7);
+        painter.drawPie(QRectF(c.x() + dx - 12, c.y() + 2, 24, 24), 0, 180 * 16);
+    }
+}
+
+/// A clipboard mark (a customer's pre-orders) centred in `box`.
+void quickPaintClipboard(QPainter& painter, const QRect& box, const QColor& color) {
+    const QRectF board(box.center().x() - 8, box.center().y() - 10, 16, 20);
+    painter.setPen(QPen(color, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(board, 2, 2);
+    painter.drawLine(QPointF(board.left() + 4, board.top() + 7), QPointF(board.right() - 4, board.top() + 7));
+    painter.drawLine(QPointF(board.left() + 4, board.top() + 12), QPointF(board.right() - 4, board.top() + 12));
+    painter.fillRect(QRectF(board.center().x() - 4, board.top() - 2, 8, 4), color);
+}
+
 void quickPaintRowGround(QPainter& painter, const QStyleOptionViewItem& option, int row, bool marked) {
     const QColor ground = marked ? kQuickYellow : (row % 2 ? QColor(0x26, 0x26, 0x26) : QColor(0x1A, 0x1A, 0x1A));
     painter.fillRect(option.rect, ground);
@@ -116,9 +155,7 @@ void QuickCustomerRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
             quickPaintText(*painter, QRect(g.left(), g.top() + 3, g.width(), 22), group, kitFont(13), Qt::white);
             quickPaintText(*painter, QRect(g.left(), g.top() + 24, g.width(), 18), address, kitFont(11), dim);
         }
-        painter->setPen(kQuickYellow);
-        quickPaintText(*painter, QRect(r.right() - buttons, r.top(), 48, r.height()), QStringLiteral("📋"),
-                       kitFont(16), kQuickYellow, Qt::AlignCenter);
+        quickPaintClipboard(*painter, QRect(r.right() - buttons, r.top(), 48, r.height()), kQuickYellow);
         quickPaintPlus(*painter, QRect(r.right() - 48, r.top(), 48, r.height()), kQuickYellow);
     } else {
         const int buttons = 120, groupW = 150, phoneW = 100, addressW = 190;
@@ -131,8 +168,7 @@ void QuickCustomerRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         quickPaintText(*painter, QRect(x, r.top(), phoneW - 4, r.height()), phone, kitFont(13), Qt::white);
         x += phoneW;
         quickPaintText(*painter, QRect(x, r.top(), addressW - 4, r.height()), address, kitFont(13), dim);
-        quickPaintText(*painter, QRect(r.right() - buttons, r.top(), 60, r.height()), QStringLiteral("📋"),
-                       kitFont(16), kQuickYellow, Qt::AlignCenter);
+        quickPaintClipboard(*painter, QRect(r.right() - buttons, r.top(), 60, r.height()), kQuickYellow);
         quickPaintPlus(*painter, QRect(r.right() - 60, r.top(), 60, r.height()), kQuickYellow);
     }
     painter->restore();
@@ -149,8 +185,7 @@ void paintQuickCatalogueTile(QPainter& painter, const QRect& box, const QuickCat
         painter.setPen(Qt::NoPen);
         painter.setBrush(ground);
         painter.drawRoundedRect(box, 8, 8);
-        quickPaintText(painter, QRect(box.left(), box.top() + 10, box.width(), box.height() / 2), QStringLiteral("📁"),
-                       kitFont(34), kQuickYellow, Qt::AlignCenter);
+        quickPaintFolder(painter, QRect(box.left(), box.top() + 10, box.width(), box.height() / 2), kQuickYellow);
         painter.setFont(kitFont(13, QFont::DemiBold));
         painter.setPen(Qt::white);
         painter.drawText(box.adjusted(6, box.height() / 2, -6, -6), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
@@ -177,8 +212,7 @@ void paintQuickCustomerTile(QPainter& painter, const QRect& box, const QuickCust
         ground.setColorAt(1, QColor(0x80, 0x80, 0x80));
         painter.setBrush(ground);
         painter.drawRoundedRect(box, 8, 8);
-        quickPaintText(painter, QRect(box.left(), box.top() + 8, box.width(), 56), QStringLiteral("👥"), kitFont(32),
-                       Qt::black, Qt::AlignCenter);
+        quickPaintPeople(painter, QRect(box.left(), box.top() + 8, box.width(), 56), QColor(0x30, 0x30, 0x30));
         painter.setFont(kitFont(13, QFont::DemiBold));
         painter.setPen(Qt::black);
         painter.drawText(box.adjusted(6, 66, -6, -4), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
