@@ -43,6 +43,9 @@
 #include "ui/screens/login/login_screen.h"
 #include "ui/screens/pos/gear_menu_popup.h"
 #include "ui/screens/pos/pos_quick_screen.h"
+#include "ui/screens/orders/invoice_lookup_view.h"
+#include "application/orders/invoice_lookup_state.h"
+#include "ui/screens/orders/orders_table_view.h"
 #include "application/sale/quick/quick_catalogue_model.h"
 #include "application/sale/quick/quick_customer_model.h"
 #include "ui/widgets/tile_grid_view.h"
@@ -268,6 +271,34 @@ TEST_F(QuickSaleFlowTest, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
         const auto decoded = test::decodeEscPos(printer.jobs().at(0));
         EXPECT_TRUE(decoded.error.isEmpty()) << decoded.error.toStdString();
     }
+
+    // The same customer again, then F8: the invoice just paid comes back at
+    // today's prices.
+    ASSERT_TRUE(screen->shortcuts()->runBinding(Qt::Key_C, true, false, false));
+    screen->searchBox()->setFocus();
+    typeInto(screen->searchBox(), QStringLiteral("quoc"));
+    test::pump(5);
+    test::pressFocused(Qt::Key_Down);
+    test::pressFocused(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return cart().customerName == chosen; }));
+    screen->searchBox()->clear();
+    screen->searchBox()->setFocus();
+    test::pressFocused(Qt::Key_F8);
+    InvoiceLookupView* lookup = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        lookup = root->findChild<InvoiceLookupView*>();
+        return lookup && !lookup->state().loading() && lookup->state().resultCount() > 0;
+    }, 15000));
+    saveQuickSaleScreen(root.get(), QStringLiteral("reorder_lookup"), QStringLiteral("en"));
+    lookup->table()->setFocus();
+    test::press(lookup->table(), Qt::Key_Return);
+    QString said;
+    ASSERT_TRUE(test::waitUntil([&] {
+        said = PosSnackBar::currentText(screen);
+        return said.endsWith(QStringLiteral(" reordered")) || said.startsWith(QStringLiteral("Đã mua lại"));
+    }, 15000)) << said.toStdString() << "\n" << sink->lines().join('\n').toStdString();
+    EXPECT_EQ(cart().details.size(), 3u);
+    EXPECT_EQ(cart().customerName, chosen);
 }
 
 TEST_F(QuickSaleFlowTest, PicturesInBothLanguages) {
