@@ -235,7 +235,7 @@ TEST_F(QuickSaleFlowTest, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
     ASSERT_TRUE(screen->shortcuts()->runBinding(Qt::Key_C, true, false, false));
     screen->state().setView(PosView::list);
     screen->searchBox()->setFocus();
-    typeInto(screen->searchBox(), QStringLiteral("quoc"));
+    typeInto(screen->searchBox(), QStringLiteral("quoc ha"));
     test::pump(5);
     saveQuickSaleScreen(root.get(), QStringLiteral("customers_list"), QStringLiteral("en"));
     ASSERT_GT(screen->customerModel()->rowCount(), 0);
@@ -276,7 +276,7 @@ TEST_F(QuickSaleFlowTest, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
     // today's prices.
     ASSERT_TRUE(screen->shortcuts()->runBinding(Qt::Key_C, true, false, false));
     screen->searchBox()->setFocus();
-    typeInto(screen->searchBox(), QStringLiteral("quoc"));
+    typeInto(screen->searchBox(), QStringLiteral("quoc ha"));
     test::pump(5);
     test::pressFocused(Qt::Key_Down);
     test::pressFocused(Qt::Key_Space);
@@ -341,6 +341,24 @@ TEST_F(QuickSaleFlowTest, PicturesInBothLanguages) {
         quick.state().setView(PosView::grid);
         test::pump(5);
         saveQuickSaleScreen(&quick, QStringLiteral("customers_grid"), lang);
+        quick.state().selectProducts();
+        quick.state().setView(PosView::list);
+        test::pump(5);
+        // The screen's own dialogs, each closed by Escape.
+        auto dialogPicture = [&](auto&& task, const QString& name) {
+            auto pending = test::start(std::move(task));
+            test::pump(15);
+            saveQuickSaleScreen(&quick, name, lang);
+            test::pressFocused(Qt::Key_Escape);
+            EXPECT_TRUE(test::waitUntil([&] { return pending.finished(); })) << name.toStdString();
+        };
+        dialogPicture(quick.askQuantity(QStringLiteral("Bia Sài Gòn Xanh lon 330ml")),
+                      QStringLiteral("dialog_quantity"));
+        dialogPicture(quick.editInvoiceNote(QString()), QStringLiteral("dialog_note"));
+        if (const Product* product = quick.catalogueModel()->product(0))
+            container().read(currentSaleProvider).addProduct(*product, false, Decimal(1));
+        dialogPicture(test::asDone(quick.state().resetSale()), QStringLiteral("dialog_reset"));
+        container().read(currentSaleProvider).clear();
         quick.close();
     }
 }
