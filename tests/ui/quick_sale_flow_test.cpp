@@ -195,7 +195,8 @@ TEST_F(QuickSaleFlowTest, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
     test::pump(5);
     saveQuickSaleScreen(root.get(), QStringLiteral("list_search"), QStringLiteral("en"));
     test::pressFocused(Qt::Key_Down);
-    EXPECT_EQ(QApplication::focusWidget(), screen->productList());
+    EXPECT_EQ(QApplication::focusWidget(), screen->productList())
+        << screen->catalogueMessage().toStdString() << " " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " rows " << screen->catalogueModel()->rowCount();
     // A printable key in the list goes back to the box.
     test::pressFocused(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     EXPECT_EQ(QApplication::focusWidget(), screen->searchBox());

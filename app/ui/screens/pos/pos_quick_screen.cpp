@@ -282,7 +282,14 @@ QWidget* PosQuickScreen::buildCatalogue() {
     });
     _catalogueEmpty = pqMessage();
     _catalogueEmpty->setObjectName(QStringLiteral("quick-catalogue-message"));
-    _catalogueStack->addWidget(_productList);
+    auto* listPage = new QWidget;
+    auto* listColumn = new QVBoxLayout(listPage);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    listColumn->addWidget(new QuickListHeader(false, listPage));
+    listColumn->addWidget(_productList, 1);
+    _productListPage = listPage;
+    _catalogueStack->addWidget(listPage);
     _catalogueStack->addWidget(_productGrid);
     _catalogueStack->addWidget(_catalogueEmpty);
     column->addWidget(_catalogueStack, 1);
@@ -320,7 +327,14 @@ QWidget* PosQuickScreen::buildCustomers() {
     connect(_customerGrid, &TileGridView::typed, this, &PosQuickScreen::forwardToSearch);
     connect(_customerGrid, &TileGridView::backRequested, this, [this] { _state->openCustomerGroup(std::nullopt); });
     _customerEmpty = pqMessage();
-    _customerStack->addWidget(_customerList);
+    auto* listPage = new QWidget;
+    auto* listColumn = new QVBoxLayout(listPage);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    listColumn->addWidget(new QuickListHeader(true, listPage));
+    listColumn->addWidget(_customerList, 1);
+    _customerListPage = listPage;
+    _customerStack->addWidget(listPage);
     _customerStack->addWidget(_customerGrid);
     _customerStack->addWidget(_customerEmpty);
     column->addWidget(_customerStack, 1);
@@ -498,7 +512,7 @@ void PosQuickScreen::refreshCatalogue() {
         _catalogueStack->setCurrentWidget(_catalogueEmpty);
         return;
     }
-    _catalogueStack->setCurrentWidget(grid ? static_cast<QWidget*>(_productGrid) : _productList);
+    _catalogueStack->setCurrentWidget(grid ? static_cast<QWidget*>(_productGrid) : _productListPage);
 }
 
 void PosQuickScreen::rebuildCategoryTabs() {
@@ -570,12 +584,15 @@ void PosQuickScreen::refreshCustomers() {
         _customerStack->setCurrentWidget(_customerEmpty);
         return;
     }
-    _customerStack->setCurrentWidget(grid ? static_cast<QWidget*>(_customerGrid) : _customerList);
+    _customerStack->setCurrentWidget(grid ? static_cast<QWidget*>(_customerGrid) : _customerListPage);
 }
 
 QWidget* PosQuickScreen::currentList() const {
-    if (_state->tab() == PosTab::products) return _catalogueStack->currentWidget();
-    return _customerStack->currentWidget();
+    QWidget* shown = _state->tab() == PosTab::products ? _catalogueStack->currentWidget()
+                                                       : _customerStack->currentWidget();
+    if (shown == _productListPage) return _productList;
+    if (shown == _customerListPage) return _customerList;
+    return shown;
 }
 
 void PosQuickScreen::activateProduct(int row) {

@@ -138,6 +138,8 @@ private:
     QStackedWidget* _catalogueStack = nullptr;
     QWidget* _categoryStrip = nullptr;
     QHBoxLayout* _categoryTabs = nullptr;
+    QWidget* _productListPage = nullptr;
+    QWidget* _customerListPage = nullptr;
     QListView* _productList = nullptr;
     TileGridView* _productGrid = nullptr;
     QLabel* _catalogueEmpty = nullptr;

@@ -5,6 +5,7 @@
 
 #include "application/sale/quick/quick_catalogue_model.h"
 #include "application/sale/quick/quick_customer_model.h"
+#include "l10n/app_localizations.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/product_tile.h"
 
@@ -172,6 +173,48 @@ void QuickCustomerRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         quickPaintPlus(*painter, QRect(r.right() - 60, r.top(), 60, r.height()), kQuickYellow);
     }
     painter->restore();
+}
+
+QuickListHeader::QuickListHeader(bool customers, QWidget* parent) : QWidget(parent), _customers(customers) {
+    setFixedHeight(28);
+}
+
+void QuickListHeader::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0x33, 0x33, 0x33));
+    const QFont font = kitFont(13, QFont::DemiBold);
+    const QColor ink(0xE0, 0xE0, 0xE0);
+    // The list's scroll bar takes the right edge of the rows.
+    const QRect r = rect().adjusted(0, 0, -14, 0);
+    const auto title = [&](int x, int w, const char* vi, const char* en, const char* fr,
+                           Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+        quickPaintText(painter, QRect(x, r.top(), w, r.height()),
+                       appL10n().pick(QString::fromUtf8(vi), QString::fromUtf8(en), QString::fromUtf8(fr)), font, ink,
+                       align);
+    };
+    if (_customers) {
+        if (r.width() < 710) {
+            const int groupW = r.width() >= 420 ? 140 : 0;
+            title(r.left() + 8, r.width() - 96 - groupW - 12, "Tên", "Name", "Nom");
+            if (groupW) title(r.right() - 96 - groupW, groupW, "Nhóm", "Group", "Groupe");
+        } else {
+            const int nameW = r.width() - 120 - 150 - 100 - 190 - 8;
+            int x = r.left() + 8;
+            title(x, nameW, "Tên", "Name", "Nom");
+            title(x += nameW, 150, "Nhóm", "Group", "Groupe");
+            title(x += 150, 100, "Di động", "Mobile", "Mobile");
+            title(x + 100, 190, "Địa chỉ", "Address", "Adresse");
+        }
+        return;
+    }
+    if (r.width() < 710) {
+        title(r.left() + 8, r.width() - 48 - 110 - 12, "Tên sản phẩm", "Product name", "Nom du produit");
+        title(r.right() - 48 - 110, 104, "Giá", "Price", "Prix", Qt::AlignRight | Qt::AlignVCenter);
+    } else {
+        title(r.left() + 8, 172, "Mã sản phẩm", "Product code", "Code produit");
+        title(r.left() + 180, r.width() - 180 - 160 - 60 - 90, "Tên sản phẩm", "Product name", "Nom du produit");
+        title(r.right() - 60 - 160, 152, "Giá", "Price", "Prix", Qt::AlignRight | Qt::AlignVCenter);
+    }
 }
 
 void paintQuickCatalogueTile(QPainter& painter, const QRect& box, const QuickCatalogueModel& model, int row,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStyledItemDelegate>
+#include <QWidget>
 #include <functional>
 
 class QPainter;
@@ -33,6 +34,20 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+/// The 28-pixel column titles over the product or customer list, laid out
+/// with the rows' own widths (narrow below 710).
+class QuickListHeader : public QWidget {
+    Q_OBJECT
+public:
+    explicit QuickListHeader(bool customers, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool _customers;
 };
 
 /// Paints a catalogue tile: a folder, or a product's picture with its price
