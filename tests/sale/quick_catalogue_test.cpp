@@ -32,11 +32,10 @@ protected:
     }
     void TearDown() override { applyAppLocale(QLocale(QStringLiteral("vi"))); }
 
-    QStringList names(const std::vector<QuickCatalogueRow>& rows) const {
+    QStringList names(const QuickCatalogueRows& rows) const {
         QStringList out;
-        for (const QuickCatalogueRow& row : rows)
-            out << (row.folder ? QStringLiteral("[") + row.node.name + QStringLiteral("]")
-                               : index.products()[static_cast<std::size_t>(row.position)].productCode);
+        for (const CategoryNode& folder : rows.folders) out << QStringLiteral("[") + folder.name + QStringLiteral("]");
+        for (int position : rows.positions) out << index.products()[static_cast<std::size_t>(position)].productCode;
         return out;
     }
 

@@ -24,38 +24,32 @@ const CategoryTree& QuickCatalogue::tree() const {
     return *_tree;
 }
 
-std::vector<QuickCatalogueRow> QuickCatalogue::listRows(const QString& searchKey) const {
-    std::vector<QuickCatalogueRow> rows;
+QuickCatalogueRows QuickCatalogue::listRows(const QString& searchKey) const {
+    QuickCatalogueRows rows;
     if (searchKey.isEmpty()) {
-        rows.resize(_index.size());
-        for (std::size_t i = 0; i < rows.size(); ++i) rows[i].position = static_cast<int>(i);
+        rows.positions.resize(_index.size());
+        for (std::size_t i = 0; i < rows.positions.size(); ++i) rows.positions[i] = static_cast<int>(i);
         return rows;
     }
     const auto matches = _index.matching(searchKey);
-    rows.resize(matches.size());
-    for (std::size_t i = 0; i < matches.size(); ++i) rows[i].position = static_cast<int>(matches[i]);
+    rows.positions.assign(matches.begin(), matches.end());
     return rows;
 }
 
-std::vector<QuickCatalogueRow> QuickCatalogue::gridRows(const QString& searchKey,
+QuickCatalogueRows QuickCatalogue::gridRows(const QString& searchKey,
                                                         const std::optional<QString>& openCategoryId) const {
     if (!searchKey.isEmpty()) return listRows(searchKey);
     const CategoryTree& folders = tree();
     const CategoryNode* open = openCategoryId ? folders.node(*openCategoryId) : nullptr;
     const QString id = open ? open->id : QString();
-    std::vector<QuickCatalogueRow> rows;
+    QuickCatalogueRows rows;
     const QStringList children = folders.children(id);
     // The top level holds folders only.
     static const std::vector<int> noPositions;
     const std::vector<int>& positions = open ? folders.positionsOf(id) : noPositions;
-    rows.reserve(static_cast<std::size_t>(children.size()) + positions.size());
-    for (const QString& child : children) {
-        QuickCatalogueRow row;
-        row.folder = true;
-        row.node = *folders.node(child);
-        rows.push_back(std::move(row));
-    }
-    for (int position : positions) rows.push_back(QuickCatalogueRow{false, position, {}});
+    rows.folders.reserve(static_cast<std::size_t>(children.size()));
+    for (const QString& child : children) rows.folders.push_back(*folders.node(child));
+    rows.positions = positions;
     return rows;
 }
 

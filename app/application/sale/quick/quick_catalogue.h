@@ -10,12 +10,13 @@
 
 namespace vyk {
 
-/// One row of the quick sale catalogue: a folder (a node of the tree) or a
-/// product (its position in the search index).
-struct QuickCatalogueRow {
-    bool folder = false;
-    int position = -1;      ///< the product's position in the index
-    CategoryNode node{};    ///< the folder
+/// The rows of one catalogue view: its folders first, then its products as
+/// positions in the search index.
+struct QuickCatalogueRows {
+    std::vector<CategoryNode> folders{};
+    std::vector<int> positions{};
+
+    std::size_t size() const { return folders.size() + positions.size(); }
 };
 
 /// The catalogue the quick sale screen shows, over the shared search index:
@@ -34,11 +35,11 @@ public:
     int treeBuilds() const { return _builds; }
 
     /// The list view: every product, or those matching `searchKey`.
-    std::vector<QuickCatalogueRow> listRows(const QString& searchKey) const;
+    QuickCatalogueRows listRows(const QString& searchKey) const;
     /// The grid view: with a search key the matches flat; otherwise the
     /// level of `openCategoryId` (the top level for none or an unknown id):
     /// its folders first, then its products.
-    std::vector<QuickCatalogueRow> gridRows(const QString& searchKey,
+    QuickCatalogueRows gridRows(const QString& searchKey,
                                             const std::optional<QString>& openCategoryId) const;
     /// The breadcrumb from the top level down to the open folder.
     std::vector<CategoryNode> path(const std::optional<QString>& openCategoryId) const;

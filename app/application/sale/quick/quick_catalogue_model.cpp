@@ -6,7 +6,7 @@ namespace vyk {
 
 QuickCatalogueModel::QuickCatalogueModel(QObject* parent) : QAbstractListModel(parent) {}
 
-void QuickCatalogueModel::setRows(ProductSearchIndex index, std::vector<QuickCatalogueRow> rows) {
+void QuickCatalogueModel::setRows(ProductSearchIndex index, QuickCatalogueRows rows) {
     beginResetModel();
     _index = std::move(index);
     _rows = std::move(rows);
@@ -14,10 +14,10 @@ void QuickCatalogueModel::setRows(ProductSearchIndex index, std::vector<QuickCat
 }
 
 const Product* QuickCatalogueModel::product(int index) const {
-    if (index < 0 || index >= static_cast<int>(_rows.size())) return nullptr;
-    const QuickCatalogueRow& r = _rows[static_cast<std::size_t>(index)];
-    if (r.folder || r.position < 0 || static_cast<std::size_t>(r.position) >= _index.size()) return nullptr;
-    return &_index.products()[static_cast<std::size_t>(r.position)];
+    if (index < 0 || index >= static_cast<int>(_rows.size()) || isFolder(index)) return nullptr;
+    const int position = _rows.positions[static_cast<std::size_t>(index) - _rows.folders.size()];
+    if (position < 0 || static_cast<std::size_t>(position) >= _index.size()) return nullptr;
+    return &_index.products()[static_cast<std::size_t>(position)];
 }
 
 int QuickCatalogueModel::rowOfProduct(const QString& productId) const {
@@ -34,12 +34,12 @@ int QuickCatalogueModel::rowCount(const QModelIndex& parent) const {
 
 QVariant QuickCatalogueModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= static_cast<int>(_rows.size())) return {};
-    const QuickCatalogueRow& r = _rows[static_cast<std::size_t>(index.row())];
-    if (r.folder) {
+    if (isFolder(index.row())) {
+        const CategoryNode& node = folder(index.row());
         switch (role) {
-            case Qt::DisplayRole: return r.node.name;
+            case Qt::DisplayRole: return node.name;
             case FolderRole: return true;
-            case NodeIdRole: return r.node.id;
+            case NodeIdRole: return node.id;
             case PositionRole: return -1;
             default: return {};
         }
@@ -53,7 +53,7 @@ QVariant QuickCatalogueModel::data(const QModelIndex& index, int role) const {
         case ProductIdRole: return p->productId;
         case FolderRole: return false;
         case ImageRole: return p->imageData.value_or(QString());
-        case PositionRole: return r.position;
+        case PositionRole: return _rows.positions[static_cast<std::size_t>(index.row()) - _rows.folders.size()];
         default: return {};
     }
 }

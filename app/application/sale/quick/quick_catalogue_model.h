@@ -25,8 +25,10 @@ public:
 
     explicit QuickCatalogueModel(QObject* parent = nullptr);
 
-    void setRows(ProductSearchIndex index, std::vector<QuickCatalogueRow> rows);
-    const QuickCatalogueRow& row(int index) const { return _rows[static_cast<std::size_t>(index)]; }
+    void setRows(ProductSearchIndex index, QuickCatalogueRows rows);
+    bool isFolder(int row) const { return row >= 0 && static_cast<std::size_t>(row) < _rows.folders.size(); }
+    /// The folder of a folder row.
+    const CategoryNode& folder(int row) const { return _rows.folders[static_cast<std::size_t>(row)]; }
     /// The product of a product row; null for a folder.
     const Product* product(int index) const;
     /// The row of a product id, or -1.
@@ -37,7 +39,7 @@ public:
 
 private:
     ProductSearchIndex _index;
-    std::vector<QuickCatalogueRow> _rows;
+    QuickCatalogueRows _rows;
 };
 
 }  // namespace vyk

@@ -596,8 +596,8 @@ QWidget* PosQuickScreen::currentList() const {
 }
 
 void PosQuickScreen::activateProduct(int row) {
-    if (_catalogueModel->row(row).folder) {
-        _state->openCategory(_catalogueModel->row(row).node.id);
+    if (_catalogueModel->isFolder(row)) {
+        _state->openCategory(_catalogueModel->folder(row).id);
         _productGrid->setFocus();
         return;
     }
