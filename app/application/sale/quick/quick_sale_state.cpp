@@ -70,7 +70,6 @@ void QuickSaleState::selectCustomers() {
     _selectedCustomerGroup.reset();
     _searchKey.clear();
     _host.setSearchText(QString());
-    _searchKey.clear();
     emit changed();
 }
 

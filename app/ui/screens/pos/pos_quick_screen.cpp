@@ -477,7 +477,6 @@ void PosQuickScreen::refreshCatalogue() {
     const auto& productsState = _container.read(productListProvider);
     const bool loading = productsState.isLoading && !productsState.valueOrNull();
     _categoryStrip->setVisible(grid);
-    if (grid) rebuildCategoryTabs();
     if (productsState.hasError() && !productsState.valueOrNull()) {
         _catalogueEmpty->setText(pqText("Lỗi tải sản phẩm: ", "Failed to load products: ",
                                         "Échec du chargement des produits : ") +
@@ -499,6 +498,7 @@ void PosQuickScreen::refreshCatalogue() {
         _shownView = int(s.view());
         _catalogueModel->setRows(index, grid ? _catalogue.gridRows(s.searchKey(), s.openCategoryId())
                                              : _catalogue.listRows(s.searchKey()));
+        if (grid) rebuildCategoryTabs();
     } else {
         _productList->viewport()->update();
     }
@@ -554,11 +554,23 @@ void PosQuickScreen::refreshCustomers() {
         _customerStack->setCurrentWidget(_customerEmpty);
         return;
     }
-    _customerModel->setInputs(customers, _container.read(customerCategoryListProvider).valueOrNull());
+    const auto* categories = _container.read(customerCategoryListProvider).valueOrNull();
     const bool grid = s.view() == PosView::grid;
-    _customerModel->show(grid, s.searchKey(), s.selectedCustomerGroup());
+    // A cart change alone keeps the rows and the cashier's place in them.
+    const bool same = customers == _shownCustomers && categories == _shownCustomerCategories &&
+                      int(s.view()) == _shownCustomerView && s.searchKey() == _shownCustomerKey &&
+                      s.selectedCustomerGroup() == _shownGroup;
     _groupStrip->setVisible(grid);
-    if (grid) {
+    if (!same) {
+        _shownCustomers = customers;
+        _shownCustomerCategories = categories;
+        _shownCustomerView = int(s.view());
+        _shownCustomerKey = s.searchKey();
+        _shownGroup = s.selectedCustomerGroup();
+        _customerModel->setInputs(customers, categories);
+        _customerModel->show(grid, s.searchKey(), s.selectedCustomerGroup());
+    }
+    if (grid && !same) {
         while (QLayoutItem* item = _groupChips->takeAt(0)) {
             delete item->widget();
             delete item;

@@ -115,6 +115,9 @@ private:
     int _shownView = -1;
     const void* _shownProducts = nullptr;
     const void* _shownCustomers = nullptr;
+    const void* _shownCustomerCategories = nullptr;
+    int _shownCustomerView = -1;
+    QString _shownCustomerKey;
 
     PosShortcuts* _shortcuts = nullptr;
     V1Button* _productsTab = nullptr;
