@@ -128,6 +128,9 @@ PosQuickScreen::PosQuickScreen(ProviderContainer& container, Navigation navigati
     _watches.push_back(std::make_shared<Subscription>(container.listen(productCategoryListProvider, follow)));
     _watches.push_back(std::make_shared<Subscription>(container.listen(customerListProvider, follow)));
     _watches.push_back(std::make_shared<Subscription>(container.listen(customerCategoryListProvider, follow)));
+    QObject::connect(&container.read(syncProgressProvider), &SyncProgressNotifier::changed, this, [this] {
+        if (_catalogueModel->rowCount() == 0) applyState();
+    });
     applyState();
 }
 
@@ -504,7 +507,13 @@ void PosQuickScreen::refreshCatalogue() {
     }
     if (_catalogueModel->rowCount() == 0) {
         const bool folderOrSearch = grid && (!s.searchKey().isEmpty() || s.openCategoryId());
+        const SyncProgress& progress = _container.read(syncProgressProvider).state();
+        // A first download of a large catalogue is still bringing products in.
+        const bool downloading = progress.running && progress.stage == SyncStage::products &&
+                                 progress.pageSize > 0 && progress.pageSize < progress.total;
         _catalogueEmpty->setText(folderOrSearch ? pqText("Không có sản phẩm", "No products", "Aucun produit")
+                                 : downloading  ? pqText("Đang tải danh mục cửa hàng…", "Loading the store catalog…",
+                                                         "Chargement du catalogue du magasin…")
                                                 : pqText("Chưa có sản phẩm.\nĐồng bộ dữ liệu hoặc thêm sản phẩm mẫu.",
                                                          "No products yet.\nSync data or add demo products.",
                                                          "Pas encore de produits.\nSynchronisez les données ou "
@@ -807,20 +816,20 @@ QCoro::Task<void> PosQuickScreen::openQuickAccess() {
 }
 
 QCoro::Task<void> PosQuickScreen::openSyncMenu() {
-    // Without the full-sync right the menu has one entry: sync at once.
-    if (!_state->canFullSync()) {
-        co_await _state->runSync(false);
-        co_return;
-    }
+    std::vector<GearMenuEntry> entries;
+    entries.push_back(GearMenuEntry{.label = pqText("Đồng bộ dữ liệu — Cập nhật thay đổi gần đây",
+                                                    "Synchronize Data — Update recent changes",
+                                                    "Synchroniser les données — Mettre à jour les changements récents"),
+                                    .value = QStringLiteral("sync")});
+    if (_state->canFullSync())
+        entries.push_back(GearMenuEntry{.label = pqText("Tải lại tất cả — Xóa và tải lại toàn bộ dữ liệu",
+                                                        "Reload everything — Clear and download all data again",
+                                                        "Tout recharger — Tout effacer et retélécharger"),
+                                        .value = QStringLiteral("full")});
     QPointer<PosQuickScreen> self(this);
-    const bool full = co_await confirm(pqText("Xóa và tải lại toàn bộ dữ liệu?", "Clear and download all data again?",
-                                              "Tout effacer et retélécharger les données ?"),
-                                       pqText("Đồng bộ dữ liệu", "Synchronize Data", "Synchroniser les données"),
-                                       pqText("Tải lại tất cả", "Reload everything", "Tout recharger"),
-                                       pqText("Cập nhật thay đổi gần đây", "Update recent changes",
-                                              "Mettre à jour les changements récents"));
-    if (!self) co_return;
-    co_await _state->runSync(full);
+    const auto value = co_await showGearMenu(_sync, entries);
+    if (!value || !self) co_return;
+    co_await _state->runSync(*value == QLatin1String("full"));
 }
 
 }  // namespace vyk
