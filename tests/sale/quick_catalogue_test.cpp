@@ -8,6 +8,7 @@
 #include "application/sale/quick/quick_customer_model.h"
 #include "cart/cart_test_support.h"
 #include "l10n/app_localizations.h"
+#include "support/fake_event_loop.h"
 
 namespace vyk {
 namespace {
@@ -85,6 +86,16 @@ TEST_F(QuickCatalogueTest, TreeIsBuiltOncePerInputs) {
     catalogue.setInputs(ProductSearchIndex(index.products()), _categories, QStringLiteral("Khác"));
     catalogue.gridRows(QString(), std::nullopt);
     EXPECT_EQ(catalogue.treeBuilds(), 3) << "a reloaded product list is another list";
+}
+
+TEST_F(QuickCatalogueTest, TreePreparedOffTheUiThreadIsKeptForTheSameInputs) {
+    EXPECT_FALSE(catalogue.treeReady());
+    const auto ready = test::awaitTask(catalogue.prepareTree());
+    ASSERT_TRUE(ready.finished && ready.value);
+    EXPECT_TRUE(*ready.value);
+    EXPECT_TRUE(catalogue.treeReady());
+    catalogue.gridRows(QString(), std::nullopt);
+    EXPECT_EQ(catalogue.treeBuilds(), 1) << "the grid takes the prepared tree";
 }
 
 TEST_F(QuickCatalogueTest, PathRunsFromTheTop) {

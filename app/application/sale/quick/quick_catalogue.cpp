@@ -1,5 +1,8 @@
 #include "application/sale/quick/quick_catalogue.h"
 
+#include <QCoro/QCoroFuture>
+#include <QtConcurrent/QtConcurrentRun>
+
 namespace vyk {
 
 void QuickCatalogue::setInputs(ProductSearchIndex index, std::shared_ptr<const std::vector<ProductCategory>> categories,
@@ -22,6 +25,37 @@ const CategoryTree& QuickCatalogue::tree() const {
         ++_builds;
     }
     return *_tree;
+}
+
+bool QuickCatalogue::treeReady() const {
+    return _tree && &_index.products() == _treeProducts && _categories.get() == _treeCategories &&
+           _otherLabel == _treeLabel;
+}
+
+QCoro::Task<bool> QuickCatalogue::prepareTree() {
+    if (treeReady()) co_return true;
+    if (_preparing) co_return false;
+    _preparing = true;
+    const std::weak_ptr<int> alive = _alive;
+    const ProductSearchIndex index = _index;
+    const auto categories = _categories;
+    const QString label = _otherLabel;
+    auto work = [index, categories, label] {
+        static const std::vector<ProductCategory> noCategories;
+        return CategoryTree::buildPositions(categories ? *categories : noCategories, label, index.products());
+    };
+    QFuture<CategoryTree> future = QtConcurrent::run(std::move(work));
+    CategoryTree built = co_await future;
+    if (!alive.lock()) co_return false;
+    _preparing = false;
+    // Inputs that changed meanwhile make the tree stale: it is not kept.
+    if (&_index.products() != &index.products() || _categories != categories || _otherLabel != label) co_return false;
+    _tree = std::move(built);
+    _treeProducts = &index.products();
+    _treeCategories = categories.get();
+    _treeLabel = label;
+    ++_builds;
+    co_return true;
 }
 
 QuickCatalogueRows QuickCatalogue::listRows(const QString& searchKey) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -31,6 +32,12 @@ public:
 
     const ProductSearchIndex& index() const { return _index; }
     const CategoryTree& tree() const;
+    /// The tree for the current inputs is built.
+    bool treeReady() const;
+    /// Builds the tree off the UI thread (a large catalogue takes longer than
+    /// a frame) and keeps it when the inputs are still the same; true when a
+    /// tree for the current inputs is ready. The catalogue must outlive it.
+    QCoro::Task<bool> prepareTree();
     /// How many times the tree was built (the cache's test).
     int treeBuilds() const { return _builds; }
 
@@ -53,6 +60,8 @@ private:
     mutable const void* _treeCategories = nullptr;
     mutable QString _treeLabel;
     mutable std::optional<CategoryTree> _tree;
+    bool _preparing = false;
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
     mutable int _builds = 0;
 };
 

@@ -492,6 +492,19 @@ void PosQuickScreen::refreshCatalogue() {
         _catalogueStack->setCurrentWidget(_catalogueEmpty);
         return;
     }
+    // A large catalogue's folders are built off the UI thread the first time.
+    constexpr std::size_t kTreeInFrame = 5000;
+    if (grid && s.searchKey().isEmpty() && index.size() > kTreeInFrame && !_catalogue.treeReady()) {
+        _catalogueEmpty->setText(pqText("Đang tải…", "Loading…", "Chargement…"));
+        _catalogueStack->setCurrentWidget(_catalogueEmpty);
+        _shownProducts = nullptr;
+        QPointer<PosQuickScreen> self(this);
+        [](QPointer<PosQuickScreen> screen) -> QCoro::Task<void> {
+            const bool ready = co_await screen->_catalogue.prepareTree();
+            if (ready && screen) screen->applyState();
+        }(self);
+        return;
+    }
     const void* products = &index.products();
     if (products != _shownProducts || s.searchKey() != _shownKey || s.openCategoryId() != _shownCategory ||
         int(s.view()) != _shownView) {
