@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "application/catalog_extras/stock_checks.h"
 #include "application/container/provider_container.h"
 #include "application/providers/sale_providers.h"
 #include "application/sale/product_search_index_provider.h"
@@ -260,8 +261,18 @@ QWidget* PosQuickScreen::buildCatalogue() {
     column->addWidget(_categoryStrip);
     _catalogueStack = new QStackedWidget(page);
     QuickSaleState* s = _state.get();
-    _productList = pqListView(_catalogueModel, new QuickProductRowDelegate(
-                                                   [s] { return s->selectedProductId().value_or(QString()); }, this));
+    ProviderContainer* c = &_container;
+    auto balance = [s, c]() -> std::pair<QString, bool> {
+        const auto id = s->selectedProductId();
+        if (!id) return {};
+        const auto& known = c->read(productBalanceProvider(*id));
+        if (!known.value || !*known.value) return {};
+        const Decimal amount = **known.value;
+        return {pqText("Tồn: ", "In stock: ", "En stock : ") + plainAmount(amount), amount.sign() <= 0};
+    };
+    _productList = pqListView(_catalogueModel,
+                              new QuickProductRowDelegate([s] { return s->selectedProductId().value_or(QString()); },
+                                                          balance, this));
     _productList->setObjectName(QStringLiteral("quick-product-list"));
     _productList->installEventFilter(this);
     connect(_productList, &QListView::clicked, this, [this](const QModelIndex& index) { activateProduct(index.row()); });
@@ -455,6 +466,18 @@ void PosQuickScreen::applyState() {
     _return->setVisible(s.returnShown());
     _endSession->setVisible(s.endSessionShown());
     _left->setCurrentIndex(products ? 0 : 1);
+    // The marked row shows its stock once the server answers.
+    if (s.selectedProductId().value_or(QString()) != _balanceFor) {
+        _balanceFor = s.selectedProductId().value_or(QString());
+        _balanceWatch.reset();
+        if (!_balanceFor.isEmpty()) {
+            QPointer<QListView> list(_productList);
+            _balanceWatch = std::make_shared<Subscription>(
+                _container.listen(productBalanceProvider(_balanceFor), [list](auto&&...) {
+                    if (list) list->viewport()->update();
+                }));
+        }
+    }
     if (products) {
         refreshCatalogue();
     } else {

@@ -157,6 +157,8 @@ private:
     QWidget* _return = nullptr;
     QWidget* _endSession = nullptr;
     std::vector<std::shared_ptr<void>> _watches;
+    QString _balanceFor;
+    std::shared_ptr<void> _balanceWatch;
 };
 
 }  // namespace vyk

@@ -90,8 +90,10 @@ void quickPaintFocusRing(QPainter& painter, const QRect& box, bool focused) {
 
 }  // namespace
 
-QuickProductRowDelegate::QuickProductRowDelegate(std::function<QString()> selectedProductId, QObject* parent)
-    : QStyledItemDelegate(parent), _selected(std::move(selectedProductId)) {}
+QuickProductRowDelegate::QuickProductRowDelegate(std::function<QString()> selectedProductId,
+                                                 std::function<std::pair<QString, bool>()> selectedBalance,
+                                                 QObject* parent)
+    : QStyledItemDelegate(parent), _selected(std::move(selectedProductId)), _balance(std::move(selectedBalance)) {}
 
 QSize QuickProductRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return QSize(option.rect.width(), narrowAt(option.rect.width()) ? 46 : 40);
@@ -108,11 +110,15 @@ void QuickProductRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
     const QString name = index.data(Qt::DisplayRole).toString();
     const QString code = index.data(QuickCatalogueModel::CodeRole).toString();
     const QString price = index.data(QuickCatalogueModel::PriceRole).toString();
+    const auto balance = marked && _balance ? _balance() : std::pair<QString, bool>{};
+    const QColor balanceInk = balance.second ? QColor(0x9F, 0x3B, 0x19) : dim;
     if (narrowAt(r.width())) {
         const int addW = 48, priceW = 110;
         const QRect text(r.left() + 8, r.top(), r.width() - addW - priceW - 12, r.height());
         quickPaintText(*painter, QRect(text.left(), text.top() + 3, text.width(), 22), name, kitFont(14), ink);
-        quickPaintText(*painter, QRect(text.left(), text.top() + 24, text.width(), 18), code, kitFont(11), dim);
+        quickPaintText(*painter, QRect(text.left(), text.top() + 24, text.width(), 18),
+                       balance.first.isEmpty() ? code : code + QStringLiteral("  ·  ") + balance.first, kitFont(11),
+                       balance.second ? balanceInk : dim);
         quickPaintText(*painter, QRect(r.right() - addW - priceW, r.top(), priceW - 6, r.height()), price,
                        kitFont(14, QFont::DemiBold), ink, Qt::AlignRight | Qt::AlignVCenter);
         quickPaintPlus(*painter, QRect(r.right() - addW, r.top(), addW, r.height()), marked ? Qt::black : kQuickYellow);
@@ -122,6 +128,9 @@ void QuickProductRowDelegate::paint(QPainter* painter, const QStyleOptionViewIte
                        kitFont(14, QFont::DemiBold), ink);
         const int nameW = r.width() - codeW - priceW - addW - gapW;
         quickPaintText(*painter, QRect(r.left() + codeW, r.top(), nameW, r.height()), name, kitFont(14), ink);
+        if (!balance.first.isEmpty())
+            quickPaintText(*painter, QRect(r.left() + codeW + nameW, r.top(), gapW - 4, r.height()), balance.first,
+                           kitFont(11), balanceInk, Qt::AlignRight | Qt::AlignVCenter);
         quickPaintText(*painter, QRect(r.right() - addW - priceW, r.top(), priceW - 8, r.height()), price,
                        kitFont(14, QFont::DemiBold), ink, Qt::AlignRight | Qt::AlignVCenter);
         quickPaintPlus(*painter, QRect(r.right() - addW, r.top(), addW, r.height()), marked ? Qt::black : kQuickYellow);

@@ -17,13 +17,17 @@ class QuickCustomerModel;
 class QuickProductRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    QuickProductRowDelegate(std::function<QString()> selectedProductId, QObject* parent = nullptr);
+    /// `selectedBalance`: the marked product's "In stock" text ("" while
+    /// none is known) and whether the stock is used up.
+    QuickProductRowDelegate(std::function<QString()> selectedProductId,
+                            std::function<std::pair<QString, bool>()> selectedBalance, QObject* parent = nullptr);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     static bool narrowAt(int width) { return width < 710; }
 
 private:
     std::function<QString()> _selected;
+    std::function<std::pair<QString, bool>()> _balance;
 };
 
 /// A customer row: name, group, phone and address with the pre-order and
