@@ -177,7 +177,7 @@ TEST_F(QuickSaleFlowTest, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == screen->searchBox(); }));
     ASSERT_TRUE(test::waitUntil([&] { return screen->catalogueModel()->rowCount() > 0; }));
-    saveQuickSaleScreen(root.get(), QStringLiteral("list_wide"), QStringLiteral("en"));
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_list_wide"), QStringLiteral("vi"));
 
     // A code and Enter adds one at once (Auto).
     typeInto(screen->searchBox(), QStringLiteral("SP00001"));
@@ -193,7 +193,7 @@ TEST_F(QuickSaleFlowTest, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
     // The search narrows the list; Down leaves the box for the list.
     typeInto(screen->searchBox(), QStringLiteral("bia"));
     test::pump(5);
-    saveQuickSaleScreen(root.get(), QStringLiteral("list_search"), QStringLiteral("en"));
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_list_search"), QStringLiteral("vi"));
     test::pressFocused(Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), screen->productList())
         << screen->catalogueMessage().toStdString() << " " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " rows " << screen->catalogueModel()->rowCount();
@@ -206,7 +206,7 @@ TEST_F(QuickSaleFlowTest, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
     // The grid: folders, a folder opened by Space, a tile added by Space.
     screen->state().setView(PosView::grid);
     test::pump(5);
-    saveQuickSaleScreen(root.get(), QStringLiteral("grid_top"), QStringLiteral("en"));
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_grid_top"), QStringLiteral("vi"));
     TileGridView* grid = screen->productGrid();
     ASSERT_TRUE(grid->isVisible());
     auto openFolder = [&](const QString& name) {
@@ -223,7 +223,7 @@ TEST_F(QuickSaleFlowTest, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
     ASSERT_TRUE(openFolder(QStringLiteral("Đồ uống")));
     ASSERT_TRUE(openFolder(QStringLiteral("Nước ngọt")));
     ASSERT_TRUE(test::waitUntil([&] { return screen->catalogueModel()->product(0) != nullptr; }));
-    saveQuickSaleScreen(root.get(), QStringLiteral("grid_folder"), QStringLiteral("en"));
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_grid_folder"), QStringLiteral("vi"));
     grid->setFocus();
     grid->setCurrent(0);
     test::pressFocused(Qt::Key_Space);
@@ -238,7 +238,7 @@ TEST_F(QuickSaleFlowTest, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
     screen->searchBox()->setFocus();
     typeInto(screen->searchBox(), QStringLiteral("quoc ha"));
     test::pump(5);
-    saveQuickSaleScreen(root.get(), QStringLiteral("customers_list"), QStringLiteral("en"));
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_customers_list"), QStringLiteral("vi"));
     ASSERT_GT(screen->customerModel()->rowCount(), 0);
     const QString chosen = screen->customerModel()->customer(0)->customerName;
     test::pressFocused(Qt::Key_Down);
@@ -290,7 +290,7 @@ TEST_F(QuickSaleFlowTest, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
         lookup = root->findChild<InvoiceLookupView*>();
         return lookup && !lookup->state().loading() && lookup->state().resultCount() > 0;
     }, 15000));
-    saveQuickSaleScreen(root.get(), QStringLiteral("reorder_lookup"), QStringLiteral("en"));
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_reorder_lookup"), QStringLiteral("vi"));
     lookup->table()->setFocus();
     test::press(lookup->table(), Qt::Key_Return);
     QString said;
