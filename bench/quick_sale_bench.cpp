@@ -158,6 +158,7 @@ void GridPagePaint(benchmark::State& state) {
     grid.setModel(&model);
     grid.resize(900, 600);
     QImage image(900, 600, QImage::Format_ARGB32_Premultiplied);
+    grid.viewport()->render(&image);  // fonts and glyphs loaded once, outside the timing
     int page = 0;
     for (auto _ : state) {
         grid.setCurrent((page++ % 50) * 24);
