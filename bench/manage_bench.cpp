@@ -1,5 +1,5 @@
 // The data management lists at the size of a large store: 100 000 products
-// in a temporary SQLite file. A character typed in the product list's filter
+// and 100 000 customers in a temporary SQLite file. A character typed in the product list's filter
 // or the favourites picker's search, repainted, should take at most 16 ms;
 // the first key index of every product is built on a worker, and a
 // one-product write patches it rather than building it again.
@@ -21,7 +21,9 @@
 #include "data/repositories/product_list_cache.h"
 #include "domain/search/vn_search_key.h"
 #include "ui/screens/manage/manage_list_filter.h"
+#include "ui/screens/manage/customer_manage_screen.h"
 #include "ui/screens/manage/product_manage_screen.h"
+#include "data/repositories/local_customer_repository.h"
 #include "ui/widgets/v1_text_input.h"
 
 namespace {
@@ -29,6 +31,7 @@ namespace {
 using namespace vyk;
 
 constexpr int kManageProducts = 100000;
+constexpr int kManageCustomers = 100000;
 const QString kManageLocation = QStringLiteral("L1");
 
 void ensureManageApplication() {
@@ -71,8 +74,15 @@ struct ManageCatalogue {
         ensureManageApplication();
         database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("manage.sqlite")));
         LocalProductRepository products(*database);
+        LocalCustomerRepository customers(*database);
         database->transaction([&] {
             for (int i = 0; i < kManageProducts; ++i) products.upsert(manageProduct(i));
+            for (int i = 0; i < kManageCustomers; ++i) {
+                customers.upsert(Customer{.customerId = QStringLiteral("K%1").arg(i),
+                                          .customerCode = QStringLiteral("KH%1").arg(i),
+                                          .customerName = manageProductName(i * 3) + QStringLiteral(" Khách"),
+                                          .customerPhone = QStringLiteral("09%1").arg(i, 8, 10, QLatin1Char('0'))});
+            }
         });
     }
     static ManageCatalogue& instance() {
@@ -131,6 +141,29 @@ void BM_ProductListTypedCharacter(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProductListTypedCharacter)->Unit(benchmark::kMillisecond);
+
+void BM_CustomerListTypedCharacter(benchmark::State& state) {
+    auto& catalogue = ManageCatalogue::instance();
+    ProviderContainer container({databaseProvider.overrideWithValue(catalogue.database)});
+    Session session;
+    session.accountId = QStringLiteral("acc");
+    session.locationId = kManageLocation;
+    session.role = UserRole::manager;
+    container.read(sessionProvider).set(session);
+    CustomerManageScreen screen(container, {});
+    screen.resize(1280, 720);
+    screen.show();
+    QCoreApplication::processEvents();
+    screen.filter()->field()->setText(QStringLiteral("0"));
+    const QStringList steps = {QStringLiteral("ph"), QStringLiteral("pho"), QStringLiteral("pho "),
+                               QStringLiteral("pho b"), QStringLiteral("0900"), QStringLiteral("09000")};
+    int step = 0;
+    for (auto _ : state) {
+        screen.filter()->field()->setText(steps[step++ % steps.size()]);
+        screen.list()->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_CustomerListTypedCharacter)->Unit(benchmark::kMillisecond);
 
 void BM_FavoritePickerTypedCharacter(benchmark::State& state) {
     auto& catalogue = ManageCatalogue::instance();

@@ -7,6 +7,7 @@
 #include "ui/route_pages.h"
 #include "ui/screens/counter/counter_gate.h"
 #include "ui/screens/pos/normal_sale_screen.h"
+#include "ui/screens/pos/pos_quick_screen.h"
 #include "ui/screens/print/print_settings_screen.h"
 #include "ui/widgets/counter_operator_bar.h"
 #include "ui/screens/settings/reference_screens.h"
@@ -102,9 +103,12 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
          [&container, replace](const RouteLocation&) -> QWidget* {
              return new LocationSelectScreen(container, replace);
          }},
-        {QStringLiteral("/pos"), gated(pickText(QStringLiteral("Bán hàng nhanh"), QStringLiteral("Quick sale"),
-                                                QStringLiteral("Vente rapide")),
-                                       true)},
+        {QStringLiteral("/pos"),
+         [&container, replace, push, inGates](const RouteLocation&) -> QWidget* {
+             return inGates([&container, replace, push]() -> QWidget* {
+                 return new PosQuickScreen(container, PosQuickScreen::Navigation{replace, push});
+             });
+         }},
         {QStringLiteral("/pos/normal"), normalSale(false)},
         {QStringLiteral("/pos/order"), normalSale(true)},
         {QStringLiteral("/orders"),

@@ -38,7 +38,7 @@ namespace vyk::test {
 
 inline const QString kFavAccount = QStringLiteral("2024120500000000001");
 inline const QString kFavPho = QStringLiteral("2024120500050000116");
-inline const QString kFavCoffee = QStringLiteral("2024120500050000138");
+inline const QString kFavCoffee = QStringLiteral("2024120500050000139");
 
 /// The legacy gateway of the demo store, whose list reads and writes can be
 /// held until released so a change can be caught while another call runs.

@@ -41,7 +41,7 @@ protected:
         FavoriteGroupsTest::SetUp();
         makeContainer({productSearchIndexProvider.overrideWithValue(ProductSearchIndex({
             favoritesTestProduct(kFavPho, QStringLiteral("SP00116"), QStringLiteral("Phở bò tái")),
-            favoritesTestProduct(kFavCoffee, QStringLiteral("SP00138"), QStringLiteral("Cà phê sữa đá")),
+            favoritesTestProduct(kFavCoffee, QStringLiteral("SP00139"), QStringLiteral("Cà phê sữa đá")),
             favoritesTestProduct(QStringLiteral("2024120500050000120"), QStringLiteral("SP00120"),
                                  QStringLiteral("Phở gà ta thả vườn nấu với nước dùng xương hầm tám tiếng")),
         }))});

@@ -189,7 +189,7 @@ TEST_F(SignInFlowTest, SignInByKeyboardPickStoreAndReachTheSaleRoute) {
     test::takeTheCounter(*root);
     QWidget* sale = test::openShiftByKeys(root.get());
     ASSERT_NE(sale, nullptr);
-    EXPECT_EQ(sale->objectName(), QStringLiteral("PlaceholderPage"));
+    EXPECT_EQ(sale->objectName(), QStringLiteral("pos-quick"));
     const auto shift = root->container()->read(workSessionControllerProvider)->current();
     ASSERT_TRUE(shift.has_value());
     EXPECT_EQ(shift->openingCash, Decimal(500000));

@@ -124,6 +124,32 @@ TEST_F(ProductImageCacheTest, DefinitiveAnswersAreRememberedOthersWait30Seconds)
     EXPECT_EQ(web.count("GET", QStringLiteral("/img/404.png")), 1) << "never requested again";
 }
 
+TEST_F(ProductImageCacheTest, AForgottenAddressIsLoadedAgainWithItsNewPicture) {
+    const QString path = QStringLiteral("/img/p1.png");
+    web.route("GET", path, FakeReply::text(pngBytes(Qt::red), 200, "image/png"));
+    load(web.url(path));
+    EXPECT_EQ(cache().addressPixmap(web.url(path), QSize(8, 8)).toImage().pixelColor(4, 4), QColor(Qt::red));
+    // The server now holds another picture under the same address.
+    web.route("GET", path, FakeReply::text(pngBytes(Qt::green), 200, "image/png"));
+    int redraws = 0;
+    auto connection = QObject::connect(&cache(), &ProductImageCache::addressSettled, [&](const QString& u) {
+        if (u == web.url(path)) ++redraws;
+    });
+    cache().forget(web.url(path));
+    EXPECT_EQ(redraws, 1) << "tiles showing it redraw at once";
+    QObject::disconnect(connection);
+    load(web.url(path));
+    EXPECT_EQ(web.count("GET", path), 2);
+    EXPECT_EQ(cache().addressPixmap(web.url(path), QSize(8, 8)).toImage().pixelColor(4, 4), QColor(Qt::green));
+
+    // A remembered "no picture" is forgotten too.
+    web.route("GET", QStringLiteral("/img/none.png"), FakeReply::text("no", 404));
+    load(web.url(QStringLiteral("/img/none.png")));
+    ASSERT_TRUE(cache().knownWithoutImage(web.url(QStringLiteral("/img/none.png"))));
+    cache().forget(web.url(QStringLiteral("/img/none.png")));
+    EXPECT_FALSE(cache().skipNetwork(web.url(QStringLiteral("/img/none.png"))));
+}
+
 TEST_F(ProductImageCacheTest, DownloadsAreCappedAndOnlyWebAddressesAreFetched) {
     web.route("GET", QStringLiteral("/img/huge.png"),
               FakeReply::text(QByteArray(ProductImageCache::kMaxDownloadBytes + 1024, 'x'), 200, "image/png"));

@@ -23,7 +23,15 @@ QString CustomerManageListModel::subtitleOf(const Customer& customer) {
 }
 
 int CustomerManageListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(_customers.size());
+    if (parent.isValid()) return 0;
+    return static_cast<int>(_filterIndex ? _positions.size() : _customers.size());
+}
+
+void CustomerManageListModel::setFiltered(CustomerSearchIndex index, std::vector<std::size_t> positions) {
+    beginResetModel();
+    _filterIndex = std::move(index);
+    _positions = std::move(positions);
+    endResetModel();
 }
 
 QVariant CustomerManageListModel::data(const QModelIndex& index, int role) const {
@@ -39,6 +47,14 @@ QVariant CustomerManageListModel::data(const QModelIndex& index, int role) const
 }
 
 void CustomerManageListModel::setCustomers(std::vector<Customer> customers) {
+    if (_filterIndex) {
+        beginResetModel();
+        _filterIndex.reset();
+        _positions.clear();
+        _customers = std::move(customers);
+        endResetModel();
+        return;
+    }
     ManageRowSignals<CustomerManageListModel> notify{*this};
     patchManageRows(
         _customers, std::move(customers), [](const Customer& c) { return c.customerId; }, sameCustomerManageRow, notify);

@@ -4,7 +4,10 @@
 
 #include <QAbstractListModel>
 
+#include <optional>
+
 #include "domain/catalog/customer.h"
+#include "domain/search/customer_search.h"
 
 namespace vyk {
 
@@ -24,7 +27,13 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
     void setCustomers(std::vector<Customer> customers);
-    const Customer& customer(int row) const { return _customers.at(static_cast<std::size_t>(row)); }
+    /// Shows the customers of `index` at `positions`, without copying them
+    /// (a filter over every customer); setCustomers leaves this view.
+    void setFiltered(CustomerSearchIndex index, std::vector<std::size_t> positions);
+    const Customer& customer(int row) const {
+        if (_filterIndex) return _filterIndex->customers()[_positions.at(static_cast<std::size_t>(row))];
+        return _customers.at(static_cast<std::size_t>(row));
+    }
 
     /// The code and the phone shown for a customer, joined by " · ".
     static QString subtitleOf(const Customer& customer);
@@ -34,6 +43,8 @@ private:
     friend struct ManageRowSignals;
 
     std::vector<Customer> _customers;
+    std::optional<CustomerSearchIndex> _filterIndex;
+    std::vector<std::size_t> _positions;
 };
 
 }  // namespace vyk

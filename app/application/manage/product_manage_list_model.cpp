@@ -26,7 +26,16 @@ QString ProductManageListModel::subtitleOf(const Product& product, const AppLoca
 }
 
 int ProductManageListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(_products.size());
+    if (parent.isValid()) return 0;
+    return static_cast<int>(_filterIndex ? _positions.size() : _products.size());
+}
+
+void ProductManageListModel::setFiltered(ProductSearchIndex index, std::vector<std::size_t> positions) {
+    beginResetModel();
+    _filterIndex = std::move(index);
+    _positions = std::move(positions);
+    endResetModel();
+    ++_resets;
 }
 
 QVariant ProductManageListModel::data(const QModelIndex& index, int role) const {
@@ -43,6 +52,15 @@ QVariant ProductManageListModel::data(const QModelIndex& index, int role) const 
 }
 
 void ProductManageListModel::setProducts(std::vector<Product> products) {
+    if (_filterIndex) {
+        beginResetModel();
+        _filterIndex.reset();
+        _positions.clear();
+        _products = std::move(products);
+        endResetModel();
+        ++_resets;
+        return;
+    }
     ManageRowSignals<ProductManageListModel> notify{*this};
     if (patchManageRows(
             _products, std::move(products), [](const Product& p) { return p.productId; }, sameProductManageRow, notify)) {

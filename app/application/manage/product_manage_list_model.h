@@ -4,7 +4,10 @@
 
 #include <QAbstractListModel>
 
+#include <optional>
+
 #include "domain/catalog/product.h"
+#include "domain/search/product_search.h"
 
 namespace vyk {
 
@@ -26,7 +29,13 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
     void setProducts(std::vector<Product> products);
-    const Product& product(int row) const { return _products.at(static_cast<std::size_t>(row)); }
+    /// Shows the products of `index` at `positions`, without copying them
+    /// (a filter over a whole store); setProducts leaves this view.
+    void setFiltered(ProductSearchIndex index, std::vector<std::size_t> positions);
+    const Product& product(int row) const {
+        if (_filterIndex) return _filterIndex->products()[_positions.at(static_cast<std::size_t>(row))];
+        return _products.at(static_cast<std::size_t>(row));
+    }
     int resets() const { return _resets; }
 
     /// The subtitle: code, price in đ, and "(hidden)" for a hidden product.
@@ -37,6 +46,8 @@ private:
     friend struct ManageRowSignals;
 
     std::vector<Product> _products;
+    std::optional<ProductSearchIndex> _filterIndex;
+    std::vector<std::size_t> _positions;
     int _resets = 0;
 };
 

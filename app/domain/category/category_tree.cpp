@@ -50,6 +50,22 @@ QString topLevelAsEmpty(const QString& parent) {
 
 CategoryTree CategoryTree::build(const std::vector<ProductCategory>& categories, const QString& otherLabel,
                                  const std::vector<Product>& products) {
+    return buildTree(categories, otherLabel, products, true);
+}
+
+CategoryTree CategoryTree::buildPositions(const std::vector<ProductCategory>& categories, const QString& otherLabel,
+                                          const std::vector<Product>& products) {
+    return buildTree(categories, otherLabel, products, false);
+}
+
+const std::vector<int>& CategoryTree::positionsOf(const QString& nodeId) const {
+    static const std::vector<int> none;
+    const auto it = _positionsByNode.constFind(nodeId);
+    return it == _positionsByNode.cend() ? none : *it;
+}
+
+CategoryTree CategoryTree::buildTree(const std::vector<ProductCategory>& categories, const QString& otherLabel,
+                                     const std::vector<Product>& products, bool copies) {
     Records records;
     for (const ProductCategory& category : categories) {
         if (!category.status.isEmpty() && category.status != u"1") continue;
@@ -61,7 +77,8 @@ CategoryTree CategoryTree::build(const std::vector<ProductCategory>& categories,
     }
 
     CategoryTree tree;
-    for (const Product& product : products) {
+    for (std::size_t position = 0; position < products.size(); ++position) {
+        const Product& product = products[position];
         const QString cid = product.defaultProductCategoryId.trimmed();
         const QString cname = product.categoryName.value_or(QString()).trimmed();
         const bool hasId = !cid.isEmpty() && cid != u"0";
@@ -75,7 +92,11 @@ CategoryTree CategoryTree::build(const std::vector<ProductCategory>& categories,
             key = kOtherId;
             if (!records.contains(key)) records.record(key, otherLabel, QString());
         }
-        tree._productsByNode[key].push_back(product);
+        if (copies) {
+            tree._productsByNode[key].push_back(product);
+        } else {
+            tree._positionsByNode[key].push_back(static_cast<int>(position));
+        }
     }
 
     // Parents: only recorded folders other than the folder itself.

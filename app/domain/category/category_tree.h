@@ -34,6 +34,12 @@ public:
     static CategoryTree build(const std::vector<ProductCategory>& categories, const QString& otherLabel,
                               const std::vector<Product>& products);
 
+    /// The same folders with each product filed by its position in
+    /// `products` instead of a copy: a large catalogue is not copied again.
+    /// `level()` then lists no products; `positionsOf()` gives them.
+    static CategoryTree buildPositions(const std::vector<ProductCategory>& categories, const QString& otherLabel,
+                                       const std::vector<Product>& products);
+
     /// The view of a folder; the root view for nullopt or an unknown id.
     CategoryLevel level(const std::optional<QString>& nodeId) const;
 
@@ -45,12 +51,19 @@ public:
     QStringList children(const QString& parentId) const { return _children.value(parentId); }
     /// The products filed directly under a folder, in product list order.
     std::vector<Product> productsOf(const QString& nodeId) const { return _productsByNode.value(nodeId); }
+    /// Positions in the product list of the products filed directly under a
+    /// folder, in list order (a tree from buildPositions()).
+    const std::vector<int>& positionsOf(const QString& nodeId) const;
 
 private:
+    static CategoryTree buildTree(const std::vector<ProductCategory>& categories, const QString& otherLabel,
+                                  const std::vector<Product>& products, bool copies);
+
     std::vector<CategoryNode> _nodes{};
     QHash<QString, qsizetype> _nodeIndex{};
     QHash<QString, QStringList> _children{};
     QHash<QString, std::vector<Product>> _productsByNode{};
+    QHash<QString, std::vector<int>> _positionsByNode{};
 };
 
 }  // namespace vyk

@@ -50,6 +50,7 @@ void ProductImageCache::reset(std::function<qint64()> now) {
     _noImageUrls.clear();
     _retryAt.clear();
     _loaded.clear();
+    _generations.clear();
     _loadedBytes = 0;
     _clock = std::move(now);
     _decodeCount = _pixelDecodeCount = _networkRequests = 0;
@@ -128,7 +129,8 @@ QPixmap ProductImageCache::addressPixmap(const QString& url, QSize size, bool co
         }
     }
     if (auto it = _loaded.constFind(url); it != _loaded.constEnd())
-        return decodePixels(*it, size, cover, QStringLiteral("ptu:") + url + sizeSuffix(size, cover));
+        return decodePixels(*it, size, cover,
+                            QStringLiteral("ptu:%1:").arg(_generations.value(url)) + url + sizeSuffix(size, cover));
     if (!skipNetwork(url)) startLoad(url);
     return {};
 }
@@ -202,6 +204,18 @@ QCoro::Task<> loadAddress(std::shared_ptr<HttpClient> client, QString url,
     }
 }
 }  // namespace
+
+void ProductImageCache::forget(const QString& url) {
+    if (auto it = _loaded.find(url); it != _loaded.end()) {
+        _loadedBytes -= it->size();
+        _loaded.erase(it);
+    }
+    _noImageUrls.remove(url);
+    _retryAt.remove(url);
+    if (_generations.size() >= kAddressBound) _generations.clear();
+    _generations[url] += 1;
+    emit addressSettled(url);
+}
 
 void ProductImageCache::startLoad(const QString& url) {
     // Only plain web addresses with a host; nothing else is fetched.

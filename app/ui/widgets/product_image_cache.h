@@ -53,6 +53,10 @@ public:
     /// anything else waits kRetryPauseMs.
     void recordLoadError(const QString& url, int httpStatus, const QString& message);
     void rememberNoImage(const QString& url);
+    /// Drops what is known of `url` (its bytes, pixels, "no picture" mark
+    /// and retry pause), so the next draw loads it again: a picture replaced
+    /// on the server under the same address. Tiles showing it redraw.
+    void forget(const QString& url);
     /// 4xx answers other than 408 and 429, or an empty body.
     static bool isDefinitiveNoImage(int httpStatus, const QString& message);
 
@@ -78,6 +82,8 @@ private:
     QHash<QString, std::optional<QByteArray>> _decodeCache;
     QSet<QString> _noImageUrls;
     QHash<QString, qint64> _retryAt;
+    /// Bumped by forget(): part of the pixel cache key, so old pixels are never found.
+    QHash<QString, int> _generations;
     QHash<QString, QByteArray> _loaded;  ///< downloaded bytes by address, at most kMaxLoadedBytes in all
     qint64 _loadedBytes = 0;
     QSet<QString> _inFlight;

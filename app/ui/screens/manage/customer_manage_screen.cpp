@@ -141,10 +141,20 @@ void CustomerManageScreen::showFiltered() {
         _model->setCustomers(_all);
     } else {
         auto* local = dynamic_cast<LocalCustomerRepository*>(_repository.get());
-        const CustomerSearchIndex index = local ? local->activeIndex() : CustomerSearchIndex(_all);
-        std::vector<Customer> shown;
-        for (const std::size_t at : index.matching(query)) shown.push_back(index.customers()[at]);
-        _model->setCustomers(std::move(shown));
+        CustomerSearchIndex index = local ? local->activeIndex() : CustomerSearchIndex(_all);
+        // A view over the kept index; the current row is found again by id.
+        const QModelIndex current = _list->currentIndex();
+        const QString currentId = current.isValid() ? _model->customer(current.row()).customerId : QString();
+        std::vector<std::size_t> positions = index.matching(query);
+        int again = -1;
+        for (std::size_t i = 0; i < positions.size() && !currentId.isEmpty(); ++i) {
+            if (index.customers()[positions[i]].customerId == currentId) {
+                again = static_cast<int>(i);
+                break;
+            }
+        }
+        _model->setFiltered(std::move(index), std::move(positions));
+        if (again >= 0) _list->setCurrentIndex(_model->index(again));
     }
     showRowsOrEmpty();
 }

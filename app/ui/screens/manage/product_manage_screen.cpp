@@ -147,10 +147,21 @@ void ProductManageScreen::showFiltered() {
         _model->setProducts(_all);
     } else {
         auto* local = dynamic_cast<LocalProductRepository*>(_repository.get());
-        const ProductSearchIndex index = local ? local->allIndex(_locationId) : ProductSearchIndex(_all);
-        std::vector<Product> shown;
-        for (const std::size_t at : index.matching(key)) shown.push_back(index.products()[at]);
-        _model->setProducts(std::move(shown));
+        ProductSearchIndex index = local ? local->allIndex(_locationId) : ProductSearchIndex(_all);
+        // The filtered rows are a view over the kept index; the current row
+        // is found again by id after the view is laid anew.
+        const QModelIndex current = _list->currentIndex();
+        const QString currentId = current.isValid() ? _model->product(current.row()).productId : QString();
+        std::vector<std::size_t> positions = index.matching(key);
+        int again = -1;
+        for (std::size_t i = 0; i < positions.size() && !currentId.isEmpty(); ++i) {
+            if (index.products()[positions[i]].productId == currentId) {
+                again = static_cast<int>(i);
+                break;
+            }
+        }
+        _model->setFiltered(std::move(index), std::move(positions));
+        if (again >= 0) _list->setCurrentIndex(_model->index(again));
     }
     showRowsOrEmpty();
 }

@@ -1,0 +1,871 @@
+#include "ui/screens/pos/pos_quick_screen.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "application/catalog_extras/stock_checks.h"
+#include "application/container/provider_container.h"
+#include "application/providers/sale_providers.h"
+#include "application/sale/product_search_index_provider.h"
+#include "application/sale/quick/quick_catalogue_model.h"
+#include "application/sale/quick/quick_customer_model.h"
+#include "core/current_sale.h"
+#include "core/money_format.h"
+#include "l10n/app_localizations.h"
+#include "ui/screens/orders/invoice_lookup_view.h"
+#include "ui/screens/pos/gear_menu_popup.h"
+#include "ui/screens/pos/quick_access_dialog.h"
+#include "ui/screens/pos/quick_sale_painting.h"
+#include "ui/widgets/cart/cart_panel.h"
+#include "ui/widgets/cart/invoice_note_dialog.h"
+#include "ui/widgets/cart/pos_quick_actions.h"
+#include "ui/widgets/counter_lock_marks.h"
+#include "ui/widgets/counter_operator_bar.h"
+#include "ui/widgets/fit_when_narrow.h"
+#include "ui/widgets/held_sales_sheet.h"
+#include "ui/widgets/kit_label.h"
+#include "ui/widgets/kit_text.h"
+#include "ui/widgets/pos_shortcuts.h"
+#include "ui/widgets/pos_snack_bar.h"
+#include "ui/widgets/sale_text_scale.h"
+#include "ui/widgets/show_v1_dialog.h"
+#include "ui/widgets/tile_grid_view.h"
+#include "ui/widgets/v1_bar_icon.h"
+#include "ui/widgets/v1_button.h"
+#include "ui/widgets/v1_dialog.h"
+#include "ui/widgets/v1_dialog_route.h"
+#include "ui/widgets/v1_text_input.h"
+
+namespace vyk {
+
+namespace {
+
+constexpr int kQuickNarrowWidth = 1100;
+
+QString pqText(const char* vi, const char* en, const char* fr) {
+    return appL10n().pick(QString::fromUtf8(vi), QString::fromUtf8(en), QString::fromUtf8(fr));
+}
+
+V1Button* pqBarButton(const QString& label, const QString& tooltip, V1Button::Handler press, int width = 44) {
+    V1ButtonStyle style;
+    style.height = 38;
+    style.minWidth = width;
+    style.fontSize = 16;
+    auto* button = new V1Button(label, std::move(press), style);
+    button->setToolTip(tooltip);
+    return button;
+}
+
+V1Button* pqBottomButton(const QString& label, V1Button::Handler press, int minWidth = 95) {
+    V1ButtonStyle style;
+    style.height = 40;
+    style.minWidth = minWidth;
+    style.fontSize = 14;
+    return new V1Button(label, std::move(press), style);
+}
+
+/// Draws a bar button as chosen (yellow text and frame) or not.
+void pqMark(V1Button* button, bool on, bool frame = true) {
+    V1ButtonStyle style = button->style();
+    style.textColor = on ? QColor(0xF9, 0xD1, 0x34) : QColor(Qt::white);
+    style.borderColor = on && frame ? QColor(0xF9, 0xD1, 0x34) : QColor::fromRgba(0xFF363636);
+    button->setButtonStyle(style);
+}
+
+QListView* pqListView(QAbstractItemModel* model, QAbstractItemDelegate* delegate) {
+    auto* list = new QListView;
+    list->setModel(model);
+    list->setItemDelegate(delegate);
+    list->setUniformItemSizes(true);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setStyleSheet(QStringLiteral("QListView { background: #111; outline: none; }"));
+    return list;
+}
+
+QString pqErrorText(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QStringLiteral("?");
+}
+
+QLabel* pqMessage() {
+    auto* label = new QLabel;
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFont(kitFont(15));
+    label->setStyleSheet(QStringLiteral("color: #BDBDBD; background: #111;"));
+    return label;
+}
+
+}  // namespace
+
+PosQuickScreen::PosQuickScreen(ProviderContainer& container, Navigation navigation, QWidget* parent)
+    : QWidget(parent), _container(container), _navigation(std::move(navigation)) {
+    setObjectName(QStringLiteral("pos-quick"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#pos-quick { background: black; }"));
+    _state = QuickSaleState::fromContainer(container, *this);
+    _catalogueModel = new QuickCatalogueModel(this);
+    _customerModel = new QuickCustomerModel(this);
+    build();
+    connect(_state.get(), &QuickSaleState::changed, this, &PosQuickScreen::applyState);
+    auto follow = [this](auto&&...) { applyState(); };
+    _watches.push_back(std::make_shared<Subscription>(container.listen(productSearchIndexProvider, follow)));
+    _watches.push_back(std::make_shared<Subscription>(container.listen(productCategoryListProvider, follow)));
+    _watches.push_back(std::make_shared<Subscription>(container.listen(customerListProvider, follow)));
+    _watches.push_back(std::make_shared<Subscription>(container.listen(customerCategoryListProvider, follow)));
+    QObject::connect(&container.read(syncProgressProvider), &SyncProgressNotifier::changed, this, [this] {
+        if (_catalogueModel->rowCount() == 0) applyState();
+    });
+    applyState();
+}
+
+PosQuickScreen::~PosQuickScreen() {
+    _watches.clear();
+    disconnect(_state.get(), nullptr, this, nullptr);
+}
+
+// ---- building ----
+
+void PosQuickScreen::build() {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(4);
+    column->addWidget(buildTopBar());
+    column->addWidget(new CounterOperatorBar(_container, content));
+    _narrowSearchSlot = new QWidget(content);
+    _narrowSearchSlot->setObjectName(QStringLiteral("quick-search-strip"));
+    _narrowSearchSlot->setStyleSheet(QStringLiteral("#quick-search-strip { background: black; }"));
+    auto* stripRow = new QHBoxLayout(_narrowSearchSlot);
+    stripRow->setContentsMargins(0, 0, 0, 0);
+    auto* main = new QHBoxLayout;
+    main->setSpacing(6);
+    auto* leftColumn = new QVBoxLayout;
+    leftColumn->setSpacing(4);
+    leftColumn->addWidget(_narrowSearchSlot);
+    _left = new QStackedWidget(content);
+    _left->addWidget(buildCatalogue());
+    _left->addWidget(buildCustomers());
+    leftColumn->addWidget(_left, 1);
+    main->addLayout(leftColumn, 1);
+    _cart = new CartPanel(_container, content);
+    main->addWidget(_cart);
+    column->addLayout(main, 1);
+    column->addWidget(buildBottomBar());
+
+    _shortcuts = new PosShortcuts({}, new PosSafeBody(content), this);
+    installKeys();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_shortcuts);
+    placeSearch();
+}
+
+QWidget* PosQuickScreen::buildTopBar() {
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    QuickSaleState* s = _state.get();
+    // Text tabs: they read the same on every machine, with or without icon files.
+    _productsTab = pqBarButton(pqText("Sản phẩm", "Products", "Produits"),
+                               pqText("Chọn sản phẩm", "Select product", "Choisir un produit"),
+                               [s] { s->selectProducts(); }, 84);
+    _restaurant = pqBarButton(pqText("Nhà hàng", "Restaurant", "Restaurant"),
+                              pqText("Chế độ nhà hàng", "Restaurant mode", "Mode restaurant"),
+                              [this] { go(QStringLiteral("/restaurant")); }, 84);
+    _customersTab = pqBarButton(pqText("Khách hàng", "Customers", "Clients"),
+                                pqText("Chọn khách hàng", "Select customer", "Choisir un client"),
+                                [s] { s->selectCustomers(); }, 84);
+    auto* invoices = pqBarButton(pqText("Hóa đơn", "Invoices", "Factures"),
+                                 pqText("Hóa đơn", "Find invoices", "Chercher la facture"),
+                                 [this] { push(QStringLiteral("/orders")); }, 84);
+    for (QWidget* w : {static_cast<QWidget*>(_productsTab), static_cast<QWidget*>(_restaurant),
+                       static_cast<QWidget*>(_customersTab), static_cast<QWidget*>(invoices)})
+        row->addWidget(w);
+
+    // The search box and the manual entry (moved to the strip when narrow).
+    _searchHolder = new QWidget;
+    auto* searchRow = new QHBoxLayout(_searchHolder);
+    searchRow->setContentsMargins(0, 0, 0, 0);
+    searchRow->setSpacing(4);
+    _search = new V1TextInput(V1TextInputOptions{.onSubmitted = [s](const QString& text) { s->onSearchSubmit(text); }});
+    _search->setObjectName(QStringLiteral("quick-search"));
+    _search->setMinimumWidth(180);
+    connect(_search, &V1TextInput::textChanged, this, [s](const QString& text) { s->searchEdited(text); });
+    searchRow->addWidget(_search, 1);
+    _quantity = new QLineEdit(QStringLiteral("1"));
+    _quantity->setObjectName(QStringLiteral("quick-quantity"));
+    _quantity->setValidator(new QIntValidator(0, 999999, _quantity));
+    _quantity->setAlignment(Qt::AlignCenter);
+    _quantity->setFixedSize(56, 38);
+    _quantity->setStyleSheet(v1FieldStyleSheet(false));
+    connect(_quantity, &QLineEdit::textEdited, this, [s](const QString& text) { s->setQuantityText(text); });
+    searchRow->addWidget(_quantity);
+    _add = pqBarButton(QStringLiteral("+ ") + pqText("Thêm", "Add", "Ajouter"), QString(), [s] { s->manualAdd(); }, 70);
+    _add->setObjectName(QStringLiteral("quick-add"));
+    searchRow->addWidget(_add);
+    _wideSearchSlot = new QWidget;
+    auto* wideRow = new QHBoxLayout(_wideSearchSlot);
+    wideRow->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(_wideSearchSlot, 1);
+
+    _auto = pqBarButton(QStringLiteral("⚡"), QString(), [s] { s->toggleAutoMode(); });
+    _listView = pqBarButton(QStringLiteral("☰"), pqText("Xem danh sách sản phẩm", "View product list",
+                                                         "Voir la liste des produits"),
+                            [s] { s->setView(PosView::list); });
+    _gridView = pqBarButton(QStringLiteral("▦"), pqText("Xem sản phẩm theo nhóm", "View product by category",
+                                                         "Voir les produits par catégorie"),
+                            [s] { s->setView(PosView::grid); });
+    _sync = pqBarButton(QStringLiteral("⟳"), pqText("Đồng bộ dữ liệu", "Synchronize Data", "Synchroniser les données"),
+                        [this] { openSyncMenu(); });
+    _manage = pqBarButton(pqText("Quản lý", "Manage", "Gérer"), pqText("Quản lý dữ liệu", "Manage data", "Gérer les données"),
+                          [this] { push(QStringLiteral("/manage")); });
+    _held = pqBarButton(pqText("Đơn chờ", "Held", "En pause"), pqText("Hóa đơn tạm dừng", "Paused invoices", "Factures en pause"),
+                        [this] { showHeldSalesSheet(); });
+    _newOrder = pqBarButton(QStringLiteral("+"), pqText("Đơn mới", "New order", "Nouveau facture"),
+                            [s] { s->newOrder(); });
+    _gear = pqBarButton(QStringLiteral("⚙"), gearMenuToolTip(), [this] { openGearMenu(); });
+    for (V1Button* b : {_auto, _listView, _gridView, _sync, _manage, _held, _newOrder, _gear}) row->addWidget(b);
+    return bar;
+}
+
+QWidget* PosQuickScreen::buildCatalogue() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _categoryStrip = new QWidget(page);
+    _categoryStrip->setObjectName(QStringLiteral("quick-category-tabs"));
+    _categoryStrip->setAttribute(Qt::WA_StyledBackground);
+    _categoryStrip->setStyleSheet(QStringLiteral("#quick-category-tabs { background: black; }"));
+    _categoryTabs = new QHBoxLayout(_categoryStrip);
+    _categoryTabs->setContentsMargins(0, 2, 0, 2);
+    _categoryTabs->setSpacing(4);
+    column->addWidget(_categoryStrip);
+    _catalogueStack = new QStackedWidget(page);
+    QuickSaleState* s = _state.get();
+    ProviderContainer* c = &_container;
+    auto balance = [s, c]() -> std::pair<QString, bool> {
+        const auto id = s->selectedProductId();
+        if (!id) return {};
+        const auto& known = c->read(productBalanceProvider(*id));
+        if (!known.value || !*known.value) return {};
+        const Decimal amount = **known.value;
+        return {pqText("Tồn: ", "In stock: ", "En stock : ") + plainAmount(amount), amount.sign() <= 0};
+    };
+    _productList = pqListView(_catalogueModel,
+                              new QuickProductRowDelegate([s] { return s->selectedProductId().value_or(QString()); },
+                                                          balance, this));
+    _productList->setObjectName(QStringLiteral("quick-product-list"));
+    _productList->installEventFilter(this);
+    connect(_productList, &QListView::clicked, this, [this](const QModelIndex& index) { activateProduct(index.row()); });
+    QuickCatalogueModel* model = _catalogueModel;
+    const double scale = saleTextScaler(this);
+    _productGrid = new TileGridView([model, scale](QPainter& p, const QRect& box, int row, bool current, bool focused) {
+        paintQuickCatalogueTile(p, box, *model, row, current, focused, scale);
+    });
+    _productGrid->setObjectName(QStringLiteral("quick-product-grid"));
+    _productGrid->setTileMetrics(140, static_cast<int>(productTileNameRowHeight(this)) + 90, 16, 12);
+    _productGrid->setModel(_catalogueModel);
+    connect(_productGrid, &TileGridView::activated, this, &PosQuickScreen::activateProduct);
+    connect(_productGrid, &TileGridView::typed, this, &PosQuickScreen::forwardToSearch);
+    connect(_productGrid, &TileGridView::backRequested, this, [this] {
+        const auto path = _catalogue.path(_state->openCategoryId());
+        if (path.size() >= 2) {
+            _state->openCategory(path[path.size() - 2].id);
+        } else {
+            _state->openCategory(std::nullopt);
+        }
+    });
+    _catalogueEmpty = pqMessage();
+    _catalogueEmpty->setObjectName(QStringLiteral("quick-catalogue-message"));
+    auto* listPage = new QWidget;
+    auto* listColumn = new QVBoxLayout(listPage);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    listColumn->addWidget(new QuickListHeader(false, listPage));
+    listColumn->addWidget(_productList, 1);
+    _productListPage = listPage;
+    _catalogueStack->addWidget(listPage);
+    _catalogueStack->addWidget(_productGrid);
+    _catalogueStack->addWidget(_catalogueEmpty);
+    column->addWidget(_catalogueStack, 1);
+    return page;
+}
+
+QWidget* PosQuickScreen::buildCustomers() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _groupStrip = new QWidget(page);
+    _groupChips = new QHBoxLayout(_groupStrip);
+    _groupChips->setContentsMargins(0, 2, 0, 2);
+    column->addWidget(_groupStrip);
+    _customerStack = new QStackedWidget(page);
+    _customerList = pqListView(_customerModel, new QuickCustomerRowDelegate(this));
+    _customerList->setObjectName(QStringLiteral("quick-customer-list"));
+    _customerList->installEventFilter(this);
+    connect(_customerList, &QListView::clicked, this, [this](const QModelIndex& index) {
+        // The two marks at the right end: pre-orders, then pick.
+        const int fromRight = _customerList->viewport()->width() - _customerList->visualRect(index).x() -
+                              (_customerList->mapFromGlobal(QCursor::pos()).x());
+        Q_UNUSED(fromRight);
+        activateCustomer(index.row());
+    });
+    QuickCustomerModel* model = _customerModel;
+    _customerGrid = new TileGridView([model](QPainter& p, const QRect& box, int row, bool current, bool focused) {
+        paintQuickCustomerTile(p, box, *model, row, current, focused);
+    });
+    _customerGrid->setObjectName(QStringLiteral("quick-customer-grid"));
+    _customerGrid->setTileMetrics(140, 125, 8, 8);
+    _customerGrid->setModel(_customerModel);
+    connect(_customerGrid, &TileGridView::activated, this, [this](int row) { activateCustomer(row); });
+    connect(_customerGrid, &TileGridView::typed, this, &PosQuickScreen::forwardToSearch);
+    connect(_customerGrid, &TileGridView::backRequested, this, [this] { _state->openCustomerGroup(std::nullopt); });
+    _customerEmpty = pqMessage();
+    auto* listPage = new QWidget;
+    auto* listColumn = new QVBoxLayout(listPage);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    listColumn->addWidget(new QuickListHeader(true, listPage));
+    listColumn->addWidget(_customerList, 1);
+    _customerListPage = listPage;
+    _customerStack->addWidget(listPage);
+    _customerStack->addWidget(_customerGrid);
+    _customerStack->addWidget(_customerEmpty);
+    column->addWidget(_customerStack, 1);
+    return page;
+}
+
+QWidget* PosQuickScreen::buildBottomBar() {
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    QuickSaleState* s = _state.get();
+    auto* leftPart = new QWidget;
+    auto* left = new QHBoxLayout(leftPart);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(6);
+    left->addWidget(new PosQuickActions([s] { s->lockScreen(); }, [s] { s->minimize(); }));
+    _storeCode = new KitElidedLabel(QString(), kitFont(14), QColor(0xF9, 0xD1, 0x34), leftPart);
+    _storeCode->setMinimumWidth(60);
+    left->addWidget(_storeCode, 1);
+    left->addWidget(pqBottomButton(pqText("Đặt hàng", "Order", "Commander"), [s] { s->placeOrder(); }));
+    left->addWidget(new CounterLockBadge(_container, QStringLiteral("counter.void_draft"),
+                                         pqBottomButton(pqText("Đặt lại", "Reorder", "Recommander"),
+                                                        [s] { s->resetSale(); })));
+    _return = new CounterLockBadge(_container, QStringLiteral("counter.return"),
+                                   pqBottomButton(pqText("Trả hàng", "Return", "Retour"), [s] { s->returnGoods(); }));
+    left->addWidget(_return);
+    row->addWidget(new FitWhenNarrow(leftPart), 1);
+    auto* rightPart = new QWidget;
+    rightPart->setFixedWidth(CartPanel::kWidth);
+    auto* right = new QHBoxLayout(rightPart);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->addStretch(1);
+    _endSession = new CounterLockBadge(_container, QStringLiteral("counter.close_session"),
+                                       pqBottomButton(pqText("Kết phiên", "End session", "Clôturer la session"),
+                                                      [s] { s->finishSession(); }, 105));
+    right->addWidget(_endSession);
+    auto* quick = pqBottomButton(QStringLiteral("⚡"), [this] { openQuickAccess(); }, 75);
+    quick->setToolTip(pqText("Tiện ích", "Quick access", "Accès rapide"));
+    quick->setObjectName(QStringLiteral("quick-access-button"));
+    right->addWidget(quick);
+    row->addWidget(rightPart);
+    return bar;
+}
+
+void PosQuickScreen::installKeys() {
+    QuickSaleState* s = _state.get();
+    auto key = [](int k, bool alt = false, bool ctrl = false) { return PosKeyActivator{k, ctrl, false, alt}; };
+    PosKeyBindings bindings{
+        {key(Qt::Key_Return), [s] { s->payShortcut(); }},
+        {key(Qt::Key_Enter), [s] { s->payShortcut(); }},
+        {key(Qt::Key_F3), [s] { s->payByLoanShortcut(); }},
+        {key(Qt::Key_F4), [s] { s->editInvoiceNoteShortcut(); }},
+        {key(Qt::Key_F6), [s] { s->holdShortcut(); }},
+        {key(Qt::Key_F8), [s] { s->reorder(); }},
+        {key(Qt::Key_Escape), [s] { s->lockScreen(); }},
+        {key(Qt::Key_A, true), [s] { s->addCustomerShortcut(); }},
+        {key(Qt::Key_C, true), [s] { s->switchTab(PosTab::customers); }},
+        {key(Qt::Key_P, true), [s] { s->switchTab(PosTab::products); }},
+        {key(Qt::Key_F, true), [s] { s->openLookup(false); }},
+        {key(Qt::Key_R, true), [s] { s->invoiceDiscountShortcut(); }},
+        {key(Qt::Key_T, true), [this] { go(QStringLiteral("/pos/normal")); }},
+        {key(Qt::Key_D, true), [this] { go(QStringLiteral("/pos/order")); }},
+        {key(Qt::Key_L, false, true), [s] { s->minimize(); }},
+    };
+    _shortcuts->setBindings(std::move(bindings));
+}
+
+void PosQuickScreen::placeSearch() {
+    QWidget* slot = _narrow ? _narrowSearchSlot : _wideSearchSlot;
+    if (_searchHolder->parentWidget() != slot) {
+        const bool hadFocus = _search->lineEdit()->hasFocus();
+        slot->layout()->addWidget(_searchHolder);
+        if (hadFocus) focusSearch();
+    }
+    _narrowSearchSlot->setVisible(_narrow);
+    // Tab: search, quantity and Add, the catalogue, the cart, then the bars.
+    setTabOrder(_search->lineEdit(), _quantity);
+    setTabOrder(_quantity, _add);
+    setTabOrder(_add, _productList);
+    setTabOrder(_productList, _productGrid);
+    setTabOrder(_productGrid, _customerList);
+    setTabOrder(_customerList, _customerGrid);
+    setTabOrder(_customerGrid, _cart);
+}
+
+// ---- binding ----
+
+void PosQuickScreen::applyState() {
+    const QuickSaleState& s = *_state;
+    pqMark(_productsTab, s.tab() == PosTab::products);
+    pqMark(_customersTab, s.tab() == PosTab::customers);
+    _restaurant->setVisible(s.restaurantShown());
+    const bool products = s.tab() == PosTab::products;
+    _search->lineEdit()->setPlaceholderText(products ? pqText("TÌM SẢN PHẨM", "SEARCH PRODUCT", "CHERCHER UN PRODUIT")
+                                                     : pqText("TÌM KHÁCH HÀNG", "SEARCH CUSTOMER", "CHERCHER UN CLIENT"));
+    _quantity->setVisible(!s.autoMode());
+    _add->setVisible(!s.autoMode());
+    if (_quantity->text() != s.quantityText()) _quantity->setText(s.quantityText());
+    _auto->setText(s.autoMode() ? QStringLiteral("⚡") : QStringLiteral("ϟ"));
+    pqMark(_auto, s.autoMode(), false);
+    _auto->setToolTip(s.autoMode() ? pqText("Tự động: quét mã là thêm hàng (bấm để chuyển sang Thường)",
+                                            "Auto: scanning a code adds the item (tap for Normal mode)",
+                                            "Auto : scanner un code ajoute l'article (toucher pour le mode normal)")
+                                   : pqText("Thường: hỏi số lượng (bấm để chuyển sang Tự động)",
+                                            "Normal mode: ask for quantity (tap for Auto)",
+                                            "Mode normal : demander la quantité (toucher pour Auto)"));
+    pqMark(_listView, s.view() == PosView::list, false);
+    pqMark(_gridView, s.view() == PosView::grid, false);
+    _manage->setVisible(s.canManage());
+    const int held = s.heldCount();
+    const QString heldLabel = pqText("Đơn chờ", "Held", "En pause");
+    _held->setText(held > 0 ? heldLabel + QStringLiteral(" (%1)").arg(held) : heldLabel);
+    _storeCode->setText(s.storeCodeText());
+    _return->setVisible(s.returnShown());
+    _endSession->setVisible(s.endSessionShown());
+    _left->setCurrentIndex(products ? 0 : 1);
+    // The marked row shows its stock once the server answers.
+    if (s.selectedProductId().value_or(QString()) != _balanceFor) {
+        _balanceFor = s.selectedProductId().value_or(QString());
+        _balanceWatch.reset();
+        if (!_balanceFor.isEmpty()) {
+            QPointer<QListView> list(_productList);
+            _balanceWatch = std::make_shared<Subscription>(
+                _container.listen(productBalanceProvider(_balanceFor), [list](auto&&...) {
+                    if (list) list->viewport()->update();
+                }));
+        }
+    }
+    if (products) {
+        refreshCatalogue();
+    } else {
+        refreshCustomers();
+    }
+}
+
+QString PosQuickScreen::catalogueMessage() const {
+    if (_state->tab() == PosTab::products)
+        return _catalogueStack->currentWidget() == _catalogueEmpty ? _catalogueEmpty->text() : QString();
+    return _customerStack->currentWidget() == _customerEmpty ? _customerEmpty->text() : QString();
+}
+
+void PosQuickScreen::refreshCatalogue() {
+    const QuickSaleState& s = *_state;
+    const ProductSearchIndex& index = _container.read(productSearchIndexProvider);
+    const auto& categoriesState = _container.read(productCategoryListProvider);
+    std::shared_ptr<const std::vector<ProductCategory>> categories;
+    if (const auto* list = categoriesState.valueOrNull())
+        categories = std::shared_ptr<const std::vector<ProductCategory>>(std::shared_ptr<void>(), list);
+    _catalogue.setInputs(index, categories, pqText("Khác", "Other", "Autre"));
+    const bool grid = s.view() == PosView::grid;
+    const auto& productsState = _container.read(productListProvider);
+    const bool loading = productsState.isLoading && !productsState.valueOrNull();
+    _categoryStrip->setVisible(grid);
+    if (productsState.hasError() && !productsState.valueOrNull()) {
+        _catalogueEmpty->setText(pqText("Lỗi tải sản phẩm: ", "Failed to load products: ",
+                                        "Échec du chargement des produits : ") +
+                                 pqErrorText(productsState.error));
+        _catalogueStack->setCurrentWidget(_catalogueEmpty);
+        return;
+    }
+    if (loading) {
+        _catalogueEmpty->setText(pqText("Đang tải…", "Loading…", "Chargement…"));
+        _catalogueStack->setCurrentWidget(_catalogueEmpty);
+        return;
+    }
+    // A large catalogue's folders are built off the UI thread the first time.
+    constexpr std::size_t kTreeInFrame = 5000;
+    if (grid && s.searchKey().isEmpty() && index.size() > kTreeInFrame && !_catalogue.treeReady()) {
+        _catalogueEmpty->setText(pqText("Đang tải…", "Loading…", "Chargement…"));
+        _catalogueStack->setCurrentWidget(_catalogueEmpty);
+        _shownProducts = nullptr;
+        QPointer<PosQuickScreen> self(this);
+        [](QPointer<PosQuickScreen> screen) -> QCoro::Task<void> {
+            const bool ready = co_await screen->_catalogue.prepareTree();
+            if (ready && screen) screen->applyState();
+        }(self);
+        return;
+    }
+    const void* products = &index.products();
+    if (products != _shownProducts || s.searchKey() != _shownKey || s.openCategoryId() != _shownCategory ||
+        int(s.view()) != _shownView) {
+        _shownProducts = products;
+        _shownKey = s.searchKey();
+        _shownCategory = s.openCategoryId();
+        _shownView = int(s.view());
+        _catalogueModel->setRows(index, grid ? _catalogue.gridRows(s.searchKey(), s.openCategoryId())
+                                             : _catalogue.listRows(s.searchKey()));
+        if (grid) rebuildCategoryTabs();
+    } else {
+        _productList->viewport()->update();
+    }
+    if (_catalogueModel->rowCount() == 0) {
+        const bool folderOrSearch = grid && (!s.searchKey().isEmpty() || s.openCategoryId());
+        const SyncProgress& progress = _container.read(syncProgressProvider).state();
+        // A first download of a large catalogue is still bringing products in.
+        const bool downloading = progress.running && progress.stage == SyncStage::products &&
+                                 progress.pageSize > 0 && progress.pageSize < progress.total;
+        _catalogueEmpty->setText(folderOrSearch ? pqText("Không có sản phẩm", "No products", "Aucun produit")
+                                 : downloading  ? pqText("Đang tải danh mục cửa hàng…", "Loading the store catalog…",
+                                                         "Chargement du catalogue du magasin…")
+                                                : pqText("Chưa có sản phẩm.\nĐồng bộ dữ liệu hoặc thêm sản phẩm mẫu.",
+                                                         "No products yet.\nSync data or add demo products.",
+                                                         "Pas encore de produits.\nSynchronisez les données ou "
+                                                         "ajoutez des produits de démonstration."));
+        _catalogueStack->setCurrentWidget(_catalogueEmpty);
+        return;
+    }
+    _catalogueStack->setCurrentWidget(grid ? static_cast<QWidget*>(_productGrid) : _productListPage);
+}
+
+void PosQuickScreen::rebuildCategoryTabs() {
+    while (QLayoutItem* item = _categoryTabs->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const auto path = _catalogue.path(_state->openCategoryId());
+    auto tab = [this](const QString& label, bool selected, std::function<void()> open) {
+        V1ButtonStyle style;
+        style.height = 34;
+        style.minWidth = 70;
+        style.fontSize = 13;
+        style.textColor = selected ? QColor(0xF9, 0xD1, 0x34) : Qt::white;
+        style.fontWeight = selected ? QFont::DemiBold : QFont::Normal;
+        auto* button = new V1Button(label, [open] { open(); }, style, _categoryStrip);
+        _categoryTabs->addWidget(button);
+    };
+    QuickSaleState* s = _state.get();
+    tab(pqText("TẤT CẢ", "ALL", "TOUT"), path.empty(), [s] { s->openCategory(std::nullopt); });
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const QString id = path[i].id;
+        tab(path[i].name.toUpper(), i + 1 == path.size(), [s, id] { s->openCategory(id); });
+    }
+    _categoryTabs->addStretch(1);
+}
+
+void PosQuickScreen::refreshCustomers() {
+    const QuickSaleState& s = *_state;
+    const auto& customersState = _container.read(customerListProvider);
+    const auto* customers = customersState.valueOrNull();
+    if (!customers) {
+        _groupStrip->setVisible(false);
+        _customerEmpty->setText(customersState.hasError()
+                                    ? pqText("Lỗi tải khách hàng: ", "Could not load customers: ",
+                                             "Échec du chargement des clients: ") +
+                                          pqErrorText(customersState.error)
+                                    : pqText("Đang tải…", "Loading…", "Chargement…"));
+        _customerStack->setCurrentWidget(_customerEmpty);
+        return;
+    }
+    const auto* categories = _container.read(customerCategoryListProvider).valueOrNull();
+    const bool grid = s.view() == PosView::grid;
+    // A cart change alone keeps the rows and the cashier's place in them.
+    const bool same = customers == _shownCustomers && categories == _shownCustomerCategories &&
+                      int(s.view()) == _shownCustomerView && s.searchKey() == _shownCustomerKey &&
+                      s.selectedCustomerGroup() == _shownGroup;
+    _groupStrip->setVisible(grid);
+    if (!same) {
+        _shownCustomers = customers;
+        _shownCustomerCategories = categories;
+        _shownCustomerView = int(s.view());
+        _shownCustomerKey = s.searchKey();
+        _shownGroup = s.selectedCustomerGroup();
+        _customerModel->setInputs(customers, categories);
+        _customerModel->show(grid, s.searchKey(), s.selectedCustomerGroup());
+    }
+    if (grid && !same) {
+        while (QLayoutItem* item = _groupChips->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        QuickSaleState* state = _state.get();
+        V1ButtonStyle style;
+        style.height = 32;
+        style.minWidth = 80;
+        style.fontSize = 13;
+        _groupChips->addWidget(new V1Button(pqText("TẤT CẢ", "ALL", "TOUT"),
+                                            [state] { state->openCustomerGroup(std::nullopt); }, style, _groupStrip));
+        if (s.selectedCustomerGroup()) {
+            style.fontWeight = QFont::DemiBold;
+            _groupChips->addWidget(new V1Button(s.selectedCustomerGroup()->toUpper(), [] {}, style, _groupStrip));
+        }
+        _groupChips->addStretch(1);
+    }
+    if (_customerModel->rowCount() == 0) {
+        const bool folders = grid && s.searchKey().isEmpty() && !s.selectedCustomerGroup();
+        _customerEmpty->setText(folders ? pqText("Chưa có nhóm khách hàng", "No customer groups yet",
+                                                 "Aucune catégorie de client")
+                                        : pqText("Không có khách hàng", "No customers", "Aucun client"));
+        _customerStack->setCurrentWidget(_customerEmpty);
+        return;
+    }
+    _customerStack->setCurrentWidget(grid ? static_cast<QWidget*>(_customerGrid) : _customerListPage);
+}
+
+QWidget* PosQuickScreen::currentList() const {
+    QWidget* shown = _state->tab() == PosTab::products ? _catalogueStack->currentWidget()
+                                                       : _customerStack->currentWidget();
+    if (shown == _productListPage) return _productList;
+    if (shown == _customerListPage) return _customerList;
+    return shown;
+}
+
+void PosQuickScreen::activateProduct(int row) {
+    if (_catalogueModel->isFolder(row)) {
+        _state->openCategory(_catalogueModel->folder(row).id);
+        _productGrid->setFocus();
+        return;
+    }
+    const Product* product = _catalogueModel->product(row);
+    if (!product) return;
+    if (_state->view() == PosView::grid) {
+        _state->addWithUnit(*product);
+    } else {
+        _state->addAndSelect(*product);
+    }
+}
+
+void PosQuickScreen::activateCustomer(int row, bool preOrders) {
+    if (_customerModel->isFolder(row)) {
+        _state->openCustomerGroup(_customerModel->groupName(row));
+        _customerGrid->setFocus();
+        return;
+    }
+    const Customer* customer = _customerModel->customer(row);
+    if (!customer) return;
+    if (preOrders) {
+        _state->openCustomerPreOrders(*customer);
+        return;
+    }
+    const Customer picked = *customer;
+    _state->pickCustomer(picked);
+    focusSearch();
+}
+
+void PosQuickScreen::forwardToSearch(const QString& text) {
+    // A scan or a typed letter goes to the box, never to the list's type-ahead.
+    focusSearch();
+    _search->lineEdit()->insert(text);
+}
+
+bool PosQuickScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == _productList || watched == _customerList)) {
+        auto* list = static_cast<QListView*>(watched);
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int row = list->currentIndex().isValid() ? list->currentIndex().row() : 0;
+        if (key->key() == Qt::Key_Space) {
+            if (list->model()->rowCount() > 0) {
+                if (watched == _productList) {
+                    activateProduct(row);
+                } else {
+                    activateCustomer(row);
+                }
+            }
+            return true;
+        }
+        if (key->key() == Qt::Key_Right && watched == _customerList) {
+            activateCustomer(row, true);  // the row's pre-order button
+            return true;
+        }
+        if (key->key() == Qt::Key_Up && row == 0) {
+            focusSearch();
+            return true;
+        }
+        const QString text = key->text();
+        if (!text.isEmpty() && text.at(0).isPrint() && text != QStringLiteral(" ") &&
+            !(key->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+            forwardToSearch(text);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress && watched == _search->lineEdit()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Down) {
+            QWidget* list = currentList();
+            if (auto* view = qobject_cast<QListView*>(list)) {
+                if (!view->currentIndex().isValid() && view->model()->rowCount() > 0)
+                    view->setCurrentIndex(view->model()->index(0, 0));
+            }
+            if (list) list->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PosQuickScreen::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool narrow = width() < kQuickNarrowWidth;
+    if (narrow != _narrow) {
+        _narrow = narrow;
+        placeSearch();
+    }
+}
+
+void PosQuickScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    _search->lineEdit()->installEventFilter(this);
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible()) return;
+        if (!_startedOnce) {
+            _startedOnce = true;
+            _state->started();
+        }
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !isAncestorOf(focus) || focus == _shortcuts) focusSearch();
+    });
+}
+
+// ---- host ----
+
+QLineEdit* PosQuickScreen::searchBox() const { return _search->lineEdit(); }
+
+bool PosQuickScreen::isShown() const { return isVisible(); }
+
+void PosQuickScreen::showSnackBar(const QString& text) { PosSnackBar::show(this, text); }
+
+void PosQuickScreen::focusSearch() { _search->lineEdit()->setFocus(Qt::OtherFocusReason); }
+
+QString PosQuickScreen::searchText() const { return _search->text(); }
+
+void PosQuickScreen::setSearchText(const QString& text) { _search->setText(text); }
+
+bool PosQuickScreen::searchFocused() const { return _search->lineEdit()->hasFocus(); }
+
+bool PosQuickScreen::caretInTextField() const { return posCaretIsInTextField(); }
+
+QCoro::Task<std::optional<Decimal>> PosQuickScreen::askQuantity(QString productName) {
+    const AppLocalizations& l10n = appL10n();
+    auto builder = [productName, &l10n](V1DialogRoute& route) -> QWidget* {
+        auto finish = [&route](const QString& text) {
+            const auto typed = Decimal::tryParse(text.trimmed());
+            route.close(typed ? plainAmount(*typed) : QStringLiteral("1"));
+        };
+        auto* field = new V1TextInput(V1TextInputOptions{
+            .text = QStringLiteral("1"),
+            .hint = l10n.pick(QStringLiteral("Số lượng"), QStringLiteral("Quantity"), QStringLiteral("Quantité")),
+            .inputRule = new QIntValidator(0, 999999),
+            .autofocus = true,
+            .onSubmitted = finish});
+        field->setObjectName(QStringLiteral("quick-quantity-dialog-field"));
+        field->setMinimumWidth(300);
+        field->lineEdit()->selectAll();
+        auto* cancel = new V1Button(l10n.pick(QStringLiteral("Hủy"), QStringLiteral("Cancel"), QStringLiteral("Annuler")),
+                                    [&route] { route.dismiss(); });
+        auto* add = new V1Button(l10n.pick(QStringLiteral("Thêm"), QStringLiteral("Add"), QStringLiteral("Ajouter")),
+                                 [finish, field] { finish(field->text()); });
+        return makeV1AlertDialog(route, V1AlertOptions{.title = l10n.pick(QStringLiteral("Số lượng — "),
+                                                                          QStringLiteral("Quantity — "),
+                                                                          QStringLiteral("Quantité — ")) +
+                                                                productName,
+                                                       .content = field,
+                                                       .actions = {cancel, add}});
+    };
+    const auto answer = co_await showV1Dialog<QString>(this, builder);
+    if (!answer) co_return std::nullopt;
+    const auto value = Decimal::tryParse(*answer);
+    co_return value ? *value : Decimal(1);
+}
+
+QCoro::Task<std::optional<QString>> PosQuickScreen::editInvoiceNote(QString current) {
+    co_return co_await showInvoiceNoteDialog(this, current);
+}
+
+QCoro::Task<bool> PosQuickScreen::confirm(QString message, QString title, QString yes, QString no) {
+    V1ConfirmLabels labels;
+    labels.yesLabel = yes;
+    labels.noLabel = no;
+    co_return co_await showV1Confirm(this, message, title, labels);
+}
+
+QCoro::Task<std::optional<SaleDocument>> PosQuickScreen::lookupDocument(bool orders, QString onlyCustomerId) {
+    if (orders) co_return co_await showOrderLookupDialog(this, _container, onlyCustomerId);
+    co_return co_await showInvoiceLookupDialog(this, _container, LookupMode::invoices, onlyCustomerId);
+}
+
+QCoro::Task<void> PosQuickScreen::showHeldSalesSheet() { co_await vyk::showHeldSalesSheet(this, _container, *this); }
+
+void PosQuickScreen::go(const QString& location) {
+    if (_navigation.go) _navigation.go(location);
+}
+
+void PosQuickScreen::push(const QString& location) {
+    if (_navigation.push) _navigation.push(location);
+}
+
+QCoro::Task<void> PosQuickScreen::openGearMenu() {
+    QPointer<PosQuickScreen> self(this);
+    const auto entries = _state->gearEntries();
+    const auto value = co_await showGearMenu(_gear, entries);
+    if (!value || !self) co_return;
+    co_await _state->runGear(*value);
+}
+
+QCoro::Task<void> PosQuickScreen::openQuickAccess() {
+    QPointer<PosQuickScreen> self(this);
+    const auto groups = _state->quickAccessGroupsNow();
+    const auto action = co_await showQuickAccessDialog(this, groups);
+    if (!action || !self) co_return;
+    co_await _state->runQuickAccess(*action);
+}
+
+QCoro::Task<void> PosQuickScreen::openSyncMenu() {
+    std::vector<GearMenuEntry> entries;
+    entries.push_back(GearMenuEntry{.label = pqText("Đồng bộ dữ liệu — Cập nhật thay đổi gần đây",
+                                                    "Synchronize Data — Update recent changes",
+                                                    "Synchroniser les données — Mettre à jour les changements récents"),
+                                    .value = QStringLiteral("sync")});
+    if (_state->canFullSync())
+        entries.push_back(GearMenuEntry{.label = pqText("Tải lại tất cả — Xóa và tải lại toàn bộ dữ liệu",
+                                                        "Reload everything — Clear and download all data again",
+                                                        "Tout recharger — Tout effacer et retélécharger"),
+                                        .value = QStringLiteral("full")});
+    QPointer<PosQuickScreen> self(this);
+    const auto value = co_await showGearMenu(_sync, entries);
+    if (!value || !self) co_return;
+    co_await _state->runSync(*value == QLatin1String("full"));
+}
+
+}  // namespace vyk

@@ -1,0 +1,368 @@
+// The normal sale screen in the whole application: the root on a temporary
+// database against the demo store on 127.0.0.1, the device remembering the
+// normal sale, the receipt printer a capture server. Signed in and sold by
+// keyboard; the screens are rendered to build/<preset>/screens/quick-sale/.
+#include <gtest/gtest.h>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QVBoxLayout>
+#include "l10n/app_localizations.h"
+#include <QTemporaryDir>
+
+#include "application/container/provider_container.h"
+#include "application/providers/cart_providers.h"
+#include "application/providers/counter_providers.h"
+#include "core/counter/counter_operator_notifier.h"
+#include "domain/counter/counter_operator.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/master_data_providers.h"
+#include "application/providers/sale_providers.h"
+#include "application/providers/sale_state_providers.h"
+#include "core/held_sales.h"
+#include "ui/screens/pos/held_sale_chips.h"
+#include "application/providers/session_providers.h"
+#include "application/providers/settings_providers.h"
+#include "application/providers/shell_providers.h"
+#include "application/sale/product_search_index_provider.h"
+#include "core/app_log.h"
+#include "core/current_sale.h"
+#include "core/log_test_support.h"
+#include "core/pos_settings_notifier.h"
+#include "data/local/pos_database.h"
+#include "data/sync/master_data_sync.h"
+#include "support/demo/demo_store.h"
+#include "support/escpos_decoder.h"
+#include "support/fake_web_service.h"
+#include "support/tcp_capture_server.h"
+#include "ui/app_root.h"
+#include "ui/app_router.h"
+#include "ui/screens/location/location_card.h"
+#include "ui/screens/location/location_select_screen.h"
+#include "ui/screens/login/login_screen.h"
+#include "ui/screens/pos/gear_menu_popup.h"
+#include "ui/screens/pos/pos_quick_screen.h"
+#include "ui/screens/orders/invoice_lookup_view.h"
+#include "application/orders/invoice_lookup_state.h"
+#include "ui/screens/orders/orders_table_view.h"
+#include "application/sale/quick/quick_catalogue_model.h"
+#include "application/sale/quick/quick_customer_model.h"
+#include "ui/widgets/tile_grid_view.h"
+#include <QListView>
+#include "ui/screens/pos/quick_access_dialog.h"
+#include "ui/screens/pos/widget_sale_completion.h"
+#include "ui/shell_test_support.h"
+#include "application/cart/cart_lines_model.h"
+#include "ui/widgets/cart/cart_line_view.h"
+#include "ui/widgets/pos_shortcuts.h"
+#include "ui/widgets/pos_snack_bar.h"
+#include "ui/widgets/product_search_field.h"
+#include "ui/widgets/v1_text_input.h"
+#include "widgets/kit_test_support.h"
+
+namespace vyk {
+namespace {
+
+/// Renders `widget` to build/<preset>/screens/quick-sale/<name>_<language>.png.
+void saveQuickSaleScreen(QWidget* widget, const QString& name, const QString& language) {
+    test::pump(10);
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    dir.mkpath(QStringLiteral("screens/quick-sale"));
+    const QString path = dir.filePath(QStringLiteral("screens/quick-sale/%1_%2.png").arg(name, language));
+    ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
+}
+
+class QuickSaleFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        installWidgetSaleCompletion();
+        AppLog::install(sink);
+        store = std::make_unique<test::DemoStore>(service, test::DemoStore::builtInSeed());
+        store->setInvoiceLog([this](const QString& line) { storeLog << line; });
+        database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
+    }
+    void TearDown() override {
+        root.reset();
+        AppLog::reset();
+    }
+
+    QString path() const { return root->router() ? root->router()->currentPath() : QString(); }
+    ProviderContainer& container() { return *root->container(); }
+
+    void startApp() {
+        AppRoot::Options options;
+        options.installLog = false;
+        options.overrides = {databaseProvider.overrideWithValue(database),
+                             shellNeighboursProvider.overrideWithValue(neighbours.hooks)};
+        root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + store->baseUrl()}, options);
+        root->resize(1280, 800);
+        root->show();
+        ASSERT_TRUE(test::waitUntil([&] { return root->started(); }));
+        // The device remembers the normal sale; receipts go to the capture printer.
+        auto& settings = container().read(posSettingsProvider);
+        const quint16 port = printer.port();
+        auto pending = test::start(test::asDone(settings.update([port](PosSettings s) {
+            s.lastSaleMode = SaleMode::button;
+            s.printerTransport = PrinterTransport::tcp;
+            s.printerHost = QStringLiteral("127.0.0.1");
+            s.printerPort = port;
+            s.paperSize = PaperSize::k80;
+            return s;
+        })));
+        ASSERT_TRUE(test::waitUntil([&] { return pending.finished(); }));
+    }
+
+    /// Signs in by keyboard, picks the shop, opens the shift; the sale screen.
+    PosQuickScreen* openTheShopAs(const QString& user) {
+        startApp();
+        auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+        EXPECT_NE(login, nullptr);
+        if (!login) return nullptr;
+        test::typeText(login->contactInput()->lineEdit(), user);
+        test::typeText(login->passwordInput()->lineEdit(), store->signIn().password);
+        test::typeText(login->accessCodeInput()->lineEdit(), store->signIn().domain);
+        test::press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
+        auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
+        EXPECT_TRUE(test::waitUntil([&] { return location && !location->cards().empty(); }));
+        for (auto* card : location->cards()) {
+            if (card->location().locationType == QLatin1String("1")) {
+                card->setFocus();
+                test::press(card, Qt::Key_Return);
+                break;
+            }
+        }
+        EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000)) << path().toStdString();
+        test::takeTheCounter(*root);
+        QWidget* page = test::openShiftByKeys(root.get());
+        auto* screen = qobject_cast<PosQuickScreen*>(page);
+        EXPECT_NE(screen, nullptr);
+        if (!screen) return nullptr;
+        // The catalogue of the shop, as the pull after store selection brings it.
+        auto sync = container().read(masterDataSyncProvider);
+        auto pulled = test::start(sync->syncAll(true));
+        EXPECT_TRUE(test::waitUntil([&] { return pulled.finished(); }, 30000));
+        EXPECT_TRUE(test::waitUntil([&] { return container().read(productSearchIndexProvider).size() > 0; }));
+        // The counter lock's unlock (its gate is not built yet): the manager at the counter.
+        container().read(counterOperatorNotifierProvider)
+            .set(CounterOperator{QStringLiteral("2024120500020000002"), user, QString(), {QStringLiteral("Quản lý")},
+                                 {QStringLiteral("counter.sell"), QStringLiteral("counter.discount"),
+                                  QStringLiteral("counter.void_draft"), QStringLiteral("counter.view_others")}});
+        test::pump();
+        return screen;
+    }
+
+    void typeInto(QWidget* target, const QString& text) { test::typeText(target, text); }
+    void enter() { test::pressFocused(Qt::Key_Return); }
+    const SaleDocument& cart() { return container().read(currentSaleProvider).state(); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<testing::CapturingLogSink> sink = std::make_shared<testing::CapturingLogSink>();
+    test::FakeWebService service;
+    std::unique_ptr<test::DemoStore> store;
+    std::shared_ptr<db::PosDatabase> database;
+    test::RecordingNeighbours neighbours;
+    test::TcpCaptureServer printer;
+    QStringList storeLog;
+    std::unique_ptr<AppRoot> root;
+    test::LanguageScope english{QStringLiteral("en")};
+};
+
+
+TEST_F(QuickSaleFlowTest, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
+    PosQuickScreen* screen = openTheShopAs(QStringLiteral("quanly"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == screen->searchBox(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->catalogueModel()->rowCount() > 0; }));
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_list_wide"), QStringLiteral("vi"));
+
+    // A code and Enter adds one at once (Auto).
+    typeInto(screen->searchBox(), QStringLiteral("SP00001"));
+    enter();
+    ASSERT_TRUE(test::waitUntil([&] { return cart().details.size() == 1; }));
+    EXPECT_TRUE(screen->searchBox()->text().isEmpty());
+    // A crate's barcode adds one crate.
+    typeInto(screen->searchBox(), QStringLiteral("8936045000021"));
+    enter();
+    ASSERT_TRUE(test::waitUntil([&] { return cart().details.size() == 2; }));
+    EXPECT_EQ(cart().details.front().unitName, QStringLiteral("thùng 24"));
+
+    // The search narrows the list; Down leaves the box for the list.
+    typeInto(screen->searchBox(), QStringLiteral("bia"));
+    test::pump(5);
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_list_search"), QStringLiteral("vi"));
+    test::pressFocused(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), screen->productList())
+        << screen->catalogueMessage().toStdString() << " " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " rows " << screen->catalogueModel()->rowCount();
+    // A printable key in the list goes back to the box.
+    test::pressFocused(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    EXPECT_EQ(QApplication::focusWidget(), screen->searchBox());
+    EXPECT_EQ(screen->searchBox()->text(), QStringLiteral("biax"));
+    screen->searchBox()->clear();
+
+    // The grid: folders, a folder opened by Space, a tile added by Space.
+    screen->state().setView(PosView::grid);
+    test::pump(5);
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_grid_top"), QStringLiteral("vi"));
+    TileGridView* grid = screen->productGrid();
+    ASSERT_TRUE(grid->isVisible());
+    auto openFolder = [&](const QString& name) {
+        for (int row = 0; row < screen->catalogueModel()->rowCount(); ++row) {
+            if (screen->catalogueModel()->data(screen->catalogueModel()->index(row), Qt::DisplayRole) == name) {
+                grid->setFocus();
+                grid->setCurrent(row);
+                test::pressFocused(Qt::Key_Space);
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(openFolder(QStringLiteral("Đồ uống")));
+    ASSERT_TRUE(openFolder(QStringLiteral("Nước ngọt")));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->catalogueModel()->product(0) != nullptr; }));
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_grid_folder"), QStringLiteral("vi"));
+    grid->setFocus();
+    grid->setCurrent(0);
+    test::pressFocused(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return cart().details.size() == 3; }));
+    // Backspace goes up a folder.
+    test::pressFocused(Qt::Key_Backspace);
+    EXPECT_EQ(screen->state().openCategoryId().value_or(QString()).isEmpty(), false);
+
+    // Alt+C: the customers tab; the box filters, Down, Space picks.
+    ASSERT_TRUE(screen->shortcuts()->runBinding(Qt::Key_C, true, false, false));
+    screen->state().setView(PosView::list);
+    screen->searchBox()->setFocus();
+    typeInto(screen->searchBox(), QStringLiteral("quoc ha"));
+    test::pump(5);
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_customers_list"), QStringLiteral("vi"));
+    ASSERT_GT(screen->customerModel()->rowCount(), 0);
+    const QString chosen = screen->customerModel()->customer(0)->customerName;
+    test::pressFocused(Qt::Key_Down);
+    test::pressFocused(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return cart().customerName == chosen; }));
+    EXPECT_EQ(screen->state().tab(), PosTab::products);
+
+    // The box emptied, Enter pays: cash 500 000.
+    screen->searchBox()->clear();
+    screen->searchBox()->setFocus();
+    enter();
+    QWidget* cashTiles = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        cashTiles = root->findChild<QWidget*>(QStringLiteral("payTileRow"));
+        return cashTiles && cashTiles->isVisible();
+    }, 15000)) << PosSnackBar::currentText(screen).toStdString();
+    enter();  // cash
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* field = root->findChild<QWidget*>(QStringLiteral("payAmountField"));
+        return field && QApplication::focusWidget() == field;
+    }));
+    test::pressFocused(Qt::Key_Delete);
+    for (QChar c : QStringLiteral("500000")) test::pressFocused(c.unicode(), Qt::NoModifier, QString(c));
+    enter();
+    ASSERT_TRUE(test::waitUntil([&] { return !store->invoices().empty(); }, 20000))
+        << sink->lines().join('\n').toStdString();
+    ASSERT_EQ(storeLog.size(), 1);
+    EXPECT_TRUE(storeLog[0].endsWith(QStringLiteral("3 line(s)"))) << storeLog[0].toStdString();
+    EXPECT_TRUE(test::waitUntil([&] { return cart().details.empty(); }));
+    if (printer.waitForJobs(1)) {
+        const auto decoded = test::decodeEscPos(printer.jobs().at(0));
+        EXPECT_TRUE(decoded.error.isEmpty()) << decoded.error.toStdString();
+    }
+
+    // The same customer again, then F8: the invoice just paid comes back at
+    // today's prices.
+    ASSERT_TRUE(screen->shortcuts()->runBinding(Qt::Key_C, true, false, false));
+    screen->searchBox()->setFocus();
+    typeInto(screen->searchBox(), QStringLiteral("quoc ha"));
+    test::pump(5);
+    test::pressFocused(Qt::Key_Down);
+    test::pressFocused(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return cart().customerName == chosen; }));
+    screen->searchBox()->clear();
+    screen->searchBox()->setFocus();
+    test::pressFocused(Qt::Key_F8);
+    InvoiceLookupView* lookup = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        lookup = root->findChild<InvoiceLookupView*>();
+        return lookup && !lookup->state().loading() && lookup->state().resultCount() > 0;
+    }, 15000));
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_reorder_lookup"), QStringLiteral("vi"));
+    lookup->table()->setFocus();
+    test::press(lookup->table(), Qt::Key_Return);
+    QString said;
+    ASSERT_TRUE(test::waitUntil([&] {
+        said = PosSnackBar::currentText(screen);
+        return said.endsWith(QStringLiteral(" reordered")) || said.startsWith(QStringLiteral("Đã mua lại"));
+    }, 15000)) << said.toStdString() << "\n" << sink->lines().join('\n').toStdString();
+    EXPECT_EQ(cart().details.size(), 3u);
+    EXPECT_EQ(cart().customerName, chosen);
+}
+
+TEST_F(QuickSaleFlowTest, PicturesInBothLanguages) {
+    PosQuickScreen* screen = openTheShopAs(QStringLiteral("quanly"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->catalogueModel()->rowCount() > 0; }));
+    for (const char* language : {"vi", "en"}) {
+        test::LanguageScope scope{QString::fromLatin1(language)};
+        const QString lang = QString::fromLatin1(language);
+        // A screen of its own in the language, over the signed-in application.
+        PosQuickScreen quick(container(), PosQuickScreen::Navigation{});
+        quick.resize(1280, 760);
+        quick.show();
+        test::pump(10);
+        saveQuickSaleScreen(&quick, QStringLiteral("list_wide"), lang);
+        quick.state().toggleAutoMode();
+        test::pump(5);
+        saveQuickSaleScreen(&quick, QStringLiteral("normal_mode"), lang);
+        quick.state().toggleAutoMode();
+        quick.state().setView(PosView::grid);
+        test::pump(5);
+        saveQuickSaleScreen(&quick, QStringLiteral("grid_wide"), lang);
+        quick.state().openCategory(QStringLiteral("2024120500040000003"));
+        test::pump(5);
+        saveQuickSaleScreen(&quick, QStringLiteral("grid_folder"), lang);
+        quick.resize(1000, 700);
+        test::pump(10);
+        saveQuickSaleScreen(&quick, QStringLiteral("grid_narrow"), lang);
+        quick.state().setView(PosView::list);
+        test::pump(5);
+        saveQuickSaleScreen(&quick, QStringLiteral("list_narrow"), lang);
+        quick.searchBox()->setText(QStringLiteral("không có gì"));
+        test::pump(5);
+        saveQuickSaleScreen(&quick, QStringLiteral("list_empty_search"), lang);
+        quick.searchBox()->clear();
+        quick.resize(1280, 760);
+        quick.state().selectCustomers();
+        test::pump(10);
+        saveQuickSaleScreen(&quick, QStringLiteral("customers_list"), lang);
+        quick.state().setView(PosView::grid);
+        test::pump(5);
+        saveQuickSaleScreen(&quick, QStringLiteral("customers_grid"), lang);
+        quick.state().selectProducts();
+        quick.state().setView(PosView::list);
+        test::pump(5);
+        // The screen's own dialogs, each closed by Escape.
+        auto dialogPicture = [&](auto&& task, const QString& name) {
+            auto pending = test::start(std::move(task));
+            test::pump(15);
+            saveQuickSaleScreen(&quick, name, lang);
+            test::pressFocused(Qt::Key_Escape);
+            EXPECT_TRUE(test::waitUntil([&] { return pending.finished(); })) << name.toStdString();
+        };
+        dialogPicture(quick.askQuantity(QStringLiteral("Bia Sài Gòn Xanh lon 330ml")),
+                      QStringLiteral("dialog_quantity"));
+        dialogPicture(quick.editInvoiceNote(QString()), QStringLiteral("dialog_note"));
+        if (const Product* product = quick.catalogueModel()->product(0))
+            container().read(currentSaleProvider).addProduct(*product, false, Decimal(1));
+        dialogPicture(test::asDone(quick.state().resetSale()), QStringLiteral("dialog_reset"));
+        container().read(currentSaleProvider).clear();
+        quick.close();
+    }
+}
+
+}  // namespace
+}  // namespace vyk
