@@ -56,6 +56,7 @@
 #include "domain/gateway/invoice_gateway.h"
 #include "domain/gateway/master_data_gateway.h"
 #include "domain/payment/payment_calculator.h"
+#include "domain/repository/customer_repository.h"
 #include "domain/repository/order_repository.h"
 #include "domain/sale/order_calculator.h"
 #include "domain/sale/sale_document.h"
