@@ -63,7 +63,7 @@ TEST_F(StatisticsStateTest, AnOlderPingAnsweringLateDoesNotOverwriteANewerOne) {
     std::vector<bool> answers{true, false};
     StatisticsState::Dependencies deps;
     deps.load = []() -> QCoro::Task<StatisticsRecord> { co_return StatisticsRecord{}; };
-    deps.requeueFailed = [] {};
+    deps.requeueFailed = []() -> QCoro::Task<> { co_return; };
     deps.pingInterval = std::chrono::hours(1);
     deps.ping = [&]() -> QCoro::Task<bool> {
         const std::size_t index = gates.size();
@@ -112,7 +112,7 @@ TEST_F(StatisticsStateTest, ALoadErrorShowsOnlyWithoutAnEarlierRecord) {
         co_return record;
     };
     deps.ping = []() -> QCoro::Task<bool> { co_return true; };
-    deps.requeueFailed = [] {};
+    deps.requeueFailed = []() -> QCoro::Task<> { co_return; };
     StatisticsState state(deps);
     awaitTask(state.reload());
     LanguageScope english(QStringLiteral("en"));

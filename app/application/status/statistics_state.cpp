@@ -1,6 +1,8 @@
 #include "application/status/statistics_state.h"
 
+#include <QCoro/QCoroFuture>
 #include <QPointer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 
 #include "application/container/provider_container.h"
@@ -48,6 +50,21 @@ StatisticsRecord readStatisticsRecord(db::PosDatabase& database, std::optional<D
 void requeueFailedUploads(db::PosDatabase& database) {
     SyncQueue(database).requeueFailed();
     db::CustomerUploadStore(database).resetCustomerSyncErrors();
+}
+
+QCoro::Task<> requeueFailedUploadsOffThread(std::shared_ptr<db::PosDatabase> database) {
+    const QString path = database->path();
+    if (path.isEmpty() || path.startsWith(u':')) {
+        requeueFailedUploads(*database);  // no second connection sees an in-memory database
+        co_return;
+    }
+    QFuture<void> done = QtConcurrent::run([path] {
+        db::SqlDatabase writer(path);
+        SyncQueue(writer).requeueFailed();
+    });
+    co_await done;
+    db::CustomerUploadStore(*database).resetCustomerSyncErrors();
+    database->changedElsewhere({QStringLiteral("sync_queue")});
 }
 
 // clang-format off
@@ -127,7 +144,7 @@ StatisticsState::Dependencies StatisticsState::dependenciesOf(ProviderContainer&
         if (!util) co_return false;
         co_return co_await util->ping();
     };
-    deps.requeueFailed = [owner] { requeueFailedUploads(*owner->read(databaseProvider)); };
+    deps.requeueFailed = [owner] { return requeueFailedUploadsOffThread(owner->read(databaseProvider)); };
     return deps;
 }
 
@@ -178,11 +195,13 @@ QCoro::Task<> StatisticsState::reload() {
 }
 
 QCoro::Task<> StatisticsState::fix() {
+    QPointer<StatisticsState> self(this);
     try {
-        _deps.requeueFailed();
+        co_await _deps.requeueFailed();
     } catch (...) {
         AppLog::warn(QStringLiteral("ui"), QStringLiteral("statistics fix failed"), exceptionText(std::current_exception()));
     }
+    if (!self) co_return;  // the dialog closed while the rows were requeued
     co_await reload();
 }
 

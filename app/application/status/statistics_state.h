@@ -43,6 +43,11 @@ struct StatisticsRecord {
 StatisticsRecord readStatisticsRecord(db::PosDatabase& database, std::optional<DateTime> lastPull);
 /// Every failed row back to pending and the customers' upload errors reset.
 void requeueFailedUploads(db::PosDatabase& database);
+/// The same, the queue's rows on a connection of its own to the file (each
+/// row is rewritten whole, its payload included, so a thousand take about a
+/// second) off the UI thread; the customers and the watchers after, here.
+/// An in-memory database is done here at once.
+QCoro::Task<> requeueFailedUploadsOffThread(std::shared_ptr<db::PosDatabase> database);
 
 /// The user texts of the statistics dialog.
 struct StatisticsTexts {
@@ -69,7 +74,7 @@ public:
     struct Dependencies {
         std::function<QCoro::Task<StatisticsRecord>()> load;
         std::function<QCoro::Task<bool>()> ping;
-        std::function<void()> requeueFailed;
+        std::function<QCoro::Task<>()> requeueFailed;
         std::chrono::milliseconds pingInterval{5000};
     };
 

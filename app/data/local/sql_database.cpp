@@ -372,6 +372,10 @@ std::int64_t SqlDatabase::rawUpdate(const QString& sql, const std::vector<SqlVal
     return changed;
 }
 
+void SqlDatabase::changedElsewhere(const QStringList& tables) {
+    for (const QString& table : tables) tableChanged(table);
+}
+
 Observable<std::vector<ResultRow>> SqlDatabase::watchRaw(const QString& sql, const std::vector<SqlValue>& args,
                                                          const QStringList& readsFrom) {
     return watchQuery<std::vector<ResultRow>>(readsFrom, [this, sql, args] { return rawSelect(sql, args); });

@@ -115,6 +115,9 @@ public:
     /// and tells the watchers of those tables.
     std::int64_t rawUpdate(const QString& sql, const std::vector<SqlValue>& args, const QStringList& tables,
                            UpdateKind kind = UpdateKind::Update);
+    /// Another connection to the same file changed `tables`: their watchers
+    /// here read again.
+    void changedElsewhere(const QStringList& tables);
     /// A raw query watched like a typed select; `readsFrom` names its tables.
     Observable<std::vector<ResultRow>> watchRaw(const QString& sql, const std::vector<SqlValue>& args,
                                                 const QStringList& readsFrom);
