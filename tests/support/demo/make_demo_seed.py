@@ -208,6 +208,13 @@ for category, names in dishes.items():
                       "tô" if category in ("Phở", "Bún") else ("ly" if category in ("Cà phê", "Trà", "Sinh tố") else "phần"),
                       balance="0")
         kitchen.append((row["product_id"], category))
+# A waiter's usual notes for a bowl of phở, as tags on the note pad (the
+# short description, comma separated; more than nine so the pad pages).
+PHO_NOTE_TAGS = "Không hành, Ít bánh, Nhiều bánh, Thêm giá, Không giá, Ít béo, Nhiều nước béo, Thêm trứng chần, " \
+                "Tái riêng, Mang về"
+for row in products:
+    if row["location_id"] == RESTAURANT and row["default_category"]["category_name"] == "Phở":
+        row["short_description"] = PHO_NOTE_TAGS
 
 # Fill to about 300 products with more grocery lines.
 snacks = ["Bánh quy Cosy", "Bánh Chocopie", "Bánh AFC", "Snack Oishi", "Snack Poca", "Kẹo Alpenliebe", "Bánh gạo One One",
