@@ -71,6 +71,39 @@ struct DemoLanPorts {
     }
 };
 
+/// A line of one dish of the demo restaurant pulled into `database`, by name.
+inline std::optional<SaleLine> demoDishLine(db::PosDatabase& database, const QString& name, int quantity) {
+    const auto rows = database.rawSelect(
+        QStringLiteral("SELECT product_id, price FROM products WHERE product_name = ? AND location_id = ?"),
+        {name, DemoStore::kRestaurantId});
+    if (rows.empty()) return std::nullopt;
+    const Decimal price =
+        Decimal::tryParse(rows.front().text(u"price").value_or(QStringLiteral("0"))).value_or(Decimal(0));
+    return SaleLine{.id = genNextId(QStringLiteral("L")),
+                    .productId = rows.front().text(u"product_id").value_or(QString()),
+                    .productName = name,
+                    .quantity = quantity,
+                    .baseQuantity = quantity,
+                    .issueQuantity = quantity,
+                    .productPrice = price,
+                    .price = price};
+}
+
+/// The demo restaurant's table of that name pulled into `database`, with its area's name.
+inline std::optional<std::pair<DiningTable, QString>> demoTable(db::PosDatabase& database, const QString& name) {
+    const auto rows = database.rawSelect(
+        QStringLiteral("SELECT t.table_id, t.area_id, t.capacity, a.area_name FROM dining_tables t "
+                       "JOIN areas a ON a.area_id = t.area_id WHERE t.table_name = ? AND t.location_id = ?"),
+        {name, DemoStore::kRestaurantId});
+    if (rows.empty()) return std::nullopt;
+    const auto& row = rows.front();
+    return std::pair{DiningTable{.tableId = row.text(u"table_id").value_or(QString()),
+                                 .areaId = row.text(u"area_id").value_or(QString()),
+                                 .tableName = name,
+                                 .capacity = row.integer(u"capacity").value_or(0)},
+                     row.text(u"area_name").value_or(QString())};
+}
+
 class DemoLanTerminal {
     // First, so the folder outlives the database in it.
     DemoStore& _store;
@@ -123,38 +156,8 @@ public:
 
     const std::optional<Session>& session() { return container->read(sessionProvider).state(); }
 
-    /// A line of one pulled dish of the restaurant, by its name.
-    std::optional<SaleLine> dishLine(const QString& name, int quantity) {
-        const auto rows = database->rawSelect(
-            QStringLiteral("SELECT product_id, price FROM products WHERE product_name = ? AND location_id = ?"),
-            {name, DemoStore::kRestaurantId});
-        if (rows.empty()) return std::nullopt;
-        const Decimal price =
-            Decimal::tryParse(rows.front().text(u"price").value_or(QStringLiteral("0"))).value_or(Decimal(0));
-        return SaleLine{.id = genNextId(QStringLiteral("L")),
-                        .productId = rows.front().text(u"product_id").value_or(QString()),
-                        .productName = name,
-                        .quantity = quantity,
-                        .baseQuantity = quantity,
-                        .issueQuantity = quantity,
-                        .productPrice = price,
-                        .price = price};
-    }
-
-    /// The pulled table of that name with its area's name.
-    std::optional<std::pair<DiningTable, QString>> table(const QString& name) {
-        const auto rows = database->rawSelect(
-            QStringLiteral("SELECT t.table_id, t.area_id, t.capacity, a.area_name FROM dining_tables t "
-                           "JOIN areas a ON a.area_id = t.area_id WHERE t.table_name = ? AND t.location_id = ?"),
-            {name, DemoStore::kRestaurantId});
-        if (rows.empty()) return std::nullopt;
-        const auto& row = rows.front();
-        return std::pair{DiningTable{.tableId = row.text(u"table_id").value_or(QString()),
-                                     .areaId = row.text(u"area_id").value_or(QString()),
-                                     .tableName = name,
-                                     .capacity = row.integer(u"capacity").value_or(0)},
-                         row.text(u"area_name").value_or(QString())};
-    }
+    std::optional<SaleLine> dishLine(const QString& name, int quantity) { return demoDishLine(*database, name, quantity); }
+    std::optional<std::pair<DiningTable, QString>> table(const QString& name) { return demoTable(*database, name); }
 
     std::unique_ptr<ProviderContainer> container;
     std::shared_ptr<db::PosDatabase> database;

@@ -25,7 +25,11 @@
 #include "data/sync/master_data_sync.h"
 #include "domain/json.h"
 #include "restaurant/demo_lan_terminal.h"
+#include "domain/catalog/product_printer.h"
+#include "hardware/printer/kitchen_print_service.h"
+#include "l10n/app_localizations.h"
 #include "support/demo/demo_store.h"
+#include "support/escpos_decoder.h"
 #include "support/fake_web_service.h"
 #include "support/tcp_capture_server.h"
 #include "ui/app_root.h"
@@ -143,6 +147,35 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return found.finished(); }, 6000));
         ASSERT_TRUE(found.value() && *found.value());
         setLan(b, LanMode::client, **found.value());
+    }
+
+    /// The invoices the demo store accepted for that table's orders.
+    int invoicesOnStoreFor(const QString& tableId) {
+        int count = 0;
+        for (const Json& invoice : store.invoices())
+            if (json::textOr(json::member(invoice, "tableId")) == tableId ||
+                json::textOr(json::member(invoice, "table_id")) == tableId)
+                ++count;
+        return count;
+    }
+
+    /// Tickets `document` would print now, one per routed printer, in
+    /// `terminal`'s routes.
+    static std::vector<KitchenTicket> ticketsOf(PairTerminal& terminal, const SaleDocument& document) {
+        const auto& routes = terminal.container().read(productPrintersProvider);
+        return routes.value ? KitchenPrintService::buildTickets(document, *routes.value)
+                            : std::vector<KitchenTicket>{};
+    }
+
+    /// Whether `job` is, dot for dot, the ticket of `document` for `ticket`
+    /// rendered in this minute; none when the minute turned meanwhile (the
+    /// ticket prints its time) and the comparison says nothing.
+    static std::optional<bool> jobShowsTicket(const QByteArray& job, const SaleDocument& document,
+                                              const KitchenTicket& ticket, const QString& printedMinute) {
+        if (QDateTime::currentDateTime().toString(QStringLiteral("HH:mm")) != printedMinute) return std::nullopt;
+        const DecodedEscPos printed = decodeEscPos(job);
+        const DecodedEscPos expected = decodeEscPos(KitchenPrintService::renderTicket(document, ticket, appL10n()));
+        return !printed.raster.isNull() && printed.raster == expected.raster;
     }
 
     std::shared_ptr<testing::CapturingLogSink> sink = std::make_shared<testing::CapturingLogSink>();

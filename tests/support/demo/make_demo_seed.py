@@ -309,7 +309,7 @@ for a, (area, count) in enumerate(((areas[0], 10), (areas[1], 6))):
                        "capacity": str(4 if t % 3 else 6), "disp_status": "1"})
 seed["areas"] = areas
 seed["tables"] = tables
-printers = [("Bếp nóng", "127.0.0.21", "80"), ("Quầy pha chế", "127.0.0.22", "58")]
+printers = [("Bếp nóng", "127.0.0.21", "K80"), ("Quầy pha chế", "127.0.0.22", "K58")]  # "K58": 58 mm paper
 routes = []
 for pid, cat in kitchen:
     name, ip, paper = printers[1] if cat in ("Cà phê", "Trà", "Sinh tố") else printers[0]
