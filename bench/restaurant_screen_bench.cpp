@@ -82,6 +82,7 @@ void AnotherTerminalSavesEachOpenOrder(benchmark::State& state) {
         stored.push_back(*world.otherTerminal->findOpenByTableNow(world.openOrder(o).tableId));
 
     double longestMs = 0;
+    double longestSaveMs = 0;
     for (auto _ : state) {
         const int before = summaries;
         int next = 0;
@@ -91,7 +92,10 @@ void AnotherTerminalSavesEachOpenOrder(benchmark::State& state) {
             if (next >= int(stored.size())) return saves.stop();
             SaleDocument& order = stored[size_t(next++)];
             ++order.numOfGuest;
+            QElapsedTimer save;
+            save.start();
             order = world.otherTerminal->saveOpenWith(order, 8);
+            longestSaveMs = std::max(longestSaveMs, double(save.nsecsElapsed()) / 1e6);
         });
         RestaurantLoopStretch stretch;
         saves.start();
@@ -101,6 +105,9 @@ void AnotherTerminalSavesEachOpenOrder(benchmark::State& state) {
         longestMs = std::max(longestMs, double(stretch.longest) / 1e6);
     }
     state.counters["ui_stretch_ms"] = longestMs;
+    // The other terminal's own write, part of the stretch when it runs here
+    // (a serving terminal stores its clients' saves on its UI thread).
+    state.counters["save_ms"] = longestSaveMs;
     state.counters["saves"] = double(RestaurantBenchWorld::kOpenOrders);
 }
 BENCHMARK(AnotherTerminalSavesEachOpenOrder)->Unit(benchmark::kMillisecond)->Iterations(3);
