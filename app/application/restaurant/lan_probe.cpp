@@ -17,8 +17,10 @@ QCoro::Task<std::vector<LanServerInfo>> LanProbe::discover(QString accountId, QS
 QCoro::Task<std::optional<QString>> LanProbe::findServer(QString accountId, QString locationId) const {
     LanDiscoveryOptions options = _discovery;
     options.duration = std::min(options.duration, kFindDuration);
-    const auto given = [](const QString& text) { return text.isEmpty() ? std::nullopt : std::optional<QString>(text); };
-    co_return co_await discoverLanServer(given(accountId), given(locationId), std::move(options));
+    // Signed out, any server's beacon counts.
+    std::optional<QString> account = accountId.isEmpty() ? std::nullopt : std::optional<QString>(accountId);
+    std::optional<QString> location = locationId.isEmpty() ? std::nullopt : std::optional<QString>(locationId);
+    co_return co_await discoverLanServer(std::move(account), std::move(location), std::move(options));
 }
 
 }  // namespace vyk
