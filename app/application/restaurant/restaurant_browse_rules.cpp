@@ -29,6 +29,16 @@ TableTileStatus tableStatusOf(const QString& tableId, const TableSets& sets) {
     return TableTileStatus::busy;
 }
 
+TableSets withPassedBookings(TableSets sets, const DateTime& now) {
+    for (auto it = sets.reserved.begin(); it != sets.reserved.end();) {
+        const auto summary = sets.summaries.find(*it);
+        const bool passed = summary != sets.summaries.end() && summary->second.checkinDate &&
+                            *summary->second.checkinDate <= now;
+        it = passed ? sets.reserved.erase(it) : std::next(it);
+    }
+    return sets;
+}
+
 QString statusLabel(TableTileStatus status) {
     switch (status) {
         case TableTileStatus::free: return pickText("Trống", "Free", "Libre");
@@ -221,7 +231,7 @@ std::map<QString, Decimal> orderedQuantities(const std::optional<SaleDocument>& 
 
 DishTileView dishTile(const Product& product, const std::map<QString, Decimal>& ordered) {
     DishTileView tile;
-    tile.productId = product.productId;
+    tile.id = product.productId;
     tile.name = product.productName;
     tile.priceText = fmtMoney(product.price);
     tile.priceZero = product.price == Decimal();

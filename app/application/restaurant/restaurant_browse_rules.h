@@ -74,7 +74,7 @@ struct TableTileView {
 
 /// What one dish tile shows.
 struct DishTileView {
-    QString productId{};
+    QString id{};  ///< the product id
     QString name{};
     QString priceText{};
     bool priceZero = false;
@@ -98,6 +98,9 @@ namespace browse_rules {
 constexpr int kDishPageStep = 60;
 
 TableTileStatus tableStatusOf(const QString& tableId, const TableSets& sets);
+/// The sets as of `now`: a booking whose time has come is no longer
+/// reserved (the store judged it when the order was written).
+TableSets withPassedBookings(TableSets sets, const DateTime& now);
 QString statusLabel(TableTileStatus status);
 /// "<m>′" below an hour, "<h>h<mm>" after; clamped to 0..99h00.
 QString tableElapsedText(const DateTime& opened, const DateTime& now);

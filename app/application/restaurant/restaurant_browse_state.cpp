@@ -90,6 +90,12 @@ void RestaurantBrowseState::dishScrolled(int offset, int maxExtent) {
     emit changed();
 }
 
+void RestaurantBrowseState::growDishLimit() {
+    if (_dishLimit >= _dishTotal) return;
+    _dishLimit += browse_rules::kDishPageStep;
+    emit changed();
+}
+
 void RestaurantBrowseState::setCustomerView(BrowseView view) {
     _customerView = view;
     if (view == BrowseView::grid) _customerGroup.reset();

@@ -62,6 +62,8 @@ public:
     void setDishTotal(int total);
     /// The active page scrolled: 60 more dishes once within 400 px of its end.
     void dishScrolled(int offset, int maxExtent);
+    /// The active page's view wants more rows: 60 more while some are left.
+    void growDishLimit();
 
     /// "View by group" (closes the group) or "View as list".
     void setCustomerView(BrowseView view);

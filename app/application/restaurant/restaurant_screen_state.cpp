@@ -225,6 +225,12 @@ QCoro::Task<void> RestaurantScreenState::persistOrphan(std::shared_ptr<Orphan> o
     }
 }
 
+void RestaurantScreenState::setMapExpanded(bool expanded) {
+    if (_mapExpanded == expanded) return;
+    _mapExpanded = expanded;
+    emit changed();
+}
+
 void RestaurantScreenState::markServing() {
     const DateTime at = now();
     mutate([at](SaleDocument& order) { order.checkinDate = at; });

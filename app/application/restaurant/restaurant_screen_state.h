@@ -88,6 +88,8 @@ public:
     bool sending() const { return _sending; }
     bool refreshing() const { return _refreshing; }
     bool mapExpanded() const { return _mapExpanded; }
+    /// The compact layout's map toggle; the next table selection collapses it.
+    void setMapExpanded(bool expanded);
     const std::optional<QString>& unlockedOrderId() const { return _unlockedOrderId; }
     const std::set<QString>& unlockedLineIds() const { return _unlockedLineIds; }
     std::optional<DateTime> bookedAtOf(const SaleDocument& order) const;
