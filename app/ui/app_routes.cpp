@@ -21,6 +21,7 @@
 #include "ui/screens/manage/promotion_manage_screen.h"
 #include "ui/screens/orders/orders_screen.h"
 #include "ui/screens/receipt_designer/receipt_designer_screen.h"
+#include "ui/screens/restaurant/restaurant_screen.h"
 #include "ui/screens/status/customer_display_screen.h"
 #include "ui/screens/status/local_pending_screen.h"
 #include "ui/screens/table_layout/table_layout_screen.h"
@@ -144,7 +145,11 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
         {QStringLiteral("/manage/promotions"),
          [&container, back](const RouteLocation&) -> QWidget* { return new PromotionManageScreen(container, back); }},
         {QStringLiteral("/restaurant"),
-         gated(pickText(QStringLiteral("Nhà hàng"), QStringLiteral("Restaurant"), QStringLiteral("Restaurant")))},
+         [&container, replace, push, inGates](const RouteLocation&) -> QWidget* {
+             return inGates([&container, replace, push]() -> QWidget* {
+                 return new RestaurantScreen(container, RestaurantScreen::Navigation{replace, push});
+             });
+         }},
         {QStringLiteral("/favorites"), placeholder(pickText(QStringLiteral("Hàng yêu thích"),
                                                             QStringLiteral("Favourites"), QStringLiteral("Favoris")))},
         {QStringLiteral("/hotkeys"), [back](const RouteLocation&) -> QWidget* { return new HotkeysScreen(back); }},
