@@ -15,9 +15,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "../tests/restaurant/scripted_host.h"
 #include "application/providers/restaurant_providers.h"
 #include "application/restaurant/restaurant_screen_state.h"
+#include "ui/screens/restaurant/restaurant_screen.h"
+#include "ui/screens/restaurant/restaurant_tables_workspace.h"
+#include "ui/widgets/tile_grid_list_view.h"
 #include "bench_restaurant_world.h"
 
 using namespace vyk;
@@ -54,15 +56,18 @@ void restaurantSettle(const std::function<bool()>& done) {
 void AnotherTerminalSavesEachOpenOrder(benchmark::State& state) {
     RestaurantBenchWorld world;
     ProviderContainer& container = *world.container;
-    // This terminal: the live sets every area's tiles paint from, and one
-    // open order selected.
+    // This terminal: the screen at 1280 x 720 on the tables tab, whose first
+    // page shows every area, with one open order selected.
     int summaries = 0;
     auto listening = container.listen(openTableSummariesProvider, [&](const auto&) { ++summaries; });
-    container.read(occupiedTablesProvider);
-    container.read(reservedTablesProvider);
-    container.read(provisionalPrintedTablesProvider);
-    test::ScriptedHost host;
-    auto screen = RestaurantScreenState::fromContainer(container, host);
+    RestaurantScreen shown(container, RestaurantScreen::Navigation{});
+    shown.resize(1280, 720);
+    shown.show();
+    restaurantSettle([&] {
+        auto* grid = shown.tablesWorkspace()->currentGrid();
+        return grid && grid->model() && grid->model()->rowCount() > 0;
+    });
+    RestaurantScreenState* screen = &shown.state();
     bool opened = false;
     const DiningTable shownTable{.tableId = world.openOrder(0).tableId,
                                  .areaId = RestaurantBenchWorld::areaId(0),
@@ -76,6 +81,7 @@ void AnotherTerminalSavesEachOpenOrder(benchmark::State& state) {
     };
     auto opening = open();
     restaurantSettle([&] { return opened; });
+    shown.refreshNow();
 
     std::vector<SaleDocument> stored;
     for (int o = 0; o < RestaurantBenchWorld::kOpenOrders; ++o)

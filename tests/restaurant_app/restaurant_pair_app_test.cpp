@@ -4,20 +4,172 @@
 #include "application/providers/sale_providers.h"
 #include "application/restaurant/restaurant_screen_state.h"
 #include "domain/sale/order_calculator.h"
+#include "application/restaurant/restaurant_browse_rules.h"
+#include "application/restaurant/restaurant_tile_models.h"
 #include "restaurant/scripted_host.h"
 #include "restaurant_pair_fixture.h"
+#include "ui/screens/restaurant/browse_buttons.h"
+#include "ui/screens/restaurant/restaurant_menu_pages.h"
+#include "ui/screens/restaurant/restaurant_screen.h"
+#include "ui/screens/restaurant/restaurant_tables_workspace.h"
+#include "ui/widgets/pos_shortcuts.h"
+#include "ui/widgets/tile_grid_list_view.h"
+#include <QDir>
 
 namespace vyk::test {
 namespace {
 
-class RestaurantPairAppTest : public RestaurantPairFixture {};
+class RestaurantPairAppTest : public RestaurantPairFixture {
+protected:
+    /// The restaurant screen shown in `terminal`'s window.
+    static RestaurantScreen* screenOf(const PairTerminal& terminal) {
+        for (auto* screen : terminal.root->findChildren<RestaurantScreen*>())
+            if (screen->isVisible()) return screen;
+        return nullptr;
+    }
+    /// Tab on the focused widget until `target` has the focus; false after 40.
+    static bool tabTo(QWidget* target) {
+        for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i) pressFocused(Qt::Key_Tab);
+        return QApplication::focusWidget() == target;
+    }
+    /// Clicks the tile of `grid` whose display text is `name`; false when none.
+    static bool clickTile(TileGridListView* grid, const QString& name) {
+        if (!grid || !grid->model()) return false;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QModelIndex index = grid->model()->index(row, 0);
+            if (index.data(Qt::DisplayRole).toString() != name) continue;
+            grid->scrollTo(index);
+            pump();
+            clickAt(grid->viewport(), grid->visualRect(index).center());
+            pump();
+            return true;
+        }
+        return false;
+    }
+    /// Clicks the menu tab of that category (its label in any case).
+    static bool clickMenuTab(RestaurantScreen* screen, const QString& category) {
+        for (auto* pill : screen->tablesWorkspace()->menu()->findChildren<BrowsePillButton*>()) {
+            if (pill->label().compare(category, Qt::CaseInsensitive) != 0) continue;
+            clickAt(pill);
+            pump();
+            return true;
+        }
+        return false;
+    }
+    static std::optional<TableTileStatus> tileStatus(RestaurantScreen* screen, const QString& tableId) {
+        auto* grid = screen->tablesWorkspace()->currentGrid();
+        auto* model = grid ? qobject_cast<TableTilesModel*>(grid->model()) : nullptr;
+        const int row = model ? model->rowOf(tableId) : -1;
+        if (row < 0) return std::nullopt;
+        return TableTileStatus(model->index(row, 0).data(TableTilesModel::StatusRole).toInt());
+    }
+    static void shot(RestaurantScreen* screen, const QString& name) {
+        screen->refreshNow();
+        pump(10);
+        QDir dir(QCoreApplication::applicationDirPath());
+        dir.cdUp();
+        dir.mkpath(QStringLiteral("screens/restaurant"));
+        EXPECT_TRUE(screen->window()->grab().save(dir.filePath(QStringLiteral("screens/restaurant/") + name +
+                                                              QStringLiteral(".png"))));
+    }
+    /// "<dish> ×<quantity>" of each change on the ticket for that printer.
+    static QStringList ticketLines(const std::vector<KitchenTicket>& tickets, const QString& ip) {
+        QStringList lines;
+        for (const KitchenTicket& ticket : tickets) {
+            if (ticket.ipAddress != ip) continue;
+            for (const KitchenChange& change : ticket.changes)
+                lines << change.line.productName + QStringLiteral(" ×") + change.delta.toString();
+        }
+        return lines;
+    }
+    static std::vector<QString> namesOn(const std::optional<SaleDocument>& order) {
+        std::vector<QString> names;
+        if (order)
+            for (const SaleLine& line : order->details) names.push_back(line.productName);
+        return names;
+    }
+};
 
-TEST_F(RestaurantPairAppTest, BothTerminalsOpenTheRestaurantAndPairOverLoopback) {
+/// The road on the restaurant screens themselves: A by keys to Bàn 3 and by
+/// mouse through the menu, F6 to the kitchen printers; B sees the table busy,
+/// opens it and adopts A's addition.
+TEST_F(RestaurantPairAppTest, TheScreensShareBan3ByKeysAndMouse) {
     ASSERT_NE(openTheRestaurantAs(a, QStringLiteral("owner"), QPoint(0, 0)), nullptr);
     ASSERT_NE(openTheRestaurantAs(b, QStringLiteral("quanly"), QPoint(1280, 0)), nullptr);
     pairTheTerminals();
-    EXPECT_EQ(a.path(), QStringLiteral("/restaurant"));
-    EXPECT_EQ(b.path(), QStringLiteral("/restaurant"));
+    const auto table3 = demoTable(*a.database, QStringLiteral("Bàn 3"));
+    ASSERT_TRUE(table3);
+    const QString table3Id = table3->first.tableId;
+    RestaurantScreen* onA = screenOf(a);
+    RestaurantScreen* onB = screenOf(b);
+    ASSERT_TRUE(onA && onB);
+
+    // A: Alt+B (the hotkey path), Tab to the map, arrows to Bàn 3, Enter.
+    a.activate();
+    ASSERT_TRUE(onA->shortcuts()->runBinding(Qt::Key_B, true, false, false));
+    pump();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* grid = onA->tablesWorkspace()->currentGrid();
+        return grid && grid->model() && grid->model()->rowCount() >= 10;
+    }, 10000));
+    TileGridListView* map = onA->tablesWorkspace()->currentGrid();
+    onA->searchField()->setFocus();
+    ASSERT_TRUE(tabTo(map));
+    for (int i = 0; i < 30 && map->currentIndex().data(TableTilesModel::IdRole).toString() != table3Id; ++i)
+        pressFocused(Qt::Key_Right);
+    ASSERT_EQ(map->currentIndex().data(TableTilesModel::IdRole).toString(), table3Id);
+    pressFocused(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return onA->state().table() && onA->state().table()->tableId == table3Id; }));
+
+    // By mouse: the PHỞ tab, Phở bò tái twice, CÀ PHÊ, Cà phê sữa đá.
+    ASSERT_TRUE(clickMenuTab(onA, QStringLiteral("Phở")));
+    ASSERT_TRUE(clickTile(onA->tablesWorkspace()->menu()->activeGrid(), QStringLiteral("Phở bò tái")));
+    ASSERT_TRUE(clickTile(onA->tablesWorkspace()->menu()->activeGrid(), QStringLiteral("Phở bò tái")));
+    ASSERT_TRUE(clickMenuTab(onA, QStringLiteral("Cà phê")));
+    ASSERT_TRUE(clickTile(onA->tablesWorkspace()->menu()->activeGrid(), QStringLiteral("Cà phê sữa đá")));
+    ASSERT_TRUE(waitUntil([&] { return namesOn(onA->state().order()).size() == 2; }));
+    ASSERT_TRUE(awaitTask(onA->state().waitForSaves()).finished);
+    EXPECT_EQ(onA->state().order()->details.front().quantity + onA->state().order()->details.back().quantity,
+              Decimal(3));
+    shot(onA, QStringLiteral("pair_a_ban3_ordered_vi"));
+
+    // F6: the phở to 127.0.0.21, the coffee to 127.0.0.22.
+    const SaleDocument beforeKitchen = *onA->state().order();
+    const auto tickets = ticketsOf(a, beforeKitchen);
+    const QString minute = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm"));
+    onA->shortcuts()->setFocus();
+    press(onA->shortcuts(), Qt::Key_F6);
+    ASSERT_TRUE(hotKitchen.waitForJobs(1, 15000));
+    ASSERT_TRUE(bar.waitForJobs(1, 15000));
+    ASSERT_EQ(tickets.size(), 2u);
+    for (const KitchenTicket& ticket : tickets) {
+        const TcpCaptureServer& printer = ticket.ipAddress == QStringLiteral("127.0.0.21") ? hotKitchen : bar;
+        const auto same = jobShowsTicket(printer.jobs().first(), beforeKitchen, ticket, minute);
+        if (same) EXPECT_TRUE(*same) << ticket.printerName.toStdString();
+    }
+    EXPECT_EQ(ticketLines(tickets, QStringLiteral("127.0.0.21")), QStringList{QStringLiteral("Phở bò tái ×2")});
+    EXPECT_EQ(ticketLines(tickets, QStringLiteral("127.0.0.22")), QStringList{QStringLiteral("Cà phê sữa đá ×1")});
+
+    // B shows Bàn 3 busy and opens it by a tap.
+    b.activate();
+    ASSERT_TRUE(waitUntil([&] {
+        onB->refreshNow();
+        const auto status = tileStatus(onB, table3Id);
+        return status && *status != TableTileStatus::free;
+    }, 10000));
+    shot(onB, QStringLiteral("pair_b_ban3_busy_vi"));
+    ASSERT_TRUE(clickTile(onB->tablesWorkspace()->currentGrid(), QStringLiteral("Bàn 3")));
+    ASSERT_TRUE(waitUntil([&] { return namesOn(onB->state().order()).size() == 2; }, 10000));
+
+    // A adds a Trà đá by mouse; B adopts it.
+    a.activate();
+    ASSERT_TRUE(clickMenuTab(onA, QStringLiteral("Trà")));
+    ASSERT_TRUE(clickTile(onA->tablesWorkspace()->menu()->activeGrid(), QStringLiteral("Trà đá")));
+    ASSERT_TRUE(awaitTask(onA->state().waitForSaves()).finished);
+    ASSERT_TRUE(waitUntil([&] { return namesOn(onB->state().order()).size() == 3; }, 15000));
+    const auto onBNames = namesOn(onB->state().order());
+    EXPECT_NE(std::find(onBNames.begin(), onBNames.end(), QStringLiteral("Trà đá")), onBNames.end());
+    shot(onB, QStringLiteral("pair_b_ban3_adopted_vi"));
 }
 
 /// The same road on the two applications' screen states, their dialogs
@@ -63,9 +215,8 @@ TEST_F(RestaurantPairAppTest, TheTableRoadOnTheScreenStatesOfBothApplications) {
         saveReceiptPng(decodeEscPos(printer.jobs().first()).raster,
                        QStringLiteral("restaurant/kitchen-") + *ticket.ipAddress);
     }
-    EXPECT_EQ(tickets[0].changes.front().line.productName, QStringLiteral("Phở bò tái"));
-    EXPECT_EQ(tickets[0].changes.front().delta, Decimal(2));
-    EXPECT_EQ(tickets[1].changes.front().line.productName, QStringLiteral("Cà phê sữa đá"));
+    EXPECT_EQ(ticketLines(tickets, QStringLiteral("127.0.0.21")), QStringList{QStringLiteral("Phở bò tái ×2")});
+    EXPECT_EQ(ticketLines(tickets, QStringLiteral("127.0.0.22")), QStringList{QStringLiteral("Cà phê sữa đá ×1")});
     EXPECT_FALSE(onA->pendingKitchen()) << "everything sent is marked printed";
 
     // B sees Bàn 3 busy and opens it; A adds a Trà đá, which B adopts.
