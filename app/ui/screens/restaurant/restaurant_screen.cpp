@@ -81,6 +81,13 @@ RestaurantScreen::RestaurantScreen(ProviderContainer& container, Navigation navi
     setObjectName(QStringLiteral("restaurant-screen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#restaurant-screen { background: #111111; }"));
+    // Scroll areas and pages inside paint the screen's dark ground.
+    QPalette dark = palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+        dark.setColor(role, QColor(0x11, 0x11, 0x11));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Text, Qt::white);
+    setPalette(dark);
     _host = std::make_unique<RestaurantScreenHost>(container, this);
     _state = RestaurantScreenState::fromContainer(container, *_host);
     _browse = std::make_unique<RestaurantBrowseState>();
@@ -391,8 +398,8 @@ void RestaurantScreen::refreshNow() {
     // The order panel's place until the panel is bound: the table and total.
     if (_panelSummary->isVisible() || !_panelSummary->isHidden()) {
         if (const auto& order = _state->order()) {
-            _panelSummary->setText(order->tableName.value_or(QString()) + QStringLiteral("\n") +
-                                   fmtMoney(order->totalPayment()));
+            const QString table = _state->table() ? _state->table()->tableName : order->tableName.value_or(QString());
+            _panelSummary->setText(table + QStringLiteral("\n") + fmtMoney(order->totalAmount));
         } else {
             _panelSummary->setText(pickText("Chọn bàn để gọi món", "Pick a table to order",
                                             "Choisissez une table pour commander"));
