@@ -859,6 +859,7 @@ QCoro::Task<std::optional<RestaurantScreenState::PickedTable>> RestaurantScreenS
         }
     }
     request.occupiedIds.assign(occupied.begin(), occupied.end());
+    request.areas = areas;
     if (request.tables.empty()) {
         _host.toast(texts::noSuitableTable());
         co_return std::nullopt;
