@@ -14,6 +14,8 @@
 #include "application/container/provider_container.h"
 #include "application/providers/code_providers.h"
 #include "application/providers/gateway_providers.h"
+#include "application/providers/http_providers.h"
+#include "data/remote/api_config.h"
 #include "application/providers/master_data_providers.h"
 #include "domain/gateway/catalog_extras_gateway.h"
 #include "application/providers/database_providers.h"
@@ -120,6 +122,12 @@ protected:
             masterDataSyncProvider.overrideWithValue(std::shared_ptr<MasterDataSync>()),
         });
         balances->balances = {{QStringLiteral("P1"), Decimal(12)}, {QStringLiteral("P3"), Decimal(0)}};
+        // Every server address points at a closed port on this machine.
+        ApiConfig config = ApiConfig::defaults();
+        config.v3BaseUrl = QStringLiteral("http://127.0.0.1:9/api/");
+        config.legacyBaseUrl = QStringLiteral("http://127.0.0.1:9/legacy/");
+        config.modernBaseUrl = QStringLiteral("http://127.0.0.1:9/modern/");
+        container->read(apiConfigProvider).setState(config);
         container->read(sessionProvider).set(*session);
         seed();
     }

@@ -23,6 +23,7 @@
 #include "application/restaurant/restaurant_browse_actions.h"
 #include "application/restaurant/restaurant_browse_state.h"
 #include "application/restaurant/restaurant_list_models.h"
+#include "application/restaurant/restaurant_order_edits.h"
 #include "application/restaurant/restaurant_screen_state.h"
 #include "application/sale/gear_menu_entries.h"
 #include "application/sale/product_search_index_provider.h"
@@ -39,6 +40,7 @@
 #include "ui/screens/pos/gear_menu_popup.h"
 #include "ui/screens/pos/quick_access_dialog.h"
 #include "ui/screens/restaurant/browse_buttons.h"
+#include "ui/screens/restaurant/order_panel.h"
 #include "ui/screens/restaurant/restaurant_menu_pages.h"
 #include "ui/screens/restaurant/restaurant_screen_bars.h"
 #include "ui/screens/restaurant/restaurant_screen_host.h"
@@ -93,14 +95,15 @@ RestaurantScreen::RestaurantScreen(ProviderContainer& container, Navigation navi
     _browse = std::make_unique<RestaurantBrowseState>();
     ProviderContainer* c = &container;
     RestaurantBrowseState* browse = _browse.get();
-    _actions = basicBrowseActions(
-        *_state, *_host, [c] { return c->read(orderCalculatorProvider); },
-        [c] {
-            const auto& tables = c->read(tablesProvider);
-            return tables.value ? *tables.value : std::vector<DiningTable>{};
-        },
-        [browse] { browse->selectTab(RestTab::tables); });
+    _edits = RestaurantOrderEdits::fromContainer(container, *_state);
+    _edits->selectTab = [browse](RestaurantOrderEdits::Tab tab) {
+        browse->selectTab(tab == RestaurantOrderEdits::Tab::customers ? RestTab::customers : RestTab::tables);
+    };
     QPointer<RestaurantScreen> self(this);
+    _edits->goToQuickSale = [self] {
+        if (self && self->_navigation.go) self->_navigation.go(QStringLiteral("/pos"));
+    };
+    _actions = orderEditsBrowseActions(*_edits);
     _productRows = std::make_unique<ProductRowsModel>([self, c](const QString& id) -> std::optional<Decimal> {
         if (!self || id.isEmpty()) return std::nullopt;
         const auto& balance = c->read(productBalanceProvider(id));
@@ -235,15 +238,9 @@ void RestaurantScreen::build() {
     _panelSlot->setAttribute(Qt::WA_StyledBackground);
     _panelSlot->setStyleSheet(QStringLiteral("#order-panel-slot { background: #1A1A1A; }"));
     auto* panelColumn = new QVBoxLayout(_panelSlot);
-    panelColumn->setContentsMargins(12, 12, 12, 12);
-    _panelSummary = new QLabel(_panelSlot);
-    _panelSummary->setObjectName(QStringLiteral("order-panel-summary"));
-    _panelSummary->setTextFormat(Qt::PlainText);
-    _panelSummary->setWordWrap(true);
-    _panelSummary->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    _panelSummary->setFont(kitFont(16, QFont::DemiBold));
-    _panelSummary->setStyleSheet(QStringLiteral("color: white;"));
-    panelColumn->addWidget(_panelSummary, 1);
+    panelColumn->setContentsMargins(0, 0, 0, 0);
+    _panel = new RestaurantOrderPanel(*_state, *_edits, &_container, _panelSlot);
+    panelColumn->addWidget(_panel, 1);
     middle->addWidget(_panelSlot);
     column->addLayout(middle, 1);
 
@@ -275,8 +272,7 @@ void RestaurantScreen::build() {
 
 void RestaurantScreen::setOrderPanel(QWidget* panel) {
     if (!panel) return;
-    _panelSummary->hide();
-    _panelSlot->layout()->setContentsMargins(0, 0, 0, 0);
+    if (_panel) _panel->hide();
     _panelSlot->layout()->addWidget(panel);
     rebuildTabChain();
 }
@@ -315,6 +311,14 @@ void RestaurantScreen::installKeys() {
         {key(Qt::Key_F6),
          [s] {
              if (s->order()) s->sendToKitchen();
+         }},
+        {key(Qt::Key_F4),
+         [this, s] {
+             if (s->order()) _edits->editOrderNote();
+         }},
+        {key(Qt::Key_R, true),
+         [this, s] {
+             if (s->order()) _edits->editOrderDiscount();
          }},
         {key(Qt::Key_C, true), [b] { b->selectTab(RestTab::customers); }},
         {key(Qt::Key_A, true), [this] { _actions->addCustomer(); }},
@@ -394,16 +398,6 @@ void RestaurantScreen::refreshNow() {
         case RestTab::products: _workspaces->setCurrentWidget(_products); _products->apply(data); break;
         case RestTab::customers: _workspaces->setCurrentWidget(_customers); _customers->apply(data); break;
         case RestTab::orders: _workspaces->setCurrentWidget(_orders); break;
-    }
-    // The order panel's place until the panel is bound: the table and total.
-    if (_panelSummary->isVisible() || !_panelSummary->isHidden()) {
-        if (const auto& order = _state->order()) {
-            const QString table = _state->table() ? _state->table()->tableName : order->tableName.value_or(QString());
-            _panelSummary->setText(table + QStringLiteral("\n") + fmtMoney(order->totalAmount));
-        } else {
-            _panelSummary->setText(pickText("Chọn bàn để gọi món", "Pick a table to order",
-                                            "Choisissez une table pour commander"));
-        }
     }
     rebuildTabChain();
 }
