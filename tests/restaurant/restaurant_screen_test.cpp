@@ -13,6 +13,11 @@
 
 #include "application/container/provider_container.h"
 #include "application/providers/code_providers.h"
+#include "application/providers/gateway_providers.h"
+#include "application/providers/http_providers.h"
+#include "data/remote/api_config.h"
+#include "application/providers/master_data_providers.h"
+#include "domain/gateway/catalog_extras_gateway.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/restaurant_providers.h"
 #include "application/providers/sale_completion_providers.h"
@@ -87,6 +92,21 @@ Product screenDish(const QString& id, const QString& name, const QString& catego
     return p;
 }
 
+/// Stock figures held in memory: the screen reaches no server.
+class MemoryBalanceGateway : public CatalogExtrasGateway {
+public:
+    std::map<QString, Decimal> balances;
+    QStringList asked;
+    QCoro::Task<std::vector<ProductUnitProduct>> getProductUnits(PosIdentity, QString) override { co_return {}; }
+    QCoro::Task<std::optional<Decimal>> getProductBalance(PosIdentity, QString, QString productId) override {
+        asked << productId;
+        const auto found = balances.find(productId);
+        co_return found == balances.end() ? std::nullopt : std::optional<Decimal>(found->second);
+    }
+    QCoro::Task<SystemParams> getSystemParams(PosIdentity) override { co_return SystemParams::defaults(); }
+    QCoro::Task<std::vector<StaffUser>> getUsers(QString) override { co_return {}; }
+};
+
 class RestaurantScreenTest : public RestaurantFixture {
 protected:
     void SetUp() override {
@@ -97,7 +117,17 @@ protected:
             syncEngineProvider.overrideWithValue(engine),
             posTokenProvider.overrideWithValue(7),
             saleCompletionProvider.overrideWithValue(std::shared_ptr<SaleCompletion>(completion)),
+            catalogExtrasGatewayProvider.overrideWith(
+                [this](const Ref&) -> std::shared_ptr<CatalogExtrasGateway> { return balances; }),
+            masterDataSyncProvider.overrideWithValue(std::shared_ptr<MasterDataSync>()),
         });
+        balances->balances = {{QStringLiteral("P1"), Decimal(12)}, {QStringLiteral("P3"), Decimal(0)}};
+        // Every server address points at a closed port on this machine.
+        ApiConfig config = ApiConfig::defaults();
+        config.v3BaseUrl = QStringLiteral("http://127.0.0.1:9/api/");
+        config.legacyBaseUrl = QStringLiteral("http://127.0.0.1:9/legacy/");
+        config.modernBaseUrl = QStringLiteral("http://127.0.0.1:9/modern/");
+        container->read(apiConfigProvider).setState(config);
         container->read(sessionProvider).set(*session);
         seed();
     }
@@ -159,6 +189,7 @@ protected:
         return QApplication::focusWidget() == target;
     }
 
+    std::shared_ptr<MemoryBalanceGateway> balances = std::make_shared<MemoryBalanceGateway>();
     std::shared_ptr<ScriptedSaleCompletion> completion = std::make_shared<ScriptedSaleCompletion>();
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<RestaurantScreen> screen;

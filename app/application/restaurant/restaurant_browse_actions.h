@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -15,9 +14,7 @@
 
 namespace vyk {
 
-class OrderCalculator;
-class RestaurantHost;
-class RestaurantScreenState;
+class RestaurantOrderEdits;
 
 /// The edits the browsing workspaces start on the selected table's order:
 /// a dish tapped or found by the search, a customer picked, a table tapped,
@@ -35,13 +32,7 @@ public:
     virtual QCoro::Task<void> openLookedUpOrder(SaleDocument document) = 0;
 };
 
-/// The plain actions over the screen state alone: a table opens (a free one
-/// with an empty ticket), a dish is added by the calculator, a customer is
-/// put on the order; a looked-up order opens its table. Used until the order
-/// edits are bound.
-std::unique_ptr<RestaurantBrowseActions> basicBrowseActions(
-    RestaurantScreenState& state, RestaurantHost& host,
-    std::function<std::shared_ptr<const OrderCalculator>()> calculator,
-    std::function<std::vector<DiningTable>()> tables, std::function<void()> showTables);
+/// The browsing edits as the order edits run them.
+std::unique_ptr<RestaurantBrowseActions> orderEditsBrowseActions(RestaurantOrderEdits& edits);
 
 }  // namespace vyk

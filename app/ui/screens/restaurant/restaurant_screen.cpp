@@ -23,6 +23,7 @@
 #include "application/restaurant/restaurant_browse_actions.h"
 #include "application/restaurant/restaurant_browse_state.h"
 #include "application/restaurant/restaurant_list_models.h"
+#include "application/restaurant/restaurant_order_edits.h"
 #include "application/restaurant/restaurant_screen_state.h"
 #include "application/sale/gear_menu_entries.h"
 #include "application/sale/product_search_index_provider.h"
@@ -39,6 +40,7 @@
 #include "ui/screens/pos/gear_menu_popup.h"
 #include "ui/screens/pos/quick_access_dialog.h"
 #include "ui/screens/restaurant/browse_buttons.h"
+#include "ui/screens/restaurant/order_panel.h"
 #include "ui/screens/restaurant/restaurant_menu_pages.h"
 #include "ui/screens/restaurant/restaurant_screen_bars.h"
 #include "ui/screens/restaurant/restaurant_screen_host.h"
@@ -81,19 +83,27 @@ RestaurantScreen::RestaurantScreen(ProviderContainer& container, Navigation navi
     setObjectName(QStringLiteral("restaurant-screen"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#restaurant-screen { background: #111111; }"));
+    // Scroll areas and pages inside paint the screen's dark ground.
+    QPalette dark = palette();
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Base})
+        dark.setColor(role, QColor(0x11, 0x11, 0x11));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Text, Qt::white);
+    setPalette(dark);
     _host = std::make_unique<RestaurantScreenHost>(container, this);
     _state = RestaurantScreenState::fromContainer(container, *_host);
     _browse = std::make_unique<RestaurantBrowseState>();
     ProviderContainer* c = &container;
     RestaurantBrowseState* browse = _browse.get();
-    _actions = basicBrowseActions(
-        *_state, *_host, [c] { return c->read(orderCalculatorProvider); },
-        [c] {
-            const auto& tables = c->read(tablesProvider);
-            return tables.value ? *tables.value : std::vector<DiningTable>{};
-        },
-        [browse] { browse->selectTab(RestTab::tables); });
+    _edits = RestaurantOrderEdits::fromContainer(container, *_state);
+    _edits->selectTab = [browse](RestaurantOrderEdits::Tab tab) {
+        browse->selectTab(tab == RestaurantOrderEdits::Tab::customers ? RestTab::customers : RestTab::tables);
+    };
     QPointer<RestaurantScreen> self(this);
+    _edits->goToQuickSale = [self] {
+        if (self && self->_navigation.go) self->_navigation.go(QStringLiteral("/pos"));
+    };
+    _actions = orderEditsBrowseActions(*_edits);
     _productRows = std::make_unique<ProductRowsModel>([self, c](const QString& id) -> std::optional<Decimal> {
         if (!self || id.isEmpty()) return std::nullopt;
         const auto& balance = c->read(productBalanceProvider(id));
@@ -228,15 +238,9 @@ void RestaurantScreen::build() {
     _panelSlot->setAttribute(Qt::WA_StyledBackground);
     _panelSlot->setStyleSheet(QStringLiteral("#order-panel-slot { background: #1A1A1A; }"));
     auto* panelColumn = new QVBoxLayout(_panelSlot);
-    panelColumn->setContentsMargins(12, 12, 12, 12);
-    _panelSummary = new QLabel(_panelSlot);
-    _panelSummary->setObjectName(QStringLiteral("order-panel-summary"));
-    _panelSummary->setTextFormat(Qt::PlainText);
-    _panelSummary->setWordWrap(true);
-    _panelSummary->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    _panelSummary->setFont(kitFont(16, QFont::DemiBold));
-    _panelSummary->setStyleSheet(QStringLiteral("color: white;"));
-    panelColumn->addWidget(_panelSummary, 1);
+    panelColumn->setContentsMargins(0, 0, 0, 0);
+    _panel = new RestaurantOrderPanel(*_state, *_edits, &_container, _panelSlot);
+    panelColumn->addWidget(_panel, 1);
     middle->addWidget(_panelSlot);
     column->addLayout(middle, 1);
 
@@ -268,8 +272,7 @@ void RestaurantScreen::build() {
 
 void RestaurantScreen::setOrderPanel(QWidget* panel) {
     if (!panel) return;
-    _panelSummary->hide();
-    _panelSlot->layout()->setContentsMargins(0, 0, 0, 0);
+    if (_panel) _panel->hide();
     _panelSlot->layout()->addWidget(panel);
     rebuildTabChain();
 }
@@ -308,6 +311,14 @@ void RestaurantScreen::installKeys() {
         {key(Qt::Key_F6),
          [s] {
              if (s->order()) s->sendToKitchen();
+         }},
+        {key(Qt::Key_F4),
+         [this, s] {
+             if (s->order()) _edits->editOrderNote();
+         }},
+        {key(Qt::Key_R, true),
+         [this, s] {
+             if (s->order()) _edits->editOrderDiscount();
          }},
         {key(Qt::Key_C, true), [b] { b->selectTab(RestTab::customers); }},
         {key(Qt::Key_A, true), [this] { _actions->addCustomer(); }},
@@ -387,16 +398,6 @@ void RestaurantScreen::refreshNow() {
         case RestTab::products: _workspaces->setCurrentWidget(_products); _products->apply(data); break;
         case RestTab::customers: _workspaces->setCurrentWidget(_customers); _customers->apply(data); break;
         case RestTab::orders: _workspaces->setCurrentWidget(_orders); break;
-    }
-    // The order panel's place until the panel is bound: the table and total.
-    if (_panelSummary->isVisible() || !_panelSummary->isHidden()) {
-        if (const auto& order = _state->order()) {
-            _panelSummary->setText(order->tableName.value_or(QString()) + QStringLiteral("\n") +
-                                   fmtMoney(order->totalPayment()));
-        } else {
-            _panelSummary->setText(pickText("Chọn bàn để gọi món", "Pick a table to order",
-                                            "Choisissez une table pour commander"));
-        }
     }
     rebuildTabChain();
 }

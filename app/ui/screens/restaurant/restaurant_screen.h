@@ -22,6 +22,8 @@ class RestaurantBottomBar;
 class RestaurantBrowseActions;
 class RestaurantBrowseState;
 class RestaurantCustomersWorkspace;
+class RestaurantOrderEdits;
+class RestaurantOrderPanel;
 class RestaurantProductsWorkspace;
 class RestaurantScreenHost;
 class RestaurantScreenState;
@@ -48,6 +50,8 @@ public:
     RestaurantScreenState& state() const { return *_state; }
     RestaurantBrowseState& browse() const { return *_browse; }
     RestaurantScreenHost& host() const { return *_host; }
+    RestaurantOrderEdits& edits() const { return *_edits; }
+    RestaurantOrderPanel* orderPanel() const { return _panel; }
     /// The edits the workspaces start; replaceable (the order edits bind here).
     void setBrowseActions(std::unique_ptr<RestaurantBrowseActions> actions);
     RestaurantBrowseActions& browseActions() const { return *_actions; }
@@ -98,6 +102,7 @@ private:
     std::unique_ptr<RestaurantScreenHost> _host;
     std::unique_ptr<RestaurantScreenState> _state;
     std::unique_ptr<RestaurantBrowseState> _browse;
+    std::unique_ptr<RestaurantOrderEdits> _edits;
     std::unique_ptr<RestaurantBrowseActions> _actions;
     std::unique_ptr<ProductRowsModel> _productRows;
     std::vector<std::shared_ptr<Subscription>> _watches;
@@ -113,7 +118,7 @@ private:
     RestaurantCustomersWorkspace* _customers = nullptr;
     QWidget* _orders = nullptr;
     QWidget* _panelSlot = nullptr;
-    QLabel* _panelSummary = nullptr;
+    RestaurantOrderPanel* _panel = nullptr;
     RestaurantBottomBar* _bottomBar = nullptr;
     QTimer* _minuteTick = nullptr;
     bool _refreshQueued = false;

@@ -89,18 +89,17 @@ void TableTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     const QRectF inner = box.adjusted(8, 6, -8, -6);
     const QString name = index.data(Qt::DisplayRole).toString();
     QFont nameFont = kitFont(15, QFont::DemiBold);
-    // One line, scaled down to fit the width.
     const qreal natural = QFontMetricsF(nameFont).horizontalAdvance(name);
+    // One line, scaled down to fit the width (to a readable floor, then cut).
     if (natural > inner.width() && natural > 0)
-        nameFont.setPixelSize(std::max(8, int(std::floor(15 * inner.width() / natural))));
+        nameFont.setPixelSize(std::max(11, int(std::floor(15 * inner.width() / natural))));
     p->setFont(nameFont);
+    const QString shownName = QFontMetricsF(nameFont).elidedText(name, Qt::ElideRight, inner.width());
     const bool bright = status != TableTileStatus::free || selected;
     p->setPen(bright ? QColor(Qt::white) : QColor(0x9E, 0x9E, 0x9E));
     const qreal line = inner.height() / 3;
-    if (status == TableTileStatus::free) {
-        p->drawText(QRectF(inner.left(), inner.top(), inner.width(), line), Qt::AlignLeft | Qt::AlignVCenter, name);
-    } else {
-        p->drawText(QRectF(inner.left(), inner.top(), inner.width(), line), Qt::AlignLeft | Qt::AlignVCenter, name);
+    p->drawText(QRectF(inner.left(), inner.top(), inner.width(), line), Qt::AlignLeft | Qt::AlignVCenter, shownName);
+    if (status != TableTileStatus::free) {
         p->setFont(tileFontWithTabularDigits(13, QFont::DemiBold));
         p->setPen(Qt::white);
         drawElidedLine(p, QRectF(inner.left(), inner.top() + line, inner.width(), line),
