@@ -9,6 +9,7 @@
 #include "restaurant/scripted_host.h"
 #include "restaurant_pair_fixture.h"
 #include "ui/screens/restaurant/browse_buttons.h"
+#include "ui/screens/restaurant/new_ticket_dialog.h"
 #include "ui/screens/restaurant/restaurant_menu_pages.h"
 #include "ui/screens/restaurant/restaurant_screen.h"
 #include "ui/screens/restaurant/restaurant_tables_workspace.h"
@@ -119,7 +120,23 @@ TEST_F(RestaurantPairAppTest, TheScreensShareBan3ByKeysAndMouse) {
         pressFocused(Qt::Key_Right);
     ASSERT_EQ(map->currentIndex().data(TableTilesModel::IdRole).toString(), table3Id);
     pressFocused(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return onA->state().table() && onA->state().table()->tableId == table3Id; }));
+    // A free table asks for the new ticket first: Backspace 4 Enter seats four.
+    NewTicketPanel* ticket = nullptr;
+    const auto opened = [&] { return onA->state().table() && onA->state().table()->tableId == table3Id; };
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* panel : a.root->findChildren<NewTicketPanel*>(QStringLiteral("new-ticket-popup")))
+            if (panel->isVisible()) ticket = panel;
+        return ticket != nullptr || opened();
+    }, 10000)) << "Enter on the free Bàn 3 neither opened it nor asked for the ticket";
+    if (ticket) {
+        ticket->setFocus();
+        press(ticket, Qt::Key_Backspace);
+        press(ticket, Qt::Key_4, Qt::NoModifier, QStringLiteral("4"));
+        press(ticket, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil(opened, 10000));
+        EXPECT_EQ(onA->state().order()->numOfGuest, 4);
+    }
+    ASSERT_TRUE(opened());
 
     // By mouse: the PHỞ tab, Phở bò tái twice, CÀ PHÊ, Cà phê sữa đá.
     ASSERT_TRUE(clickMenuTab(onA, QStringLiteral("Phở")));

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -138,7 +139,12 @@ NewTicketPanel::NewTicketPanel(NewTicketRequest request, NewTicketOpeners opener
     countRow->addWidget(plus);
     column->addWidget(newTicketRow(pickText("Số khách", "Num. guest", "Nombre de client"), count, this));
 
-    _error = new KitElidedLabel(QString(), kitFont(13), QColor::fromRgba(0xFFFF6B6B), this);
+    // The whole message wraps: a cut error would not tell what to fix.
+    _error = new QLabel(this);
+    _error->setWordWrap(true);
+    _error->setFont(kitFont(13));
+    _error->setStyleSheet(QStringLiteral("color: #FF6B6B;"));
+    _error->setTextFormat(Qt::PlainText);
     _error->setObjectName(QStringLiteral("new-ticket-error"));
     column->addWidget(_error);
 
@@ -168,20 +174,20 @@ NewTicketPanel::NewTicketPanel(NewTicketRequest request, NewTicketOpeners opener
         } else {
             press = [] {};  // shown, does nothing
         }
-        auto* key = newTicketButton(caption, press, 22, 52, pad);
+        auto* key = newTicketButton(caption, press, 22, 46, pad);
         _keys.push_back(key);
         grid->addWidget(key, i / 3, i % 3);
     }
     auto* back = newTicketButton(QStringLiteral("⌫"), [this] {
         _state.key(QStringLiteral("<"));
         refresh();
-    }, 22, 52, pad);
-    auto* enter = newTicketButton(pickText("Nhập", "Enter", "Entrer"), [this] { submit(); }, 18, 52, pad);
+    }, 22, 46, pad);
+    auto* enter = newTicketButton(pickText("Nhập", "Enter", "Entrer"), [this] { submit(); }, 18, 46, pad);
     _keys.push_back(back);
     _keys.push_back(enter);
     grid->addWidget(back, 0, 3, 2, 1);
     grid->addWidget(enter, 2, 3, 2, 1);
-    for (int row = 0; row < 4; ++row) grid->setRowMinimumHeight(row, 52);
+    for (int row = 0; row < 4; ++row) grid->setRowMinimumHeight(row, 46);
     column->addWidget(pad);
     refresh();
 }

@@ -8,6 +8,7 @@
 #include "application/restaurant/new_ticket_state.h"
 
 class QGridLayout;
+class QLabel;
 
 namespace vyk {
 
@@ -61,7 +62,7 @@ private:
     V1Button* _time = nullptr;
     KitElidedLabel* _customer = nullptr;
     KitElidedLabel* _guests = nullptr;
-    KitElidedLabel* _error = nullptr;
+    QLabel* _error = nullptr;
     V1Button* _save = nullptr;
     std::vector<V1Button*> _keys;
 };

@@ -187,6 +187,10 @@ void RestaurantScreen::build() {
     middle->setSpacing(1);
     _workspaces = new QStackedWidget(body);
     _workspaces->setObjectName(QStringLiteral("restaurant-workspaces"));
+    // Pages and scroll areas inside show the screen's dark ground.
+    _workspaces->setStyleSheet(QStringLiteral(
+        "#restaurant-workspaces, #restaurant-workspaces QAbstractScrollArea, #restaurant-workspaces "
+        "QAbstractScrollArea > QWidget, #swipeTabsStrip, #swipeTabsStrip > QWidget { background: #111111; }"));
     RestaurantTablesWorkspace::Actions tableActions;
     tableActions.tapTable = [this](const DiningTable& table, const QString& areaName, bool occupied) {
         _actions->tapTable(table, areaName, occupied);

@@ -6,6 +6,8 @@
 #include "application/providers/sale_completion_providers.h"
 #include "application/restaurant/restaurant_pay_steps.h"
 #include "application/sale/sale_completion.h"
+#include "application/sale/sale_screen_neighbours.h"
+#include "domain/catalog/customer.h"
 #include "core/stock_guard.h"
 #include "l10n/app_localizations.h"
 #include "ui/app_router.h"
@@ -19,7 +21,14 @@
 namespace vyk {
 
 RestaurantScreenHost::RestaurantScreenHost(ProviderContainer& container, QWidget* screen)
-    : _container(container), _screen(screen) {}
+    : RestaurantDialogHost(&container), _container(container), _screen(screen) {
+    // Adding customers follows the customer editor of the sale screens' hooks.
+    if (auto neighbours = container.read(saleScreenNeighboursProvider); neighbours && neighbours->customerEditor) {
+        customerEditor = [this, neighbours](QWidget*, std::optional<QString>) -> QCoro::Task<std::optional<Customer>> {
+            co_return co_await neighbours->customerEditor(*this, std::nullopt);
+        };
+    }
+}
 
 RestaurantScreenHost::~RestaurantScreenHost() = default;
 
@@ -123,22 +132,5 @@ void RestaurantScreenHost::claimPaymentQrIfAny(SaleDocument invoice) { paySteps(
 void RestaurantScreenHost::showInvoiceRejected(QString text, SaleDocument invoice) {
     paySteps().showInvoiceRejected(std::move(text), std::move(invoice));
 }
-
-// The restaurant's own dialogs are bound by the order panel's screen parts;
-// until then these flows are declined.
-QCoro::Task<std::optional<SplitMethod>> RestaurantScreenHost::showSplitMethodDialog() { co_return std::nullopt; }
-
-QCoro::Task<bool> RestaurantScreenHost::showSplitEqualDialog(SaleDocument, bool,
-                                                            std::function<QCoro::Task<void>(SaleDocument)>,
-                                                            std::function<QCoro::Task<void>(SaleDocument, int)>) {
-    co_return false;
-}
-
-QCoro::Task<std::optional<std::vector<LinePick>>> RestaurantScreenHost::pickSplitQuantities(SaleDocument, QString,
-                                                                                            QString) {
-    co_return std::nullopt;
-}
-
-QCoro::Task<std::optional<DiningTable>> RestaurantScreenHost::pickTable(TablePickRequest) { co_return std::nullopt; }
 
 }  // namespace vyk

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "application/restaurant/restaurant_host.h"
+#include "ui/screens/restaurant/restaurant_dialog_host.h"
 #include "application/sale/sale_screen_host.h"
 
 namespace vyk {
@@ -14,8 +14,9 @@ class RestaurantPaySteps;
 
 /// What the restaurant state and the shared pay pipeline need of the
 /// restaurant screen: shown and top route, the snack bar, the kit's dialogs
-/// over the screen, and the pay steps of the shared sale completion.
-class RestaurantScreenHost : public RestaurantHost, public SaleScreenHost {
+/// and the restaurant's own dialogs over the screen, and the pay steps of the
+/// shared sale completion.
+class RestaurantScreenHost : public RestaurantDialogHost, public SaleScreenHost {
 public:
     RestaurantScreenHost(ProviderContainer& container, QWidget* screen);
     ~RestaurantScreenHost() override;
@@ -27,6 +28,7 @@ public:
     void toast(const QString& text) override;
     void showSnackBar(const QString& text) override { toast(text); }
     QObject* dialogAnchor() override { return _screen.data(); }
+    QWidget* dialogContext() override { return _screen.data(); }
     void showMessage(const QString& title, const QString& text) override;
 
     QCoro::Task<bool> ensureCounterAction(QString key) override;
@@ -47,14 +49,6 @@ public:
     QCoro::Task<RestaurantPrintReport> printProvisionalBill(SaleDocument order) override;
     void claimPaymentQrIfAny(SaleDocument invoice) override;
     void showInvoiceRejected(QString text, SaleDocument invoice) override;
-
-    QCoro::Task<std::optional<SplitMethod>> showSplitMethodDialog() override;
-    QCoro::Task<bool> showSplitEqualDialog(SaleDocument order, bool mayPay,
-                                           std::function<QCoro::Task<void>(SaleDocument)> printOne,
-                                           std::function<QCoro::Task<void>(SaleDocument, int)> printAll) override;
-    QCoro::Task<std::optional<std::vector<LinePick>>> pickSplitQuantities(SaleDocument order, QString title,
-                                                                          QString confirmLabel) override;
-    QCoro::Task<std::optional<DiningTable>> pickTable(TablePickRequest request) override;
 
     RestaurantPaySteps& paySteps();
 
