@@ -11,6 +11,8 @@
 #include "ui/screens/restaurant/browse_buttons.h"
 #include "ui/screens/restaurant/new_ticket_dialog.h"
 #include "ui/screens/restaurant/restaurant_menu_pages.h"
+#include "ui/screens/restaurant/restaurant_screen_bars.h"
+#include "ui/widgets/v1_button.h"
 #include "ui/screens/restaurant/restaurant_screen.h"
 #include "ui/screens/restaurant/restaurant_tables_workspace.h"
 #include "ui/widgets/pos_shortcuts.h"
@@ -187,6 +189,56 @@ TEST_F(RestaurantPairAppTest, TheScreensShareBan3ByKeysAndMouse) {
     const auto onBNames = namesOn(onB->state().order());
     EXPECT_NE(std::find(onBNames.begin(), onBNames.end(), QStringLiteral("Trà đá")), onBNames.end());
     shot(onB, QStringLiteral("pair_b_ban3_adopted_vi"));
+
+    // On B by keys: Split bill, Split by items, one Phở, cash.
+    b.activate();
+    const auto shownInB = [&](const QString& name) { return b.shown(name); };
+    const auto spaceOn = [&](QWidget* button) {
+        ASSERT_NE(button, nullptr);
+        button->setFocus();
+        press(button, Qt::Key_Space);
+        pump();
+    };
+    spaceOn(onB->bottomBar()->splitButton());
+    ASSERT_TRUE(waitUntil([&] { return shownInB(QStringLiteral("split-method-by-item")) != nullptr; }));
+    spaceOn(shownInB(QStringLiteral("split-method-by-item")));
+    ASSERT_TRUE(waitUntil([&] { return shownInB(QStringLiteral("item-pick-confirm")) != nullptr; }));
+    int phoRow = -1;
+    for (int i = 0; i < int(onB->state().order()->details.size()); ++i)
+        if (onB->state().order()->details[size_t(i)].productName == QStringLiteral("Phở bò tái")) phoRow = i;
+    ASSERT_GE(phoRow, 0);
+    spaceOn(shownInB(QStringLiteral("item-pick-plus-%1").arg(phoRow)));
+    spaceOn(shownInB(QStringLiteral("item-pick-confirm")));
+    shot(onB, QStringLiteral("pair_b_split_method_vi"));
+    // The payment kinds open with cash focused: Enter takes it.
+    pressFocused(Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return shownInB(QStringLiteral("payConfirm")) != nullptr; }, 10000));
+    spaceOn(shownInB(QStringLiteral("payConfirm")));
+    ASSERT_TRUE(waitUntil([&] {
+        return onB->state().order() && onB->state().order()->details.size() == 3 &&
+               std::any_of(onB->state().order()->details.begin(), onB->state().order()->details.end(),
+                           [](const SaleLine& line) { return line.quantity == Decimal(1) &&
+                                                             line.productName == QStringLiteral("Phở bò tái"); });
+    }, 15000)) << "one Phở paid off the table";
+
+    // Enter pays the rest: Bàn 3 is free on both, the demo store holds both invoices.
+    onB->shortcuts()->setFocus();
+    press(onB->shortcuts(), Qt::Key_Return);
+    pump(10);
+    if (!shownInB(QStringLiteral("payConfirm"))) pressFocused(Qt::Key_Return);  // cash
+    ASSERT_TRUE(waitUntil([&] { return shownInB(QStringLiteral("payConfirm")) != nullptr; }, 10000));
+    spaceOn(shownInB(QStringLiteral("payConfirm")));
+    ASSERT_TRUE(waitUntil([&] { return !onB->state().order(); }, 15000));
+    EXPECT_TRUE(waitUntil([&] {
+        onA->refreshNow();
+        onB->refreshNow();
+        const auto onAStatus = tileStatus(onA, table3Id);
+        const auto onBStatus = tileStatus(onB, table3Id);
+        return onAStatus == TableTileStatus::free && onBStatus == TableTileStatus::free;
+    }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return invoicesOnStoreFor(table3Id) == 2; }, 15000))
+        << "invoices on the store: " << store.invoices().size();
+    shot(onB, QStringLiteral("pair_b_paid_vi"));
 }
 
 /// The same road on the two applications' screen states, their dialogs
