@@ -199,6 +199,17 @@ TEST_F(RestaurantPairAppTest, TheScreensShareBan3ByKeysAndMouse) {
         press(button, Qt::Key_Space);
         pump();
     };
+    // The payment kinds, when they are offered, open with cash first: Enter on it.
+    const auto takeCash = [&] {
+        ASSERT_TRUE(waitUntil([&] {
+            return shownInB(QStringLiteral("payTile0")) != nullptr || shownInB(QStringLiteral("payConfirm")) != nullptr;
+        }, 10000));
+        if (QWidget* cash = shownInB(QStringLiteral("payTile0")); cash && !shownInB(QStringLiteral("payConfirm"))) {
+            cash->setFocus();
+            press(cash, Qt::Key_Return);
+        }
+        ASSERT_TRUE(waitUntil([&] { return shownInB(QStringLiteral("payConfirm")) != nullptr; }, 10000));
+    };
     spaceOn(onB->bottomBar()->splitButton());
     ASSERT_TRUE(waitUntil([&] { return shownInB(QStringLiteral("split-method-by-item")) != nullptr; }));
     spaceOn(shownInB(QStringLiteral("split-method-by-item")));
@@ -209,10 +220,7 @@ TEST_F(RestaurantPairAppTest, TheScreensShareBan3ByKeysAndMouse) {
     ASSERT_GE(phoRow, 0);
     spaceOn(shownInB(QStringLiteral("item-pick-plus-%1").arg(phoRow)));
     spaceOn(shownInB(QStringLiteral("item-pick-confirm")));
-    shot(onB, QStringLiteral("pair_b_split_method_vi"));
-    // The payment kinds open with cash focused: Enter takes it.
-    pressFocused(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return shownInB(QStringLiteral("payConfirm")) != nullptr; }, 10000));
+    takeCash();
     spaceOn(shownInB(QStringLiteral("payConfirm")));
     ASSERT_TRUE(waitUntil([&] {
         return onB->state().order() && onB->state().order()->details.size() == 3 &&
@@ -224,9 +232,7 @@ TEST_F(RestaurantPairAppTest, TheScreensShareBan3ByKeysAndMouse) {
     // Enter pays the rest: Bàn 3 is free on both, the demo store holds both invoices.
     onB->shortcuts()->setFocus();
     press(onB->shortcuts(), Qt::Key_Return);
-    pump(10);
-    if (!shownInB(QStringLiteral("payConfirm"))) pressFocused(Qt::Key_Return);  // cash
-    ASSERT_TRUE(waitUntil([&] { return shownInB(QStringLiteral("payConfirm")) != nullptr; }, 10000));
+    takeCash();
     spaceOn(shownInB(QStringLiteral("payConfirm")));
     ASSERT_TRUE(waitUntil([&] { return !onB->state().order(); }, 15000));
     EXPECT_TRUE(waitUntil([&] {
