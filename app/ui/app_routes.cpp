@@ -23,6 +23,7 @@
 #include "ui/screens/manage/promotion_manage_screen.h"
 #include "ui/screens/orders/orders_screen.h"
 #include "ui/screens/receipt_designer/receipt_designer_screen.h"
+#include "ui/screens/restaurant/restaurant_screen.h"
 #include "ui/screens/status/customer_display_screen.h"
 #include "ui/screens/status/local_pending_screen.h"
 #include "ui/screens/table_layout/table_layout_screen.h"
@@ -50,33 +51,6 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
         return new CounterGate(container, [&container, page = std::move(page), replace]() -> QWidget* {
             return new WorkSessionGate(container, page, replace);
         });
-    };
-    // The sale screens not built yet open in place of store selection: their
-    // way out is choosing another store.
-    auto gated = [&container, router, replace, inGates](QString title, bool offerNormalSale = false) {
-        return [&container, router, replace, title, offerNormalSale, inGates](const RouteLocation&) -> QWidget* {
-            auto page = [&container, router, replace, title, offerNormalSale]() -> QWidget* {
-                const auto& session = container.read(sessionProvider).state();
-                const QString store = session ? session->locationName.value_or(QString()) : QString();
-                auto* placeholder =
-                    new PlaceholderPage(title, store,
-                                        pickText(QStringLiteral("Đổi cửa hàng"), QStringLiteral("Change store"),
-                                                 QStringLiteral("Changer de magasin")),
-                                        [router] {
-                                            if (AppRouter* r = router()) r->go(QStringLiteral("/location"));
-                                        });
-                // Until every sale screen stands, the placeholder carries the operator bar.
-                placeholder->setTopBar(new CounterOperatorBar(container));
-                if (offerNormalSale) {
-                    placeholder->addAction(
-                        pickText(QStringLiteral("Bán thường"), QStringLiteral("Normal sale"),
-                                 QStringLiteral("Vente normale")),
-                        [replace] { replace(QStringLiteral("/pos/normal")); }, QStringLiteral("PlaceholderNormalSale"));
-                }
-                return placeholder;
-            };
-            return inGates(page);
-        };
     };
     auto normalSale = [&container, replace, push, inGates](bool orderMode) {
         return [&container, replace, push, inGates, orderMode](const RouteLocation&) -> QWidget* {
@@ -140,7 +114,11 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
         {QStringLiteral("/manage/promotions"),
          [&container, back](const RouteLocation&) -> QWidget* { return new PromotionManageScreen(container, back); }},
         {QStringLiteral("/restaurant"),
-         gated(pickText(QStringLiteral("Nhà hàng"), QStringLiteral("Restaurant"), QStringLiteral("Restaurant")))},
+         [&container, replace, push, inGates](const RouteLocation&) -> QWidget* {
+             return inGates([&container, replace, push]() -> QWidget* {
+                 return new RestaurantScreen(container, RestaurantScreen::Navigation{replace, push});
+             });
+         }},
         {QStringLiteral("/favorites"),
          [&container, back](const RouteLocation&) -> QWidget* { return new FavoritesScreen(container, back); }},
         {QStringLiteral("/hotkeys"), [back](const RouteLocation&) -> QWidget* { return new HotkeysScreen(back); }},

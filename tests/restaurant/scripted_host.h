@@ -4,6 +4,7 @@
 // which records what the state showed.
 
 #include <QStringList>
+#include <utility>
 
 #include "application/restaurant/restaurant_host.h"
 #include "domain/sale/sale_document.h"
@@ -59,7 +60,8 @@ public:
         auto answer = counterAllows;  // a copy: co_return moves from members
         co_return answer;
     }
-    QCoro::Task<bool> confirm(QString, QString, QString) override {
+    QCoro::Task<bool> confirm(QString title, QString, QString) override {
+        confirmTitles << title;
         auto answer = confirmAnswer;  // a copy: co_return moves from members
         co_return answer;
     }
@@ -143,6 +145,50 @@ public:
         lastTableRequest = request;
         auto answer = tableToPick;  // a copy: co_return moves from members
         co_return answer;
+    }
+
+    // The edit dialogs: each answers its field once, then none.
+    std::optional<NewTicketResult> ticket;
+    std::optional<NewTicketRequest> lastTicketRequest;
+    std::optional<std::int64_t> guests;
+    std::optional<LineEdit> lineEdit;
+    std::optional<Decimal> lineQuantity;
+    std::optional<Decimal> linePrice;
+    std::optional<AdjustmentValue> lineDiscount;
+    std::optional<QString> lineNote;
+    std::optional<AdjustmentValue> orderDiscount;
+    std::optional<Customer> createdCustomer;
+    bool customerEditorWired = false;
+    QStringList confirmTitles;
+
+    QCoro::Task<std::optional<NewTicketResult>> showNewTicket(NewTicketRequest request) override {
+        lastTicketRequest = request;
+        co_return std::exchange(ticket, std::nullopt);
+    }
+    QCoro::Task<std::optional<std::int64_t>> editGuests(std::int64_t) override {
+        co_return std::exchange(guests, std::nullopt);
+    }
+    QCoro::Task<std::optional<LineEdit>> editLine(SaleLine, SaleDocument) override {
+        co_return std::exchange(lineEdit, std::nullopt);
+    }
+    QCoro::Task<std::optional<Decimal>> editLineQuantity(Decimal, QString) override {
+        co_return std::exchange(lineQuantity, std::nullopt);
+    }
+    QCoro::Task<std::optional<Decimal>> editLinePrice(Decimal, QString) override {
+        co_return std::exchange(linePrice, std::nullopt);
+    }
+    QCoro::Task<std::optional<AdjustmentValue>> editLineDiscount(Decimal, Decimal, QString, Decimal) override {
+        co_return std::exchange(lineDiscount, std::nullopt);
+    }
+    QCoro::Task<std::optional<QString>> editLineNote(SaleLine) override {
+        co_return std::exchange(lineNote, std::nullopt);
+    }
+    QCoro::Task<std::optional<AdjustmentValue>> editOrderDiscount(Decimal, Decimal, Decimal) override {
+        co_return std::exchange(orderDiscount, std::nullopt);
+    }
+    bool canCreateCustomer() const override { return customerEditorWired; }
+    QCoro::Task<std::optional<Customer>> createCustomer() override {
+        co_return std::exchange(createdCustomer, std::nullopt);
     }
 };
 

@@ -12,6 +12,21 @@ CartLinesModel::CartLinesModel(CurrentSale& sale, QObject* parent) : QAbstractLi
     connect(&sale, &CurrentSale::changed, this, &CartLinesModel::follow);
 }
 
+CartLinesModel::CartLinesModel(LineSource lines, QObject* parent) : QAbstractListModel(parent), _source(std::move(lines)) {
+    const auto& now = sourceLines();
+    _rows.reserve(now.size());
+    for (const SaleLine& line : now) _rows.push_back(rowOf(line));
+}
+
+const std::vector<SaleLine>& CartLinesModel::sourceLines() const {
+    static const std::vector<SaleLine> kNoLines;
+    if (_source) {
+        const std::vector<SaleLine>* lines = _source();
+        return lines ? *lines : kNoLines;
+    }
+    return _sale ? _sale->state().details : kNoLines;
+}
+
 void CartLinesModel::setFieldSummary(FieldSummary summary) {
     _fieldSummary = std::move(summary);
     refresh();
@@ -62,12 +77,13 @@ bool CartLinesModel::update(CartLineRow& row, const SaleLine& line) const {
     take(row.price, line.price);
     take(row.reductionAmount, line.reductionAmount);
     take(row.amount, line.amount);
+    take(row.unsent, line.quantity - line.printedQuantity);
     return changed;
 }
 
 void CartLinesModel::follow() {
-    if (!_sale) return;
-    const auto& lines = _sale->state().details;
+    if (!_sale && !_source) return;
+    const auto& lines = sourceLines();
     const std::size_t now = lines.size();
     const std::size_t before = _rows.size();
 
@@ -117,7 +133,7 @@ void CartLinesModel::follow() {
 }
 
 void CartLinesModel::updateRows() {
-    const auto& lines = _sale->state().details;
+    const auto& lines = sourceLines();
     int runStart = -1;
     const int count = static_cast<int>(_rows.size());
     for (int row = 0; row < count; ++row) {
@@ -134,11 +150,9 @@ void CartLinesModel::updateRows() {
 void CartLinesModel::reset() {
     beginResetModel();
     _rows.clear();
-    if (_sale) {
-        const auto& lines = _sale->state().details;
-        _rows.reserve(lines.size());
-        for (const SaleLine& line : lines) _rows.push_back(rowOf(line));
-    }
+    const auto& lines = sourceLines();
+    _rows.reserve(lines.size());
+    for (const SaleLine& line : lines) _rows.push_back(rowOf(line));
     endResetModel();
 }
 
@@ -189,6 +203,8 @@ QVariant CartLinesModel::data(const QModelIndex& index, int role) const {
         return !row.note.isEmpty();
     case FieldSummaryRole:
         return row.fieldSummary;
+    case UnsentRole:
+        return row.unsent > Decimal() ? quantityText(row.unsent) : QString();
     default:
         return {};
     }
@@ -198,7 +214,8 @@ QHash<int, QByteArray> CartLinesModel::roleNames() const {
     return {{LineIdRole, "lineId"},           {CodeAndNameRole, "codeAndName"}, {ProductNameRole, "productName"},
             {QuantityRole, "quantity"},       {UnitRole, "unit"},               {PriceRole, "price"},
             {AmountRole, "amount"},           {DiscountRole, "discount"},       {DiscountActiveRole, "discountActive"},
-            {NoteRole, "note"},               {HasNoteRole, "hasNote"},         {FieldSummaryRole, "fieldSummary"}};
+            {NoteRole, "note"},               {HasNoteRole, "hasNote"},         {FieldSummaryRole, "fieldSummary"},
+            {UnsentRole, "unsent"}};
 }
 
 }  // namespace vyk

@@ -27,6 +27,8 @@ struct CartLineRow {
     Decimal price{};
     Decimal reductionAmount{};
     Decimal amount{};
+    /// Ordered and not sent to the kitchen yet (quantity − printed quantity).
+    Decimal unsent{};
 
     bool operator==(const CartLineRow&) const = default;
 };
@@ -59,12 +61,18 @@ public:
         HasNoteRole,
         /// The custom-field summary under the name; empty when none.
         FieldSummaryRole,
+        /// The quantity not sent to the kitchen as plain decimal text; empty when none.
+        UnsentRole,
     };
 
     /// Summarises a line's custom fields for the row (none: no summary).
     using FieldSummary = std::function<QString(const SaleLine&)>;
 
     explicit CartLinesModel(CurrentSale& sale, QObject* parent = nullptr);
+    /// Lines of another document (a table order): `lines` gives them at each
+    /// `refresh()`; none when there is no document.
+    using LineSource = std::function<const std::vector<SaleLine>*()>;
+    explicit CartLinesModel(LineSource lines, QObject* parent = nullptr);
 
     void setFieldSummary(FieldSummary summary);
     /// Reads every line again (after the summary's rules changed).
@@ -92,7 +100,10 @@ private:
     void updateRows();
     void reset();
 
+    const std::vector<SaleLine>& sourceLines() const;
+
     QPointer<CurrentSale> _sale;
+    LineSource _source;
     FieldSummary _fieldSummary;
     std::vector<CartLineRow> _rows;
 };

@@ -160,8 +160,15 @@ const Cell<std::shared_ptr<TableOrderStore>> tableOrderStoreProvider(
         const LanChoice choice = ref.watch(lanChoiceProvider);
         if (choice.mode == LanMode::client && !choice.host.trimmed().isEmpty()) {
             log::info(QStringLiteral("lan"), QStringLiteral("table orders via LAN server ") + choice.host);
+            const LanClientOptions client = ref.watch(lanClientOptionsProvider);
             return std::make_shared<LanTableOrderStore>(ref.watch(databaseProvider),
-                                                        LanTableOrderStore::Options{.host = choice.host.trimmed()});
+                                                        LanTableOrderStore::Options{
+                                                            .host = choice.host.trimmed(),
+                                                            .port = client.port,
+                                                            .pollInterval = client.pollInterval,
+                                                            .connectTimeout = client.connectTimeout,
+                                                            .receiveTimeout = client.receiveTimeout,
+                                                        });
         }
         return makeLocalStore(ref);
     });
@@ -184,8 +191,15 @@ const Cell<std::shared_ptr<LanServer>> lanServerProvider(
         return server;
     });
 
-const Cell<std::shared_ptr<const LanProbe>> lanProbeProvider("lanProbeProvider", [](const Ref&) {
-    return std::make_shared<const LanProbe>();
+const Cell<LanClientOptions> lanClientOptionsProvider("lanClientOptionsProvider",
+                                                      [](const Ref&) { return LanClientOptions{}; });
+
+const Cell<LanDiscoveryOptions> lanDiscoveryOptionsProvider("lanDiscoveryOptionsProvider",
+                                                            [](const Ref&) { return LanDiscoveryOptions{}; });
+
+const Cell<std::shared_ptr<const LanProbe>> lanProbeProvider("lanProbeProvider", [](const Ref& ref) {
+    return std::make_shared<const LanProbe>(ref.watch(lanClientOptionsProvider).port,
+                                            ref.watch(lanDiscoveryOptionsProvider));
 });
 
 const Cell<std::shared_ptr<RestaurantController>> restaurantControllerProvider(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "domain/catalog/dining_table.h"
 #include "domain/catalog/product_printer.h"
 #include "domain/table_order/open_table_summary.h"
+#include "lan/lan_discovery.h"
 #include "lan/lan_server.h"
 
 namespace vyk {
@@ -34,6 +36,15 @@ struct LanChoice {
     LanMode mode = LanMode::standalone;
     QString host{};
     bool operator==(const LanChoice&) const = default;
+};
+
+/// How a client terminal reaches its serving terminal; the host comes from
+/// the device settings.
+struct LanClientOptions {
+    quint16 port = kLanServerPort;
+    std::chrono::milliseconds pollInterval{3000};
+    std::chrono::milliseconds connectTimeout{3000};
+    std::chrono::milliseconds receiveTimeout{5000};
 };
 
 /// One kitchen printer known from the product printer routes.
@@ -100,7 +111,14 @@ extern const Cell<LanServer::Options> lanServerOptionsProvider;
 /// The running order server while the mode is server and someone is signed
 /// in; stopped when rebuilt or dropped. A failed start is logged.
 extern const Cell<std::shared_ptr<LanServer>> lanServerProvider;
-/// One constant probe for the LAN set-up dialog.
+/// The client store's port and timings (port 11386); tests point it at a
+/// server of theirs on loopback.
+extern const Cell<LanClientOptions> lanClientOptionsProvider;
+/// Where beacons are heard (port 9056 on every IPv4 interface), how long the
+/// set-up dialog's search listens, and which addresses are this machine's.
+extern const Cell<LanDiscoveryOptions> lanDiscoveryOptionsProvider;
+/// The probe of the LAN set-up dialog and of "Find server": pings on the
+/// client's port, listens where the discovery options say.
 extern const Cell<std::shared_ptr<const LanProbe>> lanProbeProvider;
 /// Created once; reads the store, session, calculator, counter operator and
 /// seller picks at each call.

@@ -7,10 +7,14 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include "application/sale/adjustment_value.h"
 #include "application/sale/payment_outcome.h"
 #include "application/sale/picked_customer.h"
 #include "core/current_sale.h"
 #include "core/restaurant/restaurant_controller.h"
+#include "application/sale_dialogs/line_edit_entry.h"
+#include "domain/catalog/area.h"
+#include "domain/catalog/customer.h"
 #include "domain/catalog/dining_table.h"
 #include "domain/decimal.h"
 
@@ -33,6 +37,23 @@ struct TablePickRequest {
     QString confirmLabel{};
     std::vector<DiningTable> tables{};  ///< the selectable ones, in list order
     std::vector<QString> occupiedIds{};
+    std::vector<Area> areas{};  ///< the areas as they were when the picker opened, in list order
+};
+
+/// What the new ticket popup answers when a table is opened or its ticket edited.
+struct NewTicketResult {
+    CurrentSale::CustomerChoice customer{};
+    std::int64_t numOfGuest = 0;
+    std::optional<DateTime> bookedAt{};  ///< a booking for later
+};
+
+/// What the new ticket popup opens with.
+struct NewTicketRequest {
+    PickedCustomer customer{};
+    QString tableName{};
+    std::optional<DateTime> bookedAt{};  ///< opens in booking mode
+    bool edit = false;                   ///< the ticket of an existing order: no tabs
+    std::int64_t guests = 1;
 };
 
 /// Everything the restaurant state needs of its screen and of the shared
@@ -88,6 +109,31 @@ public:
     virtual QCoro::Task<std::optional<std::vector<LinePick>>> pickSplitQuantities(SaleDocument order, QString title,
                                                                                   QString confirmLabel) = 0;
     virtual QCoro::Task<std::optional<DiningTable>> pickTable(TablePickRequest request) = 0;
+
+    // The order's edit dialogs. Each answers none when closed; a host that
+    // does not offer one keeps the default, which answers none at once.
+    virtual QCoro::Task<std::optional<NewTicketResult>> showNewTicket(NewTicketRequest) { co_return std::nullopt; }
+    virtual QCoro::Task<std::optional<std::int64_t>> editGuests(std::int64_t) { co_return std::nullopt; }
+    virtual QCoro::Task<std::optional<QString>> editInvoiceNote(QString) { co_return std::nullopt; }
+    /// The line editor (quantity, note with the product's tags, custom fields).
+    virtual QCoro::Task<std::optional<LineEdit>> editLine(SaleLine, SaleDocument) { co_return std::nullopt; }
+    virtual QCoro::Task<std::optional<Decimal>> editLineQuantity(Decimal, QString) { co_return std::nullopt; }
+    virtual QCoro::Task<std::optional<Decimal>> editLinePrice(Decimal, QString) { co_return std::nullopt; }
+    /// A line's per-unit reduction, bounded by `unitPrice`.
+    virtual QCoro::Task<std::optional<AdjustmentValue>> editLineDiscount(Decimal, Decimal, QString, Decimal) {
+        co_return std::nullopt;
+    }
+    /// The line note alone, with the product's tags.
+    virtual QCoro::Task<std::optional<QString>> editLineNote(SaleLine) { co_return std::nullopt; }
+    /// The invoice reduction, an amount bounded by `maxAmount`.
+    virtual QCoro::Task<std::optional<AdjustmentValue>> editOrderDiscount(Decimal, Decimal, Decimal) {
+        co_return std::nullopt;
+    }
+    virtual QCoro::Task<std::optional<AdjustmentValue>> editOrderSurcharge(Decimal, Decimal) { co_return std::nullopt; }
+    /// The customer editor for a new customer; none when closed. Off (false)
+    /// until the screen is given an opener.
+    virtual bool canCreateCustomer() const { return false; }
+    virtual QCoro::Task<std::optional<Customer>> createCustomer() { co_return std::nullopt; }
 };
 
 }  // namespace vyk

@@ -225,6 +225,12 @@ QCoro::Task<void> RestaurantScreenState::persistOrphan(std::shared_ptr<Orphan> o
     }
 }
 
+void RestaurantScreenState::setMapExpanded(bool expanded) {
+    if (_mapExpanded == expanded) return;
+    _mapExpanded = expanded;
+    emit changed();
+}
+
 void RestaurantScreenState::markServing() {
     const DateTime at = now();
     mutate([at](SaleDocument& order) { order.checkinDate = at; });
@@ -853,6 +859,7 @@ QCoro::Task<std::optional<RestaurantScreenState::PickedTable>> RestaurantScreenS
         }
     }
     request.occupiedIds.assign(occupied.begin(), occupied.end());
+    request.areas = areas;
     if (request.tables.empty()) {
         _host.toast(texts::noSuitableTable());
         co_return std::nullopt;

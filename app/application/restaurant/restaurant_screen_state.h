@@ -33,13 +33,6 @@ class SaveChain;
 struct OrderCodeAdopted;
 struct SyncRejected;
 
-/// What the new ticket popup answers when a table is opened.
-struct NewTicketResult {
-    CurrentSale::CustomerChoice customer{};
-    std::int64_t numOfGuest = 0;
-    std::optional<DateTime> bookedAt{};  ///< a booking for later
-};
-
 /// The restaurant screen's state without its widgets: the selected table and
 /// its open order, the one save chain through which every change is stored,
 /// the reloads that keep the order in step with other terminals, and the
@@ -88,8 +81,16 @@ public:
     bool sending() const { return _sending; }
     bool refreshing() const { return _refreshing; }
     bool mapExpanded() const { return _mapExpanded; }
+    /// The compact layout's map toggle; the next table selection collapses it.
+    void setMapExpanded(bool expanded);
     const std::optional<QString>& unlockedOrderId() const { return _unlockedOrderId; }
     const std::set<QString>& unlockedLineIds() const { return _unlockedLineIds; }
+    /// A reduction of the line below what the kitchen has was allowed: later
+    /// ones pass until another table is selected.
+    void unlockLine(const QString& lineId) { _unlockedLineIds.insert(lineId); }
+    /// The selected order's edits with their waits (see RestaurantOrderEdits).
+    RestaurantHost& host() const { return _host; }
+    const Dependencies& dependencies() const { return _deps; }
     std::optional<DateTime> bookedAtOf(const SaleDocument& order) const;
     bool servingOrder() const;
     std::optional<Decimal> pendingKitchen() const;

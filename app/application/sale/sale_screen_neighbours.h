@@ -40,6 +40,10 @@ struct SaleScreenNeighbours {
 
     /// The invoice lookup: the chosen invoice with its lines, or none.
     std::function<QCoro::Task<std::optional<SaleDocument>>(SaleScreenHost& host)> invoiceLookup;
+    /// The invoice lookup as a view inside a screen (the restaurant's orders
+    /// tab): a new widget, parentless, that hands each picked document, with
+    /// its lines, to `picked` and closes nothing.
+    std::function<QObject*(SaleScreenHost& host, std::function<void(SaleDocument)> picked)> invoiceLookupView;
     /// The order lookup: the chosen document, or none.
     std::function<QCoro::Task<std::optional<SaleDocument>>(SaleScreenHost& host)> orderLookup;
     /// The product editor for a new product: the saved product, or none.

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/widgets/kit_browse_icons.h"
 #include "ui/widgets/kit_text.h"
 
 namespace vyk {
@@ -132,7 +133,7 @@ void drawPayByCard(QPainter& p, const QRectF& box, const QColor& face, bool chip
 bool kitDrawsIcon(const QString& assetPath) {
     return assetPath == kKeyboardIconAsset || assetPath == kCalendarIconAsset || assetPath == kLockIconAsset ||
            assetPath == kMinimizeIconAsset || assetPath == kPayByCashIconAsset || assetPath == kPayByLoanIconAsset ||
-           assetPath == kPayByPrepaidIconAsset || assetPath == kPayByBankIconAsset;
+           assetPath == kPayByPrepaidIconAsset || assetPath == kPayByBankIconAsset || kitDrawsBrowseIcon(assetPath);
 }
 
 }  // namespace
@@ -151,7 +152,9 @@ QPixmap kitIcon(const QString& assetPath, QSize size, qreal dpr) {
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(QPointF(0, 0), QSizeF(size));
-    if (assetPath == kKeyboardIconAsset)
+    if (drawKitBrowseIcon(painter, box, assetPath)) {
+        // drawn
+    } else if (assetPath == kKeyboardIconAsset)
         drawKeyboard(painter, box);
     else if (assetPath == kCalendarIconAsset)
         drawCalendar(painter, box);

@@ -16,8 +16,12 @@
 
 namespace vyk::test {
 
-DemoCapturePrinter::DemoCapturePrinter(const QString& folder, quint16 port)
-    : _folder(folder), _server(std::make_unique<TcpCaptureServer>(QHostAddress::LocalHost, port)) {
+DemoCapturePrinter::DemoCapturePrinter(const QString& folder, quint16 port, const QHostAddress& address,
+                                       const QString& filePrefix)
+    : _folder(folder),
+      _address(address),
+      _filePrefix(filePrefix),
+      _server(std::make_unique<TcpCaptureServer>(address, port)) {
     QDir().mkpath(_folder);
     _server->setJobHandler([this](const QByteArray& bytes) { saveJob(bytes); });
 }
@@ -33,7 +37,7 @@ quint16 DemoCapturePrinter::port() const {
 }
 
 QString DemoCapturePrinter::address() const {
-    return QStringLiteral("127.0.0.1:%1").arg(port());
+    return QStringLiteral("%1:%2").arg(_address.toString()).arg(port());
 }
 
 QImage DemoCapturePrinter::paperImage(const DecodedEscPos& decoded) {
@@ -70,7 +74,8 @@ QImage DemoCapturePrinter::paperImage(const DecodedEscPos& decoded) {
 void DemoCapturePrinter::saveJob(const QByteArray& bytes) {
     const DecodedEscPos decoded = decodeEscPos(bytes);
     const QImage paper = paperImage(decoded);
-    const QString path = QDir(_folder).absoluteFilePath(QStringLiteral("receipt-%1.png").arg(_saved.size() + 1, 3, 10, QLatin1Char('0')));
+    const QString path = QDir(_folder).absoluteFilePath(
+        QStringLiteral("%1-%2.png").arg(_filePrefix).arg(_saved.size() + 1, 3, 10, QLatin1Char('0')));
     QByteArray png;
     if (!paper.isNull()) {
         QBuffer buffer(&png);

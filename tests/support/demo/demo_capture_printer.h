@@ -1,8 +1,10 @@
 #pragma once
 
-// The demo store's receipt printer: a capture server on 127.0.0.1 that turns
-// each job into a PNG in a folder, so whoever runs the application against
-// the demo store can see what would have come out of the printer.
+// The demo store's printers: a capture server on a loopback address that
+// turns each job into a PNG in a folder, so whoever runs the application
+// against the demo store can see what would have come out of the receipt
+// printer or a kitchen printer.
+#include <QHostAddress>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -16,16 +18,17 @@ struct DecodedEscPos;
 
 class DemoCapturePrinter {
 public:
-    /// Listens on 127.0.0.1:`port` (0: any free port) and writes each job to
-    /// `folder` (made when missing) as receipt-<n>.png.
-    DemoCapturePrinter(const QString& folder, quint16 port = 0);
+    /// Listens on `address`:`port` (0: any free port) and writes each job to
+    /// `folder` (made when missing) as <filePrefix>-<n>.png.
+    DemoCapturePrinter(const QString& folder, quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost,
+                       const QString& filePrefix = QStringLiteral("receipt"));
     ~DemoCapturePrinter();
     DemoCapturePrinter(const DemoCapturePrinter&) = delete;
     DemoCapturePrinter& operator=(const DemoCapturePrinter&) = delete;
 
     bool isListening() const;
     quint16 port() const;
-    /// "127.0.0.1:<port>", as a printer setting takes it.
+    /// "<address>:<port>", as a printer setting takes it.
     QString address() const;
     QString folder() const { return _folder; }
     /// The PNGs written so far, oldest first.
@@ -39,6 +42,8 @@ private:
     void saveJob(const QByteArray& bytes);
 
     QString _folder;
+    QHostAddress _address;
+    QString _filePrefix;
     std::unique_ptr<TcpCaptureServer> _server;
     QStringList _saved;
 };

@@ -208,6 +208,13 @@ for category, names in dishes.items():
                       "tô" if category in ("Phở", "Bún") else ("ly" if category in ("Cà phê", "Trà", "Sinh tố") else "phần"),
                       balance="0")
         kitchen.append((row["product_id"], category))
+# A waiter's usual notes for a bowl of phở, as tags on the note pad (the
+# short description, comma separated; more than nine so the pad pages).
+PHO_NOTE_TAGS = "Không hành, Ít bánh, Nhiều bánh, Thêm giá, Không giá, Ít béo, Nhiều nước béo, Thêm trứng chần, " \
+                "Tái riêng, Mang về"
+for row in products:
+    if row["location_id"] == RESTAURANT and row["default_category"]["category_name"] == "Phở":
+        row["short_description"] = PHO_NOTE_TAGS
 
 # Fill to about 300 products with more grocery lines.
 snacks = ["Bánh quy Cosy", "Bánh Chocopie", "Bánh AFC", "Snack Oishi", "Snack Poca", "Kẹo Alpenliebe", "Bánh gạo One One",
@@ -302,7 +309,7 @@ for a, (area, count) in enumerate(((areas[0], 10), (areas[1], 6))):
                        "capacity": str(4 if t % 3 else 6), "disp_status": "1"})
 seed["areas"] = areas
 seed["tables"] = tables
-printers = [("Bếp nóng", "127.0.0.21", "80"), ("Quầy pha chế", "127.0.0.22", "58")]
+printers = [("Bếp nóng", "127.0.0.21", "K80"), ("Quầy pha chế", "127.0.0.22", "K58")]  # "K58": 58 mm paper
 routes = []
 for pid, cat in kitchen:
     name, ip, paper = printers[1] if cat in ("Cà phê", "Trà", "Sinh tố") else printers[0]

@@ -57,6 +57,13 @@ void installSaleScreenNeighbourDialogs() {
             QWidget* anchor = qobject_cast<QWidget*>(host.dialogAnchor());
             co_return co_await showInvoiceLookupDialog(anchor, container);
         };
+        hooks.invoiceLookupView = [&container](SaleScreenHost&,
+                                               std::function<void(SaleDocument)> picked) -> QObject* {
+            InvoiceLookupView::Options options;
+            options.mode = LookupMode::invoices;
+            options.onPicked = [picked](const SaleDocument& document) { picked(document); };
+            return new InvoiceLookupView(container, options);
+        };
         hooks.orderLookup = [&container](SaleScreenHost& host) -> QCoro::Task<std::optional<SaleDocument>> {
             QWidget* anchor = qobject_cast<QWidget*>(host.dialogAnchor());
             co_return co_await showOrderLookupDialog(anchor, container);

@@ -16,6 +16,7 @@
 #include "application/print_settings/print_settings_state.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/restaurant_providers.h"
+#include "application/restaurant/lan_probe.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
 #include "core/error_handling.h"
@@ -153,9 +154,9 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, std::optional<QStri
                 c->read(authTokenProvider).set(std::nullopt);
                 c->read(sessionProvider).set(std::nullopt);
             },
-        .findLanServer = [](QString account, QString location) -> QCoro::Task<std::optional<QString>> {
-            co_return co_await discoverLanServer(account.isEmpty() ? std::nullopt : std::optional<QString>(account),
-                                                 location.isEmpty() ? std::nullopt : std::optional<QString>(location));
+        .findLanServer = [c](QString account, QString location) -> QCoro::Task<std::optional<QString>> {
+            const std::shared_ptr<const LanProbe> probe = c->read(lanProbeProvider);
+            co_return co_await probe->findServer(std::move(account), std::move(location));
         },
         .startLanServer = [c]() -> QCoro::Task<bool> {
             const std::shared_ptr<LanServer> server = c->read(lanServerProvider);

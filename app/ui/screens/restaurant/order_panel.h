@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "application/container/provider_container.h"
+#include "application/pay/dialogs/salesperson_choices.h"
+#include "application/restaurant/order_panel_view.h"
+
+class QLabel;
+class QStackedLayout;
+class QTimer;
+
+namespace vyk {
+
+class AdjustValueBox;
+class CartLineView;
+class CartLinesModel;
+class CartRemoveButton;
+class CounterSellerLine;
+class KitElidedLabel;
+class OrderPanelCustomerChip;
+class OrderPanelHeaderText;
+class OrderPanelIconButton;
+class OrderPanelLineDelegate;
+class RestaurantOrderEdits;
+class RestaurantOrderTotals;
+class RestaurantScreenState;
+class SalespersonDropdown;
+class V1Button;
+enum class CartTarget;
+
+/// The order column of the restaurant screen, 350 wide: header (table,
+/// status, time, guests, code), amount, customer and invoice discount, staff,
+/// the lines, compact totals, the counter seller and the action buttons
+/// (Serving or Pay, Kitchen, Print, Cancel). It keeps no data: it shows the
+/// state and hands every control to the state's flows or the order edits.
+/// The lines are a CartLineView over the order's lines (Up/Down, Left/Right,
+/// Space, +/−, Delete); Enter and Escape are left to the screen.
+class RestaurantOrderPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 350;
+
+    /// `container`, when given, feeds the table sets, the staff list, the
+    /// signed-in user, the counter keys and the counter seller line.
+    RestaurantOrderPanel(RestaurantScreenState& state, RestaurantOrderEdits& edits,
+                         ProviderContainer* container = nullptr, QWidget* parent = nullptr);
+    ~RestaurantOrderPanel() override;
+
+    const OrderPanelView& view() const { return _view; }
+    bool compact() const { return _compact; }
+    /// Chooses the size set (tests and pictures); otherwise it follows the window.
+    void setCompact(bool compact);
+    /// Reads the state again (the state's `changed` does it by itself).
+    void refresh();
+
+    CartLineView* lines() const { return _lines; }
+    OrderPanelHeaderText* header() const { return _header; }
+    OrderPanelIconButton* guestsButton() const { return _guests; }
+    OrderPanelCustomerChip* customerChip() const { return _chip; }
+    AdjustValueBox* discountBox() const { return _discount; }
+    SalespersonDropdown* staffPicker() const { return _staff; }
+    V1Button* servingButton() const { return _serving; }
+    V1Button* payButton() const { return _pay; }
+    V1Button* kitchenButton() const { return _kitchen; }
+    V1Button* printButton() const { return _print; }
+    V1Button* cancelButton() const { return _cancel; }
+    /// Ends hover fades at once (pictures).
+    void finishFades();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build();
+    void tapLine(const QString& lineId, CartTarget target);
+    OrderPanelView::Inputs inputs() const;
+    void followStaffWanted();
+
+    RestaurantScreenState& _state;
+    RestaurantOrderEdits& _edits;
+    ProviderContainer* _container;
+    bool _compact = false;
+    bool _compactChosen = false;
+    OrderPanelView _view;
+    std::optional<SalespersonChoices::Wanted> _wanted;
+
+    OrderPanelHeaderText* _header = nullptr;
+    OrderPanelIconButton* _guests = nullptr;
+    KitElidedLabel* _amount = nullptr;
+    QStackedLayout* _bodyStack = nullptr;
+    QWidget* _hint = nullptr;
+    KitElidedLabel* _hintText = nullptr;
+    OrderPanelCustomerChip* _chip = nullptr;
+    CartRemoveButton* _clearCustomer = nullptr;
+    QWidget* _discountLock = nullptr;
+    KitElidedLabel* _discountLabel = nullptr;
+    AdjustValueBox* _discount = nullptr;
+    KitElidedLabel* _staffLabel = nullptr;
+    SalespersonDropdown* _staff = nullptr;
+    std::unique_ptr<CartLinesModel> _model;
+    OrderPanelLineDelegate* _delegate = nullptr;
+    CartLineView* _lines = nullptr;
+    RestaurantOrderTotals* _totals = nullptr;
+    CounterSellerLine* _sellerLine = nullptr;
+    V1Button* _serving = nullptr;
+    V1Button* _pay = nullptr;
+    V1Button* _kitchen = nullptr;
+    V1Button* _print = nullptr;
+    V1Button* _cancel = nullptr;
+    QTimer* _minuteTick = nullptr;
+    std::vector<Subscription> _subscriptions;
+};
+
+}  // namespace vyk

@@ -1,0 +1,188 @@
+// The order panel as a widget: what it shows of the state, its keys and
+// taps, and its pictures under screens/restaurant in Vietnamese and English.
+
+#include <QDir>
+
+#include "application/cart/cart_lines_model.h"
+#include "order_edits_fixture.h"
+#include "ui/screens/restaurant/order_panel.h"
+#include "ui/screens/restaurant/order_panel_parts.h"
+#include "ui/widgets/cart/cart_line_view.h"
+#include "ui/widgets/cart/cart_skin_widgets.h"
+#include "ui/widgets/v1_button.h"
+#include "widgets/kit_test_support.h"
+
+namespace vyk::test {
+namespace {
+
+QString orderPanelScreensDir() {
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    dir.mkpath(QStringLiteral("screens/restaurant"));
+    return dir.filePath(QStringLiteral("screens/restaurant"));
+}
+
+class OrderPanelTest : public OrderEditsFixture {
+protected:
+    void TearDown() override {
+        panel.reset();
+        OrderEditsFixture::TearDown();
+    }
+
+    RestaurantOrderPanel& makePanel(bool compact, int height = 720) {
+        panel = std::make_unique<RestaurantOrderPanel>(*state, *edits);
+        panel->setCompact(compact);
+        panel->resize(RestaurantOrderPanel::kWidth, height);
+        panel->show();
+        pump();
+        return *panel;
+    }
+
+    void picture(const QString& name) {
+        panel->finishFades();
+        if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        pump();
+        ASSERT_TRUE(panel->grab().save(orderPanelScreensDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
+    /// A served order with three lines, one partly sent, a customer with points.
+    void servedOrder() {
+        openWith({dish("a", 3, 45000, 1), dish("b", 1, 25000, 1), dish("c", 2, 15000)});
+        state->mutate([](SaleDocument& order) {
+            order.details[0].productName = QStringLiteral("Phở bò tái");
+            order.details[1].productName = QStringLiteral("Cà phê sữa đá");
+            order.details[1].description = QStringLiteral("ít đá");
+            order.details[2].productName = QStringLiteral("Trà đá");
+            order.numOfGuest = 4;
+            order.customerId = QStringLiteral("C1");
+            order.customerName = QStringLiteral("Nguyễn Thị Lan");
+            order.memberCurrentPoints = 1200;
+            order.loyaltyPoints = 15;
+            order.reductionPercent = Decimal(10);
+        });
+        state->mutate([this](SaleDocument& order) {
+            calculator->calculateAmounts(order);
+            order.loyaltyPoints = 15;  // as a loyalty programme would give
+            order.checkinDate = clock.addMicroseconds(-61LL * 60 * 1'000'000);
+        });
+        settle();
+    }
+
+    std::unique_ptr<RestaurantOrderPanel> panel;
+};
+
+TEST_F(OrderPanelTest, WithoutATableItShowsTheHintAndOnlyDisabledActions) {
+    makePanel(false);
+    const OrderPanelView& v = panel->view();
+    EXPECT_EQ(panel->header()->title(), QStringLiteral("No table selected"));
+    EXPECT_FALSE(panel->header()->hasDot());
+    EXPECT_FALSE(panel->guestsButton()->isVisible());
+    EXPECT_EQ(v.hint, QStringLiteral("Pick a table to start ordering"));
+    EXPECT_TRUE(panel->payButton()->isVisible());
+    EXPECT_FALSE(panel->payButton()->isEnabled());
+    EXPECT_FALSE(panel->kitchenButton()->isEnabled());
+    EXPECT_FALSE(panel->cancelButton()->isEnabled());
+    clickAt(panel->header());
+    pump();
+    EXPECT_FALSE(host.lastTicketRequest) << "the header does nothing without an order";
+}
+
+TEST_F(OrderPanelTest, AnOrderShowsItsHeaderLinesAndPendingKitchenTotal) {
+    servedOrder();
+    makePanel(false);
+    EXPECT_EQ(panel->header()->title(), QStringLiteral("Table T1"));
+    EXPECT_TRUE(panel->header()->hasDot());
+    EXPECT_TRUE(panel->header()->subtitle().startsWith(QStringLiteral("1h01 · 4 guests")));
+    EXPECT_EQ(panel->customerChip()->name(), QStringLiteral("Nguyễn Thị Lan"));
+    EXPECT_EQ(panel->customerChip()->points(), QStringLiteral("Points: ") + fmtInt(1200) + QStringLiteral(" · Earned: +15"));
+    EXPECT_EQ(panel->discountBox()->value(), QStringLiteral("10%"));
+    ASSERT_EQ(panel->lines()->model()->rowCount(), 3);
+    EXPECT_EQ(panel->lines()->model()->index(0, 0).data(CartLinesModel::UnsentRole).toString(), QStringLiteral("2"));
+    EXPECT_TRUE(panel->lines()->model()->index(1, 0).data(CartLinesModel::UnsentRole).toString().isEmpty());
+    EXPECT_EQ(panel->kitchenButton()->text(), QStringLiteral("Kitchen(4)"));
+    EXPECT_TRUE(panel->kitchenButton()->isEnabled());
+    EXPECT_TRUE(panel->payButton()->isEnabled());
+    EXPECT_FALSE(panel->servingButton()->isVisible());
+}
+
+TEST_F(OrderPanelTest, LinesTakeTheCartKeysAndTheHeaderOpensTheTicketByKeys) {
+    openWith({dish("a", 1), dish("b", 2)});
+    makePanel(false);
+    CartLineView* lines = panel->lines();
+    lines->setFocus();
+    lines->setCurrentLine(QStringLiteral("b"));
+    press(lines, Qt::Key_Plus, Qt::NoModifier, QStringLiteral("+"));
+    settle();
+    EXPECT_EQ(line("b")->quantity, Decimal(3));
+    press(lines, Qt::Key_Minus, Qt::NoModifier, QStringLiteral("-"));
+    settle();
+    EXPECT_EQ(line("b")->quantity, Decimal(2));
+    press(lines, Qt::Key_Delete);
+    settle();
+    EXPECT_FALSE(line("b"));
+    EXPECT_EQ(panel->lines()->model()->rowCount(), 1) << "the row went with its line";
+
+    host.guests = 6;
+    panel->guestsButton()->setFocus();
+    press(panel->guestsButton(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    settle();
+    EXPECT_EQ(state->order()->numOfGuest, 6);
+
+    panel->header()->setFocus();
+    press(panel->header(), Qt::Key_Return);
+    settle();
+    ASSERT_TRUE(host.lastTicketRequest);
+    EXPECT_TRUE(host.lastTicketRequest->edit);
+}
+
+TEST_F(OrderPanelTest, ABookedOrderOffersServingAndNoPrint) {
+    openWith({dish("a", 1)});
+    const DateTime tomorrow = *DateTime::local(2026, 12, 15, 19, 30);
+    state->mutate([&](SaleDocument& order) { order.checkinDate = tomorrow; });
+    settle();
+    makePanel(false);
+    EXPECT_TRUE(panel->header()->subtitle().startsWith(QStringLiteral("Booked 19:30")));
+    EXPECT_TRUE(panel->servingButton()->isVisible());
+    EXPECT_FALSE(panel->payButton()->isVisible());
+    EXPECT_FALSE(panel->printButton()->isVisible());
+    clickAt(panel->servingButton());
+    settle();
+    EXPECT_FALSE(panel->servingButton()->isVisible());
+    EXPECT_TRUE(panel->payButton()->isVisible());
+    EXPECT_TRUE(panel->header()->subtitle().startsWith(QStringLiteral("0′")));
+}
+
+TEST_F(OrderPanelTest, Pictures) {
+    for (const QString& language : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        SCOPED_TRACE(language.toStdString());
+        LanguageScope scope(language);
+        state->clearSelection();
+        makePanel(false);
+        picture(QStringLiteral("order_panel_empty_") + language);
+
+        servedOrder();
+        makePanel(false);
+        picture(QStringLiteral("order_panel_order_") + language);
+        makePanel(true, 560);
+        picture(QStringLiteral("order_panel_compact_") + language);
+
+        state->mutate([](SaleDocument& order) { order.details.clear(); });
+        settle();
+        makePanel(false);
+        picture(QStringLiteral("order_panel_nothing_ordered_") + language);
+
+        state->mutate([&](SaleDocument& order) {
+            order.details = {dish("a", 2)};
+            order.checkinDate = *DateTime::local(2026, 12, 15, 19, 30);
+            calculator->calculateAmounts(order);
+        });
+        settle();
+        makePanel(false);
+        picture(QStringLiteral("order_panel_booked_") + language);
+        state->clearSelection();
+    }
+}
+
+}  // namespace
+}  // namespace vyk::test

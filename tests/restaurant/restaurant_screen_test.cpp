@@ -1,0 +1,338 @@
+// The restaurant screen over a real database and table-order store: keys
+// alone reach a table and its menu, Enter in the search never pays, Escape
+// empties the search before it locks, a swipe changes the area and a mouse
+// drag does not; and its pictures in Vietnamese and English.
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include "application/container/provider_container.h"
+#include "application/providers/code_providers.h"
+#include "application/providers/gateway_providers.h"
+#include "application/providers/http_providers.h"
+#include "data/remote/api_config.h"
+#include "application/providers/master_data_providers.h"
+#include "domain/gateway/catalog_extras_gateway.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/restaurant_providers.h"
+#include "application/providers/sale_completion_providers.h"
+#include "application/providers/session_providers.h"
+#include "application/providers/sync_providers.h"
+#include "application/restaurant/restaurant_browse_state.h"
+#include "application/restaurant/restaurant_screen_state.h"
+#include "application/restaurant/restaurant_tile_models.h"
+#include "domain/repository/customer_repository.h"
+#include "domain/repository/product_repository.h"
+#include "application/providers/sale_providers.h"
+#include "domain/repository/restaurant_repository.h"
+#include "l10n/app_localizations.h"
+#include "restaurant_fixture.h"
+#include "support/scripted_sale_completion.h"
+#include "ui/screens/restaurant/restaurant_menu_pages.h"
+#include "ui/screens/restaurant/restaurant_screen.h"
+#include "ui/screens/restaurant/restaurant_screen_bars.h"
+#include "ui/screens/restaurant/restaurant_side_workspaces.h"
+#include "ui/screens/restaurant/restaurant_tables_workspace.h"
+#include "ui/screens/restaurant/browse_buttons.h"
+#include "ui/widgets/pos_shortcuts.h"
+#include "ui/widgets/swipe_tabs.h"
+#include "ui/widgets/tile_grid_list_view.h"
+
+namespace vyk::test {
+namespace {
+
+QString restaurantShotsDir() {
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    dir.mkpath(QStringLiteral("screens/restaurant"));
+    return dir.filePath(QStringLiteral("screens/restaurant"));
+}
+
+void pumpRestaurant(int rounds = 12) {
+    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+template <typename Done>
+bool waitForRestaurant(Done done, int limitMs = 5000) {
+    QDeadlineTimer deadline(limitMs);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    return done();
+}
+
+void keyOn(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+    ASSERT_NE(target, nullptr);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+}
+
+/// A key to whatever has the focus, as the keyboard would send it.
+void keyToFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    keyOn(focus, key, modifiers, text);
+    pumpRestaurant(4);
+}
+
+Product screenDish(const QString& id, const QString& name, const QString& category, int price) {
+    Product p;
+    p.productId = id;
+    p.productCode = id;
+    p.productName = name;
+    p.categoryName = category;
+    p.price = Decimal(price);
+    p.locationId = QStringLiteral("L");
+    return p;
+}
+
+/// Stock figures held in memory: the screen reaches no server.
+class MemoryBalanceGateway : public CatalogExtrasGateway {
+public:
+    std::map<QString, Decimal> balances;
+    QStringList asked;
+    QCoro::Task<std::vector<ProductUnitProduct>> getProductUnits(PosIdentity, QString) override { co_return {}; }
+    QCoro::Task<std::optional<Decimal>> getProductBalance(PosIdentity, QString, QString productId) override {
+        asked << productId;
+        const auto found = balances.find(productId);
+        co_return found == balances.end() ? std::nullopt : std::optional<Decimal>(found->second);
+    }
+    QCoro::Task<SystemParams> getSystemParams(PosIdentity) override { co_return SystemParams::defaults(); }
+    QCoro::Task<std::vector<StaffUser>> getUsers(QString) override { co_return {}; }
+};
+
+class RestaurantScreenTest : public RestaurantFixture {
+protected:
+    void SetUp() override {
+        RestaurantFixture::SetUp();
+        applyAppLocale(QLocale(QStringLiteral("en")));
+        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            databaseProvider.overrideWithValue(database),
+            syncEngineProvider.overrideWithValue(engine),
+            posTokenProvider.overrideWithValue(7),
+            saleCompletionProvider.overrideWithValue(std::shared_ptr<SaleCompletion>(completion)),
+            catalogExtrasGatewayProvider.overrideWith(
+                [this](const Ref&) -> std::shared_ptr<CatalogExtrasGateway> { return balances; }),
+            masterDataSyncProvider.overrideWithValue(std::shared_ptr<MasterDataSync>()),
+        });
+        balances->balances = {{QStringLiteral("P1"), Decimal(12)}, {QStringLiteral("P3"), Decimal(0)}};
+        // Every server address points at a closed port on this machine.
+        ApiConfig config = ApiConfig::defaults();
+        config.v3BaseUrl = QStringLiteral("http://127.0.0.1:9/api/");
+        config.legacyBaseUrl = QStringLiteral("http://127.0.0.1:9/legacy/");
+        config.modernBaseUrl = QStringLiteral("http://127.0.0.1:9/modern/");
+        container->read(apiConfigProvider).setState(config);
+        container->read(sessionProvider).set(*session);
+        seed();
+    }
+    void TearDown() override {
+        screen.reset();
+        container.reset();
+        applyAppLocale(QLocale(QStringLiteral("en")));
+        RestaurantFixture::TearDown();
+    }
+
+    void seed() {
+        auto layout = container->read(restaurantRepositoryProvider);
+        layout->upsertArea(Area{QStringLiteral("A1"), QStringLiteral("Tầng trệt")});
+        layout->upsertArea(Area{QStringLiteral("A2"), QStringLiteral("Sân thượng")});
+        for (int i = 1; i <= 9; ++i)
+            layout->upsertTable(DiningTable{QStringLiteral("T%1").arg(i), QStringLiteral("A1"), QStringLiteral("Bàn %1").arg(i), 4});
+        layout->upsertTable(DiningTable{QStringLiteral("T20"), QStringLiteral("A2"), QStringLiteral("Sân thượng góc cửa sổ"), 6});
+        auto products = container->read(productRepositoryProvider);
+        products->upsert(screenDish("P1", "Phở bò tái", "Phở", 65000));
+        products->upsert(screenDish("P2", "Phở gà xé phay đặc biệt thêm trứng", "Phở", 70000));
+        products->upsert(screenDish("P3", "Cà phê sữa đá", "Cà phê", 29000));
+        products->upsert(screenDish("P4", "Trà đá", "Đồ uống", 0));
+        openOrder(QStringLiteral("O1"), QStringLiteral("T2"), {dish(QStringLiteral("L1"), 2, 65000)});
+        openOrder(QStringLiteral("O2"), QStringLiteral("T5"), {dish(QStringLiteral("L2"), 1, 29000)});
+        Customer c1;
+        c1.customerId = QStringLiteral("C1");
+        c1.customerName = QStringLiteral("Nguyễn Văn An");
+        c1.customerPhone = QStringLiteral("0909123456");
+        c1.customerCategoryName = QStringLiteral("Khách quen");
+        Customer c2 = c1;
+        c2.customerId = QStringLiteral("C2");
+        c2.customerName = QStringLiteral("Trần Thị Bình");
+        c2.customerCategoryName = std::nullopt;
+        container->read(customerRepositoryProvider)->upsert(c1);
+        container->read(customerRepositoryProvider)->upsert(c2);
+    }
+
+    void open(QSize size = QSize(1280, 720)) {
+        screen = std::make_unique<RestaurantScreen>(*container, RestaurantScreen::Navigation{});
+        screen->resize(size);
+        screen->show();
+        screen->activateWindow();
+        ASSERT_TRUE(waitForRestaurant([this] {
+            auto* grid = screen->tablesWorkspace()->currentGrid();
+            return grid && grid->model() && grid->model()->rowCount() >= 10;
+        }));
+        pumpRestaurant();
+    }
+
+    bool shot(const QString& name) {
+        screen->refreshNow();
+        pumpRestaurant(20);
+        return screen->grab().save(restaurantShotsDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    /// Tab from the search box until the focus is on `target`; false after 40 presses.
+    bool tabTo(QWidget* target) {
+        for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i) keyToFocus(Qt::Key_Tab);
+        return QApplication::focusWidget() == target;
+    }
+
+    std::shared_ptr<MemoryBalanceGateway> balances = std::make_shared<MemoryBalanceGateway>();
+    std::shared_ptr<ScriptedSaleCompletion> completion = std::make_shared<ScriptedSaleCompletion>();
+    std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<RestaurantScreen> screen;
+};
+
+TEST_F(RestaurantScreenTest, KeysAloneOpenATableAndEnterInTheSearchNeverPays) {
+    open();
+    EXPECT_EQ(QApplication::focusWidget(), screen->searchField());
+    TileGridListView* grid = screen->tablesWorkspace()->currentGrid();
+    ASSERT_TRUE(tabTo(grid));
+    // The grid starts on the first table; Right twice reaches the third.
+    keyToFocus(Qt::Key_Right);
+    keyToFocus(Qt::Key_Right);
+    EXPECT_EQ(grid->currentIndex().data(TableTilesModel::IdRole).toString(), QStringLiteral("T3"));
+    keyToFocus(Qt::Key_Left);
+    keyToFocus(Qt::Key_Return);  // Bàn 2 holds an open order
+    ASSERT_TRUE(waitForRestaurant([this] { return screen->state().order().has_value(); }));
+    EXPECT_EQ(screen->state().table()->tableId, QStringLiteral("T2"));
+    EXPECT_EQ(completion->count(QStringLiteral("ensureWorkSessionOpen")), 0);  // the grid took Enter
+
+    // Typing in the search and Enter: the search only.
+    screen->searchField()->setFocus();
+    keyOn(screen->searchField(), Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+    keyOn(screen->searchField(), Qt::Key_Return);
+    pumpRestaurant();
+    EXPECT_EQ(completion->count(QStringLiteral("ensureWorkSessionOpen")), 0);
+    EXPECT_EQ(screen->browse().search(), QStringLiteral("z"));
+
+    // Escape empties the search first, then locks.
+    keyOn(screen->searchField(), Qt::Key_Escape);
+    pumpRestaurant();
+    EXPECT_TRUE(screen->searchField()->text().isEmpty());
+    EXPECT_EQ(completion->count(QStringLiteral("showUnlockDialog")), 0);
+    keyOn(screen->searchField(), Qt::Key_Escape);
+    pumpRestaurant();
+    EXPECT_EQ(completion->count(QStringLiteral("showUnlockDialog")), 1);
+
+    // Enter with the focus on a plain spot pays the open order.
+    screen->shortcuts()->setFocus();
+    keyOn(screen->shortcuts(), Qt::Key_Return);
+    ASSERT_TRUE(waitForRestaurant([this] { return completion->count(QStringLiteral("ensureWorkSessionOpen")) == 1; }));
+}
+
+TEST_F(RestaurantScreenTest, SearchFiltersTablesAndDishesAndTabsKeepTheirSearch) {
+    open();
+    auto* grid = screen->tablesWorkspace()->currentGrid();
+    screen->searchField()->setFocus();
+    for (const QChar ch : QStringLiteral("pho")) keyOn(screen->searchField(), 0, Qt::NoModifier, QString(ch));
+    pumpRestaurant();
+    // "pho" matches no table; the dishes show the two phở on every page.
+    EXPECT_EQ(grid->model()->rowCount(), 0);
+    TileGridListView* dishes = screen->tablesWorkspace()->menu()->activeGrid();
+    ASSERT_NE(dishes, nullptr);
+    EXPECT_EQ(dishes->model()->rowCount(), 2);
+    screen->browse().selectTab(RestTab::products);
+    pumpRestaurant();
+    EXPECT_TRUE(screen->searchField()->text().isEmpty());
+    screen->browse().selectTab(RestTab::tables);
+    pumpRestaurant();
+    EXPECT_EQ(screen->searchField()->text(), QStringLiteral("pho"));
+    // Alt+P by the hotkey path changes the tab too.
+    EXPECT_TRUE(screen->shortcuts()->runBinding(Qt::Key_P, true, false, false));
+    pumpRestaurant();
+    EXPECT_EQ(screen->browse().tab(), RestTab::products);
+}
+
+TEST_F(RestaurantScreenTest, ASwipeChangesTheAreaAndAMouseDragDoesNot) {
+    open();
+    SwipeTabs* pages = screen->tablesWorkspace()->pages();
+    ASSERT_NE(pages, nullptr);
+    QWidget* viewport = pages->viewport();
+    // A mouse drag across the pages.
+    const QPoint from(viewport->width() - 20, viewport->height() / 2), to(20, viewport->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(viewport, &release);
+    pumpRestaurant();
+    EXPECT_EQ(screen->browse().areaId(), std::nullopt);
+    // A finger swipe brings the next page to rest.
+    pages->horizontalScrollBar()->setValue(viewport->width());
+    pages->settle();
+    pumpRestaurant();
+    EXPECT_EQ(screen->browse().areaId(), QStringLiteral("A1"));
+    EXPECT_EQ(screen->tablesWorkspace()->currentGrid()->model()->rowCount(), 9);
+}
+
+TEST_F(RestaurantScreenTest, CompactLayoutCollapsesToAStripAndTheToggleExpandsIt) {
+    open(QSize(1024, 600));
+    EXPECT_EQ(screen->tablesWorkspace()->mode(), TableBoxMode::fullMap);
+    EXPECT_TRUE(screen->tablesWorkspace()->menu()->isHidden());
+    waitForRestaurant([] { return false; }, 1);
+    run(screen->state().selectTable(DiningTable{QStringLiteral("T5"), QStringLiteral("A1"), QStringLiteral("Bàn 5")},
+                                    QStringLiteral("Tầng trệt")));
+    screen->refreshNow();
+    pumpRestaurant();
+    EXPECT_EQ(screen->tablesWorkspace()->mode(), TableBoxMode::collapsed);
+    EXPECT_EQ(screen->tablesWorkspace()->box()->height(), 96);
+    ASSERT_FALSE(screen->tablesWorkspace()->mapToggle()->isHidden());
+    screen->tablesWorkspace()->mapToggle()->click();
+    screen->refreshNow();
+    pumpRestaurant();
+    EXPECT_EQ(screen->tablesWorkspace()->mode(), TableBoxMode::expanded);
+}
+
+TEST_F(RestaurantScreenTest, PicturesInVietnameseAndEnglish) {
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        applyAppLocale(QLocale(lang));
+        open();
+        EXPECT_TRUE(shot(QStringLiteral("tables_wide_") + lang));
+        run(screen->state().selectTable(DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")},
+                                        QStringLiteral("Tầng trệt")));
+        EXPECT_TRUE(shot(QStringLiteral("tables_wide_open_") + lang));
+        screen->browse().selectTab(RestTab::products);
+        EXPECT_TRUE(shot(QStringLiteral("products_") + lang));
+        screen->browse().setProductView(BrowseView::list);
+        EXPECT_TRUE(shot(QStringLiteral("products_list_") + lang));
+        screen->browse().selectTab(RestTab::customers);
+        EXPECT_TRUE(shot(QStringLiteral("customers_") + lang));
+        screen->browse().setCustomerView(BrowseView::list);
+        EXPECT_TRUE(shot(QStringLiteral("customers_list_") + lang));
+        screen->browse().selectTab(RestTab::orders);
+        EXPECT_TRUE(shot(QStringLiteral("orders_") + lang));
+        screen.reset();
+
+        open(QSize(1024, 600));
+        EXPECT_TRUE(shot(QStringLiteral("tables_compact_map_") + lang));
+        run(screen->state().selectTable(DiningTable{QStringLiteral("T5"), QStringLiteral("A1"), QStringLiteral("Bàn 5")},
+                                        QStringLiteral("Tầng trệt")));
+        EXPECT_TRUE(shot(QStringLiteral("tables_compact_strip_") + lang));
+        screen->state().setMapExpanded(true);
+        EXPECT_TRUE(shot(QStringLiteral("tables_compact_expanded_") + lang));
+        screen.reset();
+
+        open(QSize(900, 700));
+        EXPECT_TRUE(shot(QStringLiteral("tables_narrow_") + lang));
+        screen.reset();
+    }
+}
+
+}  // namespace
+}  // namespace vyk::test

@@ -1,0 +1,337 @@
+// The restaurant screen's whole road on two applications sharing Bàn 3 over
+// loopback, by keys and mouse: A takes the order and sends it to the kitchen,
+// B adopts A's addition, splits the bill by items and pays both parts.
+#include "application/providers/sale_providers.h"
+#include "application/restaurant/restaurant_screen_state.h"
+#include "domain/sale/order_calculator.h"
+#include "application/restaurant/restaurant_browse_rules.h"
+#include "application/restaurant/restaurant_tile_models.h"
+#include "restaurant/scripted_host.h"
+#include "restaurant_pair_fixture.h"
+#include "ui/screens/restaurant/browse_buttons.h"
+#include "ui/screens/restaurant/new_ticket_dialog.h"
+#include "ui/screens/restaurant/restaurant_menu_pages.h"
+#include "ui/screens/restaurant/restaurant_screen_bars.h"
+#include "ui/widgets/v1_button.h"
+#include "ui/screens/restaurant/restaurant_screen.h"
+#include "ui/screens/restaurant/restaurant_tables_workspace.h"
+#include "ui/widgets/pos_shortcuts.h"
+#include "ui/widgets/tile_grid_list_view.h"
+#include <QDir>
+
+namespace vyk::test {
+namespace {
+
+class RestaurantPairAppTest : public RestaurantPairFixture {
+protected:
+    /// The restaurant screen shown in `terminal`'s window.
+    static RestaurantScreen* screenOf(const PairTerminal& terminal) {
+        for (auto* screen : terminal.root->findChildren<RestaurantScreen*>())
+            if (screen->isVisible()) return screen;
+        return nullptr;
+    }
+    /// Tab on the focused widget until `target` has the focus; false after 40.
+    static bool tabTo(QWidget* target) {
+        for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i) pressFocused(Qt::Key_Tab);
+        return QApplication::focusWidget() == target;
+    }
+    /// Clicks the tile of `grid` whose display text is `name`; false when none.
+    static bool clickTile(TileGridListView* grid, const QString& name) {
+        if (!grid || !grid->model()) return false;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QModelIndex index = grid->model()->index(row, 0);
+            if (index.data(Qt::DisplayRole).toString() != name) continue;
+            grid->scrollTo(index);
+            pump();
+            clickAt(grid->viewport(), grid->visualRect(index).center());
+            pump();
+            return true;
+        }
+        return false;
+    }
+    /// Clicks the menu tab of that category (its label in any case).
+    static bool clickMenuTab(RestaurantScreen* screen, const QString& category) {
+        for (auto* pill : screen->tablesWorkspace()->menu()->findChildren<BrowsePillButton*>()) {
+            if (pill->label().compare(category, Qt::CaseInsensitive) != 0) continue;
+            clickAt(pill);
+            pump();
+            return true;
+        }
+        return false;
+    }
+    static std::optional<TableTileStatus> tileStatus(RestaurantScreen* screen, const QString& tableId) {
+        auto* grid = screen->tablesWorkspace()->currentGrid();
+        auto* model = grid ? qobject_cast<TableTilesModel*>(grid->model()) : nullptr;
+        const int row = model ? model->rowOf(tableId) : -1;
+        if (row < 0) return std::nullopt;
+        return TableTileStatus(model->index(row, 0).data(TableTilesModel::StatusRole).toInt());
+    }
+    static void shot(RestaurantScreen* screen, const QString& name) {
+        screen->refreshNow();
+        pump(10);
+        QDir dir(QCoreApplication::applicationDirPath());
+        dir.cdUp();
+        dir.mkpath(QStringLiteral("screens/restaurant"));
+        EXPECT_TRUE(screen->window()->grab().save(dir.filePath(QStringLiteral("screens/restaurant/") + name +
+                                                              QStringLiteral(".png"))));
+    }
+    /// "<dish> ×<quantity>" of each change on the ticket for that printer.
+    static QStringList ticketLines(const std::vector<KitchenTicket>& tickets, const QString& ip) {
+        QStringList lines;
+        for (const KitchenTicket& ticket : tickets) {
+            if (ticket.ipAddress != ip) continue;
+            for (const KitchenChange& change : ticket.changes)
+                lines << change.line.productName + QStringLiteral(" ×") + change.delta.toString();
+        }
+        return lines;
+    }
+    static std::vector<QString> namesOn(const std::optional<SaleDocument>& order) {
+        std::vector<QString> names;
+        if (order)
+            for (const SaleLine& line : order->details) names.push_back(line.productName);
+        return names;
+    }
+};
+
+/// The road on the restaurant screens themselves: A by keys to Bàn 3 and by
+/// mouse through the menu, F6 to the kitchen printers; B sees the table busy,
+/// opens it and adopts A's addition.
+TEST_F(RestaurantPairAppTest, TheScreensShareBan3ByKeysAndMouse) {
+    ASSERT_NE(openTheRestaurantAs(a, QStringLiteral("owner"), QPoint(0, 0)), nullptr);
+    ASSERT_NE(openTheRestaurantAs(b, QStringLiteral("quanly"), QPoint(1280, 0)), nullptr);
+    pairTheTerminals();
+    const auto table3 = demoTable(*a.database, QStringLiteral("Bàn 3"));
+    ASSERT_TRUE(table3);
+    const QString table3Id = table3->first.tableId;
+    RestaurantScreen* onA = screenOf(a);
+    RestaurantScreen* onB = screenOf(b);
+    ASSERT_TRUE(onA && onB);
+
+    // A: Alt+B (the hotkey path), Tab to the map, arrows to Bàn 3, Enter.
+    a.activate();
+    ASSERT_TRUE(onA->shortcuts()->runBinding(Qt::Key_B, true, false, false));
+    pump();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* grid = onA->tablesWorkspace()->currentGrid();
+        return grid && grid->model() && grid->model()->rowCount() >= 10;
+    }, 10000));
+    TileGridListView* map = onA->tablesWorkspace()->currentGrid();
+    onA->searchField()->setFocus();
+    ASSERT_TRUE(tabTo(map));
+    for (int i = 0; i < 30 && map->currentIndex().data(TableTilesModel::IdRole).toString() != table3Id; ++i)
+        pressFocused(Qt::Key_Right);
+    ASSERT_EQ(map->currentIndex().data(TableTilesModel::IdRole).toString(), table3Id);
+    pressFocused(Qt::Key_Return);
+    // A free table asks for the new ticket first: Backspace 4 Enter seats four.
+    NewTicketPanel* ticket = nullptr;
+    const auto opened = [&] { return onA->state().table() && onA->state().table()->tableId == table3Id; };
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* panel : a.root->findChildren<NewTicketPanel*>(QStringLiteral("new-ticket-popup")))
+            if (panel->isVisible()) ticket = panel;
+        return ticket != nullptr || opened();
+    }, 10000)) << "Enter on the free Bàn 3 neither opened it nor asked for the ticket";
+    if (ticket) {
+        ticket->setFocus();
+        press(ticket, Qt::Key_Backspace);
+        press(ticket, Qt::Key_4, Qt::NoModifier, QStringLiteral("4"));
+        press(ticket, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil(opened, 10000));
+        EXPECT_EQ(onA->state().order()->numOfGuest, 4);
+    }
+    ASSERT_TRUE(opened());
+
+    // By mouse: the PHỞ tab, Phở bò tái twice, CÀ PHÊ, Cà phê sữa đá.
+    ASSERT_TRUE(clickMenuTab(onA, QStringLiteral("Phở")));
+    ASSERT_TRUE(clickTile(onA->tablesWorkspace()->menu()->activeGrid(), QStringLiteral("Phở bò tái")));
+    ASSERT_TRUE(clickTile(onA->tablesWorkspace()->menu()->activeGrid(), QStringLiteral("Phở bò tái")));
+    ASSERT_TRUE(clickMenuTab(onA, QStringLiteral("Cà phê")));
+    ASSERT_TRUE(clickTile(onA->tablesWorkspace()->menu()->activeGrid(), QStringLiteral("Cà phê sữa đá")));
+    ASSERT_TRUE(waitUntil([&] { return namesOn(onA->state().order()).size() == 2; }));
+    ASSERT_TRUE(awaitTask(onA->state().waitForSaves()).finished);
+    EXPECT_EQ(onA->state().order()->details.front().quantity + onA->state().order()->details.back().quantity,
+              Decimal(3));
+    shot(onA, QStringLiteral("pair_a_ban3_ordered_vi"));
+
+    // F6: the phở to 127.0.0.21, the coffee to 127.0.0.22.
+    const SaleDocument beforeKitchen = *onA->state().order();
+    const auto tickets = ticketsOf(a, beforeKitchen);
+    const QString minute = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm"));
+    onA->shortcuts()->setFocus();
+    press(onA->shortcuts(), Qt::Key_F6);
+    ASSERT_TRUE(hotKitchen.waitForJobs(1, 15000));
+    ASSERT_TRUE(bar.waitForJobs(1, 15000));
+    ASSERT_EQ(tickets.size(), 2u);
+    for (const KitchenTicket& ticket : tickets) {
+        const TcpCaptureServer& printer = ticket.ipAddress == QStringLiteral("127.0.0.21") ? hotKitchen : bar;
+        const auto same = jobShowsTicket(printer.jobs().first(), beforeKitchen, ticket, minute);
+        if (same) EXPECT_TRUE(*same) << ticket.printerName.toStdString();
+    }
+    EXPECT_EQ(ticketLines(tickets, QStringLiteral("127.0.0.21")), QStringList{QStringLiteral("Phở bò tái ×2")});
+    EXPECT_EQ(ticketLines(tickets, QStringLiteral("127.0.0.22")), QStringList{QStringLiteral("Cà phê sữa đá ×1")});
+
+    // B shows Bàn 3 busy and opens it by a tap.
+    b.activate();
+    ASSERT_TRUE(waitUntil([&] {
+        onB->refreshNow();
+        const auto status = tileStatus(onB, table3Id);
+        return status && *status != TableTileStatus::free;
+    }, 10000));
+    shot(onB, QStringLiteral("pair_b_ban3_busy_vi"));
+    ASSERT_TRUE(clickTile(onB->tablesWorkspace()->currentGrid(), QStringLiteral("Bàn 3")));
+    ASSERT_TRUE(waitUntil([&] { return namesOn(onB->state().order()).size() == 2; }, 10000));
+
+    // A adds a Trà đá by mouse; B adopts it.
+    a.activate();
+    ASSERT_TRUE(clickMenuTab(onA, QStringLiteral("Trà")));
+    ASSERT_TRUE(clickTile(onA->tablesWorkspace()->menu()->activeGrid(), QStringLiteral("Trà đá")));
+    ASSERT_TRUE(awaitTask(onA->state().waitForSaves()).finished);
+    ASSERT_TRUE(waitUntil([&] { return namesOn(onB->state().order()).size() == 3; }, 15000));
+    const auto onBNames = namesOn(onB->state().order());
+    EXPECT_NE(std::find(onBNames.begin(), onBNames.end(), QStringLiteral("Trà đá")), onBNames.end());
+    shot(onB, QStringLiteral("pair_b_ban3_adopted_vi"));
+
+    // On B by keys: Split bill, Split by items, one Phở, cash.
+    b.activate();
+    const auto shownInB = [&](const QString& name) { return b.shown(name); };
+    const auto spaceOn = [&](QWidget* button) {
+        ASSERT_NE(button, nullptr);
+        button->setFocus();
+        press(button, Qt::Key_Space);
+        pump();
+    };
+    // The payment kinds, when they are offered, open with cash first: Enter on it.
+    const auto takeCash = [&] {
+        ASSERT_TRUE(waitUntil([&] {
+            return shownInB(QStringLiteral("payTile0")) != nullptr || shownInB(QStringLiteral("payConfirm")) != nullptr;
+        }, 10000));
+        if (QWidget* cash = shownInB(QStringLiteral("payTile0")); cash && !shownInB(QStringLiteral("payConfirm"))) {
+            cash->setFocus();
+            press(cash, Qt::Key_Return);
+        }
+        ASSERT_TRUE(waitUntil([&] { return shownInB(QStringLiteral("payConfirm")) != nullptr; }, 10000));
+    };
+    spaceOn(onB->bottomBar()->splitButton());
+    ASSERT_TRUE(waitUntil([&] { return shownInB(QStringLiteral("split-method-by-item")) != nullptr; }));
+    spaceOn(shownInB(QStringLiteral("split-method-by-item")));
+    ASSERT_TRUE(waitUntil([&] { return shownInB(QStringLiteral("item-pick-confirm")) != nullptr; }));
+    int phoRow = -1;
+    for (int i = 0; i < int(onB->state().order()->details.size()); ++i)
+        if (onB->state().order()->details[size_t(i)].productName == QStringLiteral("Phở bò tái")) phoRow = i;
+    ASSERT_GE(phoRow, 0);
+    spaceOn(shownInB(QStringLiteral("item-pick-plus-%1").arg(phoRow)));
+    spaceOn(shownInB(QStringLiteral("item-pick-confirm")));
+    takeCash();
+    spaceOn(shownInB(QStringLiteral("payConfirm")));
+    ASSERT_TRUE(waitUntil([&] {
+        return onB->state().order() && onB->state().order()->details.size() == 3 &&
+               std::any_of(onB->state().order()->details.begin(), onB->state().order()->details.end(),
+                           [](const SaleLine& line) { return line.quantity == Decimal(1) &&
+                                                             line.productName == QStringLiteral("Phở bò tái"); });
+    }, 15000)) << "one Phở paid off the table";
+
+    // Enter pays the rest: Bàn 3 is free on both, the demo store holds both invoices.
+    onB->shortcuts()->setFocus();
+    press(onB->shortcuts(), Qt::Key_Return);
+    takeCash();
+    spaceOn(shownInB(QStringLiteral("payConfirm")));
+    ASSERT_TRUE(waitUntil([&] { return !onB->state().order(); }, 15000));
+    EXPECT_TRUE(waitUntil([&] {
+        onA->refreshNow();
+        onB->refreshNow();
+        const auto onAStatus = tileStatus(onA, table3Id);
+        const auto onBStatus = tileStatus(onB, table3Id);
+        return onAStatus == TableTileStatus::free && onBStatus == TableTileStatus::free;
+    }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return invoicesOnStoreFor(table3Id) == 2; }, 15000))
+        << "invoices on the store: " << store.invoices().size();
+    shot(onB, QStringLiteral("pair_b_paid_vi"));
+}
+
+/// The same road on the two applications' screen states, their dialogs
+/// answered by scripted hosts: kitchen tickets, the shared order, the split
+/// and both invoices on the demo store.
+TEST_F(RestaurantPairAppTest, TheTableRoadOnTheScreenStatesOfBothApplications) {
+    ASSERT_NE(openTheRestaurantAs(a, QStringLiteral("owner"), QPoint(0, 0)), nullptr);
+    ASSERT_NE(openTheRestaurantAs(b, QStringLiteral("quanly"), QPoint(1280, 0)), nullptr);
+    pairTheTerminals();
+    const auto table3 = demoTable(*a.database, QStringLiteral("Bàn 3"));
+    ASSERT_TRUE(table3);
+    const QString table3Id = table3->first.tableId;
+    const auto pho = demoDishLine(*a.database, QStringLiteral("Phở bò tái"), 2);
+    const auto coffee = demoDishLine(*a.database, QStringLiteral("Cà phê sữa đá"), 1);
+    const auto tea = demoDishLine(*a.database, QStringLiteral("Trà đá"), 1);
+    ASSERT_TRUE(pho && coffee && tea);
+    const auto calculatorA = a.container().read(orderCalculatorProvider);
+
+    ScriptedHost hostA;
+    ScriptedHost hostB;
+    auto onA = RestaurantScreenState::fromContainer(a.container(), hostA);
+    auto onB = RestaurantScreenState::fromContainer(b.container(), hostB);
+
+    // A: Bàn 3 for four, two Phở bò tái and a Cà phê sữa đá, sent to the kitchen.
+    ASSERT_TRUE(awaitTask(onA->selectTable(table3->first, table3->second, NewTicketResult{.numOfGuest = 4})).finished);
+    onA->mutate([&](SaleDocument& order) {
+        order.details = {*pho, *coffee};
+        calculatorA->calculateAmounts(order);
+    });
+    ASSERT_TRUE(awaitTask(onA->waitForSaves()).finished);
+    ASSERT_TRUE(onA->order());
+    const SaleDocument beforeKitchen = *onA->order();
+    const auto tickets = ticketsOf(a, beforeKitchen);
+    ASSERT_EQ(tickets.size(), 2u) << "the phở to the hot kitchen, the coffee to the bar";
+    const QString minute = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm"));
+    ASSERT_TRUE(awaitTask(onA->sendToKitchen(), std::chrono::seconds(20)).finished);
+    ASSERT_TRUE(hotKitchen.waitForJobs(1)) << hostA.toasts.join(" | ").toStdString();
+    ASSERT_TRUE(bar.waitForJobs(1)) << hostA.toasts.join(" | ").toStdString();
+    for (const KitchenTicket& ticket : tickets) {
+        const TcpCaptureServer& printer = ticket.ipAddress == QStringLiteral("127.0.0.21") ? hotKitchen : bar;
+        const auto same = jobShowsTicket(printer.jobs().first(), beforeKitchen, ticket, minute);
+        if (same) EXPECT_TRUE(*same) << ticket.printerName.toStdString();
+        saveReceiptPng(decodeEscPos(printer.jobs().first()).raster,
+                       QStringLiteral("restaurant/kitchen-") + *ticket.ipAddress);
+    }
+    EXPECT_EQ(ticketLines(tickets, QStringLiteral("127.0.0.21")), QStringList{QStringLiteral("Phở bò tái ×2")});
+    EXPECT_EQ(ticketLines(tickets, QStringLiteral("127.0.0.22")), QStringList{QStringLiteral("Cà phê sữa đá ×1")});
+    EXPECT_FALSE(onA->pendingKitchen()) << "everything sent is marked printed";
+
+    // B sees Bàn 3 busy and opens it; A adds a Trà đá, which B adopts.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& occupied = b.container().read(occupiedTablesProvider);
+        return occupied.value && occupied.value->contains(table3Id);
+    }));
+    ASSERT_TRUE(awaitTask(onB->selectTable(table3->first, table3->second)).finished);
+    ASSERT_TRUE(onB->order());
+    EXPECT_EQ(onB->order()->details.size(), 2u);
+    onA->mutate([&](SaleDocument& order) {
+        order.details.push_back(*tea);
+        calculatorA->calculateAmounts(order);
+    });
+    ASSERT_TRUE(awaitTask(onA->waitForSaves()).finished);
+    ASSERT_TRUE(awaitTask(onB->refreshQuietly()).finished);
+    ASSERT_EQ(onB->order()->details.size(), 3u);
+    EXPECT_EQ(onB->order()->details.back().productName, QStringLiteral("Trà đá"));
+
+    // B: split by items, one Phở paid in cash; then the rest.
+    hostB.splitMethod = SplitMethod::byItem;
+    hostB.splitPicks = std::vector<LinePick>{{pho->id, Decimal(1)}};
+    hostB.payment = PaymentOutcome{.input = {.cash = Decimal(1000000)}};
+    ASSERT_TRUE(awaitTask(onB->splitBill(), std::chrono::seconds(20)).finished);
+    ASSERT_TRUE(onB->order()) << hostB.toasts.join(" | ").toStdString();
+    EXPECT_EQ(onB->order()->details.front().quantity, Decimal(1)) << "one Phở left on the table";
+    hostB.payment = PaymentOutcome{.input = {.cash = Decimal(1000000)}};
+    ASSERT_TRUE(awaitTask(onB->pay(), std::chrono::seconds(20)).finished);
+    EXPECT_FALSE(onB->order()) << hostB.toasts.join(" | ").toStdString();
+
+    // Bàn 3 is free on both, and the demo store holds both invoices.
+    EXPECT_TRUE(waitUntil([&] {
+        const auto& onAside = a.container().read(occupiedTablesProvider);
+        const auto& onBside = b.container().read(occupiedTablesProvider);
+        return onAside.value && !onAside.value->contains(table3Id) && onBside.value &&
+               !onBside.value->contains(table3Id);
+    }));
+    EXPECT_TRUE(waitUntil([&] { return invoicesOnStoreFor(table3Id) == 2; }, 15000))
+        << "invoices on the store: " << store.invoices().size();
+}
+
+}  // namespace
+}  // namespace vyk::test
