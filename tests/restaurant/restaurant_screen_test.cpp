@@ -15,6 +15,9 @@
 #include "application/providers/code_providers.h"
 #include "application/providers/gateway_providers.h"
 #include "application/providers/http_providers.h"
+#include "application/sale/sale_screen_neighbours.h"
+#include "ui/screens/orders/invoice_lookup_view.h"
+#include <QLabel>
 #include "data/remote/api_config.h"
 #include "application/providers/master_data_providers.h"
 #include "domain/gateway/catalog_extras_gateway.h"
@@ -120,7 +123,21 @@ protected:
             catalogExtrasGatewayProvider.overrideWith(
                 [this](const Ref&) -> std::shared_ptr<CatalogExtrasGateway> { return balances; }),
             masterDataSyncProvider.overrideWithValue(std::shared_ptr<MasterDataSync>()),
+            saleScreenNeighboursProvider.overrideWithValue(hooks),
         });
+        // The orders tab's lookup: the real view for pictures, else a stand-in
+        // that keeps the hand-over of a picked document.
+        hooks->invoiceLookupView = [this](SaleScreenHost&, std::function<void(SaleDocument)> picked) -> QObject* {
+            lookupPicked = picked;
+            if (realLookup) {
+                InvoiceLookupView::Options options;
+                options.onPicked = [picked](const SaleDocument& document) { picked(document); };
+                return new InvoiceLookupView(*container, options);
+            }
+            auto* stand = new QLabel(QStringLiteral("lookup"));
+            stand->setObjectName(QStringLiteral("lookup-stand-in"));
+            return stand;
+        };
         balances->balances = {{QStringLiteral("P1"), Decimal(12)}, {QStringLiteral("P3"), Decimal(0)}};
         // Every server address points at a closed port on this machine.
         ApiConfig config = ApiConfig::defaults();
@@ -189,6 +206,9 @@ protected:
         return QApplication::focusWidget() == target;
     }
 
+    std::shared_ptr<SaleScreenNeighbours> hooks = std::make_shared<SaleScreenNeighbours>();
+    std::function<void(SaleDocument)> lookupPicked;
+    bool realLookup = false;
     std::shared_ptr<MemoryBalanceGateway> balances = std::make_shared<MemoryBalanceGateway>();
     std::shared_ptr<ScriptedSaleCompletion> completion = std::make_shared<ScriptedSaleCompletion>();
     std::unique_ptr<ProviderContainer> container;
@@ -299,7 +319,32 @@ TEST_F(RestaurantScreenTest, CompactLayoutCollapsesToAStripAndTheToggleExpandsIt
     EXPECT_EQ(screen->tablesWorkspace()->mode(), TableBoxMode::expanded);
 }
 
+TEST_F(RestaurantScreenTest, ADocumentPickedInTheOrdersTabOpensItsTable) {
+    open();
+    screen->browse().selectTab(RestTab::orders);
+    pumpRestaurant();
+    ASSERT_NE(screen->ordersWorkspace()->findChild<QLabel*>(QStringLiteral("lookup-stand-in")), nullptr);
+    ASSERT_TRUE(lookupPicked);
+    SaleDocument picked;
+    picked.id = QStringLiteral("O2");
+    picked.code = QStringLiteral("dh.261214.7.00002");
+    picked.tableId = QStringLiteral("T5");
+    lookupPicked(picked);
+    ASSERT_TRUE(waitForRestaurant([this] { return screen->state().table().has_value(); }));
+    EXPECT_EQ(screen->state().table()->tableId, QStringLiteral("T5"));
+    pumpRestaurant();
+    EXPECT_EQ(screen->browse().tab(), RestTab::tables);
+    // An order without a table stays where it is, with a word.
+    picked.tableId.clear();
+    screen->browse().selectTab(RestTab::orders);
+    lookupPicked(picked);
+    pumpRestaurant();
+    EXPECT_EQ(screen->browse().tab(), RestTab::orders);
+    EXPECT_EQ(screen->state().table()->tableId, QStringLiteral("T5"));
+}
+
 TEST_F(RestaurantScreenTest, PicturesInVietnameseAndEnglish) {
+    realLookup = true;
     for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
         applyAppLocale(QLocale(lang));
         open();
