@@ -256,17 +256,20 @@ QCoro::Task<std::optional<std::vector<LinePick>>> showItemPickDialog(QWidget* co
             auto* plus = splitStepButton(QStringLiteral("+"), nullptr, item);
             minus->setObjectName(QStringLiteral("item-pick-minus-%1").arg(row));
             plus->setObjectName(QStringLiteral("item-pick-plus-%1").arg(row));
+            // The row's refresh lives as long as the row; its buttons hold it weakly.
             auto update = std::make_shared<std::function<void()>>();
+            std::weak_ptr<std::function<void()>> weakUpdate = update;
+            QObject::connect(item, &QObject::destroyed, item, [update] {});
             *update = [=] {
                 count->setText(QString::number(counts->count(row)));
                 minus->setOnPressed(counts->canMinus(row) ? std::function<void()>([=] {
                     counts->minus(row);
-                    (*update)();
+                    if (auto again = weakUpdate.lock()) (*again)();
                 })
                                                           : nullptr);
                 plus->setOnPressed(counts->canPlus(row) ? std::function<void()>([=] {
                     counts->plus(row);
-                    (*update)();
+                    if (auto again = weakUpdate.lock()) (*again)();
                 })
                                                         : nullptr);
                 refreshConfirm();
