@@ -14,12 +14,14 @@
 #include <QVBoxLayout>
 
 #include "application/print_settings/print_settings_state.h"
+#include "application/providers/database_providers.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/restaurant_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
 #include "core/error_handling.h"
 #include "core/template_bill.h"
+#include "data/local/upload_holds.h"
 #include "data/remote/auth_token_notifier.h"
 #include "lan/lan_discovery.h"
 #include "lan/lan_server.h"
@@ -168,6 +170,10 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, std::optional<QStri
             co_return server->isRunning();
         },
         .loadPrinters = [](QString current) { return loadPrinters(std::move(current)); },
+        .holdableUploads = [c]() -> std::int64_t {
+            const std::shared_ptr<db::PosDatabase> database = c->read(databaseProvider);
+            return database ? db::upload_holds::countHoldable(*database) : 0;
+        },
     };
     _state = new SettingsScreenState(std::move(deps), *this, std::move(section), this);
 
