@@ -3,6 +3,7 @@
 #include <QTemporaryDir>
 #include <deque>
 
+#include "application/providers/pending_sync_provider.h"
 #include "application/settings/settings_screen_state.h"
 #include "core/pos_settings_notifier.h"
 #include "data/local/customer_upload_store.h"
@@ -152,6 +153,10 @@ TEST_F(UploadHoldsTest, AFlipHoldsWaitingUploadsAndFlippingBackSendsThemAgain) {
     EXPECT_TRUE(pendingEntities().isEmpty()) << "the legacy service's uploads never reach V3";
     EXPECT_TRUE(customersToSend().isEmpty());
     EXPECT_EQ(db::upload_holds::countHoldable(*database), 0);
+    const PendingSyncList waiting = readPendingSyncList(*database, session);
+    ASSERT_EQ(waiting.docs.size(), 2u);
+    EXPECT_EQ(waiting.docs[0].heldServer, uploadServerOf(uploadHoldsLegacySettings().apiConfig))
+        << "the pending list names the server each held upload waits for";
 
     // Made on V3: goes there, and waits in turn when the legacy service is back.
     enqueue(QStringLiteral("inv-3"));
@@ -165,6 +170,7 @@ TEST_F(UploadHoldsTest, AFlipHoldsWaitingUploadsAndFlippingBackSendsThemAgain) {
     EXPECT_EQ(pendingEntities(), (QStringList{QStringLiteral("inv-1"), QStringLiteral("inv-2")}))
         << "set again: its uploads go";
     EXPECT_EQ(customersToSend(), QStringList{QStringLiteral("c-1")});
+    EXPECT_FALSE(readPendingSyncList(*database, session).docs[0].heldServer);
 
     ASSERT_TRUE(saveV3(true));
     EXPECT_EQ(pendingEntities(), QStringList{QStringLiteral("inv-3")});
