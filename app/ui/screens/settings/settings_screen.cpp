@@ -34,7 +34,7 @@
 #include "ui/widgets/print_template_dropdown.h"
 #include "ui/widgets/show_v1_dialog.h"
 #include "ui/widgets/v1_button.h"
-#include "ui/widgets/v1_radio_row.h"
+#include "ui/widgets/v1_segmented.h"
 #include "ui/widgets/v1_switch.h"
 #include "ui/widgets/v1_text_input.h"
 
@@ -370,7 +370,7 @@ void SettingsScreen::buildPage() {
 }
 
 void SettingsScreen::buildLanguage(QVBoxLayout* body) {
-    _language = new V1RadioRow(
+    _language = new V1Segmented(
         _state->held().localeCode,
         {{QStringLiteral("vi"), QStringLiteral("Tiếng Việt")},
          {QStringLiteral("en"), QStringLiteral("English")},
@@ -446,7 +446,7 @@ void SettingsScreen::buildPrinter(QVBoxLayout* body) {
         _page);
     _panel->setFields(_state->text(SettingsField::printerHost), _state->text(SettingsField::printerPort));
     body->addWidget(_panel);
-    _paper = new V1RadioRow(
+    _paper = new V1Segmented(
         static_cast<int>(_state->held().paperSize),
         {{static_cast<int>(PaperSize::k58), QStringLiteral("K58")},
          {static_cast<int>(PaperSize::k80), QStringLiteral("K80")},
@@ -559,7 +559,7 @@ void SettingsScreen::buildServer(QVBoxLayout* body) {
 }
 
 void SettingsScreen::buildLan(QVBoxLayout* body) {
-    _lan = new V1RadioRow(
+    _lan = new V1Segmented(
         static_cast<int>(_state->held().lanMode),
         {{static_cast<int>(LanMode::standalone),
           pickText(QStringLiteral("Độc lập"), QStringLiteral("Standalone"), QStringLiteral("Autonome"))},
@@ -590,7 +590,7 @@ void SettingsScreen::buildLan(QVBoxLayout* body) {
 }
 
 void SettingsScreen::buildApi(QVBoxLayout* body) {
-    _api = new V1RadioRow(
+    _api = new V1Segmented(
         static_cast<int>(_state->held().ordersBackend),
         {{static_cast<int>(ApiBackend::legacy), QStringLiteral("Legacy (XML)")},
          {static_cast<int>(ApiBackend::modern),
