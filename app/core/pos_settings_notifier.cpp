@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "data/local/pos_database.h"
+#include "data/local/upload_holds.h"
 #include "data/remote/api_config_notifier.h"
 #include "domain/log.h"
 #include "domain/wait_at_most.h"
@@ -106,6 +107,12 @@ void PosSettingsNotifier::commit(db::PosDatabase& database, const PosSettings& s
         // damaged field never silently costs the values beside it.
         if (_uncleanText) database.setSetting(PosSettings::kBackupKey, *_uncleanText);
         database.setSetting(PosSettings::kSettingKey, text);
+        // Uploads made for the server being left wait for it, in the same
+        // write, so no drain in between sends them to the new one.
+        if (_status == Status::ready) {
+            db::upload_holds::onServerChange(database, uploadServerOf(_value.apiConfig),
+                                             uploadServerOf(settings.apiConfig));
+        }
     });
     if (_uncleanText) log::warn(QStringLiteral("core"), QStringLiteral("unreadable device settings kept as backup"));
     _uncleanText.reset();

@@ -55,21 +55,21 @@ protected:
             EXPECT_EQ(sorted(file.columns(table->sqlName())), sorted(declaredColumns(*table)))
                 << table->sqlName().toStdString();
         }
-        EXPECT_EQ(file.version(), 23);
+        EXPECT_EQ(file.version(), 24);
     }
 };
 
-TEST_F(PosDatabaseTest, ANewFileGetsTheSixteenTablesAndVersion23) {
+TEST_F(PosDatabaseTest, ANewFileGetsTheSeventeenTablesAndVersion24) {
     PosDatabase db(path);
     EXPECT_FALSE(QFile::exists(path)) << "nothing on disk before the first query";
-    EXPECT_EQ(db.schemaVersion(), 23);
+    EXPECT_EQ(db.schemaVersion(), 24);
     EXPECT_FALSE(db.getSetting(QStringLiteral("anything")).has_value());
     EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join(u'\n').toStdString();
 
     QStringList accessorOrder;
     for (const SqlTable* table : db.allTables()) accessorOrder << table->sqlName();
     EXPECT_EQ(accessorOrder, schemaOrder());
-    EXPECT_EQ(accessorOrder.size(), 16);
+    EXPECT_EQ(accessorOrder.size(), 17);
     EXPECT_EQ(&db.posSessions(), &db.posSessions()) << "table objects are kept";
 
     // Read back by the SQLite shell, a reader that is not ours.
@@ -82,9 +82,9 @@ TEST_F(PosDatabaseTest, ANewFileGetsTheSixteenTablesAndVersion23) {
     ASSERT_TRUE(process.waitForFinished(30000));
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 17);
-    EXPECT_EQ(lines.takeFirst(), QStringLiteral("23"));
-    for (int i = 0; i < 16; ++i) {
+    ASSERT_EQ(lines.size(), 18);
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("24"));
+    for (int i = 0; i < 17; ++i) {
         const TableSchema& table = *posSchemaTables()[static_cast<std::size_t>(i)];
         // SQLite keeps the statement as written, without "IF NOT EXISTS" and ";".
         QString expected = table.createTableSql();
@@ -149,7 +149,7 @@ TEST_F(PosDatabaseTest, Version1And3FilesAreRebuiltEmptyByStep4) {
     EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join(u'\n').toStdString();
 }
 
-TEST_F(PosDatabaseTest, Version4RunsSteps5To23) {
+TEST_F(PosDatabaseTest, Version4RunsSteps5To24) {
     buildFixture(path, 4);
     addSyncMarks();
     open();
@@ -207,7 +207,7 @@ TEST_F(PosDatabaseTest, Version20AddsTheLastColumns) {
 }
 
 TEST_F(PosDatabaseTest, CurrentAndNewerFilesAreLeftAsTheyAre) {
-    buildFixture(path, 23);
+    buildFixture(path, 24);
     addSyncMarks();
     open();
     EXPECT_EQ(RawFile(path).count(QStringLiteral("app_settings")), 3) << "no step ran";

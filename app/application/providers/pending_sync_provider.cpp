@@ -25,7 +25,9 @@ const QString kPendingListSql = QStringLiteral(
     "CASE WHEN json_valid(payload) AND json_type(payload) = 'object' THEN json_type(payload, '$.amount') END "
     "AS pending_amount_type, "
     "CASE WHEN json_valid(payload) AND json_type(payload) = 'object' THEN json_extract(payload, '$.amount') END "
-    "AS pending_amount "
+    "AS pending_amount, "
+    "(SELECT server FROM upload_holds WHERE item_kind = 'queue' AND item_id = CAST(sync_queue.id AS TEXT)) "
+    "AS pending_held_server "
     "FROM sync_queue WHERE id IN (SELECT id FROM (SELECT id FROM sync_queue WHERE sync_status = 'PENDING' "
     "UNION ALL SELECT id FROM sync_queue WHERE sync_status = 'FAILED') ORDER BY id ASC LIMIT %2) ORDER BY id ASC");
 
@@ -86,6 +88,7 @@ PendingSyncList readPendingSyncList(db::PosDatabase& database, const std::option
                                                                               session->locationId});
             if (!owned) doc.heldFor = row.ownerUserName.value_or(QString());
         }
+        doc.heldServer = result.text(u"pending_held_server");
         list.docs.push_back(std::move(doc));
     }
     // A list read between the count and the rows may hold more than counted.

@@ -25,6 +25,9 @@ struct PendingSyncDoc {
     /// Whose upload waits: none when it is the signed-in user's (or has no
     /// owner); else the owner's user name ("" when unknown).
     std::optional<QString> heldFor;
+    /// The server the upload waits for when it was made for one no longer
+    /// current ("scheme://host:port"); none when it goes to the current one.
+    std::optional<QString> heldServer;
 };
 
 /// The unsent uploads: the oldest rows (at most 200) and how many wait in all.

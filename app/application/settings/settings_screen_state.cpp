@@ -8,6 +8,7 @@
 
 #include "application/print_settings/print_settings_state.h"
 #include "core/template_bill.h"
+#include "data/local/upload_holds.h"
 #include "domain/exception_text.h"
 #include "domain/log.h"
 #include "l10n/app_localizations.h"
@@ -225,6 +226,25 @@ QCoro::Task<void> SettingsScreenState::confirmApiBackendSwitch(ApiBackend wanted
     change([&] { _held.ordersBackend = wanted; });
 }
 
+QCoro::Task<bool> SettingsScreenState::confirmUploadsLeftBehind(const SettingsHeldValues& held,
+                                                                const QString& locationId) {
+    if (!_stored || !_deps.holdableUploads) co_return true;
+    const PosSettings next = savedSettingsDocument(*_stored, held, locationId);
+    if (uploadServerOf(_stored->apiConfig) == uploadServerOf(next.apiConfig)) co_return true;
+    const std::int64_t waiting = _deps.holdableUploads();
+    if (waiting <= 0) co_return true;
+    const AppLocalizations& l = _deps.texts();
+    const QString count = QString::number(waiting);
+    const QString message =
+        l.pick(QStringLiteral("%1 chứng từ chưa gửi tới máy chủ hiện tại; chúng được giữ lại đến khi dùng lại máy chủ đó."),
+               QStringLiteral("%1 documents have not reached the current server. They stay here until it is used again."),
+               QStringLiteral("%1 documents n’ont pas atteint le serveur actuel ; ils restent ici jusqu’à son retour."))
+            .arg(count);
+    const QString title = l.pick(QStringLiteral("Đổi máy chủ?"), QStringLiteral("Change the server?"),
+                                 QStringLiteral("Changer de serveur ?"));
+    co_return co_await _host.confirm(title, message, settingsConfirmLabel(l), settingsCancelLabel(l));
+}
+
 QCoro::Task<bool> SettingsScreenState::save() {
     const AppLocalizations& l = _deps.texts();
     const HostPortTexts split = splitPortFromHost(
@@ -250,6 +270,8 @@ QCoro::Task<bool> SettingsScreenState::save() {
     // so what changed elsewhere meanwhile (templates, kitchen list) stays.
     const SettingsHeldValues held = _held;
     const QString locationId = sessionLocationId();
+    QPointer<SettingsScreenState> self(this);
+    if (!co_await confirmUploadsLeftBehind(held, locationId) || !self) co_return false;
     auto moved = std::make_shared<bool>(false);
     auto written = std::make_shared<PosSettings>();
     PosSettingsNotifier::Edit edit = [held, locationId, moved, written](const PosSettings& stored) {
@@ -258,7 +280,6 @@ QCoro::Task<bool> SettingsScreenState::save() {
         *written = next;
         return next;
     };
-    QPointer<SettingsScreenState> self(this);
     QString failure;
     try {
         co_await _deps.updateSettings(std::move(edit));

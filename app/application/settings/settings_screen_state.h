@@ -56,6 +56,8 @@ public:
         std::function<QCoro::Task<bool>()> startLanServer{};
         /// The installed printers for the held name; unset: none are read.
         std::function<QCoro::Task<PrinterList>(QString)> loadPrinters{};
+        /// The uploads a change of server would hold back; unset: none.
+        std::function<std::int64_t()> holdableUploads{};
     };
 
     /// `section`: the section a route asked for ("server" also opens the V3 address).
@@ -129,6 +131,9 @@ signals:
     void textsRewritten();
 
 private:
+    /// When the save moves uploads to another server and some wait, asks
+    /// whether to leave them behind; true to go on.
+    QCoro::Task<bool> confirmUploadsLeftBehind(const SettingsHeldValues& held, const QString& locationId);
     void change(const std::function<void()>& edit);
     void markDirty();
     void rewriteText(SettingsField field, const QString& text);

@@ -2,6 +2,7 @@
 
 #include "data/local/pos_database.h"
 #include "data/local/queue_payload.h"
+#include "data/local/upload_holds.h"
 #include "domain/ids.h"
 #include "domain/json.h"
 #include "domain/log.h"
@@ -10,8 +11,10 @@ namespace vyk::db {
 
 std::vector<Customer> CustomerUploadStore::dirtyCustomers(const std::optional<QStringList>& ids, std::int64_t limit) {
     const auto& customers = _database.customers();
-    SqlExpr where =
-        customers.column(u"is_dirty").equals(true) && customers.column(u"sync_error_count").lessThan(kMaxSyncErrors);
+    // A customer held for a server left behind waits until it is set again.
+    SqlExpr where = customers.column(u"is_dirty").equals(true) &&
+                    customers.column(u"sync_error_count").lessThan(kMaxSyncErrors) &&
+                    SqlExpr(upload_holds::kCustomerFree, {});
     if (ids) {
         std::vector<FieldValue> values(ids->begin(), ids->end());
         where = where && customers.column(u"customer_id").isIn(values);

@@ -183,13 +183,17 @@ const PaidQrIntentsTable& PosDatabase::paidQrIntents() {
     return table(_paidQrIntents);
 }
 
+const UploadHoldsTable& PosDatabase::uploadHolds() {
+    return table(_uploadHolds);
+}
+
 std::vector<const SqlTable*> PosDatabase::allTables() {
     return {&products(),           &productUnits(),       &customers(),
             &customerCategories(), &promotionPrograms(),  &orders(),
             &syncQueue(),          &appSettings(),        &areas(),
             &diningTables(),       &productPrinters(),    &posSessions(),
             &transactionCodes(),   &invoiceRuleBundles(), &customerFieldValues(),
-            &paidQrIntents()};
+            &paidQrIntents(),      &uploadHolds()};
 }
 
 }  // namespace vyk::db

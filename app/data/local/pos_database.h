@@ -18,7 +18,7 @@ class SyncHub;
 namespace vyk::db {
 
 /// The terminal's one local database: the file "vyk_pos.sqlite" in the user's
-/// documents folder (or the path given, in tests), its sixteen tables, the
+/// documents folder (or the path given, in tests), its seventeen tables, the
 /// schema version and the steps that bring an older file up to date.
 ///
 /// Nothing touches the disk until the first operation, which opens the file
@@ -27,7 +27,7 @@ namespace vyk::db {
 /// same error.
 class PosDatabase : public SqlDatabase {
 public:
-    static constexpr std::int64_t kSchemaVersion = 23;
+    static constexpr std::int64_t kSchemaVersion = 24;
     static const QString kFileName;
 
     /// The file in the user's documents folder.
@@ -84,8 +84,9 @@ public:
     const InvoiceRuleBundlesTable& invoiceRuleBundles();
     const CustomerFieldValuesTable& customerFieldValues();
     const PaidQrIntentsTable& paidQrIntents();
+    const UploadHoldsTable& uploadHolds();
 
-    /// The sixteen tables in schema order (every schema entity is a table).
+    /// The seventeen tables in schema order (every schema entity is a table).
     std::vector<const SqlTable*> allTables();
     std::vector<const SqlTable*> allSchemaEntities() { return allTables(); }
 
@@ -148,6 +149,7 @@ private:
     std::unique_ptr<InvoiceRuleBundlesTable> _invoiceRuleBundles;
     std::unique_ptr<CustomerFieldValuesTable> _customerFieldValues;
     std::unique_ptr<PaidQrIntentsTable> _paidQrIntents;
+    std::unique_ptr<UploadHoldsTable> _uploadHolds;
     std::unique_ptr<SyncHub> _syncHub;
 };
 

@@ -116,6 +116,8 @@ const std::vector<MigrationStep>& PosMigrations::steps() {
             // A file made by step 22 of this build has the column already
             // (its table is created as declared now): no warning then.
             {23, {addColumn(PaidQrIntentsTable::tableSchema(), QStringLiteral("committed_invoice_id"))}},
+            {24,
+             {createTable(UploadHoldsTable::tableSchema(), QStringLiteral("createTable skipped (v24 migration)"))}},
         };
     }();
     return steps;

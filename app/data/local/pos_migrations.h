@@ -39,12 +39,12 @@ struct MigrationStep {
 /// Creation and upgrade of the terminal's database file.
 class PosMigrations {
 public:
-    static constexpr std::int64_t kSchemaVersion = 23;
+    static constexpr std::int64_t kSchemaVersion = 24;
 
-    /// Steps 2 to 23 in order.
+    /// Steps 2 to 24 in order.
     static const std::vector<MigrationStep>& steps();
 
-    /// Creates the sixteen tables in schema order.
+    /// Creates the seventeen tables in schema order.
     static void create(SqlDatabase& database);
     /// Runs every step above `from`, in order, on the database's open
     /// transaction. Guarded actions run in a savepoint of their own, so a

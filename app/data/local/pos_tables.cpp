@@ -300,6 +300,18 @@ const TableSchema& PaidQrIntentsTable::tableSchema() {
     return schema;
 }
 
+const TableSchema& UploadHoldsTable::tableSchema() {
+    static const TableSchema schema(QStringLiteral("upload_holds"), QStringLiteral("UploadHold"),
+                                    QStringLiteral("UploadHoldsCompanion"),
+                                    {
+                                        C::text(QStringLiteral("item_kind")),
+                                        C::text(QStringLiteral("item_id")),
+                                        C::text(QStringLiteral("server")),
+                                    },
+                                    {QStringLiteral("item_kind"), QStringLiteral("item_id")});
+    return schema;
+}
+
 const std::vector<const TableSchema*>& posSchemaTables() {
     static const std::vector<const TableSchema*> tables = {
         &ProductsTable::tableSchema(),
@@ -318,6 +330,7 @@ const std::vector<const TableSchema*>& posSchemaTables() {
         &InvoiceRuleBundlesTable::tableSchema(),
         &CustomerFieldValuesTable::tableSchema(),
         &PaidQrIntentsTable::tableSchema(),
+        &UploadHoldsTable::tableSchema(),
     };
     return tables;
 }

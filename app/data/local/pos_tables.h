@@ -124,7 +124,17 @@ public:
     static const TableSchema& tableSchema();
 };
 
-/// The schemas of the sixteen tables in schema order.
+/// Uploads held back for a server that is no longer the current one: an
+/// upload queue row ("queue", its id as text) or a customer marked for upload
+/// ("customer", its id), with the server it waits for. A row here is not sent
+/// until that server is set again, when the row is removed.
+class UploadHoldsTable : public SqlTable {
+public:
+    explicit UploadHoldsTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}
+    static const TableSchema& tableSchema();
+};
+
+/// The schemas of the seventeen tables in schema order.
 const std::vector<const TableSchema*>& posSchemaTables();
 
 }  // namespace vyk::db

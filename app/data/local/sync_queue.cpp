@@ -14,12 +14,15 @@ namespace {
 using db::SqlValue;
 
 /// Rows without owner: the account their payload names (text form), if the
-/// payload is JSON. Rows with owner: the owner columns.
+/// payload is JSON. Rows with owner: the owner columns. A row held for a
+/// server that is no longer the current one belongs to nobody until it is set
+/// again (the held ids are read once per statement, not once per row).
 const QString kOwnedBy = QStringLiteral(
-    "((owner_account_id IS NULL AND ? <> '' AND CAST(CASE WHEN json_valid(payload) "
+    "(((owner_account_id IS NULL AND ? <> '' AND CAST(CASE WHEN json_valid(payload) "
     "THEN json_extract(payload, '$.accountId') END AS TEXT) = ?) "
     "OR (owner_account_id = ? AND (owner_user_name = ? "
-    "OR (sync_type IN ('Order', 'OrderCancel') AND owner_location_id = ?))))");
+    "OR (sync_type IN ('Order', 'OrderCancel') AND owner_location_id = ?)))) "
+    "AND id NOT IN (SELECT CAST(item_id AS INTEGER) FROM upload_holds WHERE item_kind = 'queue'))");
 
 std::vector<SqlValue> ownerArgs(const SyncOwner& owner) {
     return {owner.accountId, owner.accountId, owner.accountId, owner.userName, owner.locationId};

@@ -130,7 +130,23 @@ void drawPayByCard(QPainter& p, const QRectF& box, const QColor& face, bool chip
                       card.height() * 0.08));
 }
 
+// A floppy disk: the body, its label and the shutter.
+void drawSaveDisk(QPainter& p, const QRectF& box) {
+    const qreal w = box.width();
+    const QRectF body = box.adjusted(w * 0.14, w * 0.14, -w * 0.14, -w * 0.14);
+    p.setPen(QPen(QColor(0xEE, 0xEE, 0xEE), qMax<qreal>(1.4, w / 14)));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(body, w * 0.06, w * 0.06);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xEE, 0xEE, 0xEE));
+    p.drawRect(QRectF(body.left() + body.width() * 0.25, body.top(), body.width() * 0.45, body.height() * 0.3));
+    p.drawRoundedRect(QRectF(body.left() + body.width() * 0.2, body.top() + body.height() * 0.55, body.width() * 0.6,
+                             body.height() * 0.3),
+                      w * 0.03, w * 0.03);
+}
+
 bool kitDrawsIcon(const QString& assetPath) {
+    if (assetPath == kSaveIconAsset) return true;
     return assetPath == kKeyboardIconAsset || assetPath == kCalendarIconAsset || assetPath == kLockIconAsset ||
            assetPath == kMinimizeIconAsset || assetPath == kPayByCashIconAsset || assetPath == kPayByLoanIconAsset ||
            assetPath == kPayByPrepaidIconAsset || assetPath == kPayByBankIconAsset || kitDrawsBrowseIcon(assetPath);
@@ -168,6 +184,8 @@ QPixmap kitIcon(const QString& assetPath, QSize size, qreal dpr) {
         drawPayByLoan(painter, box);
     else if (assetPath == kPayByPrepaidIconAsset)
         drawPayByCard(painter, box, QColor(0xE0, 0x8A, 0x2E), false);
+    else if (assetPath == kSaveIconAsset)
+        drawSaveDisk(painter, box);
     else
         drawPayByCard(painter, box, QColor(0x2E, 0x6F, 0xC0), true);
     return pixmap;

@@ -14,6 +14,7 @@ inline const QString kPayByCashIconAsset = QStringLiteral("assets/icons/v1/icon_
 inline const QString kPayByLoanIconAsset = QStringLiteral("assets/icons/v1/icon_pay_by_loan.png");
 inline const QString kPayByPrepaidIconAsset = QStringLiteral("assets/icons/v1/icon_pay_by_prepaid.png");
 inline const QString kPayByBankIconAsset = QStringLiteral("assets/icons/v1/icon_pay_by_bank.png");
+inline const QString kSaveIconAsset = QStringLiteral("assets/icons/v1/action_save.png");
 
 /// The picture of an image asset at `size` logical pixels (device pixel ratio
 /// `dpr`): the kit's own drawing for the icons it names, else the resource

@@ -1,5 +1,8 @@
 #include "ui/screens/settings/settings_kit.h"
 
+#include "ui/widgets/chrome_button.h"
+#include "ui/widgets/kit_icons.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -119,11 +122,8 @@ SettingsActionBar::SettingsActionBar(const QString& saveLabel, const QString& un
     _unsaved->setVisible(false);
     row->addWidget(_unsaved);
     row->addStretch(1);
-    V1ButtonStyle style;
-    style.gradient = pos_palette::kSaveGradient();
-    style.fontWeight = QFont::DemiBold;
-    style.minWidth = 180;
-    _save = new V1Button(saveLabel, std::move(onSave), style, this);
+    _save = new ChromeButton(saveLabel, kitIcon(kSaveIconAsset, QSize(18, 18), devicePixelRatioF()),
+                             std::move(onSave), QMargins(16, 0, 16, 0), /*primary=*/false, this);
     _save->setObjectName(QStringLiteral("settingsSave"));
     row->addWidget(_save);
 }

@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "application/print_settings/print_settings_state.h"
+#include "application/providers/database_providers.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/restaurant_providers.h"
 #include "application/restaurant/lan_probe.h"
@@ -21,6 +22,7 @@
 #include "application/providers/settings_providers.h"
 #include "core/error_handling.h"
 #include "core/template_bill.h"
+#include "data/local/upload_holds.h"
 #include "data/remote/auth_token_notifier.h"
 #include "lan/lan_discovery.h"
 #include "lan/lan_server.h"
@@ -33,7 +35,7 @@
 #include "ui/widgets/print_template_dropdown.h"
 #include "ui/widgets/show_v1_dialog.h"
 #include "ui/widgets/v1_button.h"
-#include "ui/widgets/v1_radio_row.h"
+#include "ui/widgets/v1_segmented.h"
 #include "ui/widgets/v1_switch.h"
 #include "ui/widgets/v1_text_input.h"
 
@@ -169,6 +171,10 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, std::optional<QStri
             co_return server->isRunning();
         },
         .loadPrinters = [](QString current) { return loadPrinters(std::move(current)); },
+        .holdableUploads = [c]() -> std::int64_t {
+            const std::shared_ptr<db::PosDatabase> database = c->read(databaseProvider);
+            return database ? db::upload_holds::countHoldable(*database) : 0;
+        },
     };
     _state = new SettingsScreenState(std::move(deps), *this, std::move(section), this);
 
@@ -365,7 +371,7 @@ void SettingsScreen::buildPage() {
 }
 
 void SettingsScreen::buildLanguage(QVBoxLayout* body) {
-    _language = new V1RadioRow(
+    _language = new V1Segmented(
         _state->held().localeCode,
         {{QStringLiteral("vi"), QStringLiteral("Tiếng Việt")},
          {QStringLiteral("en"), QStringLiteral("English")},
@@ -441,7 +447,7 @@ void SettingsScreen::buildPrinter(QVBoxLayout* body) {
         _page);
     _panel->setFields(_state->text(SettingsField::printerHost), _state->text(SettingsField::printerPort));
     body->addWidget(_panel);
-    _paper = new V1RadioRow(
+    _paper = new V1Segmented(
         static_cast<int>(_state->held().paperSize),
         {{static_cast<int>(PaperSize::k58), QStringLiteral("K58")},
          {static_cast<int>(PaperSize::k80), QStringLiteral("K80")},
@@ -554,7 +560,7 @@ void SettingsScreen::buildServer(QVBoxLayout* body) {
 }
 
 void SettingsScreen::buildLan(QVBoxLayout* body) {
-    _lan = new V1RadioRow(
+    _lan = new V1Segmented(
         static_cast<int>(_state->held().lanMode),
         {{static_cast<int>(LanMode::standalone),
           pickText(QStringLiteral("Độc lập"), QStringLiteral("Standalone"), QStringLiteral("Autonome"))},
@@ -585,7 +591,7 @@ void SettingsScreen::buildLan(QVBoxLayout* body) {
 }
 
 void SettingsScreen::buildApi(QVBoxLayout* body) {
-    _api = new V1RadioRow(
+    _api = new V1Segmented(
         static_cast<int>(_state->held().ordersBackend),
         {{static_cast<int>(ApiBackend::legacy), QStringLiteral("Legacy (XML)")},
          {static_cast<int>(ApiBackend::modern),

@@ -23,7 +23,7 @@ class PrintTemplateDropdown;
 class SettingsActionBar;
 class SettingsSectionCard;
 class V1Button;
-class V1RadioRow;
+class V1Segmented;
 class V1Switch;
 class V1TextInput;
 
@@ -50,10 +50,10 @@ public:
     V1TextInput* field(SettingsField field) const { return _fields.value(field); }
     SettingsSectionCard* card(SettingsSection section) const { return _cards.value(section); }
     V1Switch* v3Switch() const { return _v3Switch; }
-    V1RadioRow* languageChoice() const { return _language; }
-    V1RadioRow* lanChoice() const { return _lan; }
-    V1RadioRow* apiChoice() const { return _api; }
-    V1RadioRow* paperChoice() const { return _paper; }
+    V1Segmented* languageChoice() const { return _language; }
+    V1Segmented* lanChoice() const { return _lan; }
+    V1Segmented* apiChoice() const { return _api; }
+    V1Segmented* paperChoice() const { return _paper; }
     /// Scrolls so that the section's card meets the list's top.
     void jumpTo(int index);
 
@@ -111,10 +111,10 @@ private:
     QMap<SettingsField, V1TextInput*> _fields;
     QMap<SettingsSection, SettingsSectionCard*> _cards;
     QList<QWidget*> _sectionTops;
-    V1RadioRow* _language = nullptr;
+    V1Segmented* _language = nullptr;
     V1Switch* _fullscreen = nullptr;
     PrinterConfigPanel* _panel = nullptr;
-    V1RadioRow* _paper = nullptr;
+    V1Segmented* _paper = nullptr;
     PrintTemplateDropdown* _invoiceTemplates = nullptr;
     PrintTemplateDropdown* _orderTemplates = nullptr;
     V1Switch* _printAfterPayment = nullptr;
@@ -124,9 +124,9 @@ private:
     QLabel* _v3Subtitle = nullptr;
     QWidget* _v3Collapsed = nullptr;
     QWidget* _v3Expanded = nullptr;
-    V1RadioRow* _lan = nullptr;
+    V1Segmented* _lan = nullptr;
     QWidget* _lanClientRow = nullptr;
-    V1RadioRow* _api = nullptr;
+    V1Segmented* _api = nullptr;
 };
 
 /// What a settings page hands to its rebuilt self.
