@@ -52,6 +52,7 @@
 #include <QListView>
 #include "ui/screens/pos/quick_access_dialog.h"
 #include "ui/screens/pos/widget_sale_completion.h"
+#include "ui/minimart_sale_app.h"
 #include "ui/shell_test_support.h"
 #include "application/cart/cart_lines_model.h"
 #include "ui/widgets/cart/cart_line_view.h"
@@ -64,111 +65,18 @@
 namespace vyk {
 namespace {
 
-/// Renders `widget` to build/<preset>/screens/quick-sale/<name>_<language>.png.
 void saveQuickSaleScreen(QWidget* widget, const QString& name, const QString& language) {
-    test::pump(10);
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/quick-sale"));
-    const QString path = dir.filePath(QStringLiteral("screens/quick-sale/%1_%2.png").arg(name, language));
-    ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
+    test::saveScreenIn(widget, QStringLiteral("quick-sale"), name, language);
 }
 
-class QuickSaleFlowTest : public ::testing::Test {
+class QuickSaleFlowTest : public test::MinimartSaleApp {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        installWidgetSaleCompletion();
-        AppLog::install(sink);
-        store = std::make_unique<test::DemoStore>(service, test::DemoStore::builtInSeed());
-        store->setInvoiceLog([this](const QString& line) { storeLog << line; });
-        database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
-    }
-    void TearDown() override {
-        root.reset();
-        AppLog::reset();
-    }
-
-    QString path() const { return root->router() ? root->router()->currentPath() : QString(); }
-    ProviderContainer& container() { return *root->container(); }
-
-    void startApp() {
-        AppRoot::Options options;
-        options.installLog = false;
-        options.overrides = {databaseProvider.overrideWithValue(database),
-                             shellNeighboursProvider.overrideWithValue(neighbours.hooks)};
-        root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + store->baseUrl()}, options);
-        root->resize(1280, 800);
-        root->show();
-        ASSERT_TRUE(test::waitUntil([&] { return root->started(); }));
-        // The device remembers the normal sale; receipts go to the capture printer.
-        auto& settings = container().read(posSettingsProvider);
-        const quint16 port = printer.port();
-        auto pending = test::start(test::asDone(settings.update([port](PosSettings s) {
-            s.lastSaleMode = SaleMode::button;
-            s.printerTransport = PrinterTransport::tcp;
-            s.printerHost = QStringLiteral("127.0.0.1");
-            s.printerPort = port;
-            s.paperSize = PaperSize::k80;
-            return s;
-        })));
-        ASSERT_TRUE(test::waitUntil([&] { return pending.finished(); }));
-    }
-
-    /// Signs in by keyboard, picks the shop, opens the shift; the sale screen.
+    QuickSaleFlowTest() : MinimartSaleApp(SaleMode::button, QStringLiteral("/pos")) {}
     PosQuickScreen* openTheShopAs(const QString& user) {
-        startApp();
-        auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
-        EXPECT_NE(login, nullptr);
-        if (!login) return nullptr;
-        test::typeText(login->contactInput()->lineEdit(), user);
-        test::typeText(login->passwordInput()->lineEdit(), store->signIn().password);
-        test::typeText(login->accessCodeInput()->lineEdit(), store->signIn().domain);
-        test::press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
-        EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
-        auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
-        EXPECT_TRUE(test::waitUntil([&] { return location && !location->cards().empty(); }));
-        for (auto* card : location->cards()) {
-            if (card->location().locationType == QLatin1String("1")) {
-                card->setFocus();
-                test::press(card, Qt::Key_Return);
-                break;
-            }
-        }
-        EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000)) << path().toStdString();
-        test::takeTheCounter(*root);
-        QWidget* page = test::openShiftByKeys(root.get());
-        auto* screen = qobject_cast<PosQuickScreen*>(page);
+        auto* screen = qobject_cast<PosQuickScreen*>(openSaleScreenAs(user));
         EXPECT_NE(screen, nullptr);
-        if (!screen) return nullptr;
-        // The catalogue of the shop, as the pull after store selection brings it.
-        auto sync = container().read(masterDataSyncProvider);
-        auto pulled = test::start(sync->syncAll(true));
-        EXPECT_TRUE(test::waitUntil([&] { return pulled.finished(); }, 30000));
-        EXPECT_TRUE(test::waitUntil([&] { return container().read(productSearchIndexProvider).size() > 0; }));
-        // The counter lock's unlock (its gate is not built yet): the manager at the counter.
-        container().read(counterOperatorNotifierProvider)
-            .set(CounterOperator{QStringLiteral("2024120500020000002"), user, QString(), {QStringLiteral("Quản lý")},
-                                 {QStringLiteral("counter.sell"), QStringLiteral("counter.discount"),
-                                  QStringLiteral("counter.void_draft"), QStringLiteral("counter.view_others")}});
-        test::pump();
         return screen;
     }
-
-    void typeInto(QWidget* target, const QString& text) { test::typeText(target, text); }
-    void enter() { test::pressFocused(Qt::Key_Return); }
-    const SaleDocument& cart() { return container().read(currentSaleProvider).state(); }
-
-    QTemporaryDir dir;
-    std::shared_ptr<testing::CapturingLogSink> sink = std::make_shared<testing::CapturingLogSink>();
-    test::FakeWebService service;
-    std::unique_ptr<test::DemoStore> store;
-    std::shared_ptr<db::PosDatabase> database;
-    test::RecordingNeighbours neighbours;
-    test::TcpCaptureServer printer;
-    QStringList storeLog;
-    std::unique_ptr<AppRoot> root;
-    test::LanguageScope english{QStringLiteral("en")};
 };
 
 

@@ -1,5 +1,7 @@
 #include "application/sale/quick/quick_sale_state.h"
 
+#include "application/sale/cart_replacement_question.h"
+
 #include <QHash>
 #include <exception>
 
@@ -370,19 +372,9 @@ QCoro::Task<void> QuickSaleState::runQuickAccess(QuickAccessAction action) {
 // ---- repeat and lookups ----
 
 QCoro::Task<bool> QuickSaleState::mayReplaceCart(QString incomingId) {
-    const SaleDocument& doc = _cart->state();
-    if (doc.details.empty() || doc.id == incomingId) co_return true;
-    const QString message = quickSaleText(
-        "Giỏ hàng đang có sản phẩm của đơn khác. Mở chứng từ này sẽ thay thế giỏ hàng — các dòng hiện tại sẽ mất. "
-        "Tiếp tục?",
-        "The cart holds lines of another sale. Opening this document replaces the cart — its lines will be lost. "
-        "Go on?",
-        "Le panier contient les lignes d'une autre vente. Ouvrir ce document remplace le panier — ses lignes seront "
-        "perdues. Continuer ?");
-    const QString title = quickSaleText("Thay giỏ hàng?", "Replace the cart?", "Remplacer le panier ?");
-    const QString yes = quickSaleText("Thay thế", "Replace", "Remplacer");
-    const QString no = quickSaleText("Giữ giỏ hàng", "Keep the cart", "Garder le panier");
-    const bool replace = co_await _host.confirm(message, title, yes, no);
+    if (!replacingCartLosesLines(_cart->state(), incomingId)) co_return true;
+    const CartReplacementQuestion question = cartReplacementQuestion();
+    const bool replace = co_await _host.confirm(question.message, question.title, question.yes, question.no);
     co_return replace;
 }
 

@@ -1,0 +1,159 @@
+// The whole application on the demo store's minimart for the sale screen
+// tests: the root on a temporary database against the demo store on
+// 127.0.0.1, receipts to a capture printer, the store's invoice log kept.
+// Signed in, the shop picked and the shift opened by keyboard.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "application/container/provider_container.h"
+#include "application/providers/cart_providers.h"
+#include "application/providers/counter_providers.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/master_data_providers.h"
+#include "application/providers/settings_providers.h"
+#include "application/providers/shell_providers.h"
+#include "application/sale/product_search_index_provider.h"
+#include "core/app_log.h"
+#include "core/counter/counter_operator_notifier.h"
+#include "core/current_sale.h"
+#include "core/log_test_support.h"
+#include "core/pos_settings_notifier.h"
+#include "data/local/pos_database.h"
+#include "data/sync/master_data_sync.h"
+#include "domain/counter/counter_operator.h"
+#include "support/demo/demo_store.h"
+#include "support/fake_web_service.h"
+#include "support/tcp_capture_server.h"
+#include "ui/app_root.h"
+#include "ui/app_router.h"
+#include "ui/screens/location/location_card.h"
+#include "ui/screens/location/location_select_screen.h"
+#include "ui/screens/login/login_screen.h"
+#include "ui/screens/pos/widget_sale_completion.h"
+#include "ui/shell_test_support.h"
+#include "ui/widgets/v1_text_input.h"
+#include "widgets/kit_test_support.h"
+
+namespace vyk::test {
+
+/// Renders `widget` to build/<preset>/screens/<folder>/<name>_<language>.png.
+inline void saveScreenIn(QWidget* widget, const QString& folder, const QString& name, const QString& language) {
+    pump(10);
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    dir.mkpath(QStringLiteral("screens/") + folder);
+    const QString path = dir.filePath(QStringLiteral("screens/%1/%2_%3.png").arg(folder, name, language));
+    ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
+}
+
+class MinimartSaleApp : public ::testing::Test {
+protected:
+    /// `saleMode` is the sale screen the device remembers; `salePath` the
+    /// route store selection leads to with it.
+    MinimartSaleApp(SaleMode saleMode, QString salePath) : _saleMode(saleMode), _salePath(std::move(salePath)) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        installWidgetSaleCompletion();
+        AppLog::install(sink);
+        store = std::make_unique<DemoStore>(service, DemoStore::builtInSeed());
+        store->setInvoiceLog([this](const QString& line) { storeLog << line; });
+        database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
+    }
+    void TearDown() override {
+        root.reset();
+        AppLog::reset();
+    }
+
+    QString path() const { return root->router() ? root->router()->currentPath() : QString(); }
+    ProviderContainer& container() { return *root->container(); }
+
+    void startApp() {
+        AppRoot::Options options;
+        options.installLog = false;
+        options.overrides = {databaseProvider.overrideWithValue(database),
+                             shellNeighboursProvider.overrideWithValue(neighbours.hooks)};
+        root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + store->baseUrl()}, options);
+        root->resize(1280, 800);
+        root->show();
+        ASSERT_TRUE(waitUntil([&] { return root->started(); }));
+        // The device remembers the sale screen; receipts go to the capture printer.
+        auto& settings = container().read(posSettingsProvider);
+        const quint16 port = printer.port();
+        const SaleMode mode = _saleMode;
+        auto pending = start(asDone(settings.update([port, mode](PosSettings s) {
+            s.lastSaleMode = mode;
+            s.printerTransport = PrinterTransport::tcp;
+            s.printerHost = QStringLiteral("127.0.0.1");
+            s.printerPort = port;
+            s.paperSize = PaperSize::k80;
+            return s;
+        })));
+        ASSERT_TRUE(waitUntil([&] { return pending.finished(); }));
+    }
+
+    /// Signs in by keyboard, picks the shop, opens the shift and pulls the
+    /// catalogue: the page inside the gates, or null (with a failure).
+    QWidget* openSaleScreenAs(const QString& user) {
+        startApp();
+        auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+        EXPECT_NE(login, nullptr);
+        if (!login) return nullptr;
+        typeText(login->contactInput()->lineEdit(), user);
+        typeText(login->passwordInput()->lineEdit(), store->signIn().password);
+        typeText(login->accessCodeInput()->lineEdit(), store->signIn().domain);
+        press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return path() == QLatin1String("/location"); }));
+        auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
+        EXPECT_TRUE(waitUntil([&] { return location && !location->cards().empty(); }));
+        for (auto* card : location->cards()) {
+            if (card->location().locationType == QLatin1String("1")) {
+                card->setFocus();
+                press(card, Qt::Key_Return);
+                break;
+            }
+        }
+        EXPECT_TRUE(waitUntil([&] { return path() == _salePath; }, 15000)) << path().toStdString();
+        takeTheCounter(*root);
+        QWidget* page = openShiftByKeys(root.get());
+        EXPECT_NE(page, nullptr);
+        if (!page) return nullptr;
+        // The catalogue of the shop, as the pull after store selection brings it.
+        auto sync = container().read(masterDataSyncProvider);
+        auto pulled = start(sync->syncAll(true));
+        EXPECT_TRUE(waitUntil([&] { return pulled.finished(); }, 30000));
+        EXPECT_TRUE(waitUntil([&] { return container().read(productSearchIndexProvider).size() > 0; }));
+        // The manager at the counter, with the keys the scenarios need.
+        container().read(counterOperatorNotifierProvider)
+            .set(CounterOperator{QStringLiteral("2024120500020000002"), user, QString(), {QStringLiteral("Quản lý")},
+                                 {QStringLiteral("counter.sell"), QStringLiteral("counter.discount"),
+                                  QStringLiteral("counter.void_draft"), QStringLiteral("counter.view_others")}});
+        pump();
+        return page;
+    }
+
+    void typeInto(QWidget* target, const QString& text) { typeText(target, text); }
+    void enter() { pressFocused(Qt::Key_Return); }
+    const SaleDocument& cart() { return container().read(currentSaleProvider).state(); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<testing::CapturingLogSink> sink = std::make_shared<testing::CapturingLogSink>();
+    FakeWebService service;
+    std::unique_ptr<DemoStore> store;
+    std::shared_ptr<db::PosDatabase> database;
+    RecordingNeighbours neighbours;
+    TcpCaptureServer printer;
+    QStringList storeLog;
+    std::unique_ptr<AppRoot> root;
+    LanguageScope english{QStringLiteral("en")};
+
+private:
+    SaleMode _saleMode;
+    QString _salePath;
+};
+
+}  // namespace vyk::test
