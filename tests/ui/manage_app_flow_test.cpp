@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
 
@@ -33,6 +35,9 @@
 #include "ui/screens/location/location_card.h"
 #include "ui/screens/location/location_select_screen.h"
 #include "ui/screens/login/login_screen.h"
+#include "ui/screens/favorites/favorites_screen.h"
+#include "application/favorites/favorite_tile_model.h"
+#include "application/favorites/favorites_screen_state.h"
 #include "ui/screens/manage/customer_manage_screen.h"
 #include "ui/screens/manage/manage_hub_screen.h"
 #include "ui/screens/manage/manage_list_filter.h"
@@ -65,13 +70,16 @@ protected:
     QString path() const { return root->router() ? root->router()->currentPath() : QString(); }
     ProviderContainer& container() { return *root->container(); }
 
-    /// Signs in by keyboard and picks the minimart; its shift opened by keys.
-    bool openTheMinimartAs(const QString& user) {
+    /// Signs in by keyboard and picks the store `locationId`; its shift opened
+    /// by keys. Favourite lists live on the demo's legacy service.
+    bool openTheStoreAs(const QString& user, const QString& locationId) {
         AppRoot::Options options;
         options.installLog = false;
         options.overrides = {databaseProvider.overrideWithValue(database),
                              shellNeighboursProvider.overrideWithValue(neighbours.hooks)};
-        root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + store->baseUrl()}, options);
+        root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + store->baseUrl(),
+                                                     QStringLiteral("--legacy-base=") + store->legacyBaseUrl()},
+                                         options);
         root->resize(1280, 800);
         root->show();
         if (!test::waitUntil([&] { return root->started(); })) return false;
@@ -93,13 +101,13 @@ protected:
         EXPECT_TRUE(test::waitUntil([&] { return location && !location->cards().empty(); }));
         if (!location) return false;
         for (auto* card : location->cards()) {
-            if (card->location().locationId == test::DemoStore::kMinimartId) {
+            if (card->location().locationId == locationId) {
                 card->setFocus();
                 test::press(card, Qt::Key_Return);
                 break;
             }
         }
-        EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos/normal"); }, 15000))
+        EXPECT_TRUE(test::waitUntil([&] { return path() != QLatin1String("/location"); }, 15000))
             << path().toStdString();
         test::takeTheCounter(*root);
         if (!test::openShiftByKeys(root.get())) return false;
@@ -214,7 +222,7 @@ protected:
 };
 
 TEST_F(ManageAppFlowTest, ManagerAddsFindsEditsAndDeletesAProductThenAddsACustomerAndAPromotion) {
-    ASSERT_TRUE(openTheMinimartAs(QStringLiteral("quanly")));
+    ASSERT_TRUE(openTheStoreAs(QStringLiteral("quanly"), test::DemoStore::kMinimartId));
     root->router()->push(QStringLiteral("/manage"));
 
     // Products: the add button opens the dialog; name and price typed, saved on the store.
@@ -352,6 +360,80 @@ TEST_F(ManageAppFlowTest, ManagerAddsFindsEditsAndDeletesAProductThenAddsACustom
     ASSERT_TRUE(test::waitUntil([&] { return tick.finished(); }, 30000));
     test::pump(20);
     EXPECT_TRUE(listsTheProgram());
+}
+
+TEST_F(ManageAppFlowTest, ManagerMakesAFavouriteListAtTheRestaurant) {
+    ASSERT_TRUE(openTheStoreAs(QStringLiteral("quanly"), test::DemoStore::kRestaurantId));
+    root->router()->push(QStringLiteral("/favorites"));
+    auto* screen = waitForPage<FavoritesScreen>();
+    ASSERT_NE(screen, nullptr);
+    QWidget* addFirst = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        addFirst = screen->findChild<QWidget*>(QStringLiteral("favoritesAddFirst"));
+        return addFirst && addFirst->isVisible();
+    }, 15000));
+
+    // The first list: its name typed into the prompt, Enter saves it.
+    addFirst->setFocus();
+    test::press(addFirst, Qt::Key_Space);
+    QLineEdit* nameLine = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* field = root->findChild<QWidget*>(QStringLiteral("favoriteNameField"));
+        nameLine = field && field->isVisible() ? field->findChild<QLineEdit*>() : nullptr;
+        return nameLine != nullptr;
+    }));
+    test::typeText(nameLine, QStringLiteral("Món hay gọi"));
+    test::press(nameLine, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->chips().size() == 1 && !screen->state().busy(); }));
+
+    // The add tile opens the picker; each dish found without accents, Down and Space tick it.
+    screen->tiles()->setFocus();
+    screen->tiles()->setCurrentIndex(screen->tileModel()->index(0));
+    test::press(screen->tiles(), Qt::Key_Return);
+    QLineEdit* search = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        auto* field = root->findChild<QWidget*>(QStringLiteral("favoritePickerSearch"));
+        search = field && field->isVisible() ? field->findChild<QLineEdit*>() : nullptr;
+        return search != nullptr;
+    }));
+    auto* picker = root->findChild<QListView*>(QStringLiteral("favoritePickerList"));
+    ASSERT_NE(picker, nullptr);
+    int ticked = 0;
+    for (const QString& dish : {QStringLiteral("pho bo tai"), QStringLiteral("ca phe sua da")}) {
+        search->setFocus();
+        search->selectAll();
+        test::press(search, Qt::Key_Backspace);
+        test::typeText(search, dish);
+        ASSERT_TRUE(test::waitUntil([&] { return picker->model()->rowCount() >= 1; })) << dish.toStdString();
+        test::press(search, Qt::Key_Down);
+        test::press(picker, Qt::Key_Space);
+        ++ticked;
+        ASSERT_TRUE(test::waitUntil([&] {
+            return screen->chips()[0]->text().endsWith(QStringLiteral("(%1)").arg(ticked)) && !screen->state().busy();
+        })) << screen->chips()[0]->text().toStdString();
+    }
+    auto* done = root->findChild<QAbstractButton*>(QStringLiteral("favoritePickerDone"));
+    ASSERT_NE(done, nullptr);
+    done->setFocus();
+    test::press(done, Qt::Key_Space);
+    EXPECT_EQ(screen->chips()[0]->text(), QStringLiteral("Món hay gọi (2)"));
+    // The store was sent the list with both dishes.
+    const QString pho = QStringLiteral("2024120500050000116");
+    const QString coffee = QStringLiteral("2024120500050000139");
+    EXPECT_TRUE(test::waitUntil([&] {
+        for (const test::RecordedRequest& request : service.requests()) {
+            const QString body = QString::fromUtf8(request.body);
+            if (request.method != "GET" && body.contains(pho) && body.contains(coffee)) return true;
+        }
+        return false;
+    }));
+    ASSERT_TRUE(test::waitUntil([&] { return screen->tileModel()->rowCount() == 3; }));
+    QStringList names;
+    for (int row = 0; row < 3; ++row)
+        if (!screen->tileModel()->index(row).data(FavoriteTileModel::IsAddTileRole).toBool())
+            names << screen->tileModel()->index(row).data(Qt::DisplayRole).toString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Cà phê sữa đá"), QStringLiteral("Phở bò tái")}));
 }
 
 }  // namespace
