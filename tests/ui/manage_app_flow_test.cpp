@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include "application/manage/promotion_list_model.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/master_data_providers.h"
+#include "application/providers/product_image_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
 #include "application/providers/shell_providers.h"
@@ -26,6 +28,7 @@
 #include "core/app_log.h"
 #include "core/log_test_support.h"
 #include "data/local/pos_database.h"
+#include "data/images/product_image_file_store.h"
 #include "data/sync/master_data_sync.h"
 #include "domain/repository/product_repository.h"
 #include "support/demo/demo_store.h"
@@ -39,6 +42,7 @@
 #include "application/favorites/favorite_tile_model.h"
 #include "application/favorites/favorites_screen_state.h"
 #include "ui/screens/manage/customer_manage_screen.h"
+#include "ui/screens/manage/image_pick_field.h"
 #include "ui/screens/manage/manage_hub_screen.h"
 #include "ui/screens/manage/manage_list_filter.h"
 #include "ui/screens/manage/product_manage_screen.h"
@@ -75,8 +79,12 @@ protected:
     bool openTheStoreAs(const QString& user, const QString& locationId) {
         AppRoot::Options options;
         options.installLog = false;
+        // Product pictures are kept in the test's own folder.
+        const QString pictures = dir.filePath(QStringLiteral("product_images"));
         options.overrides = {databaseProvider.overrideWithValue(database),
-                             shellNeighboursProvider.overrideWithValue(neighbours.hooks)};
+                             shellNeighboursProvider.overrideWithValue(neighbours.hooks),
+                             productImageRootProvider.overrideWithValue(ProductImageRootResolver{
+                                 [pictures]() -> QCoro::Task<std::optional<QString>> { co_return pictures; }})};
         root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + store->baseUrl(),
                                                      QStringLiteral("--legacy-base=") + store->legacyBaseUrl()},
                                          options);
@@ -240,6 +248,19 @@ TEST_F(ManageAppFlowTest, ManagerAddsFindsEditsAndDeletesAProductThenAddsACustom
     V1TextInput* price = dialogField(QStringLiteral("productPrice"));
     ASSERT_NE(price, nullptr);
     retype(price, QStringLiteral("5000"));
+    // A photo picked for it: Space on "Select Image", the chosen file shrunk on a worker.
+    auto* picture = root->findChild<ImagePickField*>();
+    ASSERT_NE(picture, nullptr);
+    const QString photo = dir.filePath(QStringLiteral("banh-mi.jpg"));
+    {
+        QImage image(1600, 1200, QImage::Format_RGB32);
+        image.fill(QColor(0xc8, 0x8a, 0x3c));
+        ASSERT_TRUE(image.save(photo, "JPEG"));
+    }
+    picture->setChooser([photo]() -> QCoro::Task<std::optional<QString>> { co_return photo; });
+    picture->pickButton()->setFocus();
+    test::press(picture->pickButton(), Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return picture->state().base64() && !picture->state().busy(); }));
     // The store wants a category: Down on the drop-down picks the first one.
     auto* category = root->findChild<V1PickWithCreate*>(QStringLiteral("productCategory"));
     ASSERT_NE(category, nullptr);
@@ -263,6 +284,14 @@ TEST_F(ManageAppFlowTest, ManagerAddsFindsEditsAndDeletesAProductThenAddsACustom
     while (products->model()->product(row).productName != QStringLiteral("Bánh mì que")) ++row;
     const QString productId = products->model()->product(row).productId;
     EXPECT_FALSE(productId.isEmpty());
+    // The store keeps the picture under a new version; the tiles' picture files have it now.
+    ASSERT_TRUE(test::waitUntil([&] { return store->uploadedPicture(productId).has_value(); }));
+    EXPECT_EQ(store->uploadedPicture(productId)->version, 2);
+    EXPECT_EQ(QImage::fromData(store->uploadedPicture(productId)->bytes).size(), QSize(400, 300));
+    const auto files = ProductImageFileStore::current();
+    ASSERT_NE(files, nullptr);
+    EXPECT_TRUE(files->directory().startsWith(dir.path()));
+    EXPECT_TRUE(files->fileFor(productId).has_value());
 
     // Enter edits the current row: the price becomes 6000.
     products->list()->setFocus();
