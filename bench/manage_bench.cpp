@@ -6,7 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLinearGradient>
 #include <QListView>
+#include <QPainter>
+#include <QThread>
+#include <QCoro/QCoroTask>
 #include <QTemporaryDir>
 
 #include "application/container/provider_container.h"
@@ -20,7 +26,9 @@
 #include "data/repositories/local_product_repository.h"
 #include "data/repositories/product_list_cache.h"
 #include "domain/search/vn_search_key.h"
+#include "ui/screens/manage/image_pick_field.h"
 #include "ui/screens/manage/manage_list_filter.h"
+#include "ui/widgets/v1_button.h"
 #include "ui/screens/manage/customer_manage_screen.h"
 #include "ui/screens/manage/product_manage_screen.h"
 #include "data/repositories/local_customer_repository.h"
@@ -180,5 +188,45 @@ void BM_FavoritePickerTypedCharacter(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FavoritePickerTypedCharacter)->Unit(benchmark::kMillisecond);
+
+/// A 4000 × 3000 camera photo picked in the product dialog's picture field:
+/// the read and shrink run on a worker, so the UI thread's longest stretch
+/// between two turns of its event loop stays short. Reported as a counter.
+void BM_PhotoPickedLongestUiStretch(benchmark::State& state) {
+    ensureManageApplication();
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("camera.jpg"));
+    {
+        QImage image(4000, 3000, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, 4000, 3000);
+        gradient.setColorAt(0, QColor(0xc8, 0x8a, 0x3c));
+        gradient.setColorAt(1, QColor(0x3a, 0x6e, 0xd9));
+        painter.fillRect(image.rect(), gradient);
+        painter.end();
+        image.save(photo, "JPEG", 92);
+    }
+    qint64 longest = 0;
+    for (auto _ : state) {
+        ImagePickField field(std::nullopt, {}, QStringLiteral("assets/icons/v1/product_default_220x220.png"));
+        field.setChooser([photo]() -> QCoro::Task<std::optional<QString>> { co_return photo; });
+        field.show();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();  // the first paint is not the pick's
+        field.pickButton()->click();
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0;
+        for (int turns = 0; turns < 20000 && (field.state().busy() || !field.state().base64()); ++turns) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+            QThread::usleep(200);
+        }
+        benchmark::DoNotOptimize(field.state().base64());
+    }
+    state.counters["longest_ui_stretch_ms"] = double(longest);
+}
+BENCHMARK(BM_PhotoPickedLongestUiStretch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -177,3 +177,27 @@ TEST_F(FavoriteGroupsTest, AnUnreachableServerFallsBackToTheOldSingleList) {
 
 }  // namespace
 }  // namespace vyk::test
+
+namespace vyk::test {
+namespace {
+
+// The user name sent with a save is the session's own string: the save must
+// give back every reference it takes, or the session's copy is freed under it.
+TEST_F(FavoriteGroupsTest, ASaveLeavesTheSessionsUserNameShared) {
+    Session session;
+    session.accountId = kFavAccount;
+    session.accountNo = QStringLiteral("DEMO01");
+    session.locationId = DemoStore::kRestaurantId;
+    session.username = QString::fromUtf8("quanly");
+    const QString held = session.username;
+    container->read(sessionProvider).set(session);
+    session = Session{};
+    loaded();
+    ASSERT_FALSE(held.isDetached());  // the signed-in session holds it too
+    ASSERT_TRUE(awaitTask(notifier().addGroup(QStringLiteral("Món hay gọi"))).value);
+    EXPECT_FALSE(held.isDetached());
+    EXPECT_EQ(container->read(sessionProvider).state()->username, QStringLiteral("quanly"));
+}
+
+}  // namespace
+}  // namespace vyk::test

@@ -187,8 +187,12 @@ QCoro::Task<std::vector<FavoriteGroup>> FavoriteGroupsNotifier::listsForChange(c
 QCoro::Task<QString> FavoriteGroupsNotifier::saveRemote(PosIdentity identity, FavoriteGroup group) {
     auto gateway = _deps.gateway ? _deps.gateway() : nullptr;
     if (!gateway) throw std::runtime_error("no maintenance gateway");
-    co_return co_await gateway->saveFavourite(identity, group.favouriteId, group.name, group.productIds,
-                                              _deps.userName ? _deps.userName() : QString(), FavouriteSaveOptions{});
+    // Named locals: GCC 12 destroys a temporary built inside a co_await
+    // expression twice, which drops a shared string's count below its users.
+    const QString userName = _deps.userName ? _deps.userName() : QString();
+    const FavouriteSaveOptions options;
+    co_return co_await gateway->saveFavourite(identity, group.favouriteId, group.name, group.productIds, userName,
+                                              options);
 }
 
 void FavoriteGroupsNotifier::persist(const PosIdentity& identity, const std::vector<FavoriteGroup>& groups) {

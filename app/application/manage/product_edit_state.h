@@ -70,6 +70,9 @@ public:
     const ProductEditSetup& setup() const { return _setup; }
     const ProductEditFields& initial() const { return _initial; }
     bool isNew() const { return !_setup.existing.has_value(); }
+    /// The picture chosen in this dialog that the stored product lacks, as
+    /// the JPEG bytes a save sends; nothing when unchanged or cleared.
+    std::optional<QByteArray> pickedPicture() const { return newImageBytes(!isNew()); }
     bool isService() const { return _isService; }
     bool showsCodeRow() const { return !_isService && _setup.productBarcode; }
     bool showsWholesalePrice() const { return !_isService && _setup.sellWholesale; }

@@ -102,6 +102,18 @@ public:
     /// report sent again under the same id is counted once).
     const QHash<QString, int>& counterReports() const { return _counterReports; }
 
+    /// A picture uploaded for a product: its version ("2" after the first
+    /// upload, counting up) and its bytes; it replaces the seed's picture.
+    struct UploadedPicture {
+        int version = 1;
+        QByteArray bytes;
+    };
+    std::optional<UploadedPicture> uploadedPicture(const QString& productId) const {
+        const auto found = _pictures.constFind(productId);
+        if (found == _pictures.constEnd()) return std::nullopt;
+        return *found;
+    }
+
 private:
     struct Token {
         int user = -1;
@@ -163,6 +175,7 @@ private:
     std::vector<Json> _templates;
     QHash<QString, int> _counterFailures;  // serial → wrong PINs in a row
     QHash<QString, qint64> _counterLocks;  // serial → locked until (ms)
+    QHash<QString, UploadedPicture> _pictures;  // product id → uploaded picture
     QHash<QString, int> _counterReports;   // offline report id → events taken
     int _autoPayMs = 0;
     bool _refuseInvoices = false;

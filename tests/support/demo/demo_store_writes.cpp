@@ -62,6 +62,29 @@ Json demoInvoiceRuleBundle(const QString& locationId) {
 }
 
 
+/// The content of the multipart field `name` of a form upload; empty when
+/// the form or the field is missing.
+QByteArray demoUploadedFile(const RecordedRequest& request, const QByteArray& name) {
+    const QByteArray type = request.header("Content-Type");
+    const qsizetype at = type.indexOf("boundary=");
+    if (at < 0) return {};
+    QByteArray boundary = type.mid(at + 9).trimmed();
+    if (boundary.startsWith('"') && boundary.endsWith('"')) boundary = boundary.mid(1, boundary.size() - 2);
+    const QByteArray delimiter = "--" + boundary;
+    const QByteArray& body = request.body;
+    for (qsizetype part = body.indexOf(delimiter); part >= 0;) {
+        const qsizetype next = body.indexOf("\r\n" + delimiter, part + delimiter.size());
+        if (next < 0) break;
+        const qsizetype headersEnd = body.indexOf("\r\n\r\n", part);
+        if (headersEnd >= 0 && headersEnd < next) {
+            const QByteArray headers = body.mid(part, headersEnd - part);
+            if (headers.contains("name=\"" + name + "\"")) return body.mid(headersEnd + 4, next - headersEnd - 4);
+        }
+        part = next + 2;
+    }
+    return {};
+}
+
 QByteArray smallJpeg(const QString& seed) {
     QImage image(64, 64, QImage::Format_RGB32);
     image.fill(QColor::fromHsv(static_cast<int>(qHash(seed) % 360), 120, 220));
@@ -183,12 +206,18 @@ std::optional<FakeReply> DemoStore::serviceRoutes(const RecordedRequest& request
     }
     if (path == u"product/image-versions") {
         Json items = Json::array();
-        for (const Json& product : json::member(*_seed, "products"))
-            items.push_back(Json{{"product_id", product["product_id"]}, {"version", "1"}});
+        for (const Json& product : json::member(*_seed, "products")) {
+            const auto uploaded = _pictures.constFind(textOf(product["product_id"]));
+            const int version = uploaded == _pictures.constEnd() ? 1 : uploaded->version;
+            items.push_back(Json{{"product_id", product["product_id"]}, {"version", std::to_string(version)}});
+        }
         return ok(Json{{"items", std::move(items)}});
     }
-    if (segments.size() == 3 && segments[0] == u"product" && segments[2] == u"image")
+    if (segments.size() == 3 && segments[0] == u"product" && segments[2] == u"image") {
+        if (const auto uploaded = _pictures.constFind(segments[1]); uploaded != _pictures.constEnd())
+            return FakeReply::text(uploaded->bytes, 200, "image/jpeg");
         return FakeReply::text(smallJpeg(segments[1]), 200, "image/jpeg");
+    }
     if (path == u"invoice-rules/bundle") {
         const QString location = request.queryItems().queryItemValue(QStringLiteral("locationId"), QUrl::FullyDecoded);
         return ok(demoInvoiceRuleBundle(location));
@@ -352,6 +381,11 @@ std::optional<FakeReply> DemoStore::productWriteRoutes(const RecordedRequest& re
     if (segments.size() == 3 && segments[0] == u"product" && segments[1] == u"update-image") {
         if (!request.header("Content-Type").startsWith("multipart/form-data"))
             return refuse(QStringLiteral("error_image_required"), 400);
+        const QByteArray bytes = demoUploadedFile(request, "image");
+        if (bytes.isEmpty()) return refuse(QStringLiteral("error_image_required"), 400);
+        UploadedPicture& kept = _pictures[segments[2]];
+        kept.version = std::max(kept.version, 1) + 1;
+        kept.bytes = bytes;
         return ok(Json{{"product_id", segments[2].toStdString()}});
     }
     const bool create = segments.size() == 1 && segments[0] == u"product" && request.method == "POST";

@@ -56,7 +56,8 @@ QCoro::Task<QString> LegacyAuthGuardedMaintenanceGateway::saveFavourite(PosIdent
                                                                         QString userName, FavouriteSaveOptions) {
     requireCredentials();
     auto inner = _inner;
-    co_return co_await inner->saveFavourite(identity, groupId, groupName, productIds, userName, FavouriteSaveOptions{});
+    const FavouriteSaveOptions options;  // a named local: GCC 12 may destroy a temporary in co_await twice
+    co_return co_await inner->saveFavourite(identity, groupId, groupName, productIds, userName, options);
 }
 
 QCoro::Task<void> LegacyAuthGuardedMaintenanceGateway::deleteFavourite(PosIdentity identity, QString groupId) {

@@ -1,6 +1,8 @@
 #include "ui/screens/manage/product_edit_dialog.h"
 
 #include <QLabel>
+#include <QCryptographicHash>
+#include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -16,6 +18,10 @@
 #include "domain/gateway/product_write_gateway.h"
 #include "domain/repository/product_repository.h"
 #include "l10n/app_localizations.h"
+#include "data/images/product_image_file_store.h"
+#include "domain/log.h"
+#include "ui/screens/manage/image_pick_field.h"
+#include "ui/widgets/product_image_cache.h"
 #include "ui/screens/manage/manage_form_parts.h"
 #include "ui/widgets/show_v1_dialog.h"
 #include "ui/widgets/v1_decimal_input_formatter.h"
@@ -29,6 +35,24 @@
 namespace vyk {
 
 namespace {
+
+/// A new picture the server accepted shows on the sale tiles at once: it goes
+/// into the account's picture files under its product, and the cache forgets
+/// what it held for the product's address.
+void showSavedProductPicture(const Product& product, const QByteArray& jpeg) {
+    if (auto files = ProductImageFileStore::current()) {
+        const QString version = QStringLiteral("saved-") +
+                                QString::fromLatin1(QCryptographicHash::hash(jpeg, QCryptographicHash::Sha1).toHex().left(12));
+        try {
+            files->put(product.productId, version, jpeg);
+        } catch (const std::exception& error) {
+            log::warn(log::tag::product, QStringLiteral("saved product picture not kept"), QString::fromUtf8(error.what()));
+        }
+    }
+    if (product.imageData && ProductImageCache::isHttpUrl(*product.imageData))
+        ProductImageCache::instance().forget(*product.imageData);
+}
+
 
 constexpr int kProductLabelWidth = 146;
 
@@ -224,8 +248,16 @@ QWidget* makeProductEditDialog(V1DialogRoute& route, std::shared_ptr<ProductEdit
         }
         runProductSave(r, state, saving, error, *actionsRef);
     };
-    auto reset = [state, texts, active, rebuildChoices] {
+    // A product's picture stands beside the form; a service has none.
+    ImagePickField* picture = nullptr;
+    if (product) {
+        picture = new ImagePickField(
+            state->fields.image, [state](const std::optional<QString>& image) { state->fields.image = image; },
+            QStringLiteral("assets/icons/v1/product_default_220x220.png"));
+    }
+    auto reset = [state, texts, active, rebuildChoices, picture] {
         state->reset();
+        if (picture) picture->state().reset(state->fields.image);
         for (const auto& [input, field] : texts) input->setText(state->fields.*field);
         if (active) active->setCurrent(state->fields.active);
         for (const auto& rebuild : rebuildChoices) rebuild();
@@ -238,9 +270,18 @@ QWidget* makeProductEditDialog(V1DialogRoute& route, std::shared_ptr<ProductEdit
     QMetaObject::invokeMethod(first, [first] { first->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
 
     scroll->setMinimumHeight(product ? 520 : 300);
+    QWidget* content = scroll;
+    if (picture) {
+        content = new QWidget;
+        auto* beside = new QHBoxLayout(content);
+        beside->setContentsMargins(0, 0, 0, 0);
+        beside->setSpacing(22);
+        beside->addWidget(scroll, 1);
+        beside->addWidget(picture, 0, Qt::AlignTop);
+    }
     return new V1Dialog(route, V1DialogOptions{.title = state->title(l),
-                                               .body = scroll,
-                                               .width = product ? 640 : 596,
+                                               .body = content,
+                                               .width = product ? 852 : 596,
                                                .actions = {actions},
                                                .showCloseButton = true,
                                                .bodyInsets = QMargins(20, 16, 12, 16)});
@@ -283,8 +324,10 @@ QCoro::Task<std::optional<Product>> showProductEditorFor(QWidget* context, Provi
             }
             const std::optional<Session>& now = c->read(sessionProvider).state();
             const PosIdentity identity = now ? now->identity() : PosIdentity{};
-            ProductEditState::StoreProduct store = [c, stored](const Product& p) {
+            const std::optional<QByteArray> picture = s->pickedPicture();
+            ProductEditState::StoreProduct store = [c, stored, picture](const Product& p) {
                 manage_writes::storeServerProduct(*c, p);
+                if (picture) showSavedProductPicture(p, *picture);
                 *stored = p;
             };
             const ManageSaveOutcome outcome = co_await s->saveOnServer(gateway, identity, std::move(store), appL10n());
