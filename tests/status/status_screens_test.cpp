@@ -250,6 +250,7 @@ TEST_F(StatusScreensTest, RequiredUpdateSignedOutCannotBeDismissed) {
 TEST_F(StatusScreensTest, VersionDialogChecksAndGivesWayToTheUpdate) {
     for (const char* language : {"en", "vi"}) {
         LanguageScope scope(QString::fromLatin1(language));
+        container->read(appUpdateProvider);  // the provider keeps its own reference once read
         const long holders = updates.use_count();
         auto open = start(asDone(showAppVersionDialog(&window, *container)));
         ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("AppVersionDialog")) != nullptr; }));
@@ -258,8 +259,8 @@ TEST_F(StatusScreensTest, VersionDialogChecksAndGivesWayToTheUpdate) {
         ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("AppUpdateDialog")) != nullptr; }));
         pressFocused(Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return open.finished(); }));
-        // Done, the dialogs never give back more references than they took.
-        ASSERT_GE(updates.use_count(), holders);
+        // Both dialogs, done, give back exactly the references they took.
+        ASSERT_TRUE(waitUntil([&] { return updates.use_count() == holders; })) << updates.use_count();
     }
 }
 
