@@ -210,6 +210,7 @@ TEST_F(StatusScreensTest, UpdateDialogAndBannerForAnAvailableRelease) {
         LanguageScope scope(QString::fromLatin1(language));
         auto* banners = new StatusBanners(*container, &window);
         showPage(banners);
+        const long holders = updates.use_count();
         EXPECT_TRUE(banners->updateStrip()->isVisible());
         saveStatusShot(banners, QStringLiteral("banner_update_") + QString::fromLatin1(language));
         auto open = start(asDone(showAppUpdateDialog(&window, *container)));
@@ -217,6 +218,8 @@ TEST_F(StatusScreensTest, UpdateDialogAndBannerForAnAvailableRelease) {
         saveStatusShot(&window, QStringLiteral("update_available_") + QString::fromLatin1(language));
         clickAt(inDialog<QWidget>(QStringLiteral("UpdateLater")));
         ASSERT_TRUE(waitUntil([&] { return open.finished(); }));
+        // The closed dialog gives back exactly the references it took.
+        ASSERT_TRUE(waitUntil([&] { return updates.use_count() == holders; })) << updates.use_count();
         EXPECT_TRUE(updates->state().snoozed);
         EXPECT_FALSE(banners->updateStrip()->isVisible());
         ASSERT_TRUE(awaitTask(updates->check(true)).finished);  // a manual check ignores the snooze
@@ -247,6 +250,8 @@ TEST_F(StatusScreensTest, RequiredUpdateSignedOutCannotBeDismissed) {
 TEST_F(StatusScreensTest, VersionDialogChecksAndGivesWayToTheUpdate) {
     for (const char* language : {"en", "vi"}) {
         LanguageScope scope(QString::fromLatin1(language));
+        container->read(appUpdateProvider);  // the provider keeps its own reference once read
+        const long holders = updates.use_count();
         auto open = start(asDone(showAppVersionDialog(&window, *container)));
         ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("AppVersionDialog")) != nullptr; }));
         saveStatusShot(&window, QStringLiteral("version_") + QString::fromLatin1(language));
@@ -254,6 +259,8 @@ TEST_F(StatusScreensTest, VersionDialogChecksAndGivesWayToTheUpdate) {
         ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("AppUpdateDialog")) != nullptr; }));
         pressFocused(Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return open.finished(); }));
+        // Both dialogs, done, give back exactly the references they took.
+        ASSERT_TRUE(waitUntil([&] { return updates.use_count() == holders; })) << updates.use_count();
     }
 }
 

@@ -124,42 +124,43 @@ QCoro::Task<> showAppUpdateDialog(QWidget* context, ProviderContainer& container
     if (!controller) co_return;
     const bool blocking =
         updateDialogBlocking(controller->state(), container.read(sessionProvider).state().has_value());
-    co_await showV1DialogAny(
-        context,
-        [&container, controller, blocking, context](V1DialogRoute& route) -> QWidget* {
-            QPointer<QWidget> anchor(context);
-            QPointer<V1DialogRoute> r(&route);
-            auto* primary = new V1Button(UpdateTexts::updateNow(), [anchor, &container, controller] {
-                runUpdatePrimary(anchor, container, controller, false);
-            });
-            primary->setObjectName(QStringLiteral("UpdatePrimary"));
-            auto* retry = new V1Button(UpdateTexts::retry(), [anchor, &container, controller] {
-                runUpdatePrimary(anchor, container, controller, true);
-            });
-            retry->setObjectName(QStringLiteral("UpdateRetry"));
-            auto* cancel = new V1Button(UpdateTexts::cancel(), [controller] { controller->cancelDownload(); });
-            cancel->setObjectName(QStringLiteral("UpdateCancel"));
-            auto* later = new V1Button(UpdateTexts::later(), [controller, r] {
-                [](std::shared_ptr<AppUpdateController> c, QPointer<V1DialogRoute> route) -> QCoro::Task<> {
-                    co_await c->snooze();
-                    if (route) route->dismiss();
-                }(controller, r);
-            });
-            later->setObjectName(QStringLiteral("UpdateLater"));
-            auto* body = new AppUpdateBody(controller, {primary, retry, cancel, later});
-            QObject::connect(controller.get(), &AppUpdateController::changed, body, [body] { body->refresh(); });
-            if (blocking) route.setCanClose([] { return false; });
-            auto* dialog = new V1Dialog(route, V1DialogOptions{.title = UpdateTexts::dialogTitle(),
-                                                               .body = body,
-                                                               .width = 460,
-                                                               .actions = {primary, retry, cancel, later},
-                                                               .showCloseButton = !blocking,
-                                                               .bodyInsets = QMargins(20, 16, 20, 16)});
-            dialog->setObjectName(QStringLiteral("AppUpdateDialog"));
-            body->refresh();  // after the frame owns the actions, so hiding one never shows a window
-            return dialog;
-        },
-        !blocking);
+    // Named, not a temporary: GCC 12 destroys a lambda converted to a
+    // coroutine's parameter inside a co_await expression twice, releasing the
+    // controller it holds once too often.
+    V1DialogBuilder builder = [&container, controller, blocking, context](V1DialogRoute& route) -> QWidget* {
+        QPointer<QWidget> anchor(context);
+        QPointer<V1DialogRoute> r(&route);
+        auto* primary = new V1Button(UpdateTexts::updateNow(), [anchor, &container, controller] {
+            runUpdatePrimary(anchor, container, controller, false);
+        });
+        primary->setObjectName(QStringLiteral("UpdatePrimary"));
+        auto* retry = new V1Button(UpdateTexts::retry(), [anchor, &container, controller] {
+            runUpdatePrimary(anchor, container, controller, true);
+        });
+        retry->setObjectName(QStringLiteral("UpdateRetry"));
+        auto* cancel = new V1Button(UpdateTexts::cancel(), [controller] { controller->cancelDownload(); });
+        cancel->setObjectName(QStringLiteral("UpdateCancel"));
+        auto* later = new V1Button(UpdateTexts::later(), [controller, r] {
+            [](std::shared_ptr<AppUpdateController> c, QPointer<V1DialogRoute> route) -> QCoro::Task<> {
+                co_await c->snooze();
+                if (route) route->dismiss();
+            }(controller, r);
+        });
+        later->setObjectName(QStringLiteral("UpdateLater"));
+        auto* body = new AppUpdateBody(controller, {primary, retry, cancel, later});
+        QObject::connect(controller.get(), &AppUpdateController::changed, body, [body] { body->refresh(); });
+        if (blocking) route.setCanClose([] { return false; });
+        auto* dialog = new V1Dialog(route, V1DialogOptions{.title = UpdateTexts::dialogTitle(),
+                                                           .body = body,
+                                                           .width = 460,
+                                                           .actions = {primary, retry, cancel, later},
+                                                           .showCloseButton = !blocking,
+                                                           .bodyInsets = QMargins(20, 16, 20, 16)});
+        dialog->setObjectName(QStringLiteral("AppUpdateDialog"));
+        body->refresh();  // after the frame owns the actions, so hiding one never shows a window
+        return dialog;
+    };
+    co_await showV1DialogAny(context, builder, !blocking);
 }
 
 }  // namespace vyk

@@ -42,7 +42,10 @@ QCoro::Task<> showAppVersionDialog(QWidget* context, ProviderContainer& containe
     QPointer<QWidget> anchor(context);
     std::shared_ptr<AppUpdateController> controller = container.read(appUpdateProvider);
     auto offer = std::make_shared<bool>(false);
-    co_await showV1DialogAny(context, [&container, controller, offer](V1DialogRoute& route) -> QWidget* {
+    // Named, not a temporary: GCC 12 destroys a lambda converted to a
+    // coroutine's parameter inside a co_await expression twice, releasing the
+    // controller and the flag it holds once too often.
+    V1DialogBuilder builder = [&container, controller, offer](V1DialogRoute& route) -> QWidget* {
         Q_UNUSED(container);
         QPointer<V1DialogRoute> r(&route);
         VersionCheckState::Dependencies deps;
@@ -95,7 +98,8 @@ QCoro::Task<> showAppVersionDialog(QWidget* context, ProviderContainer& containe
                                                            .bodyInsets = QMargins(20, 16, 20, 16)});
         dialog->setObjectName(QStringLiteral("AppVersionDialog"));
         return dialog;
-    });
+    };
+    co_await showV1DialogAny(context, builder);
     if (*offer && anchor) co_await showAppUpdateDialog(anchor, container);
 }
 
