@@ -75,7 +75,9 @@ QCoro::Task<std::int64_t> PosRegistrar::registerPos(PosIdentity identity, QStrin
     const auto cached = readInteger(settings->get(kTokenKey));
     const bool registered = settings->get(kRegisteredKey) == QStringLiteral("1");
     const PosDevice device = _loadDevice();
-    std::int64_t token = co_await gateway->registerPos(identity, device, registered ? std::nullopt : cached, userName);
+    // Named first: a temporary built inside a co_await call is destroyed twice by GCC 12.
+    const auto known = registered ? std::nullopt : cached;
+    std::int64_t token = co_await gateway->registerPos(identity, device, known, userName);
     if (token < 1) token = 1;
     if (stillWanted && !stillWanted()) {
         AppLog::info(QStringLiteral("auth"), QStringLiteral("pos token arrived for another session, not stored"));

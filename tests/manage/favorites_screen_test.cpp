@@ -193,6 +193,7 @@ TEST_F(FavoritesScreenTest, ABrokenCacheShowsItsErrorAndAMissingProductOnlyCount
 }
 
 TEST_F(FavoritesScreenTest, OneChangeAtATimeAndFailuresEndInTheSnackBar) {
+    LanguageScope english(QStringLiteral("en"));
     signIn(DemoStore::kRestaurantId);
     loaded();
     ASSERT_TRUE(awaitTask(notifier().addGroup(QStringLiteral("A"))).value);

@@ -164,7 +164,9 @@ TEST_F(RestaurantPairAppTest, TheScreensShareBan3ByKeysAndMouse) {
     for (const KitchenTicket& ticket : tickets) {
         const TcpCaptureServer& printer = ticket.ipAddress == QStringLiteral("127.0.0.21") ? hotKitchen : bar;
         const auto same = jobShowsTicket(printer.jobs().first(), beforeKitchen, ticket, minute);
-        if (same) EXPECT_TRUE(*same) << ticket.printerName.toStdString();
+        if (same) {
+            EXPECT_TRUE(*same) << ticket.printerName.toStdString();
+        }
     }
     EXPECT_EQ(ticketLines(tickets, QStringLiteral("127.0.0.21")), QStringList{QStringLiteral("Phở bò tái ×2")});
     EXPECT_EQ(ticketLines(tickets, QStringLiteral("127.0.0.22")), QStringList{QStringLiteral("Cà phê sữa đá ×1")});
@@ -286,7 +288,9 @@ TEST_F(RestaurantPairAppTest, TheTableRoadOnTheScreenStatesOfBothApplications) {
     for (const KitchenTicket& ticket : tickets) {
         const TcpCaptureServer& printer = ticket.ipAddress == QStringLiteral("127.0.0.21") ? hotKitchen : bar;
         const auto same = jobShowsTicket(printer.jobs().first(), beforeKitchen, ticket, minute);
-        if (same) EXPECT_TRUE(*same) << ticket.printerName.toStdString();
+        if (same) {
+            EXPECT_TRUE(*same) << ticket.printerName.toStdString();
+        }
         saveReceiptPng(decodeEscPos(printer.jobs().first()).raster,
                        QStringLiteral("restaurant/kitchen-") + *ticket.ipAddress);
     }

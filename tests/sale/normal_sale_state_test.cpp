@@ -60,7 +60,9 @@ TEST_P(NormalSaleSubmit, ResolvesLabelThenCodeOrNameThenUnitBarcode) {
             ASSERT_NE(onlyLine(), nullptr);
             EXPECT_EQ(onlyLine()->productId, QString::fromUtf8(c.productId));
             EXPECT_EQ(onlyLine()->quantity, dec(c.quantity));
-            if (*c.price) EXPECT_EQ(onlyLine()->productPrice, dec(c.price));
+            if (*c.price) {
+                EXPECT_EQ(onlyLine()->productPrice, dec(c.price));
+            }
             EXPECT_FALSE(state->picked());
         } else {
             EXPECT_TRUE(cart->state().details.empty());
@@ -403,7 +405,9 @@ TEST_P(NormalSaleKeys, EnterAndF3) {
     } else {
         EXPECT_TRUE(flowCalls.isEmpty()) << flowCalls.join(',').toStdString();
     }
-    if (QString::fromUtf8(c.expectedCall) == u"showPaymentDialog") EXPECT_EQ(completion->lastPresetMethod, c.method);
+    if (QString::fromUtf8(c.expectedCall) == u"showPaymentDialog") {
+        EXPECT_EQ(completion->lastPresetMethod, c.method);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

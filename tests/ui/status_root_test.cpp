@@ -47,8 +47,9 @@ TEST(StatusRootTest, StripsFollowThePageAndTheStatusRoutesOpenTheirScreens) {
     // One screen: the display is the pushed page.
     openCustomerDisplay(root.router()->currentPage());
     pump();
-    if (QGuiApplication::screens().size() == 1)
+    if (QGuiApplication::screens().size() == 1) {
         EXPECT_NE(qobject_cast<CustomerDisplayScreen*>(root.router()->currentPage()), nullptr);
+    }
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ public:
     /// (a filter over every customer); setCustomers leaves this view.
     void setFiltered(CustomerSearchIndex index, std::vector<std::size_t> positions);
     const Customer& customer(int row) const {
-        if (_filterIndex) return _filterIndex->customers()[_positions.at(static_cast<std::size_t>(row))];
+        if (_filterIndex) return _filterIndex->customer(_positions.at(static_cast<std::size_t>(row)));
         return _customers.at(static_cast<std::size_t>(row));
     }
 

@@ -47,12 +47,13 @@ QSet<QString> allProductIdsOf(db::PosDatabase& database) {
 }
 
 QCoro::Task<void> prefetchPicturesInBackground(std::weak_ptr<void> alive, ProviderContainer* container, bool force) {
-    co_await prefetchProductImages(
+    // A named local: a lambda built inside a co_await call is destroyed twice by GCC 12.
+    std::function<QCoro::Task<std::shared_ptr<ProductImagePrefetcher>>()> prefetcher =
         [alive, container]() -> QCoro::Task<std::shared_ptr<ProductImagePrefetcher>> {
-            if (!alive.lock()) co_return std::shared_ptr<ProductImagePrefetcher>();
-            co_return co_await container->future(productImagePrefetcherProvider);
-        },
-        force);
+        if (!alive.lock()) co_return std::shared_ptr<ProductImagePrefetcher>();
+        co_return co_await container->future(productImagePrefetcherProvider);
+    };
+    co_await prefetchProductImages(std::move(prefetcher), force);
 }
 
 }  // namespace

@@ -19,19 +19,23 @@ QCoro::Task<std::optional<QString>> writeOneSettingsField(SettingsUpdate update,
 
 QCoro::Task<std::optional<QString>> writeLocaleCode(SettingsUpdate update, QString code) {
     const QString normalized = normalizeLocaleCode(code);
-    co_return co_await writeOneSettingsField(std::move(update), [normalized](const PosSettings& stored) {
+    // The edit is a named local: a lambda built inside a co_await call is
+    // destroyed twice by GCC 12.
+    PosSettingsNotifier::Edit edit = [normalized](const PosSettings& stored) {
         PosSettings next = stored;
         next.localeCode = normalized;
         return next;
-    });
+    };
+    co_return co_await writeOneSettingsField(std::move(update), std::move(edit));
 }
 
 QCoro::Task<std::optional<QString>> writeOpenDrawer(SettingsUpdate update, bool on) {
-    co_return co_await writeOneSettingsField(std::move(update), [on](const PosSettings& stored) {
+    PosSettingsNotifier::Edit edit = [on](const PosSettings& stored) {
         PosSettings next = stored;
         next.openDrawer = on;
         return next;
-    });
+    };
+    co_return co_await writeOneSettingsField(std::move(update), std::move(edit));
 }
 
 QString localeDisplayName(const QString& code) {

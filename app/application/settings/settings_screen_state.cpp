@@ -345,8 +345,10 @@ QCoro::Task<void> SettingsScreenState::findLanServer() {
     QPointer<SettingsScreenState> self(this);
     std::optional<QString> found;
     if (_deps.findLanServer) {
-        found = co_await _deps.findLanServer(session ? session->accountId : QString(),
-                                             session ? session->locationId : QString());
+        // Named first: a temporary built inside a co_await call is destroyed twice by GCC 12.
+        QString account = session ? session->accountId : QString();
+        QString location = session ? session->locationId : QString();
+        found = co_await _deps.findLanServer(std::move(account), std::move(location));
     }
     if (!self || !_host.isShown()) co_return;
     _host.hideSnack();

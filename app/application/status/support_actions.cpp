@@ -128,8 +128,10 @@ QCoro::Task<std::optional<QString>> openSupportChat(ProviderContainer& container
         const std::optional<Session> session = container.read(sessionProvider).state();
         const std::shared_ptr<SupportChatGateway> gateway = container.read(supportChatGatewayProvider);
         launch = container.read(supportChatLauncherProvider);
-        const SupportChatTicket ticket = co_await gateway->issueToken(session ? session->deviceName : QString(),
-                                                                      session ? session->locationId : QString());
+        // Named first: a temporary built inside a co_await call is destroyed twice by GCC 12.
+        const QString deviceName = session ? session->deviceName : QString();
+        const QString locationId = session ? session->locationId : QString();
+        const SupportChatTicket ticket = co_await gateway->issueToken(deviceName, locationId);
         if (!co_await gateway->isAvailable(ticket.widgetKey)) {
             AppLog::warn(QStringLiteral("ui"), QStringLiteral("support chat channel closed ") + ticket.widgetKey);
             co_return unavailable;

@@ -29,7 +29,7 @@ void QuickCustomerModel::setInputs(const std::vector<Customer>* customers,
         for (const CustomerCategory& category : *categories) names.insert(category.categoryId, category.categoryName);
     _groups.clear();
     _groups.reserve(_index.size());
-    for (const Customer& customer : _index.customers()) _groups.push_back(groupOf(customer, names));
+    for (std::size_t i = 0; i < _index.size(); ++i) _groups.push_back(groupOf(_index.customer(i), names));
 }
 
 void QuickCustomerModel::show(bool grid, const QString& searchKey, const std::optional<QString>& group) {
@@ -58,7 +58,7 @@ bool QuickCustomerModel::isFolder(int row) const {
 const Customer* QuickCustomerModel::customer(int row) const {
     if (row < 0 || row >= static_cast<int>(_rows.size())) return nullptr;
     const int position = _rows[static_cast<std::size_t>(row)].position;
-    return position < 0 ? nullptr : &_index.customers()[static_cast<std::size_t>(position)];
+    return position < 0 ? nullptr : &_index.customer(static_cast<std::size_t>(position));
 }
 
 QString QuickCustomerModel::groupName(int row) const {
@@ -79,7 +79,7 @@ QVariant QuickCustomerModel::data(const QModelIndex& index, int role) const {
         if (role == PositionRole) return -1;
         return {};
     }
-    const Customer& c = _index.customers()[static_cast<std::size_t>(r.position)];
+    const Customer& c = _index.customer(static_cast<std::size_t>(r.position));
     switch (role) {
         case Qt::DisplayRole: return c.customerName;
         case PhoneRole: return customerDisplayPhone(c).value_or(QString());

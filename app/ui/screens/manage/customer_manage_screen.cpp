@@ -148,7 +148,7 @@ void CustomerManageScreen::showFiltered() {
         std::vector<std::size_t> positions = index.matching(query);
         int again = -1;
         for (std::size_t i = 0; i < positions.size() && !currentId.isEmpty(); ++i) {
-            if (index.customers()[positions[i]].customerId == currentId) {
+            if (index.customer(positions[i]).customerId == currentId) {
                 again = static_cast<int>(i);
                 break;
             }
