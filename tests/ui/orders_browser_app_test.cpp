@@ -168,24 +168,14 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return pending.finished(); }));
     }
     CurrentSale& cart() { return root->container()->read(currentSaleProvider); }
-    QWidget* shown(const QString& name) {
-        for (QWidget* widget : root->window()->findChildren<QWidget*>(name)) {
-            if (widget->isVisible()) return widget;
-        }
-        return nullptr;
-    }
+    QWidget* shown(const QString& name) { return test::shownChild(root->window(), name); }
     bool waitShown(const QString& name, int limitMs = 10000) {
-        return test::waitUntil([&] { return shown(name) != nullptr; }, limitMs);
+        return test::waitShownChild(root->window(), name, limitMs);
     }
     bool waitGone(const QString& name, int limitMs = 10000) {
-        return test::waitUntil([&] { return shown(name) == nullptr; }, limitMs);
+        return test::waitGoneChild(root->window(), name, limitMs);
     }
-    void pressButton(const QString& name) {
-        QWidget* button = shown(name);
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        button->setFocus();
-        test::press(button, Qt::Key_Space);
-    }
+    void pressButton(const QString& name) { test::pressShownButton(root->window(), name); }
     QString storedCode(const QString& id) {
         const auto rows =
             database->rawSelect(QStringLiteral("SELECT order_code FROM orders WHERE order_id = ?"), {id});

@@ -186,25 +186,15 @@ protected:
         cart().setCustomer(choice);
     }
     /// The visible widget of that object name inside the window, if any.
-    QWidget* shown(const QString& name) {
-        for (QWidget* widget : root->window()->findChildren<QWidget*>(name)) {
-            if (widget->isVisible()) return widget;
-        }
-        return nullptr;
-    }
+    QWidget* shown(const QString& name) { return test::shownChild(root->window(), name); }
     bool waitShown(const QString& name, int limitMs = 10000) {
-        return test::waitUntil([&] { return shown(name) != nullptr; }, limitMs);
+        return test::waitShownChild(root->window(), name, limitMs);
     }
     void typeDigits(const QString& digits) {
         for (QChar c : digits) test::pressFocused(c.unicode(), Qt::NoModifier, QString(c));
     }
     /// Focuses the dialog button and presses Space on it.
-    void pressButton(const QString& name) {
-        QWidget* button = shown(name);
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        button->setFocus();
-        test::press(button, Qt::Key_Space);
-    }
+    void pressButton(const QString& name) { test::pressShownButton(root->window(), name); }
     /// The code this terminal stored the document under (the server's, once adopted).
     QString storedCode(const QString& id) {
         const auto rows =

@@ -126,4 +126,28 @@ inline void saveShellScreen(QWidget* widget, const QString& name) {
     ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
 }
 
+/// The visible widget of that object name inside `window`, if any.
+inline QWidget* shownChild(QWidget* window, const QString& name) {
+    for (QWidget* widget : window->findChildren<QWidget*>(name)) {
+        if (widget->isVisible()) return widget;
+    }
+    return nullptr;
+}
+
+inline bool waitShownChild(QWidget* window, const QString& name, int limitMs = 10000) {
+    return waitUntil([&] { return shownChild(window, name) != nullptr; }, limitMs);
+}
+
+inline bool waitGoneChild(QWidget* window, const QString& name, int limitMs = 10000) {
+    return waitUntil([&] { return shownChild(window, name) == nullptr; }, limitMs);
+}
+
+/// Focuses the visible button of that name inside `window` and presses Space on it.
+inline void pressShownButton(QWidget* window, const QString& name) {
+    QWidget* button = shownChild(window, name);
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    button->setFocus();
+    press(button, Qt::Key_Space);
+}
+
 }  // namespace vyk::test
