@@ -161,9 +161,8 @@ TEST_F(ActionsFixture, ReprintOnA4PaperPrintsTheSheetWithoutAMessage) {
     ASSERT_EQ(sheets.size(), 1u);
     EXPECT_EQ(sheets[0].second, u"BL.260101.A4"_s);
     EXPECT_TRUE(host.snacks.empty());
-    if (test::pdfToolsAvailable()) {
-        EXPECT_TRUE(test::pdfText(sheets[0].first).contains(u"BL.260101.A4"_s));
-    }
+    ASSERT_TRUE(test::pdfToolsAvailable()) << "poppler-utils missing: scripts/setup installs it";
+    EXPECT_TRUE(test::pdfText(sheets[0].first).contains(u"BL.260101.A4"_s));
 }
 
 TEST_F(ActionsFixture, SheetPrintingFailureShowsThePdfError) {

@@ -193,7 +193,7 @@ TEST(ReceiptExtrasTest, TheA5InvoiceCarriesTheStoreTitleCodeAndLines) {
     EXPECT_EQ(pending.value()->message, QStringLiteral("Invoice BL.261215.1.00007 printed"));
     EXPECT_EQ(printer.jobName, QStringLiteral("BL.261215.1.00007"));
     ASSERT_FALSE(printer.pdf.isEmpty());
-    if (!test::pdfToolsAvailable()) GTEST_SKIP() << "poppler tools missing";
+    ASSERT_TRUE(test::pdfToolsAvailable()) << "poppler-utils missing: scripts/setup installs it";
     const test::PdfInfo info = test::pdfInfo(printer.pdf);
     EXPECT_EQ(info.pages, 1);
     EXPECT_NEAR(info.pageSize.width(), 419.5, 1.0) << "A5";

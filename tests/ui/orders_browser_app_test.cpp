@@ -296,9 +296,8 @@ TEST_F(OrdersBrowserAppTest, ManagerReprintsPrintsA4ReopensLooksUpAndFallsBackTo
     ASSERT_TRUE(test::waitUntil([&] { return !sheets->pdfs.isEmpty(); }, 10000)) << logLines().join(u'\n').toStdString();
     EXPECT_TRUE(sheets->names.first().contains(chosen)) << sheets->names.first().toStdString();
     EXPECT_TRUE(sheets->pdfs.first().startsWith("%PDF"));
-    if (test::pdfToolsAvailable()) {
-        EXPECT_TRUE(test::pdfText(sheets->pdfs.first()).contains(chosen));
-    }
+    ASSERT_TRUE(test::pdfToolsAvailable()) << "poppler-utils missing: scripts/setup installs it";
+    EXPECT_TRUE(test::pdfText(sheets->pdfs.first()).contains(chosen));
 
     // Reopen, the sheet's first action: the sale back in the cart on "/pos".
     ASSERT_TRUE(openSheetByKeys(screen));

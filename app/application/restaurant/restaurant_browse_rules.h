@@ -30,7 +30,7 @@ struct SaleDocument;
 /// A table's state at a glance, in this order.
 enum class TableTileStatus { free, busy, printed, reserved };
 
-/// The four screen tabs, in the order of the specification's enumeration.
+/// The four screen tabs.
 enum class RestTab { products, tables, customers, orders };
 
 /// A browse view: folders (grid) or a flat list.

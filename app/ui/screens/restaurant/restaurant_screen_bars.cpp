@@ -48,12 +48,12 @@ RestaurantTopBar::RestaurantTopBar(Actions actions, QWidget* parent) : QWidget(p
     auto* groupRow = new QHBoxLayout(group);
     groupRow->setContentsMargins(3, 0, 3, 0);
     groupRow->setSpacing(2);
-    struct TabSpec {
+    struct TabButton {
         RestTab tab;
         QString icon, name;
         QString tip;
     };
-    const std::vector<TabSpec> specs = {
+    const std::vector<TabButton> tabButtons = {
         {RestTab::tables, kTableIconAsset, QStringLiteral("tables"), pickText("Chọn bàn", "Select table", "Choisir la table")},
         {RestTab::products, kProductIconAsset, QStringLiteral("products"),
          pickText("Chọn sản phẩm", "Select product", "Choisir le produit")},
@@ -62,12 +62,12 @@ RestaurantTopBar::RestaurantTopBar(Actions actions, QWidget* parent) : QWidget(p
         {RestTab::orders, kInvoiceIconAsset, QStringLiteral("orders"),
          pickText("Tra cứu đơn hàng", "Find orders", "Chercher la commande")},
     };
-    for (const auto& spec : specs) {
-        auto* button = new BrowseIconButton(spec.icon, spec.tip, 44, group);
+    for (const auto& entry : tabButtons) {
+        auto* button = new BrowseIconButton(entry.icon, entry.tip, 44, group);
         button->setTabLook(true);
-        button->setObjectName(QStringLiteral("tab-") + spec.name);
-        button->setProperty("restTab", int(spec.tab));
-        const RestTab tab = spec.tab;
+        button->setObjectName(QStringLiteral("tab-") + entry.name);
+        button->setProperty("restTab", int(entry.tab));
+        const RestTab tab = entry.tab;
         connect(button, &QAbstractButton::clicked, this, [this, tab] {
             if (_actions.selectTab) _actions.selectTab(tab);
         });
