@@ -15,6 +15,8 @@
 #include "hardware/printer/receipt_text.h"
 #include "hardware/printer/thermal_raster.h"
 
+namespace bitmap_receipt_bench {
+
 namespace {
 
 using namespace vyk;
@@ -132,3 +134,5 @@ void BM_PainterFloor(benchmark::State& state) {
 BENCHMARK(BM_PainterFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace bitmap_receipt_bench

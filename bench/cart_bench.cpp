@@ -18,6 +18,8 @@
 #include "data/remote/order_json_dto.h"
 #include "data/repositories/local_order_repository.h"
 
+namespace cart_bench {
+
 using namespace vyk;
 using namespace vyk::bench;
 
@@ -105,3 +107,5 @@ void SaveAndEnqueueFloor(benchmark::State& state) {
 BENCHMARK(SaveAndEnqueueFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace cart_bench

@@ -1,5 +1,5 @@
 // The cart views on a 200-line cart, beside the cart's own add in the same run:
-// - CartAddProduct: CurrentSale::addProduct with one listener (the floor the
+// - CartAddProductFloor: CurrentSale::addProduct with one listener (the floor the
 //   views are measured against);
 // - CartModelAdd / CartModelQuantity: the lines model's diff alone after one
 //   added line (and its removal) and after one quantity change, over the
@@ -21,6 +21,8 @@
 #include "ui/widgets/cart/cart_line_view.h"
 #include "ui/widgets/cart/cart_panel.h"
 #include "ui/widgets/cart/cart_table.h"
+
+namespace cart_views_bench {
 
 using namespace vyk;
 using namespace vyk::bench;
@@ -68,7 +70,7 @@ public:
     QCoro::Task<void> showHeldSalesSheet() override { co_return; }
 };
 
-void CartAddProduct(benchmark::State& state) {
+void CartAddProductFloor(benchmark::State& state) {
     auto cart = viewsCart();
     Decimal seen;
     QObject::connect(cart.get(), &CurrentSale::changed, [&] { seen = cart->state().amount; });
@@ -79,7 +81,7 @@ void CartAddProduct(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(seen);
 }
-BENCHMARK(CartAddProduct)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CartAddProductFloor)->Unit(benchmark::kMicrosecond);
 
 // One change = one republish; each round is two changes (in and out again).
 void CartBumpFloor(benchmark::State& state) {
@@ -228,3 +230,5 @@ void CartPanelAddCatalogue(benchmark::State& state) {
 BENCHMARK(CartPanelAddCatalogue)->Arg(300)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace cart_views_bench

@@ -4,6 +4,8 @@
 
 #include "standard_codec.h"
 
+namespace codec_bench {
+
 namespace {
 
 using namespace vyk::channels;
@@ -62,3 +64,5 @@ BENCHMARK(EncodeNestedMap);
 BENCHMARK(DecodeNestedMap);
 
 }  // namespace
+
+}  // namespace codec_bench

@@ -20,6 +20,8 @@
 #include "ui/widgets/product_suggestion_model.h"
 #include "ui/widgets/product_tile.h"
 
+namespace control_kit_bench {
+
 namespace {
 
 using namespace vyk;
@@ -165,3 +167,5 @@ void TileGridSecondPass(benchmark::State& state) {
 BENCHMARK(TileGridSecondPass)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace control_kit_bench

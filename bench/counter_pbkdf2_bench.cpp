@@ -11,6 +11,8 @@
 
 #include "core/password_digest.h"
 
+namespace counter_pbkdf2_bench {
+
 namespace {
 
 constexpr int kIterations = 100000;
@@ -45,3 +47,5 @@ void Pbkdf2AgainstHashFloor(benchmark::State& state) {
 BENCHMARK(Pbkdf2AgainstHashFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
+
+}  // namespace counter_pbkdf2_bench

@@ -40,6 +40,8 @@
 #include "ui/widgets/pin_pad.h"
 #include "ui/widgets/v1_button.h"
 
+namespace counter_screens_bench {
+
 namespace {
 
 using namespace vyk;
@@ -320,3 +322,5 @@ void SellerLineOnA200LineCartChange(benchmark::State& state) {
 BENCHMARK(SellerLineOnA200LineCartChange)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace counter_screens_bench

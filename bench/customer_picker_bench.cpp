@@ -16,6 +16,8 @@
 #include "data/local/pos_database.h"
 #include "data/repositories/local_customer_repository.h"
 
+namespace customer_picker_bench {
+
 namespace {
 
 using namespace vyk;
@@ -122,3 +124,5 @@ void CustomerPickerLookupReplyWritten(benchmark::State& state) {
 BENCHMARK(CustomerPickerLookupReplyWritten)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace customer_picker_bench

@@ -9,6 +9,8 @@
 #include "data/local/pos_database.h"
 #include "data/repositories/local_customer_repository.h"
 
+namespace customer_store_bench {
+
 namespace {
 
 using namespace vyk;
@@ -77,3 +79,5 @@ void CustomerSearchAfterChange(benchmark::State& state) {
 BENCHMARK(CustomerSearchAfterChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace customer_store_bench

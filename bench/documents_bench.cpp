@@ -14,6 +14,8 @@
 #include "data/remote/order_json_dto.h"
 #include "data/repositories/local_order_repository.h"
 
+namespace documents_bench {
+
 using namespace vyk;
 
 namespace {
@@ -213,3 +215,5 @@ void WaitingRowQuestions(benchmark::State& state) {
 BENCHMARK(WaitingRowQuestions)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace documents_bench

@@ -13,6 +13,8 @@
 #include "data/repositories/local_order_repository.h"
 #include "domain/json.h"
 
+namespace held_sales_bench {
+
 using namespace vyk;
 using namespace vyk::bench;
 
@@ -100,3 +102,5 @@ void LoadHeldSaleIntoCart(benchmark::State& state) {
 BENCHMARK(LoadHeldSaleIntoCart)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace held_sales_bench

@@ -10,6 +10,8 @@
 #include "data/remote/v3/v3_wire.h"
 #include "domain/json.h"
 
+namespace image_versions_bench {
+
 namespace {
 
 using namespace vyk;
@@ -44,3 +46,5 @@ void ParseVersions(benchmark::State& state) {
 BENCHMARK(ParseVersions)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace image_versions_bench

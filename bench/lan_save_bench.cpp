@@ -29,6 +29,8 @@
 #include "lan/lan_table_order_store.h"
 #include "lan/local_table_order_store.h"
 
+namespace lan_save_bench {
+
 using namespace vyk;
 
 namespace {
@@ -223,3 +225,5 @@ void BM_BareRowCommit(benchmark::State& state) {
 BENCHMARK(BM_BareRowCommit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace lan_save_bench

@@ -33,8 +33,7 @@ void operator delete(void* p, std::size_t) noexcept {
     std::free(p);
 }
 
-namespace vyk {
-namespace {
+namespace vyk::legacy_master_bench {
 
 constexpr int kProducts = 20000;
 constexpr int kCustomers = 2000;
@@ -192,5 +191,4 @@ BENCHMARK(BM_CustomersBareXmlPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CustomersFromXml)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CiExactHit);
 
-}  // namespace
-}  // namespace vyk
+}  // namespace vyk::legacy_master_bench

@@ -10,6 +10,8 @@
 #include "data/remote/legacy/qj_xml.h"
 #include "data/remote/order_json_dto.h"
 
+namespace legacy_xml_bench {
+
 namespace {
 
 using namespace vyk;
@@ -111,3 +113,5 @@ BENCHMARK(ReplyFromXml1000x10)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReplyBareStreamReader1000x10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace legacy_xml_bench

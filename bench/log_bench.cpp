@@ -10,6 +10,8 @@
 #include "core/log_file_sink.h"
 #include "core/log_record.h"
 
+namespace log_bench {
+
 namespace {
 
 using namespace vyk;
@@ -69,3 +71,5 @@ void LogLinesIntoADayFile(benchmark::State& state) {
 BENCHMARK(LogLinesIntoADayFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace log_bench

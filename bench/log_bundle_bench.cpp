@@ -13,6 +13,8 @@
 
 #include "core/log_bundle.h"
 
+namespace log_bundle_bench {
+
 namespace {
 
 using namespace vyk;
@@ -66,3 +68,5 @@ void BundleOfSevenLogs(benchmark::State& state) {
 BENCHMARK(BundleOfSevenLogs)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+}  // namespace log_bundle_bench

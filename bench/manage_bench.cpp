@@ -34,6 +34,8 @@
 #include "data/repositories/local_customer_repository.h"
 #include "ui/widgets/v1_text_input.h"
 
+namespace manage_bench {
+
 namespace {
 
 using namespace vyk;
@@ -230,3 +232,5 @@ void BM_PhotoPickedLongestUiStretch(benchmark::State& state) {
 BENCHMARK(BM_PhotoPickedLongestUiStretch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+}  // namespace manage_bench

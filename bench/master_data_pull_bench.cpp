@@ -32,8 +32,7 @@
 #include "domain/promotion/promotion_engine.h"
 #include "support/fake_web_service.h"
 
-namespace vyk {
-namespace {
+namespace vyk::master_data_pull_bench {
 
 constexpr int kProducts = 200000;
 constexpr int kPageSize = 500;
@@ -260,5 +259,4 @@ void BM_ProductPullBesideFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_ProductPullBesideFloor)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
-}  // namespace
-}  // namespace vyk
+}  // namespace vyk::master_data_pull_bench

@@ -6,6 +6,8 @@
 
 #include "domain/money.h"
 
+namespace money_bench {
+
 using vyk::Decimal;
 using vyk::Money;
 
@@ -88,3 +90,5 @@ BENCHMARK(FixedRoundUp);
 BENCHMARK(DecimalAddBeyondWords);
 BENCHMARK(DecimalParse);
 BENCHMARK(DecimalToText);
+
+}  // namespace money_bench

@@ -8,6 +8,8 @@
 
 #include "core/money_format.h"
 
+namespace money_format_bench {
+
 using vyk::Decimal;
 
 namespace {
@@ -78,3 +80,5 @@ void TryParseMoney(benchmark::State& state) {
 BENCHMARK(DecimalToStringFloor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FmtMoney)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(TryParseMoney)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace money_format_bench

@@ -29,6 +29,8 @@
 #include "ui/screens/pos/normal_sale_screen.h"
 #include "ui/widgets/cart/cart_table.h"
 
+namespace normal_sale_bench {
+
 using namespace vyk;
 using namespace vyk::bench;
 
@@ -242,3 +244,5 @@ void OpenNormalSale(benchmark::State& state) {
 BENCHMARK(OpenNormalSale)->Arg(300)->Arg(kLargeStore)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace normal_sale_bench

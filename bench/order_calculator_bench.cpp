@@ -8,6 +8,8 @@
 #include "domain/promotion/promotion_engine.h"
 #include "domain/sale/order_calculator.h"
 
+namespace order_calculator_bench {
+
 using vyk::Decimal;
 using vyk::OrderCalculator;
 using vyk::Product;
@@ -56,3 +58,5 @@ void InvoicePromotionLookup(benchmark::State& state) {
 BENCHMARK(InvoicePromotionLookup);
 
 }  // namespace
+
+}  // namespace order_calculator_bench

@@ -19,6 +19,8 @@
 #include "data/repositories/local_order_repository.h"
 #include "l10n/app_localizations.h"
 
+namespace orders_browser_bench {
+
 namespace {
 
 using namespace vyk;
@@ -205,3 +207,5 @@ void BM_ServerRowsFirstPage(benchmark::State& state) {
 BENCHMARK(BM_ServerRowsFirstPage)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace orders_browser_bench

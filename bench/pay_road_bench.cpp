@@ -23,6 +23,8 @@
 #include "data/repositories/stored_invoice_returns.h"
 #include "domain/log.h"
 
+namespace pay_road_bench {
+
 using namespace vyk;
 using namespace vyk::bench;
 
@@ -221,3 +223,5 @@ void PayRoadEarlierReturnsStored(benchmark::State& state) {
 BENCHMARK(PayRoadEarlierReturnsStored)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace pay_road_bench

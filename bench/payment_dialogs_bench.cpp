@@ -17,6 +17,8 @@
 #include "ui/widgets/payment_dialog.h"
 #include "ui/widgets/v1_dialog_route.h"
 
+namespace payment_dialogs_bench {
+
 namespace {
 
 using namespace vyk;
@@ -132,3 +134,5 @@ void BM_CountdownTickRepaintsTheStatusLine(benchmark::State& state) {
 BENCHMARK(BM_CountdownTickRepaintsTheStatusLine)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace payment_dialogs_bench

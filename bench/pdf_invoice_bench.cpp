@@ -16,6 +16,8 @@
 #include "hardware/printer/pdf_document.h"
 #include "hardware/printer/pdf_invoice.h"
 
+namespace pdf_invoice_bench {
+
 using namespace vyk;
 
 namespace {
@@ -106,3 +108,5 @@ void BM_PdfFixedCellsFloor(benchmark::State& state) {
 BENCHMARK(BM_PdfFixedCellsFloor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace pdf_invoice_bench

@@ -17,6 +17,8 @@
 #include "data/local/product_rows.h"
 #include "data/local/sql_row.h"
 
+namespace pos_database_bench {
+
 namespace {
 
 using namespace vyk;
@@ -222,3 +224,5 @@ BENCHMARK(WatchRerun)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(SelectFloor)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
+
+}  // namespace pos_database_bench

@@ -12,6 +12,8 @@
 #include "domain/date_time.h"
 #include "l10n/app_localizations.h"
 
+namespace print_settings_bench {
+
 namespace {
 
 using namespace vyk;
@@ -120,3 +122,5 @@ void BM_PaperSwitchK80ToA4ToK58(benchmark::State& state) {
 BENCHMARK(BM_PaperSwitchK80ToA4ToK58)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace print_settings_bench

@@ -10,6 +10,8 @@
 #include "data/images/product_image_file_store.h"
 #include "data/images/shrink_product_image.h"
 
+namespace product_image_cache_bench {
+
 namespace {
 
 using namespace vyk;
@@ -63,3 +65,5 @@ void ShrinkLargeJpeg(benchmark::State& state) {
 BENCHMARK(ShrinkLargeJpeg)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace product_image_cache_bench

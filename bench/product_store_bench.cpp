@@ -12,6 +12,8 @@
 #include "data/repositories/local_product_repository.h"
 #include "data/repositories/local_product_unit_repository.h"
 
+namespace product_store_bench {
+
 namespace {
 
 using namespace vyk;
@@ -206,3 +208,5 @@ void PartDeduplicate(benchmark::State& state) {
 BENCHMARK(PartDeduplicate)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace product_store_bench

@@ -15,6 +15,8 @@
 #include "application/container/provider_container.h"
 #include "core/session.h"
 
+namespace provider_container_bench {
+
 using namespace vyk;
 
 namespace {
@@ -100,3 +102,5 @@ void HashMapLookupFloor(benchmark::State& state) {
 BENCHMARK(HashMapLookupFloor);
 
 }  // namespace
+
+}  // namespace provider_container_bench

@@ -30,6 +30,8 @@
 #include "ui/screens/pos/quick_sale_painting.h"
 #include "ui/widgets/tile_grid_view.h"
 
+namespace quick_sale_bench {
+
 using namespace vyk;
 using namespace vyk::bench;
 
@@ -247,3 +249,5 @@ void EnterCodeFloor(benchmark::State& state) {
 BENCHMARK(EnterCodeFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace quick_sale_bench

@@ -18,6 +18,8 @@
 #include "l10n/app_localizations.h"
 #include "ui/screens/receipt_designer/receipt_designer_screen.h"
 
+namespace receipt_designer_bench {
+
 namespace {
 
 using namespace vyk;
@@ -174,3 +176,5 @@ void BM_DesignerFirstPaint(benchmark::State& state) {
 BENCHMARK(BM_DesignerFirstPaint)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace receipt_designer_bench

@@ -18,6 +18,8 @@
 #include "domain/sale/order_calculator.h"
 #include "lan/local_table_order_store.h"
 
+namespace restaurant_bench {
+
 using namespace vyk;
 
 namespace {
@@ -135,3 +137,5 @@ void BM_DecodeOpenOnceAfterSave(benchmark::State& state) {
 BENCHMARK(BM_DecodeOpenOnceAfterSave)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace restaurant_bench

@@ -22,6 +22,8 @@
 #include "ui/widgets/tile_grid_list_view.h"
 #include "bench_restaurant_world.h"
 
+namespace restaurant_screen_bench {
+
 using namespace vyk;
 
 namespace {
@@ -119,3 +121,5 @@ void AnotherTerminalSavesEachOpenOrder(benchmark::State& state) {
 BENCHMARK(AnotherTerminalSavesEachOpenOrder)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+}  // namespace restaurant_screen_bench

@@ -12,6 +12,8 @@
 #include "domain/rules/invoice_rules.h"
 #include "domain/sale/sale_document.h"
 
+namespace rule_gate_bench {
+
 using namespace vyk;
 
 namespace {
@@ -99,3 +101,5 @@ void RuleGateKeystroke(benchmark::State& state) {
 BENCHMARK(RuleGateKeystroke)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace rule_gate_bench

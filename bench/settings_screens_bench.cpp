@@ -13,6 +13,8 @@
 #include "data/local/upload_holds.h"
 #include "domain/date_time.h"
 
+namespace settings_screens_bench {
+
 namespace {
 
 using namespace vyk;
@@ -97,3 +99,5 @@ void BM_DrainPageBehindHeldRows(benchmark::State& state) {
 BENCHMARK(BM_DrainPageBehindHeldRows)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace settings_screens_bench

@@ -22,6 +22,8 @@
 #include "data/repositories/local_work_session_repository.h"
 #include "domain/sale/sale_document.h"
 
+namespace shift_close_bench {
+
 using namespace vyk;
 
 namespace {
@@ -136,3 +138,5 @@ void ShiftSessionIndexBuiltOnce(benchmark::State& state) {
 BENCHMARK(ShiftSessionIndexBuiltOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+}  // namespace shift_close_bench

@@ -18,6 +18,8 @@
 #include "data/local/product_rows.h"
 #include "data/repositories/local_product_repository.h"
 
+namespace startup_bench {
+
 namespace {
 
 using namespace vyk;
@@ -110,3 +112,5 @@ void StartToFirstFrame(benchmark::State& state) {
 BENCHMARK(StartToFirstFrame)->Arg(0)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
+
+}  // namespace startup_bench

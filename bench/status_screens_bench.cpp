@@ -17,6 +17,8 @@
 #include "data/remote/order_json_dto.h"
 #include "domain/sale/sale_document.h"
 
+namespace status_screens_bench {
+
 namespace {
 
 using namespace vyk;
@@ -125,3 +127,5 @@ void BM_FixErrorOn1000Rows(benchmark::State& state) {
 BENCHMARK(BM_FixErrorOn1000Rows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace status_screens_bench

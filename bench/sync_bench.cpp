@@ -28,6 +28,8 @@
 #include "support/fake_web_service.h"
 #include "sync/http_upload_stack.h"
 
+namespace sync_bench {
+
 using namespace vyk;
 
 namespace {
@@ -213,3 +215,5 @@ void BM_DrainTenThousandInvoices(benchmark::State& state) {
 BENCHMARK(BM_DrainTenThousandInvoices)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace sync_bench

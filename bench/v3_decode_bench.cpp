@@ -14,6 +14,8 @@
 #include "data/remote/v3/v3_wire.h"
 #include "domain/json.h"
 
+namespace v3_decode_bench {
+
 namespace {
 
 using namespace vyk;
@@ -144,3 +146,5 @@ void SanitizeBigIdsOnly(benchmark::State& state) {
 BENCHMARK(SanitizeBigIdsOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace v3_decode_bench

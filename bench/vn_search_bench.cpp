@@ -8,6 +8,8 @@
 #include "domain/search/product_search.h"
 #include "domain/search/vn_search_key.h"
 
+namespace vn_search_bench {
+
 namespace {
 
 /// 100 000 product-like names built from common Vietnamese words.
@@ -76,3 +78,5 @@ void MatchThreeCharacterQuery(benchmark::State& state) {
 BENCHMARK(MatchThreeCharacterQuery)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace vn_search_bench

@@ -1,1 +1,0 @@
-// Gives the benchmarks' precompiled header a target to be built with.
