@@ -12,6 +12,7 @@
 #include "hardware/printer/bitmap_receipt.h"
 #include "hardware/printer/designed_receipt_widget.h"
 #include "hardware/printer/thermal_raster.h"
+#include "support/child_test_environment.h"
 #include "support/code_reader.h"
 #include "support/escpos_decoder.h"
 #include "support/tcp_capture_server.h"
@@ -385,7 +386,7 @@ TEST_F(DesignedReceiptTest, RasterIsTheSameAtEveryScreenDpi) {
     const char* dpis[] = {"96", "144"};
     for (int i = 0; i < 2; ++i) {
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = test::childTestEnvironment();
         env.insert(QStringLiteral("QT_FONT_DPI"), QLatin1String(dpis[i]));
         env.insert(QStringLiteral("VYK_DESIGNED_RASTER_OUT"), dir.filePath(QStringLiteral("%1.png").arg(i)));
         child.setProcessEnvironment(env);

@@ -6,6 +6,7 @@
 
 #include <QProcess>
 
+#include "support/child_test_environment.h"
 #include "support/private_cups_server.h"
 
 namespace {
@@ -15,7 +16,7 @@ TEST(WineSpooler, ARawJobFromTheWindowsLayerLandsExactInTheQueue) {
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
 
     QProcess wine;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = vyk::test::childTestEnvironment();
     // A prefix of its own: wine programs of other tests, started without
     // CUPS_SERVER, must not share its wine server.
     environment.insert(QStringLiteral("WINEPREFIX"), QStringLiteral(VYK_WINE_PREFIX "-spooler"));
