@@ -93,3 +93,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Debug")
     add_compile_options(-g1)
   endif()
 endif()
+
+# A target's moc collection file (usually empty in the tests and benchmarks,
+# whose Q_OBJECT classes sit in .cpp files) compiles without the precompiled
+# header: loading a header of some 170 MB costs more than the file's own work.
+function(vyk_moc_without_pch target)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()

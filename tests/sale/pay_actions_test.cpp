@@ -379,7 +379,9 @@ TEST_F(PayActionsTest, SavingAnEditedInvoice) {
         EXPECT_EQ(saved.value->has_value(), c.saved) << c.name;
         EXPECT_EQ(screen.snackBars.value(0), c.message) << c.name;
         EXPECT_EQ(world.calls.contains(QStringLiteral("clear")), c.saved) << c.name;
-        if (c.saved) EXPECT_EQ((*saved.value)->code, QStringLiteral("BL.9")) << c.name << ": the code is kept";
+        if (c.saved) {
+            EXPECT_EQ((*saved.value)->code, QStringLiteral("BL.9")) << c.name << ": the code is kept";
+        }
     }
 }
 

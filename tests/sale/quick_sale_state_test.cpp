@@ -59,7 +59,9 @@ TEST_P(QuickSaleEntry, ScaleThenCodeThenUnitBarcodeThenUniqueName) {
         ASSERT_EQ(lines().size(), 1u);
         EXPECT_EQ(lines().front().productId, QString::fromUtf8(c.productId));
         EXPECT_EQ(lines().front().quantity, dec(c.quantity));
-        if (*c.price) EXPECT_EQ(lines().front().productPrice, dec(c.price));
+        if (*c.price) {
+            EXPECT_EQ(lines().front().productPrice, dec(c.price));
+        }
         EXPECT_EQ(quick->selectedProductId(), QString::fromUtf8(c.productId));
         EXPECT_TRUE(quickHost.search.isEmpty());
         EXPECT_TRUE(quick->searchKey().isEmpty());

@@ -215,8 +215,8 @@ TEST(CounterSellerTest, TheOperatorBecomesTheSellerUnlessPickedByHand) {
         const char* user;
         const char* fullName;
     };
-    const CounterOperator full{.userId = "u9", .userName = "hoa", .fullName = "Hoa Tran"};
-    const CounterOperator bare{.userId = "", .userName = "hoa", .fullName = ""};
+    const CounterOperator full{.userId = "u9", .userName = "hoa", .fullName = "Hoa Tran", .roleNames = {}, .keys = {}};
+    const CounterOperator bare{.userId = "", .userName = "hoa", .fullName = "", .roleNames = {}, .keys = {}};
     for (const Case& c : {Case{"no operator", std::nullopt, false, "u1", "Lan"},
                           Case{"operator", full, false, "u9", "Hoa Tran"},
                           Case{"picked by hand", full, true, "u1", "Lan"},
