@@ -19,11 +19,13 @@ endif()
 # QCoro and JSON headers and the templates every file shares are parsed and
 # instantiated once a batch instead of once a file. A file-local name must
 # therefore be unique within its folder (see docs/architecture.md).
-# The library's batches stay small enough that touching one of its files
-# rebuilds in seconds; the test executables, rebuilt as a whole less often,
+# Every batch also pays a fixed cost (loading the precompiled header, emitting
+# the shared templates again), which a clean build on two cores feels most:
+# the library's batches of 24 keep a one-file rebuild under a minute while
+# halving that cost; the test executables, rebuilt as a whole less often,
 # take larger ones.
 option(VYK_UNITY_BUILD "Compile each target's sources in batches" ON)
-set(VYK_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per unity batch")
+set(VYK_UNITY_BATCH_SIZE 24 CACHE STRING "Sources per unity batch")
 set(VYK_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch of a test executable")
 if(VYK_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)

@@ -21,7 +21,7 @@ public:
 };
 
 /// Text form of a value: a text as it is, a number or flag as JSON, else "".
-QString textForm(const Json& value) {
+QString pointNetText(const Json& value) {
     return json::textOr(value, QString());
 }
 
@@ -32,7 +32,7 @@ std::int64_t earnedPoints(const Json& value) {
 }
 
 std::int64_t spentPoints(const Json& value) {
-    const QString text = value.is_null() ? QStringLiteral("0") : textForm(value);
+    const QString text = value.is_null() ? QStringLiteral("0") : pointNetText(value);
     bool ok = false;
     const double number = text.toDouble(&ok);
     if (!ok && !std::isinf(number)) return 0;  // not a number: spends nothing
@@ -50,9 +50,9 @@ std::optional<std::int64_t> MemberPointNets::loyaltyNetOfPayload(const QString& 
                                                                  bool ignoreRemoteId) {
     try {
         const Json document = QueuePayload::decodeObject(payload);
-        if (textForm(json::member(document, "customerId")).trimmed() != customerId) return std::nullopt;
-        if (textForm(json::member(document, "dispStatus")) != QLatin1String("1")) return std::nullopt;
-        if (!ignoreRemoteId && !textForm(json::member(document, "remoteId")).isEmpty()) return std::nullopt;
+        if (pointNetText(json::member(document, "customerId")).trimmed() != customerId) return std::nullopt;
+        if (pointNetText(json::member(document, "dispStatus")) != QLatin1String("1")) return std::nullopt;
+        if (!ignoreRemoteId && !pointNetText(json::member(document, "remoteId")).isEmpty()) return std::nullopt;
         const std::int64_t earned = earnedPoints(json::member(document, "loyaltyPoints"));
         const std::int64_t spent = spentPoints(json::member(document, "paymentByPoint"));
         return earned - spent;
