@@ -164,9 +164,13 @@ CustomerDisplayWindows::~CustomerDisplayWindows() {
 }
 
 void CustomerDisplayWindows::open() {
+    if (!openWindow() && _pushPage) _pushPage();
+}
+
+bool CustomerDisplayWindows::openWindow() {
     if (_window) {
         _window->raise();
-        return;
+        return true;
     }
     QScreen* mainScreen = _main ? _main->screen() : QGuiApplication::primaryScreen();
     QScreen* target = nullptr;
@@ -176,10 +180,7 @@ void CustomerDisplayWindows::open() {
             break;
         }
     }
-    if (!target) {
-        if (_pushPage) _pushPage();
-        return;
-    }
+    if (!target) return false;
     auto* window = new CustomerDisplayScreen(_container, [this] { close(); });
     window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -202,6 +203,7 @@ void CustomerDisplayWindows::open() {
         focused->window()->activateWindow();
         focused->setFocus();
     }
+    return true;
 }
 
 void CustomerDisplayWindows::close() {
