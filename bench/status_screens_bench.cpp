@@ -2,8 +2,9 @@
 // waiting 30-line invoices (1 000 failed, 500 of another user) and 100 000
 // sent rows. Reading "/orders/pending" (the count and the oldest 200, code
 // and amount taken from the stored JSON), the statistics record and "Fix
-// error" on the 1 000 failed rows; the first is beside the old way, decoding
-// each listed document, as a floor to beat.
+// error" on the 1 000 failed rows (in place, and on a worker as the dialog
+// runs it, with the longest stretch of the UI loop meanwhile); the first is
+// beside the old way, decoding each listed document, as a floor to beat.
 // - SyncStripProgressOverSale: one progress report of a running product
 //   download while the sale page shows the 100 000-product tile grid: the
 //   strip's repaint only (the page painting again fails the case): goal
@@ -14,7 +15,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QEvent>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -148,6 +152,54 @@ void BM_FixErrorOn1000Rows(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FixErrorOn1000Rows)->Unit(benchmark::kMillisecond);
+
+/// The longest gap between two turns of the UI loop while it runs.
+struct StatusFixLoopStretch {
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    StatusFixLoopStretch() {
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [this] {
+            const qint64 now = clock.nsecsElapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        clock.start();
+        tick.start();
+    }
+};
+
+QCoro::Task<> statusBenchFixOffThread(std::shared_ptr<db::PosDatabase> database, bool* done) {
+    co_await requeueFailedUploadsOffThread(database);
+    *done = true;
+}
+
+/// "Fix error" as the statistics dialog runs it: the rows rewritten on a
+/// worker's connection. Timed whole; ui_stretch_ms is the longest the UI
+/// loop waited meanwhile (goal under 16 ms).
+void BM_FixErrorOn1000RowsOffThread(benchmark::State& state) {
+    StatusBenchStore& store = statusBenchStore();
+    double longestMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.database->rawUpdate(QStringLiteral("UPDATE sync_queue SET sync_status = 'FAILED', attempts = 5 "
+                                                 "WHERE id IN (SELECT id FROM sync_queue WHERE sync_status = "
+                                                 "'PENDING' ORDER BY id LIMIT 1000)"),
+                                  {}, {QStringLiteral("sync_queue")});
+        StatusFixLoopStretch stretch;
+        bool done = false;
+        state.ResumeTiming();
+        auto fixing = statusBenchFixOffThread(store.database, &done);
+        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        state.PauseTiming();
+        longestMs = std::max(longestMs, double(stretch.longest) / 1e6);
+        state.ResumeTiming();
+    }
+    state.counters["ui_stretch_ms"] = longestMs;
+}
+BENCHMARK(BM_FixErrorOn1000RowsOffThread)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 /// Counts the paints a widget gets.
 class StatusBenchPaintCounter : public QObject {
