@@ -243,7 +243,11 @@ void AppRoot::buildRouter(const QString& firstRoute) {
     _router = new AppRouter(
         _stack,
         appRoutes(container,
-                  [self = QPointer<AppRoot>(this)]() -> AppRouter* { return self ? self->_router : nullptr; }),
+                  [self = QPointer<AppRoot>(this)]() -> AppRouter* { return self ? self->_router : nullptr; },
+                  RouteActions{.customerDisplayWindow =
+                                   [self = QPointer<AppRoot>(this)] {
+                                       return self && self->_customerDisplay && self->_customerDisplay->openWindow();
+                                   }}),
         this);
     _router->setRedirect(appRedirect(container));
     std::shared_ptr<WindowControl> window = _options.window;
@@ -380,7 +384,8 @@ bool AppRoot::eventFilter(QObject* watched, QEvent* event) {
 void openCustomerDisplay(QWidget* anyWidget) {
     for (QWidget* w = anyWidget; w; w = w->parentWidget()) {
         if (auto* root = qobject_cast<AppRoot*>(w)) {
-            if (root->customerDisplay()) root->customerDisplay()->open();
+            // Through the route, so the opening is logged like any other.
+            if (root->router()) root->router()->push(QStringLiteral("/customer-display"));
             return;
         }
     }

@@ -62,6 +62,18 @@ void AppRouter::showOverlay(QWidget* page) {
     if (V1OverlayStack* covering = V1OverlayStack::of(_stack, true)) covering->push(page);
 }
 
+bool AppRouter::ranAction(const RouteLocation& location) {
+    const Route* route = routeOf(location.path);
+    if (!route || !route->action) return false;
+    try {
+        return route->action(location);
+    } catch (...) {
+        AppLog::error(kQtLogTag, QStringLiteral("running route %1").arg(location.path),
+                      exceptionText(std::current_exception()));
+        return false;
+    }
+}
+
 RouteLocation AppRouter::redirected(const QString& location) const {
     RouteLocation target = RouteLocation::parse(location);
     for (int i = 0; _redirect && i < kMaxRedirects; ++i) {
@@ -101,6 +113,12 @@ void AppRouter::removePage(Entry& entry) {
 
 void AppRouter::go(const QString& location) {
     const RouteLocation target = redirected(location);
+    if (ranAction(target)) {
+        AppLog::info(log::tag::nav, _entries.empty() ? QStringLiteral("push ") + target.name()
+                                                     : QStringLiteral("replace %1 → %2")
+                                                           .arg(_entries.back().location.name(), target.name()));
+        return;
+    }
     QWidget* page = buildPage(target);
     if (_entries.empty()) {
         AppLog::info(log::tag::nav, QStringLiteral("push ") + target.name());
@@ -123,6 +141,10 @@ void AppRouter::replace(const QString& location) {
         return;
     }
     const RouteLocation target = redirected(location);
+    if (ranAction(target)) {
+        AppLog::info(log::tag::nav, QStringLiteral("replace %1 → %2").arg(_entries.back().location.name(), target.name()));
+        return;
+    }
     QWidget* page = buildPage(target);
     AppLog::info(log::tag::nav, QStringLiteral("replace %1 → %2").arg(_entries.back().location.name(), target.name()));
     removePage(_entries.back());
@@ -133,6 +155,10 @@ void AppRouter::replace(const QString& location) {
 
 void AppRouter::push(const QString& location) {
     const RouteLocation target = redirected(location);
+    if (ranAction(target)) {
+        AppLog::info(log::tag::nav, QStringLiteral("push ") + target.name());
+        return;
+    }
     QWidget* page = buildPage(target);
     AppLog::info(log::tag::nav, QStringLiteral("push ") + target.name());
     const Route* route = routeOf(target.path);

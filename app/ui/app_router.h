@@ -30,17 +30,24 @@ bool isInsideRoute(const QString& path);
 /// The screens of the application over one QStackedWidget: `go` replaces
 /// everything shown, `push` and `pop` stack pages. Paths match exactly. Every
 /// page is built guarded: a page that throws while building is replaced by
-/// the dark error area and logged. Each navigation writes one "nav" line.
+/// the dark error area and logged. Each navigation writes one "nav" line,
+/// also one that an action route handles without a page.
 class AppRouter : public QObject {
     Q_OBJECT
 public:
     using PageBuilder = std::function<QWidget*(const RouteLocation&)>;
+    /// Runs in place of showing a page: true when it did what the route
+    /// stands for (no page changes then), false to show `build`'s page.
+    using Action = std::function<bool(const RouteLocation&)>;
     struct Route {
         QString path;
         PageBuilder build;
         /// Pushed over the current page instead of in its place: the page
         /// below stays painted under it and counts as covered.
         bool overlay = false;
+        /// An action route (the customer display's window): asked first on
+        /// every navigation to the path; the navigation still logs its line.
+        Action action = {};
     };
     /// Another location to open instead, or none to stay.
     using Redirect = std::function<std::optional<QString>(const RouteLocation&)>;
@@ -82,6 +89,9 @@ protected:
 
 private:
     const Route* routeOf(const QString& path) const;
+    /// Runs the action of `location`'s route; true when it handled the
+    /// navigation. An action that throws is logged and the page shows.
+    bool ranAction(const RouteLocation& location);
     /// Lays an overlay page over the stack and registers it as covering.
     void showOverlay(QWidget* page);
 

@@ -30,7 +30,8 @@
 
 namespace vyk {
 
-std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::function<AppRouter*()> router) {
+std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::function<AppRouter*()> router,
+                                        RouteActions actions) {
     auto replace = [router](const QString& location) {
         if (AppRouter* r = router()) r->go(location);
     };
@@ -126,8 +127,12 @@ std::vector<AppRouter::Route> appRoutes(ProviderContainer& container, std::funct
          [&container, back, push](const RouteLocation&) -> QWidget* {
              return new DeviceSettingsScreen(container, DeviceSettingsScreen::Navigation{back, push});
          }},
+        // With a second screen the display opens there as a window, and the
+        // sale screen stays in front of the cashier.
         {QStringLiteral("/customer-display"),
-         [&container, back](const RouteLocation&) -> QWidget* { return new CustomerDisplayScreen(container, back); }},
+         [&container, back](const RouteLocation&) -> QWidget* { return new CustomerDisplayScreen(container, back); },
+         false,
+         [window = std::move(actions.customerDisplayWindow)](const RouteLocation&) { return window && window(); }},
     };
 }
 

@@ -55,7 +55,12 @@ QLabel* displayLabel(const QString& text, qreal size, QFont::Weight weight, cons
     auto* label = new QLabel(text);
     label->setFont(kitFont(size, weight));
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color.name()));
+    // A palette, not a style sheet: the total repaints on every change of
+    // the cart, and a styled label paints through the slow style path.
+    QPalette ink = label->palette();
+    ink.setColor(QPalette::WindowText, color);
+    label->setPalette(ink);
+    label->setAutoFillBackground(false);
     return label;
 }
 
@@ -104,7 +109,9 @@ CustomerDisplayScreen::CustomerDisplayScreen(ProviderContainer& container, std::
     _list->setFrameShape(QFrame::NoFrame);
     _list->setFocusPolicy(Qt::NoFocus);
     _list->setSelectionMode(QAbstractItemView::NoSelection);
-    _list->setStyleSheet(QStringLiteral("QListView { background: black; }"));
+    QPalette rows = _list->palette();
+    rows.setColor(QPalette::Base, Qt::black);
+    _list->setPalette(rows);
     _middle->addWidget(_list);
     column->addWidget(_middle, 1);
 
@@ -164,9 +171,13 @@ CustomerDisplayWindows::~CustomerDisplayWindows() {
 }
 
 void CustomerDisplayWindows::open() {
+    if (!openWindow() && _pushPage) _pushPage();
+}
+
+bool CustomerDisplayWindows::openWindow() {
     if (_window) {
         _window->raise();
-        return;
+        return true;
     }
     QScreen* mainScreen = _main ? _main->screen() : QGuiApplication::primaryScreen();
     QScreen* target = nullptr;
@@ -176,10 +187,7 @@ void CustomerDisplayWindows::open() {
             break;
         }
     }
-    if (!target) {
-        if (_pushPage) _pushPage();
-        return;
-    }
+    if (!target) return false;
     auto* window = new CustomerDisplayScreen(_container, [this] { close(); });
     window->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
     window->setAttribute(Qt::WA_ShowWithoutActivating);
@@ -202,6 +210,7 @@ void CustomerDisplayWindows::open() {
         focused->window()->activateWindow();
         focused->setFocus();
     }
+    return true;
 }
 
 void CustomerDisplayWindows::close() {

@@ -57,8 +57,12 @@ public:
                            QObject* parent = nullptr);
     ~CustomerDisplayWindows() override;
 
-    /// Opens the display (or raises the one already open).
+    /// Opens the display (or raises the one already open); with a single
+    /// screen it pushes the page.
     void open();
+    /// Opens the display window on a second screen, or raises the one
+    /// already open; false when there is no other screen (nothing opens).
+    bool openWindow();
     void close();
     /// The open display window; null when none.
     QWidget* window() const { return _window; }
