@@ -88,6 +88,11 @@ OpenOrderRows OpenOrderFeed::readNow() const {
     return readReusing(*_database, _accountId, _locationId, _decoded->byOrderId);
 }
 
+void OpenOrderFeed::remember(const QString& orderId, const QString& payload,
+                             std::shared_ptr<const SaleDocument> order) {
+    _decoded->byOrderId.insert(orderId, {payload, std::move(order)});
+}
+
 OpenOrderRows readOpenOrders(db::PosDatabase& database, const QString& accountId, const QString& locationId) {
     DecodedOrders none;
     return readReusing(database, accountId, locationId, none);

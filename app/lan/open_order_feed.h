@@ -37,6 +37,10 @@ public:
     Observable<OpenOrderRows> rows() const;
     /// The rows now, read afresh.
     OpenOrderRows readNow() const;
+    /// `order` is what `payload`, the text now stored for its order, decodes
+    /// to (another connection wrote it): the next read takes it as it is
+    /// instead of decoding the text again.
+    void remember(const QString& orderId, const QString& payload, std::shared_ptr<const SaleDocument> order);
 
 private:
     struct Hub;
