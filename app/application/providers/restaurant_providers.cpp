@@ -213,7 +213,10 @@ const Cell<std::shared_ptr<LanServer>> lanServerProvider(
         const bool signedIn =
             ref.watch(sessionProvider.select([](const SessionNotifier& n) { return n.state().has_value(); }));
         if (!serving || !signedIn) return nullptr;
-        auto store = makeLocalStore(ref);
+        // The screen's own store: what the clients write reaches its feed
+        // already decoded.
+        auto store = std::dynamic_pointer_cast<LocalTableOrderStore>(ref.watch(tableOrderStoreProvider));
+        if (!store) store = makeLocalStore(ref);
         const LanServer::Options options = ref.watch(lanServerOptionsProvider);
         auto server = std::make_shared<LanServer>(store, tokenSource(ref), options, makeLanRequestWorker(ref, store, options));
         ref.onDispose([server] { server->stop(); });
