@@ -25,7 +25,10 @@
 #include "domain/json.h"
 #include "lan/lan_request_worker.h"
 #include "lan/lan_server.h"
+#include "application/restaurant/restaurant_browse_actions.h"
+#include "application/restaurant/restaurant_browse_state.h"
 #include "application/restaurant/restaurant_screen_state.h"
+#include "core/restaurant/restaurant_controller.h"
 #include "ui/screens/restaurant/restaurant_screen.h"
 #include "ui/screens/restaurant/restaurant_tables_workspace.h"
 #include "ui/widgets/tile_grid_list_view.h"
@@ -61,6 +64,173 @@ void restaurantSettle(const std::function<bool()>& done) {
     for (int i = 0; i < 1000000 && !done(); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
 }
+
+// ---- Browsing ------------------------------------------------------------
+
+/// The screen at 1280 x 720 on the tables tab (all areas), settled, with the
+/// world it shows.
+struct RestaurantShownScreen {
+    RestaurantBenchWorld world;
+    RestaurantScreen shown{*world.container, RestaurantScreen::Navigation{}};
+
+    RestaurantShownScreen() {
+        shown.resize(1280, 720);
+        shown.show();
+        restaurantSettle([&] {
+            auto* grid = shown.tablesWorkspace()->currentGrid();
+            return grid && grid->model() && grid->model()->rowCount() > 0;
+        });
+        settleQueued();
+    }
+
+    /// Runs what the last change queued (the screen's refresh), without waiting.
+    static void settleQueued() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+
+    /// Runs `task` to its end on this event loop, polling without sleeping.
+    static void finish(QCoro::Task<void> task) {
+        bool done = false;
+        auto watch = [](QCoro::Task<void> work, bool* flag) -> QCoro::Task<void> {
+            co_await work;
+            *flag = true;
+        };
+        auto watching = watch(std::move(task), &done);
+        QElapsedTimer limit;
+        limit.start();
+        while (!done && limit.elapsed() < 10000) QCoreApplication::processEvents();
+    }
+
+    DiningTable table(int o) const {
+        const int t = world.openOrder(o).tableId.mid(1).toInt();
+        return DiningTable{.tableId = RestaurantBenchWorld::tableId(t),
+                           .areaId = RestaurantBenchWorld::areaId(t / RestaurantBenchWorld::kTablesPerArea),
+                           .tableName = QStringLiteral("Bàn %1").arg(t + 1)};
+    }
+    static QString areaName(const DiningTable& table) {
+        return QStringLiteral("Khu %1").arg(table.areaId.mid(1).toInt() + 1);
+    }
+    void open(int o) {
+        DiningTable shownTable = table(o);
+        QString area = areaName(shownTable);
+        finish(shown.state().selectTable(shownTable, area));
+        settleQueued();
+    }
+    static Product dish(int d) {
+        Product product;
+        product.productId = RestaurantBenchWorld::dishId(d);
+        product.productCode = QStringLiteral("M%1").arg(d);
+        product.productName = QStringLiteral("Món %1 loại %2").arg(d + 1).arg(d / RestaurantBenchWorld::kDishesPerCategory + 1);
+        product.price = Decimal(25000 + (d % 9) * 5000);
+        product.unitName = QStringLiteral("phần");
+        product.defaultProductCategoryId = QStringLiteral("C%1").arg(d / RestaurantBenchWorld::kDishesPerCategory);
+        return product;
+    }
+};
+
+/// Times `step` (manual time: only the step, not the settling between).
+template <typename Step>
+void restaurantTimeSteps(benchmark::State& state, Step step) {
+    int i = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        step(i++);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+
+// Floor: a repaint of the unchanged screen.
+void RestaurantRepaintUnchanged(benchmark::State& state) {
+    RestaurantShownScreen screen;
+    screen.open(0);
+    restaurantTimeSteps(state, [&](int) { screen.shown.repaint(); });
+}
+BENCHMARK(RestaurantRepaintUnchanged)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// Another area chosen, the tiles refreshed and repainted.
+void RestaurantSwitchArea(benchmark::State& state) {
+    RestaurantShownScreen screen;
+    restaurantTimeSteps(state, [&](int i) {
+        screen.shown.browse().selectArea(RestaurantBenchWorld::areaId(i % RestaurantBenchWorld::kAreas));
+        RestaurantShownScreen::settleQueued();
+        screen.shown.repaint();
+    });
+}
+BENCHMARK(RestaurantSwitchArea)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// One keystroke in the tables tab's search: tables and dishes filtered, repainted.
+void RestaurantSearchKeystroke(benchmark::State& state) {
+    RestaurantShownScreen screen;
+    const QStringList typed{QStringLiteral("M"), QStringLiteral("Mó"), QStringLiteral("Món 1"), QStringLiteral("Món 12"),
+                            QStringLiteral("Món 1"), QStringLiteral("")};
+    restaurantTimeSteps(state, [&](int i) {
+        screen.shown.browse().setSearchText(typed[i % typed.size()]);
+        RestaurantShownScreen::settleQueued();
+        screen.shown.repaint();
+    });
+}
+BENCHMARK(RestaurantSearchKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(24);
+
+// A table with an open order of 20 lines tapped until its order panel is
+// filled and repainted; and the controller's load of the order alone.
+void RestaurantOpenTable(benchmark::State& state) {
+    RestaurantShownScreen screen;
+    restaurantTimeSteps(state, [&](int i) {
+        screen.open(i % RestaurantBenchWorld::kOpenOrders);
+        screen.shown.repaint();
+    });
+}
+BENCHMARK(RestaurantOpenTable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+void RestaurantLoadOrCreate(benchmark::State& state) {
+    RestaurantShownScreen screen;
+    auto controller = screen.world.container->read(restaurantControllerProvider);
+    restaurantTimeSteps(state, [&](int i) {
+        auto load = [&]() -> QCoro::Task<void> {
+            DiningTable table = screen.table(i % RestaurantBenchWorld::kOpenOrders);
+            QString area = RestaurantShownScreen::areaName(table);
+            SaleDocument order = co_await controller->loadOrCreate(table, area);
+            benchmark::DoNotOptimize(order);
+        };
+        RestaurantShownScreen::finish(load());
+    });
+}
+BENCHMARK(RestaurantLoadOrCreate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// A dish tapped on an open order of 20 lines: the line added, the order
+// saved and the screen repainted; and the store's save of such an order alone.
+void RestaurantDishTap(benchmark::State& state) {
+    RestaurantShownScreen screen;
+    screen.open(0);
+    restaurantTimeSteps(state, [&](int i) {
+        auto tap = [&]() -> QCoro::Task<void> {
+            Product product = RestaurantShownScreen::dish(i * 7 % 2000);
+            std::optional<ProductUnitProduct> unit;
+            co_await screen.shown.browseActions().addDish(product, unit);
+            co_await screen.shown.state().waitForSaves();
+        };
+        RestaurantShownScreen::finish(tap());
+        RestaurantShownScreen::settleQueued();
+        screen.shown.repaint();
+    });
+}
+BENCHMARK(RestaurantDishTap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+void RestaurantOrderSaveAlone(benchmark::State& state) {
+    RestaurantShownScreen screen;
+    auto store = screen.world.container->read(tableOrderStoreProvider);
+    SaleDocument order = *screen.world.otherTerminal->findOpenByTableNow(screen.world.openOrder(0).tableId);
+    restaurantTimeSteps(state, [&](int) {
+        auto save = [&]() -> QCoro::Task<void> {
+            ++order.numOfGuest;
+            SaleDocument sent = order;
+            order = co_await store->saveOpen(std::move(sent));
+        };
+        RestaurantShownScreen::finish(save());
+    });
+}
+BENCHMARK(RestaurantOrderSaveAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 // ---- Another terminal's saves -------------------------------------------
 
