@@ -376,6 +376,9 @@ void AnotherTerminalSavesEachOpenOrder(benchmark::State& state) {
     timing.restart();
     store->adoptWrittenElsewhere({WrittenTableOrder{.orderId = QStringLiteral("none")}});
     state.counters["reread_ms"] = double(timing.nsecsElapsed()) / 1e6;
+    timing.restart();
+    benchmark::DoNotOptimize(store->openOrdersNow());
+    state.counters["feed_read_ms"] = double(timing.nsecsElapsed()) / 1e6;
     state.counters["ui_stretch_ms"] = longestMs;
     // A save's round trip as the client sees it (the write runs on the
     // serving terminal's request thread, not on its UI thread).

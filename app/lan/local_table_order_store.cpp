@@ -197,9 +197,12 @@ void LocalTableOrderStore::removeNow(const QString& orderId, std::optional<std::
 }
 
 void LocalTableOrderStore::tellWritten(const SaleDocument& order, const QString& payload) {
-    if (_writeListener)
-        _writeListener(WrittenTableOrder{
-            .orderId = order.id, .payload = payload, .order = std::make_shared<const SaleDocument>(order)});
+    if (!_writeListener) return;
+    // Decoded from the stored text here, on the writer's thread: exactly the
+    // document a later read of the row gives.
+    _writeListener(WrittenTableOrder{.orderId = order.id,
+                                     .payload = payload,
+                                     .order = std::make_shared<const SaleDocument>(OrderJsonDto::decode(payload))});
 }
 
 void LocalTableOrderStore::adoptWrittenElsewhere(const std::vector<WrittenTableOrder>& writes) {

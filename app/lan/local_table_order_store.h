@@ -17,7 +17,7 @@ namespace vyk {
 class SyncEngine;
 
 /// One committed write of a table order: the text stored and the document it
-/// holds; neither for a removed order.
+/// decodes to; neither for a removed order.
 struct WrittenTableOrder {
     QString orderId;
     QString payload;
