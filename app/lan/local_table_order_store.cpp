@@ -207,14 +207,19 @@ void LocalTableOrderStore::tellWritten(const SaleDocument& order, const QString&
 
 void LocalTableOrderStore::adoptWrittenElsewhere(const std::vector<WrittenTableOrder>& writes) {
     if (writes.empty()) return;
+    std::vector<OpenOrderFeed::StoredElsewhere> stored;
+    stored.reserve(writes.size());
     for (const WrittenTableOrder& write : writes) {
         if (write.order && write.order->dispStatus == kOpenStatus) {
             rememberWritten(*write.order, write.payload);
-            _feed.remember(write.orderId, write.payload, write.order);
         } else {
             _written.remove(write.orderId);
         }
+        stored.push_back({write.orderId, write.payload, write.order});
     }
+    // The open orders' listeners get the new rows by id; the notice below
+    // then tells every other watcher of these tables.
+    _feed.patch(stored);
     _database->changedElsewhere({_database->orders().sqlName(), _database->syncQueue().sqlName(),
                                  _database->transactionCodes().sqlName()});
 }

@@ -37,10 +37,20 @@ public:
     Observable<OpenOrderRows> rows() const;
     /// The rows now, read afresh.
     OpenOrderRows readNow() const;
-    /// `order` is what `payload`, the text now stored for its order, decodes
-    /// to (another connection wrote it): the next read takes it as it is
-    /// instead of decoding the text again.
-    void remember(const QString& orderId, const QString& payload, std::shared_ptr<const SaleDocument> order);
+    /// One order as another connection stored it: the text and what it
+    /// decodes to; no document when the row was deleted.
+    struct StoredElsewhere {
+        QString orderId;
+        QString payload;
+        std::shared_ptr<const SaleDocument> order;
+    };
+    /// Another connection committed `stored` (in that order), and nothing
+    /// else changed the orders since this feed last read them: the listeners
+    /// get the last rows with those orders put in, taken out or replaced by
+    /// id, and the watch run by the next change notice of the orders table
+    /// (which the caller gives at once) reads nothing. A read later decodes
+    /// none of these texts again.
+    void patch(const std::vector<StoredElsewhere>& stored);
 
 private:
     struct Hub;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "data/local/sync_queue.h"
+#include "data/sync/sync_engine.h"
 #include "domain/table_order/order_conflict.h"
 #include "lan/lan_request_worker.h"
 #include "lan/lan_server.h"
@@ -180,6 +181,52 @@ TEST_F(LanRequestWorkerTest, PayAndRemoveFromAClientClearTheServingScreen) {
     EXPECT_EQ(stored(QStringLiteral("O1"))->dispStatus, QStringLiteral("1"));
     EXPECT_EQ(queued(SyncType::kInvoice), 1);
     EXPECT_EQ(queued(SyncType::kOrderCancel), 1);
+}
+
+TEST_F(LanRequestWorkerTest, AdoptedWritesReachTheListenersByIdAndNeverTurnAnOrderBack) {
+    // Another connection's store, reporting its writes as the request thread's does.
+    auto elsewhere = std::make_shared<db::PosDatabase>(database->path());
+    SyncEngine::Dependencies deps;
+    deps.database = elsewhere;
+    deps.identityOf = [this] { return identity; };
+    deps.userNameOf = [this] { return user; };
+    auto queuing = SyncEngine::create(std::move(deps));
+    queuing->stop();
+    auto writer = std::make_shared<LocalTableOrderStore>(
+        elsewhere, queuing, []() -> QCoro::Task<std::int64_t> { co_return 7; }, QStringLiteral("X"),
+        QStringLiteral("L"), [this] { return clock; });
+    std::vector<WrittenTableOrder> writes;
+    writer->setWriteListener([&](const WrittenTableOrder& write) { writes.push_back(write); });
+    std::vector<std::int64_t> shownVersions;
+    auto listening = serverStore->openOrders().subscribe([&](const OpenOrderRows& rows) {
+        for (const OpenOrderRow& row : *rows)
+            if (row.orderId == u"O1") shownVersions.push_back(row.order->version);
+    });
+
+    const SaleDocument first = writer->saveOpenWith(tableOrder(QStringLiteral("O1"), QStringLiteral("T1")), 7);
+    SaleDocument next = first;
+    next.numOfGuest = 5;
+    writer->saveOpenWith(next, 7);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[1].order->numOfGuest, 5);
+    EXPECT_TRUE(shownVersions.empty());  // nothing told yet
+
+    // The newer write is adopted first (a read met it): the older one after it
+    // does not turn the shown order back.
+    serverStore->adoptWrittenElsewhere({writes[1]});
+    serverStore->adoptWrittenElsewhere({writes[0]});
+    ASSERT_FALSE(shownVersions.empty());
+    EXPECT_EQ(shownVersions.back(), 2);
+    EXPECT_EQ(guestsShownAt(QStringLiteral("T1")), 5);
+
+    // A removal takes the order off the listeners' rows; a read agrees.
+    writes.clear();
+    writer->removeNow(QStringLiteral("O1"), 2);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_FALSE(writes[0].order);
+    serverStore->adoptWrittenElsewhere(writes);
+    EXPECT_TRUE(summaries_.empty());
+    EXPECT_TRUE(serverStore->openOrdersNow()->empty());
 }
 
 TEST_F(LanRequestWorkerTest, ATransactionThatReadFirstStillWritesAfterAnotherConnectionsCommit) {
