@@ -2,21 +2,33 @@
 // dishes in 20 categories and 50 open orders of 20 lines (offscreen, a
 // temporary database; bench_restaurant_world.h).
 //
-// Another terminal's saves: the other terminal saves each of the 50 open
-// orders once, 20 ms apart, while this terminal shows all areas and one open
-// order; every save reaches the live table sets and the selected order's
-// reload. Goal: no stretch of the UI thread over 16 ms (counter
-// ui_stretch_ms, the longest gap between two 1 ms ticks of the event loop).
+// Another terminal's saves: a client terminal (a thread of its own, HTTP on
+// 127.0.0.1) saves each of the 50 open orders once, 20 ms apart, to this
+// terminal, which serves it while it shows all areas and one open order;
+// every save reaches the live table sets and the selected order's reload.
+// Goal: no stretch of the UI thread over 16 ms (counter ui_stretch_ms, the
+// longest gap between two 1 ms ticks of the event loop).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QTcpSocket>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "application/providers/restaurant_providers.h"
+#include "data/remote/order_json_dto.h"
+#include "domain/json.h"
+#include "lan/lan_request_worker.h"
+#include "lan/lan_server.h"
+#include "application/restaurant/restaurant_browse_actions.h"
+#include "application/restaurant/restaurant_browse_state.h"
 #include "application/restaurant/restaurant_screen_state.h"
+#include "core/restaurant/restaurant_controller.h"
 #include "ui/screens/restaurant/restaurant_screen.h"
 #include "ui/screens/restaurant/restaurant_tables_workspace.h"
 #include "ui/widgets/tile_grid_list_view.h"
@@ -53,7 +65,230 @@ void restaurantSettle(const std::function<bool()>& done) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
 }
 
+// ---- Browsing ------------------------------------------------------------
+
+/// The screen at 1280 x 720 on the tables tab (all areas), settled, with the
+/// world it shows.
+struct RestaurantShownScreen {
+    RestaurantBenchWorld world;
+    RestaurantScreen shown{*world.container, RestaurantScreen::Navigation{}};
+
+    RestaurantShownScreen() {
+        shown.resize(1280, 720);
+        shown.show();
+        restaurantSettle([&] {
+            auto* grid = shown.tablesWorkspace()->currentGrid();
+            return grid && grid->model() && grid->model()->rowCount() > 0;
+        });
+        settleQueued();
+    }
+
+    /// Runs what the last change queued (the screen's refresh), without waiting.
+    static void settleQueued() {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+
+    /// Runs `task` to its end on this event loop, polling without sleeping.
+    static void finish(QCoro::Task<void> task) {
+        bool done = false;
+        auto watch = [](QCoro::Task<void> work, bool* flag) -> QCoro::Task<void> {
+            co_await work;
+            *flag = true;
+        };
+        auto watching = watch(std::move(task), &done);
+        QElapsedTimer limit;
+        limit.start();
+        while (!done && limit.elapsed() < 10000) QCoreApplication::processEvents();
+    }
+
+    DiningTable table(int o) const {
+        const int t = world.openOrder(o).tableId.mid(1).toInt();
+        return DiningTable{.tableId = RestaurantBenchWorld::tableId(t),
+                           .areaId = RestaurantBenchWorld::areaId(t / RestaurantBenchWorld::kTablesPerArea),
+                           .tableName = QStringLiteral("Bàn %1").arg(t + 1)};
+    }
+    static QString areaName(const DiningTable& table) {
+        return QStringLiteral("Khu %1").arg(table.areaId.mid(1).toInt() + 1);
+    }
+    void open(int o) {
+        DiningTable shownTable = table(o);
+        QString area = areaName(shownTable);
+        finish(shown.state().selectTable(shownTable, area));
+        settleQueued();
+    }
+    static Product dish(int d) {
+        Product product;
+        product.productId = RestaurantBenchWorld::dishId(d);
+        product.productCode = QStringLiteral("M%1").arg(d);
+        product.productName = QStringLiteral("Món %1 loại %2").arg(d + 1).arg(d / RestaurantBenchWorld::kDishesPerCategory + 1);
+        product.price = Decimal(25000 + (d % 9) * 5000);
+        product.unitName = QStringLiteral("phần");
+        product.defaultProductCategoryId = QStringLiteral("C%1").arg(d / RestaurantBenchWorld::kDishesPerCategory);
+        return product;
+    }
+};
+
+/// Times `step` (manual time: only the step, not the settling between).
+template <typename Step>
+void restaurantTimeSteps(benchmark::State& state, Step step) {
+    int i = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        step(i++);
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+
+// Floor: a repaint of the unchanged screen.
+void RestaurantRepaintUnchanged(benchmark::State& state) {
+    RestaurantShownScreen screen;
+    screen.open(0);
+    restaurantTimeSteps(state, [&](int) { screen.shown.repaint(); });
+}
+BENCHMARK(RestaurantRepaintUnchanged)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// Another area chosen, the tiles refreshed and repainted.
+void RestaurantSwitchArea(benchmark::State& state) {
+    RestaurantShownScreen screen;
+    restaurantTimeSteps(state, [&](int i) {
+        screen.shown.browse().selectArea(RestaurantBenchWorld::areaId(i % RestaurantBenchWorld::kAreas));
+        RestaurantShownScreen::settleQueued();
+        screen.shown.repaint();
+    });
+}
+BENCHMARK(RestaurantSwitchArea)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// One keystroke in the tables tab's search: tables and dishes filtered, repainted.
+void RestaurantSearchKeystroke(benchmark::State& state) {
+    RestaurantShownScreen screen;
+    const QStringList typed{QStringLiteral("M"), QStringLiteral("Mó"), QStringLiteral("Món 1"), QStringLiteral("Món 12"),
+                            QStringLiteral("Món 1"), QStringLiteral("")};
+    restaurantTimeSteps(state, [&](int i) {
+        screen.shown.browse().setSearchText(typed[i % typed.size()]);
+        RestaurantShownScreen::settleQueued();
+        screen.shown.repaint();
+    });
+}
+BENCHMARK(RestaurantSearchKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(24);
+
+// A table with an open order of 20 lines tapped until its order panel is
+// filled and repainted; and the controller's load of the order alone.
+void RestaurantOpenTable(benchmark::State& state) {
+    RestaurantShownScreen screen;
+    restaurantTimeSteps(state, [&](int i) {
+        screen.open(i % RestaurantBenchWorld::kOpenOrders);
+        screen.shown.repaint();
+    });
+}
+BENCHMARK(RestaurantOpenTable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+void RestaurantLoadOrCreate(benchmark::State& state) {
+    RestaurantShownScreen screen;
+    auto controller = screen.world.container->read(restaurantControllerProvider);
+    restaurantTimeSteps(state, [&](int i) {
+        auto load = [&]() -> QCoro::Task<void> {
+            DiningTable table = screen.table(i % RestaurantBenchWorld::kOpenOrders);
+            QString area = RestaurantShownScreen::areaName(table);
+            SaleDocument order = co_await controller->loadOrCreate(table, area);
+            benchmark::DoNotOptimize(order);
+        };
+        RestaurantShownScreen::finish(load());
+    });
+}
+BENCHMARK(RestaurantLoadOrCreate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+// A dish tapped on an open order of 20 lines: the line added, the order
+// saved and the screen repainted; and the store's save of such an order alone.
+void RestaurantDishTap(benchmark::State& state) {
+    RestaurantShownScreen screen;
+    screen.open(0);
+    restaurantTimeSteps(state, [&](int i) {
+        auto tap = [&]() -> QCoro::Task<void> {
+            Product product = RestaurantShownScreen::dish(i * 7 % 2000);
+            std::optional<ProductUnitProduct> unit;
+            co_await screen.shown.browseActions().addDish(product, unit);
+            co_await screen.shown.state().waitForSaves();
+        };
+        RestaurantShownScreen::finish(tap());
+        RestaurantShownScreen::settleQueued();
+        screen.shown.repaint();
+    });
+}
+BENCHMARK(RestaurantDishTap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
+void RestaurantOrderSaveAlone(benchmark::State& state) {
+    RestaurantShownScreen screen;
+    auto store = screen.world.container->read(tableOrderStoreProvider);
+    SaleDocument order = *screen.world.otherTerminal->findOpenByTableNow(screen.world.openOrder(0).tableId);
+    restaurantTimeSteps(state, [&](int) {
+        auto save = [&]() -> QCoro::Task<void> {
+            ++order.numOfGuest;
+            SaleDocument sent = order;
+            order = co_await store->saveOpen(std::move(sent));
+        };
+        RestaurantShownScreen::finish(save());
+    });
+}
+BENCHMARK(RestaurantOrderSaveAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+
 // ---- Another terminal's saves -------------------------------------------
+
+/// A client terminal on a thread of its own: saves each order once over HTTP
+/// to the serving terminal on 127.0.0.1, `interval` apart, each after the
+/// reply to the one before (as a client's store sends them).
+struct RestaurantLanClient {
+    std::vector<SaleDocument> orders;
+    quint16 port = 0;
+    std::atomic<int> saved{0};
+    std::atomic<bool> failed{false};
+    double longestSaveMs = 0;  // read after join
+    std::thread thread;
+
+    void start(std::chrono::milliseconds interval) {
+        saved = 0;
+        thread = std::thread([this, interval] {
+            const auto begin = std::chrono::steady_clock::now();
+            for (size_t i = 0; i < orders.size() && !failed; ++i) {
+                std::this_thread::sleep_until(begin + interval * int(i));
+                SaleDocument& order = orders[i];
+                ++order.numOfGuest;
+                QElapsedTimer roundTrip;
+                roundTrip.start();
+                const std::optional<std::int64_t> version = save(order);
+                longestSaveMs = std::max(longestSaveMs, double(roundTrip.nsecsElapsed()) / 1e6);
+                if (!version) {
+                    failed = true;
+                    break;
+                }
+                order.version = *version;
+                ++saved;
+            }
+        });
+    }
+    void join() {
+        if (thread.joinable()) thread.join();
+    }
+
+    /// The stored version, or nothing when the server refused the save.
+    std::optional<std::int64_t> save(const SaleDocument& order) const {
+        Json request = Json::object();
+        request["order"] = OrderJsonDto::toJson(order);
+        const QByteArray body = json::dump(request);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress(QHostAddress::LocalHost), port);
+        if (!socket.waitForConnected(2000)) return std::nullopt;
+        socket.write("POST /qj/orders/save HTTP/1.0\r\nContent-Type: application/json\r\nContent-Length: " +
+                     QByteArray::number(body.size()) + "\r\n\r\n" + body);
+        QByteArray reply;
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000)) reply += socket.readAll();
+        reply += socket.readAll();
+        if (!reply.startsWith("HTTP/1.1 200") && !reply.startsWith("HTTP/1.0 200")) return std::nullopt;
+        const std::optional<Json> answer = json::parse(reply.mid(reply.indexOf("\r\n\r\n") + 4));
+        if (!answer || !answer->contains("version")) return std::nullopt;
+        return (*answer)["version"].get<std::int64_t>();
+    }
+};
 
 void AnotherTerminalSavesEachOpenOrder(benchmark::State& state) {
     RestaurantBenchWorld world;
@@ -85,37 +320,69 @@ void AnotherTerminalSavesEachOpenOrder(benchmark::State& state) {
     restaurantSettle([&] { return opened; });
     shown.refreshNow();
 
-    std::vector<SaleDocument> stored;
+    // This terminal serves the other one, as the application wires it: the
+    // requests on a thread of their own, the screen's store told of each write.
+    auto store = std::dynamic_pointer_cast<LocalTableOrderStore>(container.read(tableOrderStoreProvider));
+    LanServer::Options options;
+    options.port = 0;
+    options.bindAddress = QHostAddress(QHostAddress::LocalHost);
+    options.beaconRoutes = {{QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHost)}};
+    options.beaconInterval = std::chrono::hours(1);
+    options.policy = LanPeerPolicy({{QHostAddress(QHostAddress::LocalHost), 8}});
+    auto worker = std::make_shared<LanRequestWorker>(
+        LanRequestWorker::Scope{.databasePath = world.database->path(),
+                                .accountId = bench::kAccount,
+                                .locationId = bench::kLocation,
+                                .userName = QStringLiteral("bench"),
+                                .policy = *options.policy},
+        store, [] {});
+    LanServer server(store, []() -> QCoro::Task<std::int64_t> { co_return 8; }, options, worker);
+    bool serving = false;
+    auto starting = [&]() -> QCoro::Task<void> {
+        co_await server.start();
+        serving = true;
+    }();
+    restaurantSettle([&] { return serving; });
+
+    RestaurantLanClient client;
+    client.port = server.port();
     for (int o = 0; o < RestaurantBenchWorld::kOpenOrders; ++o)
-        stored.push_back(*world.otherTerminal->findOpenByTableNow(world.openOrder(o).tableId));
+        client.orders.push_back(*world.otherTerminal->findOpenByTableNow(world.openOrder(o).tableId));
 
     double longestMs = 0;
-    double longestSaveMs = 0;
     for (auto _ : state) {
         const int before = summaries;
-        int next = 0;
-        QTimer saves;
-        saves.setInterval(20);
-        QObject::connect(&saves, &QTimer::timeout, [&] {
-            if (next >= int(stored.size())) return saves.stop();
-            SaleDocument& order = stored[size_t(next++)];
-            ++order.numOfGuest;
-            QElapsedTimer save;
-            save.start();
-            order = world.otherTerminal->saveOpenWith(order, 8);
-            longestSaveMs = std::max(longestSaveMs, double(save.nsecsElapsed()) / 1e6);
-        });
         RestaurantLoopStretch stretch;
-        saves.start();
-        restaurantSettle([&] { return next >= int(stored.size()) && summaries >= before + 1 && !saves.isActive(); });
+        client.start(std::chrono::milliseconds(20));
+        restaurantSettle([&] {
+            return (client.saved >= RestaurantBenchWorld::kOpenOrders || client.failed) && summaries >= before + 1;
+        });
+        client.join();
+        if (client.failed) {
+            state.SkipWithError("a save was refused");
+            break;
+        }
         // The last save's live values and reload come through.
-        restaurantSettle([&] { return screen->order() && screen->order()->numOfGuest == stored.front().numOfGuest; });
+        restaurantSettle([&] { return screen->order() && screen->order()->numOfGuest == client.orders.front().numOfGuest; });
         longestMs = std::max(longestMs, double(stretch.longest) / 1e6);
     }
+    server.stop();
+    // What one change costs this terminal: the screen's refresh, and its
+    // watchers reading the orders again after another connection's write.
+    QElapsedTimer timing;
+    timing.start();
+    shown.refreshNow();
+    state.counters["refresh_ms"] = double(timing.nsecsElapsed()) / 1e6;
+    timing.restart();
+    store->adoptWrittenElsewhere({WrittenTableOrder{.orderId = QStringLiteral("none")}});
+    state.counters["reread_ms"] = double(timing.nsecsElapsed()) / 1e6;
+    timing.restart();
+    benchmark::DoNotOptimize(store->openOrdersNow());
+    state.counters["feed_read_ms"] = double(timing.nsecsElapsed()) / 1e6;
     state.counters["ui_stretch_ms"] = longestMs;
-    // The other terminal's own write, part of the stretch when it runs here
-    // (a serving terminal stores its clients' saves on its UI thread).
-    state.counters["save_ms"] = longestSaveMs;
+    // A save's round trip as the client sees it (the write runs on the
+    // serving terminal's request thread, not on its UI thread).
+    state.counters["save_ms"] = client.longestSaveMs;
     state.counters["saves"] = double(RestaurantBenchWorld::kOpenOrders);
 }
 BENCHMARK(AnotherTerminalSavesEachOpenOrder)->Unit(benchmark::kMillisecond)->Iterations(3);

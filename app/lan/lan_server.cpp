@@ -16,6 +16,7 @@
 #include <QUdpSocket>
 
 #include "domain/log.h"
+#include "lan/lan_request_worker.h"
 #include "lan/lan_router.h"
 #include "lan/local_table_order_store.h"
 
@@ -177,8 +178,9 @@ struct LanServerCallbacks {
     }
 };
 
-LanServer::LanServer(std::shared_ptr<LocalTableOrderStore> store, TokenSource posToken, Options options)
-    : _store(std::move(store)), _posToken(std::move(posToken)), _options(std::move(options)) {
+LanServer::LanServer(std::shared_ptr<LocalTableOrderStore> store, TokenSource posToken, Options options,
+                     std::shared_ptr<LanRequestWorker> worker)
+    : _store(std::move(store)), _posToken(std::move(posToken)), _options(std::move(options)), _worker(std::move(worker)) {
     _router = std::make_unique<LanRouter>(_store, _options.policy.value_or(LanPeerPolicy::localNetwork()));
 }
 
@@ -272,11 +274,12 @@ void LanServer::scheduleTimeout() {
 }
 
 void LanServer::dispatch(MHD_Connection* connection, Connection* state) {
-    if (_token) {
+    if (_token && !_worker) {
         state->reply = _router->route(state->request, *_token);
         return;
     }
-    // Only the first request waits for the POS token; its connection sleeps meanwhile.
+    // The connection sleeps while the POS token (only the first request
+    // waits for it) or the worker's answer is awaited.
     MHD_suspend_connection(connection);
     state->connection = connection;
     _suspended.insert(state);
@@ -286,16 +289,28 @@ void LanServer::dispatch(MHD_Connection* connection, Connection* state) {
 QCoro::Task<void> LanServer::answer(MHD_Connection* connection, Connection* state) {
     const std::shared_ptr<bool> alive = _alive;
     const std::uint64_t generation = _generation;
-    std::optional<std::int64_t> token;
-    try {
-        token = co_await _posToken();
-    } catch (const std::exception& error) {
-        log::error(log::tag::lan, QStringLiteral("lan request failed"), QString::fromUtf8(error.what()));
+    std::optional<std::int64_t> token = _token;
+    if (!token) {
+        try {
+            token = co_await _posToken();
+        } catch (const std::exception& error) {
+            log::error(log::tag::lan, QStringLiteral("lan request failed"), QString::fromUtf8(error.what()));
+        }
+        if (!*alive || generation != _generation || !_suspended.contains(state)) co_return;
+        if (token) _token = token;
     }
-    if (!*alive || generation != _generation || !_suspended.contains(state)) co_return;
-    if (token) _token = token;
-    state->reply = token ? _router->route(state->request, *token)
-                         : LanReply{500, QByteArrayLiteral("lan request failed"), "text/plain; charset=utf-8"};
+    LanReply reply{500, QByteArrayLiteral("lan request failed"), "text/plain; charset=utf-8"};
+    if (token && _worker) {
+        // The worker keeps what it needs alive: this server may go meanwhile.
+        std::shared_ptr<LanRequestWorker> worker = _worker;
+        LanRequest request = state->request;
+        const std::int64_t posToken = *token;
+        reply = co_await worker->route(std::move(request), posToken);
+        if (!*alive || generation != _generation || !_suspended.contains(state)) co_return;
+    } else if (token) {
+        reply = _router->route(state->request, *token);
+    }
+    state->reply = std::move(reply);
     _suspended.erase(state);
     MHD_resume_connection(connection);
     QTimer::singleShot(0, this, [this] { pump(); });

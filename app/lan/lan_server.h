@@ -25,6 +25,7 @@ struct MHD_Connection;
 
 namespace vyk {
 
+class LanRequestWorker;
 class LanRouter;
 class LocalTableOrderStore;
 
@@ -61,7 +62,10 @@ public:
         std::optional<LanPeerPolicy> policy;  ///< none: LanPeerPolicy::localNetwork()
     };
 
-    LanServer(std::shared_ptr<LocalTableOrderStore> store, TokenSource posToken, Options options);
+    /// With a `worker`, requests are answered on its thread (in the order
+    /// they came); without one, on this thread as they arrive.
+    LanServer(std::shared_ptr<LocalTableOrderStore> store, TokenSource posToken, Options options,
+              std::shared_ptr<LanRequestWorker> worker = nullptr);
     ~LanServer() override;
 
     /// Binds the listener (5 tries 200 ms apart) and starts the beacon. A
@@ -101,6 +105,7 @@ private:
     TokenSource _posToken;
     Options _options;
     std::unique_ptr<LanRouter> _router;
+    std::shared_ptr<LanRequestWorker> _worker;
     std::optional<std::int64_t> _token;
     MHD_Daemon* _daemon = nullptr;
     quint16 _boundPort = 0;

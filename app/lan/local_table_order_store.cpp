@@ -122,6 +122,7 @@ void LocalTableOrderStore::rememberWritten(const SaleDocument& order, QString pa
 
 SaleDocument LocalTableOrderStore::saveOpenWith(SaleDocument order, std::int64_t posToken) {
     requireEngine();
+    QString payload;
     _database->transaction([&] {
         const std::optional<StoredOrder> stored = checkWritable(order, true);
         if (!order.code) {
@@ -130,8 +131,9 @@ SaleDocument LocalTableOrderStore::saveOpenWith(SaleDocument order, std::int64_t
         }
         if (!order.remoteId || order.remoteId->isEmpty()) order.remoteId = stored ? stored->remoteId : std::nullopt;
         ++order.version;
-        _engine->enqueueEncodedOrder(order.id, [&] { return upsert(order); });
+        _engine->enqueueEncodedOrder(order.id, [&] { return payload = upsert(order); });
     });
+    tellWritten(order, payload);
     return order;
 }
 
@@ -144,6 +146,7 @@ QCoro::Task<SaleDocument> LocalTableOrderStore::saveOpen(SaleDocument order) {
 
 SaleDocument LocalTableOrderStore::finalizePaidWith(SaleDocument order, std::int64_t posToken) {
     requireEngine();
+    QString payload;
     _database->transaction([&] {
         checkWritable(order, false);
         if (db::WalkInCustomerLookup(*_database).isWalkInLoanDoc(order)) {
@@ -159,8 +162,9 @@ SaleDocument LocalTableOrderStore::finalizePaidWith(SaleDocument order, std::int
         order.remoteId.reset();
         order.posToken = posToken;
         order.code = TransactionCodeGenerator(*_database, posToken, _clock).nextInvoiceCode(order.locationId);
-        _engine->enqueueInvoice(order, [&] { upsert(order); });
+        _engine->enqueueInvoice(order, [&] { payload = upsert(order); });
     });
+    tellWritten(order, payload);
     return order;
 }
 
@@ -171,6 +175,7 @@ QCoro::Task<SaleDocument> LocalTableOrderStore::finalizePaid(SaleDocument order)
 }
 
 void LocalTableOrderStore::removeNow(const QString& orderId, std::optional<std::int64_t> version) {
+    bool removed = false;
     _database->transaction([&] {
         const auto& orders = _database->orders();
         const auto row =
@@ -186,7 +191,37 @@ void LocalTableOrderStore::removeNow(const QString& orderId, std::optional<std::
             _database->deleteWhere(orders, orders.column(u"order_id").equals(orderId));
             _written.remove(orderId);
         });
+        removed = true;
     });
+    if (removed && _writeListener) _writeListener(WrittenTableOrder{.orderId = orderId, .payload = {}, .order = {}});
+}
+
+void LocalTableOrderStore::tellWritten(const SaleDocument& order, const QString& payload) {
+    if (!_writeListener) return;
+    // Decoded from the stored text here, on the writer's thread: exactly the
+    // document a later read of the row gives.
+    _writeListener(WrittenTableOrder{.orderId = order.id,
+                                     .payload = payload,
+                                     .order = std::make_shared<const SaleDocument>(OrderJsonDto::decode(payload))});
+}
+
+void LocalTableOrderStore::adoptWrittenElsewhere(const std::vector<WrittenTableOrder>& writes) {
+    if (writes.empty()) return;
+    std::vector<OpenOrderFeed::StoredElsewhere> stored;
+    stored.reserve(writes.size());
+    for (const WrittenTableOrder& write : writes) {
+        if (write.order && write.order->dispStatus == kOpenStatus) {
+            rememberWritten(*write.order, write.payload);
+        } else {
+            _written.remove(write.orderId);
+        }
+        stored.push_back({write.orderId, write.payload, write.order});
+    }
+    // The open orders' listeners get the new rows by id; the notice below
+    // then tells every other watcher of these tables.
+    _feed.patch(stored);
+    _database->changedElsewhere({_database->orders().sqlName(), _database->syncQueue().sqlName(),
+                                 _database->transactionCodes().sqlName()});
 }
 
 QCoro::Task<void> LocalTableOrderStore::remove(QString orderId, std::optional<std::int64_t> version) {

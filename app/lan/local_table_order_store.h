@@ -6,6 +6,7 @@
 #include <optional>
 
 #include <QHash>
+#include <vector>
 
 #include "domain/date_time.h"
 #include "domain/table_order/table_order_store.h"
@@ -14,6 +15,14 @@
 namespace vyk {
 
 class SyncEngine;
+
+/// One committed write of a table order: the text stored and the document it
+/// decodes to; neither for a removed order.
+struct WrittenTableOrder {
+    QString orderId;
+    QString payload;
+    std::shared_ptr<const SaleDocument> order;
+};
 
 namespace db {
 class PosDatabase;
@@ -58,6 +67,17 @@ public:
     SaleDocument finalizePaidWith(SaleDocument order, std::int64_t posToken);
     void removeNow(const QString& orderId, std::optional<std::int64_t> version);
 
+    /// Told of each write after its commit (the store on the serving
+    /// terminal's request thread reports its writes this way).
+    void setWriteListener(std::function<void(const WrittenTableOrder&)> listener) {
+        _writeListener = std::move(listener);
+    }
+    /// Another connection to the same file committed `writes` (in that
+    /// order): their documents are taken as written, without decoding the
+    /// text again, and every watcher of the orders, their codes and the
+    /// upload queue reads again.
+    void adoptWrittenElsewhere(const std::vector<WrittenTableOrder>& writes);
+
 private:
     /// What a write needs of the stored open order it replaces.
     struct StoredOrder {
@@ -78,6 +98,8 @@ private:
     /// Writes the row; gives the JSON text stored.
     QString upsert(SaleDocument& order);
     void rememberWritten(const SaleDocument& order, QString payload);
+    /// Tells the write listener of a committed write.
+    void tellWritten(const SaleDocument& order, const QString& payload);
 
     /// Saves of one order follow each other: its next write checks the
     /// version against the text written last, which need not be decoded
@@ -91,6 +113,7 @@ private:
     QString _locationId;
     Clock _clock;
     OpenOrderFeed _feed;
+    std::function<void(const WrittenTableOrder&)> _writeListener;
 };
 
 }  // namespace vyk

@@ -1,6 +1,8 @@
 #include "lan/open_order_feed.h"
 
+#include <algorithm>
 #include <map>
+#include <optional>
 
 #include <QHash>
 
@@ -59,6 +61,9 @@ OpenOrderRows readReusing(db::PosDatabase& database, const QString& accountId, c
 
 struct OpenOrderFeed::Decoded {
     DecodedOrders byOrderId;
+    /// The orders table's change count the patched rows stand for: the
+    /// watch's run at that count reads nothing.
+    std::optional<std::uint64_t> patchedAt;
 };
 
 /// Shares one database watch between every listener while any listens.
@@ -69,6 +74,7 @@ struct OpenOrderFeed::Hub {
     int nextId = 0;
 
     void publish(const OpenOrderRows& rows) {
+        if (rows && rows == last) return;  // the rows patched in already
         last = rows;
         // A listener may cancel itself (or another) while being told.
         const auto copy = listeners;
@@ -88,6 +94,33 @@ OpenOrderRows OpenOrderFeed::readNow() const {
     return readReusing(*_database, _accountId, _locationId, _decoded->byOrderId);
 }
 
+void OpenOrderFeed::patch(const std::vector<StoredElsewhere>& stored) {
+    for (const StoredElsewhere& write : stored) {
+        if (write.order) _decoded->byOrderId.insert(write.orderId, {write.payload, write.order});
+    }
+    if (!_hub->source.active() || !_hub->last) return;  // nobody listens: the next read reads
+    auto rows = std::make_shared<std::vector<OpenOrderRow>>(*_hub->last);
+    for (const StoredElsewhere& write : stored) {
+        const auto at = std::find_if(rows->begin(), rows->end(),
+                                     [&](const OpenOrderRow& row) { return row.orderId == write.orderId; });
+        const bool shown = write.order && write.order->dispStatus == kOpenOrderStatus &&
+                           write.order->accountId == _accountId && write.order->locationId == _locationId;
+        if (!shown) {
+            if (at != rows->end()) rows->erase(at);
+            continue;
+        }
+        OpenOrderRow row{write.order->tableId, write.orderId, write.order};
+        if (at != rows->end()) {
+            // A read since the write may already hold a later save of it.
+            if (at->order->version <= write.order->version) *at = std::move(row);
+        } else {
+            rows->push_back(std::move(row));  // a new row comes last, as a read gives it
+        }
+    }
+    _decoded->patchedAt = _database->changeCount(_database->orders().sqlName()) + 1;
+    _hub->publish(rows);
+}
+
 OpenOrderRows readOpenOrders(db::PosDatabase& database, const QString& accountId, const QString& locationId) {
     DecodedOrders none;
     return readReusing(database, accountId, locationId, none);
@@ -104,7 +137,14 @@ Observable<OpenOrderRows> OpenOrderFeed::rows() const {
         if (!hub->source.active()) {
             hub->source = database
                               ->watchQuery<OpenOrderRows>({database->orders().sqlName()},
-                                                          [database, decoded, accountId, locationId] {
+                                                          [database, decoded, accountId, locationId, weakHub] {
+                                                              const auto live = weakHub.lock();
+                                                              const std::optional<std::uint64_t> patched =
+                                                                  std::exchange(decoded->patchedAt, std::nullopt);
+                                                              if (live && live->last && patched &&
+                                                                  *patched == database->changeCount(
+                                                                                  database->orders().sqlName()))
+                                                                  return live->last;
                                                               return readReusing(*database, accountId, locationId,
                                                                                  decoded->byOrderId);
                                                           })

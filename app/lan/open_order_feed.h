@@ -37,6 +37,20 @@ public:
     Observable<OpenOrderRows> rows() const;
     /// The rows now, read afresh.
     OpenOrderRows readNow() const;
+    /// One order as another connection stored it: the text and what it
+    /// decodes to; no document when the row was deleted.
+    struct StoredElsewhere {
+        QString orderId;
+        QString payload;
+        std::shared_ptr<const SaleDocument> order;
+    };
+    /// Another connection committed `stored` (in that order), and nothing
+    /// else changed the orders since this feed last read them: the listeners
+    /// get the last rows with those orders put in, taken out or replaced by
+    /// id, and the watch run by the next change notice of the orders table
+    /// (which the caller gives at once) reads nothing. A read later decodes
+    /// none of these texts again.
+    void patch(const std::vector<StoredElsewhere>& stored);
 
 private:
     struct Hub;

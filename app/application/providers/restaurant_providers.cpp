@@ -23,6 +23,7 @@
 #include "domain/counter/counter_operator.h"
 #include "domain/log.h"
 #include "domain/repository/settings_repository.h"
+#include "lan/lan_request_worker.h"
 #include "lan/lan_server.h"
 #include "lan/lan_table_order_store.h"
 #include "lan/local_table_order_store.h"
@@ -60,6 +61,35 @@ std::shared_ptr<LocalTableOrderStore> makeLocalStore(const Ref& ref) {
     const StoreScope scope = watchStoreScope(ref);
     return std::make_shared<LocalTableOrderStore>(database, engine, tokenSource(ref), scope.accountId,
                                                   scope.locationId);
+}
+
+/// Sends what a client's request queued, as the engine does after its own enqueues.
+QCoro::Task<> pushLanClientUploads(std::shared_ptr<SyncEngine> engine) {
+    try {
+        co_await engine->pushPending();
+    } catch (const std::exception& error) {
+        log::warn(log::tag::sync, QStringLiteral("background push failed"), QString::fromUtf8(error.what()));
+    }
+}
+
+/// The clients' requests are answered on a thread with its own connection to
+/// the terminal's database file, so a client's save never stalls the screen.
+std::shared_ptr<LanRequestWorker> makeLanRequestWorker(const Ref& ref, std::shared_ptr<LocalTableOrderStore> store,
+                                                       const LanServer::Options& options) {
+    auto database = ref.watch(databaseProvider);
+    // A database only in memory has no file a second connection could open.
+    if (database->path().isEmpty() || database->path().startsWith(u':')) return nullptr;
+    std::weak_ptr<SyncEngine> engine = ref.watch(syncEngineProvider);
+    const QString userName = ref.watch(sessionProvider.select(
+        [](const SessionNotifier& n) { return n.state() ? n.state()->username : QString(); }));
+    LanRequestWorker::Scope scope{.databasePath = database->path(),
+                                  .accountId = store->accountId(),
+                                  .locationId = store->locationId(),
+                                  .userName = userName,
+                                  .policy = options.policy.value_or(LanPeerPolicy::localNetwork())};
+    return std::make_shared<LanRequestWorker>(std::move(scope), std::move(store), [engine] {
+        if (auto live = engine.lock()) pushLanClientUploads(std::move(live));
+    });
 }
 
 QCoro::Task<> startServer(std::shared_ptr<LanServer> server) {
@@ -183,9 +213,12 @@ const Cell<std::shared_ptr<LanServer>> lanServerProvider(
         const bool signedIn =
             ref.watch(sessionProvider.select([](const SessionNotifier& n) { return n.state().has_value(); }));
         if (!serving || !signedIn) return nullptr;
-        auto store = makeLocalStore(ref);
+        // The screen's own store: what the clients write reaches its feed
+        // already decoded.
+        auto store = std::dynamic_pointer_cast<LocalTableOrderStore>(ref.watch(tableOrderStoreProvider));
+        if (!store) store = makeLocalStore(ref);
         const LanServer::Options options = ref.watch(lanServerOptionsProvider);
-        auto server = std::make_shared<LanServer>(store, tokenSource(ref), options);
+        auto server = std::make_shared<LanServer>(store, tokenSource(ref), options, makeLanRequestWorker(ref, store, options));
         ref.onDispose([server] { server->stop(); });
         startServer(server);  // not awaited: a failed start is only logged
         return server;

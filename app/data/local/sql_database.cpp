@@ -494,7 +494,10 @@ void SqlDatabase::runControl(const QString& sql) {
 void SqlDatabase::beginLevel() {
     connection();
     if (_levels.empty()) {
-        runControl(QStringLiteral("BEGIN"));
+        // The write lock is taken at once (waiting for another connection's
+        // transaction to end): a transaction that read first could otherwise
+        // not write after another connection's commit, and would fail.
+        runControl(QStringLiteral("BEGIN IMMEDIATE"));
     } else {
         runControl(QStringLiteral("SAVEPOINT vyk_level_%1").arg(_levels.size()));
     }

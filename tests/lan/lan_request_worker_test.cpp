@@ -1,0 +1,260 @@
+// The serving terminal answering its clients on a request thread of its own:
+// two real client terminals over 127.0.0.1, a real database file.
+#include <QElapsedTimer>
+#include <QThread>
+#include <algorithm>
+#include <thread>
+
+#include "data/local/sync_queue.h"
+#include "data/sync/sync_engine.h"
+#include "domain/table_order/order_conflict.h"
+#include "lan/lan_request_worker.h"
+#include "lan/lan_server.h"
+#include "lan/lan_table_order_store.h"
+#include "table_order_fixture.h"
+
+namespace vyk::test {
+namespace {
+
+const QHostAddress kWorkerLoopback(QStringLiteral("127.0.0.1"));
+
+class LanRequestWorkerTest : public TableOrderFixture {
+protected:
+    void SetUp() override {
+        TableOrderFixture::SetUp();
+        serverStore = makeStore();
+        summariesSeen = serverStore->openTableSummaries().subscribe([this](const auto& summaries) {
+            summaries_ = summaries;
+            ++summaryUpdates;
+        });
+        LanServer::Options options;
+        options.port = 0;
+        options.bindAddress = kWorkerLoopback;
+        options.beaconInterval = std::chrono::hours(1);
+        options.beaconRoutes = {};
+        options.policy = LanPeerPolicy({{kWorkerLoopback, 8}});
+        auto worker = std::make_shared<LanRequestWorker>(
+            LanRequestWorker::Scope{.databasePath = database->path(),
+                                    .accountId = QStringLiteral("X"),
+                                    .locationId = QStringLiteral("L"),
+                                    .userName = user,
+                                    .policy = *options.policy,
+                                    .clock = [this] { return clock; }},
+            serverStore, [this] { ++uploadsDue; });
+        server = std::make_unique<LanServer>(
+            serverStore, []() -> QCoro::Task<std::int64_t> { co_return 7; }, options, worker);
+        run(finished(server->start()));
+        ASSERT_TRUE(server->isRunning());
+    }
+
+    std::shared_ptr<LanTableOrderStore> terminal() {
+        return std::make_shared<LanTableOrderStore>(
+            clientDatabase, LanTableOrderStore::Options{.host = QStringLiteral("127.0.0.1"),
+                                                        .port = server->port(),
+                                                        .pollInterval = std::chrono::milliseconds(50)});
+    }
+
+    int guestsShownAt(const QString& table) const {
+        const auto found = summaries_.find(table);
+        return found == summaries_.end() ? -1 : found->second.numOfGuest;
+    }
+
+    QTemporaryDir clientDir;
+    std::shared_ptr<db::PosDatabase> clientDatabase =
+        std::make_shared<db::PosDatabase>(clientDir.filePath(QStringLiteral("client.sqlite")));
+    std::shared_ptr<LocalTableOrderStore> serverStore;
+    std::unique_ptr<LanServer> server;
+    Subscription summariesSeen;
+    std::map<QString, OpenTableSummary> summaries_;
+    int summaryUpdates = 0;
+    int uploadsDue = 0;
+};
+
+QCoro::Task<std::vector<QString>> workerSaveInTurn(std::shared_ptr<LanTableOrderStore> store, SaleDocument order,
+                                                   int count) {
+    // Sent one after another without waiting in between: the server answers
+    // them in the order they came.
+    std::vector<QCoro::Task<SaleDocument>> saves;
+    for (int i = 0; i < count; ++i) {
+        order.numOfGuest = i + 1;
+        saves.push_back(store->saveOpen(order));
+    }
+    std::vector<QString> outcomes;
+    for (auto& save : saves) {
+        try {
+            const SaleDocument saved = co_await save;
+            outcomes.push_back(QStringLiteral("v%1 guests %2").arg(saved.version).arg(saved.numOfGuest));
+        } catch (const OrderConflict&) {
+            outcomes.push_back(QStringLiteral("stale"));
+        }
+    }
+    co_return outcomes;
+}
+
+TEST_F(LanRequestWorkerTest, TwoTerminalsSaveOneTableInTurnAndTheServingScreenFollows) {
+    auto a = terminal();
+    auto b = terminal();
+    const SaleDocument first = run(a->saveOpen(tableOrder(QStringLiteral("O1"), QStringLiteral("T1"))));
+    EXPECT_EQ(first.version, 1);
+    ASSERT_TRUE(first.code);
+    EXPECT_EQ(guestsShownAt(QStringLiteral("T1")), first.numOfGuest);
+
+    // B takes the order over and saves it; A's save of the older version is
+    // refused with the stored one, as when the saves ran on the UI thread.
+    SaleDocument seen = *run(b->findOpenByTable(QStringLiteral("T1")));
+    seen.numOfGuest = 4;
+    const SaleDocument second = run(b->saveOpen(seen));
+    EXPECT_EQ(second.version, 2);
+    EXPECT_EQ(guestsShownAt(QStringLiteral("T1")), 4);
+    SaleDocument late = first;
+    late.numOfGuest = 9;
+    auto refused = awaitTask(a->saveOpen(late));
+    auto conflict = refused.errorAs<OrderConflict>();
+    ASSERT_TRUE(conflict);
+    EXPECT_EQ(conflict->kind(), OrderConflictKind::stale);
+    EXPECT_EQ(guestsShownAt(QStringLiteral("T1")), 4);
+
+    // The serving terminal's own reads and its next save see B's write.
+    const auto shown = run(serverStore->findOpenByTable(QStringLiteral("T1")));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->version, 2);
+    EXPECT_EQ(shown->code, first.code);
+    SaleDocument own = *shown;
+    own.numOfGuest = 6;
+    EXPECT_EQ(run(serverStore->saveOpen(own)).version, 3);
+    EXPECT_EQ(guestsShownAt(QStringLiteral("T1")), 6);
+    EXPECT_EQ(stored(QStringLiteral("O1"))->numOfGuest, 6);
+    // One upload row, the latest; the engine was told of each client write.
+    EXPECT_EQ(queued(SyncType::kOrder), 1);
+    EXPECT_EQ(uploadsDue, 2);
+}
+
+TEST_F(LanRequestWorkerTest, SavesOfOneVersionSentTogetherHaveOneWinnerWhomTheScreenShows) {
+    auto a = terminal();
+    const SaleDocument saved = run(a->saveOpen(tableOrder(QStringLiteral("O1"), QStringLiteral("T1"))));
+    // Ten saves of version 1 at once: the first to reach the server wins,
+    // every later one meets version 2 and is refused.
+    const std::vector<QString> outcomes = run(workerSaveInTurn(a, saved, 10));
+    ASSERT_EQ(outcomes.size(), 10u);
+    const auto winner = std::find_if(outcomes.begin(), outcomes.end(), [](const QString& o) { return o != u"stale"; });
+    ASSERT_NE(winner, outcomes.end());
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), QStringLiteral("stale")), 9);
+    const int guests = winner->section(u' ', 2).toInt();
+    EXPECT_EQ(*winner, QStringLiteral("v2 guests %1").arg(guests));
+    EXPECT_EQ(stored(QStringLiteral("O1"))->numOfGuest, guests);
+    EXPECT_EQ(guestsShownAt(QStringLiteral("T1")), guests);
+    EXPECT_EQ(queued(SyncType::kOrder), 1);
+}
+
+TEST_F(LanRequestWorkerTest, ClientWritesAndTheTerminalsOwnWritesInterleaveWithoutLoss) {
+    auto a = terminal();
+    auto b = terminal();
+    std::vector<QCoro::Task<SaleDocument>> saves;
+    for (int i = 0; i < 12; ++i) {
+        auto& client = i % 2 ? a : b;
+        saves.push_back(client->saveOpen(tableOrder(QStringLiteral("C%1").arg(i), QStringLiteral("T%1").arg(i))));
+    }
+    // The serving terminal writes on its own connection while the clients'
+    // saves run on the request thread.
+    for (int i = 0; i < 12; ++i)
+        serverStore->saveOpenWith(tableOrder(QStringLiteral("S%1").arg(i), QStringLiteral("U%1").arg(i)), 7);
+    for (auto& save : saves) EXPECT_EQ(run(std::move(save)).version, 1);
+    const auto rows = database->rawSelect(QStringLiteral("SELECT count(*) AS n FROM orders WHERE disp_status = 'OPEN'"));
+    EXPECT_EQ(rows.front().integer(u"n"), std::optional<std::int64_t>(24));
+    EXPECT_EQ(queued(SyncType::kOrder), 24);
+    EXPECT_EQ(summaries_.size(), 24u);
+    // Every order drew its own code.
+    const auto codes = database->rawSelect(QStringLiteral("SELECT count(DISTINCT order_code) AS n FROM orders"));
+    EXPECT_EQ(codes.front().integer(u"n"), std::optional<std::int64_t>(24));
+}
+
+TEST_F(LanRequestWorkerTest, PayAndRemoveFromAClientClearTheServingScreen) {
+    auto a = terminal();
+    const SaleDocument open = run(a->saveOpen(tableOrder(QStringLiteral("O1"), QStringLiteral("T1"))));
+    const SaleDocument other = run(a->saveOpen(tableOrder(QStringLiteral("O2"), QStringLiteral("T2"))));
+    ASSERT_EQ(summaries_.size(), 2u);
+    const SaleDocument paid = run(a->finalizePaid(open));
+    EXPECT_TRUE(paid.code->startsWith(QStringLiteral("BL")));
+    run(a->remove(QStringLiteral("O2"), other.version));
+    EXPECT_TRUE(summaries_.empty());
+    EXPECT_FALSE(stored(QStringLiteral("O2")));
+    EXPECT_EQ(stored(QStringLiteral("O1"))->dispStatus, QStringLiteral("1"));
+    EXPECT_EQ(queued(SyncType::kInvoice), 1);
+    EXPECT_EQ(queued(SyncType::kOrderCancel), 1);
+}
+
+TEST_F(LanRequestWorkerTest, AdoptedWritesReachTheListenersByIdAndNeverTurnAnOrderBack) {
+    // Another connection's store, reporting its writes as the request thread's does.
+    auto elsewhere = std::make_shared<db::PosDatabase>(database->path());
+    SyncEngine::Dependencies deps;
+    deps.database = elsewhere;
+    deps.identityOf = [this] { return identity; };
+    deps.userNameOf = [this] { return user; };
+    auto queuing = SyncEngine::create(std::move(deps));
+    queuing->stop();
+    auto writer = std::make_shared<LocalTableOrderStore>(
+        elsewhere, queuing, []() -> QCoro::Task<std::int64_t> { co_return 7; }, QStringLiteral("X"),
+        QStringLiteral("L"), [this] { return clock; });
+    std::vector<WrittenTableOrder> writes;
+    writer->setWriteListener([&](const WrittenTableOrder& write) { writes.push_back(write); });
+    std::vector<std::int64_t> shownVersions;
+    auto listening = serverStore->openOrders().subscribe([&](const OpenOrderRows& rows) {
+        for (const OpenOrderRow& row : *rows)
+            if (row.orderId == u"O1") shownVersions.push_back(row.order->version);
+    });
+
+    const SaleDocument first = writer->saveOpenWith(tableOrder(QStringLiteral("O1"), QStringLiteral("T1")), 7);
+    SaleDocument next = first;
+    next.numOfGuest = 5;
+    writer->saveOpenWith(next, 7);
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[1].order->numOfGuest, 5);
+    EXPECT_TRUE(shownVersions.empty());  // nothing told yet
+
+    // The newer write is adopted first (a read met it): the older one after it
+    // does not turn the shown order back.
+    serverStore->adoptWrittenElsewhere({writes[1]});
+    serverStore->adoptWrittenElsewhere({writes[0]});
+    ASSERT_FALSE(shownVersions.empty());
+    EXPECT_EQ(shownVersions.back(), 2);
+    EXPECT_EQ(guestsShownAt(QStringLiteral("T1")), 5);
+
+    // A removal takes the order off the listeners' rows; a read agrees.
+    writes.clear();
+    writer->removeNow(QStringLiteral("O1"), 2);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_FALSE(writes[0].order);
+    serverStore->adoptWrittenElsewhere(writes);
+    EXPECT_TRUE(summaries_.empty());
+    EXPECT_TRUE(serverStore->openOrdersNow()->empty());
+}
+
+TEST_F(LanRequestWorkerTest, ATransactionThatReadFirstStillWritesAfterAnotherConnectionsCommit) {
+    // The UI thread's connection reads, then writes, in one transaction while
+    // the request thread's connection commits a write in between: the later
+    // writer waits for the first, and neither fails.
+    database->open();
+    db::PosDatabase other(database->path());
+    other.open();
+    std::thread elsewhere;
+    try {
+        database->transaction([&] {
+            database->rawSelect(QStringLiteral("SELECT count(*) FROM orders"));
+            elsewhere = std::thread([&other] {
+                other.rawUpdate(QStringLiteral("INSERT INTO app_settings (key, value) VALUES ('elsewhere', '1')"), {},
+                                {QStringLiteral("app_settings")});
+            });
+            QThread::msleep(200);
+            database->rawUpdate(QStringLiteral("INSERT INTO app_settings (key, value) VALUES ('here', '1')"), {},
+                                {QStringLiteral("app_settings")});
+        });
+    } catch (const std::exception& error) {
+        ADD_FAILURE() << error.what();
+    }
+    if (elsewhere.joinable()) elsewhere.join();
+    EXPECT_EQ(database->getSetting(QStringLiteral("here")), QStringLiteral("1"));
+    EXPECT_EQ(database->getSetting(QStringLiteral("elsewhere")), QStringLiteral("1"));
+}
+
+}  // namespace
+}  // namespace vyk::test
