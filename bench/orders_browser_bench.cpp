@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -114,17 +115,34 @@ LocalOrderFilter benchFilter(int days, QString search = QString()) {
     return filter;
 }
 
-/// One browser load: the matching ids, then the first page decoded.
+/// The cells of `rows` rows from `first` as a view paints them.
+void benchPaintRows(const QAbstractItemModel& model, int first, int rows) {
+    for (int row = first; row < std::min(first + rows, model.rowCount()); ++row) {
+        for (int column = 0; column < model.columnCount(); ++column)
+            benchmark::DoNotOptimize(model.data(model.index(row, column)));
+    }
+}
+
+/// One browser load: the matching ids (in the application on a reader
+/// connection off the UI thread), then the first page decoded and modelled
+/// (the UI thread's part, reported as `ui_ms`).
 void benchLoad(benchmark::State& state, const LocalOrderFilter& filter) {
     BenchStore& store = BenchStore::instance();
     std::size_t rows = 0;
+    double uiMs = 0;
+    OrdersPageModel model;
+    const AppLocalizations& texts = lookupAppLocalizations(AppLanguage::Vi);
     for (auto _ : state) {
         auto source = localOrderPageSource(store.pages, store.pages->matchingIds(filter));
-        const auto page = source->rows(0, 20);
+        QElapsedTimer ui;
+        ui.start();
+        model.setRows(source->rows(0, 20), texts);
+        benchPaintRows(model, 0, 20);
+        uiMs += static_cast<double>(ui.nsecsElapsed()) / 1e6;
         rows = static_cast<std::size_t>(source->count());
-        benchmark::DoNotOptimize(page);
     }
     state.counters["rows"] = static_cast<double>(rows);
+    state.counters["ui_ms"] = benchmark::Counter(uiMs, benchmark::Counter::kAvgIterations);
 }
 
 void BM_OrdersOpenToday(benchmark::State& state) {
@@ -152,9 +170,11 @@ void BM_OrdersPagerStep(benchmark::State& state) {
     auto source = localOrderPageSource(store.pages, store.pages->matchingIds(benchFilter(31)));
     int page = 0;
     const int pages = std::max(1, source->count() / 20);
+    OrdersPageModel model;
     for (auto _ : state) {
         page = (page + 1) % pages;
-        benchmark::DoNotOptimize(source->rows(page * 20, 20));
+        model.setRows(source->rows(page * 20, 20), lookupAppLocalizations(AppLanguage::Vi));
+        benchPaintRows(model, 0, 20);
     }
 }
 BENCHMARK(BM_OrdersPagerStep)->Unit(benchmark::kMillisecond);
@@ -163,12 +183,17 @@ void BM_OrdersLastPage(benchmark::State& state) {
     BenchStore& store = BenchStore::instance();
     auto source = localOrderPageSource(store.pages, store.pages->matchingIds(benchFilter(31)));
     const int last = (source->count() - 1) / 20;
-    for (auto _ : state) benchmark::DoNotOptimize(source->rows(last * 20, 20));
+    OrdersPageModel model;
+    for (auto _ : state) {
+        model.setRows(source->rows(last * 20, 20), lookupAppLocalizations(AppLanguage::Vi));
+        benchPaintRows(model, 0, 20);
+    }
 }
 BENCHMARK(BM_OrdersLastPage)->Unit(benchmark::kMillisecond);
 
 /// The lookup over every stored document: each step reads the next 100 rows
-/// into the model (one filled viewport and more).
+/// into the model, as a view scrolled to the end asks, and paints the 20 a
+/// viewport shows.
 void BM_LookupScrollViewport(benchmark::State& state) {
     BenchStore& store = BenchStore::instance();
     LocalOrderFilter everything;
@@ -182,7 +207,9 @@ void BM_LookupScrollViewport(benchmark::State& state) {
             model.setSource(source, false, lookupAppLocalizations(AppLanguage::Vi));
             state.ResumeTiming();
         }
+        const int first = model.rowCount();
         model.fetchMore({});
+        benchPaintRows(model, first, 20);
     }
     state.counters["rows"] = static_cast<double>(source->count());
 }
@@ -199,9 +226,17 @@ void BM_ServerRowsFirstPage(benchmark::State& state) {
     }
     OrdersPageModel model;
     for (auto _ : state) {
-        auto source = memoryOrderPages(latestPerCode(rows));
+        // The screens take the gateway's list by move: the copy is not theirs.
+        state.PauseTiming();
+        std::vector<SaleDocument> listed = rows;
+        state.ResumeTiming();
+        std::vector<std::size_t> order = latestPerCodeOrder(listed);
+        auto source = memoryOrderPages(std::move(listed), std::move(order));
         model.setRows(source->rows(0, 20), lookupAppLocalizations(AppLanguage::Vi));
         benchmark::DoNotOptimize(model.rowCount());
+        state.PauseTiming();
+        source.reset();  // freeing the list is not timed either
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ServerRowsFirstPage)->Unit(benchmark::kMillisecond);

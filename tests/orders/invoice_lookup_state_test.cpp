@@ -74,7 +74,7 @@ TEST_F(LookupFixture, AnExactCodeOfAnotherDayIsTheWholeResult) {
 TEST_F(LookupFixture, OwnOnlyAsksNoExactCodeAndSearchesAsTheOperator) {
     rig.session = orders_test::ordersSession(u"3"_s);
     rig.params.saleViewInvoice = true;
-    rig.counterOperator = CounterOperator{.userId = u"u-op"_s, .userName = u"op"_s};
+    rig.counterOperator = CounterOperator{.userId = u"u-op"_s, .userName = u"op"_s, .fullName = {}, .roleNames = {}, .keys = {}};
     auto state = make(LookupMode::invoices);
     waitForTask(state->find(u"BL.1"_s));
     EXPECT_TRUE(rig.invoices->codeCalls.empty());

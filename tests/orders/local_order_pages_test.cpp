@@ -177,6 +177,60 @@ TEST(LocalOrderPages, SummariesLeaveTheLinesOutAndDocumentsKeepThem) {
     EXPECT_EQ(whole[0].details.size(), 3u);
 }
 
+/// The fields a list row shows, side by side for comparison.
+QStringList pagesListedFields(const SaleDocument& d) {
+    return {d.id,
+            d.code.value_or(u"<none>"_s),
+            d.accountId,
+            d.locationId,
+            d.customerId,
+            d.customerName.value_or(u"<none>"_s),
+            d.updUser.value_or(u"<none>"_s),
+            d.updDttm ? d.updDttm->toIso8601() : u"<none>"_s,
+            d.dispStatus,
+            d.productAmount.toString(),
+            d.totalAmount.toString(),
+            d.reductionAmount.toString(),
+            d.reductionPercent.toString(),
+            d.amount.toString(),
+            d.payAmount.toString()};
+}
+
+TEST(LocalOrderPages, ListRowsReadTheShownFieldsAsTheDecoderDoes) {
+    OrdersStore store;
+    SaleDocument full = pagesDocument(u"1"_s, u"BL.1"_s, "2026-12-15T09:00:00.250", u"Đặng \"Lâm\""_s, u"u-7"_s);
+    full.customerId = u"c-9"_s;
+    full.customerPhone = u"0901"_s;
+    full.dispStatus = u"4"_s;
+    full.productAmount = *Decimal::tryParse(u"120000.5"_s);
+    full.totalAmount = Decimal(118000);
+    full.reductionAmount = Decimal(2000);
+    full.reductionPercent = *Decimal::tryParse(u"7.5"_s);
+    full.payAmount = Decimal(50000);
+    store.store(full);
+    store.store(orders_test::ordersDocument(u"2"_s, std::nullopt, nullptr));
+    // Another writer's spelling: the invoice keys, a number for the status.
+    store.store(pagesDocument(u"3"_s, u"BL.3"_s, "2026-12-15T09:02:00"));
+    store.database->rawUpdate(u"UPDATE orders SET payload = json_set(json_remove(payload, '$.orderCode'), "
+                              "'$.invoiceCode', 'BL.3', '$.dispStatus', 1) WHERE order_id = '3'"_s,
+                              {}, {u"orders"_s});
+
+    const std::vector<QString> ids{u"1"_s, u"2"_s, u"3"_s};
+    const auto listed = store.pages->summaries(ids);
+    const auto whole = store.pages->documents(ids);
+    ASSERT_EQ(listed.size(), 3u);
+    ASSERT_EQ(whole.size(), 3u);
+    for (std::size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(pagesListedFields(listed[i]), pagesListedFields(whole[i])) << ids[i].toStdString();
+    EXPECT_FALSE(listed[0].customerPhone.has_value()) << "a row carries what the list shows only";
+
+    // Opened, a row is the stored document in full, lines or none.
+    const auto source = localOrderPageSource(store.pages, ids);
+    const SaleDocument opened = withStoredLines(source, source->rows(0, 1).front());
+    EXPECT_EQ(opened.customerPhone, u"0901"_s);
+    EXPECT_EQ(opened.accountNo, u"100"_s);
+}
+
 TEST(LocalOrderPages, UsesTheIndexesForTheStoreAndTheSeller) {
     OrdersStore store;
     const auto plan = store.database->rawSelect(

@@ -98,13 +98,13 @@ TEST_F(BrowserFixture, OwnOnlyFiltersByTheCounterOperatorFirst) {
     EXPECT_EQ(rig.invoices->searches[0].user, u"thungan"_s);
     EXPECT_EQ(rig.orders->searches[0].user, u"thungan"_s);
 
-    rig.counterOperator = CounterOperator{.userId = u"u-op"_s, .userName = u"op"_s};
+    rig.counterOperator = CounterOperator{.userId = u"u-op"_s, .userName = u"op"_s, .fullName = {}, .roleNames = {}, .keys = {}};
     rig.counterPermissions = CounterPermissionSet{};
     load();
     EXPECT_EQ(rig.invoices->searches[1].user, u"op"_s);
     EXPECT_EQ(rig.orders->searches[1].user, u"op"_s);
 
-    rig.counterPermissions = CounterPermissionSet{.keys = {u"counter.view_others"_s}};
+    rig.counterPermissions = CounterPermissionSet{.isOwner = false, .roleNames = {}, .keys = {u"counter.view_others"_s}};
     load();
     EXPECT_EQ(rig.invoices->searches[2].user, QString());
 }

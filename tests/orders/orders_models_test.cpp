@@ -20,6 +20,17 @@ std::vector<SaleDocument> modelsDocuments(int count) {
     return documents;
 }
 
+TEST(MemoryOrderPages, ListsTheRowsInTheGivenOrderSkippingPositionsPastTheEnd) {
+    const auto source = memoryOrderPages(modelsDocuments(3), {2, 7, 0});
+    EXPECT_EQ(source->count(), 2);
+    std::vector<QString> ids;
+    for (const SaleDocument& document : source->rows(0, 5)) ids.push_back(document.id);
+    EXPECT_EQ(ids, (std::vector<QString>{u"id-2"_s, u"id-0"_s}));
+    ASSERT_EQ(source->rows(1, 1).size(), 1u);
+    EXPECT_EQ(source->rows(1, 1).front().id, u"id-0"_s);
+    EXPECT_TRUE(source->rows(2, 1).empty());
+}
+
 TEST(LookupResultsModel, ReadsAHundredRowsAtATimeAsTheViewScrolls) {
     LookupResultsModel model;
     model.setSource(memoryOrderPages(modelsDocuments(250)), false, test::en());

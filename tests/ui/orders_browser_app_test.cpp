@@ -15,6 +15,7 @@
 #include "application/providers/counter_providers.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/settings_providers.h"
+#include "application/providers/session_providers.h"
 #include "application/providers/shell_providers.h"
 #include "application/sale/sale_pay_flow.h"
 #include "core/app_log.h"
@@ -42,6 +43,7 @@
 #include "ui/screens/orders/orders_screen.h"
 #include "ui/screens/orders/orders_table_view.h"
 #include "ui/screens/pos/widget_sale_completion.h"
+#include "ui/minimart_sale_app.h"
 #include "ui/shell_test_support.h"
 #include "ui/widgets/v1_text_input.h"
 #include "widgets/kit_test_support.h"
@@ -343,6 +345,76 @@ TEST_F(OrdersBrowserAppTest, ManagerReprintsPrintsA4ReopensLooksUpAndFallsBackTo
     QStringList listed;
     for (const SaleDocument& row : screen->state().pageRows()) listed << row.code.value_or(QString());
     EXPECT_TRUE(listed.contains(older) && listed.contains(newer)) << listed.join(u',').toStdString();
+}
+
+/// The demo store's cashier: selling is her only counter right, so she may
+/// look up her own invoices (the store lets staff do that) and no one else's.
+CounterOperator ordersAppCashier() {
+    return CounterOperator{QStringLiteral("2024120500020000003"), QStringLiteral("thungan"),
+                           QStringLiteral("Lê Văn Thu Ngân"), {QStringLiteral("Thu ngân")},
+                           {QStringLiteral("counter.sell")}};
+}
+
+TEST_F(OrdersBrowserAppTest, CashierAtTheCounterFindsOnlyHerOwnInvoices) {
+    QWidget* page = openTheShop();
+    ASSERT_NE(page, nullptr);
+    printTo(printer.port());
+    OrdersAppPageHost host(page);
+    const QString managers = sellForCash(host, QStringLiteral("2024120500050000001"),
+                                         QStringLiteral("Bia Sài Gòn Xanh lon 330ml"), 2);
+    ASSERT_FALSE(managers.isEmpty());
+
+    // The cashier takes the counter and sells one sale of her own.
+    root->container()->read(counterOperatorNotifierProvider).set(ordersAppCashier());
+    test::pump();
+    const auto& rights = root->container()->read(counterPermissionsProvider);
+    ASSERT_TRUE(rights.has_value()) << "the counter's rights govern";
+    ASSERT_FALSE(rights->can(QStringLiteral("counter.view_others")));
+    const QString hers = sellForCash(host, QStringLiteral("2024120500050000002"),
+                                     QStringLiteral("Bia Sài Gòn Special lon 330ml"), 3);
+    ASSERT_FALSE(hers.isEmpty());
+
+    // The browser asks the store for her sales only.
+    OrdersScreen* screen = openOrders();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->state().notice().has_value()) << screen->state().noticeText().toStdString();
+    ASSERT_EQ(screen->state().rowCount(), 1);
+    EXPECT_EQ(screen->state().pageRows()[0].code.value_or(QString()), hers);
+    test::saveScreenIn(root.get(), QStringLiteral("orders"), QStringLiteral("cashier_own_invoices"), QStringLiteral("vi"));
+
+    // The lookup: the manager's code, typed whole, finds nothing (no exact
+    // code for her), her own code finds her sale.
+    auto lookup = test::start(showInvoiceLookupDialog(screen, *root->container()));
+    ASSERT_TRUE(waitShown(QStringLiteral("lookupDialog")));
+    auto* view = qobject_cast<InvoiceLookupView*>(shown(QStringLiteral("invoiceLookupView")));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return !view->state().loading() && view->state().results(); }, 10000));
+    EXPECT_EQ(view->state().resultCount(), 1);
+    test::typeText(view->searchField()->lineEdit(), managers);
+    pressButton(QStringLiteral("lookupFind"));
+    ASSERT_TRUE(test::waitUntil([&] { return !view->state().loading(); }, 10000));
+    EXPECT_EQ(view->state().resultCount(), 0);
+    EXPECT_FALSE(view->state().message().has_value()) << view->state().message()->toStdString();
+    EXPECT_TRUE(shown(QStringLiteral("lookupEmpty")) != nullptr);
+    view->searchField()->lineEdit()->clear();
+    test::typeText(view->searchField()->lineEdit(), hers);
+    pressButton(QStringLiteral("lookupFind"));
+    ASSERT_TRUE(test::waitUntil([&] { return !view->state().loading() && view->state().resultCount() == 1; }, 10000))
+        << view->state().resultCount();
+    test::press(view, Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return lookup.finished(); }, 10000));
+    EXPECT_FALSE(lookup.value()->has_value());
+
+    // With the store gone, this terminal's list keeps to her sales as well.
+    store.reset();
+    service.reset();
+    pressButton(QStringLiteral("ordersRefresh"));
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->state().loading() && screen->state().notice().has_value(); },
+                                15000))
+        << logLines().join(u'\n').toStdString();
+    EXPECT_EQ(*screen->state().notice(), OrdersBrowserState::Notice::offlineFallback);
+    ASSERT_EQ(screen->state().rowCount(), 1);
+    EXPECT_EQ(screen->state().pageRows()[0].code.value_or(QString()), hers);
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ QCoro::Task<void> InvoiceLookupState::load() {
     }
     if (!*alive || !current(serial)) co_return;
     if (!failure) {
-        finishLoad(memoryOrderPages(latestPerCode(std::move(*found))), std::nullopt);
+        std::vector<std::size_t> order = latestPerCodeOrder(*found);
+        finishLoad(memoryOrderPages(std::move(*found), std::move(order)), std::nullopt);
         co_return;
     }
 

@@ -10,16 +10,23 @@ namespace {
 
 class MemoryOrderPageSource final : public OrderPageSource {
 public:
-    explicit MemoryOrderPageSource(std::vector<SaleDocument> rows) : _rows(std::move(rows)) {}
-    int count() const override { return static_cast<int>(_rows.size()); }
+    MemoryOrderPageSource(std::vector<SaleDocument> rows, std::optional<std::vector<std::size_t>> order)
+        : _rows(std::move(rows)), _order(std::move(order)) {}
+    int count() const override { return static_cast<int>(_order ? _order->size() : _rows.size()); }
     std::vector<SaleDocument> rows(int offset, int limit) const override {
         const int begin = std::clamp(offset, 0, count());
         const int end = std::clamp(offset + std::max(limit, 0), begin, count());
-        return {_rows.begin() + begin, _rows.begin() + end};
+        if (!_order) return {_rows.begin() + begin, _rows.begin() + end};
+        std::vector<SaleDocument> page;
+        page.reserve(static_cast<std::size_t>(end - begin));
+        for (int i = begin; i < end; ++i) page.push_back(_rows[(*_order)[static_cast<std::size_t>(i)]]);
+        return page;
     }
 
 private:
     std::vector<SaleDocument> _rows;
+    /// Positions into `_rows` in list order; the rows as they stand without.
+    std::optional<std::vector<std::size_t>> _order;
 };
 
 class LocalOrderPageSource final : public OrderPageSource {
@@ -51,13 +58,21 @@ private:
 
 SaleDocument withStoredLines(const std::shared_ptr<OrderPageSource>& source, SaleDocument listed) {
     if (!listed.details.empty() || !source) return listed;
+    // A stored row is listed with its list fields only: the whole stored
+    // document replaces it even when that has no lines either.
     std::optional<SaleDocument> whole = source->full(listed.id);
-    if (whole && !whole->details.empty()) return std::move(*whole);
+    if (whole) return std::move(*whole);
     return listed;
 }
 
 std::shared_ptr<OrderPageSource> memoryOrderPages(std::vector<SaleDocument> rows) {
-    return std::make_shared<MemoryOrderPageSource>(std::move(rows));
+    return std::make_shared<MemoryOrderPageSource>(std::move(rows), std::nullopt);
+}
+
+std::shared_ptr<OrderPageSource> memoryOrderPages(std::vector<SaleDocument> rows, std::vector<std::size_t> order) {
+    const std::size_t size = rows.size();
+    std::erase_if(order, [size](std::size_t index) { return index >= size; });
+    return std::make_shared<MemoryOrderPageSource>(std::move(rows), std::move(order));
 }
 
 std::shared_ptr<OrderPageSource> localOrderPageSource(std::shared_ptr<LocalOrderPages> pages,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -28,11 +29,14 @@ public:
     virtual std::optional<SaleDocument> full(const QString& /*id*/) const { return std::nullopt; }
 };
 
-/// The listed document with its lines from `source` when it holds them, else
-/// as listed.
+/// The listed document as `source` stores it in full (lines included) when it
+/// holds more than the row, else as listed.
 SaleDocument withStoredLines(const std::shared_ptr<OrderPageSource>& source, SaleDocument listed);
 
 std::shared_ptr<OrderPageSource> memoryOrderPages(std::vector<SaleDocument> rows);
+/// The rows listed in `order` (positions into `rows`, as latestPerCodeOrder
+/// gives them): thousands of server rows are ordered without moving one.
+std::shared_ptr<OrderPageSource> memoryOrderPages(std::vector<SaleDocument> rows, std::vector<std::size_t> order);
 /// `ids` as LocalOrderPages::matchingIds gave them.
 /// `keepAlive` holds what the pages read from (the database) while the
 /// source lives.

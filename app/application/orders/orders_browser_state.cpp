@@ -125,7 +125,7 @@ QCoro::Task<void> OrdersBrowserState::load() {
                 if (!gateway) throw std::runtime_error("no invoice gateway");
                 const InvoiceSearchFilter filter{.search = search, .user = viewer.userFilter(invoiceAccess)};
                 std::vector<SaleDocument> found = co_await gateway->searchInvoices(identity, from, to, filter);
-                rows.insert(rows.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+                rows = std::move(found);
             } catch (...) {
                 lastError = std::current_exception();
                 log::warn(log::tag::sale, QStringLiteral("invoice search failed"), exceptionText(lastError));
@@ -139,7 +139,12 @@ QCoro::Task<void> OrdersBrowserState::load() {
                 if (!gateway) throw std::runtime_error("no order gateway");
                 const OrderSearchFilter filter{.search = search, .user = viewer.userFilter(orderAccess)};
                 std::vector<SaleDocument> found = co_await gateway->searchOrders(identity, from, to, filter);
-                rows.insert(rows.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
+                if (rows.empty()) {
+                    rows = std::move(found);
+                } else {
+                    rows.insert(rows.end(), std::make_move_iterator(found.begin()),
+                                std::make_move_iterator(found.end()));
+                }
             } catch (...) {
                 lastError = std::current_exception();
                 log::warn(log::tag::sale, QStringLiteral("order search failed"), exceptionText(lastError));
@@ -175,8 +180,9 @@ QCoro::Task<void> OrdersBrowserState::load() {
         applyRows(local, Notice::offlineFallback);
         co_return;
     }
-    sortNewestFirst(rows);
-    applyRows(memoryOrderPages(std::move(rows)), failures == 1 ? std::optional(Notice::partial) : std::nullopt);
+    std::vector<std::size_t> order = newestFirstOrder(rows);
+    applyRows(memoryOrderPages(std::move(rows), std::move(order)),
+              failures == 1 ? std::optional(Notice::partial) : std::nullopt);
 }
 
 void OrdersBrowserState::applyRows(std::shared_ptr<OrderPageSource> source, std::optional<Notice> notice) {

@@ -135,9 +135,15 @@ int LookupResultsModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant LookupResultsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount()) return {};
+    if (!index.isValid() || index.row() >= rowCount() || !_l) return {};
     const auto row = static_cast<std::size_t>(index.row());
-    return ordersCellData(_texts[row], _rows[row], index.column(), role);
+    std::optional<std::array<QString, kColumns>>& texts = _texts[row];
+    if (!texts) {
+        const SaleDocument& document = _rows[row];
+        texts = ordersRowTexts(document, QString::number(index.row() + 1),
+                               order_cells::lookupStatus(document, _ordersMode, *_l), *_l);
+    }
+    return ordersCellData(*texts, _rows[row], index.column(), role);
 }
 
 QVariant LookupResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -160,11 +166,8 @@ void LookupResultsModel::fetchMore(const QModelIndex& parent) {
     if (page.empty()) return;
     const int first = static_cast<int>(_rows.size());
     beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
-    for (SaleDocument& document : page) {
-        const QString number = QString::number(static_cast<int>(_rows.size()) + 1);
-        _texts.push_back(ordersRowTexts(document, number, order_cells::lookupStatus(document, _ordersMode, *_l), *_l));
-        _rows.push_back(std::move(document));
-    }
+    _rows.insert(_rows.end(), std::make_move_iterator(page.begin()), std::make_move_iterator(page.end()));
+    _texts.resize(_rows.size());
     endInsertRows();
 }
 

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "domain/sale/sale_document.h"
@@ -77,7 +78,10 @@ private:
     /// `_read` counts source rows consumed, `_rows` the documents kept.
     int _read = 0;
     std::vector<SaleDocument> _rows;
-    std::vector<std::array<QString, kColumns>> _texts;
+    /// A row's texts, formatted when the view first asks for one of its
+    /// cells: of the rows a fetch adds, only those scrolled into view are
+    /// ever formatted.
+    mutable std::vector<std::optional<std::array<QString, kColumns>>> _texts;
     std::array<QString, kColumns> _headers;
 };
 

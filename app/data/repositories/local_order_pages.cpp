@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include "data/local/result_row.h"
 #include "data/local/sql_database.h"
 #include "data/local/sql_unicode_lower.h"
 #include "data/local/sql_value.h"
@@ -42,6 +43,72 @@ QString pagesKindCondition(const LocalOrderFilter& filter, bool invoiceKind, std
                      QStringLiteral(")");
     }
     return u'(' + condition + u')';
+}
+
+/// Keys of a stored payload a list row reads as text only (anything else
+/// counts as missing), and keys read as text of any scalar (ids, the status,
+/// the amounts).
+constexpr const char* kPagesTextKeys[] = {"orderCode", "invoiceCode", "customerName", "updUser", "updDttm"};
+constexpr const char* kPagesValueKeys[] = {"accountId",   "locationId",      "customerId", "dispStatus",
+                                           "productAmount", "totalAmount",   "reductionAmount",
+                                           "amount",        "payAmount",     "reductionPercent"};
+
+/// The columns of a list row: SQLite reads the few fields a row shows out of
+/// the payload, so that no whole document is parsed here (that parse was
+/// nearly all of a page's cost). `p` is the payload when it is a JSON
+/// object, else NULL.
+QString pagesListColumns() {
+    QStringList columns{QStringLiteral("order_id"), QStringLiteral("p IS NOT NULL AS readable")};
+    for (const char* key : kPagesTextKeys)
+        columns << QStringLiteral("CASE WHEN json_type(p, '$.%1') = 'text' THEN p ->> '$.%1' END AS \"%1\"")
+                       .arg(QLatin1String(key));
+    for (const char* key : kPagesValueKeys)
+        columns << QStringLiteral("CAST(p ->> '$.%1' AS TEXT) AS \"%1\"").arg(QLatin1String(key));
+    return columns.join(QStringLiteral(", "));
+}
+
+Decimal pagesDecimal(const db::ResultRow& row, QStringView key) {
+    const std::optional<QString> text = row.text(key);
+    return text ? Decimal::tryParse(text->trimmed()).value_or(Decimal()) : Decimal();
+}
+
+/// A list row as the document decoder would read those fields.
+SaleDocument pagesListRow(const db::ResultRow& row) {
+    SaleDocument document;
+    document.id = row.text(u"order_id").value_or(QString());
+    document.code = row.text(u"orderCode");
+    if (!document.code) document.code = row.text(u"invoiceCode");
+    document.accountId = row.text(u"accountId").value_or(QString());
+    document.locationId = row.text(u"locationId").value_or(QString());
+    document.customerId = row.text(u"customerId").value_or(QString());
+    document.customerName = row.text(u"customerName");
+    document.updUser = row.text(u"updUser");
+    if (const std::optional<QString> at = row.text(u"updDttm")) document.updDttm = DateTime::tryParse(*at);
+    document.dispStatus = row.text(u"dispStatus").value_or(QStringLiteral("0"));
+    document.productAmount = pagesDecimal(row, u"productAmount");
+    document.totalAmount = pagesDecimal(row, u"totalAmount");
+    document.reductionAmount = pagesDecimal(row, u"reductionAmount");
+    document.reductionPercent = pagesDecimal(row, u"reductionPercent");
+    document.amount = pagesDecimal(row, u"amount");
+    document.payAmount = pagesDecimal(row, u"payAmount");
+    return document;
+}
+
+/// "account_id = ? AND order_id IN (?, …)" for `count` ids.
+QString pagesIdCondition(std::size_t count) {
+    QStringList marks;
+    for (std::size_t i = 0; i < count; ++i) marks << QStringLiteral("?");
+    return QStringLiteral("account_id = ? AND order_id IN (") + marks.join(u',') + u')';
+}
+
+std::vector<db::SqlValue> pagesIdArgs(const QString& accountId, const std::vector<QString>& ids) {
+    std::vector<db::SqlValue> args{accountId};
+    for (const QString& id : ids) args.emplace_back(id);
+    return args;
+}
+
+void pagesWarnUnreadable(const QString& id, const QString& why) {
+    log::warn(log::tag::db, QStringLiteral("order payload unreadable"), id + QStringLiteral(": ") + why);
 }
 
 }  // namespace
@@ -127,31 +194,11 @@ std::vector<QString> LocalOrderPages::matchingIds(const LocalOrderFilter& filter
 }
 
 std::vector<SaleDocument> LocalOrderPages::documents(const std::vector<QString>& ids) {
-    return decodeRows(ids, true);
-}
-
-std::vector<SaleDocument> LocalOrderPages::summaries(const std::vector<QString>& ids) {
-    return decodeRows(ids, false);
-}
-
-std::vector<SaleDocument> LocalOrderPages::decodeRows(const std::vector<QString>& ids, bool withLines) {
     std::vector<SaleDocument> documents;
     if (ids.empty() || _accountId.isEmpty()) return documents;
-    std::vector<db::SqlValue> args{_accountId};
-    QStringList marks;
-    for (const QString& id : ids) {
-        marks << QStringLiteral("?");
-        args.emplace_back(id);
-    }
-    // Without lines the payload loses most of its length; a malformed one is
-    // passed on as it is, for the decoder to refuse.
-    const QString payload = withLines ? QStringLiteral("payload")
-                                      : QStringLiteral("CASE WHEN json_valid(payload) THEN json_remove(payload, "
-                                                       "'$.details', '$.kitchenCancelled') ELSE payload END");
-    const auto rows = _db.rawSelect(QStringLiteral("SELECT order_id, ") + payload +
-                                        QStringLiteral(" AS payload FROM orders WHERE account_id = ? AND order_id IN (") +
-                                        marks.join(u',') + u')',
-                                    args);
+    const auto rows = _db.rawSelect(QStringLiteral("SELECT order_id, payload FROM orders WHERE ") +
+                                        pagesIdCondition(ids.size()),
+                                    pagesIdArgs(_accountId, ids));
     QHash<QString, QString> payloads;
     for (const db::ResultRow& row : rows)
         payloads.insert(row.text(u"order_id").value_or(QString()), row.text(u"payload").value_or(QString()));
@@ -162,9 +209,33 @@ std::vector<SaleDocument> LocalOrderPages::decodeRows(const std::vector<QString>
         try {
             documents.push_back(OrderJsonDto::decode(*found));
         } catch (const std::exception& error) {
-            log::warn(log::tag::db, QStringLiteral("order payload unreadable"),
-                      id + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+            pagesWarnUnreadable(id, QString::fromUtf8(error.what()));
         }
+    }
+    return documents;
+}
+
+std::vector<SaleDocument> LocalOrderPages::summaries(const std::vector<QString>& ids) {
+    std::vector<SaleDocument> documents;
+    if (ids.empty() || _accountId.isEmpty()) return documents;
+    const auto rows = _db.rawSelect(
+        QStringLiteral("SELECT ") + pagesListColumns() +
+            QStringLiteral(" FROM (SELECT order_id, CASE WHEN json_valid(payload) AND json_type(payload) = 'object' "
+                           "THEN payload END AS p FROM orders WHERE ") +
+            pagesIdCondition(ids.size()) + u')',
+        pagesIdArgs(_accountId, ids));
+    QHash<QString, std::size_t> rowOf;
+    for (std::size_t i = 0; i < rows.size(); ++i) rowOf.insert(rows[i].text(u"order_id").value_or(QString()), i);
+    documents.reserve(ids.size());
+    for (const QString& id : ids) {
+        const auto found = rowOf.constFind(id);
+        if (found == rowOf.constEnd()) continue;  // removed since the ids were read
+        const db::ResultRow& row = rows[*found];
+        if (!row.boolean(u"readable").value_or(false)) {
+            pagesWarnUnreadable(id, QStringLiteral("not a JSON object"));
+            continue;
+        }
+        documents.push_back(pagesListRow(row));
     }
     return documents;
 }

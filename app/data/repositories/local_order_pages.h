@@ -62,13 +62,14 @@ public:
     /// The documents of `ids` in that order; a payload that does not decode is
     /// left out with a warning.
     std::vector<SaleDocument> documents(const std::vector<QString>& ids);
-    /// The same without their lines (SQLite drops them before the payload is
-    /// parsed here): what a list row shows, at a fraction of the decoding.
+    /// What a list row shows: the ids, code, store, customer, seller, date,
+    /// status and amounts, read out of the payload by SQLite, so no document
+    /// is parsed here (every other field stays at its default, the lines
+    /// empty); a payload that is not a JSON object is left out with a
+    /// warning. Read the whole document with `documents`.
     std::vector<SaleDocument> summaries(const std::vector<QString>& ids);
 
 private:
-    std::vector<SaleDocument> decodeRows(const std::vector<QString>& ids, bool withLines);
-
     db::SqlDatabase& _db;
     QString _accountId;
 };

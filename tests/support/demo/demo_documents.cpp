@@ -81,8 +81,11 @@ FakeReply DemoDocuments::search(const std::vector<Json>& rows, const Kind& kind,
         bool matches = true;
         for (auto it = filter.begin(); filter.is_object() && it != filter.end(); ++it) {
             if (it.key() == kind.dateKey || !it.value().contains("equal")) continue;
-            const std::string key = it.key() == "user" ? kind.userKey : it.key();
-            if (textOf(json::member(row, key)) != textOf(it.value()["equal"])) matches = false;
+            const bool byUser = it.key() == "user";
+            const QString wanted = textOf(it.value()["equal"]);
+            const QString stored = textOf(json::member(row, byUser ? std::string(kind.userKey) : it.key()));
+            const bool sellerNamed = byUser && _userNameOf && !stored.isEmpty() && _userNameOf(stored) == wanted;
+            if (stored != wanted && !sellerNamed) matches = false;
         }
         if (!matches) continue;
         if (!text.isEmpty() && !textOf(json::member(row, kind.codeKey)).toLower().contains(text) &&

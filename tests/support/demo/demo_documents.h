@@ -26,6 +26,9 @@ public:
     /// Told of every invoice accepted (new or changed), as stored.
     void setInvoiceLog(std::function<void(const Json& invoice)> log) { _invoiceLog = std::move(log); }
     const std::vector<Json>& orders() const { return _orders; }
+    /// The user name of a user id ("" for none): a search's "user" filter
+    /// names the seller, whom a sale records by id, so a row matches by either.
+    void setUserNames(std::function<QString(const QString& userId)> nameOf) { _userNameOf = std::move(nameOf); }
 
 private:
     struct Kind {
@@ -46,6 +49,7 @@ private:
 
     IdMaker _nextId;
     std::function<void(const Json&)> _invoiceLog;
+    std::function<QString(const QString&)> _userNameOf;
     std::vector<Json> _orders;
     std::vector<Json> _invoices;
     int _serverCodes = 0;

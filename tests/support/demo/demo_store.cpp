@@ -49,6 +49,10 @@ DemoStore::DemoStore(FakeWebService& service, const Json& seed, QObject* parent)
       _documents(std::make_unique<DemoDocuments>([this] { return nextId(); })),
       _older(std::make_unique<DemoOlderDocuments>()) {
     _service.fallback([this](const RecordedRequest& request) { return handle(request); });
+    _documents->setUserNames([this](const QString& userId) {
+        const Json* user = findBy(json::member(*_seed, "users"), "user_id", userId);
+        return user ? textOf(json::member(*user, "user_name")) : QString();
+    });
 }
 
 DemoStore::~DemoStore() = default;
