@@ -26,6 +26,7 @@
 #include "application/providers/sale_completion_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/sync_providers.h"
+#include "application/favorites/favorite_group.h"
 #include "application/restaurant/restaurant_browse_state.h"
 #include "application/restaurant/restaurant_screen_state.h"
 #include "application/restaurant/restaurant_tile_models.h"
@@ -33,6 +34,7 @@
 #include "domain/repository/product_repository.h"
 #include "application/providers/sale_providers.h"
 #include "domain/repository/restaurant_repository.h"
+#include "domain/repository/settings_repository.h"
 #include "l10n/app_localizations.h"
 #include "restaurant_fixture.h"
 #include "support/scripted_sale_completion.h"
@@ -82,6 +84,11 @@ void keyToFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const
     ASSERT_NE(focus, nullptr);
     keyOn(focus, key, modifiers, text);
     pumpRestaurant(4);
+}
+
+/// The swipe pages stand still on `page` (no swipe or animation under way).
+bool restaurantPagesAtRest(SwipeTabs* pages, int page) {
+    return pages && pages->horizontalScrollBar()->value() == page * pages->viewport()->width();
 }
 
 Product screenDish(const QString& id, const QString& name, const QString& category, int price) {
@@ -299,6 +306,40 @@ TEST_F(RestaurantScreenTest, ASwipeChangesTheAreaAndAMouseDragDoesNot) {
     pumpRestaurant();
     EXPECT_EQ(screen->browse().areaId(), QStringLiteral("A1"));
     EXPECT_EQ(screen->tablesWorkspace()->currentGrid()->model()->rowCount(), 9);
+}
+
+TEST_F(RestaurantScreenTest, FavouriteListsAreTheMenuTabsAndATapShowsTheListsDishes) {
+    // The store's lists as this terminal cached them; one names a dish not downloaded.
+    container->read(settingsRepositoryProvider)
+        ->set(favoritesGroupsKeyFor(session->identity()),
+              encodeFavoriteGroups({{QStringLiteral("F1"), QStringLiteral("Món nước"), {"P2", "P1", "GONE"}},
+                                    {QStringLiteral("F2"), QStringLiteral("Đồ uống"), {"P4", "P3"}}}));
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        applyAppLocale(QLocale(lang));
+        open();
+        run(screen->state().selectTable(DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")},
+                                        QStringLiteral("Tầng trệt")));
+        RestaurantMenuPages* menu = screen->tablesWorkspace()->menu();
+        ASSERT_TRUE(waitForRestaurant([menu] { return menu->findChild<BrowsePillButton*>("menu-tab-2") != nullptr; }));
+        QStringList labels;
+        for (int i = 0; auto* pill = menu->findChild<BrowsePillButton*>(QStringLiteral("menu-tab-%1").arg(i)); ++i)
+            labels << pill->label();
+        const QString all = lang == QStringLiteral("vi") ? QStringLiteral("TẤT CẢ") : QStringLiteral("ALL");
+        EXPECT_EQ(labels, QStringList({all, QStringLiteral("MÓN NƯỚC"), QStringLiteral("ĐỒ UỐNG")}));
+        EXPECT_EQ(menu->activePage(), 0);
+
+        menu->findChild<BrowsePillButton*>(QStringLiteral("menu-tab-1"))->click();
+        ASSERT_TRUE(waitForRestaurant([menu] { return menu->activePage() == 1; }));
+        EXPECT_EQ(screen->browse().favoriteIndex(), 0);
+        TileGridListView* grid = menu->activeGrid();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_EQ(grid->model()->rowCount(), 2);  // in the list's order, the missing dish skipped
+        EXPECT_EQ(static_cast<DishTilesModel*>(grid->model())->shown().front().name,
+                  QStringLiteral("Phở gà xé phay đặc biệt thêm trứng"));
+        ASSERT_TRUE(waitForRestaurant([menu] { return restaurantPagesAtRest(menu->pages(), 1); }));
+        EXPECT_TRUE(shot(QStringLiteral("tables_menu_favorites_") + lang));
+        screen.reset();
+    }
 }
 
 TEST_F(RestaurantScreenTest, CompactLayoutCollapsesToAStripAndTheToggleExpandsIt) {
