@@ -225,6 +225,8 @@ void RestaurantOrderPanel::build() {
         orderBody);
     _totals->setObjectName(QStringLiteral("order-panel-totals"));
     orderColumn->addWidget(_totals);
+    // The last row of figures keeps clear of the action band.
+    orderColumn->addSpacing(4);
     if (_container) {
         _sellerLine = new CounterSellerLine(*_container, QMargins(12, 2, 12, 2), QString(),
                                             QColor::fromRgba(cart_skin::kGrey), orderBody);
