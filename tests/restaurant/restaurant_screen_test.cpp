@@ -44,6 +44,8 @@
 #include "ui/screens/restaurant/restaurant_side_workspaces.h"
 #include "ui/screens/restaurant/restaurant_tables_workspace.h"
 #include "ui/screens/restaurant/browse_buttons.h"
+#include "ui/widgets/counter_lock_marks.h"
+#include "widgets/kit_test_support.h"
 #include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/swipe_tabs.h"
 #include "ui/widgets/tile_grid_list_view.h"
@@ -122,7 +124,8 @@ protected:
     void SetUp() override {
         RestaurantFixture::SetUp();
         applyAppLocale(QLocale(QStringLiteral("en")));
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides = std::move(extraOverrides);
+        overrides.insert(overrides.end(), {
             databaseProvider.overrideWithValue(database),
             syncEngineProvider.overrideWithValue(engine),
             posTokenProvider.overrideWithValue(7),
@@ -132,6 +135,7 @@ protected:
             masterDataSyncProvider.overrideWithValue(std::shared_ptr<MasterDataSync>()),
             saleScreenNeighboursProvider.overrideWithValue(hooks),
         });
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         // The orders tab's lookup: the real view for pictures, else a stand-in
         // that keeps the hand-over of a picked document.
         hooks->invoiceLookupView = [this](SaleScreenHost&, std::function<void(SaleDocument)> picked) -> QObject* {
@@ -213,6 +217,7 @@ protected:
         return QApplication::focusWidget() == target;
     }
 
+    std::vector<Override> extraOverrides;
     std::shared_ptr<SaleScreenNeighbours> hooks = std::make_shared<SaleScreenNeighbours>();
     std::function<void(SaleDocument)> lookupPicked;
     bool realLookup = false;
@@ -339,6 +344,40 @@ TEST_F(RestaurantScreenTest, FavouriteListsAreTheMenuTabsAndATapShowsTheListsDis
         ASSERT_TRUE(waitForRestaurant([menu] { return restaurantPagesAtRest(menu->pages(), 1); }));
         EXPECT_TRUE(shot(QStringLiteral("tables_menu_favorites_") + lang));
         screen.reset();
+    }
+}
+
+/// A cashier whose counter set lacks the right to see others' documents.
+class RestaurantScreenCashierTest : public RestaurantScreenTest {
+protected:
+    void SetUp() override {
+        CounterPermissionSet cashier;
+        cashier.keys = {QStringLiteral("counter.sell")};
+        extraOverrides.push_back(counterPermissionsProvider.overrideWithValue(cashier));
+        RestaurantScreenTest::SetUp();
+    }
+};
+
+TEST_F(RestaurantScreenTest, TheOrdersTabShowsNoLockWhenTheCounterAllowsIt) {
+    open();
+    ASSERT_NE(screen->topBar()->ordersLock(), nullptr);
+    EXPECT_FALSE(screen->topBar()->ordersLock()->showsLock());
+}
+
+TEST_F(RestaurantScreenCashierTest, TheOrdersTabCarriesALockMarkAndStillOpens) {
+    open();
+    CounterLockBadge* lock = screen->topBar()->ordersLock();
+    ASSERT_NE(lock, nullptr);
+    EXPECT_TRUE(lock->showsLock());
+    EXPECT_EQ(lock->child(), screen->topBar()->tabButton(RestTab::orders));
+    clickAt(screen->topBar()->tabButton(RestTab::orders));
+    pumpRestaurant();
+    EXPECT_EQ(screen->browse().tab(), RestTab::orders);
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        applyAppLocale(QLocale(lang));
+        screen.reset();
+        open();
+        EXPECT_TRUE(shot(QStringLiteral("tables_cashier_locks_") + lang));
     }
 }
 

@@ -301,6 +301,7 @@ OrderPanelView::Inputs RestaurantOrderPanel::inputs() const {
             in.lacksSell = !counter->can(QStringLiteral("counter.sell"));
             in.lacksVoid = !counter->can(QStringLiteral("counter.void_draft"));
             in.lacksDiscount = !counter->can(QStringLiteral("counter.discount"));
+            in.lacksEditPrice = !counter->can(QStringLiteral("counter.edit_price"));
         }
     } else {
         in.occupied = in.order.has_value();
@@ -372,6 +373,11 @@ void RestaurantOrderPanel::refresh() {
         }
     } else {
         _wanted.reset();
+    }
+    _delegate->setLockMarks(v.lineDiscountLocked, v.linePriceLocked);
+    if (_delegate->twoRows() != v.twoRowLines) {
+        _delegate->setTwoRows(v.twoRowLines);
+        _lines->doItemsLayout();  // rows change height
     }
     _model->refresh();
     _lines->viewport()->update();

@@ -165,7 +165,7 @@ void RestaurantScreen::build() {
     top.customerView = [browse](BrowseView view) { browse->setCustomerView(view); };
     top.addCustomer = [this] { _actions->addCustomer(); };
     top.gear = [this] { openGearMenu(); };
-    _topBar = new RestaurantTopBar(top, body);
+    _topBar = new RestaurantTopBar(top, &_container, body);
     column->addWidget(_topBar);
     column->addWidget(new CounterOperatorBar(_container, body));
 
@@ -265,7 +265,7 @@ void RestaurantScreen::build() {
         if (auto completion = _container.read(saleCompletionProvider)) completion->onFinishSessionPressed(*_host);
     };
     bottom.quickAccess = [this] { openQuickAccess(); };
-    _bottomBar = new RestaurantBottomBar(bottom, body);
+    _bottomBar = new RestaurantBottomBar(bottom, &_container, body);
     const V1Gradient& gradient = pos_palette::kBottomBarGradient();
     _bottomBar->setAttribute(Qt::WA_StyledBackground);
     _bottomBar->setStyleSheet(QStringLiteral("#restaurant-bottom-bar { background: qlineargradient(x1:0, y1:0, x2:0, "
