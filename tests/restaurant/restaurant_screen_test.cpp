@@ -370,6 +370,7 @@ TEST_F(RestaurantScreenCashierTest, TheOrdersTabCarriesALockMarkAndStillOpens) {
     ASSERT_NE(lock, nullptr);
     EXPECT_TRUE(lock->showsLock());
     EXPECT_EQ(lock->child(), screen->topBar()->tabButton(RestTab::orders));
+    EXPECT_EQ(lock->width(), lock->child()->width()) << "the mark adds no room beside its tab";
     clickAt(screen->topBar()->tabButton(RestTab::orders));
     pumpRestaurant();
     EXPECT_EQ(screen->browse().tab(), RestTab::orders);

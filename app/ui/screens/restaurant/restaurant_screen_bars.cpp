@@ -76,6 +76,7 @@ RestaurantTopBar::RestaurantTopBar(Actions actions, ProviderContainer* container
         // The orders tab needs the right to see other cashiers' documents: a lock mark only.
         if (tab == RestTab::orders && container) {
             _ordersLock = new CounterLockBadge(*container, QStringLiteral("counter.view_others"), button, Qt::white, group);
+            _ordersLock->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);  // as wide as its button
             groupRow->addWidget(_ordersLock);
         } else {
             groupRow->addWidget(button);
@@ -227,6 +228,7 @@ RestaurantBottomBar::RestaurantBottomBar(Actions actions, ProviderContainer* con
     _endSessionSlot = _endSession;
     if (container) {
         _endSessionSlot = new CounterLockBadge(*container, QStringLiteral("counter.close_session"), _endSession);
+        _endSessionSlot->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     }
     right->addWidget(_endSessionSlot);
     right->addStretch(1);
