@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QScrollEvent>
 
 #include "application/container/provider_container.h"
 #include "application/providers/code_providers.h"
@@ -398,6 +399,43 @@ TEST_F(RestaurantScreenTest, CompactLayoutCollapsesToAStripAndTheToggleExpandsIt
     screen->refreshNow();
     pumpRestaurant();
     EXPECT_EQ(screen->tablesWorkspace()->mode(), TableBoxMode::expanded);
+}
+
+TEST_F(RestaurantScreenTest, PullingTheStripPastAnEndChangesTheAreaOncePerGesture) {
+    open(QSize(1024, 600));
+    run(screen->state().selectTable(DiningTable{QStringLiteral("T5"), QStringLiteral("A1"), QStringLiteral("Bàn 5")},
+                                    QStringLiteral("Tầng trệt")));
+    screen->refreshNow();
+    pumpRestaurant();
+    ASSERT_EQ(screen->tablesWorkspace()->mode(), TableBoxMode::collapsed);
+    // A finger's scroll on the strip as the scroller reports it: the whole
+    // overshoot so far with each update.
+    const auto gesture = [this](std::initializer_list<qreal> overshoots) {
+        QWidget* viewport = screen->tablesWorkspace()->currentGrid()->viewport();
+        QScrollEvent started(QPointF(), QPointF(), QScrollEvent::ScrollStarted);
+        QApplication::sendEvent(viewport, &started);
+        for (qreal x : overshoots) {
+            QScrollEvent update(QPointF(), QPointF(x, 0), QScrollEvent::ScrollUpdated);
+            QApplication::sendEvent(viewport, &update);
+        }
+        QScrollEvent finished(QPointF(), QPointF(), QScrollEvent::ScrollFinished);
+        QApplication::sendEvent(viewport, &finished);
+        pumpRestaurant();
+        screen->refreshNow();
+        pumpRestaurant();
+    };
+    gesture({-60});  // past the start of "ALL": no page before it
+    EXPECT_EQ(screen->browse().areaId(), std::nullopt);
+    gesture({20, 39});
+    EXPECT_EQ(screen->browse().areaId(), std::nullopt) << "short of 40";
+    gesture({25, 45, 90, 140});
+    EXPECT_EQ(screen->browse().areaId(), QStringLiteral("A1")) << "one page on, however far the pull";
+    gesture({45});
+    EXPECT_EQ(screen->browse().areaId(), QStringLiteral("A2"));
+    gesture({45});
+    EXPECT_EQ(screen->browse().areaId(), QStringLiteral("A2")) << "no page after the last area";
+    gesture({-41});
+    EXPECT_EQ(screen->browse().areaId(), QStringLiteral("A1"));
 }
 
 TEST_F(RestaurantScreenTest, ADocumentPickedInTheOrdersTabOpensItsTable) {
