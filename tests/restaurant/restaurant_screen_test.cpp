@@ -45,6 +45,7 @@
 #include "ui/screens/restaurant/restaurant_side_workspaces.h"
 #include "ui/screens/restaurant/restaurant_tables_workspace.h"
 #include "ui/screens/restaurant/browse_buttons.h"
+#include "ui/screens/restaurant/tile_animations.h"
 #include "ui/widgets/counter_lock_marks.h"
 #include "widgets/kit_test_support.h"
 #include "ui/widgets/pos_shortcuts.h"
@@ -209,6 +210,14 @@ protected:
     bool shot(const QString& name) {
         screen->refreshNow();
         pumpRestaurant(20);
+        // Tiles whose colours changed finish blending first (at most 200 ms).
+        waitForRestaurant([this] {
+            for (auto* grid : screen->findChildren<TileGridListView*>()) {
+                if (const TileAnimations* animations = TileAnimations::of(grid); animations && animations->moving())
+                    return false;
+            }
+            return true;
+        }, 2000);
         return screen->grab().save(restaurantShotsDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 

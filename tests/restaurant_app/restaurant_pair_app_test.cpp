@@ -11,6 +11,7 @@
 #include "ui/screens/restaurant/browse_buttons.h"
 #include "ui/screens/restaurant/new_ticket_dialog.h"
 #include "ui/screens/restaurant/restaurant_menu_pages.h"
+#include "ui/screens/restaurant/tile_animations.h"
 #include "ui/widgets/swipe_tabs.h"
 #include "ui/screens/restaurant/restaurant_screen_bars.h"
 #include "ui/widgets/v1_button.h"
@@ -69,7 +70,8 @@ protected:
         return TableTileStatus(model->index(row, 0).data(TableTilesModel::StatusRole).toInt());
     }
     /// The swipe pages stand still: the menu on its selected tab's page and
-    /// every other row of pages on a whole page (no swipe or slide under way).
+    /// every other row of pages on a whole page (no swipe or slide under
+    /// way); no tile is still blending its colours.
     static bool pagesAtRest(RestaurantScreen* screen) {
         RestaurantMenuPages* menu = screen->tablesWorkspace()->menu();
         for (auto* pages : screen->findChildren<SwipeTabs*>()) {
@@ -79,6 +81,10 @@ protected:
             if (width <= 0) continue;
             if (value % width != 0) return false;
             if (menu && pages == menu->pages() && menu->activePage() >= 0 && value != menu->activePage() * width)
+                return false;
+        }
+        for (auto* grid : screen->findChildren<TileGridListView*>()) {
+            if (const TileAnimations* animations = TileAnimations::of(grid); animations && animations->moving())
                 return false;
         }
         return true;

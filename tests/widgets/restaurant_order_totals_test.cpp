@@ -121,6 +121,18 @@ TEST_F(RestaurantOrderTotalsTest, CompactCellsGoOneARowWhereALabelWouldBeCut) {
     }
 }
 
+TEST_F(RestaurantOrderTotalsTest, ANewDocumentHidesTheOldFiguresAtOnce) {
+    auto* compact = place(orderTotalsDocument(), true);
+    compact->setDocument(orderTotalsDocument("3000"));
+    // Events run but not the deferred deletions: the old grid still exists and
+    // must not paint under the new one.
+    QCoreApplication::processEvents();
+    const auto grids = compact->findChildren<QAbstractButton*>(QStringLiteral("rest-totals-compact"));
+    int shown = 0;
+    for (auto* grid : grids) shown += grid->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, 1) << grids.size() << " grids";
+}
+
 TEST_F(RestaurantOrderTotalsTest, TheGutterButtonsRunTheirActionsAndTheNoteShowsAsItsTooltip) {
     SaleDocument document = orderTotalsDocument();
     document.invoiceNote = QStringLiteral("<b>no ice</b> & sugar");

@@ -256,7 +256,10 @@ int RestaurantOrderTotals::compactCellsPerRow(const SaleDocument& document, int 
 void RestaurantOrderTotals::rebuild() {
     // The block is rebuilt from the document as a whole: its children are few.
     const auto children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget* child : children) child->deleteLater();
+    for (QWidget* child : children) {
+        child->hide();  // gone from the picture now, deleted once the loop runs
+        child->deleteLater();
+    }
     delete layout();
 
     const AppLanguage language = appL10n().language();

@@ -13,6 +13,7 @@
 #include "ui/screens/restaurant/browse_buttons.h"
 #include "ui/screens/restaurant/restaurant_menu_pages.h"
 #include "ui/screens/restaurant/restaurant_tile_delegates.h"
+#include "ui/screens/restaurant/tile_animations.h"
 #include "ui/widgets/horizontal_wheel_scroll.h"
 #include "ui/widgets/kit_browse_icons.h"
 #include "ui/widgets/kit_text.h"
@@ -234,6 +235,7 @@ QWidget* RestaurantTablesWorkspace::buildPage(int index) {
     part.grid = new TileGridListView(geometry, holder);
     part.grid->setObjectName(QStringLiteral("table-grid-%1").arg(index));
     part.grid->setItemDelegate(new TableTileDelegate(part.grid));
+    TileAnimations::attach(part.grid, false);
     part.grid->setModel(part.model);
     if (_stripMode) {
         HorizontalWheelScroll::install(part.grid);
