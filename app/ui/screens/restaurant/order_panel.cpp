@@ -396,7 +396,7 @@ void RestaurantOrderPanel::refresh() {
         const int flex = button == _serving || button == _pay ? 17 : button == _kitchen ? 11 : 10;
         const qreal room = rowWidth * flex / std::max(1, shownFlex) - 12 - (shown.locked ? 18 : 0);
         style.fontSize = baseSize;
-        while (style.fontSize > 11 &&
+        while (style.fontSize > 10 &&
                QFontMetricsF(kitFont(style.fontSize, style.fontWeight)).horizontalAdvance(shown.label) > room) {
             style.fontSize -= 0.5;
         }
