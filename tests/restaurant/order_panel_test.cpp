@@ -4,8 +4,10 @@
 #include <QDir>
 
 #include "application/cart/cart_lines_model.h"
+#include "application/restaurant/order_panel_view.h"
 #include "order_edits_fixture.h"
 #include "ui/screens/restaurant/order_panel.h"
+#include "ui/screens/restaurant/order_panel_line_delegate.h"
 #include "ui/screens/restaurant/order_panel_parts.h"
 #include "ui/widgets/cart/cart_line_view.h"
 #include "ui/widgets/cart/cart_skin_widgets.h"
@@ -134,6 +136,75 @@ TEST_F(OrderPanelTest, LinesTakeTheCartKeysAndTheHeaderOpensTheTicketByKeys) {
     settle();
     ASSERT_TRUE(host.lastTicketRequest);
     EXPECT_TRUE(host.lastTicketRequest->edit);
+}
+
+TEST(OrderPanelViewLines, TwoRowsOutsideTheCompactSetAndTheLineLockMarks) {
+    struct Case {
+        bool compact, lacksDiscount, lacksEditPrice;
+        bool twoRows, discountLocked, priceLocked;
+    };
+    const Case cases[] = {
+        {false, false, false, true, false, false},
+        {true, false, false, false, false, false},
+        {false, true, false, true, true, false},
+        {true, false, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        OrderPanelView::Inputs in;
+        in.compact = c.compact;
+        in.lacksDiscount = c.lacksDiscount;
+        in.lacksEditPrice = c.lacksEditPrice;
+        const OrderPanelView view = OrderPanelView::of(in);
+        EXPECT_EQ(view.twoRowLines, c.twoRows);
+        EXPECT_EQ(view.lineDiscountLocked, c.discountLocked);
+        EXPECT_EQ(view.linePriceLocked, c.priceLocked);
+    }
+    EXPECT_EQ(OrderPanelView::linePriceText("45.000", "3", "bát"), QStringLiteral("45.000 × 3 bát"));
+    EXPECT_EQ(OrderPanelView::linePriceText("25.000", "1.5", ""), QStringLiteral("25.000 × 1.5"));
+}
+
+TEST_F(OrderPanelTest, LinesTakeTwoRowsOutsideTheCompactSetWithTheirTargetsInRowOrder) {
+    openWith({dish("a", 3, 45000, 1), dish("b", 1)});
+    for (const bool compact : {false, true}) {
+        SCOPED_TRACE(compact ? "compact" : "normal");
+        makePanel(compact, compact ? 560 : 720);
+        CartLineView* lines = panel->lines();
+        auto* delegate = qobject_cast<OrderPanelLineDelegate*>(lines->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        EXPECT_EQ(delegate->twoRows(), !compact);
+        const QModelIndex first = lines->model()->index(0, 0);
+        const QRect row = lines->visualRect(first);
+        EXPECT_EQ(row.height(), compact ? 32 : OrderPanelLineDelegate::kTwoRowHeight);
+        const auto targets = delegate->targets(row, first);
+        std::vector<CartTarget> order;
+        for (const CartTapTarget& target : targets) order.push_back(target.target);
+        if (compact) {
+            EXPECT_EQ(order.front(), CartTarget::remove);
+            continue;
+        }
+        EXPECT_EQ(order, (std::vector<CartTarget>{CartTarget::name, CartTarget::note, CartTarget::minus,
+                                                  CartTarget::quantity, CartTarget::plus, CartTarget::price,
+                                                  CartTarget::discount, CartTarget::remove}));
+        QRectF name, discount, money, remove;
+        for (const CartTapTarget& target : targets) {
+            if (target.target == CartTarget::name) name = target.box;
+            if (target.target == CartTarget::discount) discount = target.box;
+            if (target.target == CartTarget::price) money = target.box;
+            if (target.target == CartTarget::remove) remove = target.box;
+        }
+        // The discount sits under the amount, the name on the first row,
+        // delete last and over both rows.
+        EXPECT_EQ(discount.left(), money.left());
+        EXPECT_GE(discount.top(), money.bottom());
+        EXPECT_LE(name.bottom(), discount.top());
+        EXPECT_GT(remove.left(), money.right());
+        EXPECT_EQ(remove.height(), row.height() - 1);
+        // A tap on the discount under the amount opens the line discount.
+        host.lineDiscount = AdjustmentValue{};
+        clickAt(lines->viewport(), discount.center().toPoint());
+        settle();
+        EXPECT_FALSE(host.lineDiscount) << "the line discount dialog was asked";
+    }
 }
 
 TEST_F(OrderPanelTest, ABookedOrderOffersServingAndNoPrint) {

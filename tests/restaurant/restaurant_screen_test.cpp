@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QScrollEvent>
 
 #include "application/container/provider_container.h"
 #include "application/providers/code_providers.h"
@@ -26,6 +27,7 @@
 #include "application/providers/sale_completion_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/sync_providers.h"
+#include "application/favorites/favorite_group.h"
 #include "application/restaurant/restaurant_browse_state.h"
 #include "application/restaurant/restaurant_screen_state.h"
 #include "application/restaurant/restaurant_tile_models.h"
@@ -33,6 +35,7 @@
 #include "domain/repository/product_repository.h"
 #include "application/providers/sale_providers.h"
 #include "domain/repository/restaurant_repository.h"
+#include "domain/repository/settings_repository.h"
 #include "l10n/app_localizations.h"
 #include "restaurant_fixture.h"
 #include "support/scripted_sale_completion.h"
@@ -42,6 +45,9 @@
 #include "ui/screens/restaurant/restaurant_side_workspaces.h"
 #include "ui/screens/restaurant/restaurant_tables_workspace.h"
 #include "ui/screens/restaurant/browse_buttons.h"
+#include "ui/screens/restaurant/tile_animations.h"
+#include "ui/widgets/counter_lock_marks.h"
+#include "widgets/kit_test_support.h"
 #include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/swipe_tabs.h"
 #include "ui/widgets/tile_grid_list_view.h"
@@ -84,6 +90,11 @@ void keyToFocus(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const
     pumpRestaurant(4);
 }
 
+/// The swipe pages stand still on `page` (no swipe or animation under way).
+bool restaurantPagesAtRest(SwipeTabs* pages, int page) {
+    return pages && pages->horizontalScrollBar()->value() == page * pages->viewport()->width();
+}
+
 Product screenDish(const QString& id, const QString& name, const QString& category, int price) {
     Product p;
     p.productId = id;
@@ -115,7 +126,8 @@ protected:
     void SetUp() override {
         RestaurantFixture::SetUp();
         applyAppLocale(QLocale(QStringLiteral("en")));
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides = std::move(extraOverrides);
+        overrides.insert(overrides.end(), {
             databaseProvider.overrideWithValue(database),
             syncEngineProvider.overrideWithValue(engine),
             posTokenProvider.overrideWithValue(7),
@@ -125,6 +137,7 @@ protected:
             masterDataSyncProvider.overrideWithValue(std::shared_ptr<MasterDataSync>()),
             saleScreenNeighboursProvider.overrideWithValue(hooks),
         });
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
         // The orders tab's lookup: the real view for pictures, else a stand-in
         // that keeps the hand-over of a picked document.
         hooks->invoiceLookupView = [this](SaleScreenHost&, std::function<void(SaleDocument)> picked) -> QObject* {
@@ -197,6 +210,14 @@ protected:
     bool shot(const QString& name) {
         screen->refreshNow();
         pumpRestaurant(20);
+        // Tiles whose colours changed finish blending first (at most 200 ms).
+        waitForRestaurant([this] {
+            for (auto* grid : screen->findChildren<TileGridListView*>()) {
+                if (const TileAnimations* animations = TileAnimations::of(grid); animations && animations->moving())
+                    return false;
+            }
+            return true;
+        }, 2000);
         return screen->grab().save(restaurantShotsDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
@@ -206,6 +227,7 @@ protected:
         return QApplication::focusWidget() == target;
     }
 
+    std::vector<Override> extraOverrides;
     std::shared_ptr<SaleScreenNeighbours> hooks = std::make_shared<SaleScreenNeighbours>();
     std::function<void(SaleDocument)> lookupPicked;
     bool realLookup = false;
@@ -301,6 +323,75 @@ TEST_F(RestaurantScreenTest, ASwipeChangesTheAreaAndAMouseDragDoesNot) {
     EXPECT_EQ(screen->tablesWorkspace()->currentGrid()->model()->rowCount(), 9);
 }
 
+TEST_F(RestaurantScreenTest, FavouriteListsAreTheMenuTabsAndATapShowsTheListsDishes) {
+    // The store's lists as this terminal cached them; one names a dish not downloaded.
+    container->read(settingsRepositoryProvider)
+        ->set(favoritesGroupsKeyFor(session->identity()),
+              encodeFavoriteGroups({{QStringLiteral("F1"), QStringLiteral("Món nước"), {"P2", "P1", "GONE"}},
+                                    {QStringLiteral("F2"), QStringLiteral("Đồ uống"), {"P4", "P3"}}}));
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        applyAppLocale(QLocale(lang));
+        open();
+        run(screen->state().selectTable(DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")},
+                                        QStringLiteral("Tầng trệt")));
+        RestaurantMenuPages* menu = screen->tablesWorkspace()->menu();
+        ASSERT_TRUE(waitForRestaurant([menu] { return menu->findChild<BrowsePillButton*>("menu-tab-2") != nullptr; }));
+        QStringList labels;
+        for (int i = 0; auto* pill = menu->findChild<BrowsePillButton*>(QStringLiteral("menu-tab-%1").arg(i)); ++i)
+            labels << pill->label();
+        const QString all = lang == QStringLiteral("vi") ? QStringLiteral("TẤT CẢ") : QStringLiteral("ALL");
+        EXPECT_EQ(labels, QStringList({all, QStringLiteral("MÓN NƯỚC"), QStringLiteral("ĐỒ UỐNG")}));
+        EXPECT_EQ(menu->activePage(), 0);
+
+        menu->findChild<BrowsePillButton*>(QStringLiteral("menu-tab-1"))->click();
+        ASSERT_TRUE(waitForRestaurant([menu] { return menu->activePage() == 1; }));
+        EXPECT_EQ(screen->browse().favoriteIndex(), 0);
+        TileGridListView* grid = menu->activeGrid();
+        ASSERT_NE(grid, nullptr);
+        ASSERT_EQ(grid->model()->rowCount(), 2);  // in the list's order, the missing dish skipped
+        EXPECT_EQ(static_cast<DishTilesModel*>(grid->model())->shown().front().name,
+                  QStringLiteral("Phở gà xé phay đặc biệt thêm trứng"));
+        ASSERT_TRUE(waitForRestaurant([menu] { return restaurantPagesAtRest(menu->pages(), 1); }));
+        EXPECT_TRUE(shot(QStringLiteral("tables_menu_favorites_") + lang));
+        screen.reset();
+    }
+}
+
+/// A cashier whose counter set lacks the right to see others' documents.
+class RestaurantScreenCashierTest : public RestaurantScreenTest {
+protected:
+    void SetUp() override {
+        CounterPermissionSet cashier;
+        cashier.keys = {QStringLiteral("counter.sell")};
+        extraOverrides.push_back(counterPermissionsProvider.overrideWithValue(cashier));
+        RestaurantScreenTest::SetUp();
+    }
+};
+
+TEST_F(RestaurantScreenTest, TheOrdersTabShowsNoLockWhenTheCounterAllowsIt) {
+    open();
+    ASSERT_NE(screen->topBar()->ordersLock(), nullptr);
+    EXPECT_FALSE(screen->topBar()->ordersLock()->showsLock());
+}
+
+TEST_F(RestaurantScreenCashierTest, TheOrdersTabCarriesALockMarkAndStillOpens) {
+    open();
+    CounterLockBadge* lock = screen->topBar()->ordersLock();
+    ASSERT_NE(lock, nullptr);
+    EXPECT_TRUE(lock->showsLock());
+    EXPECT_EQ(lock->child(), screen->topBar()->tabButton(RestTab::orders));
+    EXPECT_EQ(lock->width(), lock->child()->width()) << "the mark adds no room beside its tab";
+    clickAt(screen->topBar()->tabButton(RestTab::orders));
+    pumpRestaurant();
+    EXPECT_EQ(screen->browse().tab(), RestTab::orders);
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        applyAppLocale(QLocale(lang));
+        screen.reset();
+        open();
+        EXPECT_TRUE(shot(QStringLiteral("tables_cashier_locks_") + lang));
+    }
+}
+
 TEST_F(RestaurantScreenTest, CompactLayoutCollapsesToAStripAndTheToggleExpandsIt) {
     open(QSize(1024, 600));
     EXPECT_EQ(screen->tablesWorkspace()->mode(), TableBoxMode::fullMap);
@@ -317,6 +408,43 @@ TEST_F(RestaurantScreenTest, CompactLayoutCollapsesToAStripAndTheToggleExpandsIt
     screen->refreshNow();
     pumpRestaurant();
     EXPECT_EQ(screen->tablesWorkspace()->mode(), TableBoxMode::expanded);
+}
+
+TEST_F(RestaurantScreenTest, PullingTheStripPastAnEndChangesTheAreaOncePerGesture) {
+    open(QSize(1024, 600));
+    run(screen->state().selectTable(DiningTable{QStringLiteral("T5"), QStringLiteral("A1"), QStringLiteral("Bàn 5")},
+                                    QStringLiteral("Tầng trệt")));
+    screen->refreshNow();
+    pumpRestaurant();
+    ASSERT_EQ(screen->tablesWorkspace()->mode(), TableBoxMode::collapsed);
+    // A finger's scroll on the strip as the scroller reports it: the whole
+    // overshoot so far with each update.
+    const auto gesture = [this](std::initializer_list<qreal> overshoots) {
+        QWidget* viewport = screen->tablesWorkspace()->currentGrid()->viewport();
+        QScrollEvent started(QPointF(), QPointF(), QScrollEvent::ScrollStarted);
+        QApplication::sendEvent(viewport, &started);
+        for (qreal x : overshoots) {
+            QScrollEvent update(QPointF(), QPointF(x, 0), QScrollEvent::ScrollUpdated);
+            QApplication::sendEvent(viewport, &update);
+        }
+        QScrollEvent finished(QPointF(), QPointF(), QScrollEvent::ScrollFinished);
+        QApplication::sendEvent(viewport, &finished);
+        pumpRestaurant();
+        screen->refreshNow();
+        pumpRestaurant();
+    };
+    gesture({-60});  // past the start of "ALL": no page before it
+    EXPECT_EQ(screen->browse().areaId(), std::nullopt);
+    gesture({20, 39});
+    EXPECT_EQ(screen->browse().areaId(), std::nullopt) << "short of 40";
+    gesture({25, 45, 90, 140});
+    EXPECT_EQ(screen->browse().areaId(), QStringLiteral("A1")) << "one page on, however far the pull";
+    gesture({45});
+    EXPECT_EQ(screen->browse().areaId(), QStringLiteral("A2"));
+    gesture({45});
+    EXPECT_EQ(screen->browse().areaId(), QStringLiteral("A2")) << "no page after the last area";
+    gesture({-41});
+    EXPECT_EQ(screen->browse().areaId(), QStringLiteral("A1"));
 }
 
 TEST_F(RestaurantScreenTest, ADocumentPickedInTheOrdersTabOpensItsTable) {

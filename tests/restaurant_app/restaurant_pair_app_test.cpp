@@ -11,6 +11,8 @@
 #include "ui/screens/restaurant/browse_buttons.h"
 #include "ui/screens/restaurant/new_ticket_dialog.h"
 #include "ui/screens/restaurant/restaurant_menu_pages.h"
+#include "ui/screens/restaurant/tile_animations.h"
+#include "ui/widgets/swipe_tabs.h"
 #include "ui/screens/restaurant/restaurant_screen_bars.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/screens/restaurant/restaurant_screen.h"
@@ -18,6 +20,7 @@
 #include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/tile_grid_list_view.h"
 #include <QDir>
+#include <QScrollBar>
 
 namespace vyk::test {
 namespace {
@@ -66,9 +69,30 @@ protected:
         if (row < 0) return std::nullopt;
         return TableTileStatus(model->index(row, 0).data(TableTilesModel::StatusRole).toInt());
     }
+    /// The swipe pages stand still: the menu on its selected tab's page and
+    /// every other row of pages on a whole page (no swipe or slide under
+    /// way); no tile is still blending its colours.
+    static bool pagesAtRest(RestaurantScreen* screen) {
+        RestaurantMenuPages* menu = screen->tablesWorkspace()->menu();
+        for (auto* pages : screen->findChildren<SwipeTabs*>()) {
+            if (!pages->isVisible()) continue;
+            const int width = pages->viewport()->width();
+            const int value = pages->horizontalScrollBar()->value();
+            if (width <= 0) continue;
+            if (value % width != 0) return false;
+            if (menu && pages == menu->pages() && menu->activePage() >= 0 && value != menu->activePage() * width)
+                return false;
+        }
+        for (auto* grid : screen->findChildren<TileGridListView*>()) {
+            if (const TileAnimations* animations = TileAnimations::of(grid); animations && animations->moving())
+                return false;
+        }
+        return true;
+    }
     static void shot(RestaurantScreen* screen, const QString& name) {
         screen->refreshNow();
         pump(10);
+        EXPECT_TRUE(waitUntil([screen] { return pagesAtRest(screen); })) << name.toStdString() << ": pages still moving";
         QDir dir(QCoreApplication::applicationDirPath());
         dir.cdUp();
         dir.mkpath(QStringLiteral("screens/restaurant"));

@@ -78,11 +78,59 @@ TEST_F(RestaurantOrderTotalsTest, CompactHeightGrowsByARowWithASurcharge) {
     EXPECT_EQ(RestaurantOrderTotals::compactHeight(orderTotalsDocument()), 44);
     EXPECT_EQ(RestaurantOrderTotals::compactHeight(orderTotalsDocument("3000")), 66);
     EXPECT_EQ(RestaurantOrderTotals::compactHeight(orderTotalsDocument("-3000")), 44);
+    window.resize(640, 560);  // wide enough for two cells a row in English
     auto* compact = place(orderTotalsDocument("3000"), true);
     auto* grid = compact->findChild<QAbstractButton*>(QStringLiteral("rest-totals-compact"));
     ASSERT_TRUE(grid);
     EXPECT_EQ(grid->height(), 66);
     EXPECT_EQ(compact->findChild<QAbstractButton*>(QStringLiteral("rest-totals-surcharge"))->width(), 44);
+}
+
+TEST_F(RestaurantOrderTotalsTest, CompactCellsGoOneARowWhereALabelWouldBeCut) {
+    struct Case {
+        const char* language;
+        int panelWidth;
+        const char* surcharge;
+        int perRow;
+        int gridHeight;
+    };
+    // The order panel is 350 wide; the gutter takes 44 + 44 + 6 of it.
+    // "Tổng hàng 145.000" misses half of 256 by a few pixels.
+    const Case cases[] = {
+        {"vi", 350, "0", 1, 88}, {"vi", 420, "3000", 2, 66}, {"en", 350, "0", 1, 88},
+        {"en", 350, "3000", 1, 110}, {"en", 600, "0", 2, 44}, {"fr", 350, "0", 1, 88},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.panelWidth) + " " + c.surcharge);
+        applyAppLocale(QLocale(QString::fromLatin1(c.language)));
+        const SaleDocument document = orderTotalsDocument(c.surcharge);
+        EXPECT_EQ(RestaurantOrderTotals::compactCellsPerRow(document, c.panelWidth - 94), c.perRow);
+        QWidget frame;
+        frame.setFixedWidth(c.panelWidth);
+        auto* column = new QVBoxLayout(&frame);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new RestaurantOrderTotals(document, true, actions));
+        column->addStretch(1);
+        frame.resize(c.panelWidth, 300);
+        frame.show();
+        pump();
+        auto* grid = frame.findChild<QAbstractButton*>(QStringLiteral("rest-totals-compact"));
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->width(), c.panelWidth - 94);
+        EXPECT_EQ(grid->height(), c.gridHeight);
+    }
+}
+
+TEST_F(RestaurantOrderTotalsTest, ANewDocumentHidesTheOldFiguresAtOnce) {
+    auto* compact = place(orderTotalsDocument(), true);
+    compact->setDocument(orderTotalsDocument("3000"));
+    // Events run but not the deferred deletions: the old grid still exists and
+    // must not paint under the new one.
+    QCoreApplication::processEvents();
+    const auto grids = compact->findChildren<QAbstractButton*>(QStringLiteral("rest-totals-compact"));
+    int shown = 0;
+    for (auto* grid : grids) shown += grid->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, 1) << grids.size() << " grids";
 }
 
 TEST_F(RestaurantOrderTotalsTest, TheGutterButtonsRunTheirActionsAndTheNoteShowsAsItsTooltip) {

@@ -61,8 +61,17 @@ QString OrderPanelView::unsentText(const QString& quantity) {
     return quantity + pickText(" chưa báo bếp", " not sent to kitchen", " non envoyé(s) en cuisine");
 }
 
+QString OrderPanelView::linePriceText(const QString& unitPrice, const QString& quantity, const QString& unit) {
+    QString text = unitPrice + QStringLiteral(" × ") + quantity;
+    if (!unit.isEmpty()) text += QLatin1Char(' ') + unit;
+    return text;
+}
+
 OrderPanelView OrderPanelView::of(const Inputs& in) {
     OrderPanelView view;
+    view.twoRowLines = !in.compact;
+    view.lineDiscountLocked = in.lacksDiscount;
+    view.linePriceLocked = in.lacksEditPrice;
     const SaleDocument* order = in.order ? &*in.order : nullptr;
     view.hasOrder = order != nullptr;
     view.title = in.table ? in.table->tableName : pickText("Chưa chọn bàn", "No table selected", "Aucune table sélectionnée");

@@ -43,6 +43,7 @@ struct OrderPanelView {
         bool lacksSell = false;       ///< "counter.sell"
         bool lacksVoid = false;       ///< "counter.void_draft"
         bool lacksDiscount = false;   ///< "counter.discount"
+        bool lacksEditPrice = false;  ///< "counter.edit_price"
     };
 
     QString title{};
@@ -63,6 +64,12 @@ struct OrderPanelView {
     bool discountMuted = true;
     bool discountLocked = false;
     QString staffLabel{};
+    /// Lines in two rows (name and note over price × quantity); one row in
+    /// the compact size set.
+    bool twoRowLines = true;
+    /// Lock marks on the lines' discount and money cells.
+    bool lineDiscountLocked = false;
+    bool linePriceLocked = false;
     OrderPanelButton serving{};
     OrderPanelButton pay{};
     OrderPanelButton kitchen{};
@@ -77,6 +84,8 @@ struct OrderPanelView {
     static QRgb statusRgb(OrderPanelTableStatus status);
     /// "2 not sent to kitchen".
     static QString unsentText(const QString& quantity);
+    /// A line's second row: "45.000 × 3", and " bát" when it has a unit.
+    static QString linePriceText(const QString& unitPrice, const QString& quantity, const QString& unit);
 };
 
 }  // namespace vyk

@@ -73,6 +73,7 @@ void RestaurantBrowseState::selectMenuTab(int position, bool withFavorites, cons
     }
     _dishLimit = browse_rules::kDishPageStep;
     emit changed();
+    if (withFavorites) emit favoriteTabPicked();
 }
 
 void RestaurantBrowseState::resetDishPaging() {

@@ -74,6 +74,8 @@ signals:
     /// The search field shows `text` (a tab switch restored it or a submit cleared it).
     void searchTextReset(const QString& text);
     void searchFocusRequested();
+    /// A favourite list's tab (or "ALL" among them) was picked.
+    void favoriteTabPicked();
 
 private:
     RestTab _tab = RestTab::tables;

@@ -1,5 +1,6 @@
 #include "ui/widgets/restaurant_order_totals.h"
 
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -132,12 +133,25 @@ private:
     std::vector<CartTotalsRow> _rows;
 };
 
-/// The compact grid: two cells a row, 22 high each; the whole grid is one
-/// tap target.
+/// Whether every label and value of `cells` reads whole at two cells a row
+/// of a compact grid `gridWidth` wide.
+bool orderTotalsPairsFit(const std::vector<CartTotalsRow>& cells, qreal gridWidth) {
+    const qreal room = gridWidth / 2.0 - 6 - 4;
+    const QFontMetricsF labels(kitFont(12.5));
+    const QFont values = kitFont(12.5, QFont::DemiBold);
+    for (const CartTotalsRow& cell : cells) {
+        if (labels.horizontalAdvance(cell.label) + tabularTextWidth(values, cell.value) > room) return false;
+    }
+    return true;
+}
+
+/// The compact grid: two cells a row, 22 high each, or one cell a row when a
+/// label and its value would not read whole in half the width (English at
+/// the order panel's 350). The whole grid is one tap target.
 class OrderTotalsCompactGrid : public KitAbstractButton {
 public:
     OrderTotalsCompactGrid(std::vector<CartTotalsRow> cells, int height, QWidget* parent)
-        : KitAbstractButton(parent), _cells(std::move(cells)) {
+        : KitAbstractButton(parent), _cells(std::move(cells)), _pairedHeight(height) {
         setObjectName(QStringLiteral("rest-totals-compact"));
         const QString tip = pickText(QStringLiteral("Xem đủ tổng kết"), QStringLiteral("Show full totals"),
                                      QStringLiteral("Afficher le total complet"));
@@ -149,14 +163,22 @@ public:
     }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        KitAbstractButton::resizeEvent(event);
+        // Only the height follows the width, so this settles at once.
+        _perRow = orderTotalsPairsFit(_cells, width()) ? 2 : 1;
+        const int rows = int((_cells.size() + std::size_t(_perRow) - 1) / std::size_t(_perRow));
+        const int height = _perRow == 2 ? _pairedHeight : std::max(_pairedHeight, rows * kOrderTotalsCompactRow);
+        if (height != this->height()) setFixedHeight(height);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         if (underMouse() || isDown()) painter.fillRect(rect(), QColor(0xF4, 0xF4, 0xF4));
-        const qreal cellWidth = width() / 2.0;
+        const qreal cellWidth = width() / qreal(_perRow);
         for (std::size_t i = 0; i < _cells.size(); ++i) {
-            const int row = static_cast<int>(i / 2);
-            const int column = static_cast<int>(i % 2);
+            const int row = static_cast<int>(i / std::size_t(_perRow));
+            const int column = static_cast<int>(i % std::size_t(_perRow));
             const QRectF cell(cellWidth * column + 2, row * kOrderTotalsCompactRow, cellWidth - 6,
                               kOrderTotalsCompactRow);
             painter.setFont(kitFont(12.5, QFont::DemiBold));
@@ -180,6 +202,8 @@ protected:
 
 private:
     std::vector<CartTotalsRow> _cells;
+    int _pairedHeight;
+    int _perRow = 2;
 };
 
 QWidget* orderTotalsGutterButton(const SaleDocument& document, bool surcharge, int size,
@@ -224,10 +248,18 @@ int RestaurantOrderTotals::compactHeight(const SaleDocument& document) {
     return std::max(44, kOrderTotalsCompactRow * (surcharge ? 3 : 2));
 }
 
+int RestaurantOrderTotals::compactCellsPerRow(const SaleDocument& document, int gridWidth) {
+    const auto cells = cartTotalsRows(document, CartTotalsForm::restaurantCompact, appL10n().language());
+    return orderTotalsPairsFit(cells, gridWidth) ? 2 : 1;
+}
+
 void RestaurantOrderTotals::rebuild() {
     // The block is rebuilt from the document as a whole: its children are few.
     const auto children = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget* child : children) child->deleteLater();
+    for (QWidget* child : children) {
+        child->hide();  // gone from the picture now, deleted once the loop runs
+        child->deleteLater();
+    }
     delete layout();
 
     const AppLanguage language = appL10n().language();

@@ -225,6 +225,8 @@ void RestaurantOrderPanel::build() {
         orderBody);
     _totals->setObjectName(QStringLiteral("order-panel-totals"));
     orderColumn->addWidget(_totals);
+    // The last row of figures keeps clear of the action band.
+    orderColumn->addSpacing(4);
     if (_container) {
         _sellerLine = new CounterSellerLine(*_container, QMargins(12, 2, 12, 2), QString(),
                                             QColor::fromRgba(cart_skin::kGrey), orderBody);
@@ -299,6 +301,7 @@ OrderPanelView::Inputs RestaurantOrderPanel::inputs() const {
             in.lacksSell = !counter->can(QStringLiteral("counter.sell"));
             in.lacksVoid = !counter->can(QStringLiteral("counter.void_draft"));
             in.lacksDiscount = !counter->can(QStringLiteral("counter.discount"));
+            in.lacksEditPrice = !counter->can(QStringLiteral("counter.edit_price"));
         }
     } else {
         in.occupied = in.order.has_value();
@@ -371,6 +374,11 @@ void RestaurantOrderPanel::refresh() {
     } else {
         _wanted.reset();
     }
+    _delegate->setLockMarks(v.lineDiscountLocked, v.linePriceLocked);
+    if (_delegate->twoRows() != v.twoRowLines) {
+        _delegate->setTwoRows(v.twoRowLines);
+        _lines->doItemsLayout();  // rows change height
+    }
     _model->refresh();
     _lines->viewport()->update();
 
@@ -388,7 +396,7 @@ void RestaurantOrderPanel::refresh() {
         const int flex = button == _serving || button == _pay ? 17 : button == _kitchen ? 11 : 10;
         const qreal room = rowWidth * flex / std::max(1, shownFlex) - 12 - (shown.locked ? 18 : 0);
         style.fontSize = baseSize;
-        while (style.fontSize > 11 &&
+        while (style.fontSize > 10 &&
                QFontMetricsF(kitFont(style.fontSize, style.fontWeight)).horizontalAdvance(shown.label) > room) {
             style.fontSize -= 0.5;
         }

@@ -4,15 +4,31 @@
 
 namespace vyk {
 
-/// A table order's line: the cart line's skin, with a small amber dot
-/// carrying the quantity not sent to the kitchen yet.
+/// A table order's line. In the compact size set: the cart line's one row,
+/// with a small amber dot carrying the quantity not sent to the kitchen yet.
+/// Otherwise two rows: the name and its note button over the unit price ×
+/// quantity and unit with the "not sent to kitchen" badge; beside them the
+/// stepper, the amount over the line discount, and the delete button last.
 class OrderPanelLineDelegate : public CartPanelLineDelegate {
     Q_OBJECT
 public:
     using CartPanelLineDelegate::CartPanelLineDelegate;
 
+    void setTwoRows(bool twoRows) { _twoRows = twoRows; }
+    bool twoRows() const { return _twoRows; }
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     std::vector<CartTapTarget> targets(const QRect& rowBox, const QModelIndex& index) const override;
+
+    /// The two-row form's row height before the text scale.
+    static constexpr int kTwoRowHeight = 56;
+
+private:
+    void paintTwoRows(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void paintOneRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
+    bool _twoRows = false;
 };
 
 }  // namespace vyk

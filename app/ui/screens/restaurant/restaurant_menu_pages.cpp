@@ -8,6 +8,7 @@
 #include "application/restaurant/restaurant_tile_models.h"
 #include "ui/screens/restaurant/browse_buttons.h"
 #include "ui/screens/restaurant/restaurant_tile_delegates.h"
+#include "ui/screens/restaurant/tile_animations.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_metrics.h"
 #include "ui/widgets/swipe_tabs.h"
@@ -128,6 +129,7 @@ QWidget* RestaurantMenuPages::buildPage(int index) {
     part.grid = new TileGridListView(geometry, holder);
     part.grid->setObjectName(QStringLiteral("dish-grid-%1").arg(index));
     part.grid->setItemDelegate(new DishTileDelegate(_compact, part.grid));
+    TileAnimations::attach(part.grid, true);
     part.grid->setModel(part.model);
     connect(part.grid, &TileGridListView::tileActivated, this, [this, index](const QModelIndex& tile) {
         const QString id = tile.data(DishTilesModel::IdRole).toString();

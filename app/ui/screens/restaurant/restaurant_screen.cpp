@@ -23,6 +23,7 @@
 #include "application/restaurant/restaurant_browse_actions.h"
 #include "application/restaurant/restaurant_browse_state.h"
 #include "application/restaurant/restaurant_list_models.h"
+#include "application/restaurant/restaurant_menu_favorites.h"
 #include "application/restaurant/restaurant_order_edits.h"
 #include "application/restaurant/restaurant_screen_state.h"
 #include "application/sale/gear_menu_entries.h"
@@ -124,6 +125,10 @@ RestaurantScreen::RestaurantScreen(ProviderContainer& container, Navigation navi
         if (_search->text() != text) _search->setText(text);
     });
     connect(_browse.get(), &RestaurantBrowseState::searchFocusRequested, this, &RestaurantScreen::focusSearch);
+    _favorites = std::make_unique<RestaurantMenuFavorites>(container);
+    connect(_favorites.get(), &RestaurantMenuFavorites::changed, this, &RestaurantScreen::scheduleRefresh);
+    connect(_browse.get(), &RestaurantBrowseState::favoriteTabPicked, _favorites.get(),
+            &RestaurantMenuFavorites::reloadAfterFrame);
     listenToProviders();
     _minuteTick = new QTimer(this);
     _minuteTick->setInterval(60'000);
@@ -139,6 +144,7 @@ RestaurantScreen::~RestaurantScreen() {
     for (auto& [id, watch] : _balanceWatches) watch->cancel();
     disconnect(_state.get(), nullptr, this, nullptr);
     disconnect(_browse.get(), nullptr, this, nullptr);
+    if (_favorites) disconnect(_favorites.get(), nullptr, this, nullptr);
 }
 
 void RestaurantScreen::setBrowseActions(std::unique_ptr<RestaurantBrowseActions> actions) {
@@ -159,7 +165,7 @@ void RestaurantScreen::build() {
     top.customerView = [browse](BrowseView view) { browse->setCustomerView(view); };
     top.addCustomer = [this] { _actions->addCustomer(); };
     top.gear = [this] { openGearMenu(); };
-    _topBar = new RestaurantTopBar(top, body);
+    _topBar = new RestaurantTopBar(top, &_container, body);
     column->addWidget(_topBar);
     column->addWidget(new CounterOperatorBar(_container, body));
 
@@ -259,7 +265,7 @@ void RestaurantScreen::build() {
         if (auto completion = _container.read(saleCompletionProvider)) completion->onFinishSessionPressed(*_host);
     };
     bottom.quickAccess = [this] { openQuickAccess(); };
-    _bottomBar = new RestaurantBottomBar(bottom, body);
+    _bottomBar = new RestaurantBottomBar(bottom, &_container, body);
     const V1Gradient& gradient = pos_palette::kBottomBarGradient();
     _bottomBar->setAttribute(Qt::WA_StyledBackground);
     _bottomBar->setStyleSheet(QStringLiteral("#restaurant-bottom-bar { background: qlineargradient(x1:0, y1:0, x2:0, "
@@ -378,6 +384,7 @@ RestaurantBrowseData RestaurantScreen::collect() const {
     data.productsLoading = list.isLoading;
     data.productsError = data.products.size() == 0 ? restaurantErrorText(list.error) : QString();
     if (const auto* v = _container.read(productCategoryListProvider).valueOrNull()) data.categories = *v;
+    data.favorites = _favorites->lists();
     if (_browse->tab() == RestTab::customers) {
         const auto& customers = _container.read(customerListProvider);
         if (const auto* v = customers.valueOrNull()) data.customers = *v;

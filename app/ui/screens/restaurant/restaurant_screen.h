@@ -22,6 +22,7 @@ class RestaurantBottomBar;
 class RestaurantBrowseActions;
 class RestaurantBrowseState;
 class RestaurantCustomersWorkspace;
+class RestaurantMenuFavorites;
 class RestaurantOrderEdits;
 class RestaurantOrderPanel;
 class RestaurantProductsWorkspace;
@@ -102,6 +103,7 @@ private:
     std::unique_ptr<RestaurantScreenHost> _host;
     std::unique_ptr<RestaurantScreenState> _state;
     std::unique_ptr<RestaurantBrowseState> _browse;
+    std::unique_ptr<RestaurantMenuFavorites> _favorites;
     std::unique_ptr<RestaurantOrderEdits> _edits;
     std::unique_ptr<RestaurantBrowseActions> _actions;
     std::unique_ptr<ProductRowsModel> _productRows;

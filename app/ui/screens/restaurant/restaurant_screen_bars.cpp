@@ -34,7 +34,8 @@ V1Button* restaurantTextButton(const QString& label, std::function<void()> actio
 
 }  // namespace
 
-RestaurantTopBar::RestaurantTopBar(Actions actions, QWidget* parent) : QWidget(parent), _actions(std::move(actions)) {
+RestaurantTopBar::RestaurantTopBar(Actions actions, ProviderContainer* container, QWidget* parent)
+    : QWidget(parent), _actions(std::move(actions)) {
     setObjectName(QStringLiteral("restaurant-top-bar"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#restaurant-top-bar { background: black; }"));
@@ -71,10 +72,16 @@ RestaurantTopBar::RestaurantTopBar(Actions actions, QWidget* parent) : QWidget(p
         connect(button, &QAbstractButton::clicked, this, [this, tab] {
             if (_actions.selectTab) _actions.selectTab(tab);
         });
-        groupRow->addWidget(button);
         _tabs << button;
+        // The orders tab needs the right to see other cashiers' documents: a lock mark only.
+        if (tab == RestTab::orders && container) {
+            _ordersLock = new CounterLockBadge(*container, QStringLiteral("counter.view_others"), button, Qt::white, group);
+            _ordersLock->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);  // as wide as its button
+            groupRow->addWidget(_ordersLock);
+        } else {
+            groupRow->addWidget(button);
+        }
     }
-    // The orders tab needs the right to see other cashiers' documents: a lock mark only.
     _row->addWidget(group);
     _searchHolder = new QWidget(this);
     auto* searchRow = new QHBoxLayout(_searchHolder);
@@ -177,7 +184,8 @@ QList<QWidget*> RestaurantTopBar::tabButtons() const {
 
 QList<QWidget*> RestaurantTopBar::actionButtons() const { return {_group, _list, _addCustomer, _gear}; }
 
-RestaurantBottomBar::RestaurantBottomBar(Actions actions, QWidget* parent) : QWidget(parent) {
+RestaurantBottomBar::RestaurantBottomBar(Actions actions, ProviderContainer* container, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("restaurant-bottom-bar"));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(6, 0, 6, 0);
@@ -217,7 +225,12 @@ RestaurantBottomBar::RestaurantBottomBar(Actions actions, QWidget* parent) : QWi
     _endSession = restaurantTextButton(pickText("Kết phiên", "End session", "Clôturer la session"), actions.endSession, 100);
     _endSession->setObjectName(QStringLiteral("end-session"));
     right->addWidget(_split);
-    right->addWidget(_endSession);
+    _endSessionSlot = _endSession;
+    if (container) {
+        _endSessionSlot = new CounterLockBadge(*container, QStringLiteral("counter.close_session"), _endSession);
+        _endSessionSlot->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    }
+    right->addWidget(_endSessionSlot);
     right->addStretch(1);
     _quick = new BrowseIconButton(kBoltIconAsset, pickText("Tiện ích", "Quick access", "Accès rapide"), 44, rightPart);
     _quick->setObjectName(QStringLiteral("quick-access"));
@@ -236,6 +249,7 @@ void RestaurantBottomBar::apply(const QString& storeCode, bool serving, bool end
     _change->setVisible(serving);
     _split->setVisible(serving);
     _endSession->setVisible(endSessionShown);
+    _endSessionSlot->setVisible(endSessionShown);
 }
 
 QList<QWidget*> RestaurantBottomBar::buttons() const {

@@ -11,6 +11,8 @@ class QLabel;
 namespace vyk {
 
 class BrowseIconButton;
+class CounterLockBadge;
+class ProviderContainer;
 class KitElidedLabel;
 class V1Button;
 
@@ -26,7 +28,9 @@ public:
         std::function<void()> addCustomer;
         std::function<void()> gear;
     };
-    RestaurantTopBar(Actions actions, QWidget* parent = nullptr);
+    /// With a container, the orders tab carries the lock mark of
+    /// "counter.view_others" (a mark only: the tab still opens).
+    RestaurantTopBar(Actions actions, ProviderContainer* container, QWidget* parent = nullptr);
 
     /// Puts the search box in the bar (wide) or takes it out (narrow).
     void setSearchBox(QWidget* search);
@@ -34,6 +38,8 @@ public:
 
     BrowseIconButton* tabButton(RestTab tab) const;
     V1Button* gear() const { return _gear; }
+    /// The orders tab's lock mark; none without a container.
+    CounterLockBadge* ordersLock() const { return _ordersLock; }
     /// Every control of the bar in Tab order, search box excluded.
     QList<QWidget*> tabButtons() const;
     QList<QWidget*> actionButtons() const;
@@ -47,6 +53,7 @@ private:
     BrowseIconButton* _list = nullptr;
     BrowseIconButton* _addCustomer = nullptr;
     V1Button* _gear = nullptr;
+    CounterLockBadge* _ordersLock = nullptr;
 };
 
 /// The bottom bar: lock, minimise and keyboard, the store code, "Join
@@ -64,12 +71,15 @@ public:
         std::function<void()> endSession;
         std::function<void()> quickAccess;
     };
-    RestaurantBottomBar(Actions actions, QWidget* parent = nullptr);
+    /// With a container, "End session" carries the lock mark of
+    /// "counter.close_session".
+    RestaurantBottomBar(Actions actions, ProviderContainer* container, QWidget* parent = nullptr);
 
     void apply(const QString& storeCode, bool serving, bool endSessionShown, int height);
     QList<QWidget*> buttons() const;
     V1Button* joinButton() const { return _join; }
     V1Button* splitButton() const { return _split; }
+    V1Button* endSessionButton() const { return _endSession; }
 
 private:
     QWidget* _quickActions = nullptr;
@@ -78,6 +88,7 @@ private:
     V1Button* _change = nullptr;
     V1Button* _split = nullptr;
     V1Button* _endSession = nullptr;
+    QWidget* _endSessionSlot = nullptr;  ///< the button, or its lock badge
     BrowseIconButton* _quick = nullptr;
 };
 

@@ -2,6 +2,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollEvent>
+#include <QScroller>
+#include <QScrollerProperties>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -10,6 +13,7 @@
 #include "ui/screens/restaurant/browse_buttons.h"
 #include "ui/screens/restaurant/restaurant_menu_pages.h"
 #include "ui/screens/restaurant/restaurant_tile_delegates.h"
+#include "ui/screens/restaurant/tile_animations.h"
 #include "ui/widgets/horizontal_wheel_scroll.h"
 #include "ui/widgets/kit_browse_icons.h"
 #include "ui/widgets/kit_text.h"
@@ -177,6 +181,28 @@ void RestaurantTablesWorkspace::pageSwiped(int page) {
     _browse.selectArea(browse_rules::areaOfPage(_data.areas, page));
 }
 
+bool RestaurantTablesWorkspace::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Scroll || !_stripMode) return QWidget::eventFilter(watched, event);
+    const auto* scroll = static_cast<QScrollEvent*>(event);
+    if (scroll->scrollState() != QScrollEvent::ScrollUpdated) {
+        _pull.gestureBoundary();
+        _lastOvershoot = 0;
+        return QWidget::eventFilter(watched, event);
+    }
+    // The event carries the whole overshoot so far; the pull adds its change.
+    const qreal overshoot = scroll->overshootDistance().x();
+    const int step = _pull.overscrolled(overshoot - _lastOvershoot);
+    _lastOvershoot = overshoot;
+    if (const auto page = StripPullSwitch::target(_shownPage, step, int(_pageParts.size()))) {
+        QPointer<RestaurantTablesWorkspace> self(this);
+        // After the event: the switch rebuilds the pages the strip sits in.
+        QTimer::singleShot(0, this, [self, page] {
+            if (self) self->pageSwiped(*page);
+        });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void RestaurantTablesWorkspace::layoutBox() {
     const int strip = int(PosMetrics::of(this).stripHeight);
     int height = kNormalBoxHeight;
@@ -209,8 +235,25 @@ QWidget* RestaurantTablesWorkspace::buildPage(int index) {
     part.grid = new TileGridListView(geometry, holder);
     part.grid->setObjectName(QStringLiteral("table-grid-%1").arg(index));
     part.grid->setItemDelegate(new TableTileDelegate(part.grid));
+    TileAnimations::attach(part.grid, false);
     part.grid->setModel(part.model);
-    if (_stripMode) HorizontalWheelScroll::install(part.grid);
+    if (_stripMode) {
+        HorizontalWheelScroll::install(part.grid);
+        // A finger scrolls the strip itself (not the pages around it); its
+        // pull past an end, barely drawn, changes the area.
+        QWidget* viewport = part.grid->viewport();
+        QScroller::grabGesture(viewport, QScroller::TouchGesture);
+        QScrollerProperties properties = QScroller::scroller(viewport)->scrollerProperties();
+        properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+                                   QVariant::fromValue(QScrollerProperties::OvershootAlwaysOn));
+        properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                                   QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+        properties.setScrollMetric(QScrollerProperties::OvershootDragResistanceFactor, 1.0);
+        properties.setScrollMetric(QScrollerProperties::OvershootDragDistanceFactor, 0.1);
+        properties.setScrollMetric(QScrollerProperties::OvershootScrollDistanceFactor, 0.0);
+        QScroller::scroller(viewport)->setScrollerProperties(properties);
+        viewport->installEventFilter(this);
+    }
     connect(part.grid, &TileGridListView::tileActivated, this, [this](const QModelIndex& tile) {
         const QString id = tile.data(TableTilesModel::IdRole).toString();
         for (const auto& table : _data.tables) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "application/restaurant/strip_pull_switch.h"
 #include "ui/screens/restaurant/restaurant_browse_data.h"
 
 class QLabel;
@@ -49,6 +50,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    /// A strip's scroll gesture: pulled 40 px past an end, the area changes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Page {
@@ -79,6 +82,8 @@ private:
     bool _stripMode = false;
     int _shownPage = 0;
     QString _centred;
+    StripPullSwitch _pull;
+    qreal _lastOvershoot = 0;
 };
 
 }  // namespace vyk

@@ -1,5 +1,7 @@
 #include "ui/screens/restaurant/restaurant_tile_delegates.h"
 
+#include "ui/screens/restaurant/tile_animations.h"
+
 #include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QPainter>
@@ -75,6 +77,21 @@ void TableTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     const bool selected = index.data(TableTilesModel::SelectedRole).toBool();
     TileColours colours = tileColoursOf(status);
     if (selected && status == TableTileStatus::free) colours.fill = 0xFF2A2614;
+    // A change of status or selection blends the colours over 200 ms.
+    if (const TileAnimations* animations = TileAnimations::of(option.widget)) {
+        const QString id = index.data(TableTilesModel::IdRole).toString();
+        const int look = int(status) * 2 + (selected ? 1 : 0);
+        const auto lookColours = [](int state) {
+            TileColours c = tileColoursOf(TableTileStatus(state / 2));
+            if (state % 2 == 1 && state / 2 == int(TableTileStatus::free)) c.fill = 0xFF2A2614;
+            if (state % 2 == 1) c.border = kTileAccent;
+            return c;
+        };
+        animations->painted(id, look);
+        colours.fill = animations->blended(id, look, [&](int state) { return lookColours(state).fill; });
+        const QRgb border = animations->blended(id, look, [&](int state) { return lookColours(state).border; });
+        if (!selected) colours.border = border;
+    }
     if (selected) {
         // A soft glow under the yellow frame.
         p->setPen(QPen(QColor(0xF9, 0xD1, 0x34, 60), 6));
@@ -137,8 +154,22 @@ void DishTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
     const QRectF box = tileBoxIn(option);
     const QString ordered = index.data(DishTilesModel::OrderedRole).toString();
     const bool lit = !ordered.isEmpty();
-    p->setPen(QPen(QColor::fromRgba(lit ? 0x8CFFFFFF : 0x14FFFFFF), lit ? 1.5 : 1));
-    p->setBrush(QColor::fromRgba(lit ? 0xFF232325 : 0xFF1C1C1E));
+    QRgb fill = lit ? 0xFF232325 : 0xFF1C1C1E;
+    QRgb border = lit ? 0x8CFFFFFF : 0x14FFFFFF;
+    if (const TileAnimations* animations = TileAnimations::of(option.widget)) {
+        // Pressed, the tile shrinks a little; lit or unlit, its colours blend.
+        if (const qreal scale = animations->pressScale(index); scale != 1.0) {
+            p->translate(box.center());
+            p->scale(scale, scale);
+            p->translate(-box.center());
+        }
+        const QString id = index.data(DishTilesModel::IdRole).toString();
+        animations->painted(id, lit ? 1 : 0);
+        fill = animations->blended(id, lit ? 1 : 0, [](int state) -> QRgb { return state ? 0xFF232325 : 0xFF1C1C1E; });
+        border = animations->blended(id, lit ? 1 : 0, [](int state) -> QRgb { return state ? 0x8CFFFFFF : 0x14FFFFFF; });
+    }
+    p->setPen(QPen(QColor::fromRgba(border), lit ? 1.5 : 1));
+    p->setBrush(QColor::fromRgba(fill));
     p->drawRoundedRect(box, 12, 12);
     const qreal imageHeight = _compact ? 38 : 64;
     const QRectF image(box.left(), box.top(), box.width(), imageHeight);
