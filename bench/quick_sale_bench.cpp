@@ -207,6 +207,7 @@ public:
     QCoro::Task<bool> confirm(QString, QString, QString, QString) override { co_return false; }
     QCoro::Task<std::optional<SaleDocument>> lookupDocument(bool, QString) override { co_return std::nullopt; }
     QCoro::Task<void> showHeldSalesSheet() override { co_return; }
+    QCoro::Task<bool> editProduct(Product) override { co_return false; }
     void go(const QString&) override {}
     void push(const QString&) override {}
 };

@@ -210,6 +210,58 @@ TEST_F(QuickSaleFlowTest, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
     EXPECT_EQ(cart().customerName, chosen);
 }
 
+TEST_F(QuickSaleFlowTest, ProductRowButtonsByMouseAndKeyboard) {
+    PosQuickScreen* screen = openTheShopAs(QStringLiteral("quanly"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->catalogueModel()->rowCount() > 1; }));
+    ASSERT_TRUE(screen->state().canEditProduct());  // a manager
+    QListView* list = screen->productList();
+    // The wide list (the edit column is not in the narrow one).
+    root->resize(1280, 800);
+    ASSERT_TRUE(test::waitUntil([&] { return list->viewport()->width() >= 710; }));
+    const QString firstId = screen->catalogueModel()->product(0)->productId;
+    const QRect first = list->visualRect(screen->catalogueModel()->index(0));
+    const QString editBody = QStringLiteral("productEditBody");
+
+    // The pencil at the row's left end opens the product and marks the row; nothing is added.
+    test::clickAt(list->viewport(), QPoint(first.left() + 30, first.center().y()));
+    ASSERT_TRUE(test::waitShownChild(root.get(), editBody))
+        << screen->state().selectedProductId().value_or("none").toStdString() << " lines " << cart().details.size()
+        << " " << PosSnackBar::currentText(screen).toStdString();
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_edit_product"), QStringLiteral("vi"));
+    EXPECT_EQ(screen->state().selectedProductId().value_or(QString()), firstId);
+    EXPECT_TRUE(cart().details.empty());
+    test::pressFocused(Qt::Key_Escape);
+    ASSERT_TRUE(test::waitGoneChild(root.get(), editBody));
+
+    // By keys: Down leaves the box, Left reaches the pencil, Space opens.
+    screen->searchBox()->setFocus();
+    test::pressFocused(Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    test::pressFocused(Qt::Key_Left);
+    saveQuickSaleScreen(screen, QStringLiteral("list_edit_button_focused"), QStringLiteral("vi"));
+    test::pressFocused(Qt::Key_Space);
+    ASSERT_TRUE(test::waitShownChild(root.get(), editBody));
+    test::pressFocused(Qt::Key_Escape);
+    ASSERT_TRUE(test::waitGoneChild(root.get(), editBody));
+    EXPECT_TRUE(cart().details.empty());
+
+    // Right past the row reaches the add button: Space adds the row.
+    list->setFocus();
+    test::pressFocused(Qt::Key_Right);
+    test::pressFocused(Qt::Key_Right);
+    test::pressFocused(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return cart().details.size() == 1; }));
+    EXPECT_EQ(cart().details.front().productId, firstId);
+    EXPECT_FALSE(test::shownChild(root.get(), editBody));
+
+    // A click on the rest of the row adds it.
+    const QRect second = list->visualRect(screen->catalogueModel()->index(1));
+    test::clickAt(list->viewport(), second.center());
+    ASSERT_TRUE(test::waitUntil([&] { return cart().details.size() == 2; }));
+    EXPECT_FALSE(test::shownChild(root.get(), editBody));
+}
+
 TEST_F(QuickSaleFlowTest, PicturesInBothLanguages) {
     PosQuickScreen* screen = openTheShopAs(QStringLiteral("quanly"));
     ASSERT_NE(screen, nullptr);

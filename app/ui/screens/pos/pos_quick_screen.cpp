@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -21,6 +22,7 @@
 #include "core/current_sale.h"
 #include "core/money_format.h"
 #include "l10n/app_localizations.h"
+#include "ui/screens/manage/product_edit_dialog.h"
 #include "ui/screens/orders/invoice_lookup_view.h"
 #include "ui/screens/pos/gear_menu_popup.h"
 #include "ui/screens/pos/quick_access_dialog.h"
@@ -270,12 +272,25 @@ QWidget* PosQuickScreen::buildCatalogue() {
         const Decimal amount = **known.value;
         return {pqText("Tồn: ", "In stock: ", "En stock : ") + plainAmount(amount), amount.sign() <= 0};
     };
-    _productList = pqListView(_catalogueModel,
-                              new QuickProductRowDelegate([s] { return s->selectedProductId().value_or(QString()); },
-                                                          balance, this));
+    QuickProductRowDelegate::Sources rowSources{
+        .selectedProductId = [s] { return s->selectedProductId().value_or(QString()); },
+        .selectedBalance = balance,
+        .editShown = [s] { return s->canEditProduct(); },
+        .focusedPart = [this] { return _productCursor.position(); }};
+    _productList = pqListView(_catalogueModel, new QuickProductRowDelegate(std::move(rowSources), this));
     _productList->setObjectName(QStringLiteral("quick-product-list"));
     _productList->installEventFilter(this);
-    connect(_productList, &QListView::clicked, this, [this](const QModelIndex& index) { activateProduct(index.row()); });
+    _productList->viewport()->installEventFilter(this);
+    connect(_productList, &QListView::clicked, this, [this](const QModelIndex& index) {
+        // The edit button opens the product; the rest of the row adds it.
+        const QuickProductColumns columns = quickProductColumns(_productList->visualRect(index), _state->canEditProduct());
+        if (columns.edit.contains(_lastListPress)) {
+            editProductAt(index.row());
+        } else {
+            activateProduct(index.row());
+        }
+    });
+    connect(_catalogueModel, &QAbstractItemModel::modelReset, this, [this] { _productCursor.reset(); });
     QuickCatalogueModel* model = _catalogueModel;
     const double scale = saleTextScaler(this);
     _productGrid = new TileGridView([model, scale](QPainter& p, const QRect& box, int row, bool current, bool focused) {
@@ -300,7 +315,8 @@ QWidget* PosQuickScreen::buildCatalogue() {
     auto* listColumn = new QVBoxLayout(listPage);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
-    listColumn->addWidget(new QuickListHeader(false, listPage));
+    _productHeader = new QuickListHeader(false, [s] { return s->canEditProduct(); }, listPage);
+    listColumn->addWidget(_productHeader);
     listColumn->addWidget(_productList, 1);
     _productListPage = listPage;
     _catalogueStack->addWidget(listPage);
@@ -320,16 +336,17 @@ QWidget* PosQuickScreen::buildCustomers() {
     _groupChips->setContentsMargins(0, 2, 0, 2);
     column->addWidget(_groupStrip);
     _customerStack = new QStackedWidget(page);
-    _customerList = pqListView(_customerModel, new QuickCustomerRowDelegate(this));
+    _customerList =
+        pqListView(_customerModel, new QuickCustomerRowDelegate([this] { return _customerCursor.position(); }, this));
     _customerList->setObjectName(QStringLiteral("quick-customer-list"));
     _customerList->installEventFilter(this);
+    _customerList->viewport()->installEventFilter(this);
     connect(_customerList, &QListView::clicked, this, [this](const QModelIndex& index) {
-        // The two marks at the right end: pre-orders, then pick.
-        const int fromRight = _customerList->viewport()->width() - _customerList->visualRect(index).x() -
-                              (_customerList->mapFromGlobal(QCursor::pos()).x());
-        Q_UNUSED(fromRight);
-        activateCustomer(index.row());
+        // The two marks at the right end: pre-orders, then pick; the rest of the row picks.
+        const QuickCustomerButtons marks = quickCustomerButtons(_customerList->visualRect(index));
+        activateCustomer(index.row(), marks.preOrders.contains(_lastListPress));
     });
+    connect(_customerModel, &QAbstractItemModel::modelReset, this, [this] { _customerCursor.reset(); });
     QuickCustomerModel* model = _customerModel;
     _customerGrid = new TileGridView([model](QPainter& p, const QRect& box, int row, bool current, bool focused) {
         paintQuickCustomerTile(p, box, *model, row, current, focused);
@@ -345,7 +362,7 @@ QWidget* PosQuickScreen::buildCustomers() {
     auto* listColumn = new QVBoxLayout(listPage);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
-    listColumn->addWidget(new QuickListHeader(true, listPage));
+    listColumn->addWidget(new QuickListHeader(true, {}, listPage));
     listColumn->addWidget(_customerList, 1);
     _customerListPage = listPage;
     _customerStack->addWidget(listPage);
@@ -459,6 +476,8 @@ void PosQuickScreen::applyState() {
     pqMark(_listView, s.view() == PosView::list, false);
     pqMark(_gridView, s.view() == PosView::grid, false);
     _manage->setVisible(s.canManage());
+    // The edit column follows the session and the store's rule.
+    _productHeader->update();
     const int held = s.heldCount();
     const QString heldLabel = pqText("Đơn chờ", "Held", "En pause");
     _held->setText(held > 0 ? heldLabel + QStringLiteral(" (%1)").arg(held) : heldLabel);
@@ -667,6 +686,12 @@ void PosQuickScreen::activateProduct(int row) {
     }
 }
 
+void PosQuickScreen::editProductAt(int row) {
+    const Product* product = _catalogueModel->product(row);
+    if (!product) return;
+    _state->editProduct(*product);
+}
+
 void PosQuickScreen::activateCustomer(int row, bool preOrders) {
     if (_customerModel->isFolder(row)) {
         _state->openCustomerGroup(_customerModel->groupName(row));
@@ -691,22 +716,42 @@ void PosQuickScreen::forwardToSearch(const QString& text) {
 }
 
 bool PosQuickScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        (watched == _productList->viewport() || watched == _customerList->viewport()))
+        _lastListPress = static_cast<QMouseEvent*>(event)->position().toPoint();
     if (event->type() == QEvent::KeyPress && (watched == _productList || watched == _customerList)) {
         auto* list = static_cast<QListView*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
         const int row = list->currentIndex().isValid() ? list->currentIndex().row() : 0;
+        const bool products = watched == _productList;
+        QuickRowCursor& cursor = products ? _productCursor : _customerCursor;
+        // Products: the edit button left of the row (wide layout, with the
+        // right), the add button right of it; customers: pre-orders, then pick.
+        const int buttonsLeft =
+            products && _state->canEditProduct() && !QuickProductRowDelegate::narrowAt(list->viewport()->width()) ? 1 : 0;
+        const int buttonsRight = products ? 1 : 2;
+        cursor.fit(buttonsLeft, buttonsRight);
         if (key->key() == Qt::Key_Space) {
             if (list->model()->rowCount() > 0) {
-                if (watched == _productList) {
-                    activateProduct(row);
+                if (products) {
+                    if (cursor.position() < 0) {
+                        editProductAt(row);
+                    } else {
+                        activateProduct(row);
+                    }
                 } else {
-                    activateCustomer(row);
+                    activateCustomer(row, cursor.position() == 1);
                 }
             }
             return true;
         }
-        if (key->key() == Qt::Key_Right && watched == _customerList) {
-            activateCustomer(row, true);  // the row's pre-order button
+        if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
+            if (key->key() == Qt::Key_Left) {
+                cursor.left(buttonsLeft);
+            } else {
+                cursor.right(buttonsRight);
+            }
+            list->viewport()->update();
             return true;
         }
         if (key->key() == Qt::Key_Up && row == 0) {
@@ -823,6 +868,10 @@ QCoro::Task<bool> PosQuickScreen::confirm(QString message, QString title, QStrin
 QCoro::Task<std::optional<SaleDocument>> PosQuickScreen::lookupDocument(bool orders, QString onlyCustomerId) {
     if (orders) co_return co_await showOrderLookupDialog(this, _container, onlyCustomerId);
     co_return co_await showInvoiceLookupDialog(this, _container, LookupMode::invoices, onlyCustomerId);
+}
+
+QCoro::Task<bool> PosQuickScreen::editProduct(Product product) {
+    co_return co_await showProductEditDialog(this, _container, std::move(product));
 }
 
 QCoro::Task<void> PosQuickScreen::showHeldSalesSheet() { co_await vyk::showHeldSalesSheet(this, _container, *this); }

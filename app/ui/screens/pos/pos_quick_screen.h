@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "application/sale/quick/quick_catalogue.h"
+#include "application/sale/quick/quick_row_cursor.h"
 #include "application/sale/quick/quick_sale_state.h"
 
 class QLabel;
@@ -25,6 +26,7 @@ class V1BarIcon;
 class V1Button;
 class V1TextInput;
 class KitElidedLabel;
+class QuickListHeader;
 
 /// The quick sale screen ("/pos"): the top bar with the tabs, the search
 /// box and the view switch, the operator bar, the catalogue (a product list
@@ -72,6 +74,7 @@ public:
     QCoro::Task<bool> confirm(QString message, QString title, QString yes, QString no) override;
     QCoro::Task<std::optional<SaleDocument>> lookupDocument(bool orders, QString onlyCustomerId) override;
     QCoro::Task<void> showHeldSalesSheet() override;
+    QCoro::Task<bool> editProduct(Product product) override;
     void go(const QString& location) override;
     void push(const QString& location) override;
 
@@ -97,6 +100,7 @@ private:
     void rebuildCategoryTabs();
     void activateProduct(int row);
     void activateCustomer(int row, bool preOrders = false);
+    void editProductAt(int row);
     void placeSearch();
     void forwardToSearch(const QString& text);
 
@@ -157,6 +161,12 @@ private:
     QWidget* _return = nullptr;
     QWidget* _endSession = nullptr;
     std::vector<std::shared_ptr<void>> _watches;
+    QuickListHeader* _productHeader = nullptr;
+    /// Which part of the current list row the keyboard is on.
+    QuickRowCursor _productCursor;
+    QuickRowCursor _customerCursor;
+    /// Where the last press in a list fell (its click picks the row's part).
+    QPoint _lastListPress;
     QString _balanceFor;
     std::shared_ptr<void> _balanceWatch;
 };
