@@ -105,6 +105,14 @@ QString pqErrorText(const std::exception_ptr& error) {
     return QStringLiteral("?");
 }
 
+QLabel* pqWordmark() {
+    auto* brand = new QLabel(QStringLiteral("KELVARUNDA"));
+    brand->setObjectName(QStringLiteral("quick-wordmark"));
+    brand->setFont(kitFont(20, QFont::Bold));
+    brand->setStyleSheet(QStringLiteral("color: #F9D134; letter-spacing: 2px;"));
+    return brand;
+}
+
 QLabel* pqMessage() {
     auto* label = new QLabel;
     label->setAlignment(Qt::AlignCenter);
@@ -180,10 +188,41 @@ void PosQuickScreen::build() {
 }
 
 QWidget* PosQuickScreen::buildTopBar() {
+    // Wide: the bar's items, then the wordmark and the gear menu in a block
+    // as wide as the cart panel. Narrow: the items and the wordmark in a
+    // toolbar row that scales down as a whole, and the gear menu beside it.
     auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(0, 0, 0, 0);
+    barRow->setSpacing(8);
+    _topItems = new QWidget;
+    _topItems->setObjectName(QStringLiteral("quick-top-items"));
+    auto* row = new QHBoxLayout(_topItems);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
+    _wideTopSlot = new QWidget(bar);
+    auto* wideTopRow = new QHBoxLayout(_wideTopSlot);
+    wideTopRow->setContentsMargins(0, 0, 0, 0);
+    wideTopRow->addWidget(_topItems);
+    barRow->addWidget(_wideTopSlot, 1);
+    _narrowItemsSlot = new QWidget;
+    auto* narrowItemsRow = new QHBoxLayout(_narrowItemsSlot);
+    narrowItemsRow->setContentsMargins(0, 0, 0, 0);
+    _narrowGearSlot = new QWidget;
+    auto* narrowGearRow = new QHBoxLayout(_narrowGearSlot);
+    narrowGearRow->setContentsMargins(0, 0, 0, 0);
+    _narrowTopRow = new NarrowToolbarRow({_narrowItemsSlot}, _narrowGearSlot, bar);
+    _narrowTopRow->setObjectName(QStringLiteral("quick-narrow-toolbar"));
+    barRow->addWidget(_narrowTopRow, 1);
+    _brandBlock = new QWidget(bar);
+    _brandBlock->setObjectName(QStringLiteral("quick-brand-block"));
+    auto* brandRow = new QHBoxLayout(_brandBlock);
+    brandRow->setContentsMargins(8, 0, 0, 0);
+    brandRow->setSpacing(0);
+    _wideBrand = pqWordmark();
+    brandRow->addWidget(_wideBrand);
+    brandRow->addStretch(1);
+    barRow->addWidget(_brandBlock);
     QuickSaleState* s = _state.get();
     // Text tabs: they read the same on every machine, with or without icon files.
     _productsTab = pqBarButton(pqText("Sản phẩm", "Products", "Produits"),
@@ -244,7 +283,12 @@ QWidget* PosQuickScreen::buildTopBar() {
     _newOrder = pqBarButton(QStringLiteral("+"), pqText("Đơn mới", "New order", "Nouveau facture"),
                             [s] { s->newOrder(); });
     _gear = pqBarButton(QStringLiteral("⚙"), gearMenuToolTip(), [this] { openGearMenu(); });
-    for (V1Button* b : {_auto, _listView, _gridView, _sync, _manage, _held, _newOrder, _gear}) row->addWidget(b);
+    _gear->setObjectName(QStringLiteral("quick-gear"));
+    for (V1Button* b : {_auto, _listView, _gridView, _sync, _manage, _held, _newOrder}) row->addWidget(b);
+    _narrowBrand = pqWordmark();
+    _narrowBrand->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(_narrowBrand, 1);
+    brandRow->addWidget(_gear);
     return bar;
 }
 
@@ -435,6 +479,15 @@ void PosQuickScreen::installKeys() {
 }
 
 void PosQuickScreen::placeSearch() {
+    // The bar's items move between the wide bar and the narrow toolbar row.
+    QWidget* itemsSlot = _narrow ? _narrowItemsSlot : _wideTopSlot;
+    QWidget* gearSlot = _narrow ? _narrowGearSlot : _brandBlock;
+    if (_topItems->parentWidget() != itemsSlot) itemsSlot->layout()->addWidget(_topItems);
+    if (_gear->parentWidget() != gearSlot) gearSlot->layout()->addWidget(_gear);
+    _wideTopSlot->setVisible(!_narrow);
+    _narrowTopRow->setVisible(_narrow);
+    _wideSearchSlot->setVisible(!_narrow);
+    _narrowBrand->setVisible(_narrow);
     QWidget* slot = _narrow ? _narrowSearchSlot : _wideSearchSlot;
     if (_searchHolder->parentWidget() != slot) {
         const bool hadFocus = _search->lineEdit()->hasFocus();
@@ -442,6 +495,7 @@ void PosQuickScreen::placeSearch() {
         if (hadFocus) focusSearch();
     }
     _narrowSearchSlot->setVisible(_narrow);
+    fitBrandBlock();
     // Tab: search, quantity and Add, the catalogue, the cart, then the bars.
     setTabOrder(_search->lineEdit(), _quantity);
     setTabOrder(_quantity, _add);
@@ -482,6 +536,7 @@ void PosQuickScreen::applyState() {
     const QString heldLabel = pqText("Đơn chờ", "Held", "En pause");
     _held->setText(held > 0 ? heldLabel + QStringLiteral(" (%1)").arg(held) : heldLabel);
     _storeCode->setText(s.storeCodeText());
+    fitBrandBlock();  // the bar's buttons and the manual entry come and go
     _return->setVisible(s.returnShown());
     _endSession->setVisible(s.endSessionShown());
     _left->setCurrentIndex(products ? 0 : 1);
@@ -663,6 +718,8 @@ void PosQuickScreen::refreshCustomers() {
     _customerStack->setCurrentWidget(grid ? static_cast<QWidget*>(_customerGrid) : _customerListPage);
 }
 
+QWidget* PosQuickScreen::gearButton() const { return _gear; }
+
 QWidget* PosQuickScreen::currentList() const {
     QWidget* shown = _state->tab() == PosTab::products ? _catalogueStack->currentWidget()
                                                        : _customerStack->currentWidget();
@@ -786,6 +843,44 @@ void PosQuickScreen::resizeEvent(QResizeEvent* event) {
     if (narrow != _narrow) {
         _narrow = narrow;
         placeSearch();
+    } else {
+        fitBrandBlock();
+    }
+}
+
+void PosQuickScreen::fitBrandBlock() {
+    if (_narrow) {
+        _brandBlock->setVisible(false);
+        return;
+    }
+    // The block is as wide as the cart panel; where the bar's own buttons
+    // need that room (a narrow wide window, text labels), the wordmark gives
+    // way first and the gear menu stays.
+    _brandBlock->setVisible(true);
+    // Buttons squeezed below their natural width would cut their labels.
+    // Summed here: the layouts' cached hints lag behind a move between slots.
+    auto* row = static_cast<QHBoxLayout*>(_topItems->layout());
+    int need = 0, shown = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget* item = row->itemAt(i)->widget();
+        if (!item || item->isHidden()) continue;
+        ++shown;
+        if (item == _wideSearchSlot) {
+            need += _search->minimumWidth();
+            if (!_state->autoMode()) need += 8 + _quantity->width() + _add->sizeHint().width();
+        } else {
+            need += item->sizeHint().width();
+        }
+    }
+    need += row->spacing() * std::max(0, shown - 1);
+    const int room = width() - 8 - 8 - need;
+    const bool wordmark = room >= CartPanel::kWidth;
+    _wideBrand->setVisible(wordmark);
+    if (wordmark) {
+        _brandBlock->setFixedWidth(CartPanel::kWidth);
+    } else {
+        _brandBlock->setMinimumWidth(0);
+        _brandBlock->setMaximumWidth(QWIDGETSIZE_MAX);
     }
 }
 

@@ -27,6 +27,7 @@ class V1Button;
 class V1TextInput;
 class KitElidedLabel;
 class QuickListHeader;
+class NarrowToolbarRow;
 
 /// The quick sale screen ("/pos"): the top bar with the tabs, the search
 /// box and the view switch, the operator bar, the catalogue (a product list
@@ -57,6 +58,10 @@ public:
     /// The list or grid shown now.
     QWidget* currentList() const;
     bool narrow() const { return _narrow; }
+    /// The toolbar row the bar's items sit in while narrow.
+    NarrowToolbarRow* narrowToolbar() const { return _narrowTopRow; }
+    QWidget* topItems() const { return _topItems; }
+    QWidget* gearButton() const;
     /// The catalogue's message in place of the list ("" when the list shows).
     QString catalogueMessage() const;
 
@@ -102,6 +107,7 @@ private:
     void activateCustomer(int row, bool preOrders = false);
     void editProductAt(int row);
     void placeSearch();
+    void fitBrandBlock();
     void forwardToSearch(const QString& text);
 
     ProviderContainer& _container;
@@ -127,6 +133,14 @@ private:
     V1Button* _productsTab = nullptr;
     V1Button* _restaurant = nullptr;
     V1Button* _customersTab = nullptr;
+    QWidget* _topItems = nullptr;
+    QWidget* _wideTopSlot = nullptr;
+    NarrowToolbarRow* _narrowTopRow = nullptr;
+    QWidget* _narrowItemsSlot = nullptr;
+    QWidget* _narrowGearSlot = nullptr;
+    QWidget* _brandBlock = nullptr;
+    QLabel* _wideBrand = nullptr;
+    QLabel* _narrowBrand = nullptr;
     QWidget* _searchHolder = nullptr;
     QWidget* _wideSearchSlot = nullptr;
     QWidget* _narrowSearchSlot = nullptr;
