@@ -88,6 +88,10 @@ QListView* pqListView(QAbstractItemModel* model, QAbstractItemDelegate* delegate
     list->setModel(model);
     list->setItemDelegate(delegate);
     list->setUniformItemSizes(true);
+    // A large catalogue is laid out a page at a time between frames: the
+    // first page shows at once, however many rows follow.
+    list->setLayoutMode(QListView::Batched);
+    list->setBatchSize(200);
     list->setFrameShape(QFrame::NoFrame);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
