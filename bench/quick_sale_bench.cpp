@@ -12,7 +12,10 @@
 //   under 16 ms;
 // - EnterCodeToCart / EnterCodeFloor: Enter on a product code (Auto, stock
 //   unchecked) until the line is in the cart, beside matchExactCode plus
-//   CurrentSale::addProduct alone: goal within 1.3×.
+//   CurrentSale::addProduct alone: goal within 1.3×;
+// - OpenPosQuick/300 and /100000: "/pos" built over the warm index of that
+//   size, shown, laid out and painted once: goal the large within 1.2× of the
+//   small.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -20,13 +23,16 @@
 #include <QPainter>
 #include <memory>
 
+#include "application/container/provider_container.h"
 #include "application/sale/product_entry_tables.h"
+#include "application/sale/product_search_index_provider.h"
 #include "application/sale/quick/quick_catalogue.h"
 #include "application/sale/quick/quick_catalogue_model.h"
 #include "application/sale/quick/quick_customer_model.h"
 #include "application/sale/quick/quick_sale_state.h"
 #include "bench_sale_catalogue.h"
 #include "core/current_sale.h"
+#include "ui/screens/pos/pos_quick_screen.h"
 #include "ui/screens/pos/quick_sale_painting.h"
 #include "ui/widgets/tile_grid_view.h"
 
@@ -207,6 +213,7 @@ public:
     QCoro::Task<bool> confirm(QString, QString, QString, QString) override { co_return false; }
     QCoro::Task<std::optional<SaleDocument>> lookupDocument(bool, QString) override { co_return std::nullopt; }
     QCoro::Task<void> showHeldSalesSheet() override { co_return; }
+    QCoro::Task<bool> editProduct(Product) override { co_return false; }
     void go(const QString&) override {}
     void push(const QString&) override {}
 };
@@ -247,6 +254,32 @@ void EnterCodeFloor(benchmark::State& state) {
     }
 }
 BENCHMARK(EnterCodeFloor)->Unit(benchmark::kMicrosecond);
+
+/// The first `size` products of the large store.
+ProductSearchIndex quickIndexOf(int size) {
+    const std::vector<Product>& all = QuickStore::instance().index.products();
+    return ProductSearchIndex(std::vector<Product>(all.begin(), all.begin() + size));
+}
+
+/// Opening "/pos": the whole screen built over the warm index, shown and
+/// its first frame laid out and painted.
+void OpenPosQuick(benchmark::State& state) {
+    quickSaleApp();
+    const ProductSearchIndex index = quickIndexOf(static_cast<int>(state.range(0)));
+    ProviderContainer container({productSearchIndexProvider.overrideWithValue(index)});
+    QImage image(1280, 720, QImage::Format_ARGB32_Premultiplied);
+    int rows = 0;
+    for (auto _ : state) {
+        PosQuickScreen screen(container, PosQuickScreen::Navigation{});
+        screen.resize(1280, 720);
+        screen.show();
+        QApplication::processEvents();
+        screen.render(&image);
+        rows = screen.catalogueModel()->rowCount();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK(OpenPosQuick)->Arg(300)->Arg(kQuickProducts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

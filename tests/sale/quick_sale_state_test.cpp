@@ -421,5 +421,53 @@ TEST_F(QuickSaleStateTest, PickingACustomerReturnsToProducts) {
     EXPECT_EQ(quick->tab(), PosTab::products);
 }
 
+// ---- editing a product from the list ----
+
+struct QuickEditRightCase {
+    const char* name;
+    bool signedIn;
+    const char* userType;
+    const char* role;                     ///< the user's role at the store ("" none)
+    std::optional<bool> saleEditProduct;  ///< the store's rule; none: parameters not loaded
+    bool allowed;
+};
+
+class QuickSaleEditRight : public QuickSaleStateTest, public ::testing::WithParamInterface<QuickEditRightCase> {};
+
+TEST_P(QuickSaleEditRight, EditColumnAndDialogFollowTheRule) {
+    const QuickEditRightCase& c = GetParam();
+    if (c.signedIn) {
+        session->userType = QString::fromUtf8(c.userType);
+        session->rolesByLocation.clear();
+        if (*c.role) session->rolesByLocation[session->locationId] = {QString::fromUtf8(c.role)};
+    } else {
+        session.reset();
+    }
+    params.reset();
+    if (c.saleEditProduct) {
+        params = SystemParams{};
+        params->saleEditProduct = *c.saleEditProduct;
+    }
+    EXPECT_EQ(quick->canEditProduct(), c.allowed);
+
+    // The button's action checks again: a refused user gets no dialog.
+    ASSERT_TRUE(runQuick(quick->editProduct(products[1])));
+    EXPECT_EQ(quick->selectedProductId().value_or(QString()), products[1].productId);
+    EXPECT_EQ(quickHost.edited, c.allowed ? QStringList{products[1].productId} : QStringList{});
+    EXPECT_EQ(quickHost.snackBars.contains(QStringLiteral("You are not allowed to edit products")), !c.allowed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, QuickSaleEditRight,
+    ::testing::Values(QuickEditRightCase{"NoSession", false, "", "", true, false},
+                      QuickEditRightCase{"NoUserType", true, "", "", true, false},
+                      QuickEditRightCase{"AdminWhereStoreForbids", true, "1", "", false, true},
+                      QuickEditRightCase{"ManagerWhereStoreForbids", true, "3", "QLCH", false, true},
+                      QuickEditRightCase{"SalesStaffWhereStoreAllows", true, "3", "NVBH", true, true},
+                      QuickEditRightCase{"StockStaffWhileParamsLoad", true, "3", "NVKH", std::nullopt, true},
+                      QuickEditRightCase{"SalesStaffWhereStoreForbids", true, "3", "NVBH", false, false},
+                      QuickEditRightCase{"CashierWhereStoreAllows", true, "3", "NVTN", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace vyk

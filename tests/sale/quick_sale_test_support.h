@@ -32,6 +32,9 @@ public:
     std::optional<SaleDocument> lookupAnswer;
     QStringList lookups;
     int heldSheets = 0;
+    /// The products the edit dialog was opened on, and its answer.
+    QStringList edited;
+    bool editSaved = false;
 
     bool isShown() const override { return shown; }
     void showSnackBar(const QString& text) override { snackBars << text; }
@@ -63,6 +66,11 @@ public:
     QCoro::Task<void> showHeldSalesSheet() override {
         ++heldSheets;
         co_return;
+    }
+    QCoro::Task<bool> editProduct(Product product) override {
+        edited << product.productId;
+        auto saved = editSaved;
+        co_return saved;
     }
     void go(const QString& location) override { went << location; }
     void push(const QString& location) override { pushed << location; }

@@ -48,6 +48,7 @@
 #include "ui/screens/orders/orders_table_view.h"
 #include "application/sale/quick/quick_catalogue_model.h"
 #include "application/sale/quick/quick_customer_model.h"
+#include "ui/widgets/fit_when_narrow.h"
 #include "ui/widgets/tile_grid_view.h"
 #include <QListView>
 #include "ui/screens/pos/quick_access_dialog.h"
@@ -59,6 +60,7 @@
 #include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/product_search_field.h"
+#include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_text_input.h"
 #include "widgets/kit_test_support.h"
 
@@ -210,6 +212,114 @@ TEST_F(QuickSaleFlowTest, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
     EXPECT_EQ(cart().customerName, chosen);
 }
 
+TEST_F(QuickSaleFlowTest, ProductRowButtonsByMouseAndKeyboard) {
+    PosQuickScreen* screen = openTheShopAs(QStringLiteral("quanly"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->catalogueModel()->rowCount() > 1; }));
+    ASSERT_TRUE(screen->state().canEditProduct());  // a manager
+    QListView* list = screen->productList();
+    // The wide list (the edit column is not in the narrow one).
+    root->resize(1280, 800);
+    ASSERT_TRUE(test::waitUntil([&] { return list->viewport()->width() >= 710; }));
+    const QString firstId = screen->catalogueModel()->product(0)->productId;
+    const QRect first = list->visualRect(screen->catalogueModel()->index(0));
+    const QString editBody = QStringLiteral("productEditBody");
+
+    // The pencil at the row's left end opens the product and marks the row; nothing is added.
+    test::clickAt(list->viewport(), QPoint(first.left() + 30, first.center().y()));
+    ASSERT_TRUE(test::waitShownChild(root.get(), editBody))
+        << screen->state().selectedProductId().value_or("none").toStdString() << " lines " << cart().details.size()
+        << " " << PosSnackBar::currentText(screen).toStdString();
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_edit_product"), QStringLiteral("vi"));
+    EXPECT_EQ(screen->state().selectedProductId().value_or(QString()), firstId);
+    EXPECT_TRUE(cart().details.empty());
+    test::pressFocused(Qt::Key_Escape);
+    ASSERT_TRUE(test::waitGoneChild(root.get(), editBody));
+
+    // By keys: Down leaves the box, Left reaches the pencil, Space opens.
+    screen->searchBox()->setFocus();
+    test::pressFocused(Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    test::pressFocused(Qt::Key_Left);
+    saveQuickSaleScreen(screen, QStringLiteral("list_edit_button_focused"), QStringLiteral("vi"));
+    test::pressFocused(Qt::Key_Space);
+    ASSERT_TRUE(test::waitShownChild(root.get(), editBody));
+    test::pressFocused(Qt::Key_Escape);
+    ASSERT_TRUE(test::waitGoneChild(root.get(), editBody));
+    EXPECT_TRUE(cart().details.empty());
+
+    // Right past the row reaches the add button: Space adds the row.
+    list->setFocus();
+    test::pressFocused(Qt::Key_Right);
+    test::pressFocused(Qt::Key_Right);
+    test::pressFocused(Qt::Key_Space);
+    ASSERT_TRUE(test::waitUntil([&] { return cart().details.size() == 1; }));
+    EXPECT_EQ(cart().details.front().productId, firstId);
+    EXPECT_FALSE(test::shownChild(root.get(), editBody));
+
+    // A click on the rest of the row adds it.
+    const QRect second = list->visualRect(screen->catalogueModel()->index(1));
+    test::clickAt(list->viewport(), second.center());
+    ASSERT_TRUE(test::waitUntil([&] { return cart().details.size() == 2; }));
+    EXPECT_FALSE(test::shownChild(root.get(), editBody));
+}
+
+TEST_F(QuickSaleFlowTest, NarrowBelow1100PixelsWide) {
+    PosQuickScreen* screen = openTheShopAs(QStringLiteral("quanly"));
+    ASSERT_NE(screen, nullptr);
+    PosQuickScreen quick(container(), PosQuickScreen::Navigation{});
+    auto inside = [](QWidget* widget, const QString& ancestor) {
+        for (QWidget* w = widget; w; w = w->parentWidget())
+            if (w->objectName() == ancestor) return true;
+        return false;
+    };
+    // The toolbar row's items are drawn through a scaling view: they are
+    // not the screen's children then, so each wordmark is looked up where it is.
+    QWidget* rowWordmark = quick.topItems()->findChild<QWidget*>(QStringLiteral("quick-wordmark"));
+    QWidget* blockWordmark = quick.findChild<QWidget*>(QStringLiteral("quick-brand-block"))
+                                 ->findChild<QWidget*>(QStringLiteral("quick-wordmark"));
+    ASSERT_TRUE(rowWordmark && blockWordmark);
+    quick.resize(1099, 700);
+    quick.show();
+    test::pump(10);
+    // Narrow: the search strip under the bar, the items and the wordmark in
+    // the toolbar row, the gear menu beside it.
+    EXPECT_TRUE(quick.narrow());
+    EXPECT_TRUE(inside(quick.searchBox(), QStringLiteral("quick-search-strip")));
+    EXPECT_TRUE(quick.narrowToolbar()->isVisible());
+    EXPECT_TRUE(quick.narrowToolbar()->fitter()->row()->isAncestorOf(quick.topItems()));
+    EXPECT_TRUE(rowWordmark->isVisible());
+    EXPECT_FALSE(blockWordmark->isVisible());
+    EXPECT_TRUE(quick.narrowToolbar()->isAncestorOf(quick.gearButton()));
+    EXPECT_FALSE(quick.narrowToolbar()->fitter()->isAncestorOf(quick.gearButton()));
+    saveQuickSaleScreen(&quick, QStringLiteral("list_1099"), QStringLiteral("vi"));
+
+    // Wide from 1100: the box in the bar, nothing scaled; every button inside the window.
+    quick.resize(1100, 700);
+    test::pump(10);
+    EXPECT_FALSE(quick.narrow());
+    EXPECT_FALSE(quick.narrowToolbar()->isVisible());
+    EXPECT_FALSE(inside(quick.searchBox(), QStringLiteral("quick-search-strip")));
+    EXPECT_TRUE(quick.gearButton()->isVisible());
+    const QRect gear(quick.gearButton()->mapTo(&quick, QPoint(0, 0)), quick.gearButton()->size());
+    EXPECT_LE(gear.right(), quick.width());
+    const QRect items(quick.topItems()->mapTo(&quick, QPoint(0, 0)), quick.topItems()->size());
+    EXPECT_LE(items.right(), gear.left());
+    // No label cut: the wordmark gives way first.
+    for (V1Button* button : quick.topItems()->findChildren<V1Button*>())
+        if (button->isVisible()) EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    EXPECT_FALSE(blockWordmark->isVisible());
+    saveQuickSaleScreen(&quick, QStringLiteral("list_1100"), QStringLiteral("vi"));
+
+    // Wide with room: the wordmark and the gear menu in the block over the cart.
+    quick.resize(1400, 760);
+    test::pump(10);
+    EXPECT_TRUE(blockWordmark->isVisible());
+    EXPECT_FALSE(rowWordmark->isVisible());
+    EXPECT_EQ(quick.findChild<QWidget*>(QStringLiteral("quick-brand-block"))->width(), 350);
+    quick.close();
+}
+
 TEST_F(QuickSaleFlowTest, PicturesInBothLanguages) {
     PosQuickScreen* screen = openTheShopAs(QStringLiteral("quanly"));
     ASSERT_NE(screen, nullptr);
@@ -242,6 +352,19 @@ TEST_F(QuickSaleFlowTest, PicturesInBothLanguages) {
         quick.searchBox()->setText(QStringLiteral("không có gì"));
         test::pump(5);
         saveQuickSaleScreen(&quick, QStringLiteral("list_empty_search"), lang);
+        // A first download of the catalogue is still bringing products in.
+        SyncProgressNotifier& progress = container().read(syncProgressProvider);
+        progress.setState(SyncProgress{.stage = SyncStage::products,
+                                       .done = 500,
+                                       .total = 4000,
+                                       .running = true,
+                                       .pageSize = SyncProgress::kProductPageSize});
+        test::pump(5);
+        EXPECT_TRUE(quick.catalogueMessage().startsWith(lang == QLatin1String("vi") ? QStringLiteral("Đang tải")
+                                                                                   : QStringLiteral("Loading")))
+            << quick.catalogueMessage().toStdString();
+        saveQuickSaleScreen(&quick, QStringLiteral("list_loading"), lang);
+        progress.setState(SyncProgress::idle());
         quick.searchBox()->clear();
         quick.resize(1280, 760);
         quick.state().selectCustomers();

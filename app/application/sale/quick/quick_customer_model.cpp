@@ -35,35 +35,36 @@ void QuickCustomerModel::setInputs(const std::vector<Customer>* customers,
 void QuickCustomerModel::show(bool grid, const QString& searchKey, const std::optional<QString>& group) {
     beginResetModel();
     _rows.clear();
-    const auto cards = [this](const std::vector<std::size_t>& positions) {
-        _rows.reserve(positions.size());
-        for (std::size_t p : positions) _rows.push_back(Row{static_cast<int>(p), _groups[p]});
-    };
+    _folders.clear();
     if (!grid || !searchKey.isEmpty()) {
-        cards(_index.matching(CustomerSearchQuery(searchKey)));
+        const std::vector<std::size_t> positions = _index.matching(CustomerSearchQuery(searchKey));
+        _rows.assign(positions.begin(), positions.end());
     } else if (!group) {
         const std::set<QString> names(_groups.begin(), _groups.end());
-        for (const QString& name : names) _rows.push_back(Row{-1, name});
+        _folders.assign(names.begin(), names.end());
+        _rows.reserve(_folders.size());
+        for (std::size_t n = 0; n < _folders.size(); ++n) _rows.push_back(-1 - static_cast<int>(n));
     } else {
         for (std::size_t p = 0; p < _groups.size(); ++p)
-            if (_groups[p] == *group) _rows.push_back(Row{static_cast<int>(p), _groups[p]});
+            if (_groups[p] == *group) _rows.push_back(static_cast<int>(p));
     }
     endResetModel();
 }
 
 bool QuickCustomerModel::isFolder(int row) const {
-    return row >= 0 && row < static_cast<int>(_rows.size()) && _rows[static_cast<std::size_t>(row)].position < 0;
+    return row >= 0 && row < static_cast<int>(_rows.size()) && _rows[static_cast<std::size_t>(row)] < 0;
 }
 
 const Customer* QuickCustomerModel::customer(int row) const {
     if (row < 0 || row >= static_cast<int>(_rows.size())) return nullptr;
-    const int position = _rows[static_cast<std::size_t>(row)].position;
+    const int position = _rows[static_cast<std::size_t>(row)];
     return position < 0 ? nullptr : &_index.customer(static_cast<std::size_t>(position));
 }
 
 QString QuickCustomerModel::groupName(int row) const {
     if (row < 0 || row >= static_cast<int>(_rows.size())) return {};
-    return _rows[static_cast<std::size_t>(row)].group;
+    const int position = _rows[static_cast<std::size_t>(row)];
+    return position < 0 ? _folders[static_cast<std::size_t>(-1 - position)] : _groups[static_cast<std::size_t>(position)];
 }
 
 int QuickCustomerModel::rowCount(const QModelIndex& parent) const {
@@ -72,21 +73,21 @@ int QuickCustomerModel::rowCount(const QModelIndex& parent) const {
 
 QVariant QuickCustomerModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= static_cast<int>(_rows.size())) return {};
-    const Row& r = _rows[static_cast<std::size_t>(index.row())];
-    if (r.position < 0) {
-        if (role == Qt::DisplayRole || role == GroupRole) return r.group;
+    const int position = _rows[static_cast<std::size_t>(index.row())];
+    if (position < 0) {
+        if (role == Qt::DisplayRole || role == GroupRole) return groupName(index.row());
         if (role == FolderRole) return true;
         if (role == PositionRole) return -1;
         return {};
     }
-    const Customer& c = _index.customer(static_cast<std::size_t>(r.position));
+    const Customer& c = _index.customer(static_cast<std::size_t>(position));
     switch (role) {
         case Qt::DisplayRole: return c.customerName;
         case PhoneRole: return customerDisplayPhone(c).value_or(QString());
-        case GroupRole: return r.group;
+        case GroupRole: return _groups[static_cast<std::size_t>(position)];
         case AddressRole: return c.address.value_or(QString());
         case FolderRole: return false;
-        case PositionRole: return r.position;
+        case PositionRole: return position;
         default: return {};
     }
 }

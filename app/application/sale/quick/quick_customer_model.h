@@ -48,16 +48,14 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    struct Row {
-        int position = -1;  ///< a customer, or -1 for the folder `group`
-        QString group;
-    };
-
     const std::vector<Customer>* _customers = nullptr;
     const std::vector<CustomerCategory>* _categories = nullptr;
     CustomerSearchIndex _index;
     std::vector<QString> _groups;  ///< by position
-    std::vector<Row> _rows;
+    std::vector<QString> _folders;  ///< the group folders shown
+    /// A customer's position, or -1 - n for folder n. Plain numbers: a
+    /// keystroke that matches every customer fills and drops 100 000 rows.
+    std::vector<int> _rows;
 };
 
 }  // namespace vyk

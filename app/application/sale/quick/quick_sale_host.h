@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "application/sale/sale_screen_host.h"
+#include "domain/catalog/product.h"
 #include "domain/decimal.h"
 #include "domain/sale/sale_document.h"
 
@@ -38,6 +39,9 @@ public:
     /// its lines, or none.
     virtual QCoro::Task<std::optional<SaleDocument>> lookupDocument(bool orders, QString onlyCustomerId) = 0;
     virtual QCoro::Task<void> showHeldSalesSheet() = 0;
+    /// The product dialog on `product`: true when it was saved (the dialog
+    /// reloads the catalogue itself).
+    virtual QCoro::Task<bool> editProduct(Product product) = 0;
     /// Replaces the current route.
     virtual void go(const QString& location) = 0;
     /// Opens a route over this screen.

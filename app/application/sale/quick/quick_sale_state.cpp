@@ -10,7 +10,9 @@
 #include "application/sale/sale_completion.h"
 #include "application/sale/sale_pay_flow.h"
 #include "application/sale/sale_screen_neighbours.h"
+#include "core/access_rules.h"
 #include "core/current_sale.h"
+#include "core/session.h"
 #include "core/money_format.h"
 #include "domain/ids.h"
 #include "domain/log.h"
@@ -668,6 +670,25 @@ void QuickSaleState::markSelected(const QString& productId) {
     _selectedProductId = productId;
     if (_deps.sale.refreshProductFacts) _deps.sale.refreshProductFacts(productId);
     emit changed();
+}
+
+bool QuickSaleState::canEditProduct() const {
+    const auto session = _deps.sale.session ? _deps.sale.session() : std::nullopt;
+    const LookupViewer viewer = session ? session->lookupViewer() : LookupViewer{};
+    const auto params = _deps.sale.params ? _deps.sale.params() : std::nullopt;
+    return canSaleEditProduct(viewer, params ? params->saleEditProduct : true);
+}
+
+QCoro::Task<void> QuickSaleState::editProduct(Product product) {
+    markSelected(product.productId);
+    // The column may have been drawn before the user or the store's rule
+    // changed: the action checks again.
+    if (!canEditProduct()) {
+        _host.showSnackBar(quickSaleText("Bạn không có quyền sửa hàng hoá", "You are not allowed to edit products",
+                                         "Vous n'êtes pas autorisé à modifier les articles"));
+        co_return;
+    }
+    co_await _host.editProduct(std::move(product));
 }
 
 bool QuickSaleState::sellWholesale() const {

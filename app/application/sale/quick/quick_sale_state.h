@@ -148,6 +148,13 @@ public:
     QCoro::Task<void> addAndSelect(Product product);
     QCoro::Task<bool> allowStock(Product product, Decimal amount);
     void markSelected(const QString& productId);
+    /// The list's edit column: administrators and managers always; other
+    /// staff with a sales or stock role when the store allows it (allowed
+    /// while the store's parameters are not loaded).
+    bool canEditProduct() const;
+    /// A list row's edit button: the row marked, then the product dialog,
+    /// only while the user may edit products.
+    QCoro::Task<void> editProduct(Product product);
     bool sellWholesale() const;
 
 signals:

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -21,6 +22,7 @@
 #include "core/current_sale.h"
 #include "core/money_format.h"
 #include "l10n/app_localizations.h"
+#include "ui/screens/manage/product_edit_dialog.h"
 #include "ui/screens/orders/invoice_lookup_view.h"
 #include "ui/screens/pos/gear_menu_popup.h"
 #include "ui/screens/pos/quick_access_dialog.h"
@@ -86,6 +88,10 @@ QListView* pqListView(QAbstractItemModel* model, QAbstractItemDelegate* delegate
     list->setModel(model);
     list->setItemDelegate(delegate);
     list->setUniformItemSizes(true);
+    // A large catalogue is laid out a page at a time between frames: the
+    // first page shows at once, however many rows follow.
+    list->setLayoutMode(QListView::Batched);
+    list->setBatchSize(200);
     list->setFrameShape(QFrame::NoFrame);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -101,6 +107,14 @@ QString pqErrorText(const std::exception_ptr& error) {
     } catch (...) {
     }
     return QStringLiteral("?");
+}
+
+QLabel* pqWordmark() {
+    auto* brand = new QLabel(QStringLiteral("KELVARUNDA"));
+    brand->setObjectName(QStringLiteral("quick-wordmark"));
+    brand->setFont(kitFont(20, QFont::Bold));
+    brand->setStyleSheet(QStringLiteral("color: #F9D134; letter-spacing: 2px;"));
+    return brand;
 }
 
 QLabel* pqMessage() {
@@ -178,10 +192,41 @@ void PosQuickScreen::build() {
 }
 
 QWidget* PosQuickScreen::buildTopBar() {
+    // Wide: the bar's items, then the wordmark and the gear menu in a block
+    // as wide as the cart panel. Narrow: the items and the wordmark in a
+    // toolbar row that scales down as a whole, and the gear menu beside it.
     auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(0, 0, 0, 0);
+    barRow->setSpacing(8);
+    _topItems = new QWidget;
+    _topItems->setObjectName(QStringLiteral("quick-top-items"));
+    auto* row = new QHBoxLayout(_topItems);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
+    _wideTopSlot = new QWidget(bar);
+    auto* wideTopRow = new QHBoxLayout(_wideTopSlot);
+    wideTopRow->setContentsMargins(0, 0, 0, 0);
+    wideTopRow->addWidget(_topItems);
+    barRow->addWidget(_wideTopSlot, 1);
+    _narrowItemsSlot = new QWidget;
+    auto* narrowItemsRow = new QHBoxLayout(_narrowItemsSlot);
+    narrowItemsRow->setContentsMargins(0, 0, 0, 0);
+    _narrowGearSlot = new QWidget;
+    auto* narrowGearRow = new QHBoxLayout(_narrowGearSlot);
+    narrowGearRow->setContentsMargins(0, 0, 0, 0);
+    _narrowTopRow = new NarrowToolbarRow({_narrowItemsSlot}, _narrowGearSlot, bar);
+    _narrowTopRow->setObjectName(QStringLiteral("quick-narrow-toolbar"));
+    barRow->addWidget(_narrowTopRow, 1);
+    _brandBlock = new QWidget(bar);
+    _brandBlock->setObjectName(QStringLiteral("quick-brand-block"));
+    auto* brandRow = new QHBoxLayout(_brandBlock);
+    brandRow->setContentsMargins(8, 0, 0, 0);
+    brandRow->setSpacing(0);
+    _wideBrand = pqWordmark();
+    brandRow->addWidget(_wideBrand);
+    brandRow->addStretch(1);
+    barRow->addWidget(_brandBlock);
     QuickSaleState* s = _state.get();
     // Text tabs: they read the same on every machine, with or without icon files.
     _productsTab = pqBarButton(pqText("Sản phẩm", "Products", "Produits"),
@@ -242,7 +287,12 @@ QWidget* PosQuickScreen::buildTopBar() {
     _newOrder = pqBarButton(QStringLiteral("+"), pqText("Đơn mới", "New order", "Nouveau facture"),
                             [s] { s->newOrder(); });
     _gear = pqBarButton(QStringLiteral("⚙"), gearMenuToolTip(), [this] { openGearMenu(); });
-    for (V1Button* b : {_auto, _listView, _gridView, _sync, _manage, _held, _newOrder, _gear}) row->addWidget(b);
+    _gear->setObjectName(QStringLiteral("quick-gear"));
+    for (V1Button* b : {_auto, _listView, _gridView, _sync, _manage, _held, _newOrder}) row->addWidget(b);
+    _narrowBrand = pqWordmark();
+    _narrowBrand->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(_narrowBrand, 1);
+    brandRow->addWidget(_gear);
     return bar;
 }
 
@@ -270,12 +320,25 @@ QWidget* PosQuickScreen::buildCatalogue() {
         const Decimal amount = **known.value;
         return {pqText("Tồn: ", "In stock: ", "En stock : ") + plainAmount(amount), amount.sign() <= 0};
     };
-    _productList = pqListView(_catalogueModel,
-                              new QuickProductRowDelegate([s] { return s->selectedProductId().value_or(QString()); },
-                                                          balance, this));
+    QuickProductRowDelegate::Sources rowSources{
+        .selectedProductId = [s] { return s->selectedProductId().value_or(QString()); },
+        .selectedBalance = balance,
+        .editShown = [s] { return s->canEditProduct(); },
+        .focusedPart = [this] { return _productCursor.position(); }};
+    _productList = pqListView(_catalogueModel, new QuickProductRowDelegate(std::move(rowSources), this));
     _productList->setObjectName(QStringLiteral("quick-product-list"));
     _productList->installEventFilter(this);
-    connect(_productList, &QListView::clicked, this, [this](const QModelIndex& index) { activateProduct(index.row()); });
+    _productList->viewport()->installEventFilter(this);
+    connect(_productList, &QListView::clicked, this, [this](const QModelIndex& index) {
+        // The edit button opens the product; the rest of the row adds it.
+        const QuickProductColumns columns = quickProductColumns(_productList->visualRect(index), _state->canEditProduct());
+        if (columns.edit.contains(_lastListPress)) {
+            editProductAt(index.row());
+        } else {
+            activateProduct(index.row());
+        }
+    });
+    connect(_catalogueModel, &QAbstractItemModel::modelReset, this, [this] { _productCursor.reset(); });
     QuickCatalogueModel* model = _catalogueModel;
     const double scale = saleTextScaler(this);
     _productGrid = new TileGridView([model, scale](QPainter& p, const QRect& box, int row, bool current, bool focused) {
@@ -300,7 +363,8 @@ QWidget* PosQuickScreen::buildCatalogue() {
     auto* listColumn = new QVBoxLayout(listPage);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
-    listColumn->addWidget(new QuickListHeader(false, listPage));
+    _productHeader = new QuickListHeader(false, [s] { return s->canEditProduct(); }, listPage);
+    listColumn->addWidget(_productHeader);
     listColumn->addWidget(_productList, 1);
     _productListPage = listPage;
     _catalogueStack->addWidget(listPage);
@@ -320,16 +384,17 @@ QWidget* PosQuickScreen::buildCustomers() {
     _groupChips->setContentsMargins(0, 2, 0, 2);
     column->addWidget(_groupStrip);
     _customerStack = new QStackedWidget(page);
-    _customerList = pqListView(_customerModel, new QuickCustomerRowDelegate(this));
+    _customerList =
+        pqListView(_customerModel, new QuickCustomerRowDelegate([this] { return _customerCursor.position(); }, this));
     _customerList->setObjectName(QStringLiteral("quick-customer-list"));
     _customerList->installEventFilter(this);
+    _customerList->viewport()->installEventFilter(this);
     connect(_customerList, &QListView::clicked, this, [this](const QModelIndex& index) {
-        // The two marks at the right end: pre-orders, then pick.
-        const int fromRight = _customerList->viewport()->width() - _customerList->visualRect(index).x() -
-                              (_customerList->mapFromGlobal(QCursor::pos()).x());
-        Q_UNUSED(fromRight);
-        activateCustomer(index.row());
+        // The two marks at the right end: pre-orders, then pick; the rest of the row picks.
+        const QuickCustomerButtons marks = quickCustomerButtons(_customerList->visualRect(index));
+        activateCustomer(index.row(), marks.preOrders.contains(_lastListPress));
     });
+    connect(_customerModel, &QAbstractItemModel::modelReset, this, [this] { _customerCursor.reset(); });
     QuickCustomerModel* model = _customerModel;
     _customerGrid = new TileGridView([model](QPainter& p, const QRect& box, int row, bool current, bool focused) {
         paintQuickCustomerTile(p, box, *model, row, current, focused);
@@ -345,7 +410,7 @@ QWidget* PosQuickScreen::buildCustomers() {
     auto* listColumn = new QVBoxLayout(listPage);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
-    listColumn->addWidget(new QuickListHeader(true, listPage));
+    listColumn->addWidget(new QuickListHeader(true, {}, listPage));
     listColumn->addWidget(_customerList, 1);
     _customerListPage = listPage;
     _customerStack->addWidget(listPage);
@@ -418,6 +483,15 @@ void PosQuickScreen::installKeys() {
 }
 
 void PosQuickScreen::placeSearch() {
+    // The bar's items move between the wide bar and the narrow toolbar row.
+    QWidget* itemsSlot = _narrow ? _narrowItemsSlot : _wideTopSlot;
+    QWidget* gearSlot = _narrow ? _narrowGearSlot : _brandBlock;
+    if (_topItems->parentWidget() != itemsSlot) itemsSlot->layout()->addWidget(_topItems);
+    if (_gear->parentWidget() != gearSlot) gearSlot->layout()->addWidget(_gear);
+    _wideTopSlot->setVisible(!_narrow);
+    _narrowTopRow->setVisible(_narrow);
+    _wideSearchSlot->setVisible(!_narrow);
+    _narrowBrand->setVisible(_narrow);
     QWidget* slot = _narrow ? _narrowSearchSlot : _wideSearchSlot;
     if (_searchHolder->parentWidget() != slot) {
         const bool hadFocus = _search->lineEdit()->hasFocus();
@@ -425,6 +499,7 @@ void PosQuickScreen::placeSearch() {
         if (hadFocus) focusSearch();
     }
     _narrowSearchSlot->setVisible(_narrow);
+    fitBrandBlock();
     // Tab: search, quantity and Add, the catalogue, the cart, then the bars.
     setTabOrder(_search->lineEdit(), _quantity);
     setTabOrder(_quantity, _add);
@@ -459,10 +534,13 @@ void PosQuickScreen::applyState() {
     pqMark(_listView, s.view() == PosView::list, false);
     pqMark(_gridView, s.view() == PosView::grid, false);
     _manage->setVisible(s.canManage());
+    // The edit column follows the session and the store's rule.
+    _productHeader->update();
     const int held = s.heldCount();
     const QString heldLabel = pqText("Đơn chờ", "Held", "En pause");
     _held->setText(held > 0 ? heldLabel + QStringLiteral(" (%1)").arg(held) : heldLabel);
     _storeCode->setText(s.storeCodeText());
+    fitBrandBlock();  // the bar's buttons and the manual entry come and go
     _return->setVisible(s.returnShown());
     _endSession->setVisible(s.endSessionShown());
     _left->setCurrentIndex(products ? 0 : 1);
@@ -644,6 +722,8 @@ void PosQuickScreen::refreshCustomers() {
     _customerStack->setCurrentWidget(grid ? static_cast<QWidget*>(_customerGrid) : _customerListPage);
 }
 
+QWidget* PosQuickScreen::gearButton() const { return _gear; }
+
 QWidget* PosQuickScreen::currentList() const {
     QWidget* shown = _state->tab() == PosTab::products ? _catalogueStack->currentWidget()
                                                        : _customerStack->currentWidget();
@@ -665,6 +745,12 @@ void PosQuickScreen::activateProduct(int row) {
     } else {
         _state->addAndSelect(*product);
     }
+}
+
+void PosQuickScreen::editProductAt(int row) {
+    const Product* product = _catalogueModel->product(row);
+    if (!product) return;
+    _state->editProduct(*product);
 }
 
 void PosQuickScreen::activateCustomer(int row, bool preOrders) {
@@ -691,22 +777,42 @@ void PosQuickScreen::forwardToSearch(const QString& text) {
 }
 
 bool PosQuickScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress &&
+        (watched == _productList->viewport() || watched == _customerList->viewport()))
+        _lastListPress = static_cast<QMouseEvent*>(event)->position().toPoint();
     if (event->type() == QEvent::KeyPress && (watched == _productList || watched == _customerList)) {
         auto* list = static_cast<QListView*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
         const int row = list->currentIndex().isValid() ? list->currentIndex().row() : 0;
+        const bool products = watched == _productList;
+        QuickRowCursor& cursor = products ? _productCursor : _customerCursor;
+        // Products: the edit button left of the row (wide layout, with the
+        // right), the add button right of it; customers: pre-orders, then pick.
+        const int buttonsLeft =
+            products && _state->canEditProduct() && !QuickProductRowDelegate::narrowAt(list->viewport()->width()) ? 1 : 0;
+        const int buttonsRight = products ? 1 : 2;
+        cursor.fit(buttonsLeft, buttonsRight);
         if (key->key() == Qt::Key_Space) {
             if (list->model()->rowCount() > 0) {
-                if (watched == _productList) {
-                    activateProduct(row);
+                if (products) {
+                    if (cursor.position() < 0) {
+                        editProductAt(row);
+                    } else {
+                        activateProduct(row);
+                    }
                 } else {
-                    activateCustomer(row);
+                    activateCustomer(row, cursor.position() == 1);
                 }
             }
             return true;
         }
-        if (key->key() == Qt::Key_Right && watched == _customerList) {
-            activateCustomer(row, true);  // the row's pre-order button
+        if (key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) {
+            if (key->key() == Qt::Key_Left) {
+                cursor.left(buttonsLeft);
+            } else {
+                cursor.right(buttonsRight);
+            }
+            list->viewport()->update();
             return true;
         }
         if (key->key() == Qt::Key_Up && row == 0) {
@@ -741,6 +847,44 @@ void PosQuickScreen::resizeEvent(QResizeEvent* event) {
     if (narrow != _narrow) {
         _narrow = narrow;
         placeSearch();
+    } else {
+        fitBrandBlock();
+    }
+}
+
+void PosQuickScreen::fitBrandBlock() {
+    if (_narrow) {
+        _brandBlock->setVisible(false);
+        return;
+    }
+    // The block is as wide as the cart panel; where the bar's own buttons
+    // need that room (a narrow wide window, text labels), the wordmark gives
+    // way first and the gear menu stays.
+    _brandBlock->setVisible(true);
+    // Buttons squeezed below their natural width would cut their labels.
+    // Summed here: the layouts' cached hints lag behind a move between slots.
+    auto* row = static_cast<QHBoxLayout*>(_topItems->layout());
+    int need = 0, shown = 0;
+    for (int i = 0; i < row->count(); ++i) {
+        QWidget* item = row->itemAt(i)->widget();
+        if (!item || item->isHidden()) continue;
+        ++shown;
+        if (item == _wideSearchSlot) {
+            need += _search->minimumWidth();
+            if (!_state->autoMode()) need += 8 + _quantity->width() + _add->sizeHint().width();
+        } else {
+            need += item->sizeHint().width();
+        }
+    }
+    need += row->spacing() * std::max(0, shown - 1);
+    const int room = width() - 8 - 8 - need;
+    const bool wordmark = room >= CartPanel::kWidth;
+    _wideBrand->setVisible(wordmark);
+    if (wordmark) {
+        _brandBlock->setFixedWidth(CartPanel::kWidth);
+    } else {
+        _brandBlock->setMinimumWidth(0);
+        _brandBlock->setMaximumWidth(QWIDGETSIZE_MAX);
     }
 }
 
@@ -823,6 +967,10 @@ QCoro::Task<bool> PosQuickScreen::confirm(QString message, QString title, QStrin
 QCoro::Task<std::optional<SaleDocument>> PosQuickScreen::lookupDocument(bool orders, QString onlyCustomerId) {
     if (orders) co_return co_await showOrderLookupDialog(this, _container, onlyCustomerId);
     co_return co_await showInvoiceLookupDialog(this, _container, LookupMode::invoices, onlyCustomerId);
+}
+
+QCoro::Task<bool> PosQuickScreen::editProduct(Product product) {
+    co_return co_await showProductEditDialog(this, _container, std::move(product));
 }
 
 QCoro::Task<void> PosQuickScreen::showHeldSalesSheet() { co_await vyk::showHeldSalesSheet(this, _container, *this); }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "application/sale/quick/quick_catalogue.h"
+#include "application/sale/quick/quick_row_cursor.h"
 #include "application/sale/quick/quick_sale_state.h"
 
 class QLabel;
@@ -25,6 +26,8 @@ class V1BarIcon;
 class V1Button;
 class V1TextInput;
 class KitElidedLabel;
+class QuickListHeader;
+class NarrowToolbarRow;
 
 /// The quick sale screen ("/pos"): the top bar with the tabs, the search
 /// box and the view switch, the operator bar, the catalogue (a product list
@@ -55,6 +58,10 @@ public:
     /// The list or grid shown now.
     QWidget* currentList() const;
     bool narrow() const { return _narrow; }
+    /// The toolbar row the bar's items sit in while narrow.
+    NarrowToolbarRow* narrowToolbar() const { return _narrowTopRow; }
+    QWidget* topItems() const { return _topItems; }
+    QWidget* gearButton() const;
     /// The catalogue's message in place of the list ("" when the list shows).
     QString catalogueMessage() const;
 
@@ -72,6 +79,7 @@ public:
     QCoro::Task<bool> confirm(QString message, QString title, QString yes, QString no) override;
     QCoro::Task<std::optional<SaleDocument>> lookupDocument(bool orders, QString onlyCustomerId) override;
     QCoro::Task<void> showHeldSalesSheet() override;
+    QCoro::Task<bool> editProduct(Product product) override;
     void go(const QString& location) override;
     void push(const QString& location) override;
 
@@ -97,7 +105,9 @@ private:
     void rebuildCategoryTabs();
     void activateProduct(int row);
     void activateCustomer(int row, bool preOrders = false);
+    void editProductAt(int row);
     void placeSearch();
+    void fitBrandBlock();
     void forwardToSearch(const QString& text);
 
     ProviderContainer& _container;
@@ -123,6 +133,14 @@ private:
     V1Button* _productsTab = nullptr;
     V1Button* _restaurant = nullptr;
     V1Button* _customersTab = nullptr;
+    QWidget* _topItems = nullptr;
+    QWidget* _wideTopSlot = nullptr;
+    NarrowToolbarRow* _narrowTopRow = nullptr;
+    QWidget* _narrowItemsSlot = nullptr;
+    QWidget* _narrowGearSlot = nullptr;
+    QWidget* _brandBlock = nullptr;
+    QLabel* _wideBrand = nullptr;
+    QLabel* _narrowBrand = nullptr;
     QWidget* _searchHolder = nullptr;
     QWidget* _wideSearchSlot = nullptr;
     QWidget* _narrowSearchSlot = nullptr;
@@ -157,6 +175,12 @@ private:
     QWidget* _return = nullptr;
     QWidget* _endSession = nullptr;
     std::vector<std::shared_ptr<void>> _watches;
+    QuickListHeader* _productHeader = nullptr;
+    /// Which part of the current list row the keyboard is on.
+    QuickRowCursor _productCursor;
+    QuickRowCursor _customerCursor;
+    /// Where the last press in a list fell (its click picks the row's part).
+    QPoint _lastListPress;
     QString _balanceFor;
     std::shared_ptr<void> _balanceWatch;
 };

@@ -71,6 +71,35 @@ void quickPaintClipboard(QPainter& painter, const QRect& box, const QColor& colo
     painter.fillRect(QRectF(board.center().x() - 4, board.top() - 2, 8, 4), color);
 }
 
+/// A pencil (a product's edit button) centred in `box`.
+void quickPaintPencil(QPainter& painter, const QRect& box, const QColor& color) {
+    const QPointF c = box.center();
+    painter.save();
+    painter.translate(c);
+    painter.rotate(-45);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRect(QRectF(-9, -3, 14, 6));
+    QPainterPath tip;
+    tip.moveTo(5, -3);
+    tip.lineTo(10, 0);
+    tip.lineTo(5, 3);
+    tip.closeSubpath();
+    painter.drawPath(tip);
+    painter.drawRect(QRectF(-12, -3, 2, 6));
+    painter.restore();
+}
+
+/// The ring around the row button the keyboard is on.
+void quickPaintPartRing(QPainter& painter, const QRect& box, const QColor& color) {
+    painter.setPen(QPen(color, 2.5));
+    painter.setBrush(Qt::NoBrush);
+    const int side = std::min(box.width(), box.height()) - 6;
+    painter.drawRoundedRect(QRectF(box.center().x() - side / 2.0 + 0.5, box.center().y() - side / 2.0 + 0.5, side,
+                                   side),
+                            6, 6);
+}
+
 void quickPaintRowGround(QPainter& painter, const QStyleOptionViewItem& option, int row, bool marked) {
     const QColor ground = marked ? kQuickYellow : (row % 2 ? QColor(0x26, 0x26, 0x26) : QColor(0x1A, 0x1A, 0x1A));
     painter.fillRect(option.rect, ground);
@@ -90,10 +119,28 @@ void quickPaintFocusRing(QPainter& painter, const QRect& box, bool focused) {
 
 }  // namespace
 
-QuickProductRowDelegate::QuickProductRowDelegate(std::function<QString()> selectedProductId,
-                                                 std::function<std::pair<QString, bool>()> selectedBalance,
-                                                 QObject* parent)
-    : QStyledItemDelegate(parent), _selected(std::move(selectedProductId)), _balance(std::move(selectedBalance)) {}
+QuickProductColumns quickProductColumns(const QRect& r, bool editShown) {
+    QuickProductColumns c;
+    c.narrow = QuickProductRowDelegate::narrowAt(r.width());
+    if (c.narrow) {
+        const int addW = 48, priceW = 110;
+        c.add = QRect(r.right() - addW + 1, r.top(), addW, r.height());
+        c.price = QRect(c.add.left() - priceW, r.top(), priceW, r.height());
+        c.name = QRect(r.left() + 8, r.top(), c.price.left() - r.left() - 12, r.height());
+        return c;
+    }
+    const int editW = editShown ? 60 : 0, codeW = 180, priceW = 160, addW = 60, balanceW = 90;
+    c.edit = QRect(r.left(), r.top(), editW, r.height());
+    c.code = QRect(r.left() + editW, r.top(), codeW, r.height());
+    c.add = QRect(r.right() - addW + 1, r.top(), addW, r.height());
+    c.price = QRect(c.add.left() - priceW, r.top(), priceW, r.height());
+    c.balance = QRect(c.price.left() - balanceW, r.top(), balanceW, r.height());
+    c.name = QRect(c.code.right() + 1, r.top(), c.balance.left() - c.code.right() - 1, r.height());
+    return c;
+}
+
+QuickProductRowDelegate::QuickProductRowDelegate(Sources sources, QObject* parent)
+    : QStyledItemDelegate(parent), _sources(std::move(sources)) {}
 
 QSize QuickProductRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return QSize(option.rect.width(), narrowAt(option.rect.width()) ? 46 : 40);
@@ -102,41 +149,53 @@ QSize QuickProductRowDelegate::sizeHint(const QStyleOptionViewItem& option, cons
 void QuickProductRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
     painter->save();
-    const bool marked = _selected && index.data(QuickCatalogueModel::ProductIdRole).toString() == _selected();
+    const bool marked = _sources.selectedProductId &&
+                        index.data(QuickCatalogueModel::ProductIdRole).toString() == _sources.selectedProductId();
     quickPaintRowGround(*painter, option, index.row(), marked);
     const QColor ink = marked ? Qt::black : Qt::white;
     const QColor dim = marked ? QColor(0x33, 0x33, 0x33) : QColor(0xB0, 0xB0, 0xB0);
-    const QRect r = option.rect;
+    const QColor mark = marked ? Qt::black : kQuickYellow;
     const QString name = index.data(Qt::DisplayRole).toString();
     const QString code = index.data(QuickCatalogueModel::CodeRole).toString();
     const QString price = index.data(QuickCatalogueModel::PriceRole).toString();
-    const auto balance = marked && _balance ? _balance() : std::pair<QString, bool>{};
+    const auto balance = marked && _sources.selectedBalance ? _sources.selectedBalance() : std::pair<QString, bool>{};
     const QColor balanceInk = balance.second ? QColor(0x9F, 0x3B, 0x19) : dim;
-    if (narrowAt(r.width())) {
-        const int addW = 48, priceW = 110;
-        const QRect text(r.left() + 8, r.top(), r.width() - addW - priceW - 12, r.height());
+    const QuickProductColumns c = quickProductColumns(option.rect, _sources.editShown && _sources.editShown());
+    if (c.narrow) {
+        const QRect text = c.name;
         quickPaintText(*painter, QRect(text.left(), text.top() + 3, text.width(), 22), name, kitFont(14), ink);
         quickPaintText(*painter, QRect(text.left(), text.top() + 24, text.width(), 18),
                        balance.first.isEmpty() ? code : code + QStringLiteral("  ·  ") + balance.first, kitFont(11),
                        balance.second ? balanceInk : dim);
-        quickPaintText(*painter, QRect(r.right() - addW - priceW, r.top(), priceW - 6, r.height()), price,
-                       kitFont(14, QFont::DemiBold), ink, Qt::AlignRight | Qt::AlignVCenter);
-        quickPaintPlus(*painter, QRect(r.right() - addW, r.top(), addW, r.height()), marked ? Qt::black : kQuickYellow);
+        quickPaintText(*painter, c.price.adjusted(0, 0, -6, 0), price, kitFont(14, QFont::DemiBold), ink,
+                       Qt::AlignRight | Qt::AlignVCenter);
     } else {
-        const int codeW = 180, priceW = 160, addW = 60, gapW = 90;
-        quickPaintText(*painter, QRect(r.left() + 8, r.top(), codeW - 8, r.height()), code,
-                       kitFont(14, QFont::DemiBold), ink);
-        const int nameW = r.width() - codeW - priceW - addW - gapW;
-        quickPaintText(*painter, QRect(r.left() + codeW, r.top(), nameW, r.height()), name, kitFont(14), ink);
+        if (!c.edit.isEmpty()) quickPaintPencil(*painter, c.edit, mark);
+        quickPaintText(*painter, c.code.adjusted(8, 0, 0, 0), code, kitFont(14, QFont::DemiBold), ink);
+        quickPaintText(*painter, c.name, name, kitFont(14), ink);
         if (!balance.first.isEmpty())
-            quickPaintText(*painter, QRect(r.left() + codeW + nameW, r.top(), gapW - 4, r.height()), balance.first,
-                           kitFont(11), balanceInk, Qt::AlignRight | Qt::AlignVCenter);
-        quickPaintText(*painter, QRect(r.right() - addW - priceW, r.top(), priceW - 8, r.height()), price,
-                       kitFont(14, QFont::DemiBold), ink, Qt::AlignRight | Qt::AlignVCenter);
-        quickPaintPlus(*painter, QRect(r.right() - addW, r.top(), addW, r.height()), marked ? Qt::black : kQuickYellow);
+            quickPaintText(*painter, c.balance.adjusted(0, 0, -4, 0), balance.first, kitFont(11), balanceInk,
+                           Qt::AlignRight | Qt::AlignVCenter);
+        quickPaintText(*painter, c.price.adjusted(0, 0, -8, 0), price, kitFont(14, QFont::DemiBold), ink,
+                       Qt::AlignRight | Qt::AlignVCenter);
+    }
+    quickPaintPlus(*painter, c.add, mark);
+    if (option.state & QStyle::State_HasFocus && _sources.focusedPart) {
+        const int part = _sources.focusedPart();
+        if (part < 0 && !c.edit.isEmpty()) quickPaintPartRing(*painter, c.edit, mark);
+        if (part > 0) quickPaintPartRing(*painter, c.add, mark);
     }
     painter->restore();
 }
+
+QuickCustomerButtons quickCustomerButtons(const QRect& r) {
+    const int w = r.width() < 710 ? 48 : 60;
+    return QuickCustomerButtons{.preOrders = QRect(r.right() - 2 * w + 1, r.top(), w, r.height()),
+                                .pick = QRect(r.right() - w + 1, r.top(), w, r.height())};
+}
+
+QuickCustomerRowDelegate::QuickCustomerRowDelegate(std::function<int()> focusedPart, QObject* parent)
+    : QStyledItemDelegate(parent), _focusedPart(std::move(focusedPart)) {}
 
 QSize QuickCustomerRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return QSize(option.rect.width(), option.rect.width() < 710 ? 46 : 40);
@@ -165,8 +224,6 @@ void QuickCustomerRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
             quickPaintText(*painter, QRect(g.left(), g.top() + 3, g.width(), 22), group, kitFont(13), Qt::white);
             quickPaintText(*painter, QRect(g.left(), g.top() + 24, g.width(), 18), address, kitFont(11), dim);
         }
-        quickPaintClipboard(*painter, QRect(r.right() - buttons, r.top(), 48, r.height()), kQuickYellow);
-        quickPaintPlus(*painter, QRect(r.right() - 48, r.top(), 48, r.height()), kQuickYellow);
     } else {
         const int buttons = 120, groupW = 150, phoneW = 100, addressW = 190;
         const int nameW = r.width() - buttons - groupW - phoneW - addressW - 8;
@@ -178,13 +235,20 @@ void QuickCustomerRowDelegate::paint(QPainter* painter, const QStyleOptionViewIt
         quickPaintText(*painter, QRect(x, r.top(), phoneW - 4, r.height()), phone, kitFont(13), Qt::white);
         x += phoneW;
         quickPaintText(*painter, QRect(x, r.top(), addressW - 4, r.height()), address, kitFont(13), dim);
-        quickPaintClipboard(*painter, QRect(r.right() - buttons, r.top(), 60, r.height()), kQuickYellow);
-        quickPaintPlus(*painter, QRect(r.right() - 60, r.top(), 60, r.height()), kQuickYellow);
+    }
+    const QuickCustomerButtons marks = quickCustomerButtons(r);
+    quickPaintClipboard(*painter, marks.preOrders, kQuickYellow);
+    quickPaintPlus(*painter, marks.pick, kQuickYellow);
+    if (option.state & QStyle::State_HasFocus && _focusedPart) {
+        const int part = _focusedPart();
+        if (part == 1) quickPaintPartRing(*painter, marks.preOrders, kQuickYellow);
+        if (part >= 2) quickPaintPartRing(*painter, marks.pick, kQuickYellow);
     }
     painter->restore();
 }
 
-QuickListHeader::QuickListHeader(bool customers, QWidget* parent) : QWidget(parent), _customers(customers) {
+QuickListHeader::QuickListHeader(bool customers, std::function<bool()> editShown, QWidget* parent)
+    : QWidget(parent), _customers(customers), _editShown(std::move(editShown)) {
     setFixedHeight(28);
 }
 
@@ -220,9 +284,10 @@ void QuickListHeader::paintEvent(QPaintEvent*) {
         title(r.left() + 8, r.width() - 48 - 110 - 12, "Tên sản phẩm", "Product name", "Nom du produit");
         title(r.right() - 48 - 110, 104, "Giá", "Price", "Prix", Qt::AlignRight | Qt::AlignVCenter);
     } else {
-        title(r.left() + 8, 172, "Mã sản phẩm", "Product code", "Code produit");
-        title(r.left() + 180, r.width() - 180 - 160 - 60 - 90, "Tên sản phẩm", "Product name", "Nom du produit");
-        title(r.right() - 60 - 160, 152, "Giá", "Price", "Prix", Qt::AlignRight | Qt::AlignVCenter);
+        const QuickProductColumns c = quickProductColumns(r, _editShown && _editShown());
+        title(c.code.left() + 8, c.code.width() - 8, "Mã sản phẩm", "Product code", "Code produit");
+        title(c.name.left(), c.name.width(), "Tên sản phẩm", "Product name", "Nom du produit");
+        title(c.price.left(), c.price.width() - 8, "Giá", "Price", "Prix", Qt::AlignRight | Qt::AlignVCenter);
     }
 }
 
