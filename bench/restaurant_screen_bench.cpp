@@ -374,7 +374,7 @@ void AnotherTerminalSavesEachOpenOrder(benchmark::State& state) {
     shown.refreshNow();
     state.counters["refresh_ms"] = double(timing.nsecsElapsed()) / 1e6;
     timing.restart();
-    store->adoptWrittenElsewhere({WrittenTableOrder{.orderId = QStringLiteral("none")}});
+    store->adoptWrittenElsewhere({WrittenTableOrder{.orderId = QStringLiteral("none"), .payload = {}, .order = {}}});
     state.counters["reread_ms"] = double(timing.nsecsElapsed()) / 1e6;
     timing.restart();
     benchmark::DoNotOptimize(store->openOrdersNow());

@@ -70,7 +70,7 @@ protected:
             picked.customerId = QStringLiteral("C7");
             picked.customerName = QStringLiteral("Nguyễn Quốc Hà");
             co_return picked;
-        }};
+        }, .addCustomer = {}};
     }
 
     QWidget window;

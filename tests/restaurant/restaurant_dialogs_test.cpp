@@ -64,7 +64,7 @@ protected:
 };
 
 TEST_F(RestaurantDialogsTest, NewTicketSeatsByKeysAndShowsItsErrors) {
-    for (const QString language : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& language : {QStringLiteral("vi"), QStringLiteral("en")}) {
         SCOPED_TRACE(language.toStdString());
         LanguageScope scope(language);
         NewTicketRequest request{.customer = PickedCustomer{.customerId = "W", .customerName = "Khách lẻ", .isDefault = true},
@@ -101,7 +101,7 @@ TEST_F(RestaurantDialogsTest, NewTicketSeatsByKeysAndShowsItsErrors) {
 }
 
 TEST_F(RestaurantDialogsTest, TheTicketOfABookingEditsWithoutTabsAndEscapeCloses) {
-    for (const QString language : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& language : {QStringLiteral("vi"), QStringLiteral("en")}) {
         LanguageScope scope(language);
         NewTicketRequest request{.customer = PickedCustomer{.customerId = "C1", .customerName = "Nguyễn Thị Lan"},
                                  .tableName = QStringLiteral("Bàn 7"),
@@ -123,7 +123,7 @@ TEST_F(RestaurantDialogsTest, TheTicketOfABookingEditsWithoutTabsAndEscapeCloses
 }
 
 TEST_F(RestaurantDialogsTest, GuestsSavesTheTypedNumber) {
-    for (const QString language : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& language : {QStringLiteral("vi"), QStringLiteral("en")}) {
         LanguageScope scope(language);
         auto pending = start(showGuestsDialog(&window, 3));
         pump();
@@ -152,7 +152,7 @@ TEST_F(RestaurantDialogsTest, SplitMethodThenEqualSharesAndPay) {
         share.totalAmount = share.amount;
         return share;
     };
-    for (const QString language : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& language : {QStringLiteral("vi"), QStringLiteral("en")}) {
         LanguageScope scope(language);
         auto method = start(showSplitMethodDialog(&window));
         pump();
@@ -182,7 +182,7 @@ TEST_F(RestaurantDialogsTest, SplitMethodThenEqualSharesAndPay) {
 TEST_F(RestaurantDialogsTest, ItemPickerCountsUpToEachLine) {
     SaleDocument order;
     order.details = {restaurantDialogLine("a", "Phở bò tái", 2, 45000), restaurantDialogLine("b", "Trà đá", 1, 5000)};
-    for (const QString language : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& language : {QStringLiteral("vi"), QStringLiteral("en")}) {
         LanguageScope scope(language);
         auto pending = start(showItemPickDialog(&window, order, pickText("Chọn món để chia", "Pick the items to split"),
                                                 pickText("Chia", "Split")));
@@ -215,7 +215,7 @@ TEST_F(RestaurantDialogsTest, TablePickerChoosesByKeysAcrossTabs) {
     }
     request.occupiedIds = {"T2"};
     request.areas = {Area{"A1", "Trong nhà", "1"}, Area{"A2", "Sân vườn", "1"}};
-    for (const QString language : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& language : {QStringLiteral("vi"), QStringLiteral("en")}) {
         LanguageScope scope(language);
         auto pending = start(showTablePickerDialog(&window, request));
         pump();

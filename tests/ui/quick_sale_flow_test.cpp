@@ -306,8 +306,11 @@ TEST_F(QuickSaleFlowTest, NarrowBelow1100PixelsWide) {
     const QRect items(quick.topItems()->mapTo(&quick, QPoint(0, 0)), quick.topItems()->size());
     EXPECT_LE(items.right(), gear.left());
     // No label cut: the wordmark gives way first.
-    for (V1Button* button : quick.topItems()->findChildren<V1Button*>())
-        if (button->isVisible()) EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    for (V1Button* button : quick.topItems()->findChildren<V1Button*>()) {
+        if (button->isVisible()) {
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        }
+    }
     EXPECT_FALSE(blockWordmark->isVisible());
     saveQuickSaleScreen(&quick, QStringLiteral("list_1100"), QStringLiteral("vi"));
 
