@@ -41,6 +41,7 @@
 #include "ui/app_fullscreen.h"
 #include "ui/app_router.h"
 #include "ui/app_routes.h"
+#include "ui/corner_ribbon.h"
 #include "hardware/printer/sheet_printer.h"
 #include "ui/screens/print/print_dialog_sink.h"
 #include "ui/pos_theme.h"
@@ -125,15 +126,8 @@ AppRoot::AppRoot(QStringList arguments, Options options, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     _stack = new QStackedWidget(this);
     layout->addWidget(_stack);
-    _ribbon = new QLabel(QStringLiteral("Debug"), this);
+    _ribbon = new CornerRibbon(QStringLiteral("Debug"), this);
     _ribbon->setObjectName(QStringLiteral("NonProductionRibbon"));
-    _ribbon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    _ribbon->setAlignment(Qt::AlignCenter);
-    QFont ribbonFont = _ribbon->font();
-    ribbonFont.setPixelSize(11);
-    ribbonFont.setWeight(QFont::Black);
-    _ribbon->setFont(ribbonFont);
-    _ribbon->setStyleSheet(QStringLiteral("background: rgba(183, 28, 28, 160); color: white; padding: 2px 14px;"));
     _ribbon->hide();
     // Sheet documents print through the system dialog, which only this layer can show.
     installPrintDialogSink(this);
@@ -339,11 +333,7 @@ void AppRoot::rebuildTopPageForLocale() {
 }
 
 void AppRoot::placeRibbon() {
-    // The bottom-left corner: the top bars keep their buttons on the right,
-    // and the mouse passes through the ribbon anyway.
-    _ribbon->adjustSize();
-    _ribbon->move(0, height() - _ribbon->height());
-    _ribbon->raise();
+    _ribbon->place();
 }
 
 void AppRoot::resizeEvent(QResizeEvent* event) {

@@ -11,7 +11,6 @@
 #include "application/container/provider_container.h"
 #include "core/app_version.h"
 
-class QLabel;
 class QStackedWidget;
 
 namespace QCoro {
@@ -23,6 +22,7 @@ namespace vyk {
 
 class AppFullscreen;
 class AppRouter;
+class CornerRibbon;
 class StatusBanners;
 class CustomerDisplayWindows;
 class WindowControl;
@@ -105,7 +105,7 @@ private:
     QStackedWidget* _stack = nullptr;
     AppRouter* _router = nullptr;
     AppFullscreen* _fullscreen = nullptr;
-    QLabel* _ribbon = nullptr;
+    CornerRibbon* _ribbon = nullptr;
     StatusBanners* _banners = nullptr;
     CustomerDisplayWindows* _customerDisplay = nullptr;
     QPointer<QWidget> _watchedWindow;

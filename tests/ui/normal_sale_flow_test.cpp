@@ -3,9 +3,7 @@
 // normal sale, the receipt printer a capture server. Signed in and sold by
 // keyboard; the screens are rendered to build/<preset>/screens/sale/.
 #include <gtest/gtest.h>
-#include <QAbstractButton>
 #include <QApplication>
-#include <QLabel>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -82,17 +80,15 @@ TEST_F(NormalSaleFlowTest, SellsByKeyboardFromSearchToPaidReceipt) {
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
     saveSaleScreen(root.get(), QStringLiteral("app_empty"), QStringLiteral("vi"));
-    // The developer ribbon of a loopback store covers none of the buttons.
-    auto* ribbon = root->findChild<QLabel*>(QStringLiteral("NonProductionRibbon"));
+    // The developer ribbon of a loopback store sits over the top-end corner
+    // and a click there still reaches the gear menu under it.
+    auto* ribbon = root->findChild<QWidget*>(QStringLiteral("NonProductionRibbon"));
     ASSERT_TRUE(ribbon && ribbon->isVisible());
-    const QRect ribbonArea(ribbon->mapTo(root.get(), QPoint()), ribbon->size());
-    for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
-        if (!button->isVisible()) continue;
-        const QRect area(button->mapTo(root.get(), QPoint()), button->size());
-        EXPECT_FALSE(area.intersects(ribbonArea))
-            << button->metaObject()->className() << " " << button->text().toStdString() << " "
-            << button->objectName().toStdString();
-    }
+    EXPECT_EQ(ribbon->geometry().topRight(), root->rect().topRight());
+    const QPoint corner = root->rect().topRight() + QPoint(-20, 20);
+    QWidget* underCorner = root->childAt(corner);
+    ASSERT_NE(underCorner, nullptr);
+    EXPECT_NE(underCorner, ribbon);
 
     // A code and Enter picks the product; the quantity and Enter add it.
     typeInto(screen->searchField()->lineEdit(), QStringLiteral("SP00001"));
