@@ -423,6 +423,66 @@ TEST_F(ManageScreensTest, AllProductsIndexIsPatchedByAOneProductWrite) {
     EXPECT_EQ(repository.listCache().loads(), loads);
 }
 
+/// What searches of a product index give: the ids in list order, then the
+/// ids each query finds.
+QStringList manageIndexOutcome(const ProductSearchIndex& index) {
+    QStringList outcome;
+    for (const Product& product : index.products()) outcome << product.productId;
+    for (const char* query : {"banh", "hang 1", "que", "c4", "xoi"}) {
+        outcome << QStringLiteral("|");
+        for (std::size_t position : index.matching(vnSearchKey(QString::fromUtf8(query))))
+            outcome << index.products()[position].productId;
+    }
+    return outcome;
+}
+
+TEST_F(ManageScreensTest, PatchedAllProductsIndexSearchesAsAFreshBuild) {
+    signIn(UserRole::manager);
+    LocalProductRepository repository(*database);
+    const auto item = [](const QString& id, const QString& code, const QString& name) {
+        Product p{.productId = id, .productCode = code, .productName = name, .price = Decimal(1000)};
+        p.locationId = QStringLiteral("L1");
+        return p;
+    };
+    for (int i = 0; i < 30; ++i)
+        repository.upsert(item(QStringLiteral("P%1").arg(i), QStringLiteral("C%1").arg(i), QStringLiteral("Hàng %1").arg(i)));
+    auto watch = repository.watchAll(QStringLiteral("L1")).subscribe([](const std::vector<Product>&) {});
+    const ProductSearchIndex held = repository.allIndex(QStringLiteral("L1"));  // a list still shows it
+    const auto loads = repository.listCache().loads();
+
+    struct Step {
+        const char* what;
+        std::function<void()> write;
+    };
+    const std::vector<Step> steps = {
+        {"renamed to the top", [&] { repository.upsert(item("P12", "C12", "Bánh mì que")); }},
+        {"hidden, same name", [&] {
+             Product p = item("P3", "C3", "Hàng 3");
+             p.dispStatus = QStringLiteral("0");
+             repository.upsert(p);
+         }},
+        {"added", [&] { repository.upsert(item("N1", "C4", "Xôi gấc")); }},
+        {"deleted", [&] { repository.remove(QStringLiteral("P17")); }},
+        {"two writes before a read", [&] {
+             repository.upsert(item("P20", "C20", "Bánh bao"));
+             repository.upsert(item("P20", "C20", "Zôi"));
+         }},
+        {"added and deleted before a read", [&] {
+             repository.upsert(item("N2", "C99", "Bánh da lợn"));
+             repository.remove(QStringLiteral("N2"));
+         }},
+    };
+    for (const Step& step : steps) {
+        step.write();
+        const ProductSearchIndex patched = repository.allIndex(QStringLiteral("L1"));
+        LocalProductRepository fresh(*database);
+        EXPECT_EQ(manageIndexOutcome(patched), manageIndexOutcome(fresh.allIndex(QStringLiteral("L1")))) << step.what;
+    }
+    EXPECT_EQ(repository.listCache().loads(), loads);
+    EXPECT_EQ(held.size(), 30u);  // the copy a list held keeps what it showed
+    EXPECT_EQ(held.products()[0].productName, QStringLiteral("Hàng 0"));
+}
+
 TEST_F(ManageScreensTest, CustomerListFiltersByNameOrPhone) {
     signIn(UserRole::manager);
     LocalCustomerRepository customers(*database);

@@ -146,12 +146,15 @@ void ProductManageScreen::showFiltered() {
     if (key.isEmpty()) {
         _model->setProducts(_all);
     } else {
-        auto* local = dynamic_cast<LocalProductRepository*>(_repository.get());
-        ProductSearchIndex index = local ? local->allIndex(_locationId) : ProductSearchIndex(_all);
         // The filtered rows are a view over the kept index; the current row
         // is found again by id after the view is laid anew.
         const QModelIndex current = _list->currentIndex();
         const QString currentId = current.isValid() ? _model->product(current.row()).productId : QString();
+        // The view lets the index it shows go first, so a write since is
+        // patched into the kept index itself rather than into a copy.
+        _model->setFiltered(ProductSearchIndex(), {});
+        auto* local = dynamic_cast<LocalProductRepository*>(_repository.get());
+        ProductSearchIndex index = local ? local->allIndex(_locationId) : ProductSearchIndex(_all);
         std::vector<std::size_t> positions = index.matching(key);
         int again = -1;
         for (std::size_t i = 0; i < positions.size() && !currentId.isEmpty(); ++i) {
