@@ -27,6 +27,9 @@
 #include "ui/screens/manage/customer_edit_dialog.h"
 #include "ui/screens/manage/manage_hub_screen.h"
 #include "ui/screens/manage/product_edit_dialog.h"
+#include "ui/screens/manage/image_pick_field.h"
+#include <QImage>
+#include <QCoro/QCoroTimer>
 #include "ui/screens/manage/product_manage_screen.h"
 #include "ui/screens/manage/customer_manage_screen.h"
 #include "application/manage/customer_manage_list_model.h"
@@ -274,6 +277,54 @@ TEST_F(ManageScreensTest, ProductDialogWithoutAGatewayStoresTheProductAsThisTerm
         EXPECT_EQ(stored->price, Decimal(5000));
         EXPECT_TRUE(LocalOnlyRows(*database).contains(LocalOnlyRows::Kind::Product, stored->productId));
     }
+}
+
+TEST_F(ManageScreensTest, ProductDialogSavesOnlyOnceAPickedPictureIsShrunk) {
+    signIn(UserRole::manager);
+    QTemporaryDir photos;
+    const QString photo = photos.filePath(QStringLiteral("photo.jpg"));
+    {
+        QImage image(1200, 900, QImage::Format_RGB32);
+        image.fill(QColor(0xd9, 0x8c, 0x3a));
+        ASSERT_TRUE(image.save(photo, "JPEG"));
+    }
+    std::unique_ptr<QWidget> frame(window(new QWidget));
+    frame->resize(900, 760);
+    auto pending = start(showProductEditDialog(frame.get(), *container));
+    pump();
+    auto* name = frame->findChild<V1TextInput*>(QStringLiteral("productName"));
+    auto* price = frame->findChild<V1TextInput*>(QStringLiteral("productPrice"));
+    auto* picture = frame->findChild<ImagePickField*>();
+    V1FormActions* actions = frame->findChild<V1FormActions*>();
+    ASSERT_TRUE(name && price && picture && actions);
+    name->setText(QStringLiteral("Bánh mì ảnh"));
+    price->setText(QStringLiteral("5000"));
+    auto chosen = std::make_shared<bool>(false);
+    picture->setChooser([chosen, photo]() -> QCoro::Task<std::optional<QString>> {
+        for (int i = 0; i < 1000 && !*chosen; ++i) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return photo;
+    });
+    picture->pickButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return picture->state().busy(); }));
+    EXPECT_FALSE(actions->saveButton()->isEnabled());
+    EXPECT_FALSE(actions->resetButton()->isEnabled());
+    // Enter in a field would save too: nothing is stored while the picture is pending.
+    name->editor()->setFocus();
+    press(name->editor(), Qt::Key_Return);
+    pump();
+    EXPECT_FALSE(pending.finished());
+
+    *chosen = true;
+    ASSERT_TRUE(waitUntil([&] { return !picture->state().busy(); }));
+    EXPECT_TRUE(actions->saveButton()->isEnabled());
+    EXPECT_FALSE(picture->state().preview().isNull());  // made on the worker
+    actions->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return pending.finished(); }));
+    std::optional<Product> stored;
+    for (const Product& p : LocalProductRepository(*database).activeProducts(QStringLiteral("L1")))
+        if (p.productName == QStringLiteral("Bánh mì ảnh")) stored = p;
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->imageData && !stored->imageData->isEmpty());
 }
 
 TEST_F(ManageScreensTest, ProductListKeepsHiddenProductsStruckAndDeletesOnlyHere) {
