@@ -28,6 +28,8 @@
 #include "ui/screens/manage/manage_hub_screen.h"
 #include "ui/screens/manage/product_edit_dialog.h"
 #include "ui/screens/manage/image_pick_field.h"
+#include "ui/screens/manage/thumb_avatar.h"
+#include <QPainter>
 #include <QImage>
 #include <QCoro/QCoroTimer>
 #include "ui/screens/manage/product_manage_screen.h"
@@ -325,6 +327,70 @@ TEST_F(ManageScreensTest, ProductDialogSavesOnlyOnceAPickedPictureIsShrunk) {
         if (p.productName == QStringLiteral("Bánh mì ảnh")) stored = p;
     ASSERT_TRUE(stored);
     EXPECT_TRUE(stored->imageData && !stored->imageData->isEmpty());
+}
+
+TEST_F(ManageScreensTest, CustomerDialogKeepsAPickedPictureAndTheListShowsIt) {
+    signIn(UserRole::manager);
+    QTemporaryDir photos;
+    const QString photo = photos.filePath(QStringLiteral("face.png"));
+    {
+        QImage image(900, 1200, QImage::Format_RGB32);
+        image.fill(QColor(0x3a, 0x6e, 0xd9));
+        QPainter painter(&image);
+        painter.setBrush(QColor(0xf2, 0xc1, 0x8d));
+        painter.drawEllipse(QRect(200, 250, 500, 600));
+        painter.end();
+        ASSERT_TRUE(image.save(photo, "PNG"));
+    }
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        LanguageScope scope(lang);
+        std::unique_ptr<QWidget> frame(window(new QWidget));
+        frame->resize(900, 760);
+        auto pending = start(showCustomerEditDialog(frame.get(), *container));
+        pump();
+        auto* name = frame->findChild<V1TextInput*>(QStringLiteral("customerName"));
+        auto* picture = frame->findChild<ImagePickField*>();
+        V1FormActions* actions = frame->findChild<V1FormActions*>();
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(actions, nullptr);
+        EXPECT_FALSE(picture->clearButton()->isEnabled());
+        name->setText(QStringLiteral("Anh Tuấn ") + lang);
+        auto chosen = std::make_shared<bool>(false);
+        picture->setChooser([chosen, photo]() -> QCoro::Task<std::optional<QString>> {
+            for (int i = 0; i < 1000 && !*chosen; ++i) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            co_return photo;
+        });
+        picture->pickButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return picture->state().busy(); }));
+        EXPECT_FALSE(actions->saveButton()->isEnabled());
+        saveManageScreen(frame.get(), QStringLiteral("customer_dialog_picture_busy_") + lang);
+        *chosen = true;
+        ASSERT_TRUE(waitUntil([&] { return !picture->state().busy(); }));
+        EXPECT_TRUE(actions->saveButton()->isEnabled());
+        saveManageScreen(frame.get(), QStringLiteral("customer_dialog_picture_") + lang);
+        // Reset goes back to no picture; the pick is made again for the save.
+        actions->resetButton()->click();
+        EXPECT_FALSE(picture->state().base64());
+        picture->pickButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !picture->state().busy() && picture->state().base64(); }));
+        name->setText(QStringLiteral("Anh Tuấn ") + lang);
+        actions->saveButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return pending.finished(); }));
+        ASSERT_TRUE(pending.value() && *pending.value());
+        const Customer saved = **pending.value();
+        ASSERT_TRUE(saved.imageData);
+        EXPECT_EQ(saved.imageData, picture->state().base64());
+        EXPECT_TRUE(thumbAvatarHasPicture(saved.imageData));
+    }
+    LocalCustomerRepository(*database).upsert(Customer{.customerId = "K9", .customerCode = "KH09",
+                                                       .customerName = "Bà Hoa", .customerPhone = "0907000111"});
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        LanguageScope scope(lang);
+        std::unique_ptr<QWidget> list(window(new CustomerManageScreen(*container, {})));
+        list->resize(900, 420);
+        saveManageScreen(list.get(), QStringLiteral("customer_list_pictures_") + lang);
+    }
 }
 
 TEST_F(ManageScreensTest, ProductListKeepsHiddenProductsStruckAndDeletesOnlyHere) {

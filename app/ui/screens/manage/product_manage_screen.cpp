@@ -104,7 +104,9 @@ ProductManageScreen::ProductManageScreen(ProviderContainer& container, std::func
     _list->setModel(_model);
     _list->setItemDelegate(new ManageRowDelegate({.title = ProductManageListModel::TitleRole,
                                                   .subtitle = ProductManageListModel::SubtitleRole,
-                                                  .struck = ProductManageListModel::HiddenRole},
+                                                  .struck = ProductManageListModel::HiddenRole,
+                                                  .image = ProductManageListModel::ImageRole,
+                                                  .letter = ProductManageListModel::AvatarLetterRole},
                                                  _list));
     _list->setUniformItemSizes(true);
     _list->setFrameShape(QFrame::NoFrame);
