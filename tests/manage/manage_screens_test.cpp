@@ -29,6 +29,9 @@
 #include "ui/screens/manage/product_edit_dialog.h"
 #include "ui/screens/manage/image_pick_field.h"
 #include "ui/screens/manage/thumb_avatar.h"
+#include "ui/screens/pos/gear_menu_popup.h"
+#include "application/sale/sale_screen_neighbours.h"
+#include <QMenu>
 #include <QPainter>
 #include <QImage>
 #include <QCoro/QCoroTimer>
@@ -391,6 +394,48 @@ TEST_F(ManageScreensTest, CustomerDialogKeepsAPickedPictureAndTheListShowsIt) {
         list->resize(900, 420);
         saveManageScreen(list.get(), QStringLiteral("customer_list_pictures_") + lang);
     }
+}
+
+TEST_F(ManageScreensTest, GearMenuOffersTheManageHubByRights) {
+    const auto values = [](const std::vector<GearMenuEntry>& rows) {
+        QStringList out;
+        for (const GearMenuEntry& row : rows)
+            if (row.kind == GearMenuEntry::Kind::entry) out << row.value;
+        return out;
+    };
+    signIn(UserRole::cashier);
+    QStringList pushed;
+    PosGearMenu cashierMenu(*container, {}, [&pushed](const QString& route) { pushed << route; });
+    EXPECT_FALSE(values(cashierMenu.entries()).contains(QStringLiteral("manageData")));
+
+    signIn(UserRole::manager);
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        LanguageScope scope(lang);
+        PosGearMenu menu(*container, {}, [&pushed](const QString& route) { pushed << route; });
+        const std::vector<GearMenuEntry> rows = menu.entries();
+        const QStringList shown = values(rows);
+        ASSERT_TRUE(shown.contains(QStringLiteral("manageData")));
+        EXPECT_EQ(shown.indexOf(QStringLiteral("manageData")), shown.indexOf(QStringLiteral("manage")) + 1);
+        for (const GearMenuEntry& row : rows) {
+            if (row.value == u"manageData") {
+                EXPECT_EQ(row.label, lang == u"vi" ? QStringLiteral("Quản lý dữ liệu") : QStringLiteral("Manage data"));
+            }
+        }
+        QMenu* popup = makeGearMenu(rows, nullptr);
+        popup->resize(popup->sizeHint());
+        saveManageScreen(popup, QStringLiteral("gear_menu_manage_") + lang);
+        delete popup;
+    }
+    // The normal sale screen's menu has its own way there; it is not offered.
+    const auto can = [this](Permission permission) { return container->read(canProvider(permission)); };
+    EXPECT_FALSE(values(gearMenuEntries(GearMenuKind::normalSale, container->read(sessionProvider).state(), std::nullopt,
+                                        SaleScreenNeighbours{}, can))
+                     .contains(QStringLiteral("manageData")));
+
+    PosGearMenu menu(*container, {}, [&pushed](const QString& route) { pushed << route; });
+    auto run = start(asDone(menu.run(QStringLiteral("manageData"))));
+    ASSERT_TRUE(waitUntil([&] { return run.finished(); }));
+    EXPECT_EQ(pushed, QStringList{QStringLiteral("/manage")});
 }
 
 TEST_F(ManageScreensTest, ProductListKeepsHiddenProductsStruckAndDeletesOnlyHere) {
