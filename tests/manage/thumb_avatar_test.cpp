@@ -6,6 +6,10 @@
 #include <QImage>
 #include <QPainter>
 
+#include <QStandardItemModel>
+#include <QStyleOptionViewItem>
+
+#include "ui/screens/manage/manage_row_delegate.h"
 #include "ui/screens/manage/thumb_avatar.h"
 #include "widgets/kit_test_support.h"
 
@@ -69,6 +73,26 @@ TEST(ThumbAvatar, FallsBackToALetterOrAPersonSign) {
     // The person sign's head sits above the middle; a letter leaves it grey.
     EXPECT_EQ(person.pixelColor(20, 14), QColor(Qt::white));
     EXPECT_NE(letter, person);
+}
+
+TEST(ThumbAvatar, RowTitleStaysWhiteBesideAPictureOrAFallback) {
+    for (const std::optional<QString>& image : {std::optional<QString>{}, std::optional<QString>{thumbAvatarRedJpeg()}}) {
+        QStandardItemModel model(1, 1);
+        model.setData(model.index(0, 0), QStringLiteral("WWWWWWWW"), Qt::UserRole + 1);
+        model.setData(model.index(0, 0), image ? QVariant(*image) : QVariant(), Qt::UserRole + 3);
+        ManageRowDelegate delegate({.title = Qt::UserRole + 1, .subtitle = Qt::UserRole + 2, .image = Qt::UserRole + 3});
+        QImage row(400, ManageRowDelegate::kRowHeight, QImage::Format_ARGB32_Premultiplied);
+        row.fill(Qt::black);
+        QPainter painter(&row);
+        QStyleOptionViewItem option;
+        option.rect = row.rect();
+        delegate.paint(&painter, option, model.index(0, 0));
+        painter.end();
+        int brightest = 0;
+        for (int y = 10; y < 32; ++y)
+            for (int x = 68; x < 200; ++x) brightest = std::max(brightest, qGray(row.pixel(x, y)));
+        EXPECT_GT(brightest, 200) << (image ? "picture" : "letter");
+    }
 }
 
 }  // namespace

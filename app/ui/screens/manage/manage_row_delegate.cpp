@@ -43,6 +43,7 @@ void ManageRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         fallback.letter = letter.isEmpty() ? QStringLiteral("?") : letter;
     }
     thumbAvatar(*p, avatar, image, fallback);
+    p->setPen(Qt::white);
 
     const int textLeft = r.left() + 68;
     const int textWidth = r.width() - 68 - 104;
