@@ -529,9 +529,14 @@ TEST_F(ManageScreensTest, ProductListFiltersByAccentlessTextHiddenProductsInclud
         screen->filter()->field()->setText(QStringLiteral("cf"));
         ASSERT_EQ(screen->model()->rowCount(), 1);
         EXPECT_EQ(screen->model()->product(0).productId, "P3");
+        // A product written while the filter shows is listed once it is cleared.
+        repository->upsert(product("P9", "CF9", "Cà phê muối", true));
+        ASSERT_EQ(screen->model()->rowCount(), 2);
         // Escape clears the filter first, then goes back.
         press(screen->list(), Qt::Key_Escape);
         EXPECT_TRUE(screen->filter()->text().isEmpty());
+        EXPECT_EQ(screen->model()->rowCount(), 4);
+        repository->remove(QStringLiteral("P9"));
         EXPECT_EQ(screen->model()->rowCount(), 3);
         EXPECT_EQ(backs, 0);
         press(screen->list(), Qt::Key_Escape);

@@ -132,7 +132,13 @@ ProductManageScreen::ProductManageScreen(ProviderContainer& container, std::func
     _locationId = session ? session->locationId : QString();
     _repository = container.read(productRepositoryProvider);
     _watch = _repository->watchAll(_locationId).subscribe([this](const std::vector<Product>& products) {
-        _all = products;
+        const bool filtered = !vnSearchKey(_filter->text()).isEmpty();
+        if (filtered && dynamic_cast<LocalProductRepository*>(_repository.get())) {
+            _allStale = true;
+        } else {
+            _all = products;
+            _allStale = false;
+        }
         showFiltered();
     });
     // The keys of every product are made on a worker while the list shows.
@@ -146,6 +152,10 @@ ProductManageScreen::~ProductManageScreen() { _watch.cancel(); }
 void ProductManageScreen::showFiltered() {
     const QString key = vnSearchKey(_filter->text());
     if (key.isEmpty()) {
+        if (_allStale) {
+            if (auto* local = dynamic_cast<LocalProductRepository*>(_repository.get())) _all = local->allProducts(_locationId);
+            _allStale = false;
+        }
         _model->setProducts(_all);
     } else {
         // The filtered rows are a view over the kept index; the current row
