@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QThread>
+#include <QThreadPool>
 #include <QCoro/QCoroTask>
 #include <QTemporaryDir>
 
@@ -151,6 +152,44 @@ void BM_ProductListTypedCharacter(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProductListTypedCharacter)->Unit(benchmark::kMillisecond);
+
+/// A product saved while the product list is open on a filter: the write,
+/// the kept lists patched, the filtered rows laid anew and repainted.
+void BM_ProductSavedWithFilteredListOpen(benchmark::State& state) {
+    auto& catalogue = ManageCatalogue::instance();
+    ProviderContainer container({databaseProvider.overrideWithValue(catalogue.database)});
+    Session session;
+    session.accountId = QStringLiteral("acc");
+    session.locationId = kManageLocation;
+    session.role = UserRole::manager;
+    container.read(sessionProvider).set(session);
+    ProductManageScreen screen(container, {});
+    screen.resize(1280, 720);
+    screen.show();
+    // The first key index is made on a worker: the list is warm once it is in.
+    QElapsedTimer warming;
+    warming.start();
+    while (QThreadPool::globalInstance()->activeThreadCount() > 0 && warming.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    QCoreApplication::processEvents();
+    screen.filter()->field()->setText(QStringLiteral("banh mi"));
+    auto repository = std::dynamic_pointer_cast<LocalProductRepository>(container.read(productRepositoryProvider));
+    int round = 0;
+    for (auto _ : state) {
+        Product product = manageProduct(11);
+        product.productName = QStringLiteral("Bánh mì que %1").arg(++round);
+        repository->upsert(product);
+        screen.list()->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+    if (repository) {
+        state.counters["loads"] = static_cast<double>(repository->listCache().loads());
+        state.counters["patches"] = static_cast<double>(repository->listCache().patches());
+    }
+}
+BENCHMARK(BM_ProductSavedWithFilteredListOpen)->Unit(benchmark::kMillisecond);
 
 void BM_CustomerListTypedCharacter(benchmark::State& state) {
     auto& catalogue = ManageCatalogue::instance();

@@ -27,6 +27,14 @@
 #include "ui/screens/manage/customer_edit_dialog.h"
 #include "ui/screens/manage/manage_hub_screen.h"
 #include "ui/screens/manage/product_edit_dialog.h"
+#include "ui/screens/manage/image_pick_field.h"
+#include "ui/screens/manage/thumb_avatar.h"
+#include "ui/screens/pos/gear_menu_popup.h"
+#include "application/sale/sale_screen_neighbours.h"
+#include <QMenu>
+#include <QPainter>
+#include <QImage>
+#include <QCoro/QCoroTimer>
 #include "ui/screens/manage/product_manage_screen.h"
 #include "ui/screens/manage/customer_manage_screen.h"
 #include "application/manage/customer_manage_list_model.h"
@@ -276,6 +284,160 @@ TEST_F(ManageScreensTest, ProductDialogWithoutAGatewayStoresTheProductAsThisTerm
     }
 }
 
+TEST_F(ManageScreensTest, ProductDialogSavesOnlyOnceAPickedPictureIsShrunk) {
+    signIn(UserRole::manager);
+    QTemporaryDir photos;
+    const QString photo = photos.filePath(QStringLiteral("photo.jpg"));
+    {
+        QImage image(1200, 900, QImage::Format_RGB32);
+        image.fill(QColor(0xd9, 0x8c, 0x3a));
+        ASSERT_TRUE(image.save(photo, "JPEG"));
+    }
+    std::unique_ptr<QWidget> frame(window(new QWidget));
+    frame->resize(900, 760);
+    auto pending = start(showProductEditDialog(frame.get(), *container));
+    pump();
+    auto* name = frame->findChild<V1TextInput*>(QStringLiteral("productName"));
+    auto* price = frame->findChild<V1TextInput*>(QStringLiteral("productPrice"));
+    auto* picture = frame->findChild<ImagePickField*>();
+    V1FormActions* actions = frame->findChild<V1FormActions*>();
+    ASSERT_TRUE(name && price && picture && actions);
+    name->setText(QStringLiteral("Bánh mì ảnh"));
+    price->setText(QStringLiteral("5000"));
+    auto chosen = std::make_shared<bool>(false);
+    picture->setChooser([chosen, photo]() -> QCoro::Task<std::optional<QString>> {
+        for (int i = 0; i < 1000 && !*chosen; ++i) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return photo;
+    });
+    picture->pickButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return picture->state().busy(); }));
+    EXPECT_FALSE(actions->saveButton()->isEnabled());
+    EXPECT_FALSE(actions->resetButton()->isEnabled());
+    // Enter in a field would save too: nothing is stored while the picture is pending.
+    name->editor()->setFocus();
+    press(name->editor(), Qt::Key_Return);
+    pump();
+    EXPECT_FALSE(pending.finished());
+
+    *chosen = true;
+    ASSERT_TRUE(waitUntil([&] { return !picture->state().busy(); }));
+    EXPECT_TRUE(actions->saveButton()->isEnabled());
+    EXPECT_FALSE(picture->state().preview().isNull());  // made on the worker
+    actions->saveButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return pending.finished(); }));
+    std::optional<Product> stored;
+    for (const Product& p : LocalProductRepository(*database).activeProducts(QStringLiteral("L1")))
+        if (p.productName == QStringLiteral("Bánh mì ảnh")) stored = p;
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->imageData && !stored->imageData->isEmpty());
+}
+
+TEST_F(ManageScreensTest, CustomerDialogKeepsAPickedPictureAndTheListShowsIt) {
+    signIn(UserRole::manager);
+    QTemporaryDir photos;
+    const QString photo = photos.filePath(QStringLiteral("face.png"));
+    {
+        QImage image(900, 1200, QImage::Format_RGB32);
+        image.fill(QColor(0x3a, 0x6e, 0xd9));
+        QPainter painter(&image);
+        painter.setBrush(QColor(0xf2, 0xc1, 0x8d));
+        painter.drawEllipse(QRect(200, 250, 500, 600));
+        painter.end();
+        ASSERT_TRUE(image.save(photo, "PNG"));
+    }
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        LanguageScope scope(lang);
+        std::unique_ptr<QWidget> frame(window(new QWidget));
+        frame->resize(900, 760);
+        auto pending = start(showCustomerEditDialog(frame.get(), *container));
+        pump();
+        auto* name = frame->findChild<V1TextInput*>(QStringLiteral("customerName"));
+        auto* picture = frame->findChild<ImagePickField*>();
+        V1FormActions* actions = frame->findChild<V1FormActions*>();
+        ASSERT_NE(name, nullptr);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_NE(actions, nullptr);
+        EXPECT_FALSE(picture->clearButton()->isEnabled());
+        name->setText(QStringLiteral("Anh Tuấn ") + lang);
+        auto chosen = std::make_shared<bool>(false);
+        picture->setChooser([chosen, photo]() -> QCoro::Task<std::optional<QString>> {
+            for (int i = 0; i < 1000 && !*chosen; ++i) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+            co_return photo;
+        });
+        picture->pickButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return picture->state().busy(); }));
+        EXPECT_FALSE(actions->saveButton()->isEnabled());
+        saveManageScreen(frame.get(), QStringLiteral("customer_dialog_picture_busy_") + lang);
+        *chosen = true;
+        ASSERT_TRUE(waitUntil([&] { return !picture->state().busy(); }));
+        EXPECT_TRUE(actions->saveButton()->isEnabled());
+        saveManageScreen(frame.get(), QStringLiteral("customer_dialog_picture_") + lang);
+        // Reset goes back to no picture; the pick is made again for the save.
+        actions->resetButton()->click();
+        EXPECT_FALSE(picture->state().base64());
+        picture->pickButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return !picture->state().busy() && picture->state().base64(); }));
+        name->setText(QStringLiteral("Anh Tuấn ") + lang);
+        actions->saveButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return pending.finished(); }));
+        ASSERT_TRUE(pending.value() && *pending.value());
+        const Customer saved = **pending.value();
+        ASSERT_TRUE(saved.imageData);
+        EXPECT_EQ(saved.imageData, picture->state().base64());
+        EXPECT_TRUE(thumbAvatarHasPicture(saved.imageData));
+    }
+    LocalCustomerRepository(*database).upsert(Customer{.customerId = "K9", .customerCode = "KH09",
+                                                       .customerName = "Bà Hoa", .customerPhone = "0907000111"});
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        LanguageScope scope(lang);
+        std::unique_ptr<QWidget> list(window(new CustomerManageScreen(*container, {})));
+        list->resize(900, 420);
+        saveManageScreen(list.get(), QStringLiteral("customer_list_pictures_") + lang);
+    }
+}
+
+TEST_F(ManageScreensTest, GearMenuOffersTheManageHubByRights) {
+    const auto values = [](const std::vector<GearMenuEntry>& rows) {
+        QStringList out;
+        for (const GearMenuEntry& row : rows)
+            if (row.kind == GearMenuEntry::Kind::entry) out << row.value;
+        return out;
+    };
+    signIn(UserRole::cashier);
+    QStringList pushed;
+    PosGearMenu cashierMenu(*container, {}, [&pushed](const QString& route) { pushed << route; });
+    EXPECT_FALSE(values(cashierMenu.entries()).contains(QStringLiteral("manageData")));
+
+    signIn(UserRole::manager);
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+        LanguageScope scope(lang);
+        PosGearMenu menu(*container, {}, [&pushed](const QString& route) { pushed << route; });
+        const std::vector<GearMenuEntry> rows = menu.entries();
+        const QStringList shown = values(rows);
+        ASSERT_TRUE(shown.contains(QStringLiteral("manageData")));
+        EXPECT_EQ(shown.indexOf(QStringLiteral("manageData")), shown.indexOf(QStringLiteral("manage")) + 1);
+        for (const GearMenuEntry& row : rows) {
+            if (row.value == u"manageData") {
+                EXPECT_EQ(row.label, lang == u"vi" ? QStringLiteral("Quản lý dữ liệu") : QStringLiteral("Manage data"));
+            }
+        }
+        QMenu* popup = makeGearMenu(rows, nullptr);
+        popup->resize(popup->sizeHint());
+        saveManageScreen(popup, QStringLiteral("gear_menu_manage_") + lang);
+        delete popup;
+    }
+    // The normal sale screen's menu has its own way there; it is not offered.
+    const auto can = [this](Permission permission) { return container->read(canProvider(permission)); };
+    EXPECT_FALSE(values(gearMenuEntries(GearMenuKind::normalSale, container->read(sessionProvider).state(), std::nullopt,
+                                        SaleScreenNeighbours{}, can))
+                     .contains(QStringLiteral("manageData")));
+
+    PosGearMenu menu(*container, {}, [&pushed](const QString& route) { pushed << route; });
+    auto run = start(asDone(menu.run(QStringLiteral("manageData"))));
+    ASSERT_TRUE(waitUntil([&] { return run.finished(); }));
+    EXPECT_EQ(pushed, QStringList{QStringLiteral("/manage")});
+}
+
 TEST_F(ManageScreensTest, ProductListKeepsHiddenProductsStruckAndDeletesOnlyHere) {
     signIn(UserRole::manager);
     LocalProductRepository products(*database);
@@ -367,9 +529,14 @@ TEST_F(ManageScreensTest, ProductListFiltersByAccentlessTextHiddenProductsInclud
         screen->filter()->field()->setText(QStringLiteral("cf"));
         ASSERT_EQ(screen->model()->rowCount(), 1);
         EXPECT_EQ(screen->model()->product(0).productId, "P3");
+        // A product written while the filter shows is listed once it is cleared.
+        repository->upsert(product("P9", "CF9", "Cà phê muối", true));
+        ASSERT_EQ(screen->model()->rowCount(), 2);
         // Escape clears the filter first, then goes back.
         press(screen->list(), Qt::Key_Escape);
         EXPECT_TRUE(screen->filter()->text().isEmpty());
+        EXPECT_EQ(screen->model()->rowCount(), 4);
+        repository->remove(QStringLiteral("P9"));
         EXPECT_EQ(screen->model()->rowCount(), 3);
         EXPECT_EQ(backs, 0);
         press(screen->list(), Qt::Key_Escape);
@@ -421,6 +588,66 @@ TEST_F(ManageScreensTest, AllProductsIndexIsPatchedByAOneProductWrite) {
     EXPECT_EQ(after.size(), 49u);
     EXPECT_TRUE(after.matching(vnSearchKey(QStringLiteral("hàng 42"))).empty());
     EXPECT_EQ(repository.listCache().loads(), loads);
+}
+
+/// What searches of a product index give: the ids in list order, then the
+/// ids each query finds.
+QStringList manageIndexOutcome(const ProductSearchIndex& index) {
+    QStringList outcome;
+    for (const Product& product : index.products()) outcome << product.productId;
+    for (const char* query : {"banh", "hang 1", "que", "c4", "xoi"}) {
+        outcome << QStringLiteral("|");
+        for (std::size_t position : index.matching(vnSearchKey(QString::fromUtf8(query))))
+            outcome << index.products()[position].productId;
+    }
+    return outcome;
+}
+
+TEST_F(ManageScreensTest, PatchedAllProductsIndexSearchesAsAFreshBuild) {
+    signIn(UserRole::manager);
+    LocalProductRepository repository(*database);
+    const auto item = [](const QString& id, const QString& code, const QString& name) {
+        Product p{.productId = id, .productCode = code, .productName = name, .price = Decimal(1000)};
+        p.locationId = QStringLiteral("L1");
+        return p;
+    };
+    for (int i = 0; i < 30; ++i)
+        repository.upsert(item(QStringLiteral("P%1").arg(i), QStringLiteral("C%1").arg(i), QStringLiteral("Hàng %1").arg(i)));
+    auto watch = repository.watchAll(QStringLiteral("L1")).subscribe([](const std::vector<Product>&) {});
+    const ProductSearchIndex held = repository.allIndex(QStringLiteral("L1"));  // a list still shows it
+    const auto loads = repository.listCache().loads();
+
+    struct Step {
+        const char* what;
+        std::function<void()> write;
+    };
+    const std::vector<Step> steps = {
+        {"renamed to the top", [&] { repository.upsert(item("P12", "C12", "Bánh mì que")); }},
+        {"hidden, same name", [&] {
+             Product p = item("P3", "C3", "Hàng 3");
+             p.dispStatus = QStringLiteral("0");
+             repository.upsert(p);
+         }},
+        {"added", [&] { repository.upsert(item("N1", "C4", "Xôi gấc")); }},
+        {"deleted", [&] { repository.remove(QStringLiteral("P17")); }},
+        {"two writes before a read", [&] {
+             repository.upsert(item("P20", "C20", "Bánh bao"));
+             repository.upsert(item("P20", "C20", "Zôi"));
+         }},
+        {"added and deleted before a read", [&] {
+             repository.upsert(item("N2", "C99", "Bánh da lợn"));
+             repository.remove(QStringLiteral("N2"));
+         }},
+    };
+    for (const Step& step : steps) {
+        step.write();
+        const ProductSearchIndex patched = repository.allIndex(QStringLiteral("L1"));
+        LocalProductRepository fresh(*database);
+        EXPECT_EQ(manageIndexOutcome(patched), manageIndexOutcome(fresh.allIndex(QStringLiteral("L1")))) << step.what;
+    }
+    EXPECT_EQ(repository.listCache().loads(), loads);
+    EXPECT_EQ(held.size(), 30u);  // the copy a list held keeps what it showed
+    EXPECT_EQ(held.products()[0].productName, QStringLiteral("Hàng 0"));
 }
 
 TEST_F(ManageScreensTest, CustomerListFiltersByNameOrPhone) {

@@ -154,7 +154,7 @@ Customer CustomerEditState::customer() {
 }
 
 ManageSaveOutcome CustomerEditState::save(const StoreCustomer& store, const AppLocalizations& l) {
-    if (_saving) return ManageSaveOutcome::Busy;
+    if (!canSave()) return ManageSaveOutcome::Busy;
     _nameError = validateName(l);
     if (!_nameError.isEmpty()) return ManageSaveOutcome::Invalid;
     _saving = true;

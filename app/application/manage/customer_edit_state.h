@@ -72,6 +72,12 @@ public:
     Customer customer();
 
     bool saving() const { return _saving; }
+    /// A picked picture is still being read and shrunk: a save now would
+    /// store the record without it, so Save waits (returns Busy).
+    void setPictureBusy(bool busy) { _pictureBusy = busy; }
+    bool pictureBusy() const { return _pictureBusy; }
+    /// Save and Reset are offered: no save runs and no picture is pending.
+    bool canSave() const { return !_saving && !_pictureBusy; }
     const QString& errorText() const { return _error; }
     const QString& nameError() const { return _nameError; }
     ManageSaveOutcome save(const StoreCustomer& store, const AppLocalizations& l);
@@ -89,6 +95,7 @@ private:
     std::vector<CustomerCategory> _categories;
     std::optional<QString> _freshId;
     bool _saving = false;
+    bool _pictureBusy = false;
     QString _error;
     QString _nameError;
     std::optional<Customer> _saved;

@@ -42,6 +42,7 @@ QVariant CustomerManageListModel::data(const QModelIndex& index, int role) const
     case TitleRole: return c.customerName;
     case SubtitleRole: return subtitleOf(c);
     case IdRole: return c.customerId;
+    case ImageRole: return c.imageData ? QVariant(*c.imageData) : QVariant();
     default: return {};
     }
 }

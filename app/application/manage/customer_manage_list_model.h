@@ -19,7 +19,7 @@ struct ManageRowSignals;
 class CustomerManageListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { TitleRole = Qt::UserRole + 1, SubtitleRole, IdRole };
+    enum Role { TitleRole = Qt::UserRole + 1, SubtitleRole, IdRole, ImageRole };
 
     using QAbstractListModel::QAbstractListModel;
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
+#include <QSize>
 #include <QObject>
 #include <QString>
 #include <QCoro/QCoroTask>
@@ -13,6 +15,16 @@ namespace vyk {
 /// Nothing when the user cancels.
 struct ImagePickHost {
     std::function<QCoro::Task<std::optional<QString>>()> chooseFile;
+    /// The preview box in device pixels: the worker also makes the picture
+    /// that covers it, so showing a pick costs the UI thread nothing. Empty:
+    /// no preview is made.
+    QSize previewPixels{};
+};
+
+/// What a pick's worker gives back: the stored text and the preview.
+struct PickedPicture {
+    QString base64;
+    QImage preview;  ///< covers the asked box, centred and cropped; null when none was asked
 };
 
 /// The picture of a record being edited, kept as base64 text of a JPEG (the
@@ -33,6 +45,9 @@ public:
     /// The decoded picture bytes: nothing for no text, empty text or text that
     /// is not base64 (such as a web address the server keeps).
     std::optional<QByteArray> bytes() const;
+    /// The picked picture made to cover the preview box, while it is the
+    /// one shown; null otherwise (the field then decodes base64()).
+    const QImage& preview() const { return _preview; }
     bool canPick() const { return !_busy; }
     bool canClear() const { return !_busy && bytes().has_value(); }
 
@@ -47,8 +62,9 @@ public:
     /// enlarged to kStoredSide on its longer side — the width when wider than
     /// tall — as base64 of a JPEG; nothing when it is not a picture.
     static std::optional<QString> shrinkPicture(const QByteArray& bytes);
-    /// shrinkPicture of a file's content; nothing when it cannot be read.
-    static std::optional<QString> shrinkPictureFile(const QString& path);
+    /// A pick's whole work, for a worker: the file read, shrunk, encoded as
+    /// base64 of a JPEG, and the stored picture scaled to cover `previewPixels`.
+    static std::optional<PickedPicture> pickedPictureFile(const QString& path, QSize previewPixels);
 
 signals:
     void changed();
@@ -57,6 +73,7 @@ private:
     void setBusy(bool busy);
 
     std::optional<QString> _b64;
+    QImage _preview;
     ChangeHandler _onChanged;
     bool _busy = false;
 };

@@ -219,7 +219,7 @@ Product ProductEditState::localProduct() {
 }
 
 ManageSaveOutcome ProductEditState::saveLocally(const StoreProduct& store, const AppLocalizations& l) {
-    if (_saving) return ManageSaveOutcome::Busy;
+    if (!canSave()) return ManageSaveOutcome::Busy;
     _fieldErrors = validate(l);
     if (!_fieldErrors.ok()) return ManageSaveOutcome::Invalid;
     _saving = true;
@@ -249,7 +249,7 @@ QCoro::Task<ManageSaveOutcome> ProductEditState::saveOnServer(std::shared_ptr<Pr
                                                               PosIdentity identity, StoreProduct store,
                                                               const AppLocalizations& l) {
     auto self = shared_from_this();  // the write completes even when the dialog goes
-    if (_saving || identity.accountId.isEmpty()) co_return ManageSaveOutcome::Busy;
+    if (!canSave() || identity.accountId.isEmpty()) co_return ManageSaveOutcome::Busy;
     _fieldErrors = validate(l);
     if (!_fieldErrors.ok()) co_return ManageSaveOutcome::Invalid;
     _saving = true;

@@ -96,6 +96,12 @@ public:
     QString categoryIdFor(const QString& name);
 
     bool saving() const { return _saving; }
+    /// A picked picture is still being read and shrunk: a save now would
+    /// store the record without it, so Save waits (returns Busy).
+    void setPictureBusy(bool busy) { _pictureBusy = busy; }
+    bool pictureBusy() const { return _pictureBusy; }
+    /// Save and Reset are offered: no save runs and no picture is pending.
+    bool canSave() const { return !_saving && !_pictureBusy; }
     const QString& errorText() const { return _error; }
     const ProductEditErrors& fieldErrors() const { return _fieldErrors; }
     /// The server's copy after an accepted server save.
@@ -125,6 +131,7 @@ private:
     ProductEditFields _initial;
     std::optional<QString> _freshProductId;
     bool _saving = false;
+    bool _pictureBusy = false;
     QString _error;
     ProductEditErrors _fieldErrors;
     std::optional<Product> _accepted;

@@ -25,6 +25,10 @@ QString ProductManageListModel::subtitleOf(const Product& product, const AppLoca
     return text;
 }
 
+QString ProductManageListModel::avatarLetterOf(const Product& product) {
+    return product.productCode.isEmpty() ? QStringLiteral("?") : product.productCode.left(1);
+}
+
 int ProductManageListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
     return static_cast<int>(_filterIndex ? _positions.size() : _products.size());
@@ -47,6 +51,8 @@ QVariant ProductManageListModel::data(const QModelIndex& index, int role) const 
     case SubtitleRole: return subtitleOf(p, appL10n());
     case HiddenRole: return productManageHidden(p);
     case IdRole: return p.productId;
+    case ImageRole: return p.imageData ? QVariant(*p.imageData) : QVariant();
+    case AvatarLetterRole: return avatarLetterOf(p);
     default: return {};
     }
 }

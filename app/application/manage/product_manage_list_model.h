@@ -21,7 +21,7 @@ struct ManageRowSignals;
 class ProductManageListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { TitleRole = Qt::UserRole + 1, SubtitleRole, HiddenRole, IdRole };
+    enum Role { TitleRole = Qt::UserRole + 1, SubtitleRole, HiddenRole, IdRole, ImageRole, AvatarLetterRole };
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -38,6 +38,8 @@ public:
     }
     int resets() const { return _resets; }
 
+    /// The avatar's letter without a picture: the code's first, "?" for none.
+    static QString avatarLetterOf(const Product& product);
     /// The subtitle: code, price in đ, and "(hidden)" for a hidden product.
     static QString subtitleOf(const Product& product, const AppLocalizations& l);
 

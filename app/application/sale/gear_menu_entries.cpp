@@ -3,6 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "application/manage/manage_hub_cards.h"
 #include "application/sale/sale_screen_host.h"
 #include "application/sale/sale_screen_neighbours.h"
 #include "domain/log.h"
@@ -22,7 +23,8 @@ GearMenuEntry gearDivider() { return GearMenuEntry{GearMenuEntry::Kind::divider,
 
 std::vector<GearMenuEntry> gearMenuEntries(GearMenuKind kind, const std::optional<Session>& session,
                                            const std::optional<SystemParams>& params,
-                                           const SaleScreenNeighbours& neighbours) {
+                                           const SaleScreenNeighbours& neighbours,
+                                           const std::function<bool(Permission)>& can) {
     const AppLocalizations& l = appL10n();
     std::vector<GearMenuEntry> rows;
     const QString store = session && session->locationName && !session->locationName->isEmpty()
@@ -38,6 +40,7 @@ std::vector<GearMenuEntry> gearMenuEntries(GearMenuKind kind, const std::optiona
     rows.push_back(gearEntry(l.pick(QStringLiteral("Quản lý cửa hàng"), QStringLiteral("Manage Store"),
                                     QStringLiteral("Gérer magasin")),
                              "manage", static_cast<bool>(neighbours.openBackOffice)));
+    if (!normal && can && !manageHubCards(can, l).empty()) rows.push_back(gearEntry(manageHubTitle(l), "manageData"));
     rows.push_back(gearEntry(l.pick(QStringLiteral("Cài đặt ứng dụng"), QStringLiteral("Setup"),
                                     QStringLiteral("Configuration")),
                              "settings"));
@@ -136,6 +139,8 @@ QCoro::Task<void> runGearMenuValue(GearMenuKind kind, QString value, SaleScreenH
         go("/pos");
     } else if (value == u"manage") {
         co_await dialog(&SaleScreenNeighbours::openBackOffice);
+    } else if (value == u"manageData" && kind == GearMenuKind::pos) {
+        push("/manage");
     } else if (value == u"settings") {
         push("/settings");
     } else if (value == u"sync") {

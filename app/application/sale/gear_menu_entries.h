@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/permissions.h"
 #include "core/session.h"
 #include "domain/params/system_params.h"
 
@@ -31,9 +32,12 @@ struct GearMenuEntry {
 
 /// The rows of a gear menu, top to bottom, in the current language.
 /// `params`: the store's parameters, none while they load.
+/// `can`: the user's rights; given, the pos menu offers the manage hub
+/// ("manageData", opening "/manage") to a user who may manage one of its areas.
 std::vector<GearMenuEntry> gearMenuEntries(GearMenuKind kind, const std::optional<Session>& session,
                                            const std::optional<SystemParams>& params,
-                                           const SaleScreenNeighbours& neighbours);
+                                           const SaleScreenNeighbours& neighbours,
+                                           const std::function<bool(Permission)>& can = {});
 
 /// What a chosen entry does.
 struct GearMenuServices {

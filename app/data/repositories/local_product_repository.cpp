@@ -90,6 +90,10 @@ ProductSearchIndex LocalProductRepository::saleIndex(const QString& locationId) 
     return _cache->saleIndex(locationId);
 }
 
+std::vector<Product> LocalProductRepository::allProducts(const QString& locationId) {
+    return _cache->all(locationId);
+}
+
 ProductSearchIndex LocalProductRepository::allIndex(const QString& locationId) {
     return _cache->allIndex(locationId);
 }

@@ -55,6 +55,9 @@ public:
     /// until products change, so searching does not fold every name again.
     ProductSearchIndex saleIndex(const QString& locationId);
 
+    /// Every product of the location, whatever its status, by name (the
+    /// kept list, as watchAll gives it).
+    std::vector<Product> allProducts(const QString& locationId);
     /// Every product of the location (hidden ones too) with its search keys;
     /// see ProductListCache::allIndex and allIndexOnWorker.
     ProductSearchIndex allIndex(const QString& locationId);

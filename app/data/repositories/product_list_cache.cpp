@@ -12,6 +12,7 @@
 #include "data/local/product_rows.h"
 #include "data/local/product_store.h"
 #include "data/repositories/local_product_repository.h"
+#include "domain/search/sorted_list_moves.h"
 
 namespace vyk {
 
@@ -105,8 +106,26 @@ struct ProductListCache::Entry {
     std::vector<std::uint32_t> active;
     mutable std::optional<std::vector<std::uint32_t>> sale;  ///< filled on first use
     mutable std::optional<ProductSearchIndex> saleIndex;     ///< filled on first use
-    /// Every product with its keys; filled on first use, patched with a write.
+    /// Every product with its keys; filled on first use. A write only notes
+    /// its product here; the index is patched when next read, once the
+    /// lists that showed the old one have let it go.
     mutable std::optional<ProductSearchIndex> allIndex;
+    mutable std::vector<QString> allIndexPending;
+
+    /// allIndex with the noted writes laid in, each product as `all` holds
+    /// it now and where the database lists it.
+    const ProductSearchIndex& patchedAllIndex() const {
+        for (const QString& productId : allIndexPending) {
+            const auto now = std::find_if(all.begin(), all.end(),
+                                          [&](const Product& product) { return product.productId == productId; });
+            allIndex->rewrite(productId, now == all.end() ? std::nullopt : std::optional<Product>(*now),
+                              [](const Product& a, const Product& b) {
+                                  return beforeInDatabaseOrder(a.productName, b.productName);
+                              });
+        }
+        allIndexPending.clear();
+        return *allIndex;
+    }
 
     void indexActive() {
         active.clear();
@@ -181,10 +200,8 @@ std::shared_ptr<ProductListCache::Entry> ProductListCache::load(const QString& l
 void ProductListCache::patch(Entry& entry, const QString& locationId, const QString& productId) {
     const auto old = std::find_if(entry.all.begin(), entry.all.end(),
                                   [&](const Product& product) { return product.productId == productId; });
-    if (old != entry.all.end()) {
-        entry.texts.erase(entry.texts.begin() + (old - entry.all.begin()));
-        entry.all.erase(old);
-    }
+    std::optional<std::size_t> from;
+    if (old != entry.all.end()) from = static_cast<std::size_t>(old - entry.all.begin());
     const auto& table = _database.products();
     std::optional<db::Product> row =
         _database.selectSingleOrNone<db::Product>(table, {.where = table.column(u"product_id").equals(productId)});
@@ -193,14 +210,32 @@ void ProductListCache::patch(Entry& entry, const QString& locationId, const QStr
         Product product = LocalProductRepository::fromRow(std::move(*row));
         // After every product of the same name, where the database lists a
         // row it has just been given.
-        const auto at = std::upper_bound(
-            entry.all.begin(), entry.all.end(), product,
-            [](const Product& a, const Product& b) { return beforeInDatabaseOrder(a.productName, b.productName); });
-        entry.texts.insert(entry.texts.begin() + (at - entry.all.begin()), std::move(texts));
-        entry.all.insert(at, std::move(product));
+        const std::size_t to = sortedPlaceAfterLeaving(entry.all, product, from, [](const Product& a, const Product& b) {
+            return beforeInDatabaseOrder(a.productName, b.productName);
+        });
+        if (from) {
+            moveWithinList(entry.all, *from, to);
+            moveWithinList(entry.texts, *from, to);
+            entry.all[to] = std::move(product);
+            entry.texts[to] = std::move(texts);
+        } else {
+            entry.texts.insert(entry.texts.begin() + static_cast<std::ptrdiff_t>(to), std::move(texts));
+            entry.all.insert(entry.all.begin() + static_cast<std::ptrdiff_t>(to), std::move(product));
+        }
+    } else if (from) {
+        entry.texts.erase(entry.texts.begin() + static_cast<std::ptrdiff_t>(*from));
+        entry.all.erase(entry.all.begin() + static_cast<std::ptrdiff_t>(*from));
     }
     entry.indexActive();
-    if (entry.allIndex) entry.allIndex = entry.allIndex->withProductRewritten(entry.all, productId);
+    if (entry.allIndex) {
+        // Past a few hundred unread writes a fresh build is as cheap.
+        if (entry.allIndexPending.size() >= 256) {
+            entry.allIndex.reset();
+            entry.allIndexPending.clear();
+        } else {
+            entry.allIndexPending.push_back(productId);
+        }
+    }
 }
 
 std::shared_ptr<const ProductListCache::Entry> ProductListCache::entry(const QString& locationId) {
@@ -268,13 +303,13 @@ ProductSearchIndex ProductListCache::saleIndex(const QString& locationId) {
 ProductSearchIndex ProductListCache::allIndex(const QString& locationId) {
     const auto kept = entry(locationId);
     if (!kept->allIndex) kept->allIndex.emplace(kept->all);
-    return *kept->allIndex;
+    return kept->patchedAllIndex();
 }
 
 QCoro::Task<ProductSearchIndex> ProductListCache::allIndexOnWorker(QString locationId) {
     std::shared_ptr<const Entry> kept = entry(locationId);
     if (kept->allIndex) {
-        ProductSearchIndex copy = *kept->allIndex;  // co_return would move the kept one away
+        ProductSearchIndex copy = kept->patchedAllIndex();  // co_return would move the kept one away
         co_return copy;
     }
     // The keys of a whole store take long: they are made on a worker from a

@@ -1,10 +1,12 @@
 #include "domain/search/product_search.h"
 
 #include <QHash>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
 
+#include "domain/search/sorted_list_moves.h"
 #include "domain/search/vn_search_key.h"
 
 namespace vyk {
@@ -45,18 +47,116 @@ std::u16string_view viewOf(const QString& text) {
 }  // namespace
 
 struct ProductSearchIndex::Data {
+    /// Where one product's keys lie in `joined`.
+    struct Span {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+
     std::vector<Product> products;
     std::vector<ProductSearchKeys> keys;
     /// Lower-case code → index of the first product with that code.
     QHash<QString, std::size_t> byLowerCode;
     /// Every product's name and code key, each followed by kKeyEnd, one
     /// product after the other: searching contiguous text is much faster than
-    /// visiting every key's own buffer.
+    /// visiting every key's own buffer. A rewritten product's keys are
+    /// appended; the text they replace stays unused until `joined` is
+    /// compacted.
     QString joined;
-    /// Where each product's keys start in `joined`, and one past the end.
-    std::vector<std::size_t> starts;
+    std::size_t unusedInJoined = 0;
+    /// Where each product's keys lie in `joined`, in list order.
+    std::vector<Span> spans;
     std::vector<KeySummary> summaries;
+
+    Span append(const ProductSearchKeys& keys) {
+        const auto begin = static_cast<std::size_t>(joined.size());
+        joined += keys.name + kKeyEnd + keys.code + kKeyEnd;
+        return {begin, static_cast<std::size_t>(joined.size())};
+    }
+
+    static KeySummary summaryOf(const ProductSearchKeys& keys) {
+        KeySummary summary{};
+        summarise(summary, keys.name);
+        summarise(summary, keys.code);
+        return summary;
+    }
+
+    /// Lays every product's keys out again, in list order, dropping the
+    /// text of rewritten products.
+    void compact() {
+        QString fresh;
+        fresh.reserve(static_cast<qsizetype>(joined.size() - unusedInJoined));
+        joined.swap(fresh);
+        unusedInJoined = 0;
+        for (std::size_t i = 0; i < keys.size(); ++i) spans[i] = append(keys[i]);
+    }
+
+    /// Moves the product at `from` (if any) to `to` (if any) in every
+    /// list: `to` is its place once it has left `from`.
+    void place(std::optional<std::size_t> from, std::optional<std::size_t> to, const Product* product);
+    /// After a product left `from` and/or came to `to`: other codes' first
+    /// places shift; the left and the new code are looked up again.
+    void fixCodes(std::optional<std::size_t> from, std::optional<std::size_t> to, const QString& leftCode,
+                  const QString& newCode);
 };
+
+void ProductSearchIndex::Data::place(std::optional<std::size_t> from, std::optional<std::size_t> to,
+                                     const Product* product) {
+    const QString leftCode = from ? keys[*from].lowerCode : QString();
+    if (from) unusedInJoined += spans[*from].end - spans[*from].begin;
+    if (from && !to) {
+        const auto at = static_cast<std::ptrdiff_t>(*from);
+        products.erase(products.begin() + at);
+        keys.erase(keys.begin() + at);
+        spans.erase(spans.begin() + at);
+        summaries.erase(summaries.begin() + at);
+        fixCodes(from, to, leftCode, QString());
+        return;
+    }
+    if (!to) return;
+    ProductSearchKeys made = ProductSearchKeys::of(*product);
+    const QString newCode = made.lowerCode;
+    const Span span = append(made);
+    const KeySummary summary = summaryOf(made);
+    if (from) {
+        moveWithinList(products, *from, *to);
+        moveWithinList(keys, *from, *to);
+        moveWithinList(spans, *from, *to);
+        moveWithinList(summaries, *from, *to);
+        products[*to] = *product;
+        keys[*to] = std::move(made);
+        spans[*to] = span;
+        summaries[*to] = summary;
+    } else {
+        const auto at = static_cast<std::ptrdiff_t>(*to);
+        products.insert(products.begin() + at, *product);
+        keys.insert(keys.begin() + at, std::move(made));
+        spans.insert(spans.begin() + at, span);
+        summaries.insert(summaries.begin() + at, summary);
+    }
+    fixCodes(from, to, leftCode, newCode);
+}
+
+void ProductSearchIndex::Data::fixCodes(std::optional<std::size_t> from, std::optional<std::size_t> to,
+                                        const QString& leftCode, const QString& newCode) {
+    for (auto it = byLowerCode.begin(); it != byLowerCode.end(); ++it) {
+        if ((from && it.key() == leftCode) || (to && it.key() == newCode)) continue;
+        std::size_t first = *it;
+        if (from && first > *from) --first;
+        if (to && first >= *to) ++first;
+        *it = first;
+    }
+    for (const QString* code : {from ? &leftCode : nullptr, to ? &newCode : nullptr}) {
+        if (!code) continue;
+        std::size_t first = 0;
+        while (first < keys.size() && keys[first].lowerCode != *code) ++first;
+        if (first < keys.size()) {
+            byLowerCode.insert(*code, first);
+        } else {
+            byLowerCode.remove(*code);
+        }
+    }
+}
 
 ProductSearchKeys ProductSearchKeys::of(const Product& product) {
     return {
@@ -93,20 +193,16 @@ ProductSearchIndex::ProductSearchIndex(std::vector<Product> products, std::vecto
     } else {
         data->keys.reserve(count);
     }
-    data->starts.reserve(count + 1);
+    data->spans.reserve(count);
     data->summaries.reserve(count);
     data->byLowerCode.reserve(static_cast<qsizetype>(count));
     for (std::size_t i = 0; i < count; ++i) {
         const ProductSearchKeys& keys =
             given ? data->keys[i] : data->keys.emplace_back(ProductSearchKeys::of(data->products[i]));
         if (!data->byLowerCode.contains(keys.lowerCode)) data->byLowerCode.insert(keys.lowerCode, i);
-        data->starts.push_back(static_cast<std::size_t>(data->joined.size()));
-        data->joined += keys.name + kKeyEnd + keys.code + kKeyEnd;
-        KeySummary& summary = data->summaries.emplace_back();
-        summarise(summary, keys.name);
-        summarise(summary, keys.code);
+        data->spans.push_back(data->append(keys));
+        data->summaries.push_back(Data::summaryOf(keys));
     }
-    data->starts.push_back(static_cast<std::size_t>(data->joined.size()));
     _data = std::move(data);
 }
 
@@ -118,25 +214,20 @@ const ProductSearchKeys& ProductSearchIndex::keys(std::size_t index) const {
     return _data->keys.at(index);
 }
 
-ProductSearchIndex ProductSearchIndex::withProductRewritten(std::vector<Product> products, const QString& productId) const {
-    // The lists differ only by that product taken out and put back (or not),
-    // so every other product keeps the keys it has, in the same order.
-    std::vector<ProductSearchKeys> keys;
-    keys.reserve(products.size());
-    std::size_t old = 0;
-    const std::size_t oldCount = _data->products.size();
-    for (const Product& product : products) {
-        while (old < oldCount && _data->products[old].productId == productId &&
-               product.productId != productId)
-            ++old;
-        if (product.productId == productId || old >= oldCount || _data->products[old].productId != product.productId) {
-            keys.push_back(ProductSearchKeys::of(product));
-            if (old < oldCount && _data->products[old].productId == product.productId) ++old;
-            continue;
-        }
-        keys.push_back(_data->keys[old++]);
-    }
-    return ProductSearchIndex(std::move(products), std::move(keys));
+void ProductSearchIndex::rewrite(const QString& productId, const std::optional<Product>& product,
+                                 const std::function<bool(const Product&, const Product&)>& before) {
+    // Copies made before keep what they saw: a shared index is copied once.
+    if (_data.use_count() > 1) _data = std::make_shared<Data>(*_data);
+    Data& data = *_data;
+    const auto old = std::find_if(data.products.begin(), data.products.end(),
+                                  [&](const Product& kept) { return kept.productId == productId; });
+    std::optional<std::size_t> from;
+    if (old != data.products.end()) from = static_cast<std::size_t>(old - data.products.begin());
+    std::optional<std::size_t> to;
+    if (product) to = sortedPlaceAfterLeaving(data.products, *product, from, before);
+    data.place(from, to, product ? &*product : nullptr);
+    // Replaced keys are dropped once they outweigh the ones in use.
+    if (data.unusedInJoined > static_cast<std::size_t>(data.joined.size()) / 2) data.compact();
 }
 
 std::optional<Product> ProductSearchIndex::matchExactCode(const QString& text) const {
@@ -162,9 +253,9 @@ std::vector<std::size_t> ProductSearchIndex::matching(const QString& key, std::o
     const std::u16string_view needle = viewOf(key);
     for (std::size_t i = 0; i < count && result.size() < cap; ++i) {
         if (!covers(_data->summaries[i], query)) continue;
-        const std::size_t start = _data->starts[i];
+        const Data::Span span = _data->spans[i];
         // The key holds no kKeyEnd, so a hit never spans the name and the code.
-        if (joined.substr(start, _data->starts[i + 1] - start).find(needle) != std::u16string_view::npos)
+        if (joined.substr(span.begin, span.end - span.begin).find(needle) != std::u16string_view::npos)
             result.push_back(i);
     }
     return result;

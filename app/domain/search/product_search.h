@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,10 +41,12 @@ public:
     /// With keys already computed, one per product in order (other sizes are
     /// ignored and the keys computed).
     ProductSearchIndex(std::vector<Product> products, std::vector<ProductSearchKeys> keys);
-    /// The index of `products`, which are this index's products with the one
-    /// of `productId` written (changed, added or removed): only its keys are
-    /// computed again.
-    ProductSearchIndex withProductRewritten(std::vector<Product> products, const QString& productId) const;
+    /// Writes one product in place: the product with `productId` leaves the
+    /// list, and `product` (when given) goes in after every product it does
+    /// not come `before`. Only that product's keys are made; the others keep
+    /// theirs. Copies that share this index keep what they saw.
+    void rewrite(const QString& productId, const std::optional<Product>& product,
+                 const std::function<bool(const Product&, const Product&)>& before);
 
     const std::vector<Product>& products() const;
     std::size_t size() const { return products().size(); }
@@ -57,7 +60,7 @@ public:
 
 private:
     struct Data;
-    std::shared_ptr<const Data> _data;
+    std::shared_ptr<Data> _data;
 };
 
 }  // namespace vyk

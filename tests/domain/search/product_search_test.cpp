@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "domain/search/customer_search.h"
 #include "domain/search/qstring_printer.h"
 
@@ -75,6 +77,82 @@ TEST(ProductSearch, IndexAgreesWithPlainMatchingOnEveryQuery) {
             if (vyk::productMatchesSearchKey(products[i], query)) expected.push_back(i);
         EXPECT_EQ(index.matching(query), expected) << query.toStdString();
     }
+}
+
+/// Everything a search can tell of an index: each query's products, by id
+/// in list order, and each exact code's product.
+std::vector<QStringList> searchOutcome(const vyk::ProductSearchIndex& index) {
+    std::vector<QStringList> outcome;
+    for (const QString& query : {u""_s, u"ca phe"_s, u"banh"_s, u"sp1"_s, u"da"_s, u"mi que"_s, u"x"_s}) {
+        QStringList ids;
+        for (std::size_t position : index.matching(query)) ids << index.products()[position].productId;
+        outcome.push_back(ids);
+    }
+    for (const QString& code : {u"cf01"_s, u"sp10"_s, u"sp11"_s, u"new"_s, u"tra-dao"_s}) {
+        const auto found = index.matchExactCode(code);
+        outcome.push_back({found ? found->productId : u"-"_s});
+    }
+    return outcome;
+}
+
+bool beforeByName(const Product& a, const Product& b) { return a.productName < b.productName; }
+
+TEST(ProductSearch, RewrittenIndexSearchesAsAFreshBuild) {
+    struct Write {
+        const char* what;
+        QString productId;
+        std::optional<Product> product;
+    };
+    const std::vector<Write> writes = {
+        {"renamed, moving down the list", u"1"_s, searchableProduct(u"1"_s, u"CF01"_s, u"Xôi gà"_s)},
+        {"renamed in place", u"3"_s, searchableProduct(u"3"_s, u"TRA-DAO"_s, u"Trà Đào Cam"_s)},
+        {"first of a shared code removed", u"1"_s, std::nullopt},
+        {"code changed to one another holds", u"4"_s, searchableProduct(u"4"_s, u"SP10"_s, u"Bánh mì que"_s)},
+        {"added at the front", u"9"_s, searchableProduct(u"9"_s, u"NEW"_s, u"An bánh"_s)},
+        {"added last", u"8"_s, searchableProduct(u"8"_s, u"SP11"_s, u"Đá me"_s)},
+        {"unknown id removed", u"77"_s, std::nullopt},
+    };
+    for (const Write& write : writes) {
+        std::vector<Product> products = searchCatalogue();
+        products.push_back(searchableProduct(u"5"_s, u"SP10"_s, u"Cà phê muối"_s));
+        products.push_back(searchableProduct(u"6"_s, u"sp1"_s, u"Bánh bao"_s));
+        std::sort(products.begin(), products.end(), beforeByName);
+        vyk::ProductSearchIndex index(products);
+        const vyk::ProductSearchIndex before = index;
+
+        std::erase_if(products, [&](const Product& p) { return p.productId == write.productId; });
+        if (write.product)
+            products.insert(std::upper_bound(products.begin(), products.end(), *write.product, beforeByName),
+                            *write.product);
+        index.rewrite(write.productId, write.product, beforeByName);
+
+        const vyk::ProductSearchIndex fresh(products);
+        EXPECT_EQ(searchOutcome(index), searchOutcome(fresh)) << write.what;
+        ASSERT_EQ(index.size(), products.size()) << write.what;
+        for (std::size_t i = 0; i < products.size(); ++i)
+            EXPECT_EQ(index.products()[i].productId, products[i].productId) << write.what << " at " << i;
+        // A copy taken before keeps the list it was given.
+        EXPECT_EQ(before.size(), 6u) << write.what;
+        EXPECT_EQ(before.matching(u"ca phe"_s).size(), 3u) << write.what;
+    }
+}
+
+TEST(ProductSearch, ManyRewritesKeepSearchingAsAFreshBuild) {
+    // Enough writes that the replaced keys are compacted away more than once.
+    std::vector<Product> products;
+    for (int i = 0; i < 40; ++i)
+        products.push_back(searchableProduct(QString::number(i), u"SP"_s + QString::number(i), u"Bánh "_s + QString::number(i)));
+    std::sort(products.begin(), products.end(), beforeByName);
+    vyk::ProductSearchIndex index(products);
+    for (int round = 0; round < 200; ++round) {
+        const QString id = QString::number((round * 7) % 40);
+        const Product now = searchableProduct(id, u"SP"_s + QString::number(round % 13),
+                                              (round % 2 ? u"Cà phê "_s : u"Xôi "_s) + QString::number(round));
+        std::erase_if(products, [&](const Product& p) { return p.productId == id; });
+        products.insert(std::upper_bound(products.begin(), products.end(), now, beforeByName), now);
+        index.rewrite(id, now, beforeByName);
+    }
+    EXPECT_EQ(searchOutcome(index), searchOutcome(vyk::ProductSearchIndex(products)));
 }
 
 Customer customer(const QString& name, std::optional<QString> phone, std::optional<QString> landline = std::nullopt) {

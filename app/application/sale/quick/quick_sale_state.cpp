@@ -324,7 +324,7 @@ QString QuickSaleState::storeCodeText() const {
 
 std::vector<GearMenuEntry> QuickSaleState::gearEntries() const {
     return gearMenuEntries(GearMenuKind::pos, _deps.sale.session ? _deps.sale.session() : std::nullopt,
-                           _deps.sale.params ? _deps.sale.params() : std::nullopt, *neighbours());
+                           _deps.sale.params ? _deps.sale.params() : std::nullopt, *neighbours(), _deps.sale.can);
 }
 
 QCoro::Task<void> QuickSaleState::runGear(QString value) {

@@ -1,5 +1,6 @@
 #include "ui/screens/manage/customer_edit_dialog.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,7 +204,7 @@ QWidget* makeCustomerEditDialog(V1DialogRoute& route, std::shared_ptr<CustomerEd
     column->addWidget(error);
     auto actions = std::make_shared<QPointer<V1FormActions>>();
     auto save = [r, state, store, name, error, actions] {
-        if (!r || state->saving()) return;
+        if (!r || !state->canSave()) return;
         if (!name->validate()) return;
         if (*actions) (*actions)->setBusy(true);
         const ManageSaveOutcome outcome = state->save(store, appL10n());
@@ -212,10 +213,15 @@ QWidget* makeCustomerEditDialog(V1DialogRoute& route, std::shared_ptr<CustomerEd
             r->close(*state->saved());
             return;
         }
-        if (*actions) (*actions)->setBusy(false);
+        if (*actions) (*actions)->setBusy(!state->canSave());
     };
-    auto reset = [state, texts, name, birthdayRef, notSet, wholesale, province, rebuildGroups] {
+    // The customer's picture stands beside the form.
+    auto* picture = new ImagePickField(
+        state->fields.image, [state](const std::optional<QString>& image) { state->fields.image = image; },
+        QStringLiteral("assets/icons/v1/customer_default_220x220.png"));
+    auto reset = [state, texts, name, birthdayRef, notSet, wholesale, province, rebuildGroups, picture] {
         state->reset();
+        picture->state().reset(state->fields.image);
         for (V1TextInput* input : texts) {
             const QString objectName = input->objectName();
             if (input == name) input->setText(state->fields.name);
@@ -239,6 +245,7 @@ QWidget* makeCustomerEditDialog(V1DialogRoute& route, std::shared_ptr<CustomerEd
     };
     auto* formActions = new V1FormActions(save, reset);
     *actions = formActions;
+    bindPictureToSave(*picture, state, formActions);
     auto* enterSaves = new CustomerEnterSaves(save, body);
     for (V1TextInput* input : texts) {
         if (input->lineEdit()) input->lineEdit()->installEventFilter(enterSaves);
@@ -247,9 +254,15 @@ QWidget* makeCustomerEditDialog(V1DialogRoute& route, std::shared_ptr<CustomerEd
     route.setCanClose([state] { return !state->saving(); });
 
     scroll->setMinimumHeight(500);
+    auto* content = new QWidget;
+    auto* beside = new QHBoxLayout(content);
+    beside->setContentsMargins(0, 0, 0, 0);
+    beside->setSpacing(22);
+    beside->addWidget(scroll, 1);
+    beside->addWidget(picture, 0, Qt::AlignTop);
     return new V1Dialog(route, V1DialogOptions{.title = state->title(l),
-                                               .body = scroll,
-                                               .width = 640,
+                                               .body = content,
+                                               .width = 852,
                                                .actions = {formActions},
                                                .showCloseButton = true,
                                                .bodyInsets = QMargins(20, 16, 12, 16)});

@@ -103,7 +103,11 @@ CustomerManageScreen::CustomerManageScreen(ProviderContainer& container, std::fu
     _list->setObjectName(QStringLiteral("customerManageList"));
     _list->setModel(_model);
     _list->setItemDelegate(new ManageRowDelegate(
-        {.title = CustomerManageListModel::TitleRole, .subtitle = CustomerManageListModel::SubtitleRole}, _list));
+        {.title = CustomerManageListModel::TitleRole,
+         .subtitle = CustomerManageListModel::SubtitleRole,
+         .image = CustomerManageListModel::ImageRole,
+         .personFallback = true},
+        _list));
     _list->setUniformItemSizes(true);
     _list->setFrameShape(QFrame::NoFrame);
     _list->setStyleSheet(QStringLiteral("QListView { background: #262626; }"));

@@ -49,6 +49,9 @@ protected:
             painter.setPen(pen);
             const QRectF ring(width() / 2.0 - 20, height() / 2.0 - 20, 40, 40);
             painter.drawArc(ring, -_angle * 16, 270 * 16);
+        } else if (!_state.preview().isNull()) {
+            // A picture just picked comes with its preview made on the worker.
+            painter.drawImage(QRectF(rect()), _state.preview());
         } else {
             QPixmap picture;
             if (const auto bytes = _state.bytes()) {
@@ -118,7 +121,8 @@ ImagePickField::ImagePickField(std::optional<QString> initial, ImagePickFieldSta
                                  if (!self) co_return std::nullopt;
                                  if (self->_chooser) co_return co_await self->_chooser();
                                  co_return co_await choosePictureFile(self);
-                             }};
+                             },
+                                                .previewPixels = self->_preview->size() * self->devicePixelRatioF()};
                              QPointer<ImagePickFieldState> state(self->_state);
                              runGuarded([state, host]() -> QCoro::Task<void> {
                                  if (state) co_await state->pick(host);

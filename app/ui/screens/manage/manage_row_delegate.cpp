@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/screens/manage/thumb_avatar.h"
 #include "ui/widgets/kit_focus_ring.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_palette.h"
@@ -31,12 +32,18 @@ void ManageRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     const QString title = index.data(_roles.title).toString();
     const QString subtitle = index.data(_roles.subtitle).toString();
     const QRectF avatar(r.left() + 14, r.top() + (r.height() - 40) / 2.0, 40, 40);
-    p->setPen(Qt::NoPen);
-    p->setBrush(QColor(0xFF455A64));
-    p->drawEllipse(avatar);
+    std::optional<QString> image;
+    if (_roles.image >= 0) {
+        const QVariant stored = index.data(_roles.image);
+        if (!stored.isNull()) image = stored.toString();
+    }
+    ThumbAvatarFallback fallback;
+    if (!_roles.personFallback) {
+        const QString letter = _roles.letter >= 0 ? index.data(_roles.letter).toString() : title.left(1).toUpper();
+        fallback.letter = letter.isEmpty() ? QStringLiteral("?") : letter;
+    }
+    thumbAvatar(*p, avatar, image, fallback);
     p->setPen(Qt::white);
-    p->setFont(kitFont(16, QFont::DemiBold));
-    p->drawText(avatar, Qt::AlignCenter, title.isEmpty() ? QStringLiteral("?") : title.left(1).toUpper());
 
     const int textLeft = r.left() + 68;
     const int textWidth = r.width() - 68 - 104;

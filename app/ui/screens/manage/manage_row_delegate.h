@@ -10,7 +10,8 @@ class QObject;
 
 namespace vyk {
 
-/// A manage list's row: a round avatar with a letter, the title (struck
+/// A manage list's row: a round avatar (the row's picture, else a letter or
+/// a person sign), the title (struck
 /// through when asked), the subtitle, and a pencil and a bin at the right.
 class ManageRowDelegate : public QStyledItemDelegate {
 public:
@@ -18,6 +19,10 @@ public:
         int title;
         int subtitle;
         int struck = -1;  ///< a bool role; -1 when rows are never struck through
+        int image = -1;   ///< the row's picture as base64 text; -1 when rows have none
+        /// The letter drawn when there is no picture; -1: the title's first.
+        int letter = -1;
+        bool personFallback = false;  ///< a person sign instead of a letter
     };
     ManageRowDelegate(Roles roles, QObject* parent = nullptr) : QStyledItemDelegate(parent), _roles(roles) {}
 

@@ -72,7 +72,7 @@ QCoro::Task<> runProductSave(QPointer<V1DialogRoute> route, std::shared_ptr<Prod
         co_return;
     }
     if (error) setManageErrorLine(error, state->errorText());
-    if (actions) actions->setBusy(state->saving());
+    if (actions) actions->setBusy(!state->canSave());
 }
 
 }  // namespace
@@ -236,7 +236,7 @@ QWidget* makeProductEditDialog(V1DialogRoute& route, std::shared_ptr<ProductEdit
 
     auto actionsRef = std::make_shared<QPointer<V1FormActions>>();
     auto save = [r, state, saving, name, priceError, error, actionsRef] {
-        if (!r || state->saving()) return;
+        if (!r || !state->canSave()) return;
         const ProductEditErrors errors = state->validate(appL10n());
         name->validate();
         priceError->setText(errors.price);
@@ -264,6 +264,7 @@ QWidget* makeProductEditDialog(V1DialogRoute& route, std::shared_ptr<ProductEdit
     };
     auto* actions = new V1FormActions(save, reset);
     *actionsRef = actions;
+    if (picture) bindPictureToSave(*picture, state, actions);
     route.setCanClose([state] { return !state->saving(); });
     // The first field takes the focus: the code when shown, else the name.
     QWidget* first = code ? code->editor() : name->editor();

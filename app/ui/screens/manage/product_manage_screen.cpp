@@ -104,7 +104,9 @@ ProductManageScreen::ProductManageScreen(ProviderContainer& container, std::func
     _list->setModel(_model);
     _list->setItemDelegate(new ManageRowDelegate({.title = ProductManageListModel::TitleRole,
                                                   .subtitle = ProductManageListModel::SubtitleRole,
-                                                  .struck = ProductManageListModel::HiddenRole},
+                                                  .struck = ProductManageListModel::HiddenRole,
+                                                  .image = ProductManageListModel::ImageRole,
+                                                  .letter = ProductManageListModel::AvatarLetterRole},
                                                  _list));
     _list->setUniformItemSizes(true);
     _list->setFrameShape(QFrame::NoFrame);
@@ -130,7 +132,13 @@ ProductManageScreen::ProductManageScreen(ProviderContainer& container, std::func
     _locationId = session ? session->locationId : QString();
     _repository = container.read(productRepositoryProvider);
     _watch = _repository->watchAll(_locationId).subscribe([this](const std::vector<Product>& products) {
-        _all = products;
+        const bool filtered = !vnSearchKey(_filter->text()).isEmpty();
+        if (filtered && dynamic_cast<LocalProductRepository*>(_repository.get())) {
+            _allStale = true;
+        } else {
+            _all = products;
+            _allStale = false;
+        }
         showFiltered();
     });
     // The keys of every product are made on a worker while the list shows.
@@ -144,14 +152,21 @@ ProductManageScreen::~ProductManageScreen() { _watch.cancel(); }
 void ProductManageScreen::showFiltered() {
     const QString key = vnSearchKey(_filter->text());
     if (key.isEmpty()) {
+        if (_allStale) {
+            if (auto* local = dynamic_cast<LocalProductRepository*>(_repository.get())) _all = local->allProducts(_locationId);
+            _allStale = false;
+        }
         _model->setProducts(_all);
     } else {
-        auto* local = dynamic_cast<LocalProductRepository*>(_repository.get());
-        ProductSearchIndex index = local ? local->allIndex(_locationId) : ProductSearchIndex(_all);
         // The filtered rows are a view over the kept index; the current row
         // is found again by id after the view is laid anew.
         const QModelIndex current = _list->currentIndex();
         const QString currentId = current.isValid() ? _model->product(current.row()).productId : QString();
+        // The view lets the index it shows go first, so a write since is
+        // patched into the kept index itself rather than into a copy.
+        _model->setFiltered(ProductSearchIndex(), {});
+        auto* local = dynamic_cast<LocalProductRepository*>(_repository.get());
+        ProductSearchIndex index = local ? local->allIndex(_locationId) : ProductSearchIndex(_all);
         std::vector<std::size_t> positions = index.matching(key);
         int again = -1;
         for (std::size_t i = 0; i < positions.size() && !currentId.isEmpty(); ++i) {

@@ -54,6 +54,9 @@ private:
     std::shared_ptr<ProductRepository> _repository;
     QString _locationId;
     std::vector<Product> _all;
+    /// A write landed while a filter showed: _all is read again when the
+    /// filter is cleared (a store's list is not copied on every write).
+    bool _allStale = false;
     Subscription _watch;
 };
 

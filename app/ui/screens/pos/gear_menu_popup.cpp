@@ -93,9 +93,11 @@ PosGearMenu::PosGearMenu(ProviderContainer& container, std::function<void(const 
 void PosGearMenu::showSnackBar(const QString& text) { PosSnackBar::show(this, text); }
 
 std::vector<GearMenuEntry> PosGearMenu::entries() const {
+    ProviderContainer* c = &_container;
     return gearMenuEntries(GearMenuKind::pos, _container.read(sessionProvider).state(),
                            loadedSystemParams(_container.read(systemParamsProvider)),
-                           *_container.read(saleScreenNeighboursProvider));
+                           *_container.read(saleScreenNeighboursProvider),
+                           [c](Permission permission) { return c->read(canProvider(permission)); });
 }
 
 QCoro::Task<void> PosGearMenu::open() {

@@ -546,7 +546,8 @@ void RestaurantScreen::openGearMenu() {
         auto neighbours = c->read(saleScreenNeighboursProvider);
         const auto& session = c->read(sessionProvider).state();
         const auto entries = gearMenuEntries(GearMenuKind::pos, session, loadedSystemParams(c->read(systemParamsProvider)),
-                                             neighbours ? *neighbours : SaleScreenNeighbours{});
+                                             neighbours ? *neighbours : SaleScreenNeighbours{},
+                                             [c](Permission permission) { return c->read(canProvider(permission)); });
         const auto value = co_await showGearMenu(self->_topBar->gear(), entries);
         if (!value || !self) co_return;
         GearMenuServices services;
