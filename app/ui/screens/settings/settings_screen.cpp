@@ -237,6 +237,9 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, std::optional<QStri
     outer->addWidget(_stack, 1);
 
     connect(_state, &SettingsScreenState::changed, this, [this] { refreshControls(); });
+    connect(_state, &SettingsScreenState::dirtyChanged, this, [this] {
+        if (_actionBar) _actionBar->setDirty(_state->dirty());
+    });
     connect(_state, &SettingsScreenState::textsRewritten, this, [this] { refreshTexts(); });
     container.read(posSettingsProvider).start();
     _settingsWatch = container.listen(posSettingsProvider, [this](PosSettingsNotifier&) { refreshSettings(); });
