@@ -1,17 +1,36 @@
+// The settings page offscreen: "/settings" built and painted, a typed
+// character to "Unsaved changes", a key typed beside the A4 preview and the
+// new pages coming in, and a change of language rebuilding the page with its
+// edits (targets: 16 ms, 2 ms, 16 ms each, 16 ms).
+//
 // A server switch on a busy terminal: 10 000 waiting uploads and 5 000
 // customers marked for upload in a temporary database. The switch holds them
 // all for the server left (in the settings write's turn, so it must stay
 // within a frame), and the drain's next page, which skips held rows, beside
-// the same page on a queue without held rows.
+// the same page on a queue without held rows (target 1.2×).
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
+#include "application/container/provider_container.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/settings_providers.h"
+#include "application/settings/settings_invoice_preview.h"
+#include "core/app_fonts.h"
 #include "data/local/pos_database.h"
 #include "data/local/sync_queue.h"
 #include "data/local/upload_holds.h"
 #include "domain/date_time.h"
+#include "l10n/app_localizations.h"
+#include "ui/screens/settings/settings_kit.h"
+#include "ui/screens/settings/settings_preview_view.h"
+#include "ui/screens/settings/settings_screen.h"
+#include "ui/widgets/v1_text_input.h"
 
 namespace settings_screens_bench {
 
@@ -23,8 +42,151 @@ void ensureSettingsBenchApplication() {
     static int argc = 1;
     static char name[] = "settings_screens_bench";
     static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+        loadAppFonts();
+    }
 }
+
+/// Runs the event loop until `done` or 10 s.
+template <typename Predicate>
+bool settingsBenchWait(Predicate done) {
+    QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return done();
+}
+
+/// A window with the stored settings read, for the page's benchmarks.
+struct SettingsPageBench {
+    QTemporaryDir dir;
+    std::unique_ptr<ProviderContainer> container;
+    QWidget window;
+
+    explicit SettingsPageBench(PaperSize paper, QSize size) {
+        std::vector<Override> overrides{databaseProvider.overrideWithValue(
+            std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite"))))};
+        container = std::make_unique<ProviderContainer>(std::move(overrides));
+        PosSettingsNotifier& settings = container->read(posSettingsProvider);
+        settings.start();
+        settingsBenchWait([&] { return settings.status() == PosSettingsNotifier::Status::ready; });
+        PosSettings value = *settings.value();
+        value.storeName = QStringLiteral("Quán Phở Sài Gòn");
+        value.storeAddress = QStringLiteral("12 Lý Thường Kiệt, Hà Nội");
+        value.paperSize = paper;
+        bool written = false;
+        [](PosSettingsNotifier& n, PosSettings v, bool& done) -> QCoro::Task<void> {
+            co_await n.save(std::move(v));
+            done = true;
+        }(settings, value, written);
+        settingsBenchWait([&] { return written; });
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        window.resize(size);
+        window.show();
+    }
+    SettingsScreen* open() {
+        auto* screen = new SettingsScreen(*container, std::nullopt, SettingsScreen::Navigation{[] {}, [](const QString&) {}});
+        window.layout()->addWidget(screen);
+        return screen;
+    }
+    /// Lays out and paints the window as a frame would.
+    void paint() {
+        QCoreApplication::sendPostedEvents();
+        window.repaint();
+    }
+};
+
+/// "/settings" built, laid out and painted on a 1280 × 800 window.
+void BM_SettingsFirstPaint(benchmark::State& state) {
+    ensureSettingsBenchApplication();
+    SettingsPageBench bench(PaperSize::k80, QSize(1280, 800));
+    for (auto _ : state) {
+        SettingsScreen* screen = bench.open();
+        bench.paint();
+        state.PauseTiming();
+        delete screen;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SettingsFirstPaint)->Unit(benchmark::kMillisecond);
+
+/// One character typed into a fresh page to the bar showing "Unsaved changes" painted.
+void BM_SettingsCharacterToUnsaved(benchmark::State& state) {
+    ensureSettingsBenchApplication();
+    SettingsPageBench bench(PaperSize::k80, QSize(1280, 800));
+    for (auto _ : state) {
+        state.PauseTiming();
+        SettingsScreen* screen = bench.open();
+        bench.paint();
+        QLineEdit* name = screen->field(SettingsField::storePhone)->lineEdit();
+        state.ResumeTiming();
+        name->insert(QStringLiteral("0"));
+        QCoreApplication::sendPostedEvents();
+        screen->actionBar()->repaint();
+        if (!screen->actionBar()->unsavedLabel()->isVisible()) state.SkipWithError("no unsaved mark");
+        state.PauseTiming();
+        delete screen;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SettingsCharacterToUnsaved)->Unit(benchmark::kMicrosecond);
+
+/// Typing the store name beside the A4 side preview (1440 wide): the UI
+/// thread's part of one key (the painting runs on a worker), arg 0; the new
+/// pages coming in and the preview repainted, arg 1.
+void BM_SettingsTypingBesideA4Preview(benchmark::State& state) {
+    ensureSettingsBenchApplication();
+    SettingsPageBench bench(PaperSize::a4, QSize(1440, 860));
+    SettingsScreen* screen = bench.open();
+    bench.paint();
+    SettingsInvoicePreview& preview = screen->invoicePreview();
+    settingsBenchWait([&] { return !preview.painting() && !preview.pages().isEmpty(); });
+    QLineEdit* name = screen->field(SettingsField::storeName)->lineEdit();
+    const QList<QImage> pages = preview.pages();
+    int typed = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            name->insert(QString(QChar(u'a' + typed++ % 26)));
+            QCoreApplication::sendPostedEvents();
+            screen->repaint();
+        } else {
+            screen->sidePreview()->pages()->setPages(pages);
+            screen->sidePreview()->repaint();
+        }
+    }
+    settingsBenchWait([&] { return !preview.painting(); });
+    delete screen;
+}
+BENCHMARK(BM_SettingsTypingBesideA4Preview)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+/// A change of language: the page on top built again in the other language
+/// with its held edits, as the application root does, and painted.
+void BM_SettingsLanguageChange(benchmark::State& state) {
+    ensureSettingsBenchApplication();
+    SettingsPageBench bench(PaperSize::k80, QSize(1280, 800));
+    SettingsScreen* screen = bench.open();
+    bench.paint();
+    screen->field(SettingsField::storePhone)->lineEdit()->insert(QStringLiteral("0901"));
+    bool french = false;
+    for (auto _ : state) {
+        french = !french;
+        applyAppLocale(QLocale(french ? QStringLiteral("fr") : QStringLiteral("vi")));
+        const QVariant carried = screen->carriedState();
+        delete screen;
+        screen = bench.open();
+        screen->adoptCarriedState(carried);
+        bench.paint();
+        if (!screen->state().dirty()) state.SkipWithError("the edits were lost");
+    }
+    applyAppLocale(QLocale(QStringLiteral("vi")));
+    delete screen;
+}
+BENCHMARK(BM_SettingsLanguageChange)->Unit(benchmark::kMillisecond);
 
 const QString kSettingsBenchLegacy = QStringLiteral("http://legacy.shop.test:8180");
 const QString kSettingsBenchV3 = QStringLiteral("https://api.shop.test:443");

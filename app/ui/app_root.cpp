@@ -324,6 +324,7 @@ void AppRoot::watchDeviceSettings() {
 
 void AppRoot::rebuildTopPageForLocale() {
     if (!_router || !_router->currentPage()) return;
+    _router->markPagesBelowStale();
     QVariant carried;
     if (auto* page = dynamic_cast<PageCarryOver*>(_router->currentPage())) carried = page->carriedState();
     _router->replace(_router->currentLocation());

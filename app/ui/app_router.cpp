@@ -3,9 +3,11 @@
 #include <QEvent>
 #include <QStackedWidget>
 #include <QUrlQuery>
+#include <QVariant>
 
 #include "core/app_log.h"
 #include "core/error_handling.h"
+#include "ui/page_carry_over.h"
 #include "ui/release_error_widget.h"
 #include "ui/widgets/v1_overlay_stack.h"
 #include "domain/log.h"
@@ -178,12 +180,34 @@ void AppRouter::pop() {
     const bool wasOverlay = _entries.back().overlay;
     removePage(_entries.back());
     _entries.pop_back();
+    Entry& top = _entries.back();
+    if (top.stale) {
+        top.stale = false;
+        AppLog::info(log::tag::nav, QStringLiteral("rebuild ") + top.location.name());
+        QVariant carried;
+        if (auto* old = dynamic_cast<PageCarryOver*>(top.page.data())) carried = old->carriedState();
+        QWidget* page = buildPage(top.location);
+        removePage(top);
+        top.page = page;
+        if (top.overlay) {
+            showOverlay(page);
+        } else {
+            _stack->setCurrentWidget(page);
+        }
+        if (auto* rebuilt = dynamic_cast<PageCarryOver*>(page); rebuilt && carried.isValid()) {
+            rebuilt->adoptCarriedState(carried);
+        }
+    }
     // Under an overlay the page below never stopped being the current one.
     if (!wasOverlay && _entries.back().page && !_entries.back().overlay) {
         _stack->setCurrentWidget(_entries.back().page);
     }
     if (_entries.back().page) _entries.back().page->setFocus(Qt::OtherFocusReason);
     emit changed();
+}
+
+void AppRouter::markPagesBelowStale() {
+    for (std::size_t i = 0; i + 1 < _entries.size(); ++i) _entries[i].stale = true;
 }
 
 QString AppRouter::currentLocation() const {

@@ -61,8 +61,12 @@ public:
     /// Replaces the top page.
     void replace(const QString& location);
     void push(const QString& location);
-    /// Back to the page below; nothing when only one page is left.
+    /// Back to the page below; nothing when only one page is left. A page
+    /// marked stale is built again as it comes back on top.
     void pop();
+    /// Marks every page under the top one to be built again when it is back
+    /// on top (their texts were picked in another language).
+    void markPagesBelowStale();
 
     QString currentLocation() const;
     QString currentPath() const;
@@ -82,6 +86,7 @@ private:
         RouteLocation location;
         QPointer<QWidget> page;
         bool overlay = false;
+        bool stale = false;
     };
 
 protected:

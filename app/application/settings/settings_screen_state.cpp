@@ -92,7 +92,8 @@ void SettingsScreenState::adopt(const SettingsHeldValues& held, bool dirty, bool
 void SettingsScreenState::markDirty() {
     if (!_populated || _populating || _dirty) return;
     _dirty = true;
-    emit changed();
+    // A typed text changes nothing else the page shows.
+    emit dirtyChanged();
 }
 
 void SettingsScreenState::change(const std::function<void()>& edit) {

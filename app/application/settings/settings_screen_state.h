@@ -127,6 +127,8 @@ public:
 
 signals:
     void changed();
+    /// The first typed edit marked the page dirty (nothing else changed).
+    void dirtyChanged();
     /// A text field was rewritten by the state (populate, a port split off, a found server).
     void textsRewritten();
 

@@ -118,6 +118,9 @@ const std::vector<MigrationStep>& PosMigrations::steps() {
             {23, {addColumn(PaidQrIntentsTable::tableSchema(), QStringLiteral("committed_invoice_id"))}},
             {24,
              {createTable(UploadHoldsTable::tableSchema(), QStringLiteral("createTable skipped (v24 migration)"))}},
+            // Held queue rows marked on the row itself, so the drain's index
+            // leaves them out; SyncQueue copies the marks of older holds.
+            {25, {addColumn(syncQueue, QStringLiteral("held"), QStringLiteral("addColumn skipped (v25 migration)"))}},
         };
     }();
     return steps;

@@ -39,7 +39,7 @@ struct MigrationStep {
 /// Creation and upgrade of the terminal's database file.
 class PosMigrations {
 public:
-    static constexpr std::int64_t kSchemaVersion = 24;
+    static constexpr std::int64_t kSchemaVersion = 25;
 
     /// Steps 2 to 24 in order.
     static const std::vector<MigrationStep>& steps();

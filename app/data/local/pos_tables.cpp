@@ -168,6 +168,7 @@ const TableSchema& SyncQueueTable::tableSchema() {
                                         C::text(QStringLiteral("owner_user_name")).orNull(),
                                         C::text(QStringLiteral("owner_location_id")).orNull(),
                                         C::dateTime(QStringLiteral("next_attempt_at")).orNull(),
+                                        C::integer(QStringLiteral("held")).withDefault(kInt0),
                                     },
                                     {QStringLiteral("id")}, /*companionHasRowid=*/false);
     return schema;

@@ -22,7 +22,7 @@ const QString kOwnedBy = QStringLiteral(
     "THEN json_extract(payload, '$.accountId') END AS TEXT) = ?) "
     "OR (owner_account_id = ? AND (owner_user_name = ? "
     "OR (sync_type IN ('Order', 'OrderCancel') AND owner_location_id = ?)))) "
-    "AND id NOT IN (SELECT CAST(item_id AS INTEGER) FROM upload_holds WHERE item_kind = 'queue'))");
+    "AND held = 0)");
 
 std::vector<SqlValue> ownerArgs(const SyncOwner& owner) {
     return {owner.accountId, owner.accountId, owner.accountId, owner.userName, owner.locationId};
@@ -46,7 +46,7 @@ std::vector<SqlValue> join(std::vector<SqlValue> first, const Vectors&... rest) 
 
 const QString SyncQueue::kColumns = QStringLiteral(
     "id, sync_type, entity_id, payload, sync_status, attempts, last_error, created_at, synced_at, "
-    "owner_account_id, owner_user_name, owner_location_id, next_attempt_at");
+    "owner_account_id, owner_user_name, owner_location_id, next_attempt_at, held");
 
 const QString SyncQueue::kInvoiceCustomer =
     QStringLiteral("CASE WHEN json_valid(payload) THEN json_extract(payload, '$.customerId') END");
@@ -77,6 +77,15 @@ void SyncQueue::createIndexes(db::SqlDatabase& database) {
     database.execute(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS sync_queue_pending_order ON sync_queue (sync_status, id, next_attempt_at, "
         "owner_account_id, owner_user_name, owner_location_id, sync_type)"));
+    // The drain's pages proper: waiting rows not held, in id order. Rows held
+    // for another server stay out of it, so 10 000 of them cost a page nothing.
+    database.execute(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS sync_queue_drain ON sync_queue (id, next_attempt_at, owner_account_id, "
+        "owner_user_name, owner_location_id, sync_type) WHERE sync_status = 'PENDING' AND held = 0"));
+    // Marks the rows of holds made before the mark existed.
+    database.execute(QStringLiteral(
+        "UPDATE sync_queue SET held = 1 WHERE held = 0 AND CAST(id AS TEXT) IN "
+        "(SELECT item_id FROM upload_holds WHERE item_kind = 'queue')"));
     database.execute(
         QStringLiteral("CREATE INDEX IF NOT EXISTS sync_queue_type_entity ON sync_queue (sync_type, entity_id)"));
     // Counts by kind and state and the last upload of a kind (the statistics
@@ -145,14 +154,17 @@ std::int64_t SyncQueue::enqueueSync(const QString& syncType, const QString& enti
 
 db::SqlExpr SyncQueue::pendingPage(const DateTime& now, const SyncOwner& owner, std::optional<std::int64_t> afterId) {
     // The page's ids come from the index alone; only those rows are read whole.
-    QString where = QStringLiteral("sync_status = 'PENDING' AND (next_attempt_at IS NULL OR next_attempt_at <= ?)");
+    // The partial index named: without statistics the planner would take the
+    // wider one and step over every held row. The constructor made it.
+    QString where = QStringLiteral(
+        "sync_status = 'PENDING' AND held = 0 AND (next_attempt_at IS NULL OR next_attempt_at <= ?)");
     std::vector<SqlValue> args{seconds(now)};
     if (afterId) {
         where += QStringLiteral(" AND id > ?");
         args.emplace_back(*afterId);
     }
     where += QStringLiteral(" AND ") + kOwnedBy;
-    return db::SqlExpr(QStringLiteral("id IN (SELECT id FROM sync_queue WHERE ") + where +
+    return db::SqlExpr(QStringLiteral("id IN (SELECT id FROM sync_queue INDEXED BY sync_queue_drain WHERE ") + where +
                            QStringLiteral(" ORDER BY id ASC LIMIT %1)").arg(kPageSize),
                        join(args, ownerArgs(owner)));
 }

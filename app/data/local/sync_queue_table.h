@@ -27,6 +27,9 @@ struct SyncQueueData {
     std::optional<QString> ownerUserName;
     std::optional<QString> ownerLocationId;
     std::optional<DateTime> nextAttemptAt;
+    /// 1 while held for a server that is no longer the current one (a copy
+    /// of upload_holds the drain's index can leave out).
+    std::int64_t held = 0;
 
     static const TableSchema& schema() { return SyncQueueTable::tableSchema(); }
     static constexpr auto fields() {
@@ -42,7 +45,8 @@ struct SyncQueueData {
                           &SyncQueueData::ownerAccountId,
                           &SyncQueueData::ownerUserName,
                           &SyncQueueData::ownerLocationId,
-                          &SyncQueueData::nextAttemptAt};
+                          &SyncQueueData::nextAttemptAt,
+                          &SyncQueueData::held};
     }
     bool operator==(const SyncQueueData& other) const { return rowEquals(*this, other); }
 };
@@ -62,6 +66,7 @@ struct SyncQueueCompanion {
     Value<std::optional<QString>> ownerUserName = {};
     Value<std::optional<QString>> ownerLocationId = {};
     Value<std::optional<DateTime>> nextAttemptAt = {};
+    Value<std::int64_t> held = {};
 
     /// The four columns without a default are required; the others absent
     /// unless given.
@@ -88,7 +93,8 @@ struct SyncQueueCompanion {
                           &SyncQueueCompanion::ownerAccountId,
                           &SyncQueueCompanion::ownerUserName,
                           &SyncQueueCompanion::ownerLocationId,
-                          &SyncQueueCompanion::nextAttemptAt};
+                          &SyncQueueCompanion::nextAttemptAt,
+                          &SyncQueueCompanion::held};
     }
     bool operator==(const SyncQueueCompanion& other) const { return companionEquals(*this, other); }
 };

@@ -56,6 +56,13 @@ void onServerChange(PosDatabase& database, const QString& left, const QString& c
         database.execute(QStringLiteral("INSERT OR IGNORE INTO upload_holds (item_kind, item_id, server) "
                                         "SELECT 'customer', customer_id, ? FROM customers WHERE is_dirty = 1"),
                          {left});
+        // The rows' own marks follow the holds (the drain's index reads
+        // them): every waiting row is held now, less those freed below.
+        database.execute(QStringLiteral("UPDATE sync_queue SET held = 1 WHERE held = 0 AND sync_status IN "
+                                        "('PENDING', 'FAILED')"));
+        database.execute(QStringLiteral("UPDATE sync_queue SET held = 0 WHERE held = 1 AND CAST(id AS TEXT) IN "
+                                        "(SELECT item_id FROM upload_holds WHERE item_kind = 'queue' AND server = ?)"),
+                         {current});
         database.rawUpdate(QStringLiteral("DELETE FROM upload_holds WHERE server = ?"), {current},
                            {QStringLiteral("upload_holds"), QStringLiteral("sync_queue")},
                            UpdateKind::Delete);

@@ -63,14 +63,17 @@ QCoro::Task<std::optional<QString>> showGearMenu(QWidget* anchor, std::vector<Ge
     auto chosen = std::make_shared<std::optional<QString>>();
     QObject::connect(menu, &QMenu::triggered, menu, [chosen](QAction* action) { *chosen = action->data().toString(); });
     // The choice is signalled after the menu hides: finish on the next turn.
-    QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] {
-        QTimer::singleShot(0, menu, [menu] {
-            if (menu) menu->deleteLater();
-        });
-    });
+    // The awaiter waits on a timer of its own: a wait on the menu's own
+    // destroyed signal is never resumed.
+    auto closed = std::make_unique<QTimer>();
+    closed->setSingleShot(true);
+    closed->setInterval(0);
+    QTimer* closedTimer = closed.get();
+    QObject::connect(menu, &QMenu::aboutToHide, closedTimer, [closedTimer] { closedTimer->start(); });
+    QObject::connect(menu, &QObject::destroyed, closedTimer, [closedTimer] { closedTimer->start(); });
     menu->popup(anchor->mapToGlobal(QPoint(anchor->width() - menu->sizeHint().width(), anchor->height())));
-    QMenu* raw = menu;
-    co_await qCoro(raw, &QObject::destroyed);
+    co_await qCoro(closedTimer, &QTimer::timeout);
+    if (menu) menu->deleteLater();
     auto value = *chosen;
     co_return value;
 }

@@ -17,7 +17,9 @@
 #include "application/providers/database_providers.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/restaurant_providers.h"
+#include "application/catalog_extras/system_params_loader.h"
 #include "application/restaurant/lan_probe.h"
+#include "application/settings/settings_invoice_preview.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
 #include "core/error_handling.h"
@@ -30,6 +32,7 @@
 #include "ui/pos_theme.h"
 #include "ui/screens/print/printer_config_panel.h"
 #include "ui/screens/settings/settings_kit.h"
+#include "ui/screens/settings/settings_preview_view.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/print_template_dropdown.h"
@@ -130,6 +133,12 @@ QString settingsTitleText() {
     return pickText(QStringLiteral("Cài đặt"), QStringLiteral("Settings"), QStringLiteral("Configuration"));
 }
 
+/// The store fields the invoice preview prints.
+bool settingsFieldShowsInPreview(SettingsField field) {
+    return field == SettingsField::storeName || field == SettingsField::storeAddress ||
+           field == SettingsField::storePhone;
+}
+
 V1Button* settingsOutlinedButton(const QString& label, std::function<void()> onPressed, QWidget* parent) {
     V1ButtonStyle style;
     style.borderColor = QColor::fromRgba(0xFF7F7F7F);
@@ -177,6 +186,19 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, std::optional<QStri
         },
     };
     _state = new SettingsScreenState(std::move(deps), *this, std::move(section), this);
+    SettingsInvoicePreview::Dependencies previewDeps{
+        .texts = []() -> const AppLocalizations& { return appL10n(); },
+        .sources =
+            [c, state = _state] {
+                SettingsPreviewSources sources;
+                sources.session = c->read(sessionProvider).state();
+                if (state->stored()) sources.receiptLayout = state->stored()->receiptLayout;
+                // Read when loaded already; the preview starts no download.
+                if (c->exists(systemParamsProvider)) sources.params = loadedSystemParams(c->read(systemParamsProvider));
+                return sources;
+            },
+    };
+    _preview = new SettingsInvoicePreview(std::move(previewDeps), this);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -215,6 +237,9 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, std::optional<QStri
     outer->addWidget(_stack, 1);
 
     connect(_state, &SettingsScreenState::changed, this, [this] { refreshControls(); });
+    connect(_state, &SettingsScreenState::dirtyChanged, this, [this] {
+        if (_actionBar) _actionBar->setDirty(_state->dirty());
+    });
     connect(_state, &SettingsScreenState::textsRewritten, this, [this] { refreshTexts(); });
     container.read(posSettingsProvider).start();
     _settingsWatch = container.listen(posSettingsProvider, [this](PosSettingsNotifier&) { refreshSettings(); });
@@ -243,7 +268,10 @@ void SettingsScreen::refreshSettings() {
 V1TextInput* SettingsScreen::textField(SettingsField field, const QString& hint, QWidget* parent) {
     auto* input = new V1TextInput(V1TextInputOptions{.text = _state->text(field), .hint = hint}, parent);
     input->setObjectName(QStringLiteral("settingsField%1").arg(static_cast<int>(field)));
-    connect(input, &V1TextInput::textChanged, this, [this, field](const QString& text) { _state->setText(field, text); });
+    connect(input, &V1TextInput::textChanged, this, [this, field](const QString& text) {
+        _state->setText(field, text);
+        if (settingsFieldShowsInPreview(field)) refreshSidePreview();
+    });
     _fields.insert(field, input);
     return input;
 }
@@ -351,6 +379,12 @@ void SettingsScreen::buildPage() {
         _column);
     column->addWidget(_actionBar);
     row->addWidget(_column, 1);
+    _previewDivider = new QFrame(_page);
+    _previewDivider->setFixedWidth(1);
+    _previewDivider->setStyleSheet(QStringLiteral("background: #3D3D3D;"));
+    row->addWidget(_previewDivider);
+    _sidePreview = new SettingsPreviewViewer(*_preview, _page);
+    row->addWidget(_sidePreview, 1);
 
     _stack->addWidget(_page);
     _stack->setCurrentWidget(_page);
@@ -458,6 +492,15 @@ void SettingsScreen::buildPrinter(QVBoxLayout* body) {
     body->addWidget(settingsControlRow(
         pickText(QStringLiteral("Khổ giấy"), QStringLiteral("Paper size"), QStringLiteral("Taille de papier")), {},
         _paper, _page));
+    V1ButtonStyle previewStyle;
+    previewStyle.borderColor = QColor::fromRgba(0xFF7F7F7F);
+    previewStyle.minWidth = 120;
+    previewStyle.leadingImage = settingsReceiptIcon(18, devicePixelRatioF());
+    _previewButton = new V1Button(pickText(QStringLiteral("Xem thử hóa đơn"), QStringLiteral("Preview invoice"),
+                                           QStringLiteral("Aperçu de la facture")),
+                                  [this] { openPreview(); }, previewStyle, _page);
+    _previewButton->setObjectName(QStringLiteral("settingsPreviewInvoice"));
+    body->addWidget(_previewButton, 0, Qt::AlignLeft);
     _invoiceTemplates = new PrintTemplateDropdown(
         PaperSize::k80, {}, PrintTemplateChoice{},
         [this](const PrintTemplateChoice& choice) { _state->chooseTemplate(false, choice); }, true);
@@ -658,6 +701,26 @@ void SettingsScreen::applyLayout() {
     const SettingsPageLayout layout = _state->layout(_stack->width());
     _rail->setVisible(layout.rail);
     _railDivider->setVisible(layout.rail);
+    _previewDivider->setVisible(layout.sidePreview);
+    _sidePreview->setVisible(layout.sidePreview);
+    if (_previewButton) _previewButton->setVisible(layout.previewButton);
+    if (layout.sidePreview) {
+        _column->setFixedWidth(SettingsPageLayout::kColumnWidthBesidePreview);
+        refreshSidePreview();
+    } else {
+        _column->setMinimumWidth(0);
+        _column->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
+void SettingsScreen::refreshSidePreview() {
+    if (_sidePreview && !_sidePreview->isHidden()) _preview->refresh(_state->held());
+}
+
+void SettingsScreen::openPreview() {
+    if (!_pageBuilt) return;
+    _preview->refresh(_state->held());
+    openSettingsPreviewDialog(this, *_preview);
 }
 
 void SettingsScreen::jumpTo(int index) {

@@ -19,6 +19,8 @@ class QVBoxLayout;
 namespace vyk {
 
 class PrinterConfigPanel;
+class SettingsInvoicePreview;
+class SettingsPreviewViewer;
 class PrintTemplateDropdown;
 class SettingsActionBar;
 class SettingsSectionCard;
@@ -54,6 +56,13 @@ public:
     V1Segmented* lanChoice() const { return _lan; }
     V1Segmented* apiChoice() const { return _api; }
     V1Segmented* paperChoice() const { return _paper; }
+    SettingsInvoicePreview& invoicePreview() const { return *_preview; }
+    /// The preview beside the cards (from 1360 wide, sheet paper).
+    SettingsPreviewViewer* sidePreview() const { return _sidePreview; }
+    /// "Preview invoice": sheet paper without the side preview.
+    V1Button* previewButton() const { return _previewButton; }
+    /// Opens the preview dialog over the page; returns at once.
+    void openPreview();
     /// Scrolls so that the section's card meets the list's top.
     void jumpTo(int index);
 
@@ -87,6 +96,8 @@ private:
     void refreshControls();
     void refreshTexts();
     void applyLayout();
+    /// Repaints the side preview when shown and what it prints changed.
+    void refreshSidePreview();
     void syncActiveSection();
 
     ProviderContainer& _container;
@@ -127,6 +138,10 @@ private:
     V1Segmented* _lan = nullptr;
     QWidget* _lanClientRow = nullptr;
     V1Segmented* _api = nullptr;
+    SettingsInvoicePreview* _preview = nullptr;
+    QWidget* _previewDivider = nullptr;
+    SettingsPreviewViewer* _sidePreview = nullptr;
+    V1Button* _previewButton = nullptr;
 };
 
 /// What a settings page hands to its rebuilt self.
