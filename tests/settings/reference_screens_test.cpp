@@ -106,7 +106,7 @@ TEST_F(ReferenceScreensTest, DrawerSwitchOverAnUnreadableDocumentWritesNothing) 
 
 TEST_F(ReferenceScreensTest, PicturesOfDevicesHotkeysAndThePicker) {
     ready();
-    for (const QString lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
         test::LanguageScope language(lang);
         window.resize(1000, 760);
         show(new DeviceSettingsScreen(*container, {}));

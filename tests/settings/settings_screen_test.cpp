@@ -161,7 +161,7 @@ TEST_F(SettingsScreenTest, Pictures) {
     value.lanMode = LanMode::client;
     value.lanServerHost = QStringLiteral("192.168.1.10");
     store(value);
-    for (const QString lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
         test::LanguageScope language(lang);
         signIn(UserRole::admin);
         window.resize(1400, 860);

@@ -30,7 +30,7 @@ TEST(SyncConfigDialogTest, ASavedServerThatDoesNotAnswerShowsFailed) {
     saved.lanServerName = QStringLiteral("QUAY-1");
     container->read(posSettingsProvider).start();
     testing::waitForTask(container->read(posSettingsProvider).save(saved));
-    for (const QString lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
         test::LanguageScope language(lang);
         QWidget window;
         window.resize(900, 640);
