@@ -38,6 +38,7 @@
 #include "core/sso_file.h"
 #include "data/local/pos_database.h"
 #include "data/remote/api_config.h"
+#include "hardware/printer/async_bounds.h"
 #include "ui/app_fullscreen.h"
 #include "ui/app_router.h"
 #include "ui/app_routes.h"
@@ -138,6 +139,9 @@ AppRoot::AppRoot(QStringList arguments, Options options, QWidget* parent)
 }
 
 AppRoot::~AppRoot() {
+    // Blocking work still running on its own thread (a preview, a picture)
+    // reads fonts and settings this process is about to tear down.
+    waitForWorkerThreads(std::chrono::seconds(5));
     // The print dialog went with this window.
     SheetPrinter::setSink(nullptr);
     _subscriptions.clear();

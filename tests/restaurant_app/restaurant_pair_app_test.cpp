@@ -89,10 +89,30 @@ protected:
         }
         return true;
     }
+    /// What pagesAtRest found moving, for a failure's message.
+    static QString restlessPages(RestaurantScreen* screen) {
+        QString out;
+        RestaurantMenuPages* menu = screen->tablesWorkspace()->menu();
+        for (auto* pages : screen->findChildren<SwipeTabs*>()) {
+            if (!pages->isVisible()) continue;
+            out += QStringLiteral(" [%1: width %2 value %3 menu %4 active %5]")
+                       .arg(pages->objectName())
+                       .arg(pages->viewport()->width())
+                       .arg(pages->horizontalScrollBar()->value())
+                       .arg(menu && pages == menu->pages())
+                       .arg(menu ? menu->activePage() : -1);
+        }
+        for (auto* grid : screen->findChildren<TileGridListView*>()) {
+            if (const TileAnimations* animations = TileAnimations::of(grid); animations && animations->moving())
+                out += QStringLiteral(" [tiles of %1 blending]").arg(grid->objectName());
+        }
+        return out;
+    }
     static void shot(RestaurantScreen* screen, const QString& name) {
         screen->refreshNow();
         pump(10);
-        EXPECT_TRUE(waitUntil([screen] { return pagesAtRest(screen); })) << name.toStdString() << ": pages still moving";
+        EXPECT_TRUE(waitUntil([screen] { return pagesAtRest(screen); })) << name.toStdString() << ": pages still moving"
+                                                                         << restlessPages(screen).toStdString();
         QDir dir(QCoreApplication::applicationDirPath());
         dir.cdUp();
         dir.mkpath(QStringLiteral("screens/restaurant"));

@@ -8,6 +8,7 @@
 
 #include <string_view>
 
+#include "hardware/printer/async_bounds.h"
 #include "support/loopback_defaults.h"
 
 int main(int argc, char** argv) {
@@ -26,5 +27,8 @@ int main(int argc, char** argv) {
     vyk::ProviderContainer::setProcessOverrides({vyk::test::loopbackApiConfigOverride()});
     vyk::setOutboundCheck(vyk::test::thisComputerOnly());
     QApplication application(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A test may end while work it started still runs on a thread of its own.
+    vyk::waitForWorkerThreads(std::chrono::seconds(10));
+    return result;
 }

@@ -166,6 +166,21 @@ TEST(SwipeTabsTest, StartsAtTheClampedIndexAndReportsOnlyNewPages) {
     EXPECT_EQ(changes, QList<int>{0});
 }
 
+TEST(SwipeTabsTest, ASecondTabTappedMidSlideTurnsTheSlideTowardIt) {
+    SwipeTabs tabs(
+        6, 0, [](int) {}, [](int) { return new QWidget; });
+    tabs.resize(200, 100);
+    tabs.show();
+    pump();
+    tabs.setIndex(5);
+    // Halfway there the position rounds to page 2, the page tapped next.
+    tabs.horizontalScrollBar()->setValue(2 * 200 + 40);
+    tabs.setIndex(2);
+    // The slide lasts a quarter of a second; let it end either way.
+    test::waitUntil([] { return false; }, 800);
+    EXPECT_EQ(tabs.horizontalScrollBar()->value(), 2 * 200) << "the slide ends on the page tapped last";
+}
+
 TEST(FitWhenNarrowTest, LabelShortensFirstThenTheBarScales) {
     QWidget window;
     auto* outer = new QHBoxLayout(&window);

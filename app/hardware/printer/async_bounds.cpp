@@ -1,15 +1,20 @@
 #include "hardware/printer/async_bounds.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QThread>
 #include <QTimer>
 #include <coroutine>
+#include <atomic>
 #include <exception>
 #include <memory>
 
 namespace vyk {
 
 namespace {
+
+/// Threads of runOnWorkerThread whose work has not ended yet.
+std::atomic<int> runningWorkerThreads{0};
 
 /// Where one outcome waits for the coroutine that asked for it.
 struct Outcome {
@@ -67,12 +72,14 @@ QCoro::Task<bool> finishesWithin(QCoro::Task<> task, std::chrono::milliseconds t
 QCoro::Task<> runOnWorkerThread(std::function<void()> work) {
     auto outcome = std::make_shared<Outcome>();
     auto failure = std::make_shared<std::exception_ptr>();
+    runningWorkerThreads.fetch_add(1);
     QThread* thread = QThread::create([work = std::move(work), failure] {
         try {
             work();
         } catch (...) {
             *failure = std::current_exception();
         }
+        runningWorkerThreads.fetch_sub(1);
     });
     QObject::connect(thread, &QThread::finished, QCoreApplication::instance(), [thread, outcome, failure] {
         outcome->settle(true, *failure);
@@ -81,6 +88,15 @@ QCoro::Task<> runOnWorkerThread(std::function<void()> work) {
     thread->start();
     co_await OutcomeAwaiter{outcome.get()};
     if (outcome->error) std::rethrow_exception(outcome->error);
+}
+
+bool waitForWorkerThreads(std::chrono::milliseconds timeout) {
+    const QDeadlineTimer deadline(timeout);
+    while (runningWorkerThreads.load() > 0) {
+        if (deadline.hasExpired()) return false;
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 }  // namespace vyk

@@ -16,4 +16,9 @@ QCoro::Task<bool> finishesWithin(QCoro::Task<> task, std::chrono::milliseconds t
 /// own everything it touches: it may outlive the caller.
 QCoro::Task<> runOnWorkerThread(std::function<void()> work);
 
+/// Blocks until every thread runOnWorkerThread started has ended, for at most
+/// `timeout`; true when none is left. For the end of the process: work still
+/// running while static objects are destroyed can crash it.
+bool waitForWorkerThreads(std::chrono::milliseconds timeout);
+
 }  // namespace vyk

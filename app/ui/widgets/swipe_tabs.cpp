@@ -93,13 +93,18 @@ void SwipeTabs::resizeEvent(QResizeEvent* event) {
 void SwipeTabs::setIndex(int index) {
     const int previous = _index;
     _index = index;
-    if (index == previous || index < 0) return;
+    if (index < 0) return;
     const int target = clamped(index);
-    if (target == shownPage()) return;
+    const int end = target * viewport()->width();
+    // A slide still under way may be heading for another page (a second tab
+    // tapped mid-slide): it is turned toward this one, whatever page the
+    // passing scroll position rounds to.
+    const bool sliding = _animation->state() == QAbstractAnimation::Running;
+    if (sliding ? _animation->endValue().toInt() == end : (index == previous || target == shownPage())) return;
     buildAround(target);
     _animation->stop();
     _animation->setStartValue(horizontalScrollBar()->value());
-    _animation->setEndValue(target * viewport()->width());
+    _animation->setEndValue(end);
     _animation->start();
 }
 
