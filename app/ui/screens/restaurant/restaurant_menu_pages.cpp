@@ -38,6 +38,7 @@ RestaurantMenuPages::RestaurantMenuPages(RestaurantBrowseState& browse, std::fun
     column->setSpacing(0);
     V1NavStrip::Options options;
     options.height = 36;
+    options.insets = QMargins(8, 0, 8, 0);
     _strip = new V1NavStrip({}, options, this);
     _strip->setObjectName(QStringLiteral("menu-tab-strip"));
     column->addWidget(_strip);
