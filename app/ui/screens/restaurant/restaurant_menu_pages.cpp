@@ -141,8 +141,10 @@ void RestaurantMenuPages::apply(const RestaurantBrowseData& data) {
     for (std::size_t i = 0; i < _pageParts.size(); ++i) {
         if (_pageParts[i].holder) fillPage(int(i));
     }
-    // Filling the active page may move the browse state's dish limit.
-    _filled = inputsOf(data);
+    // What this fill was asked for: anything the browse state changed while
+    // it ran (a page settling, the dish limit) differs, so the refresh that
+    // change schedules fills the pages again.
+    _filled = std::move(inputs);
 }
 
 void RestaurantMenuPages::tabTapped(int position) {
