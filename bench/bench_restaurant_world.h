@@ -4,7 +4,8 @@
 // tables in 4 areas, 2 000 dishes in 20 categories and 50 open orders of 20
 // lines, and a provider container signed in at its store with the upload
 // engine stopped. Another terminal's writes go through a second store on the
-// same file, as a client's writes reach a serving terminal.
+// same file, as a client's writes reach a serving terminal. Every server
+// address points at 127.0.0.1.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <memory>
@@ -12,10 +13,12 @@
 #include "application/container/provider_container.h"
 #include "application/providers/code_providers.h"
 #include "application/providers/database_providers.h"
+#include "application/providers/http_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/sync_providers.h"
 #include "bench_table_orders.h"
 #include "core/session.h"
+#include "data/remote/api_config.h"
 #include "data/local/pos_database.h"
 #include "domain/promotion/promotion_engine.h"
 #include "domain/sale/order_calculator.h"
@@ -93,6 +96,13 @@ struct RestaurantBenchWorld {
             syncEngineProvider.overrideWithValue(engine),
             posTokenProvider.overrideWithValue(7),
         });
+        // Settings and loyalty reads go to a closed port on this machine: the
+        // benchmark never looks up an outside name.
+        ApiConfig config = ApiConfig::defaults();
+        config.v3BaseUrl = QStringLiteral("http://127.0.0.1:9/api/");
+        config.legacyBaseUrl = QStringLiteral("http://127.0.0.1:9/legacy/");
+        config.modernBaseUrl = QStringLiteral("http://127.0.0.1:9/modern/");
+        container->read(apiConfigProvider).setState(config);
         Session session;
         session.accountId = kAccount;
         session.accountNo = QStringLiteral("N1");

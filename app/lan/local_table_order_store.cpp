@@ -123,6 +123,7 @@ void LocalTableOrderStore::rememberWritten(const SaleDocument& order, QString pa
 SaleDocument LocalTableOrderStore::saveOpenWith(SaleDocument order, std::int64_t posToken) {
     requireEngine();
     QString payload;
+    std::shared_ptr<const SaleDocument> decoded;
     _database->transaction([&] {
         const std::optional<StoredOrder> stored = checkWritable(order, true);
         if (!order.code) {
@@ -132,8 +133,9 @@ SaleDocument LocalTableOrderStore::saveOpenWith(SaleDocument order, std::int64_t
         if (!order.remoteId || order.remoteId->isEmpty()) order.remoteId = stored ? stored->remoteId : std::nullopt;
         ++order.version;
         _engine->enqueueEncodedOrder(order.id, [&] { return payload = upsert(order); });
+        decoded = decodeForListener(order, payload);
     });
-    tellWritten(order, payload);
+    tellWritten(order, payload, std::move(decoded));
     return order;
 }
 
@@ -196,13 +198,22 @@ void LocalTableOrderStore::removeNow(const QString& orderId, std::optional<std::
     if (removed && _writeListener) _writeListener(WrittenTableOrder{.orderId = orderId, .payload = {}, .order = {}});
 }
 
-void LocalTableOrderStore::tellWritten(const SaleDocument& order, const QString& payload) {
+std::shared_ptr<const SaleDocument> LocalTableOrderStore::decodeForListener(const SaleDocument& order,
+                                                                             const QString& payload) {
+    if (!_writeListener) return nullptr;
+    // Before the commit: its notice runs the feed's read, which finds it.
+    auto decoded = std::make_shared<const SaleDocument>(OrderJsonDto::decode(payload));
+    _feed.remember(order.id, payload, decoded);
+    return decoded;
+}
+
+void LocalTableOrderStore::tellWritten(const SaleDocument& order, const QString& payload,
+                                       std::shared_ptr<const SaleDocument> decoded) {
     if (!_writeListener) return;
     // Decoded from the stored text here, on the writer's thread: exactly the
     // document a later read of the row gives.
-    _writeListener(WrittenTableOrder{.orderId = order.id,
-                                     .payload = payload,
-                                     .order = std::make_shared<const SaleDocument>(OrderJsonDto::decode(payload))});
+    if (!decoded) decoded = std::make_shared<const SaleDocument>(OrderJsonDto::decode(payload));
+    _writeListener(WrittenTableOrder{.orderId = order.id, .payload = payload, .order = std::move(decoded)});
 }
 
 void LocalTableOrderStore::adoptWrittenElsewhere(const std::vector<WrittenTableOrder>& writes) {

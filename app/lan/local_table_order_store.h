@@ -99,7 +99,12 @@ private:
     QString upsert(SaleDocument& order);
     void rememberWritten(const SaleDocument& order, QString payload);
     /// Tells the write listener of a committed write.
-    void tellWritten(const SaleDocument& order, const QString& payload);
+    /// Decodes `payload` once for the write listener and the open-order feed
+    /// (the feed's read on the commit's notice then decodes nothing); null
+    /// when no listener is set, as the feed then decodes it in its read.
+    std::shared_ptr<const SaleDocument> decodeForListener(const SaleDocument& order, const QString& payload);
+    void tellWritten(const SaleDocument& order, const QString& payload,
+                     std::shared_ptr<const SaleDocument> decoded = nullptr);
 
     /// Saves of one order follow each other: its next write checks the
     /// version against the text written last, which need not be decoded

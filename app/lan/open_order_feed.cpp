@@ -121,6 +121,11 @@ void OpenOrderFeed::patch(const std::vector<StoredElsewhere>& stored) {
     _hub->publish(rows);
 }
 
+void OpenOrderFeed::remember(const QString& orderId, const QString& payload,
+                             std::shared_ptr<const SaleDocument> order) {
+    if (order) _decoded->byOrderId.insert(orderId, {payload, std::move(order)});
+}
+
 OpenOrderRows readOpenOrders(db::PosDatabase& database, const QString& accountId, const QString& locationId) {
     DecodedOrders none;
     return readReusing(database, accountId, locationId, none);

@@ -51,6 +51,10 @@ public:
     /// (which the caller gives at once) reads nothing. A read later decodes
     /// none of these texts again.
     void patch(const std::vector<StoredElsewhere>& stored);
+    /// `order` is what `payload`, just written under `orderId` on this
+    /// connection, decodes to: the read that the write's change notice runs
+    /// takes it instead of decoding the text again.
+    void remember(const QString& orderId, const QString& payload, std::shared_ptr<const SaleDocument> order);
 
 private:
     struct Hub;

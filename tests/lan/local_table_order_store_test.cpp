@@ -188,6 +188,30 @@ TEST_F(LocalTableOrderStoreTest, OpenOrdersFollowEveryChangeOfARow) {
     EXPECT_TRUE(seen.back()->empty());
 }
 
+TEST_F(LocalTableOrderStoreTest, AWriteIsDecodedOnceForItsListenerAndTheOpenOrders) {
+    auto store = makeStore();
+    std::vector<WrittenTableOrder> written;
+    store->setWriteListener([&](const WrittenTableOrder& write) { written.push_back(write); });
+    OpenOrderRows last;
+    auto watch = store->openOrders().subscribe([&](const OpenOrderRows& rows) { last = rows; });
+
+    SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+    for (int guests = 1; guests <= 3; ++guests) {
+        order.numOfGuest = guests;
+        order = run(store->saveOpen(order));
+        ASSERT_EQ(written.size(), std::size_t(guests));
+        ASSERT_TRUE(last);
+        ASSERT_EQ(last->size(), 1u);
+        // The feed's row is the very document the listener got.
+        EXPECT_EQ(last->front().order.get(), written.back().order.get());
+        EXPECT_EQ(last->front().order->numOfGuest, guests);
+        EXPECT_EQ(last->front().order->version, order.version);
+    }
+    // A read afresh gives the same document as the one shared.
+    EXPECT_EQ(store->openOrdersNow()->front().order->numOfGuest, 3);
+    watch.cancel();
+}
+
 TEST_F(LocalTableOrderStoreTest, SequencesFollowTheTableAndSkipBadRows) {
     LogLines logs;
     auto store = makeStore();

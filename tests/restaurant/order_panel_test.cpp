@@ -11,6 +11,7 @@
 #include "ui/screens/restaurant/order_panel_parts.h"
 #include "ui/widgets/cart/cart_line_view.h"
 #include "ui/widgets/cart/cart_skin_widgets.h"
+#include "ui/widgets/kit_text.h"
 #include "ui/widgets/v1_button.h"
 #include "widgets/kit_test_support.h"
 
@@ -237,6 +238,13 @@ TEST_F(OrderPanelTest, Pictures) {
         picture(QStringLiteral("order_panel_order_") + language);
         makePanel(true, 560);
         picture(QStringLiteral("order_panel_compact_") + language);
+        // A regular's five-figure balance still reads whole at the panel's width.
+        state->mutate([](SaleDocument& order) { order.memberCurrentPoints = 123456; });
+        settle();
+        makePanel(false);
+        EXPECT_LE(QFontMetricsF(kitFont(9.5)).horizontalAdvance(panel->customerChip()->points()),
+                  panel->customerChip()->width() - 8);
+        picture(QStringLiteral("order_panel_many_points_") + language);
 
         state->mutate([](SaleDocument& order) { order.details.clear(); });
         settle();

@@ -45,6 +45,7 @@
 #include "ui/screens/restaurant/restaurant_side_workspaces.h"
 #include "ui/screens/restaurant/restaurant_tables_workspace.h"
 #include "ui/screens/restaurant/browse_buttons.h"
+#include "ui/screens/restaurant/order_panel.h"
 #include "ui/screens/restaurant/tile_animations.h"
 #include "ui/widgets/counter_lock_marks.h"
 #include "widgets/kit_test_support.h"
@@ -469,6 +470,66 @@ TEST_F(RestaurantScreenTest, ADocumentPickedInTheOrdersTabOpensItsTable) {
     pumpRestaurant();
     EXPECT_EQ(screen->browse().tab(), RestTab::orders);
     EXPECT_EQ(screen->state().table()->tableId, QStringLiteral("T5"));
+}
+
+TEST_F(RestaurantScreenTest, AnOrderChangeTouchesOnlyItsDishesAndOtherTablesLeaveThePanelAlone) {
+    open();
+    run(screen->state().selectTable(DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")},
+                                    QStringLiteral("Tầng trệt")));
+    pumpRestaurant();
+    RestaurantMenuPages* menu = screen->tablesWorkspace()->menu();
+    // The Phở page, where the order's dish is.
+    for (int i = 0; auto* pill = menu->findChild<BrowsePillButton*>(QStringLiteral("menu-tab-%1").arg(i)); ++i) {
+        if (pill->label().startsWith(QStringLiteral("PHỞ"), Qt::CaseInsensitive)) pill->click();
+    }
+    pumpRestaurant();
+    TileGridListView* grid = menu->activeGrid();
+    ASSERT_NE(grid, nullptr);
+    QAbstractItemModel* dishes = grid->model();
+    int phoRow = -1;
+    for (int row = 0; row < dishes->rowCount(); ++row) {
+        if (dishes->index(row, 0).data(DishTilesModel::IdRole).toString() == QStringLiteral("P1")) phoRow = row;
+    }
+    ASSERT_GE(phoRow, 0);
+
+    const int fills = menu->pageFills();
+    std::vector<int> changedRows;
+    int reshaped = 0;
+    QObject watcher;
+    QObject::connect(dishes, &QAbstractItemModel::dataChanged, &watcher,
+                     [&](const QModelIndex& from, const QModelIndex& to) {
+                         for (int row = from.row(); row <= to.row(); ++row) changedRows.push_back(row);
+                     });
+    QObject::connect(dishes, &QAbstractItemModel::modelReset, &watcher, [&] { ++reshaped; });
+    QObject::connect(dishes, &QAbstractItemModel::rowsRemoved, &watcher, [&] { ++reshaped; });
+    QObject::connect(dishes, &QAbstractItemModel::rowsInserted, &watcher, [&] { ++reshaped; });
+    screen->state().mutate([](SaleDocument& order) {
+        SaleLine line = RestaurantFixture::dish(QStringLiteral("L9"), 2, 65000);
+        line.productId = QStringLiteral("P1");
+        order.details.push_back(line);
+    });
+    pumpRestaurant();
+    EXPECT_EQ(menu->pageFills(), fills) << "the menu did not change: no page is listed again";
+    EXPECT_EQ(reshaped, 0);
+    EXPECT_EQ(changedRows, std::vector<int>{phoRow});
+    EXPECT_EQ(dishes->index(phoRow, 0).data(DishTilesModel::OrderedRole).toString(), QStringLiteral("2"));
+
+    // A search still lists the pages again.
+    screen->browse().setSearchText(QStringLiteral("pho"));
+    pumpRestaurant();
+    EXPECT_GT(menu->pageFills(), fills);
+
+    // Another table opening elsewhere leaves the shown order's panel as it is.
+    RestaurantOrderPanel* panel = screen->orderPanel();
+    ASSERT_NE(panel, nullptr);
+    const int refreshes = panel->refreshCount();
+    openOrder(QStringLiteral("O7"), QStringLiteral("T7"), {dish(QStringLiteral("L7"), 1, 29000)});
+    ASSERT_TRUE(waitForRestaurant([this] {
+        const auto& occupied = container->read(occupiedTablesProvider);
+        return occupied.value && occupied.value->contains(QStringLiteral("T7"));
+    }));
+    pumpRestaurant();
+    EXPECT_EQ(panel->refreshCount(), refreshes);
 }
 
 TEST_F(RestaurantScreenTest, PicturesInVietnameseAndEnglish) {

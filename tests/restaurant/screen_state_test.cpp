@@ -33,6 +33,31 @@ TEST_F(ScreenStateTest, SavesRunOneAfterAnotherAndTheLastHoldsEveryChange) {
     EXPECT_EQ(gated->saves, 2);
 }
 
+TEST_F(ScreenStateTest, ASaveThatOnlyMovesTheVersionIsNotAnnouncedAgain) {
+    run(state->selectTable(table("T1"), "Hall"));
+    int changes = 0;
+    QObject watcher;
+    QObject::connect(state.get(), &RestaurantScreenState::changed, &watcher, [&] { ++changes; });
+    // The first save draws the order's code: shown, so announced.
+    state->mutate([](SaleDocument& order) { order.details.push_back(dish("a", 1)); });
+    run(state->waitForSaves());
+    EXPECT_EQ(changes, 2);
+    ASSERT_TRUE(state->order()->code);
+    // Later saves only move the version, which the state keeps quietly.
+    changes = 0;
+    state->mutate([](SaleDocument& order) { order.details.push_back(dish("b", 2)); });
+    run(state->waitForSaves());
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(state->order()->version, 2);
+    // The next edit saves on that version: no conflict, every line kept.
+    state->mutate([](SaleDocument& order) { order.details.push_back(dish("c", 1)); });
+    run(state->waitForSaves());
+    const auto stored = run(store->findOpenByTable("T1"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->details.size(), 3u);
+    EXPECT_EQ(state->order()->version, 3);
+}
+
 TEST_F(ScreenStateTest, SavesQueuedWhenTheScreenGoesStillRun) {
     openWithDish(*state, "T1", "a");
     gated->saveDelay = std::chrono::milliseconds(30);

@@ -229,6 +229,20 @@ std::map<QString, Decimal> orderedQuantities(const std::optional<SaleDocument>& 
     return sums;
 }
 
+std::map<QString, std::optional<Decimal>> orderedChanges(const std::map<QString, Decimal>& before,
+                                                         const std::map<QString, Decimal>& after) {
+    std::map<QString, std::optional<Decimal>> changed;
+    for (const auto& [id, quantity] : before) {
+        const auto now = after.find(id);
+        if (now == after.end()) changed[id] = std::nullopt;
+        else if (!(now->second == quantity)) changed[id] = now->second;
+    }
+    for (const auto& [id, quantity] : after) {
+        if (!before.contains(id)) changed[id] = quantity;
+    }
+    return changed;
+}
+
 DishTileView dishTile(const Product& product, const std::map<QString, Decimal>& ordered) {
     DishTileView tile;
     tile.id = product.productId;

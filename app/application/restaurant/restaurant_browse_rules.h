@@ -143,6 +143,10 @@ DishPage dishPage(const ProductSearchIndex& products, const std::vector<Favourit
 /// Sum of line quantities per product on the order (any unit).
 std::map<QString, Decimal> orderedQuantities(const std::optional<SaleDocument>& order);
 DishTileView dishTile(const Product& product, const std::map<QString, Decimal>& ordered);
+/// The products whose ordered quantity differs between two orders, with the
+/// new quantity (none when the product left the order).
+std::map<QString, std::optional<Decimal>> orderedChanges(const std::map<QString, Decimal>& before,
+                                                         const std::map<QString, Decimal>& after);
 
 /// A customer's group: its category name unless blank, else "WALK-IN
 /// CUSTOMER" in the interface language.

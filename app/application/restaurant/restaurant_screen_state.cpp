@@ -205,11 +205,15 @@ QCoro::Task<void> RestaurantScreenState::persistNow(std::uint64_t serial) {
     }
     // What the store filled in; edits made while it saved stay.
     if (serial == _serial && _order && stored) {
+        // A stored version alone shows nowhere: the panel and the screen
+        // repaint only when the code or the ids they show came back new.
+        const bool shown = _order->code != stored->code || _order->posToken != stored->posToken ||
+                           (stored->remoteId && _order->remoteId != stored->remoteId);
         _order->version = stored->version;
         _order->code = stored->code;
         _order->posToken = stored->posToken;
         if (stored->remoteId) _order->remoteId = stored->remoteId;
-        emit changed();
+        if (shown) emit changed();
     }
 }
 

@@ -39,6 +39,20 @@ void DishTilesModel::setDishes(std::vector<DishTileView> dishes, int limit) {
     applyRows(_shown, std::vector<DishTileView>(_all.begin(), _all.begin() + std::ptrdiff_t(count)));
 }
 
+void DishTilesModel::setOrdered(const std::map<QString, std::optional<Decimal>>& changed) {
+    if (changed.empty()) return;
+    for (auto& dish : _all) {
+        if (const auto found = changed.find(dish.id); found != changed.end()) dish.ordered = found->second;
+    }
+    for (int row = 0; row < int(_shown.size()); ++row) {
+        DishTileView& dish = _shown[std::size_t(row)];
+        const auto found = changed.find(dish.id);
+        if (found == changed.end() || dish.ordered == found->second) continue;
+        dish.ordered = found->second;
+        emit dataChanged(index(row), index(row), {OrderedRole});
+    }
+}
+
 QVariant DishTilesModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= int(_shown.size())) return {};
     const DishTileView& dish = _shown[std::size_t(index.row())];

@@ -55,6 +55,10 @@ public:
 
     /// The page's dishes and how many of them show.
     void setDishes(std::vector<DishTileView> dishes, int limit);
+    /// Writes the ordered quantities of the dishes named in `changed` (none:
+    /// off the order) and tells their shown rows by `dataChanged`; the page's
+    /// dishes and their order stay.
+    void setOrdered(const std::map<QString, std::optional<Decimal>>& changed);
     int total() const { return int(_all.size()); }
     const std::vector<DishTileView>& shown() const { return _shown; }
     /// Asked when the view wants more rows (near the end).

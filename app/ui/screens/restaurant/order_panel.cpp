@@ -85,9 +85,12 @@ RestaurantOrderPanel::RestaurantOrderPanel(RestaurantScreenState& state, Restaur
     connect(&_state, &RestaurantScreenState::changed, this, &RestaurantOrderPanel::refresh);
     if (_container) {
         auto again = [this](const auto&) { refresh(); };
-        _subscriptions.push_back(_container->listen(occupiedTablesProvider, again));
-        _subscriptions.push_back(_container->listen(reservedTablesProvider, again));
-        _subscriptions.push_back(_container->listen(provisionalPrintedTablesProvider, again));
+        // Tables open and close all evening on other terminals: only the
+        // shown table's part in the sets repaints the panel.
+        auto setsMoved = [this](const auto&) { tableSetsMoved(); };
+        _subscriptions.push_back(_container->listen(occupiedTablesProvider, setsMoved));
+        _subscriptions.push_back(_container->listen(reservedTablesProvider, setsMoved));
+        _subscriptions.push_back(_container->listen(provisionalPrintedTablesProvider, setsMoved));
         _subscriptions.push_back(_container->listen(tableSellerPickedProvider, again));
         _subscriptions.push_back(_container->listen(counterPermissionsProvider, again));
         _subscriptions.push_back(_container->listen(counterOperatorProvider, again));
@@ -333,7 +336,24 @@ void RestaurantOrderPanel::followStaffWanted() {
     _staff->setWanted(wanted);
 }
 
+RestaurantOrderPanel::TableSetsPlace RestaurantOrderPanel::tableSetsPlace() const {
+    TableSetsPlace place;
+    if (const auto& table = _state.table()) place.tableId = table->tableId;
+    if (!_container || place.tableId.isEmpty()) return place;
+    auto holds = [&](const AsyncState<std::set<QString>>& set) { return set.value && set.value->contains(place.tableId); };
+    place.occupied = holds(_container->read(occupiedTablesProvider));
+    place.reserved = holds(_container->read(reservedTablesProvider));
+    place.printed = holds(_container->read(provisionalPrintedTablesProvider));
+    return place;
+}
+
+void RestaurantOrderPanel::tableSetsMoved() {
+    if (tableSetsPlace() != _shownPlace) refresh();
+}
+
 void RestaurantOrderPanel::refresh() {
+    ++_refreshes;
+    _shownPlace = tableSetsPlace();
     _view = OrderPanelView::of(inputs());
     const OrderPanelView& v = _view;
     _header->setContent(v.title, v.subtitle, v.status ? std::optional(QColor::fromRgba(v.statusColor)) : std::nullopt,

@@ -57,6 +57,8 @@ public:
     void setCompact(bool compact);
     /// Reads the state again (the state's `changed` does it by itself).
     void refresh();
+    /// How many times the panel was refreshed (for tests).
+    int refreshCount() const { return _refreshes; }
 
     CartLineView* lines() const { return _lines; }
     OrderPanelHeaderText* header() const { return _header; }
@@ -80,6 +82,17 @@ private:
     void tapLine(const QString& lineId, CartTarget target);
     OrderPanelView::Inputs inputs() const;
     void followStaffWanted();
+    /// The shown table's place in the occupied, reserved and printed sets.
+    struct TableSetsPlace {
+        QString tableId{};
+        bool occupied = false;
+        bool reserved = false;
+        bool printed = false;
+        bool operator==(const TableSetsPlace&) const = default;
+    };
+    TableSetsPlace tableSetsPlace() const;
+    /// A table set moved: refreshes only when the shown table's place in it did.
+    void tableSetsMoved();
 
     RestaurantScreenState& _state;
     RestaurantOrderEdits& _edits;
@@ -87,6 +100,8 @@ private:
     bool _compact = false;
     bool _compactChosen = false;
     OrderPanelView _view;
+    TableSetsPlace _shownPlace;
+    int _refreshes = 0;
     std::optional<SalespersonChoices::Wanted> _wanted;
 
     OrderPanelHeaderText* _header = nullptr;

@@ -116,18 +116,25 @@ void OrderPanelCustomerChip::paintEvent(QPaintEvent*) {
     const QRectF text(box.left(), box.top(), box.width() - changeWidth, box.height());
     painter.setFont(kitFont(14, QFont::Bold));
     painter.setPen(QColor::fromRgba(0xFF1F1F1F));
+    QRectF changeBox(box.right() - changeWidth, box.top(), changeWidth, box.height());
     if (_points.isEmpty()) {
         drawElidedText(painter, text, Qt::AlignLeft | Qt::AlignVCenter, _name);
     } else {
-        drawElidedText(painter, text.adjusted(0, 0, 0, -text.height() / 2), Qt::AlignLeft | Qt::AlignBottom, _name);
-        painter.setFont(kitFont(11.5));
+        // "Change" stays beside the name, so the points take the chip's whole
+        // width; a long figure shrinks its font a little before it is cut.
+        const QRectF nameRow = text.adjusted(0, 0, 0, -text.height() / 2);
+        changeBox.setBottom(nameRow.bottom());
+        drawElidedText(painter, nameRow, Qt::AlignLeft | Qt::AlignBottom, _name);
+        const QRectF pointsRow(box.left(), nameRow.bottom(), box.width(), box.height() - nameRow.height());
+        qreal size = 11.5;
+        while (size > 9.5 && QFontMetricsF(kitFont(size)).horizontalAdvance(_points) > pointsRow.width()) size -= 0.5;
+        painter.setFont(kitFont(size));
         painter.setPen(QColor::fromRgba(0xFF8A5A2B));
-        drawElidedText(painter, text.adjusted(0, text.height() / 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, _points);
+        drawElidedText(painter, pointsRow, Qt::AlignLeft | Qt::AlignTop, _points);
     }
     painter.setFont(changeFont);
     painter.setPen(QColor::fromRgba(underMouse() ? 0xFF0B6BCB : 0xFF2F80ED));
-    painter.drawText(QRectF(box.right() - changeWidth, box.top(), changeWidth, box.height()),
-                     Qt::AlignRight | Qt::AlignVCenter, change);
+    painter.drawText(changeBox, Qt::AlignRight | (_points.isEmpty() ? Qt::AlignVCenter : Qt::AlignBottom), change);
     if (hasFocus()) paintOrderPanelFocus(painter, QRectF(rect()));
 }
 

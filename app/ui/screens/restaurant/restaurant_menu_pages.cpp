@@ -6,6 +6,7 @@
 
 #include "application/restaurant/restaurant_browse_state.h"
 #include "application/restaurant/restaurant_tile_models.h"
+#include "l10n/app_localizations.h"
 #include "ui/screens/restaurant/browse_buttons.h"
 #include "ui/screens/restaurant/restaurant_tile_delegates.h"
 #include "ui/screens/restaurant/tile_animations.h"
@@ -37,6 +38,7 @@ RestaurantMenuPages::RestaurantMenuPages(RestaurantBrowseState& browse, std::fun
     column->setSpacing(0);
     V1NavStrip::Options options;
     options.height = 36;
+    options.insets = QMargins(8, 0, 8, 0);
     _strip = new V1NavStrip({}, options, this);
     _strip->setObjectName(QStringLiteral("menu-tab-strip"));
     column->addWidget(_strip);
@@ -44,7 +46,50 @@ RestaurantMenuPages::RestaurantMenuPages(RestaurantBrowseState& browse, std::fun
 
 RestaurantMenuPages::~RestaurantMenuPages() = default;
 
+bool RestaurantMenuPages::MenuInputs::operator==(const MenuInputs& other) const {
+    auto sameGroups = [](const std::vector<FavouriteGroup>& a, const std::vector<FavouriteGroup>& b) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i].id != b[i].id || a[i].name != b[i].name || a[i].productIds != b[i].productIds) return false;
+        }
+        return true;
+    };
+    return products == other.products && productsLoading == other.productsLoading &&
+           productsError == other.productsError && search == other.search && menuCategory == other.menuCategory &&
+           favoriteIndex == other.favoriteIndex && dishLimit == other.dishLimit && compact == other.compact &&
+           language == other.language && sameGroups(favorites, other.favorites);
+}
+
+RestaurantMenuPages::MenuInputs RestaurantMenuPages::inputsOf(const RestaurantBrowseData& data) const {
+    return MenuInputs{.products = &data.products.products(),
+                      .productsLoading = data.productsLoading,
+                      .productsError = data.productsError,
+                      .favorites = data.favorites,
+                      .search = _browse.search(),
+                      .menuCategory = _browse.menuCategory(),
+                      .favoriteIndex = _browse.favoriteIndex(),
+                      .dishLimit = _browse.dishLimit(),
+                      .compact = data.compact,
+                      .language = &appL10n()};
+}
+
+void RestaurantMenuPages::applyOrderOnly(const RestaurantBrowseData& data) {
+    const auto changed =
+        browse_rules::orderedChanges(browse_rules::orderedQuantities(_data.order), browse_rules::orderedQuantities(data.order));
+    _data.order = data.order;
+    for (Page& part : _pageParts) {
+        if (part.model) part.model->setOrdered(changed);
+    }
+}
+
 void RestaurantMenuPages::apply(const RestaurantBrowseData& data) {
+    // Most refreshes come from the open order: the menu itself stays, so only
+    // the ordered counts of the touched dishes are written.
+    MenuInputs inputs = inputsOf(data);
+    if (_pages && _filled && *_filled == inputs) {
+        applyOrderOnly(data);
+        return;
+    }
     _data = data;
     const std::vector<Product>& products = data.products.products();
     const bool withFavorites = !data.favorites.empty();
@@ -96,6 +141,10 @@ void RestaurantMenuPages::apply(const RestaurantBrowseData& data) {
     for (std::size_t i = 0; i < _pageParts.size(); ++i) {
         if (_pageParts[i].holder) fillPage(int(i));
     }
+    // What this fill was asked for: anything the browse state changed while
+    // it ran (a page settling, the dish limit) differs, so the refresh that
+    // change schedules fills the pages again.
+    _filled = std::move(inputs);
 }
 
 void RestaurantMenuPages::tabTapped(int position) {
@@ -155,6 +204,7 @@ QWidget* RestaurantMenuPages::buildPage(int index) {
 void RestaurantMenuPages::fillPage(int index) {
     Page& part = _pageParts[std::size_t(index)];
     if (!part.model) return;
+    ++_fills;
     if (_data.productsLoading && _data.products.size() == 0) {
         part.grid->hide();
         part.message->setText(QStringLiteral("…"));

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "ui/screens/restaurant/restaurant_browse_data.h"
@@ -34,8 +35,27 @@ public:
     V1NavStrip* tabStrip() const { return _strip; }
     SwipeTabs* pages() const { return _pages; }
     int activePage() const { return _active; }
+    /// How many times a page's dishes were listed again (for tests).
+    int pageFills() const { return _fills; }
 
 private:
+    /// Everything the pages' dishes depend on but the open order.
+    struct MenuInputs {
+        const std::vector<Product>* products = nullptr;  ///< the index's own list: same list, same index
+        bool productsLoading = false;
+        QString productsError{};
+        std::vector<FavouriteGroup> favorites{};
+        QString search{};
+        std::optional<QString> menuCategory{};
+        std::optional<int> favoriteIndex{};
+        int dishLimit = 0;
+        bool compact = false;
+        const void* language = nullptr;
+        bool operator==(const MenuInputs& other) const;
+    };
+    MenuInputs inputsOf(const RestaurantBrowseData& data) const;
+    /// Only the order moved: the touched dishes' counts, row by row.
+    void applyOrderOnly(const RestaurantBrowseData& data);
     struct Page {
         QPointer<QWidget> holder;
         DishTilesModel* model = nullptr;
@@ -50,6 +70,7 @@ private:
     RestaurantBrowseState& _browse;
     std::function<void(const Product&)> _addDish;
     RestaurantBrowseData _data;
+    std::optional<MenuInputs> _filled;
     V1NavStrip* _strip = nullptr;
     QList<BrowsePillButton*> _pills;
     SwipeTabs* _pages = nullptr;
@@ -57,6 +78,7 @@ private:
     QStringList _labels;
     int _active = -1;
     bool _compact = false;
+    int _fills = 0;
 };
 
 }  // namespace vyk

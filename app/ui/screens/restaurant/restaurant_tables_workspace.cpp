@@ -76,6 +76,8 @@ RestaurantTablesWorkspace::RestaurantTablesWorkspace(RestaurantBrowseState& brow
     V1NavStrip::Options options;
     options.height = stripHeight;
     options.trailing = _trailing;
+    // Room between the arrows and the end pills, so neither crowds the other.
+    options.insets = QMargins(8, 0, 8, 0);
     _strip = new V1NavStrip({}, options, this);
     _strip->setObjectName(QStringLiteral("area-strip"));
     column->addWidget(_strip);
