@@ -158,6 +158,19 @@ protected:
         test::takeTheCounter(*root);
         return test::openShiftByKeys(root.get());
     }
+    /// The shop open with receipts going to the capture printer; the sale
+    /// page as the pay flow's host, or null when the page did not open.
+    std::unique_ptr<OrdersAppPageHost> openTheShopToSell() {
+        QWidget* page = openTheShop();
+        if (!page) return nullptr;
+        printTo(printer.port());
+        return std::make_unique<OrdersAppPageHost>(page);
+    }
+    /// The lookup dialog's view once the dialog shows.
+    InvoiceLookupView* shownLookupView() {
+        if (!waitShown(QStringLiteral("lookupDialog"))) return nullptr;
+        return qobject_cast<InvoiceLookupView*>(shown(QStringLiteral("invoiceLookupView")));
+    }
     void printTo(quint16 port) {
         auto& settings = root->container()->read(posSettingsProvider);
         auto pending = test::start(test::asDone(settings.update([port](PosSettings s) {
@@ -257,10 +270,9 @@ protected:
 };
 
 TEST_F(OrdersBrowserAppTest, ManagerReprintsPrintsA4ReopensLooksUpAndFallsBackToTheTerminalsList) {
-    QWidget* page = openTheShop();
-    ASSERT_NE(page, nullptr);
-    printTo(printer.port());
-    OrdersAppPageHost host(page);
+    const std::unique_ptr<OrdersAppPageHost> sales = openTheShopToSell();
+    ASSERT_NE(sales, nullptr);
+    OrdersAppPageHost& host = *sales;
     const QString older = sellForCash(host, QStringLiteral("2024120500050000001"),
                                       QStringLiteral("Bia Sài Gòn Xanh lon 330ml"), 2);
     const QString newer = sellForCash(host, QStringLiteral("2024120500050000002"),
@@ -313,8 +325,7 @@ TEST_F(OrdersBrowserAppTest, ManagerReprintsPrintsA4ReopensLooksUpAndFallsBackTo
     cart().clear();
     // "/pos" was built anew: the lookup opens over the new page.
     auto lookup = test::start(showInvoiceLookupDialog(root->router()->currentPage(), *root->container()));
-    ASSERT_TRUE(waitShown(QStringLiteral("lookupDialog")));
-    auto* view = qobject_cast<InvoiceLookupView*>(shown(QStringLiteral("invoiceLookupView")));
+    InvoiceLookupView* view = shownLookupView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return !view->state().loading(); }, 10000));
     test::typeText(view->searchField()->lineEdit(), older);
@@ -356,10 +367,9 @@ CounterOperator ordersAppCashier() {
 }
 
 TEST_F(OrdersBrowserAppTest, CashierAtTheCounterFindsOnlyHerOwnInvoices) {
-    QWidget* page = openTheShop();
-    ASSERT_NE(page, nullptr);
-    printTo(printer.port());
-    OrdersAppPageHost host(page);
+    const std::unique_ptr<OrdersAppPageHost> sales = openTheShopToSell();
+    ASSERT_NE(sales, nullptr);
+    OrdersAppPageHost& host = *sales;
     const QString managers = sellForCash(host, QStringLiteral("2024120500050000001"),
                                          QStringLiteral("Bia Sài Gòn Xanh lon 330ml"), 2);
     ASSERT_FALSE(managers.isEmpty());
@@ -385,8 +395,7 @@ TEST_F(OrdersBrowserAppTest, CashierAtTheCounterFindsOnlyHerOwnInvoices) {
     // The lookup: the manager's code, typed whole, finds nothing (no exact
     // code for her), her own code finds her sale.
     auto lookup = test::start(showInvoiceLookupDialog(screen, *root->container()));
-    ASSERT_TRUE(waitShown(QStringLiteral("lookupDialog")));
-    auto* view = qobject_cast<InvoiceLookupView*>(shown(QStringLiteral("invoiceLookupView")));
+    InvoiceLookupView* view = shownLookupView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return !view->state().loading() && view->state().results(); }, 10000));
     EXPECT_EQ(view->state().resultCount(), 1);

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <QWidget>
 #include <coroutine>
@@ -16,10 +17,12 @@
 
 #include "application/container/provider_container.h"
 #include "application/providers/counter_providers.h"
+#include "application/providers/database_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/shell_providers.h"
 #include "core/counter/counter_operator_notifier.h"
 #include "core/counter/counter_permission_set.h"
+#include "data/local/pos_database.h"
 #include "domain/counter/counter_operator.h"
 #include "ui/app_root.h"
 #include <QLineEdit>
@@ -29,6 +32,16 @@
 #include "widgets/kit_test_support.h"
 
 namespace vyk::test {
+
+/// Root options for a test that installs its own log: a fresh database file
+/// in `dir`, nothing else overridden.
+inline AppRoot::Options rootOptionsOnFreshDatabase(const QTemporaryDir& dir) {
+    AppRoot::Options options;
+    options.installLog = false;
+    options.overrides = {databaseProvider.overrideWithValue(
+        std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite"))))};
+    return options;
+}
 
 /// Work waiting on it stays suspended until open() is called.
 class Latch {
