@@ -241,6 +241,17 @@ protected:
         EXPECT_TRUE(listed) << logLines().join(u'\n').toStdString();
         return listed ? screen : nullptr;
     }
+    /// Stops the demo store and refreshes the browser; whether a list came
+    /// back with a notice.
+    bool refreshWithTheStoreGone(OrdersScreen* screen) {
+        store.reset();
+        service.reset();
+        pressButton(QStringLiteral("ordersRefresh"));
+        const bool noticed = test::waitUntil(
+            [&] { return !screen->state().loading() && screen->state().notice().has_value(); }, 15000);
+        EXPECT_TRUE(noticed) << logLines().join(u'\n').toStdString();
+        return noticed;
+    }
     /// Enter on the table's current row: the sheet, once its first action
     /// holds the keyboard.
     bool openSheetByKeys(OrdersScreen* screen) {
@@ -344,12 +355,7 @@ TEST_F(OrdersBrowserAppTest, ManagerReprintsPrintsA4ReopensLooksUpAndFallsBackTo
     // The store goes away: a refresh lists this terminal's copies, with the notice.
     screen = openOrders();
     ASSERT_NE(screen, nullptr);
-    store.reset();
-    service.reset();
-    pressButton(QStringLiteral("ordersRefresh"));
-    ASSERT_TRUE(test::waitUntil([&] { return !screen->state().loading() && screen->state().notice().has_value(); },
-                                15000))
-        << logLines().join(u'\n').toStdString();
+    ASSERT_TRUE(refreshWithTheStoreGone(screen));
     EXPECT_EQ(*screen->state().notice(), OrdersBrowserState::Notice::offlineFallback);
     EXPECT_TRUE(shown(QStringLiteral("ordersNotice")) != nullptr);
     EXPECT_EQ(screen->state().rowCount(), 2);
@@ -415,12 +421,7 @@ TEST_F(OrdersBrowserAppTest, CashierAtTheCounterFindsOnlyHerOwnInvoices) {
     EXPECT_FALSE(lookup.value()->has_value());
 
     // With the store gone, this terminal's list keeps to her sales as well.
-    store.reset();
-    service.reset();
-    pressButton(QStringLiteral("ordersRefresh"));
-    ASSERT_TRUE(test::waitUntil([&] { return !screen->state().loading() && screen->state().notice().has_value(); },
-                                15000))
-        << logLines().join(u'\n').toStdString();
+    ASSERT_TRUE(refreshWithTheStoreGone(screen));
     EXPECT_EQ(*screen->state().notice(), OrdersBrowserState::Notice::offlineFallback);
     ASSERT_EQ(screen->state().rowCount(), 1);
     EXPECT_EQ(screen->state().pageRows()[0].code.value_or(QString()), hers);
