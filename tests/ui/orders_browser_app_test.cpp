@@ -137,23 +137,11 @@ protected:
         EXPECT_TRUE(test::waitUntil([&] { return root->started(); }));
         // In place of the print dialog the root installs.
         SheetPrinter::setSink(sheets);
-        auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
-        EXPECT_NE(login, nullptr);
-        if (!login) return nullptr;
-        test::typeText(login->contactInput()->lineEdit(), QStringLiteral("quanly"));
-        test::typeText(login->passwordInput()->lineEdit(), store->signIn().password);
-        test::typeText(login->accessCodeInput()->lineEdit(), store->signIn().domain);
-        test::press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
-        EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
-        auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
-        EXPECT_TRUE(test::waitUntil([&] { return location && !location->cards().empty(); }));
-        for (auto* card : location->cards()) {
-            if (card->location().locationId == test::DemoStore::kMinimartId) {
-                card->setFocus();
-                test::press(card, Qt::Key_Return);
-                break;
-            }
-        }
+        if (!test::signInAndPickStore(*root, QStringLiteral("quanly"), store->signIn().password, store->signIn().domain,
+                                      [](const LocationInfo& shop) {
+                                          return shop.locationId == test::DemoStore::kMinimartId;
+                                      }))
+            return nullptr;
         EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000));
         test::takeTheCounter(*root);
         return test::openShiftByKeys(root.get());

@@ -27,7 +27,12 @@
 #include "ui/app_root.h"
 #include <QLineEdit>
 
+#include "ui/app_router.h"
+#include "ui/screens/location/location_card.h"
+#include "ui/screens/location/location_select_screen.h"
+#include "ui/screens/login/login_screen.h"
 #include "ui/screens/shift/start_shift_screen.h"
+#include "ui/widgets/v1_text_input.h"
 #include "ui/screens/shift/work_session_gate.h"
 #include "widgets/kit_test_support.h"
 
@@ -96,6 +101,35 @@ struct RecordingNeighbours {
 
 /// The shop is in counter mode: the signed-in user takes the counter, as the
 /// real sign-in hook does (the tests' neighbours only record it).
+/// From the login screen: signs in as `user` by keyboard, waits for the
+/// store list and presses Enter on the first card `pick` takes. Whether it
+/// got that far; the caller waits for the route the store leads to.
+inline bool signInAndPickStore(AppRoot& root, const QString& user, const QString& password, const QString& domain,
+                               const std::function<bool(const LocationInfo&)>& pick) {
+    auto* login = qobject_cast<LoginScreen*>(root.router()->currentPage());
+    EXPECT_NE(login, nullptr);
+    if (!login) return false;
+    typeText(login->contactInput()->lineEdit(), user);
+    typeText(login->passwordInput()->lineEdit(), password);
+    typeText(login->accessCodeInput()->lineEdit(), domain);
+    press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
+    const bool atLocation = waitUntil([&] { return root.router()->currentPath() == QLatin1String("/location"); });
+    EXPECT_TRUE(atLocation);
+    auto* location = qobject_cast<LocationSelectScreen*>(root.router()->currentPage());
+    const bool listed = waitUntil([&] { return location && !location->cards().empty(); });
+    EXPECT_TRUE(listed);
+    if (!atLocation || !listed) return false;
+    for (auto* card : location->cards()) {
+        if (pick(card->location())) {
+            card->setFocus();
+            press(card, Qt::Key_Return);
+            return true;
+        }
+    }
+    ADD_FAILURE() << "no store card to pick";
+    return false;
+}
+
 inline void takeTheCounter(AppRoot& root) {
     const auto& session = root.container()->read(sessionProvider).state();
     if (!session) return;
