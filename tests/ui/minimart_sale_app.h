@@ -73,14 +73,8 @@ protected:
     ProviderContainer& container() { return *root->container(); }
 
     void startApp() {
-        AppRoot::Options options;
-        options.installLog = false;
-        options.overrides = {databaseProvider.overrideWithValue(database),
-                             shellNeighboursProvider.overrideWithValue(neighbours.hooks)};
-        root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + store->baseUrl()}, options);
-        root->resize(1280, 800);
-        root->show();
-        ASSERT_TRUE(waitUntil([&] { return root->started(); }));
+        root = startShownRoot({QStringLiteral("--api-base=") + store->baseUrl()}, database, neighbours);
+        ASSERT_TRUE(root->started());
         // The device remembers the sale screen; receipts go to the capture printer.
         auto& settings = container().read(posSettingsProvider);
         const quint16 port = printer.port();

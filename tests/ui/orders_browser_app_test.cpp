@@ -127,14 +127,7 @@ protected:
 
     /// Signs in as the manager, picks the minimart and opens the shift; the sale page.
     QWidget* openTheShop() {
-        AppRoot::Options options;
-        options.installLog = false;
-        options.overrides = {databaseProvider.overrideWithValue(database),
-                             shellNeighboursProvider.overrideWithValue(neighbours.hooks)};
-        root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + store->baseUrl()}, options);
-        root->resize(1280, 800);
-        root->show();
-        EXPECT_TRUE(test::waitUntil([&] { return root->started(); }));
+        root = test::startShownRoot({QStringLiteral("--api-base=") + store->baseUrl()}, database, neighbours);
         // In place of the print dialog the root installs.
         SheetPrinter::setSink(sheets);
         if (!test::signInAndPickStore(*root, QStringLiteral("quanly"), store->signIn().password, store->signIn().domain,

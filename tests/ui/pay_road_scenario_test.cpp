@@ -117,14 +117,7 @@ protected:
     /// Starts the application, signs in as `user`, picks the shop and opens
     /// the shift; the sale page.
     QWidget* openTheShopAs(const QString& user) {
-        AppRoot::Options options;
-        options.installLog = false;
-        options.overrides = {databaseProvider.overrideWithValue(database),
-                             shellNeighboursProvider.overrideWithValue(neighbours.hooks)};
-        root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + store->baseUrl()}, options);
-        root->resize(1280, 800);
-        root->show();
-        EXPECT_TRUE(test::waitUntil([&] { return root->started(); }));
+        root = test::startShownRoot({QStringLiteral("--api-base=") + store->baseUrl()}, database, neighbours);
         if (!test::signInAndPickStore(*root, user, store->signIn().password, store->signIn().domain,
                                       [](const LocationInfo& shop) { return shop.locationType == QLatin1String("1"); }))
             return nullptr;

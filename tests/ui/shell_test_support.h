@@ -99,6 +99,22 @@ struct RecordingNeighbours {
     bool called(const QString& name) const { return calls->contains(name); }
 };
 
+/// A whole application for a test that installs its own log: over `database`,
+/// with `neighbours`' hooks, shown at 1280 × 800 and waited for until it has
+/// started (a failure when it does not).
+inline std::unique_ptr<AppRoot> startShownRoot(const QStringList& arguments, std::shared_ptr<db::PosDatabase> database,
+                                               const RecordingNeighbours& neighbours) {
+    AppRoot::Options options;
+    options.installLog = false;
+    options.overrides = {databaseProvider.overrideWithValue(std::move(database)),
+                         shellNeighboursProvider.overrideWithValue(neighbours.hooks)};
+    auto root = std::make_unique<AppRoot>(arguments, options);
+    root->resize(1280, 800);
+    root->show();
+    EXPECT_TRUE(waitUntil([&] { return root->started(); }));
+    return root;
+}
+
 /// The shop is in counter mode: the signed-in user takes the counter, as the
 /// real sign-in hook does (the tests' neighbours only record it).
 /// From the login screen: signs in as `user` by keyboard, waits for the
