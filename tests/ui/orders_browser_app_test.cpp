@@ -199,6 +199,15 @@ protected:
         EXPECT_TRUE(test::waitUntil([&] { return invoicesOnStore(code) == 1; }, 15000)) << code.toStdString();
         return code;
     }
+    /// The two sales the scenarios make: an older and a newer invoice's code.
+    QString sellTwoXanhCans(OrdersAppPageHost& host) {
+        return sellForCash(host, QStringLiteral("2024120500050000001"), QStringLiteral("Bia Sài Gòn Xanh lon 330ml"),
+                           2);
+    }
+    QString sellThreeSpecialCans(OrdersAppPageHost& host) {
+        return sellForCash(host, QStringLiteral("2024120500050000002"),
+                           QStringLiteral("Bia Sài Gòn Special lon 330ml"), 3);
+    }
     /// Whether a printed job from `from` on carries `code` as its barcode.
     bool printedWithCode(int from, const QString& code) {
         const QString wanted = QStringLiteral("CODE-128:") + code;
@@ -262,13 +271,10 @@ protected:
 };
 
 TEST_F(OrdersBrowserAppTest, ManagerReprintsPrintsA4ReopensLooksUpAndFallsBackToTheTerminalsList) {
-    const std::unique_ptr<OrdersAppPageHost> sales = openTheShopToSell();
-    ASSERT_NE(sales, nullptr);
-    OrdersAppPageHost& host = *sales;
-    const QString older = sellForCash(host, QStringLiteral("2024120500050000001"),
-                                      QStringLiteral("Bia Sài Gòn Xanh lon 330ml"), 2);
-    const QString newer = sellForCash(host, QStringLiteral("2024120500050000002"),
-                                      QStringLiteral("Bia Sài Gòn Special lon 330ml"), 3);
+    const std::unique_ptr<OrdersAppPageHost> host = openTheShopToSell();
+    ASSERT_NE(host, nullptr);
+    const QString older = sellTwoXanhCans(*host);
+    const QString newer = sellThreeSpecialCans(*host);
     ASSERT_FALSE(older.isEmpty());
     ASSERT_FALSE(newer.isEmpty());
 
@@ -354,11 +360,9 @@ CounterOperator ordersAppCashier() {
 }
 
 TEST_F(OrdersBrowserAppTest, CashierAtTheCounterFindsOnlyHerOwnInvoices) {
-    const std::unique_ptr<OrdersAppPageHost> sales = openTheShopToSell();
-    ASSERT_NE(sales, nullptr);
-    OrdersAppPageHost& host = *sales;
-    const QString managers = sellForCash(host, QStringLiteral("2024120500050000001"),
-                                         QStringLiteral("Bia Sài Gòn Xanh lon 330ml"), 2);
+    const std::unique_ptr<OrdersAppPageHost> host = openTheShopToSell();
+    ASSERT_NE(host, nullptr);
+    const QString managers = sellTwoXanhCans(*host);
     ASSERT_FALSE(managers.isEmpty());
 
     // The cashier takes the counter and sells one sale of her own.
@@ -367,8 +371,7 @@ TEST_F(OrdersBrowserAppTest, CashierAtTheCounterFindsOnlyHerOwnInvoices) {
     const auto& rights = root->container()->read(counterPermissionsProvider);
     ASSERT_TRUE(rights.has_value()) << "the counter's rights govern";
     ASSERT_FALSE(rights->can(QStringLiteral("counter.view_others")));
-    const QString hers = sellForCash(host, QStringLiteral("2024120500050000002"),
-                                     QStringLiteral("Bia Sài Gòn Special lon 330ml"), 3);
+    const QString hers = sellThreeSpecialCans(*host);
     ASSERT_FALSE(hers.isEmpty());
 
     // The browser asks the store for her sales only.
