@@ -138,14 +138,19 @@ void BM_StatisticsRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_StatisticsRecord)->Unit(benchmark::kMillisecond);
 
+/// Marks 1000 pending uploads failed, as "Fix error" finds them.
+void statusBenchFailThousandUploads(db::PosDatabase& database) {
+    database.rawUpdate(QStringLiteral("UPDATE sync_queue SET sync_status = 'FAILED', attempts = 5 "
+                                      "WHERE id IN (SELECT id FROM sync_queue WHERE sync_status = "
+                                      "'PENDING' ORDER BY id LIMIT 1000)"),
+                       {}, {QStringLiteral("sync_queue")});
+}
+
 void BM_FixErrorOn1000Rows(benchmark::State& state) {
     StatusBenchStore& store = statusBenchStore();
     for (auto _ : state) {
         state.PauseTiming();
-        store.database->rawUpdate(QStringLiteral("UPDATE sync_queue SET sync_status = 'FAILED', attempts = 5 "
-                                                 "WHERE id IN (SELECT id FROM sync_queue WHERE sync_status = "
-                                                 "'PENDING' ORDER BY id LIMIT 1000)"),
-                                  {}, {QStringLiteral("sync_queue")});
+        statusBenchFailThousandUploads(*store.database);
         state.ResumeTiming();
         requeueFailedUploads(*store.database);
     }
@@ -173,10 +178,7 @@ void BM_FixErrorOn1000RowsOffThread(benchmark::State& state) {
     double longestMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        store.database->rawUpdate(QStringLiteral("UPDATE sync_queue SET sync_status = 'FAILED', attempts = 5 "
-                                                 "WHERE id IN (SELECT id FROM sync_queue WHERE sync_status = "
-                                                 "'PENDING' ORDER BY id LIMIT 1000)"),
-                                  {}, {QStringLiteral("sync_queue")});
+        statusBenchFailThousandUploads(*store.database);
         bool done = false;
         const double cpuBefore = statusBenchThreadCpuMs();
         state.ResumeTiming();

@@ -18,6 +18,7 @@
 #include "ui/app_root.h"
 #include "ui/app_router.h"
 #include "ui/screens/status/customer_display_screen.h"
+#include "ui/shell_test_support.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk::test {
@@ -28,10 +29,7 @@ TEST(DisplayRouteTest, TheRouteOpensTheWindowOnTheOtherScreenAndKeepsThePage) {
     auto sink = std::make_shared<testing::CapturingLogSink>();
     AppLog::install(sink, {}, std::chrono::hours(1));
     QTemporaryDir dir;
-    AppRoot::Options options;
-    options.installLog = false;
-    options.overrides = {databaseProvider.overrideWithValue(
-        std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite"))))};
+    const AppRoot::Options options = rootOptionsOnFreshDatabase(dir);
     {
         AppRoot root({}, options);
         root.setGeometry(QGuiApplication::screens()[0]->geometry().adjusted(0, 0, -100, -100));

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
 #include "application/orders/orders_browser_state.h"
+#include "application/orders/orders_table_models.h"
 #include "application/orders/orders_texts.h"
 #include "core/current_sale.h"
 #include "hardware/wait_for_task.h"
@@ -16,6 +18,7 @@
 #include "ui/screens/orders/orders_date_pickers.h"
 #include "ui/screens/orders/orders_screen.h"
 #include "ui/screens/orders/orders_table_view.h"
+#include "ui/widgets/kit_text.h"
 #include "ui/widgets/v1_text_input.h"
 #include "widgets/kit_test_support.h"
 
@@ -76,6 +79,30 @@ SaleDocument screensInvoiceWithLines(SaleDocument document) {
     return document;
 }
 
+/// Every header, and every cell but the customer's, fits its column: the
+/// section's 5 px padding each side (the delegate's for cells) plus the text.
+void expectOrdersColumnsWhole(OrdersTableView* table, const QString& where) {
+    QAbstractItemModel* model = table->model();
+    const QFontMetricsF header(table->horizontalHeader()->font());
+    const QFont normal = kitFont(13.5, QFont::Normal);
+    const QFont bold = kitFont(13.5, QFont::Bold);
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString label = model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        EXPECT_LE(header.horizontalAdvance(label) + 10, table->columnWidth(column))
+            << where.toStdString() << " header " << label.toStdString();
+        if (column == kOrdersCustomerColumn) continue;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, column);
+            const QString text = index.data().toString();
+            const QFont& font = index.data(ordersEmphasisRole).toBool() ? bold : normal;
+            const qreal width = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignRight
+                                    ? tabularTextWidth(font, text)
+                                    : QFontMetricsF(font).horizontalAdvance(text);
+            EXPECT_LE(width + 10, table->columnWidth(column)) << where.toStdString() << " cell " << text.toStdString();
+        }
+    }
+}
+
 struct OrdersScreensTest : ::testing::TestWithParam<const char*> {
     std::unique_ptr<test::LanguageScope> language;
     orders_test::OrdersRig rig;
@@ -92,6 +119,8 @@ struct OrdersScreensTest : ::testing::TestWithParam<const char*> {
         services.texts = []() -> const AppLocalizations& { return appL10n(); };
         return services;
     }
+    /// The browser and the lookup in a window `width` wide: headers and codes whole.
+    void checkColumnsWholeAt(int width);
     OrdersScreen* screen() {
         OrderActions::Services actions;
         actions.cart = [this] { return &cart; };
@@ -253,6 +282,61 @@ TEST_P(OrdersScreensTest, TheLookupInBothModes) {
     test::pressFocused(Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return orders.isReady(); }));
     EXPECT_FALSE(testing::waitForTask(std::move(orders)));
+}
+
+void OrdersScreensTest::checkColumnsWholeAt(int width) {
+    std::vector<SaleDocument> rows = screensInvoices(6);
+    const QString longName = u"Công ty TNHH Thương mại Dịch vụ Hoàng Long Phát"_s;
+    rows[1].customerName = longName;
+    rows[2].code = u"BL.261215.1.00012345"_s;
+    rows[2].amount = Decimal(12345000);
+    rows[2].totalAmount = Decimal(12500000);
+    rows[2].payAmount = Decimal(12345000);
+    rig.invoices->onSearch = [rows](const InvoiceSearchFilter&) { return rows; };
+    {
+        window.resize(width, 720);
+        OrdersScreen* view = screen();
+        ASSERT_TRUE(test::waitUntil([&] { return !view->state().loading() && view->state().rowCount() == 6; }));
+        test::pump(5);
+        expectOrdersColumnsWhole(view->table(), u"browser %1"_s.arg(width));
+        // Wide enough, the browser's columns fill the table exactly: nothing
+        // scrolls sideways, no strip is left over. Narrower, whole texts win
+        // and the table scrolls.
+        int sum = 0;
+        for (int column = 0; column < view->table()->model()->columnCount(); ++column)
+            sum += view->table()->columnWidth(column);
+        if (width >= 1280) {
+            EXPECT_EQ(sum, view->table()->viewport()->width());
+        }
+        // The cut customer name reads whole in its tooltip.
+        QAbstractItemModel* model = view->table()->model();
+        const QModelIndexList named =
+            model->match(model->index(0, kOrdersCustomerColumn), Qt::DisplayRole, longName, 1, Qt::MatchExactly);
+        ASSERT_EQ(named.size(), 1);
+        EXPECT_EQ(named.front().data(Qt::ToolTipRole).toString(), longName);
+        saveOrdersPng(&window, u"browser_width_%1"_s.arg(width));
+        delete view;
+
+        auto invoices = showInvoiceLookupDialogWith(&window, services(), LookupMode::invoices, QString());
+        ASSERT_TRUE(test::waitUntil([&] {
+            auto* lookup = window.findChild<InvoiceLookupView*>();
+            return lookup && !lookup->state().loading() && lookup->state().resultCount() == 6;
+        }));
+        test::pump(5);
+        expectOrdersColumnsWhole(window.findChild<InvoiceLookupView*>()->table(), u"lookup %1"_s.arg(width));
+        saveOrdersPng(&window, u"lookup_width_%1"_s.arg(width));
+        test::pressFocused(Qt::Key_Escape);
+        ASSERT_TRUE(test::waitUntil([&] { return invoices.isReady(); }));
+        EXPECT_FALSE(testing::waitForTask(std::move(invoices)));
+    }
+}
+
+TEST_P(OrdersScreensTest, HeadersAndCodesReadWholeAt800) {
+    checkColumnsWholeAt(800);
+}
+
+TEST_P(OrdersScreensTest, HeadersAndCodesReadWholeAt1280) {
+    checkColumnsWholeAt(1280);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, OrdersScreensTest, ::testing::Values("vi", "en"));

@@ -141,10 +141,7 @@ TEST_F(RouterTest, FullScreenFollowsTheSettingOnInsideRoutesAndSurvivesAFailingW
 
 TEST(TextScaleTest, TheRootCapsTheTextScaleAt23Over17) {
     QTemporaryDir dir;
-    AppRoot::Options options;
-    options.installLog = false;
-    options.overrides = {databaseProvider.overrideWithValue(
-        std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite"))))};
+    const AppRoot::Options options = test::rootOptionsOnFreshDatabase(dir);
     AppRoot root({}, options);
     setSystemTextScale(2.0);
     EXPECT_DOUBLE_EQ(root.textScale(), 23.0 / 17.0);

@@ -20,6 +20,7 @@
 #include "ui/screens/settings/settings_screen.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_text_input.h"
+#include "ui/shell_test_support.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk {
@@ -31,10 +32,7 @@ using test::waitUntil;
 class LanguageSwitchAppTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppRoot::Options options;
-        options.installLog = false;
-        options.overrides = {databaseProvider.overrideWithValue(
-            std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite"))))};
+        const AppRoot::Options options = test::rootOptionsOnFreshDatabase(dir);
         root = std::make_unique<AppRoot>(QStringList{}, options);
         root->resize(1280, 800);
         root->show();

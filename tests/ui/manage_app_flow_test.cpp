@@ -97,24 +97,9 @@ protected:
             return s;
         })));
         if (!test::waitUntil([&] { return pending.finished(); })) return false;
-        auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
-        EXPECT_NE(login, nullptr);
-        if (!login) return false;
-        test::typeText(login->contactInput()->lineEdit(), user);
-        test::typeText(login->passwordInput()->lineEdit(), store->signIn().password);
-        test::typeText(login->accessCodeInput()->lineEdit(), store->signIn().domain);
-        test::press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
-        EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
-        auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
-        EXPECT_TRUE(test::waitUntil([&] { return location && !location->cards().empty(); }));
-        if (!location) return false;
-        for (auto* card : location->cards()) {
-            if (card->location().locationId == locationId) {
-                card->setFocus();
-                test::press(card, Qt::Key_Return);
-                break;
-            }
-        }
+        if (!test::signInAndPickStore(*root, user, store->signIn().password, store->signIn().domain,
+                                      [&](const LocationInfo& shop) { return shop.locationId == locationId; }))
+            return false;
         EXPECT_TRUE(test::waitUntil([&] { return path() != QLatin1String("/location"); }, 15000))
             << path().toStdString();
         test::takeTheCounter(*root);

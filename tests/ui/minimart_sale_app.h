@@ -73,14 +73,8 @@ protected:
     ProviderContainer& container() { return *root->container(); }
 
     void startApp() {
-        AppRoot::Options options;
-        options.installLog = false;
-        options.overrides = {databaseProvider.overrideWithValue(database),
-                             shellNeighboursProvider.overrideWithValue(neighbours.hooks)};
-        root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + store->baseUrl()}, options);
-        root->resize(1280, 800);
-        root->show();
-        ASSERT_TRUE(waitUntil([&] { return root->started(); }));
+        root = startShownRoot({QStringLiteral("--api-base=") + store->baseUrl()}, database, neighbours);
+        ASSERT_TRUE(root->started());
         // The device remembers the sale screen; receipts go to the capture printer.
         auto& settings = container().read(posSettingsProvider);
         const quint16 port = printer.port();
@@ -100,23 +94,9 @@ protected:
     /// catalogue: the page inside the gates, or null (with a failure).
     QWidget* openSaleScreenAs(const QString& user) {
         startApp();
-        auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
-        EXPECT_NE(login, nullptr);
-        if (!login) return nullptr;
-        typeText(login->contactInput()->lineEdit(), user);
-        typeText(login->passwordInput()->lineEdit(), store->signIn().password);
-        typeText(login->accessCodeInput()->lineEdit(), store->signIn().domain);
-        press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
-        EXPECT_TRUE(waitUntil([&] { return path() == QLatin1String("/location"); }));
-        auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
-        EXPECT_TRUE(waitUntil([&] { return location && !location->cards().empty(); }));
-        for (auto* card : location->cards()) {
-            if (card->location().locationType == QLatin1String("1")) {
-                card->setFocus();
-                press(card, Qt::Key_Return);
-                break;
-            }
-        }
+        if (!signInAndPickStore(*root, user, store->signIn().password, store->signIn().domain,
+                                [](const LocationInfo& shop) { return shop.locationType == QLatin1String("1"); }))
+            return nullptr;
         EXPECT_TRUE(waitUntil([&] { return path() == _salePath; }, 15000)) << path().toStdString();
         takeTheCounter(*root);
         QWidget* page = openShiftByKeys(root.get());

@@ -127,36 +127,30 @@ protected:
 
     /// Signs in as the manager, picks the minimart and opens the shift; the sale page.
     QWidget* openTheShop() {
-        AppRoot::Options options;
-        options.installLog = false;
-        options.overrides = {databaseProvider.overrideWithValue(database),
-                             shellNeighboursProvider.overrideWithValue(neighbours.hooks)};
-        root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + store->baseUrl()}, options);
-        root->resize(1280, 800);
-        root->show();
-        EXPECT_TRUE(test::waitUntil([&] { return root->started(); }));
+        root = test::startShownRoot({QStringLiteral("--api-base=") + store->baseUrl()}, database, neighbours);
         // In place of the print dialog the root installs.
         SheetPrinter::setSink(sheets);
-        auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
-        EXPECT_NE(login, nullptr);
-        if (!login) return nullptr;
-        test::typeText(login->contactInput()->lineEdit(), QStringLiteral("quanly"));
-        test::typeText(login->passwordInput()->lineEdit(), store->signIn().password);
-        test::typeText(login->accessCodeInput()->lineEdit(), store->signIn().domain);
-        test::press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
-        EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
-        auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
-        EXPECT_TRUE(test::waitUntil([&] { return location && !location->cards().empty(); }));
-        for (auto* card : location->cards()) {
-            if (card->location().locationId == test::DemoStore::kMinimartId) {
-                card->setFocus();
-                test::press(card, Qt::Key_Return);
-                break;
-            }
-        }
+        if (!test::signInAndPickStore(*root, QStringLiteral("quanly"), store->signIn().password, store->signIn().domain,
+                                      [](const LocationInfo& shop) {
+                                          return shop.locationId == test::DemoStore::kMinimartId;
+                                      }))
+            return nullptr;
         EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000));
         test::takeTheCounter(*root);
         return test::openShiftByKeys(root.get());
+    }
+    /// The shop open with receipts going to the capture printer; the sale
+    /// page as the pay flow's host, or null when the page did not open.
+    std::unique_ptr<OrdersAppPageHost> openTheShopToSell() {
+        QWidget* page = openTheShop();
+        if (!page) return nullptr;
+        printTo(printer.port());
+        return std::make_unique<OrdersAppPageHost>(page);
+    }
+    /// The lookup dialog's view once the dialog shows.
+    InvoiceLookupView* shownLookupView() {
+        if (!waitShown(QStringLiteral("lookupDialog"))) return nullptr;
+        return qobject_cast<InvoiceLookupView*>(shown(QStringLiteral("invoiceLookupView")));
     }
     void printTo(quint16 port) {
         auto& settings = root->container()->read(posSettingsProvider);
@@ -205,6 +199,15 @@ protected:
         EXPECT_TRUE(test::waitUntil([&] { return invoicesOnStore(code) == 1; }, 15000)) << code.toStdString();
         return code;
     }
+    /// The two sales the scenarios make: an older and a newer invoice's code.
+    QString sellTwoXanhCans(OrdersAppPageHost& host) {
+        return sellForCash(host, QStringLiteral("2024120500050000001"), QStringLiteral("Bia Sài Gòn Xanh lon 330ml"),
+                           2);
+    }
+    QString sellThreeSpecialCans(OrdersAppPageHost& host) {
+        return sellForCash(host, QStringLiteral("2024120500050000002"),
+                           QStringLiteral("Bia Sài Gòn Special lon 330ml"), 3);
+    }
     /// Whether a printed job from `from` on carries `code` as its barcode.
     bool printedWithCode(int from, const QString& code) {
         const QString wanted = QStringLiteral("CODE-128:") + code;
@@ -227,6 +230,17 @@ protected:
         }, 15000);
         EXPECT_TRUE(listed) << logLines().join(u'\n').toStdString();
         return listed ? screen : nullptr;
+    }
+    /// Stops the demo store and refreshes the browser; whether a list came
+    /// back with a notice.
+    bool refreshWithTheStoreGone(OrdersScreen* screen) {
+        store.reset();
+        service.reset();
+        pressButton(QStringLiteral("ordersRefresh"));
+        const bool noticed = test::waitUntil(
+            [&] { return !screen->state().loading() && screen->state().notice().has_value(); }, 15000);
+        EXPECT_TRUE(noticed) << logLines().join(u'\n').toStdString();
+        return noticed;
     }
     /// Enter on the table's current row: the sheet, once its first action
     /// holds the keyboard.
@@ -257,14 +271,10 @@ protected:
 };
 
 TEST_F(OrdersBrowserAppTest, ManagerReprintsPrintsA4ReopensLooksUpAndFallsBackToTheTerminalsList) {
-    QWidget* page = openTheShop();
-    ASSERT_NE(page, nullptr);
-    printTo(printer.port());
-    OrdersAppPageHost host(page);
-    const QString older = sellForCash(host, QStringLiteral("2024120500050000001"),
-                                      QStringLiteral("Bia Sài Gòn Xanh lon 330ml"), 2);
-    const QString newer = sellForCash(host, QStringLiteral("2024120500050000002"),
-                                      QStringLiteral("Bia Sài Gòn Special lon 330ml"), 3);
+    const std::unique_ptr<OrdersAppPageHost> host = openTheShopToSell();
+    ASSERT_NE(host, nullptr);
+    const QString older = sellTwoXanhCans(*host);
+    const QString newer = sellThreeSpecialCans(*host);
     ASSERT_FALSE(older.isEmpty());
     ASSERT_FALSE(newer.isEmpty());
 
@@ -313,8 +323,7 @@ TEST_F(OrdersBrowserAppTest, ManagerReprintsPrintsA4ReopensLooksUpAndFallsBackTo
     cart().clear();
     // "/pos" was built anew: the lookup opens over the new page.
     auto lookup = test::start(showInvoiceLookupDialog(root->router()->currentPage(), *root->container()));
-    ASSERT_TRUE(waitShown(QStringLiteral("lookupDialog")));
-    auto* view = qobject_cast<InvoiceLookupView*>(shown(QStringLiteral("invoiceLookupView")));
+    InvoiceLookupView* view = shownLookupView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return !view->state().loading(); }, 10000));
     test::typeText(view->searchField()->lineEdit(), older);
@@ -333,12 +342,7 @@ TEST_F(OrdersBrowserAppTest, ManagerReprintsPrintsA4ReopensLooksUpAndFallsBackTo
     // The store goes away: a refresh lists this terminal's copies, with the notice.
     screen = openOrders();
     ASSERT_NE(screen, nullptr);
-    store.reset();
-    service.reset();
-    pressButton(QStringLiteral("ordersRefresh"));
-    ASSERT_TRUE(test::waitUntil([&] { return !screen->state().loading() && screen->state().notice().has_value(); },
-                                15000))
-        << logLines().join(u'\n').toStdString();
+    ASSERT_TRUE(refreshWithTheStoreGone(screen));
     EXPECT_EQ(*screen->state().notice(), OrdersBrowserState::Notice::offlineFallback);
     EXPECT_TRUE(shown(QStringLiteral("ordersNotice")) != nullptr);
     EXPECT_EQ(screen->state().rowCount(), 2);
@@ -356,12 +360,9 @@ CounterOperator ordersAppCashier() {
 }
 
 TEST_F(OrdersBrowserAppTest, CashierAtTheCounterFindsOnlyHerOwnInvoices) {
-    QWidget* page = openTheShop();
-    ASSERT_NE(page, nullptr);
-    printTo(printer.port());
-    OrdersAppPageHost host(page);
-    const QString managers = sellForCash(host, QStringLiteral("2024120500050000001"),
-                                         QStringLiteral("Bia Sài Gòn Xanh lon 330ml"), 2);
+    const std::unique_ptr<OrdersAppPageHost> host = openTheShopToSell();
+    ASSERT_NE(host, nullptr);
+    const QString managers = sellTwoXanhCans(*host);
     ASSERT_FALSE(managers.isEmpty());
 
     // The cashier takes the counter and sells one sale of her own.
@@ -370,8 +371,7 @@ TEST_F(OrdersBrowserAppTest, CashierAtTheCounterFindsOnlyHerOwnInvoices) {
     const auto& rights = root->container()->read(counterPermissionsProvider);
     ASSERT_TRUE(rights.has_value()) << "the counter's rights govern";
     ASSERT_FALSE(rights->can(QStringLiteral("counter.view_others")));
-    const QString hers = sellForCash(host, QStringLiteral("2024120500050000002"),
-                                     QStringLiteral("Bia Sài Gòn Special lon 330ml"), 3);
+    const QString hers = sellThreeSpecialCans(*host);
     ASSERT_FALSE(hers.isEmpty());
 
     // The browser asks the store for her sales only.
@@ -385,8 +385,7 @@ TEST_F(OrdersBrowserAppTest, CashierAtTheCounterFindsOnlyHerOwnInvoices) {
     // The lookup: the manager's code, typed whole, finds nothing (no exact
     // code for her), her own code finds her sale.
     auto lookup = test::start(showInvoiceLookupDialog(screen, *root->container()));
-    ASSERT_TRUE(waitShown(QStringLiteral("lookupDialog")));
-    auto* view = qobject_cast<InvoiceLookupView*>(shown(QStringLiteral("invoiceLookupView")));
+    InvoiceLookupView* view = shownLookupView();
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return !view->state().loading() && view->state().results(); }, 10000));
     EXPECT_EQ(view->state().resultCount(), 1);
@@ -406,12 +405,7 @@ TEST_F(OrdersBrowserAppTest, CashierAtTheCounterFindsOnlyHerOwnInvoices) {
     EXPECT_FALSE(lookup.value()->has_value());
 
     // With the store gone, this terminal's list keeps to her sales as well.
-    store.reset();
-    service.reset();
-    pressButton(QStringLiteral("ordersRefresh"));
-    ASSERT_TRUE(test::waitUntil([&] { return !screen->state().loading() && screen->state().notice().has_value(); },
-                                15000))
-        << logLines().join(u'\n').toStdString();
+    ASSERT_TRUE(refreshWithTheStoreGone(screen));
     EXPECT_EQ(*screen->state().notice(), OrdersBrowserState::Notice::offlineFallback);
     ASSERT_EQ(screen->state().rowCount(), 1);
     EXPECT_EQ(screen->state().pageRows()[0].code.value_or(QString()), hers);

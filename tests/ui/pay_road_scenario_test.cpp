@@ -117,31 +117,10 @@ protected:
     /// Starts the application, signs in as `user`, picks the shop and opens
     /// the shift; the sale page.
     QWidget* openTheShopAs(const QString& user) {
-        AppRoot::Options options;
-        options.installLog = false;
-        options.overrides = {databaseProvider.overrideWithValue(database),
-                             shellNeighboursProvider.overrideWithValue(neighbours.hooks)};
-        root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + store->baseUrl()}, options);
-        root->resize(1280, 800);
-        root->show();
-        EXPECT_TRUE(test::waitUntil([&] { return root->started(); }));
-        auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
-        EXPECT_NE(login, nullptr);
-        if (!login) return nullptr;
-        test::typeText(login->contactInput()->lineEdit(), user);
-        test::typeText(login->passwordInput()->lineEdit(), store->signIn().password);
-        test::typeText(login->accessCodeInput()->lineEdit(), store->signIn().domain);
-        test::press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
-        EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
-        auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
-        EXPECT_TRUE(test::waitUntil([&] { return location && !location->cards().empty(); }));
-        for (auto* card : location->cards()) {
-            if (card->location().locationType == QLatin1String("1")) {
-                card->setFocus();
-                test::press(card, Qt::Key_Return);
-                break;
-            }
-        }
+        root = test::startShownRoot({QStringLiteral("--api-base=") + store->baseUrl()}, database, neighbours);
+        if (!test::signInAndPickStore(*root, user, store->signIn().password, store->signIn().domain,
+                                      [](const LocationInfo& shop) { return shop.locationType == QLatin1String("1"); }))
+            return nullptr;
         EXPECT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000));
         test::takeTheCounter(*root);
         return test::openShiftByKeys(root.get());

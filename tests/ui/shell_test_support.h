@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QTemporaryDir>
 #include <QStringList>
 #include <QWidget>
 #include <coroutine>
@@ -16,19 +17,36 @@
 
 #include "application/container/provider_container.h"
 #include "application/providers/counter_providers.h"
+#include "application/providers/database_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/shell_providers.h"
 #include "core/counter/counter_operator_notifier.h"
 #include "core/counter/counter_permission_set.h"
+#include "data/local/pos_database.h"
 #include "domain/counter/counter_operator.h"
 #include "ui/app_root.h"
 #include <QLineEdit>
 
+#include "ui/app_router.h"
+#include "ui/screens/location/location_card.h"
+#include "ui/screens/location/location_select_screen.h"
+#include "ui/screens/login/login_screen.h"
 #include "ui/screens/shift/start_shift_screen.h"
+#include "ui/widgets/v1_text_input.h"
 #include "ui/screens/shift/work_session_gate.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk::test {
+
+/// Root options for a test that installs its own log: a fresh database file
+/// in `dir`, nothing else overridden.
+inline AppRoot::Options rootOptionsOnFreshDatabase(const QTemporaryDir& dir) {
+    AppRoot::Options options;
+    options.installLog = false;
+    options.overrides = {databaseProvider.overrideWithValue(
+        std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite"))))};
+    return options;
+}
 
 /// Work waiting on it stays suspended until open() is called.
 class Latch {
@@ -81,8 +99,53 @@ struct RecordingNeighbours {
     bool called(const QString& name) const { return calls->contains(name); }
 };
 
+/// A whole application for a test that installs its own log: over `database`,
+/// with `neighbours`' hooks, shown at 1280 × 800 and waited for until it has
+/// started (a failure when it does not).
+inline std::unique_ptr<AppRoot> startShownRoot(const QStringList& arguments, std::shared_ptr<db::PosDatabase> database,
+                                               const RecordingNeighbours& neighbours) {
+    AppRoot::Options options;
+    options.installLog = false;
+    options.overrides = {databaseProvider.overrideWithValue(std::move(database)),
+                         shellNeighboursProvider.overrideWithValue(neighbours.hooks)};
+    auto root = std::make_unique<AppRoot>(arguments, options);
+    root->resize(1280, 800);
+    root->show();
+    EXPECT_TRUE(waitUntil([&] { return root->started(); }));
+    return root;
+}
+
 /// The shop is in counter mode: the signed-in user takes the counter, as the
 /// real sign-in hook does (the tests' neighbours only record it).
+/// From the login screen: signs in as `user` by keyboard, waits for the
+/// store list and presses Enter on the first card `pick` takes. Whether it
+/// got that far; the caller waits for the route the store leads to.
+inline bool signInAndPickStore(AppRoot& root, const QString& user, const QString& password, const QString& domain,
+                               const std::function<bool(const LocationInfo&)>& pick) {
+    auto* login = qobject_cast<LoginScreen*>(root.router()->currentPage());
+    EXPECT_NE(login, nullptr);
+    if (!login) return false;
+    typeText(login->contactInput()->lineEdit(), user);
+    typeText(login->passwordInput()->lineEdit(), password);
+    typeText(login->accessCodeInput()->lineEdit(), domain);
+    press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
+    const bool atLocation = waitUntil([&] { return root.router()->currentPath() == QLatin1String("/location"); });
+    EXPECT_TRUE(atLocation);
+    auto* location = qobject_cast<LocationSelectScreen*>(root.router()->currentPage());
+    const bool listed = waitUntil([&] { return location && !location->cards().empty(); });
+    EXPECT_TRUE(listed);
+    if (!atLocation || !listed) return false;
+    for (auto* card : location->cards()) {
+        if (pick(card->location())) {
+            card->setFocus();
+            press(card, Qt::Key_Return);
+            return true;
+        }
+    }
+    ADD_FAILURE() << "no store card to pick";
+    return false;
+}
+
 inline void takeTheCounter(AppRoot& root) {
     const auto& session = root.container()->read(sessionProvider).state();
     if (!session) return;

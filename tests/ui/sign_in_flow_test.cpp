@@ -71,14 +71,8 @@ protected:
 
     void startApp(QStringList arguments = {}) {
         if (arguments.isEmpty()) arguments << QStringLiteral("--api-base=") + store->baseUrl();
-        AppRoot::Options options;
-        options.installLog = false;
-        options.overrides = {databaseProvider.overrideWithValue(database),
-                             shellNeighboursProvider.overrideWithValue(neighbours.hooks)};
-        root = std::make_unique<AppRoot>(arguments, options);
-        root->resize(1280, 800);
-        root->show();
-        ASSERT_TRUE(test::waitUntil([&] { return root->started(); }));
+        root = test::startShownRoot(arguments, database, neighbours);
+        ASSERT_TRUE(root->started());
     }
 
     QString path() const { return root->router() ? root->router()->currentPath() : QString(); }

@@ -125,22 +125,10 @@ TEST_F(StatusAppTest, UpdateOfferedOnceQueuedInvoiceSyncedNothingWaitingAndRevok
     test::pressFocused(Qt::Key_Escape);
     ASSERT_TRUE(waitGone(QStringLiteral("AppUpdateDialog")));
 
-    auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
-    ASSERT_NE(login, nullptr);
-    test::typeText(login->contactInput()->lineEdit(), QStringLiteral("quanly"));
-    test::typeText(login->passwordInput()->lineEdit(), store->signIn().password);
-    test::typeText(login->accessCodeInput()->lineEdit(), store->signIn().domain);
-    test::press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
-    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
-    auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
-    ASSERT_TRUE(test::waitUntil([&] { return location && !location->cards().empty(); }));
-    for (auto* card : location->cards()) {
-        if (card->location().locationId == test::DemoStore::kMinimartId) {
-            card->setFocus();
-            test::press(card, Qt::Key_Return);
-            break;
-        }
-    }
+    ASSERT_TRUE(test::signInAndPickStore(*root, QStringLiteral("quanly"), store->signIn().password,
+                                         store->signIn().domain, [](const LocationInfo& shop) {
+                                             return shop.locationId == test::DemoStore::kMinimartId;
+                                         }));
     ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000));
     test::takeTheCounter(*root);
     QWidget* page = test::openShiftByKeys(root.get());

@@ -12,6 +12,7 @@
 #include "ui/screens/status/customer_display_screen.h"
 #include "ui/screens/status/local_pending_screen.h"
 #include "ui/screens/status/status_banners.h"
+#include "ui/shell_test_support.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk::test {
@@ -19,10 +20,7 @@ namespace {
 
 TEST(StatusRootTest, StripsFollowThePageAndTheStatusRoutesOpenTheirScreens) {
     QTemporaryDir dir;
-    AppRoot::Options options;
-    options.installLog = false;
-    options.overrides = {databaseProvider.overrideWithValue(
-        std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite"))))};
+    const AppRoot::Options options = rootOptionsOnFreshDatabase(dir);
     AppRoot root({}, options);
     root.resize(1024, 700);
     root.show();

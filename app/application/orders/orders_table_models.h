@@ -21,6 +21,9 @@ enum OrdersTableRole {
     ordersDocumentIdRole,
 };
 
+/// Both tables' customer column: the only free text, cut when space runs out.
+inline constexpr int kOrdersCustomerColumn = 3;
+
 /// The browser's table: the current page's rows (at most 20), in the
 /// columns edit mark, code, date, customer, goods total, discount, amount,
 /// paid and status.

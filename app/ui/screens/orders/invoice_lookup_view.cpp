@@ -171,6 +171,12 @@ void InvoiceLookupView::build() {
     HorizontalWheelScroll::install(_table);
     _model = new LookupResultsModel(_table);
     _table->setModel(_model);
+    {
+        // The base widths; what the table has beyond them goes to the code.
+        std::vector<int> base;
+        for (double width : kInvoiceBaseColumnWidths) base.push_back(static_cast<int>(width));
+        _table->setColumnLayout(std::move(base), {0, 1, 0, 0, 0, 0, 0, 0, 0}, {kOrdersCustomerColumn});
+    }
     _table->onSelect = [this](int row) {
         if (const SaleDocument* document = _model->documentAt(row)) _state->select(*document);
     };
@@ -235,14 +241,6 @@ void InvoiceLookupView::showEvent(QShowEvent* event) {
         auto running = _state->load();
         _search->lineEdit()->setFocus();
     });
-}
-
-void InvoiceLookupView::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    const auto widths = invoiceColumnWidths(width() - 32);
-    std::vector<int> fixed;
-    for (double width : widths) fixed.push_back(static_cast<int>(width));
-    _table->setColumnLayout(fixed);
 }
 
 void InvoiceLookupView::keyPressEvent(QKeyEvent* event) {

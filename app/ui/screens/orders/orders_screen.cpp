@@ -196,7 +196,8 @@ void OrdersScreen::build() {
     _table = new OrdersTableView(tablePage);
     _model = new OrdersPageModel(_table);
     _table->setModel(_model);
-    _table->setColumnLayout({44, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 3, 3, 3, 2, 2, 2, 2, 2});
+    _table->setColumnLayout({44, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 3, 3, 3, 2, 2, 2, 2, 2},
+                            {kOrdersCustomerColumn});
     _table->onOpen = [this](int row) { auto running = _state->openRow(row); };
     _table->onPage = [this](int step) {
         if (step < 0) {

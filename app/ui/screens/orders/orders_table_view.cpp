@@ -1,10 +1,13 @@
 #include "ui/screens/orders/orders_table_view.h"
 
 #include <QHeaderView>
+#include <algorithm>
+#include <cmath>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include "application/orders/orders_column_fit.h"
 #include "application/orders/orders_table_models.h"
 #include "ui/widgets/kit_focus_ring.h"
 #include "ui/widgets/kit_text.h"
@@ -109,29 +112,87 @@ OrdersTableView::OrdersTableView(QWidget* parent) : QTableView(parent) {
     });
 }
 
-void OrdersTableView::setColumnLayout(std::vector<int> fixedWidths, std::vector<int> stretchWeights) {
-    _fixed = std::move(fixedWidths);
+void OrdersTableView::setColumnLayout(std::vector<int> baseWidths, std::vector<int> stretchWeights,
+                                      std::vector<int> elidingColumns) {
+    _fixed = std::move(baseWidths);
     _weights = std::move(stretchWeights);
+    _eliding = std::move(elidingColumns);
     applyColumnLayout();
+}
+
+void OrdersTableView::setModel(QAbstractItemModel* model) {
+    QTableView::setModel(model);
+    remeasure();
+    if (!model) return;
+    // New rows or headers may need wider columns; only inserted rows are
+    // measured, so scrolling through a long lookup stays cheap.
+    connect(model, &QAbstractItemModel::modelReset, this, &OrdersTableView::remeasure);
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent, int first, int last) {
+        if (parent.isValid()) return;
+        measureRows(first, last);
+        applyColumnLayout();
+    });
+    connect(model, &QAbstractItemModel::headerDataChanged, this, &OrdersTableView::applyColumnLayout);
+    applyColumnLayout();
+}
+
+void OrdersTableView::remeasure() {
+    _textNeeds.assign(model() ? static_cast<std::size_t>(model()->columnCount()) : 0, 0);
+    if (model() && model()->rowCount() > 0) measureRows(0, model()->rowCount() - 1);
+    applyColumnLayout();
+}
+
+int OrdersTableView::headerNeed(int column) const {
+    if (!model()) return 0;
+    const QString label = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (label.isEmpty()) return 0;
+    // The section's padding (5 each side) and a little air so no glyph touches the edge.
+    return static_cast<int>(std::ceil(QFontMetricsF(horizontalHeader()->font()).horizontalAdvance(label))) + 14;
+}
+
+int OrdersTableView::textNeed(int column) const {
+    if (column < 0 || column >= static_cast<int>(_textNeeds.size())) return 0;
+    return _textNeeds[static_cast<std::size_t>(column)];
+}
+
+void OrdersTableView::measureRows(int first, int last) {
+    if (!model()) return;
+    const QFont normal = kitFont(13.5, QFont::Normal);
+    const QFont bold = kitFont(13.5, QFont::Bold);
+    const QFontMetricsF normalMetrics(normal);
+    const QFontMetricsF boldMetrics(bold);
+    _textNeeds.resize(static_cast<std::size_t>(model()->columnCount()), 0);
+    for (int row = first; row <= last; ++row) {
+        for (int column = 0; column < static_cast<int>(_textNeeds.size()); ++column) {
+            const QModelIndex index = model()->index(row, column);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (text.isEmpty()) continue;
+            const bool emphasised = index.data(ordersEmphasisRole).toBool();
+            const auto alignment = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+            const qreal width = alignment & Qt::AlignRight
+                                    ? tabularTextWidth(emphasised ? bold : normal, text)
+                                    : (emphasised ? boldMetrics : normalMetrics).horizontalAdvance(text);
+            // The delegate's 5 px each side, and a pixel for rounding.
+            const int need = static_cast<int>(std::ceil(width)) + 12;
+            int& widest = _textNeeds[static_cast<std::size_t>(column)];
+            widest = std::max(widest, need);
+        }
+    }
 }
 
 void OrdersTableView::applyColumnLayout() {
     if (_fixed.empty()) return;
-    if (_weights.size() != _fixed.size()) {
-        for (std::size_t i = 0; i < _fixed.size(); ++i) setColumnWidth(static_cast<int>(i), _fixed[i]);
-        return;
-    }
-    int fixedSum = 0;
-    int weightSum = 0;
+    std::vector<OrdersColumnNeed> needs(_fixed.size());
     for (std::size_t i = 0; i < _fixed.size(); ++i) {
-        fixedSum += _fixed[i];
-        weightSum += _weights[i];
+        const int column = static_cast<int>(i);
+        needs[i].base = _fixed[i];
+        needs[i].weight = i < _weights.size() ? _weights[i] : 0;
+        needs[i].elides = std::find(_eliding.begin(), _eliding.end(), column) != _eliding.end();
+        needs[i].header = headerNeed(column);
+        needs[i].text = textNeed(column);
     }
-    const int rest = std::max(0, viewport()->width() - fixedSum);
-    for (std::size_t i = 0; i < _fixed.size(); ++i) {
-        const int share = weightSum ? rest * _weights[i] / weightSum : 0;
-        setColumnWidth(static_cast<int>(i), _fixed[i] + share);
-    }
+    const std::vector<double> widths = fitOrdersColumns(needs, viewport()->width());
+    for (std::size_t i = 0; i < widths.size(); ++i) setColumnWidth(static_cast<int>(i), static_cast<int>(widths[i]));
 }
 
 void OrdersTableView::resizeEvent(QResizeEvent* event) {

@@ -22,9 +22,18 @@ public:
     std::function<void()> onBack;             ///< Escape
     bool openOnSingleTap = true;
 
-    /// Fixed widths (pixels) for the columns; `stretchWeights` (same count)
-    /// share what is left when not empty.
-    void setColumnLayout(std::vector<int> fixedWidths, std::vector<int> stretchWeights = {});
+    /// Base widths (pixels) for the columns; `stretchWeights` (same count)
+    /// share what is left. Every header and every cell text reads whole
+    /// (the table scrolls sideways when they need more than its width),
+    /// except in `elidingColumns`, whose free texts are cut when space runs out.
+    void setColumnLayout(std::vector<int> baseWidths, std::vector<int> stretchWeights,
+                         std::vector<int> elidingColumns = {});
+    void setModel(QAbstractItemModel* model) override;
+
+    /// The width a header label needs to be drawn whole.
+    int headerNeed(int column) const;
+    /// The width the widest cell text of a column needs to be drawn whole.
+    int textNeed(int column) const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -33,8 +42,12 @@ protected:
 
 private:
     void applyColumnLayout();
+    void measureRows(int first, int last);
+    void remeasure();
+    std::vector<int> _textNeeds;  ///< per column, over the rows measured so far
     std::vector<int> _fixed;
     std::vector<int> _weights;
+    std::vector<int> _eliding;
 };
 
 }  // namespace vyk
