@@ -2,7 +2,6 @@
 // widgets, with their pictures under build/<preset>/screens/settings/.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -24,12 +23,7 @@ namespace {
 using test::pump;
 
 bool saveReferenceScreen(QWidget* widget, const QString& name, const QString& language) {
-    pump(10);
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/settings"));
-    return widget->window()->grab().save(dir.filePath(QStringLiteral("screens/settings/") + name + QLatin1Char('_') +
-                                                      language + QStringLiteral(".png")));
+    return test::saveWindowIn(widget, QStringLiteral("settings"), name, language);
 }
 
 class ReferenceScreensTest : public ::testing::Test {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -32,12 +31,7 @@ namespace {
 using test::pump;
 
 bool saveSettingsPreviewPicture(QWidget* widget, const QString& name, const QString& language) {
-    pump(10);
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/settings"));
-    return widget->window()->grab().save(dir.filePath(QStringLiteral("screens/settings/") + name + QLatin1Char('_') +
-                                                      language + QStringLiteral(".png")));
+    return test::saveWindowIn(widget, QStringLiteral("settings"), name, language);
 }
 
 class SettingsPreviewScreenTest : public ::testing::Test {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,12 +33,7 @@ namespace {
 using test::pump;
 
 bool saveSettingsScreen(QWidget* widget, const QString& name, const QString& language) {
-    pump(10);
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/settings"));
-    return widget->window()->grab().save(dir.filePath(QStringLiteral("screens/settings/") + name + QLatin1Char('_') +
-                                                      language + QStringLiteral(".png")));
+    return test::saveWindowIn(widget, QStringLiteral("settings"), name, language);
 }
 
 class SettingsScreenTest : public ::testing::Test {

@@ -2,7 +2,6 @@
 // loopback, with its pictures under build/<preset>/screens/settings/.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -44,12 +43,7 @@ TEST(SyncConfigDialogTest, ASavedServerThatDoesNotAnswerShowsFailed) {
             return reach && !reach->text().isEmpty();
         }, 8000));
         EXPECT_EQ(reach->text(), lang == QLatin1String("en") ? "Failed" : "Thất bại");
-        pump(10);
-        QDir out(QCoreApplication::applicationDirPath());
-        out.cdUp();
-        out.mkpath(QStringLiteral("screens/settings"));
-        EXPECT_TRUE(window.grab().save(out.filePath(QStringLiteral("screens/settings/lan_dialog_failed_") + lang +
-                                                    QStringLiteral(".png"))));
+        EXPECT_TRUE(test::saveWindowIn(&window, QStringLiteral("settings"), QStringLiteral("lan_dialog_failed"), lang));
         test::press(V1OverlayStack::of(&window)->top(), Qt::Key_Escape);
         ASSERT_TRUE(test::waitUntil([&] { return dialog.finished(); }));
     }

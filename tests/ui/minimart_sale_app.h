@@ -43,10 +43,7 @@ namespace vyk::test {
 /// Renders `widget` to build/<preset>/screens/<folder>/<name>_<language>.png.
 inline void saveScreenIn(QWidget* widget, const QString& folder, const QString& name, const QString& language) {
     pump(10);
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/") + folder);
-    const QString path = dir.filePath(QStringLiteral("screens/%1/%2_%3.png").arg(folder, name, language));
+    const QString path = screenPath(folder, QStringLiteral("%1_%2.png").arg(name, language));
     ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
 }
 

@@ -105,6 +105,21 @@ inline QString screensDir() {
     return dir.filePath(QStringLiteral("screens/kit"));
 }
 
+/// Where a screen test writes a picture: build/<preset>/screens/<folder>/<file>,
+/// the folder made when missing.
+inline QString screenPath(const QString& folder, const QString& file) {
+    QDir dir(QCoreApplication::applicationDirPath());
+    dir.cdUp();
+    dir.mkpath(QStringLiteral("screens/") + folder);
+    return dir.filePath(QStringLiteral("screens/%1/%2").arg(folder, file));
+}
+
+/// Renders `widget`'s window to screens/<folder>/<name>_<language>.png.
+inline bool saveWindowIn(QWidget* widget, const QString& folder, const QString& name, const QString& language) {
+    pump(10);
+    return widget->window()->grab().save(screenPath(folder, QStringLiteral("%1_%2.png").arg(name, language)));
+}
+
 /// Renders `widget` (its whole window when `wholeWindow`) to screens/kit/<name>.png.
 inline bool saveScreen(QWidget* widget, const QString& name) {
     pump();
