@@ -43,7 +43,9 @@
 #include "ui/screens/manage/promotion_edit_dialog.h"
 #include "ui/screens/manage/promotion_manage_screen.h"
 #include "ui/widgets/v1_button.h"
+#include "ui/widgets/kit_text.h"
 #include "ui/widgets/v1_form_row.h"
+#include "ui/widgets/v1_picker_field.h"
 #include "ui/widgets/v1_text_input.h"
 #include "domain/search/vn_search_key.h"
 #include "data/repositories/product_list_cache.h"
@@ -221,7 +223,8 @@ TEST_F(ManageScreensTest, NewPromotionDialogInBothLanguages) {
 
 TEST_F(ManageScreensTest, CustomerDialogRefusesABlankNameThenStoresTheCustomer) {
     signIn(UserRole::manager);
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en"), QStringLiteral("fr")}) {
+        SCOPED_TRACE(lang.toStdString());
         LanguageScope scope(lang);
         std::unique_ptr<QWidget> frame(window(new QWidget));
         frame->resize(900, 760);
@@ -229,6 +232,21 @@ TEST_F(ManageScreensTest, CustomerDialogRefusesABlankNameThenStoresTheCustomer) 
         pump();
         auto* name = frame->findChild<V1TextInput*>(QStringLiteral("customerName"));
         ASSERT_NE(name, nullptr);
+        // The unset birthday and any date read whole beside the calendar icon
+        // (text 10 px in, 34 px kept for the icon); the Email label too.
+        auto* birthday = frame->findChild<V1PickerField*>(QStringLiteral("customerBirthday"));
+        ASSERT_NE(birthday, nullptr);
+        EXPECT_TRUE(birthday->isPlaceholder());
+        const qreal birthdayTextRoom = birthday->width() - 44;
+        EXPECT_LE(QFontMetricsF(kitFont(15)).horizontalAdvance(birthday->text()), birthdayTextRoom);
+        EXPECT_LE(QFontMetricsF(kitFont(15)).horizontalAdvance(QStringLiteral("2008-08-28")), birthdayTextRoom)
+            << "a picked date reads whole too";
+        const QList<QLabel*> labels = frame->findChildren<QLabel*>();
+        const auto emailLabel = std::find_if(labels.begin(), labels.end(),
+                                             [](const QLabel* label) { return label->text() == QLatin1String("Email"); });
+        ASSERT_NE(emailLabel, labels.end());
+        EXPECT_LE(QFontMetrics((*emailLabel)->font()).horizontalAdvance((*emailLabel)->text()),
+                  (*emailLabel)->contentsRect().width());
         saveManageScreen(frame.get(), QStringLiteral("customer_dialog_new_") + lang);
         name->lineEdit()->setFocus();
         pressFocused(Qt::Key_Return);

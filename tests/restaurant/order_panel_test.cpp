@@ -2,6 +2,7 @@
 // taps, and its pictures under screens/restaurant in Vietnamese and English.
 
 #include <QDir>
+#include <QLabel>
 
 #include "application/cart/cart_lines_model.h"
 #include "application/restaurant/order_panel_view.h"
@@ -89,6 +90,28 @@ TEST_F(OrderPanelTest, WithoutATableItShowsTheHintAndOnlyDisabledActions) {
     clickAt(panel->header());
     pump();
     EXPECT_FALSE(host.lastTicketRequest) << "the header does nothing without an order";
+}
+
+TEST_F(OrderPanelTest, TheHintWithoutATableReadsWholeAtThePanelsWidthInEveryLanguage) {
+    for (const QString& language : {QStringLiteral("vi"), QStringLiteral("en"), QStringLiteral("fr")}) {
+        SCOPED_TRACE(language.toStdString());
+        LanguageScope scope(language);
+        state->clearSelection();
+        makePanel(false);
+        const QLabel* hint = panel->hintLabel();
+        ASSERT_EQ(hint->text(), panel->view().hint);
+        ASSERT_FALSE(hint->text().isEmpty());
+        // Wrapped at the label's width, the whole text fits inside the label.
+        const QRect room = hint->contentsRect();
+        const QRect needed = QFontMetrics(hint->font())
+                                 .boundingRect(QRect(0, 0, room.width(), 1000), Qt::TextWordWrap | Qt::AlignHCenter,
+                                               hint->text());
+        EXPECT_LE(needed.width(), room.width());
+        EXPECT_LE(needed.height(), room.height());
+        EXPECT_LE(room.width(), RestaurantOrderPanel::kWidth);
+        // The other languages' pictures come from the Pictures test.
+        if (language == QLatin1String("fr")) picture(QStringLiteral("order_panel_empty_fr"));
+    }
 }
 
 TEST_F(OrderPanelTest, AnOrderShowsItsHeaderLinesAndPendingKitchenTotal) {

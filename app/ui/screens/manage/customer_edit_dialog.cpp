@@ -1,5 +1,6 @@
 #include "ui/screens/manage/customer_edit_dialog.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "application/container/provider_container.h"
 #include "application/manage/manage_writes.h"
@@ -17,6 +19,7 @@
 #include "domain/repository/customer_repository.h"
 #include "l10n/app_localizations.h"
 #include "ui/screens/manage/manage_form_parts.h"
+#include "ui/widgets/kit_text.h"
 #include "ui/widgets/show_v1_dialog.h"
 #include "ui/widgets/v1_date_time_pickers.h"
 #include "ui/widgets/v1_dialog.h"
@@ -33,6 +36,17 @@ namespace vyk {
 namespace {
 
 constexpr int kCustomerLabelWidth = 146;
+// The picker field's text sits 10 px in from the left and stops 34 px short
+// of the right edge, where its calendar icon is.
+constexpr int kCustomerBirthdayTextPadding = 10 + 34;
+
+/// Wide enough for the placeholder or any date to read whole, so the
+/// birthday side of its pair never elides "(not set)" in a long language.
+int customerBirthdayMinWidth(const QString& notSet) {
+    const QFontMetrics metrics(kitFont(15));
+    const int text = std::max(metrics.horizontalAdvance(notSet), metrics.horizontalAdvance(QStringLiteral("0000-00-00")));
+    return text + kCustomerBirthdayTextPadding + 2;
+}
 
 QCoro::Task<> pickCustomerBirthday(QPointer<QWidget> context, std::shared_ptr<CustomerEditState> state,
                                    QPointer<V1PickerField> field) {
@@ -136,6 +150,7 @@ QWidget* makeCustomerEditDialog(V1DialogRoute& route, std::shared_ptr<CustomerEd
         state->fields.birthday ? state->fields.birthday->toString(QStringLiteral("yyyy-MM-dd")) : notSet, {},
         !state->fields.birthday);
     birthday->setObjectName(QStringLiteral("customerBirthday"));
+    birthday->setMinimumWidth(customerBirthdayMinWidth(notSet));
     QPointer<V1PickerField> birthdayRef(birthday);
     QObject::connect(birthday, &QAbstractButton::clicked, birthday, [body, state, birthdayRef] {
         pickCustomerBirthday(body, state, birthdayRef);

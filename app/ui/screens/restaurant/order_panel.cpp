@@ -1,6 +1,7 @@
 #include "ui/screens/restaurant/order_panel.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QTimer>
@@ -157,7 +158,15 @@ void RestaurantOrderPanel::build() {
     _hint = new QWidget(body);
     auto* hintColumn = new QVBoxLayout(_hint);
     hintColumn->setContentsMargins(20, 0, 20, 0);
-    _hintText = new KitElidedLabel(QString(), kitFont(15), QColor::fromRgba(cart_skin::kGrey), _hint, Qt::AlignCenter);
+    // The hint wraps: a long language needs two lines at the panel's width.
+    _hintText = new QLabel(_hint);
+    _hintText->setFont(kitFont(15));
+    _hintText->setTextFormat(Qt::PlainText);
+    _hintText->setWordWrap(true);
+    _hintText->setAlignment(Qt::AlignCenter);
+    QPalette hintPalette = _hintText->palette();
+    hintPalette.setColor(QPalette::WindowText, QColor::fromRgba(cart_skin::kGrey));
+    _hintText->setPalette(hintPalette);
     _hintText->setObjectName(QStringLiteral("order-panel-hint"));
     hintColumn->addStretch(1);
     hintColumn->addWidget(_hintText);

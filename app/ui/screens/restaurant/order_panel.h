@@ -62,6 +62,8 @@ public:
 
     CartLineView* lines() const { return _lines; }
     OrderPanelHeaderText* header() const { return _header; }
+    /// The hint shown without an order; it wraps rather than cuts.
+    QLabel* hintLabel() const { return _hintText; }
     OrderPanelIconButton* guestsButton() const { return _guests; }
     OrderPanelCustomerChip* customerChip() const { return _chip; }
     AdjustValueBox* discountBox() const { return _discount; }
@@ -109,7 +111,7 @@ private:
     KitElidedLabel* _amount = nullptr;
     QStackedLayout* _bodyStack = nullptr;
     QWidget* _hint = nullptr;
-    KitElidedLabel* _hintText = nullptr;
+    QLabel* _hintText = nullptr;
     OrderPanelCustomerChip* _chip = nullptr;
     CartRemoveButton* _clearCustomer = nullptr;
     QWidget* _discountLock = nullptr;
