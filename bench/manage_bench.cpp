@@ -102,6 +102,15 @@ struct ManageCatalogue {
     }
 };
 
+/// A manager signed in to the catalogue's store, as the manage screens need.
+void signInManageBenchManager(ProviderContainer& container) {
+    Session session;
+    session.accountId = QStringLiteral("acc");
+    session.locationId = kManageLocation;
+    session.role = UserRole::manager;
+    container.read(sessionProvider).set(session);
+}
+
 void BM_AllProductsIndexFirstBuild(benchmark::State& state) {
     auto& catalogue = ManageCatalogue::instance();
     for (auto _ : state) {
@@ -132,11 +141,7 @@ BENCHMARK(BM_AllProductsIndexAfterOneProductWrite)->Unit(benchmark::kMillisecond
 void BM_ProductListTypedCharacter(benchmark::State& state) {
     auto& catalogue = ManageCatalogue::instance();
     ProviderContainer container({databaseProvider.overrideWithValue(catalogue.database)});
-    Session session;
-    session.accountId = QStringLiteral("acc");
-    session.locationId = kManageLocation;
-    session.role = UserRole::manager;
-    container.read(sessionProvider).set(session);
+    signInManageBenchManager(container);
     ProductManageScreen screen(container, {});
     screen.resize(1280, 720);
     screen.show();
@@ -158,11 +163,7 @@ BENCHMARK(BM_ProductListTypedCharacter)->Unit(benchmark::kMillisecond);
 void BM_ProductSavedWithFilteredListOpen(benchmark::State& state) {
     auto& catalogue = ManageCatalogue::instance();
     ProviderContainer container({databaseProvider.overrideWithValue(catalogue.database)});
-    Session session;
-    session.accountId = QStringLiteral("acc");
-    session.locationId = kManageLocation;
-    session.role = UserRole::manager;
-    container.read(sessionProvider).set(session);
+    signInManageBenchManager(container);
     ProductManageScreen screen(container, {});
     screen.resize(1280, 720);
     screen.show();
@@ -194,11 +195,7 @@ BENCHMARK(BM_ProductSavedWithFilteredListOpen)->Unit(benchmark::kMillisecond);
 void BM_CustomerListTypedCharacter(benchmark::State& state) {
     auto& catalogue = ManageCatalogue::instance();
     ProviderContainer container({databaseProvider.overrideWithValue(catalogue.database)});
-    Session session;
-    session.accountId = QStringLiteral("acc");
-    session.locationId = kManageLocation;
-    session.role = UserRole::manager;
-    container.read(sessionProvider).set(session);
+    signInManageBenchManager(container);
     CustomerManageScreen screen(container, {});
     screen.resize(1280, 720);
     screen.show();

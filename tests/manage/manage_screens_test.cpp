@@ -57,6 +57,17 @@
 namespace vyk::test {
 namespace {
 
+/// Makes the picture field's chooser answer `photo` once the returned flag
+/// is set, so a test can look at the field while the pick is pending.
+std::shared_ptr<bool> chooseManagePhotoWhenLetGo(ImagePickField* picture, const QString& photo) {
+    auto chosen = std::make_shared<bool>(false);
+    picture->setChooser([chosen, photo]() -> QCoro::Task<std::optional<QString>> {
+        for (int i = 0; i < 1000 && !*chosen; ++i) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        co_return photo;
+    });
+    return chosen;
+}
+
 void saveManageScreen(QWidget* widget, const QString& name) {
     QDir dir(QCoreApplication::applicationDirPath());
     dir.cdUp();
@@ -322,11 +333,7 @@ TEST_F(ManageScreensTest, ProductDialogSavesOnlyOnceAPickedPictureIsShrunk) {
     ASSERT_TRUE(name && price && picture && actions);
     name->setText(QStringLiteral("Bánh mì ảnh"));
     price->setText(QStringLiteral("5000"));
-    auto chosen = std::make_shared<bool>(false);
-    picture->setChooser([chosen, photo]() -> QCoro::Task<std::optional<QString>> {
-        for (int i = 0; i < 1000 && !*chosen; ++i) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        co_return photo;
-    });
+    const auto chosen = chooseManagePhotoWhenLetGo(picture, photo);
     picture->pickButton()->click();
     ASSERT_TRUE(waitUntil([&] { return picture->state().busy(); }));
     EXPECT_FALSE(actions->saveButton()->isEnabled());
@@ -377,11 +384,7 @@ TEST_F(ManageScreensTest, CustomerDialogKeepsAPickedPictureAndTheListShowsIt) {
         ASSERT_NE(actions, nullptr);
         EXPECT_FALSE(picture->clearButton()->isEnabled());
         name->setText(QStringLiteral("Anh Tuấn ") + lang);
-        auto chosen = std::make_shared<bool>(false);
-        picture->setChooser([chosen, photo]() -> QCoro::Task<std::optional<QString>> {
-            for (int i = 0; i < 1000 && !*chosen; ++i) co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-            co_return photo;
-        });
+        const auto chosen = chooseManagePhotoWhenLetGo(picture, photo);
         picture->pickButton()->click();
         ASSERT_TRUE(waitUntil([&] { return picture->state().busy(); }));
         EXPECT_FALSE(actions->saveButton()->isEnabled());
