@@ -78,9 +78,10 @@ TEST_F(DrainBehindHoldsTest, SameRowsInTheSameOrderAcrossSwitchesAndBack) {
     EXPECT_EQ(back, expected());
     EXPECT_EQ(back.size(), 29u) << "the 30 old rows of the owner, less the one superseded";
 
-    // A queue marked before the rows carried the mark: opened again, the
-    // rows are marked from the holds table.
+    // A file from before the rows carried the mark: upgraded, its rows are
+    // marked from the holds table.
     database->execute(QStringLiteral("UPDATE sync_queue SET held = 0"));
+    database->execute(QStringLiteral("PRAGMA user_version = 24"));
     queue.reset();
     database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
     queue = std::make_unique<SyncQueue>(*database);

@@ -119,8 +119,10 @@ const std::vector<MigrationStep>& PosMigrations::steps() {
             {24,
              {createTable(UploadHoldsTable::tableSchema(), QStringLiteral("createTable skipped (v24 migration)"))}},
             // Held queue rows marked on the row itself, so the drain's index
-            // leaves them out; SyncQueue copies the marks of older holds.
-            {25, {addColumn(syncQueue, QStringLiteral("held"), QStringLiteral("addColumn skipped (v25 migration)"))}},
+            // leaves them out; the holds made before the mark are copied once.
+            {25,
+             {addColumn(syncQueue, QStringLiteral("held"), QStringLiteral("addColumn skipped (v25 migration)")),
+              {ActionKind::MarkHeldQueueRows, nullptr, {}, {}}}},
         };
     }();
     return steps;
@@ -199,6 +201,10 @@ void PosMigrations::run(SqlDatabase& database, const MigrationAction& action, in
                                             "WHERE length(customer_id) > 14 AND "
                                             "CAST(substr(customer_id, length(customer_id) - 13, 12) AS INTEGER) >= ?"),
                              {customerMarkBound()});
+            return;
+        case ActionKind::MarkHeldQueueRows:
+            database.execute(QStringLiteral("UPDATE sync_queue SET held = 1 WHERE held = 0 AND CAST(id AS TEXT) IN "
+                                            "(SELECT item_id FROM upload_holds WHERE item_kind = 'queue')"));
             return;
     }
 }

@@ -21,6 +21,7 @@ struct MigrationAction {
         DeleteAllRows,             ///< DELETE FROM `table`
         DeleteProductSyncMarks,    ///< forget the product pull marks so the next pull starts over
         MarkRecentCustomersDirty,  ///< queue locally made customers from 2026-06-01 on for upload again
+        MarkHeldQueueRows,         ///< mark the queue rows upload_holds holds (holds made before the mark)
     };
     Kind kind;
     const TableSchema* table = nullptr;
@@ -41,7 +42,7 @@ class PosMigrations {
 public:
     static constexpr std::int64_t kSchemaVersion = 25;
 
-    /// Steps 2 to 24 in order.
+    /// Steps 2 to 25 in order.
     static const std::vector<MigrationStep>& steps();
 
     /// Creates the seventeen tables in schema order.

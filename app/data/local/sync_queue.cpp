@@ -82,10 +82,6 @@ void SyncQueue::createIndexes(db::SqlDatabase& database) {
     database.execute(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS sync_queue_drain ON sync_queue (id, next_attempt_at, owner_account_id, "
         "owner_user_name, owner_location_id, sync_type) WHERE sync_status = 'PENDING' AND held = 0"));
-    // Marks the rows of holds made before the mark existed.
-    database.execute(QStringLiteral(
-        "UPDATE sync_queue SET held = 1 WHERE held = 0 AND CAST(id AS TEXT) IN "
-        "(SELECT item_id FROM upload_holds WHERE item_kind = 'queue')"));
     database.execute(
         QStringLiteral("CREATE INDEX IF NOT EXISTS sync_queue_type_entity ON sync_queue (sync_type, entity_id)"));
     // Counts by kind and state and the last upload of a kind (the statistics
