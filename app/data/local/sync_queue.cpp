@@ -150,12 +150,14 @@ std::int64_t SyncQueue::enqueueSync(const QString& syncType, const QString& enti
     });
 }
 
-db::SqlExpr SyncQueue::pendingPage(const DateTime& now, const SyncOwner& owner, std::optional<std::int64_t> afterId,
-                                   std::optional<std::int64_t> upToId, int limit) {
-    // The page's ids come from the index alone, from the first id of the
-    // range on; only those rows are read whole. The index named: without
-    // statistics the planner may take the one by schedule and sort. Which
-    // server a row belongs to is the range's business (the caller's).
+namespace {
+
+/// The select of a page's ids: the owner's due rows with ids in (afterId,
+/// upToId], at most `limit`, from the index alone, in id order. The index
+/// named: without statistics the planner may take the one by schedule and
+/// sort. Which server a row belongs to is the range's business.
+db::SqlExpr pageIdsSelect(const DateTime& now, const SyncOwner& owner, std::optional<std::int64_t> afterId,
+                          std::optional<std::int64_t> upToId, int limit) {
     QString where = QStringLiteral("sync_status = 'PENDING' AND (next_attempt_at IS NULL OR next_attempt_at <= ?)");
     std::vector<SqlValue> args{seconds(now)};
     if (afterId) {
@@ -167,25 +169,41 @@ db::SqlExpr SyncQueue::pendingPage(const DateTime& now, const SyncOwner& owner, 
         args.emplace_back(*upToId);
     }
     where += QStringLiteral(" AND ") + kOwnerColumnsMatch;
-    return db::SqlExpr(QStringLiteral("id IN (SELECT id FROM sync_queue INDEXED BY sync_queue_pending_order WHERE ") +
-                           where + QStringLiteral(" ORDER BY id ASC LIMIT %1)").arg(limit),
+    return db::SqlExpr(QStringLiteral("SELECT id FROM sync_queue INDEXED BY sync_queue_pending_order WHERE ") + where +
+                           QStringLiteral(" ORDER BY id ASC LIMIT %1").arg(limit),
                        join(args, ownerArgs(owner)));
+}
+
+}  // namespace
+
+db::SqlExpr SyncQueue::pendingPage(const DateTime& now, const SyncOwner& owner, std::optional<std::int64_t> afterId,
+                                   std::optional<std::int64_t> upToId, int limit) {
+    // The page's ids come from the index alone; only those rows are read whole.
+    const db::SqlExpr ids = pageIdsSelect(now, owner, afterId, upToId, limit);
+    return db::SqlExpr(QStringLiteral("id IN (") + ids.sql() + u')', ids.args());
 }
 
 std::vector<db::SyncQueueData> SyncQueue::pendingSync(const DateTime& now, const SyncOwner& owner,
                                                       std::optional<std::int64_t> afterId) {
     // Range by range, so rows held for another server between two ranges of
-    // the current one are never stepped over.
-    std::vector<db::SyncQueueData> rows;
-    for (const db::upload_holds::QueueIdRange& range :
-         db::upload_holds::currentQueueRanges(_db, afterId.value_or(0))) {
-        const int wanted = kPageSize - static_cast<int>(rows.size());
-        const db::SqlExpr page = pendingPage(now, owner, range.after, range.upTo, wanted);
-        std::vector<db::SyncQueueData> more = selectRows(page.sql(), page.args(), QStringLiteral("ORDER BY id ASC"));
-        rows.insert(rows.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-        if (static_cast<int>(rows.size()) >= kPageSize) break;
+    // the current one are never stepped over: each range gives its first 20
+    // ids from the index, and the page is the first 20 of those, in one query.
+    const std::vector<db::upload_holds::QueueIdRange> ranges =
+        db::upload_holds::currentQueueRanges(_db, afterId.value_or(0));
+    if (ranges.size() == 1) {
+        const db::SqlExpr page = pendingPage(now, owner, ranges.front().after, ranges.front().upTo);
+        return selectRows(page.sql(), page.args(), QStringLiteral("ORDER BY id ASC"));
     }
-    return rows;
+    QStringList arms;
+    std::vector<SqlValue> args;
+    for (const db::upload_holds::QueueIdRange& range : ranges) {
+        const db::SqlExpr ids = pageIdsSelect(now, owner, range.after, range.upTo, kPageSize);
+        arms << QStringLiteral("SELECT id FROM (") + ids.sql() + u')';
+        args.insert(args.end(), ids.args().begin(), ids.args().end());
+    }
+    return selectRows(QStringLiteral("id IN (SELECT id FROM (") + arms.join(QStringLiteral(" UNION ALL ")) +
+                          QStringLiteral(") ORDER BY id ASC LIMIT %1)").arg(kPageSize),
+                      args, QStringLiteral("ORDER BY id ASC"));
 }
 
 std::vector<db::SyncQueueData> SyncQueue::scheduledPending(const DateTime& now, const SyncOwner& owner) {
