@@ -199,6 +199,17 @@ struct SettingsBenchStore {
 
     SettingsBenchStore(const QString& file, int waiting, int marked) {
         database = std::make_shared<db::PosDatabase>(dir.filePath(file));
+        queueWaiting(waiting);
+        database->rawUpdate(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                           "INSERT INTO customers (customer_id, customer_name, is_dirty) "
+                           "SELECT 'C' || i, 'Khách ' || i, 1 FROM n"),
+            {std::int64_t(marked)}, {QStringLiteral("customers")}, db::UpdateKind::Insert);
+        SyncQueue::ensureIndexes(*database);
+    }
+
+    /// `waiting` more pending invoices of the owner.
+    void queueWaiting(int waiting) {
         database->rawUpdate(
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                            "INSERT INTO sync_queue (sync_type, entity_id, payload, sync_status, attempts, created_at, "
@@ -206,12 +217,6 @@ struct SettingsBenchStore {
                            "SELECT 'Invoice', 'E' || i, '{\"orderCode\":\"BL.' || i || '\"}', 'PENDING', 0, "
                            "strftime('%s', 'now'), 'A1', 'quanly', 'L1' FROM n"),
             {std::int64_t(waiting)}, {QStringLiteral("sync_queue")}, db::UpdateKind::Insert);
-        database->rawUpdate(
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                           "INSERT INTO customers (customer_id, customer_name, is_dirty) "
-                           "SELECT 'C' || i, 'Khách ' || i, 1 FROM n"),
-            {std::int64_t(marked)}, {QStringLiteral("customers")}, db::UpdateKind::Insert);
-        SyncQueue::ensureIndexes(*database);
     }
 };
 
@@ -237,18 +242,25 @@ void BM_CountHoldableUploads(benchmark::State& state) {
 BENCHMARK(BM_CountHoldableUploads)->Unit(benchmark::kMillisecond);
 
 /// The drain's next page: 20 rows of the current server behind 10 000 held
-/// ones (arg 1), the same 20 rows alone (arg 0), or behind 10 000 rows of
-/// another user (arg 2), which wait the same way.
+/// ones (arg 1), the same 20 rows alone (arg 0), behind 10 000 rows of
+/// another user (arg 2), which wait the same way, or split 10 and 10 around
+/// 10 000 rows held for the server left by a flip back (arg 3).
 void BM_DrainPageBehindHeldRows(benchmark::State& state) {
     ensureSettingsBenchApplication();
     const bool held = state.range(0) == 1;
-    SettingsBenchStore store(QStringLiteral("drain.sqlite"), state.range(0) == 0 ? 0 : 10000, 0);
+    const bool flippedBack = state.range(0) == 3;
+    SettingsBenchStore store(QStringLiteral("drain.sqlite"), held || state.range(0) == 2 ? 10000 : 0, 0);
     if (held) db::upload_holds::onServerChange(*store.database, kSettingsBenchLegacy, kSettingsBenchV3);
     if (state.range(0) == 2) {
         store.database->execute(QStringLiteral("UPDATE sync_queue SET owner_user_name = 'thungan'"));
     }
     SyncQueue queue(*store.database);
     for (int i = 0; i < 20; ++i) {
+        if (flippedBack && i == 10) {
+            db::upload_holds::onServerChange(*store.database, kSettingsBenchLegacy, kSettingsBenchV3);
+            store.queueWaiting(10000);
+            db::upload_holds::onServerChange(*store.database, kSettingsBenchV3, kSettingsBenchLegacy);
+        }
         queue.enqueueSync(QStringLiteral("Invoice"), QStringLiteral("N%1").arg(i), QStringLiteral("{}"), store.owner);
     }
     const DateTime now = DateTime::now();
@@ -258,7 +270,7 @@ void BM_DrainPageBehindHeldRows(benchmark::State& state) {
         benchmark::DoNotOptimize(page);
     }
 }
-BENCHMARK(BM_DrainPageBehindHeldRows)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrainPageBehindHeldRows)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -24,6 +24,7 @@
 #include "application/providers/settings_providers.h"
 #include "core/error_handling.h"
 #include "core/template_bill.h"
+#include "data/local/pos_database.h"
 #include "data/local/upload_holds.h"
 #include "data/remote/auth_token_notifier.h"
 #include "lan/lan_discovery.h"
