@@ -159,6 +159,12 @@ TEST_F(SettingsScreenTest, ServerSectionOpensExpandedAndTheSwitchAsksFirst) {
     EXPECT_TRUE(screen->field(SettingsField::v3BaseUrl)->isVisible());
     EXPECT_EQ(screen->state().activeSection(), 5);
     EXPECT_GT(screen->sectionList()->verticalScrollBar()->value(), 0) << "opened scrolled to the server section";
+    const int serverTop =
+        screen->card(SettingsSection::server)->mapTo(screen->sectionList()->viewport(), QPoint(0, 0)).y();
+    QScrollBar* bar = screen->sectionList()->verticalScrollBar();
+    EXPECT_GE(serverTop, 0);
+    EXPECT_TRUE(serverTop < 120 || bar->value() == bar->maximum())
+        << "the server card meets the top of the list, or the list is at its end";
 
     screen->v3Switch()->click();
     pump();

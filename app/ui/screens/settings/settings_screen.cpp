@@ -1,5 +1,6 @@
 #include "ui/screens/settings/settings_screen.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -335,11 +336,11 @@ void SettingsScreen::buildPage() {
     _sectionColumn->setSpacing(14);
     _sectionColumn->addStretch(1);
     _sectionParent = content;
-    // The first cards fill the first frame (and the one the route asks for
-    // must be there to scroll to); the rest follow one per event-loop turn.
+    // The first cards fill the first frame; the rest follow one per
+    // event-loop turn. A route naming a section scrolls there at once, which
+    // needs every card (the ones below set how far the list can scroll).
     _sectionsWaiting = sections;
-    const int builtFirst = std::max(kSettingsSectionsBuiltFirst,
-                                    _initialJumpPending ? _state->initialSectionIndex().value_or(0) + 1 : 0);
+    const qsizetype builtFirst = _initialJumpPending ? sections.size() : kSettingsSectionsBuiltFirst;
     while (!_sectionsWaiting.isEmpty() && _sectionTops.size() < builtFirst) {
         buildSection(_sectionsWaiting.takeFirst());
     }
@@ -827,7 +828,12 @@ void SettingsScreen::openPreview() {
 }
 
 void SettingsScreen::jumpTo(int index) {
-    finishSections();
+    if (!sectionsBuilt()) {
+        finishSections();
+        // The list's scroll range follows the new cards only once their
+        // layout requests are handled.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
     if (index < 0 || index >= _sectionTops.size()) return;
     // The entry asked for stays marked even when the list cannot scroll that
     // far (the last sections of a tall window).
