@@ -1,7 +1,8 @@
-// The settings page offscreen: "/settings" built and painted, a typed
+// The settings page offscreen: "/settings" built and painted, the longest of
+// the turns after that first paint (the cards left, one per turn), a typed
 // character to "Unsaved changes", a key typed beside the A4 preview and the
 // new pages coming in, and a change of language rebuilding the page with its
-// edits (targets: 16 ms, 2 ms, 16 ms each, 16 ms).
+// edits (targets: 16 ms, 16 ms, 2 ms, 16 ms each, 16 ms).
 //
 // A server switch on a busy terminal: 10 000 waiting uploads and 5 000
 // customers marked for upload in a temporary database. The switch holds them
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -92,6 +94,10 @@ struct SettingsPageBench {
         window.layout()->addWidget(screen);
         return screen;
     }
+    /// A few turns of the event loop: what the later cards left to lay out.
+    void settle() {
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    }
     /// Lays out and paints the window as a frame would.
     void paint() {
         QCoreApplication::sendPostedEvents();
@@ -114,6 +120,34 @@ void BM_SettingsFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingsFirstPaint)->Unit(benchmark::kMillisecond);
 
+/// The turns after the first paint, where the cards left wait to be built,
+/// laid out and painted one per turn: the longest of those turns.
+void BM_SettingsLongestLaterTurn(benchmark::State& state) {
+    ensureSettingsBenchApplication();
+    SettingsPageBench bench(PaperSize::k80, QSize(1280, 800));
+    for (auto _ : state) {
+        SettingsScreen* screen = bench.open();
+        bench.paint();
+        qint64 longest = 0;
+        for (int turn = 0; turn < 30; ++turn) {
+            QElapsedTimer clock;
+            clock.start();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, clock.nsecsElapsed());
+        }
+        if (!screen->sectionsBuilt()) state.SkipWithError("cards still waiting after 30 turns");
+        state.SetIterationTime(double(longest) / 1e9);
+        delete screen;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+BENCHMARK(BM_SettingsLongestLaterTurn)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+[[gnu::noinline]] void measuredTypeOne(QLineEdit* name, SettingsScreen* screen) {
+        name->insert(QStringLiteral("0"));
+        QCoreApplication::sendPostedEvents();
+        screen->actionBar()->repaint();
+}
 /// One character typed into a fresh page to the bar showing "Unsaved changes" painted.
 void BM_SettingsCharacterToUnsaved(benchmark::State& state) {
     ensureSettingsBenchApplication();
@@ -122,11 +156,13 @@ void BM_SettingsCharacterToUnsaved(benchmark::State& state) {
         state.PauseTiming();
         SettingsScreen* screen = bench.open();
         bench.paint();
+        // The cards that wait for later turns are in before anyone types.
+        settingsBenchWait([&] { return screen->sectionsBuilt(); });
+        bench.paint();
+        bench.settle();
         QLineEdit* name = screen->field(SettingsField::storePhone)->lineEdit();
         state.ResumeTiming();
-        name->insert(QStringLiteral("0"));
-        QCoreApplication::sendPostedEvents();
-        screen->actionBar()->repaint();
+        measuredTypeOne(name, screen);
         if (!screen->actionBar()->unsavedLabel()->isVisible()) state.SkipWithError("no unsaved mark");
         state.PauseTiming();
         delete screen;
@@ -143,6 +179,8 @@ void BM_SettingsTypingBesideA4Preview(benchmark::State& state) {
     ensureSettingsBenchApplication();
     SettingsPageBench bench(PaperSize::a4, QSize(1440, 860));
     SettingsScreen* screen = bench.open();
+    bench.paint();
+    screen->finishSections();
     bench.paint();
     SettingsInvoicePreview& preview = screen->invoicePreview();
     settingsBenchWait([&] { return !preview.painting() && !preview.pages().isEmpty(); });
