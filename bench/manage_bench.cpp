@@ -1,13 +1,17 @@
 // The data management lists at the size of a large store: 100 000 products
 // and 100 000 customers in a temporary SQLite file. A character typed in the product list's filter
 // or the favourites picker's search, repainted, should take at most 16 ms;
-// the first key index of every product is built on a worker, and a
-// one-product write patches it rather than building it again.
+// so should a list opened warm, the product dialog opened, and a product or
+// customer saved or deleted with its list open, repainted. A list opened cold
+// and a photo picked report their longest stretch on the UI thread. The
+// first key index of every product is built on a worker, and a one-product
+// write patches it rather than building it again.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QListView>
 #include <QPainter>
@@ -19,8 +23,16 @@
 #include "application/container/provider_container.h"
 #include "application/favorites/favorite_groups_notifier.h"
 #include "application/favorites/favorite_picker_state.h"
+#include "application/manage/manage_writes.h"
 #include "application/providers/database_providers.h"
+#include "application/providers/gateway_providers.h"
+#include "application/providers/http_providers.h"
+#include "data/remote/api_config.h"
 #include "application/providers/session_providers.h"
+#include "application/providers/sync_providers.h"
+#include "data/sync/customer_uploader.h"
+#include "domain/gateway/product_write_gateway.h"
+#include "ui/screens/manage/product_edit_dialog.h"
 #include "core/app_fonts.h"
 #include "core/session.h"
 #include "data/local/pos_database.h"
@@ -30,6 +42,8 @@
 #include "ui/screens/manage/image_pick_field.h"
 #include "ui/screens/manage/manage_list_filter.h"
 #include "ui/widgets/v1_button.h"
+#include "application/manage/customer_manage_list_model.h"
+#include "application/manage/product_manage_list_model.h"
 #include "ui/screens/manage/customer_manage_screen.h"
 #include "ui/screens/manage/product_manage_screen.h"
 #include "data/repositories/local_customer_repository.h"
@@ -103,12 +117,54 @@ struct ManageCatalogue {
 };
 
 /// A manager signed in to the catalogue's store, as the manage screens need.
+/// Store parameters and the like are asked of a closed port on this machine:
+/// the benchmark never looks up an outside name.
 void signInManageBenchManager(ProviderContainer& container) {
+    ApiConfig config = ApiConfig::defaults();
+    config.v3BaseUrl = QStringLiteral("http://127.0.0.1:9/api/");
+    config.legacyBaseUrl = QStringLiteral("http://127.0.0.1:9/legacy/");
+    config.modernBaseUrl = QStringLiteral("http://127.0.0.1:9/modern/");
+    container.read(apiConfigProvider).setState(config);
     Session session;
     session.accountId = QStringLiteral("acc");
     session.locationId = kManageLocation;
     session.role = UserRole::manager;
     container.read(sessionProvider).set(session);
+}
+
+/// The container of a manage screen: the catalogue's database, no product
+/// write gateway and no customer uploader (nothing leaves 127.0.0.1).
+std::vector<Override> manageBenchOverrides() {
+    return {databaseProvider.overrideWithValue(ManageCatalogue::instance().database),
+            productWriteGatewayProvider.overrideWithValue(std::shared_ptr<ProductWriteGateway>{}),
+            customerUploaderProvider.overrideWithValue(std::shared_ptr<CustomerUploader>{})};
+}
+
+/// Turns the event loop until `done` or a minute has passed, and gives the
+/// longest stretch between two turns, in milliseconds.
+template <typename Done>
+qint64 manageLongestStretchUntil(Done done) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    while (!done() && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+        QThread::usleep(200);
+    }
+    return longest;
+}
+
+/// Waits for the product list's first key index (made on a worker).
+void waitForManageIndex(ProviderContainer& container) {
+    auto repository = std::dynamic_pointer_cast<LocalProductRepository>(container.read(productRepositoryProvider));
+    manageLongestStretchUntil([&] {
+        return QThreadPool::globalInstance()->activeThreadCount() == 0 && repository->listCache().hasAllIndex(kManageLocation);
+    });
+    QCoreApplication::processEvents();
 }
 
 void BM_AllProductsIndexFirstBuild(benchmark::State& state) {
@@ -168,13 +224,7 @@ void BM_ProductSavedWithFilteredListOpen(benchmark::State& state) {
     screen.resize(1280, 720);
     screen.show();
     // The first key index is made on a worker: the list is warm once it is in.
-    QElapsedTimer warming;
-    warming.start();
-    while (QThreadPool::globalInstance()->activeThreadCount() > 0 && warming.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    QCoreApplication::processEvents();
+    waitForManageIndex(container);
     screen.filter()->field()->setText(QStringLiteral("banh mi"));
     auto repository = std::dynamic_pointer_cast<LocalProductRepository>(container.read(productRepositoryProvider));
     int round = 0;
@@ -191,6 +241,200 @@ void BM_ProductSavedWithFilteredListOpen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ProductSavedWithFilteredListOpen)->Unit(benchmark::kMillisecond);
+
+/// A product saved with the whole product list open (no filter), through
+/// the local path (no write gateway: stored as this terminal's own) or the
+/// server's (its accepted copy stored with its units), or deleted; the list
+/// patched and repainted. The list shows the kept index, so the write moves
+/// one row and the kept lists are patched, not loaded.
+enum class ManageProductWrite { savedLocally, savedFromServer, deleted };
+
+void runProductWriteWithWholeListOpen(benchmark::State& state, ManageProductWrite write) {
+    ProviderContainer container(manageBenchOverrides());
+    signInManageBenchManager(container);
+    ProductManageScreen screen(container, {});
+    screen.resize(1280, 720);
+    screen.show();
+    waitForManageIndex(container);
+    screen.list()->setCurrentIndex(screen.model()->index(40));
+    screen.list()->viewport()->repaint();
+    auto repository = std::dynamic_pointer_cast<LocalProductRepository>(container.read(productRepositoryProvider));
+    const auto loads = repository->listCache().loads();
+    const auto patches = repository->listCache().patches();
+    const int resets = screen.model()->resets();
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        if (write == ManageProductWrite::deleted) {
+            const Product gone = manageProduct(20000 + round);
+            manage_writes::deleteProduct(container, gone.productId);
+            screen.list()->viewport()->repaint();
+            QCoreApplication::processEvents();
+            state.PauseTiming();
+            manage_writes::storeServerProduct(container, gone);  // back for the next benchmark
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+            continue;
+        }
+        Product product = manageProduct(13);
+        product.productName = QStringLiteral("Bánh mì que %1").arg(round);
+        if (write == ManageProductWrite::savedLocally) {
+            manage_writes::storeLocalProduct(container, product);
+        } else {
+            manage_writes::storeServerProduct(container, product);
+        }
+        screen.list()->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+    state.counters["loads"] = static_cast<double>(repository->listCache().loads() - loads);
+    state.counters["patches"] = static_cast<double>(repository->listCache().patches() - patches);
+    state.counters["list_resets"] = static_cast<double>(screen.model()->resets() - resets);
+    manage_writes::storeServerProduct(container, manageProduct(13));
+}
+
+void BM_ProductSavedLocallyWithWholeListOpen(benchmark::State& state) {
+    runProductWriteWithWholeListOpen(state, ManageProductWrite::savedLocally);
+}
+BENCHMARK(BM_ProductSavedLocallyWithWholeListOpen)->Unit(benchmark::kMillisecond);
+
+void BM_ProductSavedFromServerWithWholeListOpen(benchmark::State& state) {
+    runProductWriteWithWholeListOpen(state, ManageProductWrite::savedFromServer);
+}
+BENCHMARK(BM_ProductSavedFromServerWithWholeListOpen)->Unit(benchmark::kMillisecond);
+
+void BM_ProductDeletedWithWholeListOpen(benchmark::State& state) {
+    runProductWriteWithWholeListOpen(state, ManageProductWrite::deleted);
+}
+BENCHMARK(BM_ProductDeletedWithWholeListOpen)->Unit(benchmark::kMillisecond);
+
+/// The product list opened again while the store's lists and keys are kept
+/// (the repository of a signed-in session): built, shown and painted.
+void BM_ProductListOpenedWarm(benchmark::State& state) {
+    ProviderContainer container(manageBenchOverrides());
+    signInManageBenchManager(container);
+    {
+        ProductManageScreen first(container, {});
+        first.show();
+        waitForManageIndex(container);
+    }
+    for (auto _ : state) {
+        ProductManageScreen screen(container, {});
+        screen.resize(1280, 720);
+        screen.show();
+        QCoreApplication::processEvents();
+        screen.repaint();
+        benchmark::DoNotOptimize(screen.model()->rowCount());
+    }
+}
+BENCHMARK(BM_ProductListOpenedWarm)->Unit(benchmark::kMillisecond);
+
+/// The product list opened with nothing kept (a fresh repository): the
+/// longest stretch on the UI thread until the list shows the key index.
+void BM_ProductListOpenedColdLongestUiStretch(benchmark::State& state) {
+    ensureManageApplication();
+    qint64 longest = 0;
+    for (auto _ : state) {
+        ProviderContainer container(manageBenchOverrides());
+        signInManageBenchManager(container);
+        QElapsedTimer opening;
+        opening.start();
+        ProductManageScreen screen(container, {});
+        screen.resize(1280, 720);
+        screen.show();
+        QCoreApplication::processEvents();
+        longest = std::max(longest, opening.elapsed());
+        auto repository = std::dynamic_pointer_cast<LocalProductRepository>(container.read(productRepositoryProvider));
+        longest = std::max(longest, manageLongestStretchUntil([&] {
+                               return QThreadPool::globalInstance()->activeThreadCount() == 0 &&
+                                      repository->listCache().hasAllIndex(kManageLocation) &&
+                                      screen.model()->showsWholeIndex();
+                           }));
+    }
+    state.counters["longest_ui_stretch_ms"] = double(longest);
+}
+BENCHMARK(BM_ProductListOpenedColdLongestUiStretch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CustomerListOpenedWarm(benchmark::State& state) {
+    ProviderContainer container(manageBenchOverrides());
+    signInManageBenchManager(container);
+    { CustomerManageScreen first(container, {}); }
+    for (auto _ : state) {
+        CustomerManageScreen screen(container, {});
+        screen.resize(1280, 720);
+        screen.show();
+        QCoreApplication::processEvents();
+        screen.repaint();
+        benchmark::DoNotOptimize(screen.model()->rowCount());
+    }
+}
+BENCHMARK(BM_CustomerListOpenedWarm)->Unit(benchmark::kMillisecond);
+
+void BM_CustomerListOpenedColdLongestUiStretch(benchmark::State& state) {
+    ensureManageApplication();
+    qint64 longest = 0;
+    for (auto _ : state) {
+        ProviderContainer container(manageBenchOverrides());
+        signInManageBenchManager(container);
+        QElapsedTimer opening;
+        opening.start();
+        CustomerManageScreen screen(container, {});
+        screen.resize(1280, 720);
+        screen.show();
+        QCoreApplication::processEvents();
+        longest = std::max(longest, opening.elapsed());
+    }
+    state.counters["longest_ui_stretch_ms"] = double(longest);
+}
+BENCHMARK(BM_CustomerListOpenedColdLongestUiStretch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// A customer saved from its dialog with the whole customer list open: stored
+/// (its upload is left to the engine here), the list patched and repainted.
+void BM_CustomerSavedWithListOpen(benchmark::State& state) {
+    ProviderContainer container(manageBenchOverrides());
+    signInManageBenchManager(container);
+    CustomerManageScreen screen(container, {});
+    screen.resize(1280, 720);
+    screen.show();
+    QCoreApplication::processEvents();
+    screen.list()->setCurrentIndex(screen.model()->index(40));
+    screen.list()->viewport()->repaint();
+    const int resets = screen.model()->resets();
+    int round = 0;
+    for (auto _ : state) {
+        manage_writes::storeCustomer(container, Customer{.customerId = QStringLiteral("K17"),
+                                                          .customerCode = QStringLiteral("KH17"),
+                                                          .customerName = QStringLiteral("Chị Lan %1").arg(++round),
+                                                          .customerPhone = QStringLiteral("0900000017")});
+        screen.list()->viewport()->repaint();
+        QCoreApplication::processEvents();
+    }
+    state.counters["list_resets"] = static_cast<double>(screen.model()->resets() - resets);
+}
+BENCHMARK(BM_CustomerSavedWithListOpen)->Unit(benchmark::kMillisecond);
+
+/// The product dialog opened on a product from the open list, repainted
+/// (closed again by Escape outside the timing).
+void BM_ProductDialogOpened(benchmark::State& state) {
+    ProviderContainer container(manageBenchOverrides());
+    signInManageBenchManager(container);
+    ProductManageScreen screen(container, {});
+    screen.resize(1280, 720);
+    screen.show();
+    waitForManageIndex(container);
+    const Product product = screen.model()->product(40);
+    for (auto _ : state) {
+        auto dialog = showProductEditDialog(&screen, container, product);
+        screen.window()->repaint();
+        state.PauseTiming();
+        if (QWidget* focused = QApplication::focusWidget()) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(focused, &escape);
+        }
+        manageLongestStretchUntil([&] { return dialog.isReady(); });
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ProductDialogOpened)->Unit(benchmark::kMillisecond);
 
 void BM_CustomerListTypedCharacter(benchmark::State& state) {
     auto& catalogue = ManageCatalogue::instance();

@@ -51,6 +51,7 @@
 #include "data/repositories/product_list_cache.h"
 #include "ui/screens/manage/manage_list_filter.h"
 #include "application/providers/database_providers.h"
+#include "application/manage/manage_writes.h"
 #include "widgets/kit_test_support.h"
 #include "support/fake_event_loop.h"
 
@@ -669,6 +670,74 @@ TEST_F(ManageScreensTest, PatchedAllProductsIndexSearchesAsAFreshBuild) {
     EXPECT_EQ(repository.listCache().loads(), loads);
     EXPECT_EQ(held.size(), 30u);  // the copy a list held keeps what it showed
     EXPECT_EQ(held.products()[0].productName, QStringLiteral("Hàng 0"));
+}
+
+TEST_F(ManageScreensTest, WholeProductListLaysAWriteInRowByRowAndTheKeptListsArePatched) {
+    signIn(UserRole::manager);
+    auto repository = std::dynamic_pointer_cast<LocalProductRepository>(container->read(productRepositoryProvider));
+    ASSERT_TRUE(repository);
+    const auto item = [](const QString& id, const QString& name) {
+        Product p{.productId = id, .productCode = id, .productName = name, .price = Decimal(1000)};
+        p.locationId = QStringLiteral("L1");
+        return p;
+    };
+    for (int i = 0; i < 20; ++i) repository->upsert(item(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Hàng %1").arg(i, 2, 10, QLatin1Char('0'))));
+    auto* screen = new ProductManageScreen(*container, {});
+    std::unique_ptr<QWidget> frame(window(screen));
+    ASSERT_TRUE(waitUntil([&] { return screen->model()->showsWholeIndex(); }));
+    screen->list()->setCurrentIndex(screen->model()->index(5));
+    const auto loads = repository->listCache().loads();
+    const auto patches = repository->listCache().patches();
+    const int resets = screen->model()->resets();
+    QStringList told;
+    QObject::connect(screen->model(), &QAbstractItemModel::dataChanged, screen,
+                     [&](const QModelIndex& a, const QModelIndex& b) { told << QStringLiteral("changed %1-%2").arg(a.row()).arg(b.row()); });
+    QObject::connect(screen->model(), &QAbstractItemModel::rowsInserted, screen,
+                     [&](const QModelIndex&, int a, int) { told << QStringLiteral("inserted %1").arg(a); });
+    QObject::connect(screen->model(), &QAbstractItemModel::rowsRemoved, screen,
+                     [&](const QModelIndex&, int a, int) { told << QStringLiteral("removed %1").arg(a); });
+    QObject::connect(screen->model(), &QAbstractItemModel::rowsMoved, screen,
+                     [&](const QModelIndex&, int a, int, const QModelIndex&, int b) { told << QStringLiteral("moved %1 %2").arg(a).arg(b); });
+
+    // The dialogs' writes run in transactions: still one product patched in.
+    manage_writes::storeLocalProduct(*container, item(QStringLiteral("P08"), QStringLiteral("Hàng 08 mới")));
+    manage_writes::storeLocalProduct(*container, item(QStringLiteral("P02"), QStringLiteral("Hàng 15b")));
+    manage_writes::storeServerProduct(*container, item(QStringLiteral("N1"), QStringLiteral("Hàng 00a")));
+    manage_writes::deleteProduct(*container, QStringLiteral("P19"));
+    EXPECT_EQ(told, QStringList({"changed 8-8", "moved 2 16", "changed 15-15", "inserted 1", "removed 20"}));
+    EXPECT_EQ(screen->model()->resets(), resets);
+    EXPECT_EQ(repository->listCache().loads(), loads);
+    EXPECT_EQ(repository->listCache().patches(), patches + 4);
+    // The rows read as the store lists them, the current product kept.
+    ASSERT_EQ(screen->model()->rowCount(), 20);
+    LocalProductRepository fresh(*database);
+    const std::vector<Product> stored = fresh.allProducts(QStringLiteral("L1"));
+    for (int row = 0; row < 20; ++row) EXPECT_EQ(screen->model()->product(row).productId, stored[std::size_t(row)].productId) << row;
+    EXPECT_EQ(screen->model()->product(screen->list()->currentIndex().row()).productId, "P05");
+    EXPECT_EQ(screen->model()->index(16).data(ProductManageListModel::TitleRole).toString(), QStringLiteral("Hàng 15b"));
+}
+
+TEST_F(ManageScreensTest, WholeCustomerListLaysAWriteInAsOneRow) {
+    signIn(UserRole::manager);
+    LocalCustomerRepository seed(*database);
+    for (int i = 0; i < 10; ++i)
+        seed.upsert(Customer{.customerId = QStringLiteral("K%1").arg(i), .customerName = QStringLiteral("Khách %1").arg(i)});
+    auto* screen = new CustomerManageScreen(*container, {});
+    std::unique_ptr<QWidget> frame(window(screen));
+    ASSERT_EQ(screen->model()->rowCount(), 10);
+    screen->list()->setCurrentIndex(screen->model()->index(4));
+    const int resets = screen->model()->resets();
+    manage_writes::storeCustomer(*container, Customer{.customerId = "K2", .customerName = "Khách 7b"});
+    manage_writes::storeCustomer(*container, Customer{.customerId = "K9", .customerName = "Khách 9", .customerPhone = "0901"});
+    manage_writes::storeCustomer(*container, Customer{.customerId = "N1", .customerName = "Khách 0a"});
+    manage_writes::deleteCustomer(*container, QStringLiteral("K5"));
+    EXPECT_EQ(screen->model()->resets(), resets);
+    QStringList names;
+    for (int row = 0; row < screen->model()->rowCount(); ++row) names << screen->model()->customer(row).customerName;
+    EXPECT_EQ(names, QStringList({"Khách 0", "Khách 0a", "Khách 1", "Khách 3", "Khách 4", "Khách 6", "Khách 7",
+                                  "Khách 7b", "Khách 8", "Khách 9"}));
+    EXPECT_EQ(screen->model()->customer(screen->list()->currentIndex().row()).customerId, "K4");
+    EXPECT_TRUE(screen->model()->index(9).data(CustomerManageListModel::SubtitleRole).toString().contains("0901"));
 }
 
 TEST_F(ManageScreensTest, CustomerListFiltersByNameOrPhone) {

@@ -24,14 +24,79 @@ QString CustomerManageListModel::subtitleOf(const Customer& customer) {
 
 int CustomerManageListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    return static_cast<int>(_filterIndex ? _positions.size() : _customers.size());
+    return _index ? _indexRows : static_cast<int>(_customers.size());
+}
+
+void CustomerManageListModel::showIndex(CustomerSearchIndex index, std::optional<std::vector<std::size_t>> positions) {
+    beginResetModel();
+    _customers.clear();
+    _indexRows = static_cast<int>(positions ? positions->size() : index.size());
+    _index = std::move(index);
+    _positions = std::move(positions);
+    endResetModel();
+    ++_resets;
 }
 
 void CustomerManageListModel::setFiltered(CustomerSearchIndex index, std::vector<std::size_t> positions) {
-    beginResetModel();
-    _filterIndex = std::move(index);
-    _positions = std::move(positions);
-    endResetModel();
+    showIndex(std::move(index), std::move(positions));
+}
+
+void CustomerManageListModel::setAll(CustomerSearchIndex index) {
+    if (!_index || _positions) {
+        showIndex(std::move(index), std::nullopt);
+        return;
+    }
+    // The entries both indexes share are the same objects: the written
+    // customers lie between the longest shared head and tail.
+    const CustomerSearchIndex& old = *_index;
+    const std::size_t oldSize = old.size();
+    const std::size_t newSize = index.size();
+    std::size_t head = 0;
+    while (head < oldSize && head < newSize && old.entry(head) == index.entry(head)) ++head;
+    std::size_t tail = 0;
+    while (tail < oldSize - head && tail < newSize - head &&
+           old.entry(oldSize - 1 - tail) == index.entry(newSize - 1 - tail))
+        ++tail;
+    const std::size_t oldMiddle = oldSize - head - tail;
+    const std::size_t newMiddle = newSize - head - tail;
+    // One customer written: the middle is that row alone, or that row and
+    // the shared rows it moved past.
+    std::optional<std::size_t> from;
+    std::optional<std::size_t> to;
+    bool one = true;
+    if (oldMiddle == 1 && newMiddle == 1) {
+        from = to = head;
+    } else if (oldMiddle == 0 && newMiddle == 1) {
+        to = head;
+    } else if (oldMiddle == 1 && newMiddle == 0) {
+        from = head;
+    } else if (oldMiddle == newMiddle && oldMiddle > 1) {
+        const std::size_t last = head + oldMiddle - 1;
+        bool down = true;  // the first row of the middle went to its end
+        bool up = true;    // the last row of the middle went to its start
+        for (std::size_t i = head; i < last && (down || up); ++i) {
+            down = down && old.entry(i + 1) == index.entry(i);
+            up = up && old.entry(i) == index.entry(i + 1);
+        }
+        if (down) {
+            from = head;
+            to = last;
+        } else if (up) {
+            from = last;
+            to = head;
+        } else {
+            one = false;
+        }
+    } else {
+        one = oldMiddle == 0 && newMiddle == 0;
+    }
+    if (!one) {
+        showIndex(std::move(index), std::nullopt);
+        return;
+    }
+    _index = std::move(index);
+    ManageRowSignals<CustomerManageListModel> notify{*this};
+    moveManageRow(notify, from, to, _indexRows);
 }
 
 QVariant CustomerManageListModel::data(const QModelIndex& index, int role) const {
@@ -48,17 +113,21 @@ QVariant CustomerManageListModel::data(const QModelIndex& index, int role) const
 }
 
 void CustomerManageListModel::setCustomers(std::vector<Customer> customers) {
-    if (_filterIndex) {
+    if (_index) {
         beginResetModel();
-        _filterIndex.reset();
-        _positions.clear();
+        _index.reset();
+        _positions.reset();
+        _indexRows = 0;
         _customers = std::move(customers);
         endResetModel();
+        ++_resets;
         return;
     }
     ManageRowSignals<CustomerManageListModel> notify{*this};
-    patchManageRows(
-        _customers, std::move(customers), [](const Customer& c) { return c.customerId; }, sameCustomerManageRow, notify);
+    if (patchManageRows(
+            _customers, std::move(customers), [](const Customer& c) { return c.customerId; }, sameCustomerManageRow,
+            notify))
+        ++_resets;
 }
 
 }  // namespace vyk

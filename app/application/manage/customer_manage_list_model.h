@@ -30,10 +30,16 @@ public:
     /// Shows the customers of `index` at `positions`, without copying them
     /// (a filter over every customer); setCustomers leaves this view.
     void setFiltered(CustomerSearchIndex index, std::vector<std::size_t> positions);
+    /// Shows every customer of `index`, without copying them. Over a whole
+    /// index shown before, entries the two share keep their rows: one
+    /// customer written is one row changed, moved, added or removed.
+    void setAll(CustomerSearchIndex index);
     const Customer& customer(int row) const {
-        if (_filterIndex) return _filterIndex->customer(_positions.at(static_cast<std::size_t>(row)));
-        return _customers.at(static_cast<std::size_t>(row));
+        const auto at = static_cast<std::size_t>(row);
+        if (_index) return _index->customer(_positions ? _positions->at(at) : at);
+        return _customers.at(at);
     }
+    int resets() const { return _resets; }
 
     /// The code and the phone shown for a customer, joined by " · ".
     static QString subtitleOf(const Customer& customer);
@@ -42,9 +48,14 @@ private:
     template <typename Model>
     friend struct ManageRowSignals;
 
+    void showIndex(CustomerSearchIndex index, std::optional<std::vector<std::size_t>> positions);
+
     std::vector<Customer> _customers;
-    std::optional<CustomerSearchIndex> _filterIndex;
-    std::vector<std::size_t> _positions;
+    /// Rows over an index: its customers at _positions, or all of them.
+    std::optional<CustomerSearchIndex> _index;
+    std::optional<std::vector<std::size_t>> _positions;
+    int _indexRows = 0;
+    int _resets = 0;
 };
 
 }  // namespace vyk

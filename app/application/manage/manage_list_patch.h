@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <QAbstractListModel>
@@ -54,6 +55,29 @@ bool patchManageRows(std::vector<Row>& shown, std::vector<Row>&& next, IdOf idOf
     return true;
 }
 
+/// Tells the views of one row written: changed in place (`from` equal to
+/// `to`), moved, added (no `from`) or removed (no `to`). `to` is the row's
+/// place once it has left `from`. `rows` is the model's row count as the
+/// views know it, kept in step.
+template <typename Notify>
+void moveManageRow(Notify& notify, std::optional<std::size_t> from, std::optional<std::size_t> to, int& rows) {
+    if (from && to) {
+        const int source = static_cast<int>(*from);
+        const int target = static_cast<int>(*to);
+        // A move keeps the row's selection and the views' other rows.
+        if (source != target && notify.beginMove(source, target > source ? target + 1 : target)) notify.endMove();
+        notify.changed(target);
+    } else if (from) {
+        notify.beginRemove(static_cast<int>(*from));
+        --rows;
+        notify.endRemove();
+    } else if (to) {
+        notify.beginInsert(static_cast<int>(*to));
+        ++rows;
+        notify.endInsert();
+    }
+}
+
 /// The signals patchManageRows sends, for a list model that befriends it.
 template <typename Model>
 struct ManageRowSignals {
@@ -66,6 +90,8 @@ struct ManageRowSignals {
     void endInsert() { model.endInsertRows(); }
     void beginRemove(int row) { model.beginRemoveRows({}, row, row); }
     void endRemove() { model.endRemoveRows(); }
+    bool beginMove(int row, int before) { return model.beginMoveRows({}, row, row, {}, before); }
+    void endMove() { model.endMoveRows(); }
     void beginReset() { model.beginResetModel(); }
     void endReset() { model.endResetModel(); }
 };

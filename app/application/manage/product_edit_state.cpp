@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include <QSet>
+
 #include "application/manage/manage_form_numbers.h"
 #include "domain/errors/product_write_exception.h"
 #include "domain/gateway/product_write_gateway.h"
@@ -18,17 +20,13 @@ std::optional<QString> productEditChoice(const std::optional<QString>& value) {
     return manageFormTrimmedOrNone(*value);
 }
 
-QStringList productEditDistinct(const std::vector<Product>& products,
-                                const std::function<std::optional<QString>(const Product&)>& pick) {
-    QStringList names;
-    for (const Product& product : products) {
-        const std::optional<QString> name = pick(product);
-        if (!name) continue;
-        const QString trimmed = name->trimmed();
-        if (!trimmed.isEmpty() && !names.contains(trimmed)) names.push_back(trimmed);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+/// Adds the trimmed name once (`seen` remembers what the list holds).
+void addProductEditName(const std::optional<QString>& name, QStringList& names, QSet<QString>& seen) {
+    if (!name) return;
+    const QString trimmed = name->trimmed();
+    if (trimmed.isEmpty() || seen.contains(trimmed)) return;
+    seen.insert(trimmed);
+    names.push_back(trimmed);
 }
 
 /// A choice against the stored name: none when equal, "" when cleared.
@@ -41,7 +39,31 @@ std::optional<QString> productEditChangedName(const std::optional<QString>& choi
 
 }  // namespace
 
-ProductEditState::ProductEditState(ProductEditSetup setup, std::vector<Product> catalogue, IdSource newId)
+ProductEditCatalogue ProductEditCatalogue::of(const std::vector<Product>& products, bool activeOnly) {
+    ProductEditCatalogue catalogue;
+    QSet<QString> seenCategories;
+    QSet<QString> seenUnits;
+    QSet<QString> seenMakers;
+    for (const Product& product : products) {
+        if (activeOnly && product.dispStatus != QLatin1String("1")) continue;
+        addProductEditName(product.categoryName, catalogue.categories, seenCategories);
+        addProductEditName(product.unitName, catalogue.units, seenUnits);
+        addProductEditName(product.manufactureName, catalogue.makers, seenMakers);
+        if (!product.defaultProductCategoryId.isEmpty() && product.categoryName) {
+            const QString key = product.categoryName->trimmed().toCaseFolded();
+            if (!catalogue.categoryIds.contains(key)) catalogue.categoryIds.insert(key, product.defaultProductCategoryId);
+        }
+    }
+    std::sort(catalogue.categories.begin(), catalogue.categories.end());
+    std::sort(catalogue.units.begin(), catalogue.units.end());
+    std::sort(catalogue.makers.begin(), catalogue.makers.end());
+    return catalogue;
+}
+
+ProductEditState::ProductEditState(ProductEditSetup setup, const std::vector<Product>& catalogue, IdSource newId)
+    : ProductEditState(std::move(setup), ProductEditCatalogue::of(catalogue, false), std::move(newId)) {}
+
+ProductEditState::ProductEditState(ProductEditSetup setup, ProductEditCatalogue catalogue, IdSource newId)
     : _setup(std::move(setup)), _catalogue(std::move(catalogue)), _newId(std::move(newId)) {
     if (const std::optional<Product>& p = _setup.existing) {
         _isService = p->productType == QLatin1String("3");
@@ -80,13 +102,13 @@ QString ProductEditState::title(const AppLocalizations& l) const {
 }
 
 QStringList ProductEditState::existingCategories() const {
-    return productEditDistinct(_catalogue, [](const Product& p) { return p.categoryName; });
+    return _catalogue.categories;
 }
 QStringList ProductEditState::existingUnits() const {
-    return productEditDistinct(_catalogue, [](const Product& p) { return p.unitName; });
+    return _catalogue.units;
 }
 QStringList ProductEditState::existingMakers() const {
-    return productEditDistinct(_catalogue, [](const Product& p) { return p.manufactureName; });
+    return _catalogue.makers;
 }
 
 ProductEditErrors ProductEditState::validate(const AppLocalizations& l) const {
@@ -168,13 +190,8 @@ ProductDraft ProductEditState::changes() const {
 }
 
 QString ProductEditState::categoryIdFor(const QString& name) {
-    const QString wanted = name.trimmed();
-    for (const Product& product : _catalogue) {
-        if (product.defaultProductCategoryId.isEmpty() || !product.categoryName) continue;
-        if (product.categoryName->trimmed().compare(wanted, Qt::CaseInsensitive) == 0) {
-            return product.defaultProductCategoryId;
-        }
-    }
+    const auto known = _catalogue.categoryIds.constFind(name.trimmed().toCaseFolded());
+    if (known != _catalogue.categoryIds.cend()) return *known;
     if (_setup.existing && !_setup.existing->defaultProductCategoryId.isEmpty()) {
         return _setup.existing->defaultProductCategoryId;
     }

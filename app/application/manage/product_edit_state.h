@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,6 +55,21 @@ enum class ManageSaveOutcome {
     Failed,   ///< the write failed: errorText() says why, Save works again
 };
 
+/// What the product dialog needs of the store's catalogue, read in one pass
+/// so the dialog holds no copy of it: the distinct category, unit and maker
+/// names (trimmed, sorted) and the id of each category name.
+struct ProductEditCatalogue {
+    QStringList categories;
+    QStringList units;
+    QStringList makers;
+    /// Category name trimmed and case-folded → the first product's category id.
+    QHash<QString, QString> categoryIds;
+
+    /// `activeOnly`: products not offered for sale (status other than "1")
+    /// are passed over.
+    static ProductEditCatalogue of(const std::vector<Product>& products, bool activeOnly);
+};
+
 /// The product dialog without widgets: initial values, validation, the
 /// server draft and change draft, the local record, and the two save paths.
 /// Fresh ids come from the injected source. Held by shared_ptr so a server
@@ -63,7 +81,8 @@ public:
 
     /// `catalogue`: the store's active products, for the choice lists and
     /// the category ids.
-    ProductEditState(ProductEditSetup setup, std::vector<Product> catalogue, IdSource newId);
+    ProductEditState(ProductEditSetup setup, const std::vector<Product>& catalogue, IdSource newId);
+    ProductEditState(ProductEditSetup setup, ProductEditCatalogue catalogue, IdSource newId);
 
     ProductEditFields fields;
 
@@ -125,7 +144,7 @@ private:
     std::optional<QByteArray> newImageBytes(bool onlyWhenChanged) const;
 
     ProductEditSetup _setup;
-    std::vector<Product> _catalogue;
+    ProductEditCatalogue _catalogue;
     IdSource _newId;
     bool _isService = false;
     ProductEditFields _initial;

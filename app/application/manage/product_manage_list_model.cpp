@@ -31,20 +31,72 @@ QString ProductManageListModel::avatarLetterOf(const Product& product) {
 
 int ProductManageListModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid()) return 0;
-    return static_cast<int>(_filterIndex ? _positions.size() : _products.size());
+    return _indexView ? _indexRows : static_cast<int>(_products.size());
 }
 
-void ProductManageListModel::setFiltered(ProductSearchIndex index, std::vector<std::size_t> positions) {
+const Product* ProductManageListModel::productAt(int row) const {
+    if (row < 0 || row >= rowCount()) return nullptr;
+    const auto at = static_cast<std::size_t>(row);
+    if (!_indexView) return &_products[at];
+    if (!_index) return nullptr;
+    const std::size_t position = _positions ? (*_positions)[at] : at;
+    const std::vector<Product>& products = _index->products();
+    return position < products.size() ? &products[position] : nullptr;
+}
+
+void ProductManageListModel::showIndex(std::optional<ProductSearchIndex> index,
+                                       std::optional<std::vector<std::size_t>> positions) {
     beginResetModel();
-    _filterIndex = std::move(index);
+    _products.clear();
+    _indexView = true;
+    _index = std::move(index);
     _positions = std::move(positions);
+    _indexRows = static_cast<int>(_positions ? _positions->size() : _index ? _index->size() : 0);
     endResetModel();
     ++_resets;
 }
 
+void ProductManageListModel::setFiltered(ProductSearchIndex index, std::vector<std::size_t> positions) {
+    showIndex(std::move(index), std::move(positions));
+}
+
+void ProductManageListModel::setAll(ProductSearchIndex index) {
+    showIndex(std::move(index), std::nullopt);
+}
+
+void ProductManageListModel::letIndexGo() {
+    if (_indexView) _index.reset();
+}
+
+void ProductManageListModel::patchAll(ProductSearchIndex index, const std::vector<ProductIndexRewrite>& rewrites) {
+    if (!showsWholeIndex()) {
+        setAll(std::move(index));
+        return;
+    }
+    // The rows are counted as the views were told, one rewrite at a time;
+    // the index read for them is already the last one.
+    const std::size_t rows = index.size();
+    _index = std::move(index);
+    ManageRowSignals<ProductManageListModel> notify{*this};
+    for (const ProductIndexRewrite& rewrite : rewrites) {
+        const bool fits = (!rewrite.from || static_cast<int>(*rewrite.from) < _indexRows) &&
+                          (!rewrite.to || static_cast<int>(*rewrite.to) < _indexRows + (rewrite.from ? 0 : 1));
+        if (!fits) break;
+        moveManageRow(notify, rewrite.from, rewrite.to, _indexRows);
+    }
+    if (static_cast<std::size_t>(_indexRows) != rows) {
+        beginResetModel();
+        _indexRows = static_cast<int>(rows);
+        endResetModel();
+        ++_resets;
+    }
+}
+
 QVariant ProductManageListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount()) return {};
-    const Product& p = product(index.row());
+    if (!index.isValid()) return {};
+    const Product* at = productAt(index.row());
+    if (!at) return {};
+    const Product& p = *at;
     switch (role) {
     case Qt::DisplayRole:
     case TitleRole: return p.productName;
@@ -58,10 +110,12 @@ QVariant ProductManageListModel::data(const QModelIndex& index, int role) const 
 }
 
 void ProductManageListModel::setProducts(std::vector<Product> products) {
-    if (_filterIndex) {
+    if (_indexView) {
         beginResetModel();
-        _filterIndex.reset();
-        _positions.clear();
+        _indexView = false;
+        _index.reset();
+        _positions.reset();
+        _indexRows = 0;
         _products = std::move(products);
         endResetModel();
         ++_resets;

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "data/repositories/product_list_cache.h"
 #include "domain/catalog/product.h"
 #include "domain/search/product_search.h"
 
@@ -32,10 +33,20 @@ public:
     /// Shows the products of `index` at `positions`, without copying them
     /// (a filter over a whole store); setProducts leaves this view.
     void setFiltered(ProductSearchIndex index, std::vector<std::size_t> positions);
-    const Product& product(int row) const {
-        if (_filterIndex) return _filterIndex->products()[_positions.at(static_cast<std::size_t>(row))];
-        return _products.at(static_cast<std::size_t>(row));
-    }
+    /// Shows every product of `index`, without copying them.
+    void setAll(ProductSearchIndex index);
+    /// Lets the shown index go, so its holder can rewrite it in place; the
+    /// rows stay counted and read empty until patchAll or a set call.
+    void letIndexGo();
+    /// Lays `index` over the rows of the previous one (every product shown),
+    /// one rewrite at a time: a row changed, moved, added or removed, the
+    /// others and the current row kept.
+    void patchAll(ProductSearchIndex index, const std::vector<ProductIndexRewrite>& rewrites);
+    /// Whether every product of an index is shown (no filter).
+    bool showsWholeIndex() const { return _indexView && !_positions; }
+    /// The product at `row`; nullptr while the index is let go.
+    const Product* productAt(int row) const;
+    const Product& product(int row) const { return *productAt(row); }
     int resets() const { return _resets; }
 
     /// The avatar's letter without a picture: the code's first, "?" for none.
@@ -47,9 +58,15 @@ private:
     template <typename Model>
     friend struct ManageRowSignals;
 
+    void showIndex(std::optional<ProductSearchIndex> index, std::optional<std::vector<std::size_t>> positions);
+
     std::vector<Product> _products;
-    std::optional<ProductSearchIndex> _filterIndex;
-    std::vector<std::size_t> _positions;
+    /// Rows over an index: its products at _positions, or all of them.
+    bool _indexView = false;
+    std::optional<ProductSearchIndex> _index;
+    std::optional<std::vector<std::size_t>> _positions;
+    /// The rows the views were told of while the index is let go or patched.
+    int _indexRows = 0;
     int _resets = 0;
 };
 

@@ -65,6 +65,7 @@ public:
 
     /// The kept lists behind this repository (their counters serve tests).
     const ProductListCache& listCache() const { return *_cache; }
+    ProductListCache& listCache() { return *_cache; }
 
     /// The positions in `active` (in list order) of the products the sale
     /// list keeps. The key of a product is its name trimmed and lower-cased,

@@ -111,20 +111,47 @@ struct ProductListCache::Entry {
     /// lists that showed the old one have let it go.
     mutable std::optional<ProductSearchIndex> allIndex;
     mutable std::vector<QString> allIndexPending;
+    /// Which build allIndex is, the rewrites laid into it since, and the
+    /// latest of them (the last one is rewrite number allIndexRewrites).
+    mutable std::uint64_t allIndexBuild = 0;
+    mutable std::uint64_t allIndexRewrites = 0;
+    mutable std::vector<ProductIndexRewrite> allIndexLog;
+
+    static constexpr std::size_t kRewriteLogSize = 512;
 
     /// allIndex with the noted writes laid in, each product as `all` holds
     /// it now and where the database lists it.
     const ProductSearchIndex& patchedAllIndex() const {
+        const auto before = [](const Product& a, const Product& b) {
+            return beforeInDatabaseOrder(a.productName, b.productName);
+        };
         for (const QString& productId : allIndexPending) {
             const auto now = std::find_if(all.begin(), all.end(),
                                           [&](const Product& product) { return product.productId == productId; });
-            allIndex->rewrite(productId, now == all.end() ? std::nullopt : std::optional<Product>(*now),
-                              [](const Product& a, const Product& b) {
-                                  return beforeInDatabaseOrder(a.productName, b.productName);
-                              });
+            const std::optional<Product> product = now == all.end() ? std::nullopt : std::optional<Product>(*now);
+            // Where the rewrite moves the product, as the index itself places it.
+            const std::vector<Product>& listed = allIndex->products();
+            const auto old = std::find_if(listed.begin(), listed.end(),
+                                          [&](const Product& kept) { return kept.productId == productId; });
+            ProductIndexRewrite moved;
+            if (old != listed.end()) moved.from = static_cast<std::size_t>(old - listed.begin());
+            if (product) moved.to = sortedPlaceAfterLeaving(listed, *product, moved.from, before);
+            allIndex->rewrite(productId, product, before);
+            if (!moved.from && !moved.to) continue;
+            allIndexLog.push_back(moved);
+            ++allIndexRewrites;
+            if (allIndexLog.size() > kRewriteLogSize) allIndexLog.erase(allIndexLog.begin());
         }
         allIndexPending.clear();
         return *allIndex;
+    }
+
+    void adoptAllIndex(ProductSearchIndex index, std::uint64_t build) const {
+        allIndex = std::move(index);
+        allIndexPending.clear();
+        allIndexBuild = build;
+        allIndexRewrites = 0;
+        allIndexLog.clear();
     }
 
     void indexActive() {
@@ -142,13 +169,33 @@ ProductListCache::ProductListCache(db::PosDatabase& database) : _database(databa
 ProductListCache::~ProductListCache() = default;
 
 ProductListCache::WriteHint::~WriteHint() {
-    if (_cache) _cache->_hint.reset();
+    // A write that changed nothing, or more than its one statement, leaves
+    // its announcement unproven: drop it.
+    if (_cache->changeCount() == _changeCount) return;
+    auto& hints = _cache->_hints;
+    hints.erase(std::remove_if(hints.begin(), hints.end(), [&](const Hint& hint) { return hint.changeCount == _changeCount; }),
+                hints.end());
 }
 
 ProductListCache::WriteHint ProductListCache::expectWrite(const QString& productId) {
-    if (_database.inTransaction()) return WriteHint(nullptr);
-    _hint = Hint{productId, changeCount() + 1};
-    return WriteHint(this);
+    const std::uint64_t next = changeCount() + 1;
+    // Announced before the write: a watcher is told while it runs.
+    _hints.erase(std::remove_if(_hints.begin(), _hints.end(), [&](const Hint& hint) { return hint.changeCount >= next; }),
+                 _hints.end());
+    _hints.push_back(Hint{productId, next});
+    if (_hints.size() > kHintsKept) _hints.erase(_hints.begin());
+    return WriteHint(this, next);
+}
+
+std::optional<std::vector<QString>> ProductListCache::hintedSince(std::uint64_t since, std::uint64_t now) const {
+    if (now <= since || now - since > kHintsKept) return std::nullopt;
+    std::vector<QString> ids;
+    for (std::uint64_t count = since + 1; count <= now; ++count) {
+        const auto hint = std::find_if(_hints.begin(), _hints.end(), [&](const Hint& h) { return h.changeCount == count; });
+        if (hint == _hints.end()) return std::nullopt;
+        ids.push_back(hint->productId);
+    }
+    return ids;
 }
 
 std::uint64_t ProductListCache::changeCount() const {
@@ -232,7 +279,9 @@ void ProductListCache::patch(Entry& entry, const QString& locationId, const QStr
         if (entry.allIndexPending.size() >= 256) {
             entry.allIndex.reset();
             entry.allIndexPending.clear();
-        } else {
+            entry.allIndexLog.clear();
+        } else if (std::find(entry.allIndexPending.begin(), entry.allIndexPending.end(), productId) ==
+                   entry.allIndexPending.end()) {
             entry.allIndexPending.push_back(productId);
         }
     }
@@ -247,13 +296,15 @@ std::shared_ptr<const ProductListCache::Entry> ProductListCache::entry(const QSt
     if (_database.inTransaction()) return load(locationId, nullptr);
 
     std::shared_ptr<Entry>& slot = _entries[locationId];
-    if (slot && _hint && _hint->changeCount == now && slot->changeCount + 1 == now) {
-        // A reader may still hold the kept list: patch a copy then.
-        if (slot.use_count() > 1) slot = std::make_shared<Entry>(*slot);
-        patch(*slot, locationId, _hint->productId);
-        slot->changeCount = now;
-        ++_patches;
-        return slot;
+    if (slot) {
+        if (const std::optional<std::vector<QString>> written = hintedSince(slot->changeCount, now)) {
+            // A reader may still hold the kept list: patch a copy then.
+            if (slot.use_count() > 1) slot = std::make_shared<Entry>(*slot);
+            for (const QString& productId : *written) patch(*slot, locationId, productId);
+            slot->changeCount = now;
+            ++_patches;
+            return slot;
+        }
     }
     slot = load(locationId, std::move(slot));
     return slot;
@@ -301,9 +352,30 @@ ProductSearchIndex ProductListCache::saleIndex(const QString& locationId) {
 }
 
 ProductSearchIndex ProductListCache::allIndex(const QString& locationId) {
+    return markedAllIndex(locationId).index;
+}
+
+ProductListCache::MarkedIndex ProductListCache::markedAllIndex(const QString& locationId) {
     const auto kept = entry(locationId);
-    if (!kept->allIndex) kept->allIndex.emplace(kept->all);
-    return kept->patchedAllIndex();
+    if (!kept->allIndex) kept->adoptAllIndex(ProductSearchIndex(kept->all), ++_indexBuilds);
+    const ProductSearchIndex& index = kept->patchedAllIndex();
+    return {index, kept->allIndexBuild, kept->allIndexRewrites};
+}
+
+std::optional<std::vector<ProductIndexRewrite>> ProductListCache::allIndexRewritesSince(const QString& locationId,
+                                                                                         std::uint64_t build,
+                                                                                         std::uint64_t rewrites) {
+    const auto kept = entry(locationId);
+    if (!kept->allIndex || kept->allIndexBuild != build || rewrites > kept->allIndexRewrites) return std::nullopt;
+    kept->patchedAllIndex();
+    const std::uint64_t unread = kept->allIndexRewrites - rewrites;
+    if (unread > kept->allIndexLog.size()) return std::nullopt;
+    return std::vector<ProductIndexRewrite>(kept->allIndexLog.end() - static_cast<std::ptrdiff_t>(unread),
+                                            kept->allIndexLog.end());
+}
+
+bool ProductListCache::hasAllIndex(const QString& locationId) {
+    return entry(locationId)->allIndex.has_value();
 }
 
 QCoro::Task<ProductSearchIndex> ProductListCache::allIndexOnWorker(QString locationId) {
@@ -316,15 +388,20 @@ QCoro::Task<ProductSearchIndex> ProductListCache::allIndexOnWorker(QString locat
     // copy of the list, and kept only if the list is still the one read.
     std::weak_ptr<ProductListCache> weak = weak_from_this();
     std::vector<Product> products = kept->all;
-    QFuture<ProductSearchIndex> building =
-        QtConcurrent::run([products = std::move(products)]() mutable { return ProductSearchIndex(std::move(products)); });
-    ProductSearchIndex built = co_await building;
+    // The worker hands the index over in a box the future keeps: the index
+    // itself is moved out, so the kept one has no other holder and a write
+    // patches it in place instead of copying a whole store.
+    QFuture<std::shared_ptr<ProductSearchIndex>> building = QtConcurrent::run([products = std::move(products)]() mutable {
+        return std::make_shared<ProductSearchIndex>(std::move(products));
+    });
+    const std::shared_ptr<ProductSearchIndex> box = co_await building;
+    ProductSearchIndex built = std::move(*box);
     const auto self = weak.lock();
     if (!self) co_return built;
     const auto current = self->_entries.constFind(locationId);
     if (current != self->_entries.cend() && current->get() == kept.get() && !kept->allIndex &&
         kept->changeCount == self->changeCount())
-        kept->allIndex = built;
+        kept->adoptAllIndex(built, ++self->_indexBuilds);
     co_return built;
 }
 

@@ -19,13 +19,20 @@ namespace db {
 class PosDatabase;
 }
 
+/// Where one rewrite moved a product in a kept index of every product: its
+/// row before (none for a new product) and after (none when it left).
+struct ProductIndexRewrite {
+    std::optional<std::size_t> from;
+    std::optional<std::size_t> to;
+};
+
 /// The mapped products of each location, kept between reads so that lists
 /// are not rebuilt from every row on each request.
 ///
 /// A kept list is stale as soon as a write through the database object has
 /// changed products (the database's change count of the table moved). The
 /// next read then either patches it, when the only change since is the one
-/// announced with expectWrite (one product written or deleted by id), or
+/// announced with expectWrite (products written or deleted by id), or
 /// loads the location again, mapping only the rows that differ from what it
 /// held. Reads inside an open transaction use a kept list only while
 /// products are unchanged; otherwise they read the database and keep
@@ -57,14 +64,34 @@ public:
     /// allIndex, with a first build made on a worker so the UI thread never
     /// waits for the keys of a whole store.
     QCoro::Task<ProductSearchIndex> allIndexOnWorker(QString locationId);
+    /// allIndex with its mark: which build of the index it is and how many
+    /// rewrites have been laid into that build.
+    struct MarkedIndex {
+        ProductSearchIndex index;
+        std::uint64_t build = 0;
+        std::uint64_t rewrites = 0;
+    };
+    MarkedIndex markedAllIndex(const QString& locationId);
+    /// The rewrites laid into the location's index after the mark `build`,
+    /// `rewrites`, oldest first: a list showing that mark lays the index over
+    /// its rows with them. Nullopt when the index was built again since or
+    /// they are no longer kept.
+    std::optional<std::vector<ProductIndexRewrite>> allIndexRewritesSince(const QString& locationId,
+                                                                          std::uint64_t build,
+                                                                          std::uint64_t rewrites);
+    /// Whether the location's index of every product is kept, so allIndex
+    /// serves it without building it here.
+    bool hasAllIndex(const QString& locationId);
     /// all() now and after every change of products, handed to the listener
     /// as the kept list itself (no copy).
     Observable<std::vector<Product>> watchAll(const QString& locationId);
 
     /// Announces that the next change of products is the write (insert,
     /// update or delete) of this one product, so kept lists can be patched
-    /// instead of loaded again. Holds until the returned guard is destroyed;
-    /// inside a transaction it announces nothing.
+    /// instead of loaded again. Inside a transaction too: the patch reads the
+    /// product's row once the change is read, so a rollback is read as well.
+    /// When the guard goes, an announced write that did not change products
+    /// exactly once is forgotten.
     class WriteHint {
     public:
         WriteHint(WriteHint&&) = delete;
@@ -72,8 +99,9 @@ public:
 
     private:
         friend class ProductListCache;
-        explicit WriteHint(ProductListCache* cache) : _cache(cache) {}
+        WriteHint(ProductListCache* cache, std::uint64_t changeCount) : _cache(cache), _changeCount(changeCount) {}
         ProductListCache* _cache;
+        std::uint64_t _changeCount;
     };
     [[nodiscard]] WriteHint expectWrite(const QString& productId);
 
@@ -84,12 +112,17 @@ public:
 
 private:
     struct Entry;
+    /// Announcements kept: more unread changes than this load the list again.
+    static constexpr std::size_t kHintsKept = 64;
     struct Hint {
         QString productId;
         std::uint64_t changeCount = 0;
     };
 
     std::shared_ptr<const Entry> entry(const QString& locationId);
+    /// The ids announced for every change of products after `since` up to
+    /// `now`, in write order; nullopt when one change was not announced.
+    std::optional<std::vector<QString>> hintedSince(std::uint64_t since, std::uint64_t now) const;
     std::shared_ptr<Entry> load(const QString& locationId, std::shared_ptr<Entry> previous);
     void patch(Entry& entry, const QString& locationId, const QString& productId);
     std::uint64_t changeCount() const;
@@ -98,7 +131,10 @@ private:
 
     db::PosDatabase& _database;
     QHash<QString, std::shared_ptr<Entry>> _entries;
-    std::optional<Hint> _hint;
+    /// Announced writes, each with the change count its statement brought
+    /// products to; only the latest few are kept.
+    std::vector<Hint> _hints;
+    std::uint64_t _indexBuilds = 0;
     std::int64_t _loads = 0;
     std::int64_t _patches = 0;
     bool _indexesReady = false;

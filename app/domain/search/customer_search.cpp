@@ -3,12 +3,45 @@
 #include "domain/search/vn_search_key.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <string_view>
 
 namespace vyk {
 
 namespace {
 constexpr char16_t kSeparator = u'\u0001';
+/// Ends every key in the joined text; no search key of typed text holds it.
+constexpr char16_t kCustomerKeyEnd = u'\0';
+
+/// A 256-bit summary of the characters and character pairs of a customer's
+/// keys: a query can only occur where every bit of its own summary is set,
+/// which rules out most customers before any text is compared.
+using CustomerKeySummary = std::array<quint64, 4>;
+
+void addToCustomerSummary(CustomerKeySummary& summary, std::uint32_t value) {
+    const std::uint32_t bit = (value * 2654435761u) >> 24;  // 0..255
+    summary[bit >> 6] |= quint64(1) << (bit & 63);
 }
+
+void summariseCustomerKey(CustomerKeySummary& summary, QStringView key) {
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const std::uint32_t c = key[i].unicode();
+        addToCustomerSummary(summary, c);
+        if (i + 1 < key.size()) addToCustomerSummary(summary, (c << 16) ^ key[i + 1].unicode() ^ 0x9E37u);
+    }
+}
+
+bool coversCustomerSummary(const CustomerKeySummary& keys, const CustomerKeySummary& query) {
+    return (keys[0] & query[0]) == query[0] && (keys[1] & query[1]) == query[1] && (keys[2] & query[2]) == query[2] &&
+           (keys[3] & query[3]) == query[3];
+}
+
+std::u16string_view customerKeyView(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+}  // namespace
 
 struct CustomerSearchIndex::Data {
     explicit Data(std::vector<EntryPtr> list) : entries(std::move(list)) {
@@ -20,6 +53,51 @@ struct CustomerSearchIndex::Data {
     std::vector<EntryPtr> entries;
     /// Copies of the entries' keys side by side, for the filter's tight loop.
     std::vector<CustomerSearchKeys> keys;
+
+    /// Every customer's text key and phone key, each followed by
+    /// kCustomerKeyEnd, one customer after the other: searching contiguous
+    /// text is much faster than visiting every key's own buffer. Laid out on
+    /// the first search, since a list patched after a write may never be
+    /// searched.
+    struct Joined {
+        struct Span {
+            std::size_t begin = 0;
+            std::size_t phone = 0;  ///< where the phone key begins
+            std::size_t end = 0;
+        };
+        QString text;
+        std::vector<Span> spans;
+        std::vector<CustomerKeySummary> summaries;
+    };
+    const Joined& joined() const {
+        std::call_once(_joinedOnce, [this] {
+            std::size_t length = 0;
+            for (const CustomerSearchKeys& key : keys) length += std::size_t(key.text.size() + key.phone.size()) + 2;
+            _joined.text.reserve(qsizetype(length));
+            _joined.spans.reserve(keys.size());
+            _joined.summaries.reserve(keys.size());
+            for (const CustomerSearchKeys& key : keys) {
+                Joined::Span span;
+                span.begin = std::size_t(_joined.text.size());
+                _joined.text += key.text;
+                _joined.text += kCustomerKeyEnd;
+                span.phone = std::size_t(_joined.text.size());
+                _joined.text += key.phone;
+                _joined.text += kCustomerKeyEnd;
+                span.end = std::size_t(_joined.text.size());
+                _joined.spans.push_back(span);
+                CustomerKeySummary summary{};
+                summariseCustomerKey(summary, key.text);
+                summariseCustomerKey(summary, key.phone);
+                _joined.summaries.push_back(summary);
+            }
+        });
+        return _joined;
+    }
+
+private:
+    mutable std::once_flag _joinedOnce;
+    mutable Joined _joined;
 };
 
 CustomerSearchKeys CustomerSearchKeys::of(const Customer& customer) {
@@ -110,8 +188,34 @@ std::vector<std::size_t> CustomerSearchIndex::matching(const CustomerSearchQuery
     std::vector<std::size_t> result;
     const std::vector<CustomerSearchKeys>& keys = _data->keys;
     const std::size_t cap = limit.value_or(keys.size());
-    for (std::size_t i = 0; i < keys.size() && result.size() < cap; ++i)
-        if (query.matches(keys[i])) result.push_back(i);
+    const QString& key = query.key();
+    const QString& phoneKey = query.phoneKey();
+    if (key.isEmpty() || key.contains(kCustomerKeyEnd) || phoneKey.contains(kCustomerKeyEnd)) {
+        // An empty query, or one that cannot come from typed text: key by key.
+        for (std::size_t i = 0; i < keys.size() && result.size() < cap; ++i)
+            if (query.matches(keys[i])) result.push_back(i);
+        return result;
+    }
+    const Data::Joined& joined = _data->joined();
+    CustomerKeySummary keySummary{};
+    summariseCustomerKey(keySummary, key);
+    CustomerKeySummary phoneSummary{};
+    summariseCustomerKey(phoneSummary, phoneKey);
+    const std::u16string_view text = customerKeyView(joined.text);
+    const std::u16string_view keyNeedle = customerKeyView(key);
+    const std::u16string_view phoneNeedle = customerKeyView(phoneKey);
+    for (std::size_t i = 0; i < keys.size() && result.size() < cap; ++i) {
+        const CustomerKeySummary& summary = joined.summaries[i];
+        const Data::Joined::Span& span = joined.spans[i];
+        // Neither key holds kCustomerKeyEnd, so a hit never leaves its part.
+        if (coversCustomerSummary(summary, keySummary) &&
+            text.substr(span.begin, span.phone - 1 - span.begin).find(keyNeedle) != std::u16string_view::npos) {
+            result.push_back(i);
+        } else if (!phoneKey.isEmpty() && coversCustomerSummary(summary, phoneSummary) &&
+                   text.substr(span.phone, span.end - 1 - span.phone).find(phoneNeedle) != std::u16string_view::npos) {
+            result.push_back(i);
+        }
+    }
     return result;
 }
 

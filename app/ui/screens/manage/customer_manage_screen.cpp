@@ -129,10 +129,18 @@ CustomerManageScreen::CustomerManageScreen(ProviderContainer& container, std::fu
     outer->addWidget(_empty, 1);
 
     _repository = container.read(customerRepositoryProvider);
-    _watch = _repository->watchActive().subscribe([this](const std::vector<Customer>& customers) {
-        _all = customers;
-        showFiltered();
-    });
+    if (auto* local = dynamic_cast<LocalCustomerRepository*>(_repository.get())) {
+        // The kept index itself: a write shares every other customer's entry.
+        _watch = local->watchActiveIndex().subscribe([this](const CustomerSearchIndex& index) {
+            _shown = index;
+            showFiltered();
+        });
+    } else {
+        _watch = _repository->watchActive().subscribe([this](const std::vector<Customer>& customers) {
+            _shown = CustomerSearchIndex(customers);
+            showFiltered();
+        });
+    }
     showRowsOrEmpty();
     setFocusProxy(_model->rowCount() > 0 ? static_cast<QWidget*>(_list) : _add);
 }
@@ -142,10 +150,9 @@ CustomerManageScreen::~CustomerManageScreen() { _watch.cancel(); }
 void CustomerManageScreen::showFiltered() {
     const CustomerSearchQuery query(_filter->text().trimmed());
     if (query.key().isEmpty() && query.phoneKey().isEmpty()) {
-        _model->setCustomers(_all);
+        _model->setAll(_shown);
     } else {
-        auto* local = dynamic_cast<LocalCustomerRepository*>(_repository.get());
-        CustomerSearchIndex index = local ? local->activeIndex() : CustomerSearchIndex(_all);
+        const CustomerSearchIndex& index = _shown;
         // A view over the kept index; the current row is found again by id.
         const QModelIndex current = _list->currentIndex();
         const QString currentId = current.isValid() ? _model->customer(current.row()).customerId : QString();
@@ -157,7 +164,7 @@ void CustomerManageScreen::showFiltered() {
                 break;
             }
         }
-        _model->setFiltered(std::move(index), std::move(positions));
+        _model->setFiltered(index, std::move(positions));
         if (again >= 0) _list->setCurrentIndex(_model->index(again));
     }
     showRowsOrEmpty();

@@ -9,6 +9,7 @@
 
 #include "domain/catalog/customer.h"
 #include "domain/observable.h"
+#include "domain/search/customer_search.h"
 
 class QLabel;
 class QListView;
@@ -54,7 +55,8 @@ private:
     QWidget* _add;
     ManageListFilter* _filter;
     std::shared_ptr<CustomerRepository> _repository;
-    std::vector<Customer> _all;
+    /// The active customers as last read, with their keys.
+    CustomerSearchIndex _shown;
     Subscription _watch;
 };
 

@@ -288,6 +288,19 @@ QWidget* makeProductEditDialog(V1DialogRoute& route, std::shared_ptr<ProductEdit
                                                .bodyInsets = QMargins(20, 16, 12, 16)});
 }
 
+/// The choice lists and category ids of the store's products, read from the
+/// kept list itself rather than from a copy of a whole store.
+static ProductEditCatalogue productEditCatalogueOf(ProviderContainer& container, const QString& locationId) {
+    ProductEditCatalogue catalogue;
+    Subscription reading = container.read(productRepositoryProvider)
+                               ->watchAll(locationId)
+                               .subscribe([&catalogue](const std::vector<Product>& products) {
+                                   catalogue = ProductEditCatalogue::of(products, /*activeOnly=*/true);
+                               });
+    reading.cancel();
+    return catalogue;
+}
+
 QCoro::Task<std::optional<Product>> showProductEditorFor(QWidget* context, ProviderContainer& container,
                                                          std::optional<Product> existing,
                                                          std::optional<QString> initialCategory, bool service) {
@@ -302,7 +315,7 @@ QCoro::Task<std::optional<Product>> showProductEditorFor(QWidget* context, Provi
                          .sellWholesale = params.sellWholesale,
                          .accountPrefix = manage_writes::accountPrefix(container),
                          .locationId = locationId},
-        container.read(productRepositoryProvider)->activeProducts(locationId),
+        productEditCatalogueOf(container, locationId),
         [&container](const QString& prefix) { return container.read(productRepositoryProvider)->newLocalId(prefix); });
     std::shared_ptr<ProductWriteGateway> gateway;
     try {

@@ -131,18 +131,14 @@ ProductManageScreen::ProductManageScreen(ProviderContainer& container, std::func
     const std::optional<Session>& session = container.read(sessionProvider).state();
     _locationId = session ? session->locationId : QString();
     _repository = container.read(productRepositoryProvider);
-    _watch = _repository->watchAll(_locationId).subscribe([this](const std::vector<Product>& products) {
-        const bool filtered = !vnSearchKey(_filter->text()).isEmpty();
-        if (filtered && dynamic_cast<LocalProductRepository*>(_repository.get())) {
-            _allStale = true;
-        } else {
-            _all = products;
-            _allStale = false;
-        }
+    auto* local = dynamic_cast<LocalProductRepository*>(_repository.get());
+    _watch = _repository->watchAll(_locationId).subscribe([this, local](const std::vector<Product>& products) {
+        // The local list is read through its kept index, never copied here.
+        if (!local) _all = products;
         showFiltered();
     });
     // The keys of every product are made on a worker while the list shows.
-    if (auto* local = dynamic_cast<LocalProductRepository*>(_repository.get())) local->allIndexOnWorker(_locationId);
+    if (local && !local->listCache().hasAllIndex(_locationId)) showWhenIndexed(this, local);
     showRowsOrEmpty();
     setFocusProxy(_model->rowCount() > 0 ? static_cast<QWidget*>(_list) : _add);
 }
@@ -151,21 +147,25 @@ ProductManageScreen::~ProductManageScreen() { _watch.cancel(); }
 
 void ProductManageScreen::showFiltered() {
     const QString key = vnSearchKey(_filter->text());
+    auto* local = dynamic_cast<LocalProductRepository*>(_repository.get());
     if (key.isEmpty()) {
-        if (_allStale) {
-            if (auto* local = dynamic_cast<LocalProductRepository*>(_repository.get())) _all = local->allProducts(_locationId);
-            _allStale = false;
+        if (!local) {
+            _model->setProducts(_all);
+        } else if (local->listCache().hasAllIndex(_locationId)) {
+            showWholeIndex(*local);
+        } else {
+            // Until the keys are made on the worker, the list is a copy.
+            _model->setProducts(local->allProducts(_locationId));
+            _shownBuild = 0;
         }
-        _model->setProducts(_all);
     } else {
         // The filtered rows are a view over the kept index; the current row
         // is found again by id after the view is laid anew.
-        const QModelIndex current = _list->currentIndex();
-        const QString currentId = current.isValid() ? _model->product(current.row()).productId : QString();
+        const Product* current = _model->productAt(_list->currentIndex().row());
+        const QString currentId = current ? current->productId : QString();
         // The view lets the index it shows go first, so a write since is
         // patched into the kept index itself rather than into a copy.
-        _model->setFiltered(ProductSearchIndex(), {});
-        auto* local = dynamic_cast<LocalProductRepository*>(_repository.get());
+        _model->letIndexGo();
         ProductSearchIndex index = local ? local->allIndex(_locationId) : ProductSearchIndex(_all);
         std::vector<std::size_t> positions = index.matching(key);
         int again = -1;
@@ -176,9 +176,52 @@ void ProductManageScreen::showFiltered() {
             }
         }
         _model->setFiltered(std::move(index), std::move(positions));
+        _shownBuild = 0;
         if (again >= 0) _list->setCurrentIndex(_model->index(again));
     }
     showRowsOrEmpty();
+}
+
+void ProductManageScreen::showWholeIndex(LocalProductRepository& local) {
+    ProductListCache& cache = local.listCache();
+    const bool patchable = _model->showsWholeIndex() && _shownBuild != 0;
+    const Product* current = _model->productAt(_list->currentIndex().row());
+    const QString currentId = current ? current->productId : QString();
+    _model->letIndexGo();
+    ProductListCache::MarkedIndex marked = cache.markedAllIndex(_locationId);
+    const std::optional<std::vector<ProductIndexRewrite>> rewrites =
+        patchable ? cache.allIndexRewritesSince(_locationId, _shownBuild, _shownRewrites) : std::nullopt;
+    _shownBuild = marked.build;
+    _shownRewrites = marked.rewrites;
+    if (rewrites) {
+        _model->patchAll(std::move(marked.index), *rewrites);
+        return;
+    }
+    const std::vector<Product>& products = marked.index.products();
+    int again = -1;
+    for (std::size_t i = 0; i < products.size() && !currentId.isEmpty(); ++i) {
+        if (products[i].productId == currentId) {
+            again = static_cast<int>(i);
+            break;
+        }
+    }
+    _model->setAll(std::move(marked.index));
+    if (again >= 0) _list->setCurrentIndex(_model->index(again));
+}
+
+QCoro::Task<> ProductManageScreen::showWhenIndexed(QPointer<ProductManageScreen> screen, LocalProductRepository* local) {
+    const std::shared_ptr<ProductRepository> keep = screen->_repository;
+    const QString locationId = screen->_locationId;
+    // A write during a build leaves it unused: the next build starts then.
+    for (int round = 0; round < 3; ++round) {
+        auto building = local->allIndexOnWorker(locationId);
+        co_await building;
+        if (!screen) co_return;
+        if (local->listCache().hasAllIndex(locationId)) break;
+    }
+    if (vnSearchKey(screen->_filter->text()).isEmpty()) {
+        screen->showFiltered();
+    }
 }
 
 void ProductManageScreen::showRowsOrEmpty() {

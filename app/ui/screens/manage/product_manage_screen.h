@@ -4,7 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include <QPointer>
 #include <QWidget>
+#include <QCoro/QCoroTask>
 
 #include "domain/catalog/product.h"
 #include "domain/observable.h"
@@ -14,6 +16,7 @@ class QListView;
 
 namespace vyk {
 
+class LocalProductRepository;
 class ManageListFilter;
 class ProductManageListModel;
 class ProductRepository;
@@ -43,6 +46,11 @@ protected:
 private:
     void showRowsOrEmpty();
     void showFiltered();
+    /// Every product, as a view over the kept index: a write since the rows
+    /// shown is laid in row by row.
+    void showWholeIndex(LocalProductRepository& local);
+    /// Shows the whole index once its first build on a worker is in.
+    static QCoro::Task<> showWhenIndexed(QPointer<ProductManageScreen> screen, LocalProductRepository* local);
 
     ProviderContainer& _container;
     std::function<void()> _back;
@@ -53,10 +61,12 @@ private:
     ManageListFilter* _filter;
     std::shared_ptr<ProductRepository> _repository;
     QString _locationId;
+    /// The list as the repository gave it, kept only for a repository
+    /// without an index of every product.
     std::vector<Product> _all;
-    /// A write landed while a filter showed: _all is read again when the
-    /// filter is cleared (a store's list is not copied on every write).
-    bool _allStale = false;
+    /// The mark (build, rewrites) of the index the whole list shows; 0 for none.
+    std::uint64_t _shownBuild = 0;
+    std::uint64_t _shownRewrites = 0;
     Subscription _watch;
 };
 
