@@ -1,7 +1,8 @@
-// The settings page offscreen: "/settings" built and painted, a typed
+// The settings page offscreen: "/settings" built and painted, the longest of
+// the turns after that first paint (the cards left, one per turn), a typed
 // character to "Unsaved changes", a key typed beside the A4 preview and the
 // new pages coming in, and a change of language rebuilding the page with its
-// edits (targets: 16 ms, 2 ms, 16 ms each, 16 ms).
+// edits (targets: 16 ms, 16 ms, 2 ms, 16 ms each, 16 ms).
 //
 // A server switch on a busy terminal: 10 000 waiting uploads and 5 000
 // customers marked for upload in a temporary database. The switch holds them
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -92,6 +94,10 @@ struct SettingsPageBench {
         window.layout()->addWidget(screen);
         return screen;
     }
+    /// A few turns of the event loop: what the later cards left to lay out.
+    void settle() {
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    }
     /// Lays out and paints the window as a frame would.
     void paint() {
         QCoreApplication::sendPostedEvents();
@@ -114,6 +120,34 @@ void BM_SettingsFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_SettingsFirstPaint)->Unit(benchmark::kMillisecond);
 
+/// The turns after the first paint, where the cards left wait to be built,
+/// laid out and painted one per turn: the longest of those turns.
+void BM_SettingsLongestLaterTurn(benchmark::State& state) {
+    ensureSettingsBenchApplication();
+    SettingsPageBench bench(PaperSize::k80, QSize(1280, 800));
+    for (auto _ : state) {
+        SettingsScreen* screen = bench.open();
+        bench.paint();
+        qint64 longest = 0;
+        for (int turn = 0; turn < 30; ++turn) {
+            QElapsedTimer clock;
+            clock.start();
+            QCoreApplication::processEvents();
+            longest = std::max(longest, clock.nsecsElapsed());
+        }
+        if (!screen->sectionsBuilt()) state.SkipWithError("cards still waiting after 30 turns");
+        state.SetIterationTime(double(longest) / 1e9);
+        delete screen;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+BENCHMARK(BM_SettingsLongestLaterTurn)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+[[gnu::noinline]] void measuredTypeOne(QLineEdit* name, SettingsScreen* screen) {
+        name->insert(QStringLiteral("0"));
+        QCoreApplication::sendPostedEvents();
+        screen->actionBar()->repaint();
+}
 /// One character typed into a fresh page to the bar showing "Unsaved changes" painted.
 void BM_SettingsCharacterToUnsaved(benchmark::State& state) {
     ensureSettingsBenchApplication();
@@ -122,11 +156,13 @@ void BM_SettingsCharacterToUnsaved(benchmark::State& state) {
         state.PauseTiming();
         SettingsScreen* screen = bench.open();
         bench.paint();
+        // The cards that wait for later turns are in before anyone types.
+        settingsBenchWait([&] { return screen->sectionsBuilt(); });
+        bench.paint();
+        bench.settle();
         QLineEdit* name = screen->field(SettingsField::storePhone)->lineEdit();
         state.ResumeTiming();
-        name->insert(QStringLiteral("0"));
-        QCoreApplication::sendPostedEvents();
-        screen->actionBar()->repaint();
+        measuredTypeOne(name, screen);
         if (!screen->actionBar()->unsavedLabel()->isVisible()) state.SkipWithError("no unsaved mark");
         state.PauseTiming();
         delete screen;
@@ -143,6 +179,8 @@ void BM_SettingsTypingBesideA4Preview(benchmark::State& state) {
     ensureSettingsBenchApplication();
     SettingsPageBench bench(PaperSize::a4, QSize(1440, 860));
     SettingsScreen* screen = bench.open();
+    bench.paint();
+    screen->finishSections();
     bench.paint();
     SettingsInvoicePreview& preview = screen->invoicePreview();
     settingsBenchWait([&] { return !preview.painting() && !preview.pages().isEmpty(); });
@@ -199,6 +237,17 @@ struct SettingsBenchStore {
 
     SettingsBenchStore(const QString& file, int waiting, int marked) {
         database = std::make_shared<db::PosDatabase>(dir.filePath(file));
+        queueWaiting(waiting);
+        database->rawUpdate(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                           "INSERT INTO customers (customer_id, customer_name, is_dirty) "
+                           "SELECT 'C' || i, 'Khách ' || i, 1 FROM n"),
+            {std::int64_t(marked)}, {QStringLiteral("customers")}, db::UpdateKind::Insert);
+        SyncQueue::ensureIndexes(*database);
+    }
+
+    /// `waiting` more pending invoices of the owner.
+    void queueWaiting(int waiting) {
         database->rawUpdate(
             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                            "INSERT INTO sync_queue (sync_type, entity_id, payload, sync_status, attempts, created_at, "
@@ -206,12 +255,6 @@ struct SettingsBenchStore {
                            "SELECT 'Invoice', 'E' || i, '{\"orderCode\":\"BL.' || i || '\"}', 'PENDING', 0, "
                            "strftime('%s', 'now'), 'A1', 'quanly', 'L1' FROM n"),
             {std::int64_t(waiting)}, {QStringLiteral("sync_queue")}, db::UpdateKind::Insert);
-        database->rawUpdate(
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                           "INSERT INTO customers (customer_id, customer_name, is_dirty) "
-                           "SELECT 'C' || i, 'Khách ' || i, 1 FROM n"),
-            {std::int64_t(marked)}, {QStringLiteral("customers")}, db::UpdateKind::Insert);
-        SyncQueue::ensureIndexes(*database);
     }
 };
 
@@ -237,18 +280,25 @@ void BM_CountHoldableUploads(benchmark::State& state) {
 BENCHMARK(BM_CountHoldableUploads)->Unit(benchmark::kMillisecond);
 
 /// The drain's next page: 20 rows of the current server behind 10 000 held
-/// ones (arg 1), the same 20 rows alone (arg 0), or behind 10 000 rows of
-/// another user (arg 2), which wait the same way.
+/// ones (arg 1), the same 20 rows alone (arg 0), behind 10 000 rows of
+/// another user (arg 2), which wait the same way, or split 10 and 10 around
+/// 10 000 rows held for the server left by a flip back (arg 3).
 void BM_DrainPageBehindHeldRows(benchmark::State& state) {
     ensureSettingsBenchApplication();
     const bool held = state.range(0) == 1;
-    SettingsBenchStore store(QStringLiteral("drain.sqlite"), state.range(0) == 0 ? 0 : 10000, 0);
+    const bool flippedBack = state.range(0) == 3;
+    SettingsBenchStore store(QStringLiteral("drain.sqlite"), held || state.range(0) == 2 ? 10000 : 0, 0);
     if (held) db::upload_holds::onServerChange(*store.database, kSettingsBenchLegacy, kSettingsBenchV3);
     if (state.range(0) == 2) {
         store.database->execute(QStringLiteral("UPDATE sync_queue SET owner_user_name = 'thungan'"));
     }
     SyncQueue queue(*store.database);
     for (int i = 0; i < 20; ++i) {
+        if (flippedBack && i == 10) {
+            db::upload_holds::onServerChange(*store.database, kSettingsBenchLegacy, kSettingsBenchV3);
+            store.queueWaiting(10000);
+            db::upload_holds::onServerChange(*store.database, kSettingsBenchV3, kSettingsBenchLegacy);
+        }
         queue.enqueueSync(QStringLiteral("Invoice"), QStringLiteral("N%1").arg(i), QStringLiteral("{}"), store.owner);
     }
     const DateTime now = DateTime::now();
@@ -258,7 +308,7 @@ void BM_DrainPageBehindHeldRows(benchmark::State& state) {
         benchmark::DoNotOptimize(page);
     }
 }
-BENCHMARK(BM_DrainPageBehindHeldRows)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrainPageBehindHeldRows)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

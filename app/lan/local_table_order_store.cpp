@@ -1,5 +1,7 @@
 #include "lan/local_table_order_store.h"
 
+#include "lan/table_order_write_thread.h"
+
 #include "core/transaction_code_generator.h"
 #include "data/local/customer_walk_in_lookup.h"
 #include "data/local/orders_table.h"
@@ -143,7 +145,17 @@ QCoro::Task<SaleDocument> LocalTableOrderStore::saveOpen(SaleDocument order) {
     requireEngine();
     std::int64_t posToken = order.posToken;
     if (!order.code) posToken = co_await _posToken();
-    co_return saveOpenWith(std::move(order), posToken);
+    if (!_writeThread) co_return saveOpenWith(std::move(order), posToken);
+    // Only copies past the await: the caller holds this store meanwhile.
+    std::shared_ptr<TableOrderWriteThread> thread = _writeThread;
+    std::shared_ptr<SyncEngine> engine = _engine;
+    const SyncOwner owner = engine->queueOwner();
+    if (!owner.isComplete()) throw SyncOwnerMissing();
+    engine->settleBeforeQueuedElsewhere();
+    TableOrderWriteThread::Saved saved = co_await thread->saveOpen(std::move(order), posToken, owner, _clock());
+    adoptWrittenElsewhere(saved.writes);
+    engine->queuedElsewhere();
+    co_return std::move(saved.order);
 }
 
 SaleDocument LocalTableOrderStore::finalizePaidWith(SaleDocument order, std::int64_t posToken) {

@@ -15,6 +15,7 @@
 namespace vyk {
 
 class SyncEngine;
+class TableOrderWriteThread;
 
 /// One committed write of a table order: the text stored and the document it
 /// decodes to; neither for a removed order.
@@ -66,6 +67,11 @@ public:
     SaleDocument saveOpenWith(SaleDocument order, std::int64_t posToken);
     SaleDocument finalizePaidWith(SaleDocument order, std::int64_t posToken);
     void removeNow(const QString& orderId, std::optional<std::int64_t> version);
+
+    /// Saves of open orders (`saveOpen`) go to `thread`, which writes them on
+    /// its own connection to the same file; this store then adopts each
+    /// write as one made elsewhere. Without one they are written here.
+    void setWriteThread(std::shared_ptr<TableOrderWriteThread> thread) { _writeThread = std::move(thread); }
 
     /// Told of each write after its commit (the store on the serving
     /// terminal's request thread reports its writes this way).
@@ -119,6 +125,7 @@ private:
     Clock _clock;
     OpenOrderFeed _feed;
     std::function<void(const WrittenTableOrder&)> _writeListener;
+    std::shared_ptr<TableOrderWriteThread> _writeThread;
 };
 
 }  // namespace vyk

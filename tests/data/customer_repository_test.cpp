@@ -175,7 +175,7 @@ TEST_F(CustomerStoreTest, RowJsonRoundTripsAndRefusesMissingRequiredKeys) {
                              R"("customerPhone":null,"customerCategoryId":"K","customerCategoryName":null,)"
                              R"("email":null,"address":null,"note":null,"landline":null,"birthday":"2024-03-05",)"
                              R"("provinceName":null,"isWholesale":true,"memberCard":null,"imageData":null,)"
-                             R"("dispStatus":"1","isDirty":true,"syncErrorCount":1,"isDefault":false})"));
+                             R"("dispStatus":"1","isDirty":true,"syncErrorCount":1,"isDefault":false,"uploadSpan":null})"));
     EXPECT_EQ(db::Customer::fromJson(json), stored);
 
     Json extra = json;

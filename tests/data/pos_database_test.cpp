@@ -55,14 +55,17 @@ protected:
             EXPECT_EQ(sorted(file.columns(table->sqlName())), sorted(declaredColumns(*table)))
                 << table->sqlName().toStdString();
         }
-        EXPECT_EQ(file.version(), 25);
+        EXPECT_EQ(file.version(), 26);
+        EXPECT_EQ(file.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name")),
+                  (QStringList{QStringLiteral("customers_upload_span_on_insert"),
+                               QStringLiteral("customers_upload_span_on_mark")}));
     }
 };
 
-TEST_F(PosDatabaseTest, ANewFileGetsTheSeventeenTablesAndVersion25) {
+TEST_F(PosDatabaseTest, ANewFileGetsTheSeventeenTablesAndVersion26) {
     PosDatabase db(path);
     EXPECT_FALSE(QFile::exists(path)) << "nothing on disk before the first query";
-    EXPECT_EQ(db.schemaVersion(), 25);
+    EXPECT_EQ(db.schemaVersion(), 26);
     EXPECT_FALSE(db.getSetting(QStringLiteral("anything")).has_value());
     EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join(u'\n').toStdString();
 
@@ -82,8 +85,8 @@ TEST_F(PosDatabaseTest, ANewFileGetsTheSeventeenTablesAndVersion25) {
     ASSERT_TRUE(process.waitForFinished(30000));
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 18);
-    EXPECT_EQ(lines.takeFirst(), QStringLiteral("25"));
+    ASSERT_EQ(lines.size(), 20);
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("26"));
     for (int i = 0; i < 17; ++i) {
         const TableSchema& table = *posSchemaTables()[static_cast<std::size_t>(i)];
         // SQLite keeps the statement as written, without "IF NOT EXISTS" and ";".
@@ -92,6 +95,8 @@ TEST_F(PosDatabaseTest, ANewFileGetsTheSeventeenTablesAndVersion25) {
         expected.chop(1);
         EXPECT_EQ(lines[i], table.sqlName() + u'|' + expected);
     }
+    EXPECT_TRUE(lines[17].startsWith(QStringLiteral("customers_upload_span_on_insert|CREATE TRIGGER")));
+    EXPECT_TRUE(lines[18].startsWith(QStringLiteral("customers_upload_span_on_mark|CREATE TRIGGER")));
 }
 
 TEST(PosSchema, ExactDefinitionsOfTablesWithKeysChecksAndAutoIncrement) {
@@ -107,7 +112,7 @@ TEST(PosSchema, ExactDefinitionsOfTablesWithKeysChecksAndAutoIncrement) {
                        "NOT NULL, \"sync_status\" TEXT NOT NULL DEFAULT 'PENDING', \"attempts\" INTEGER NOT NULL "
                        "DEFAULT 0, \"last_error\" TEXT NULL, \"created_at\" INTEGER NOT NULL, \"synced_at\" "
                        "INTEGER NULL, \"owner_account_id\" TEXT NULL, \"owner_user_name\" TEXT NULL, "
-                       "\"owner_location_id\" TEXT NULL, \"next_attempt_at\" INTEGER NULL, \"held\" INTEGER NOT NULL DEFAULT 0);"));
+                       "\"owner_location_id\" TEXT NULL, \"next_attempt_at\" INTEGER NULL);"));
     EXPECT_EQ(TransactionCodesTable::tableSchema().createTableSql(),
               QStringLiteral("CREATE TABLE IF NOT EXISTS \"transaction_codes\" (\"prefix\" TEXT NOT NULL, "
                              "\"location_id\" TEXT NOT NULL DEFAULT '', \"max_code\" INTEGER NOT NULL DEFAULT 0, "
@@ -207,19 +212,19 @@ TEST_F(PosDatabaseTest, Version20AddsTheLastColumns) {
 }
 
 TEST_F(PosDatabaseTest, CurrentAndNewerFilesAreLeftAsTheyAre) {
-    buildFixture(path, 25);
+    buildFixture(path, 26);
     addSyncMarks();
     open();
     EXPECT_EQ(RawFile(path).count(QStringLiteral("app_settings")), 3) << "no step ran";
     EXPECT_TRUE(log.warnings().isEmpty());
 
-    RawFile(path).exec(QStringLiteral("PRAGMA user_version = 26"));
+    RawFile(path).exec(QStringLiteral("PRAGMA user_version = 27"));
     PosDatabase db(path);
     db.setSetting(QStringLiteral("k"), QStringLiteral("v"));
-    EXPECT_EQ(RawFile(path).version(), 26) << "a newer build's file keeps its version";
+    EXPECT_EQ(RawFile(path).version(), 27) << "a newer build's file keeps its version";
     EXPECT_EQ(RawFile(path).count(QStringLiteral("app_settings")), 4);
     ASSERT_EQ(log.warnings().size(), 1);
-    EXPECT_TRUE(log.warnings()[0].startsWith(QStringLiteral("db database file version 26 is newer")));
+    EXPECT_TRUE(log.warnings()[0].startsWith(QStringLiteral("db database file version 27 is newer")));
 }
 
 TEST_F(PosDatabaseTest, AColumnThatExistsIsSkippedWithTheStepsWarning) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QPaintEvent>
 #include <QStandardItemModel>
 
 #include "ui/screens/restaurant/tile_animations.h"
@@ -72,6 +74,42 @@ TEST_F(TileAnimationsTest, AColourChangeBlendsOver200MsFromWhereItWas) {
     EXPECT_FALSE(animations->moving());
     EXPECT_EQ(animations->blended(QStringLiteral("T1"), 0, colourOf), colourOf(0));
     EXPECT_EQ(animations->blended(QStringLiteral("T2"), 1, colourOf), colourOf(1)) << "another tile, unpainted";
+}
+
+/// The regions the viewport was asked to paint.
+class TileAnimationsPaints : public QObject {
+public:
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+            ++paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(TileAnimationsTest, WhileATileBlendsOnlyThatTileIsRepainted) {
+    const QRect box = grid.visualRect(model.index(1, 0));
+    ASSERT_FALSE(box.isEmpty());
+    // The grid's first paints are over before the watch starts.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 100) QApplication::processEvents();
+    TileAnimationsPaints paints;
+    grid.viewport()->installEventFilter(&paints);
+    animations->painted(QStringLiteral("T1"), 0, box);
+    animations->painted(QStringLiteral("T1"), 1, box);
+    clock += 100;
+    QElapsedTimer ticking;
+    ticking.start();
+    while (ticking.elapsed() < 200 && paints.paints < 2) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    grid.viewport()->removeEventFilter(&paints);
+    ASSERT_GE(paints.paints, 1) << "the blend repaints";
+    EXPECT_TRUE(box.contains(paints.painted.boundingRect())) << "the other tiles stay as they are";
 }
 
 }  // namespace

@@ -126,6 +126,31 @@ TEST_F(SettingsScreenTest, RailByWidthAndKeys) {
     EXPECT_FALSE(screen->rail()->isVisible()) << "under 980 wide the rail gives way";
 }
 
+TEST_F(SettingsScreenTest, CardsBuiltAfterTheFirstPaintKeepTabBeforeSave) {
+    test::LanguageScope language(QStringLiteral("en"));
+    signIn(UserRole::admin);
+    SettingsScreen* screen = open();
+    ASSERT_TRUE(test::waitUntil([&] { return screen->sectionsBuilt(); }));
+    // What Tab visits, in order, from the rail on.
+    QList<QWidget*> visits;
+    QWidget* rail = screen->rail();
+    for (QWidget* w = rail; w && (visits.isEmpty() || w != rail); w = w->nextInFocusChain()) {
+        if (screen->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) visits << w;
+    }
+    const qsizetype save = visits.indexOf(screen->actionBar()->saveButton());
+    ASSERT_GE(save, 0);
+    QList<QWidget*> lateControls{screen->v3Switch(), screen->lanChoice()->optionButtons().first(),
+                                 screen->field(SettingsField::pointValue)->lineEdit()};
+    for (QWidget* control : lateControls) {
+        const qsizetype at = visits.indexOf(control);
+        EXPECT_GT(at, 0) << "after the rail";
+        EXPECT_LT(at, save) << "before Save";
+    }
+    EXPECT_LT(visits.indexOf(screen->languageChoice()->optionButtons().first()),
+              visits.indexOf(screen->v3Switch()))
+        << "cards in page order";
+}
+
 TEST_F(SettingsScreenTest, ServerSectionOpensExpandedAndTheSwitchAsksFirst) {
     test::LanguageScope language(QStringLiteral("en"));
     signIn(UserRole::manager);
@@ -134,6 +159,12 @@ TEST_F(SettingsScreenTest, ServerSectionOpensExpandedAndTheSwitchAsksFirst) {
     EXPECT_TRUE(screen->field(SettingsField::v3BaseUrl)->isVisible());
     EXPECT_EQ(screen->state().activeSection(), 5);
     EXPECT_GT(screen->sectionList()->verticalScrollBar()->value(), 0) << "opened scrolled to the server section";
+    const int serverTop =
+        screen->card(SettingsSection::server)->mapTo(screen->sectionList()->viewport(), QPoint(0, 0)).y();
+    QScrollBar* bar = screen->sectionList()->verticalScrollBar();
+    EXPECT_GE(serverTop, 0);
+    EXPECT_TRUE(serverTop < 120 || bar->value() == bar->maximum())
+        << "the server card meets the top of the list, or the list is at its end";
 
     screen->v3Switch()->click();
     pump();

@@ -177,6 +177,52 @@ TEST_F(UploadHoldsTest, AFlipHoldsWaitingUploadsAndFlippingBackSendsThemAgain) {
     EXPECT_EQ(customersToSend(), QStringList{QStringLiteral("c-2")});
 }
 
+TEST_F(UploadHoldsTest, ThreeServersEachGetWhatWasMadeForThemOnce) {
+    const QString otherV3 = QStringLiteral("https://127.0.0.1:8443/api/");
+    enqueue(QStringLiteral("L-inv"));
+    markCustomer(QStringLiteral("L-c"));
+    ASSERT_TRUE(saveV3(true));
+    enqueue(QStringLiteral("V-inv"));
+    markCustomer(QStringLiteral("V-c"));
+    auto moved = page();
+    moved->setText(SettingsField::v3BaseUrl, otherV3);
+    host.answers = {true};
+    ASSERT_TRUE(testing::waitForTask(moved->save()));
+    enqueue(QStringLiteral("O-inv"));
+    markCustomer(QStringLiteral("O-c"));
+    EXPECT_EQ(pendingEntities(), QStringList{QStringLiteral("O-inv")});
+    EXPECT_EQ(customersToSend(), QStringList{QStringLiteral("O-c")});
+    // Edited while held, a customer stays with the server it was made for.
+    database->execute(QStringLiteral("UPDATE customers SET customer_name = 'Lan' WHERE customer_id = 'L-c'"));
+
+    ASSERT_TRUE(saveV3(false));
+    EXPECT_EQ(pendingEntities(), QStringList{QStringLiteral("L-inv")}) << "neither V3's nor the other's";
+    EXPECT_EQ(customersToSend(), QStringList{QStringLiteral("L-c")});
+    EXPECT_EQ(readPendingSyncList(*database, session).docs[1].heldServer, uploadServerOf(PosSettings{}.apiConfig));
+    // Sent to the legacy service.
+    for (const db::SyncQueueData& row : queue->pendingSync(DateTime::now(), owner)) queue->markSynced(row.id);
+    db::CustomerUploadStore(*database).markCustomerSynced(QStringLiteral("L-c"));
+
+    ASSERT_TRUE(saveV3(true));
+    EXPECT_EQ(pendingEntities(), QStringList{QStringLiteral("O-inv")}) << "the address kept: the other server";
+    auto home = page();
+    home->setText(SettingsField::v3BaseUrl, ApiConfig::defaultV3BaseUrl());
+    host.answers = {true};
+    ASSERT_TRUE(testing::waitForTask(home->save()));
+    EXPECT_EQ(pendingEntities(), QStringList{QStringLiteral("V-inv")});
+    EXPECT_EQ(customersToSend(), QStringList{QStringLiteral("V-c")});
+
+    ASSERT_TRUE(saveV3(false));
+    EXPECT_TRUE(pendingEntities().isEmpty()) << "what the legacy service had is not sent twice";
+    EXPECT_TRUE(customersToSend().isEmpty());
+    // Marked anew (again after it was sent, or cleared and marked), a
+    // customer is the current server's.
+    database->execute(QStringLiteral("UPDATE customers SET is_dirty = 1 WHERE customer_id = 'L-c'"));
+    database->execute(QStringLiteral("UPDATE customers SET is_dirty = 0 WHERE customer_id = 'V-c'"));
+    database->execute(QStringLiteral("UPDATE customers SET is_dirty = 1 WHERE customer_id = 'V-c'"));
+    EXPECT_EQ(customersToSend(), (QStringList{QStringLiteral("L-c"), QStringLiteral("V-c")}));
+}
+
 TEST_F(UploadHoldsTest, AnotherOriginHoldsTheUploadsWhileAnotherPathDoesNot) {
     testing::waitForTask(settings->save(PosSettings{}));
     enqueue(QStringLiteral("inv-1"));

@@ -176,7 +176,7 @@ TEST(DrainPageIndexTest, PagesReadInIdOrderAlsoOnAnOlderFile) {
     SyncQueue queue(database);
     for (const std::optional<std::int64_t> afterId : {std::optional<std::int64_t>(), std::optional<std::int64_t>(40)}) {
         const QStringList plan = pagePlan(database, afterId);
-        EXPECT_TRUE(plan.filter(QStringLiteral("sync_queue_drain")).size() == 1)
+        EXPECT_TRUE(plan.filter(QStringLiteral("sync_queue_pending_order")).size() == 1)
             << plan.join(u'\n').toStdString();
         EXPECT_TRUE(plan.filter(QStringLiteral("TEMP B-TREE")).isEmpty()) << plan.join(u'\n').toStdString();
     }

@@ -7,6 +7,7 @@
 #include "data/local/sql_table.h"
 #include "data/local/sync_queue.h"
 #include "data/local/sync_queue_inspection.h"
+#include "data/local/upload_holds.h"
 
 namespace vyk {
 namespace {
@@ -26,8 +27,7 @@ const QString kPendingListSql = QStringLiteral(
     "AS pending_amount_type, "
     "CASE WHEN json_valid(payload) AND json_type(payload) = 'object' THEN json_extract(payload, '$.amount') END "
     "AS pending_amount, "
-    "(SELECT server FROM upload_holds WHERE item_kind = 'queue' AND item_id = CAST(sync_queue.id AS TEXT)) "
-    "AS pending_held_server "
+    "%3 AS pending_held_server "
     "FROM sync_queue WHERE id IN (SELECT id FROM (SELECT id FROM sync_queue WHERE sync_status = 'PENDING' "
     "UNION ALL SELECT id FROM sync_queue WHERE sync_status = 'FAILED') ORDER BY id ASC LIMIT %2) ORDER BY id ASC");
 
@@ -69,7 +69,9 @@ PendingSyncList readPendingSyncList(db::PosDatabase& database, const std::option
     PendingSyncList list;
     list.waitingTotal = countWaitingRows(database);
     const auto rows =
-        database.rawSelect(kPendingListSql.arg(pendingListColumns()).arg(SyncQueueInspection::kUnsyncedLimit));
+        database.rawSelect(kPendingListSql.arg(pendingListColumns())
+                                                 .arg(SyncQueueInspection::kUnsyncedLimit)
+                                                 .arg(db::upload_holds::kQueueRowHeldFor));
     const db::SqlTable table(database, db::SyncQueueData::schema());
     list.docs.reserve(rows.size());
     for (const db::ResultRow& result : rows) {

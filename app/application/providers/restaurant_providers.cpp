@@ -27,6 +27,7 @@
 #include "lan/lan_server.h"
 #include "lan/lan_table_order_store.h"
 #include "lan/local_table_order_store.h"
+#include "lan/table_order_write_thread.h"
 
 namespace vyk {
 namespace {
@@ -59,8 +60,15 @@ std::shared_ptr<LocalTableOrderStore> makeLocalStore(const Ref& ref) {
     auto engine = ref.watch(syncEngineProvider);
     if (!engine) throw std::runtime_error("table orders need the upload engine");
     const StoreScope scope = watchStoreScope(ref);
-    return std::make_shared<LocalTableOrderStore>(database, engine, tokenSource(ref), scope.accountId,
-                                                  scope.locationId);
+    auto store = std::make_shared<LocalTableOrderStore>(database, engine, tokenSource(ref), scope.accountId,
+                                                        scope.locationId);
+    // The screen's saves are written on a connection of their own, off the UI
+    // thread; a database only in memory has no file a second one could open.
+    if (!database->path().isEmpty() && !database->path().startsWith(u':')) {
+        store->setWriteThread(std::make_shared<TableOrderWriteThread>(TableOrderWriteThread::Scope{
+            .databasePath = database->path(), .accountId = scope.accountId, .locationId = scope.locationId}));
+    }
+    return store;
 }
 
 /// Sends what a client's request queued, as the engine does after its own enqueues.

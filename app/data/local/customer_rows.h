@@ -35,8 +35,11 @@ struct Customer {
     bool isDirty = false;
     std::int64_t syncErrorCount = 0;
     bool isDefault = false;
+    /// The upload span the customer was marked in (upload_spans); none for
+    /// one marked before the first server change.
+    std::optional<std::int64_t> uploadSpan;
 
-    /// The nineteen fields under their field names, in column order; absent
+    /// The twenty fields under their field names, in column order; absent
     /// values as null.
     Json toJson() const;
     /// Reads toJson's form back: unknown keys are ignored, a missing key reads
@@ -64,7 +67,8 @@ struct Customer {
                           &Customer::dispStatus,
                           &Customer::isDirty,
                           &Customer::syncErrorCount,
-                          &Customer::isDefault};
+                          &Customer::isDefault,
+                          &Customer::uploadSpan};
     }
     bool operator==(const Customer& other) const { return rowEquals(*this, other); }
 };
@@ -90,6 +94,7 @@ struct CustomersCompanion {
     Value<bool> isDirty = {};
     Value<std::int64_t> syncErrorCount = {};
     Value<bool> isDefault = {};
+    Value<std::optional<std::int64_t>> uploadSpan = {};
     Value<std::int64_t> rowid = {};
 
     /// Id and name are required on insert; the rest absent.
@@ -126,7 +131,8 @@ struct CustomersCompanion {
                           &CustomersCompanion::dispStatus,
                           &CustomersCompanion::isDirty,
                           &CustomersCompanion::syncErrorCount,
-                          &CustomersCompanion::isDefault};
+                          &CustomersCompanion::isDefault,
+                          &CustomersCompanion::uploadSpan};
     }
     bool operator==(const CustomersCompanion& other) const { return companionEquals(*this, other); }
 };

@@ -183,8 +183,8 @@ const PaidQrIntentsTable& PosDatabase::paidQrIntents() {
     return table(_paidQrIntents);
 }
 
-const UploadHoldsTable& PosDatabase::uploadHolds() {
-    return table(_uploadHolds);
+const UploadSpansTable& PosDatabase::uploadSpans() {
+    return table(_uploadSpans);
 }
 
 std::vector<const SqlTable*> PosDatabase::allTables() {
@@ -193,7 +193,7 @@ std::vector<const SqlTable*> PosDatabase::allTables() {
             &syncQueue(),          &appSettings(),        &areas(),
             &diningTables(),       &productPrinters(),    &posSessions(),
             &transactionCodes(),   &invoiceRuleBundles(), &customerFieldValues(),
-            &paidQrIntents(),      &uploadHolds()};
+            &paidQrIntents(),      &uploadSpans()};
 }
 
 }  // namespace vyk::db

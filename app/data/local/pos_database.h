@@ -27,7 +27,7 @@ namespace vyk::db {
 /// same error.
 class PosDatabase : public SqlDatabase {
 public:
-    static constexpr std::int64_t kSchemaVersion = 25;
+    static constexpr std::int64_t kSchemaVersion = 26;
     static const QString kFileName;
 
     /// The file in the user's documents folder.
@@ -84,7 +84,7 @@ public:
     const InvoiceRuleBundlesTable& invoiceRuleBundles();
     const CustomerFieldValuesTable& customerFieldValues();
     const PaidQrIntentsTable& paidQrIntents();
-    const UploadHoldsTable& uploadHolds();
+    const UploadSpansTable& uploadSpans();
 
     /// The seventeen tables in schema order (every schema entity is a table).
     std::vector<const SqlTable*> allTables();
@@ -149,7 +149,7 @@ private:
     std::unique_ptr<InvoiceRuleBundlesTable> _invoiceRuleBundles;
     std::unique_ptr<CustomerFieldValuesTable> _customerFieldValues;
     std::unique_ptr<PaidQrIntentsTable> _paidQrIntents;
-    std::unique_ptr<UploadHoldsTable> _uploadHolds;
+    std::unique_ptr<UploadSpansTable> _uploadSpans;
     std::unique_ptr<SyncHub> _syncHub;
 };
 

@@ -2,6 +2,7 @@
 
 #include "data/local/pos_tables.h"
 #include "data/local/sql_database.h"
+#include "data/local/upload_holds.h"
 #include "domain/log.h"
 
 namespace vyk::db {
@@ -116,13 +117,18 @@ const std::vector<MigrationStep>& PosMigrations::steps() {
             // A file made by step 22 of this build has the column already
             // (its table is created as declared now): no warning then.
             {23, {addColumn(PaidQrIntentsTable::tableSchema(), QStringLiteral("committed_invoice_id"))}},
-            {24,
-             {createTable(UploadHoldsTable::tableSchema(), QStringLiteral("createTable skipped (v24 migration)"))}},
-            // Held queue rows marked on the row itself, so the drain's index
-            // leaves them out; the holds made before the mark are copied once.
-            {25,
-             {addColumn(syncQueue, QStringLiteral("held"), QStringLiteral("addColumn skipped (v25 migration)")),
-              {ActionKind::MarkHeldQueueRows, nullptr, {}, {}}}},
+            // Steps 24 and 25 kept holds one row per held upload (a table
+            // upload_holds and a mark on each queue row); step 26 replaced
+            // them with spans, so a file below 24 goes straight to those.
+            {24, {}},
+            {25, {}},
+            // Holds as spans: one row per server change instead of one per
+            // held upload; the per-item holds of 24 and 25 are carried over.
+            {26,
+             {createTable(UploadSpansTable::tableSchema(), QStringLiteral("createTable skipped (v26 migration)")),
+              addColumn(customers, QStringLiteral("upload_span"), QStringLiteral("addColumn skipped (v26 migration)")),
+              {ActionKind::SpanItemHolds, nullptr, {}, {}},
+              {ActionKind::CreateCustomerMarkTriggers, nullptr, {}, {}}}},
         };
     }();
     return steps;
@@ -136,6 +142,7 @@ std::int64_t PosMigrations::customerMarkBound() {
 
 void PosMigrations::create(SqlDatabase& database) {
     for (const TableSchema* table : posSchemaTables()) database.execute(table->createTableSql());
+    upload_holds::createCustomerMarkTriggers(database);
 }
 
 void PosMigrations::upgrade(SqlDatabase& database, std::int64_t from) {
@@ -202,9 +209,11 @@ void PosMigrations::run(SqlDatabase& database, const MigrationAction& action, in
                                             "CAST(substr(customer_id, length(customer_id) - 13, 12) AS INTEGER) >= ?"),
                              {customerMarkBound()});
             return;
-        case ActionKind::MarkHeldQueueRows:
-            database.execute(QStringLiteral("UPDATE sync_queue SET held = 1 WHERE held = 0 AND CAST(id AS TEXT) IN "
-                                            "(SELECT item_id FROM upload_holds WHERE item_kind = 'queue')"));
+        case ActionKind::SpanItemHolds:
+            upload_holds::spanItemHolds(database);
+            return;
+        case ActionKind::CreateCustomerMarkTriggers:
+            upload_holds::createCustomerMarkTriggers(database);
             return;
     }
 }

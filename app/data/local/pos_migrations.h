@@ -21,7 +21,8 @@ struct MigrationAction {
         DeleteAllRows,             ///< DELETE FROM `table`
         DeleteProductSyncMarks,    ///< forget the product pull marks so the next pull starts over
         MarkRecentCustomersDirty,  ///< queue locally made customers from 2026-06-01 on for upload again
-        MarkHeldQueueRows,         ///< mark the queue rows upload_holds holds (holds made before the mark)
+        SpanItemHolds,             ///< per-item upload holds (upload_holds) carried over as spans
+        CreateCustomerMarkTriggers,  ///< the triggers that stamp a customer marked for upload with its span
     };
     Kind kind;
     const TableSchema* table = nullptr;
@@ -40,12 +41,13 @@ struct MigrationStep {
 /// Creation and upgrade of the terminal's database file.
 class PosMigrations {
 public:
-    static constexpr std::int64_t kSchemaVersion = 25;
+    static constexpr std::int64_t kSchemaVersion = 26;
 
-    /// Steps 2 to 25 in order.
+    /// Steps 2 to 26 in order.
     static const std::vector<MigrationStep>& steps();
 
-    /// Creates the seventeen tables in schema order.
+    /// Creates the seventeen tables in schema order and the customers'
+    /// upload-span triggers.
     static void create(SqlDatabase& database);
     /// Runs every step above `from`, in order, on the database's open
     /// transaction. Guarded actions run in a savepoint of their own, so a

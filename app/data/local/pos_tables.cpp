@@ -88,6 +88,7 @@ const TableSchema& CustomersTable::tableSchema() {
                                         C::boolean(QStringLiteral("is_dirty")).withDefault(kFalse),
                                         C::integer(QStringLiteral("sync_error_count")).withDefault(kInt0),
                                         C::boolean(QStringLiteral("is_default")).withDefault(kFalse),
+                                        C::integer(QStringLiteral("upload_span")).orNull(),
                                     },
                                     {QStringLiteral("customer_id")});
     return schema;
@@ -168,7 +169,6 @@ const TableSchema& SyncQueueTable::tableSchema() {
                                         C::text(QStringLiteral("owner_user_name")).orNull(),
                                         C::text(QStringLiteral("owner_location_id")).orNull(),
                                         C::dateTime(QStringLiteral("next_attempt_at")).orNull(),
-                                        C::integer(QStringLiteral("held")).withDefault(kInt0),
                                     },
                                     {QStringLiteral("id")}, /*companionHasRowid=*/false);
     return schema;
@@ -301,15 +301,15 @@ const TableSchema& PaidQrIntentsTable::tableSchema() {
     return schema;
 }
 
-const TableSchema& UploadHoldsTable::tableSchema() {
-    static const TableSchema schema(QStringLiteral("upload_holds"), QStringLiteral("UploadHold"),
-                                    QStringLiteral("UploadHoldsCompanion"),
+const TableSchema& UploadSpansTable::tableSchema() {
+    static const TableSchema schema(QStringLiteral("upload_spans"), QStringLiteral("UploadSpan"),
+                                    QStringLiteral("UploadSpansCompanion"),
                                     {
-                                        C::text(QStringLiteral("item_kind")),
-                                        C::text(QStringLiteral("item_id")),
-                                        C::text(QStringLiteral("server")),
+                                        C::integer(QStringLiteral("span_id")),
+                                        C::text(QStringLiteral("server")).orNull(),
+                                        C::integer(QStringLiteral("last_queue_id")).orNull(),
                                     },
-                                    {QStringLiteral("item_kind"), QStringLiteral("item_id")});
+                                    {QStringLiteral("span_id")});
     return schema;
 }
 
@@ -331,7 +331,7 @@ const std::vector<const TableSchema*>& posSchemaTables() {
         &InvoiceRuleBundlesTable::tableSchema(),
         &CustomerFieldValuesTable::tableSchema(),
         &PaidQrIntentsTable::tableSchema(),
-        &UploadHoldsTable::tableSchema(),
+        &UploadSpansTable::tableSchema(),
     };
     return tables;
 }

@@ -124,13 +124,16 @@ public:
     static const TableSchema& tableSchema();
 };
 
-/// Uploads held back for a server that is no longer the current one: an
-/// upload queue row ("queue", its id as text) or a customer marked for upload
-/// ("customer", its id), with the server it waits for. A row here is not sent
-/// until that server is set again, when the row is removed.
-class UploadHoldsTable : public SqlTable {
+/// The servers uploads were made for, one span per stretch of time between
+/// two server changes, oldest first; the last span is the current server's.
+/// A span holds the upload queue rows with ids above the previous span's
+/// last_queue_id up to its own (the last span: every id above), and the
+/// customers whose upload_span names it (null: the first span). An upload
+/// goes only while its span's server is the current one. A null server is
+/// the one that was current when an older file was upgraded.
+class UploadSpansTable : public SqlTable {
 public:
-    explicit UploadHoldsTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}
+    explicit UploadSpansTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}
     static const TableSchema& tableSchema();
 };
 

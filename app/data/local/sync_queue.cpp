@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/local/sql_database.h"
+#include "data/local/upload_holds.h"
 #include "data/sync/sync_backoff.h"
 #include "domain/ids.h"
 #include "domain/json.h"
@@ -14,15 +15,20 @@ namespace {
 using db::SqlValue;
 
 /// Rows without owner: the account their payload names (text form), if the
-/// payload is JSON. Rows with owner: the owner columns. A row held for a
-/// server that is no longer the current one belongs to nobody until it is set
-/// again (the held ids are read once per statement, not once per row).
-const QString kOwnedBy = QStringLiteral(
-    "(((owner_account_id IS NULL AND ? <> '' AND CAST(CASE WHEN json_valid(payload) "
+/// payload is JSON. Rows with owner: the owner columns.
+const QString kOwnerColumnsMatch = QStringLiteral(
+    "((owner_account_id IS NULL AND ? <> '' AND CAST(CASE WHEN json_valid(payload) "
     "THEN json_extract(payload, '$.accountId') END AS TEXT) = ?) "
     "OR (owner_account_id = ? AND (owner_user_name = ? "
-    "OR (sync_type IN ('Order', 'OrderCancel') AND owner_location_id = ?)))) "
-    "AND held = 0)");
+    "OR (sync_type IN ('Order', 'OrderCancel') AND owner_location_id = ?))))");
+
+/// The ownership rule in full: a row held for a server that is no longer the
+/// current one belongs to nobody until that server is set again.
+const QString& ownedByRule() {
+    static const QString rule =
+        u'(' + kOwnerColumnsMatch + QStringLiteral(" AND ") + db::upload_holds::kQueueRowFree + u')';
+    return rule;
+}
 
 std::vector<SqlValue> ownerArgs(const SyncOwner& owner) {
     return {owner.accountId, owner.accountId, owner.accountId, owner.userName, owner.locationId};
@@ -46,7 +52,7 @@ std::vector<SqlValue> join(std::vector<SqlValue> first, const Vectors&... rest) 
 
 const QString SyncQueue::kColumns = QStringLiteral(
     "id, sync_type, entity_id, payload, sync_status, attempts, last_error, created_at, synced_at, "
-    "owner_account_id, owner_user_name, owner_location_id, next_attempt_at, held");
+    "owner_account_id, owner_user_name, owner_location_id, next_attempt_at");
 
 const QString SyncQueue::kInvoiceCustomer =
     QStringLiteral("CASE WHEN json_valid(payload) THEN json_extract(payload, '$.customerId') END");
@@ -73,15 +79,11 @@ void SyncQueue::createIndexes(db::SqlDatabase& database) {
         "owner_user_name, owner_location_id, sync_type, entity_id)"));
     // The same rows in id order, for the drain's pages: with the state first
     // and the id next, a page reads its 20 rows from the index in order
-    // instead of sorting every waiting row on each fetch.
+    // instead of sorting every waiting row on each fetch, and a range of ids
+    // (the current server's) starts where it starts.
     database.execute(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS sync_queue_pending_order ON sync_queue (sync_status, id, next_attempt_at, "
         "owner_account_id, owner_user_name, owner_location_id, sync_type)"));
-    // The drain's pages proper: waiting rows not held, in id order. Rows held
-    // for another server stay out of it, so 10 000 of them cost a page nothing.
-    database.execute(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS sync_queue_drain ON sync_queue (id, next_attempt_at, owner_account_id, "
-        "owner_user_name, owner_location_id, sync_type) WHERE sync_status = 'PENDING' AND held = 0"));
     database.execute(
         QStringLiteral("CREATE INDEX IF NOT EXISTS sync_queue_type_entity ON sync_queue (sync_type, entity_id)"));
     // Counts by kind and state and the last upload of a kind (the statistics
@@ -119,7 +121,7 @@ bool SyncQueue::isOwnedBy(const db::SyncQueueData& row, const SyncOwner& owner) 
 }
 
 db::SqlExpr SyncQueue::ownedBy(const SyncOwner& owner) {
-    return db::SqlExpr(kOwnedBy, ownerArgs(owner));
+    return db::SqlExpr(ownedByRule(), ownerArgs(owner));
 }
 
 std::vector<db::SyncQueueData> SyncQueue::selectRows(const QString& where, const std::vector<SqlValue>& args,
@@ -148,38 +150,71 @@ std::int64_t SyncQueue::enqueueSync(const QString& syncType, const QString& enti
     });
 }
 
-db::SqlExpr SyncQueue::pendingPage(const DateTime& now, const SyncOwner& owner, std::optional<std::int64_t> afterId) {
-    // The page's ids come from the index alone; only those rows are read whole.
-    // The partial index named: without statistics the planner would take the
-    // wider one and step over every held row. The constructor made it.
-    QString where = QStringLiteral(
-        "sync_status = 'PENDING' AND held = 0 AND (next_attempt_at IS NULL OR next_attempt_at <= ?)");
+namespace {
+
+/// The select of a page's ids: the owner's due rows with ids in (afterId,
+/// upToId], at most `limit`, from the index alone, in id order. The index
+/// named: without statistics the planner may take the one by schedule and
+/// sort. Which server a row belongs to is the range's business.
+db::SqlExpr pageIdsSelect(const DateTime& now, const SyncOwner& owner, std::optional<std::int64_t> afterId,
+                          std::optional<std::int64_t> upToId, int limit) {
+    QString where = QStringLiteral("sync_status = 'PENDING' AND (next_attempt_at IS NULL OR next_attempt_at <= ?)");
     std::vector<SqlValue> args{seconds(now)};
     if (afterId) {
         where += QStringLiteral(" AND id > ?");
         args.emplace_back(*afterId);
     }
-    where += QStringLiteral(" AND ") + kOwnedBy;
-    return db::SqlExpr(QStringLiteral("id IN (SELECT id FROM sync_queue INDEXED BY sync_queue_drain WHERE ") + where +
-                           QStringLiteral(" ORDER BY id ASC LIMIT %1)").arg(kPageSize),
+    if (upToId) {
+        where += QStringLiteral(" AND id <= ?");
+        args.emplace_back(*upToId);
+    }
+    where += QStringLiteral(" AND ") + kOwnerColumnsMatch;
+    return db::SqlExpr(QStringLiteral("SELECT id FROM sync_queue INDEXED BY sync_queue_pending_order WHERE ") + where +
+                           QStringLiteral(" ORDER BY id ASC LIMIT %1").arg(limit),
                        join(args, ownerArgs(owner)));
+}
+
+}  // namespace
+
+db::SqlExpr SyncQueue::pendingPage(const DateTime& now, const SyncOwner& owner, std::optional<std::int64_t> afterId,
+                                   std::optional<std::int64_t> upToId, int limit) {
+    // The page's ids come from the index alone; only those rows are read whole.
+    const db::SqlExpr ids = pageIdsSelect(now, owner, afterId, upToId, limit);
+    return db::SqlExpr(QStringLiteral("id IN (") + ids.sql() + u')', ids.args());
 }
 
 std::vector<db::SyncQueueData> SyncQueue::pendingSync(const DateTime& now, const SyncOwner& owner,
                                                       std::optional<std::int64_t> afterId) {
-    const db::SqlExpr page = pendingPage(now, owner, afterId);
-    return selectRows(page.sql(), page.args(), QStringLiteral("ORDER BY id ASC"));
+    // Range by range, so rows held for another server between two ranges of
+    // the current one are never stepped over: each range gives its first 20
+    // ids from the index, and the page is the first 20 of those, in one query.
+    const std::vector<db::upload_holds::QueueIdRange> ranges =
+        db::upload_holds::currentQueueRanges(_db, afterId.value_or(0));
+    if (ranges.size() == 1) {
+        const db::SqlExpr page = pendingPage(now, owner, ranges.front().after, ranges.front().upTo);
+        return selectRows(page.sql(), page.args(), QStringLiteral("ORDER BY id ASC"));
+    }
+    QStringList arms;
+    std::vector<SqlValue> args;
+    for (const db::upload_holds::QueueIdRange& range : ranges) {
+        const db::SqlExpr ids = pageIdsSelect(now, owner, range.after, range.upTo, kPageSize);
+        arms << QStringLiteral("SELECT id FROM (") + ids.sql() + u')';
+        args.insert(args.end(), ids.args().begin(), ids.args().end());
+    }
+    return selectRows(QStringLiteral("id IN (SELECT id FROM (") + arms.join(QStringLiteral(" UNION ALL ")) +
+                          QStringLiteral(") ORDER BY id ASC LIMIT %1)").arg(kPageSize),
+                      args, QStringLiteral("ORDER BY id ASC"));
 }
 
 std::vector<db::SyncQueueData> SyncQueue::scheduledPending(const DateTime& now, const SyncOwner& owner) {
-    return selectRows(QStringLiteral("sync_status = 'PENDING' AND next_attempt_at > ? AND ") + kOwnedBy,
+    return selectRows(QStringLiteral("sync_status = 'PENDING' AND next_attempt_at > ? AND ") + ownedByRule(),
                       join({seconds(now)}, ownerArgs(owner)), QStringLiteral("ORDER BY id ASC"));
 }
 
 bool SyncQueue::hasScheduledRows(const SyncOwner& owner) {
     return !_db.rawSelect(QStringLiteral("SELECT 1 FROM sync_queue WHERE sync_status IN ('PENDING', 'FAILED') "
                                          "AND next_attempt_at IS NOT NULL AND ") +
-                              kOwnedBy + QStringLiteral(" LIMIT 1"),
+                              ownedByRule() + QStringLiteral(" LIMIT 1"),
                           ownerArgs(owner))
                 .empty();
 }
@@ -187,7 +222,7 @@ bool SyncQueue::hasScheduledRows(const SyncOwner& owner) {
 std::int64_t SyncQueue::expediteScheduledRows(const DateTime& now, const SyncOwner& owner) {
     return _db.rawUpdate(QStringLiteral("UPDATE sync_queue SET next_attempt_at = ? WHERE sync_status IN "
                                         "('PENDING', 'FAILED') AND next_attempt_at > ? AND ") +
-                             kOwnedBy,
+                             ownedByRule(),
                          join({seconds(now), seconds(now)}, ownerArgs(owner)), {QStringLiteral("sync_queue")});
 }
 
@@ -245,7 +280,7 @@ std::int64_t SyncQueue::requeueFailed() {
 std::int64_t SyncQueue::requeueDueFailed(const DateTime& now, const SyncOwner& owner) {
     return _db.rawUpdate(QStringLiteral("UPDATE sync_queue SET sync_status = 'PENDING', next_attempt_at = NULL "
                                         "WHERE sync_status = 'FAILED' AND next_attempt_at <= ? AND ") +
-                             kOwnedBy,
+                             ownedByRule(),
                          join({seconds(now)}, ownerArgs(owner)), {QStringLiteral("sync_queue")});
 }
 

@@ -81,7 +81,8 @@ public:
 
     /// The ownership rule on a loaded row.
     static bool isOwnedBy(const db::SyncQueueData& row, const SyncOwner& owner);
-    /// The ownership rule as a filter on sync_queue's unqualified columns.
+    /// The ownership rule as a filter on sync_queue's columns; a row held
+    /// for a server that is not the current one is nobody's.
     static db::SqlExpr ownedBy(const SyncOwner& owner);
 
     /// In one transaction (a savepoint inside the caller's): deletes the
@@ -91,12 +92,16 @@ public:
                              const SyncOwner& owner);
 
     /// Due "PENDING" rows of the owner (next attempt unset or not after
-    /// `now`), oldest first, at most 20, with ids above `afterId` when given.
+    /// `now`) that are not held for another server, oldest first, at most
+    /// 20, with ids above `afterId` when given.
     std::vector<db::SyncQueueData> pendingSync(const DateTime& now, const SyncOwner& owner,
                                                std::optional<std::int64_t> afterId = std::nullopt);
-    /// The filter on sync_queue that picks pendingSync's page.
+    /// The filter on sync_queue that picks a page of the owner's due rows
+    /// with ids in (afterId, upToId] (either end open when not given), at
+    /// most `limit`; holds are left to the caller's choice of range.
     static db::SqlExpr pendingPage(const DateTime& now, const SyncOwner& owner,
-                                   std::optional<std::int64_t> afterId = std::nullopt);
+                                   std::optional<std::int64_t> afterId = std::nullopt,
+                                   std::optional<std::int64_t> upToId = std::nullopt, int limit = kPageSize);
     /// The owner's "PENDING" rows scheduled after `now`, by id.
     std::vector<db::SyncQueueData> scheduledPending(const DateTime& now, const SyncOwner& owner);
     /// Whether the owner has a "PENDING" or "FAILED" row with a schedule.

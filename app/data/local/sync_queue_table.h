@@ -27,9 +27,6 @@ struct SyncQueueData {
     std::optional<QString> ownerUserName;
     std::optional<QString> ownerLocationId;
     std::optional<DateTime> nextAttemptAt;
-    /// 1 while held for a server that is no longer the current one (a copy
-    /// of upload_holds the drain's index can leave out).
-    std::int64_t held = 0;
 
     static const TableSchema& schema() { return SyncQueueTable::tableSchema(); }
     static constexpr auto fields() {
@@ -45,8 +42,7 @@ struct SyncQueueData {
                           &SyncQueueData::ownerAccountId,
                           &SyncQueueData::ownerUserName,
                           &SyncQueueData::ownerLocationId,
-                          &SyncQueueData::nextAttemptAt,
-                          &SyncQueueData::held};
+                          &SyncQueueData::nextAttemptAt};
     }
     bool operator==(const SyncQueueData& other) const { return rowEquals(*this, other); }
 };
@@ -66,7 +62,6 @@ struct SyncQueueCompanion {
     Value<std::optional<QString>> ownerUserName = {};
     Value<std::optional<QString>> ownerLocationId = {};
     Value<std::optional<DateTime>> nextAttemptAt = {};
-    Value<std::int64_t> held = {};
 
     /// The four columns without a default are required; the others absent
     /// unless given.
@@ -93,8 +88,7 @@ struct SyncQueueCompanion {
                           &SyncQueueCompanion::ownerAccountId,
                           &SyncQueueCompanion::ownerUserName,
                           &SyncQueueCompanion::ownerLocationId,
-                          &SyncQueueCompanion::nextAttemptAt,
-                          &SyncQueueCompanion::held};
+                          &SyncQueueCompanion::nextAttemptAt};
     }
     bool operator==(const SyncQueueCompanion& other) const { return companionEquals(*this, other); }
 };

@@ -113,6 +113,15 @@ public:
     void enqueueSessionClose(const QString& sessionId, const QString& countedCash,
                              const std::function<void()>& localWrite);
 
+    // ---- rows queued by another connection to the same file ----
+    /// Who would own a row queued now (check `isComplete`).
+    SyncOwner queueOwner() const { return currentOwner(); }
+    /// Before another connection queues: the held settles go first, as an
+    /// enqueue here does.
+    void settleBeforeQueuedElsewhere() { commitSettlesQuietly(); }
+    /// After another connection queued rows: a drain, as an enqueue here starts.
+    void queuedElsewhere() { kick(); }
+
     /// One single-flight drain; busy when stopped or another drain of the
     /// database runs.
     QCoro::Task<SyncPushResult> pushPending(bool drainAll = false, bool retryFailed = false);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 #include "ui/widgets/kit_browse_icons.h"
 #include "ui/widgets/kit_text.h"
@@ -154,7 +155,9 @@ bool kitDrawsIcon(const QString& assetPath) {
 
 }  // namespace
 
-QPixmap kitIcon(const QString& assetPath, QSize size, qreal dpr) {
+namespace {
+
+QPixmap drawKitIcon(const QString& assetPath, QSize size, qreal dpr) {
     if (!kitDrawsIcon(assetPath)) {
         QPixmap loaded(QStringLiteral(":/") + assetPath);
         if (loaded.isNull()) return loaded;
@@ -189,6 +192,20 @@ QPixmap kitIcon(const QString& assetPath, QSize size, qreal dpr) {
     else
         drawPayByCard(painter, box, QColor(0x2E, 0x6F, 0xC0), true);
     return pixmap;
+}
+
+}  // namespace
+
+QPixmap kitIcon(const QString& assetPath, QSize size, qreal dpr) {
+    // Buttons ask at every paint: an icon is drawn once per asset, size and
+    // ratio, then shared.
+    const QString key =
+        QStringLiteral("vyk-kit-icon:%1:%2x%3@%4").arg(assetPath).arg(size.width()).arg(size.height()).arg(dpr);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached)) return cached;
+    QPixmap made = drawKitIcon(assetPath, size, dpr);
+    if (!made.isNull()) QPixmapCache::insert(key, made);
+    return made;
 }
 
 }  // namespace vyk

@@ -409,7 +409,13 @@ void RestaurantOrderPanel::refresh() {
         _lines->doItemsLayout();  // rows change height
     }
     _model->refresh();
-    _lines->viewport()->update();
+    // Lines that changed repaint through the model's notices; the whole list
+    // only when what every row or the empty list shows moved.
+    const LinesLook look{v.lineDiscountLocked, v.linePriceLocked, v.hint};
+    if (look != _linesLook) {
+        _linesLook = look;
+        _lines->viewport()->update();
+    }
 
     // Each shown button's share of the row, by its flex weight.
     const int shownFlex = (v.serving.shown ? 17 : 0) + (v.pay.shown ? 17 : 0) + 11 + (v.print.shown ? 10 : 0) + 10;

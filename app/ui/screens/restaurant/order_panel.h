@@ -103,6 +103,14 @@ private:
     bool _compactChosen = false;
     OrderPanelView _view;
     TableSetsPlace _shownPlace;
+    /// What every line row and the empty list paint besides the lines.
+    struct LinesLook {
+        bool discountLocked = false;
+        bool priceLocked = false;
+        QString hint{};
+        bool operator==(const LinesLook&) const = default;
+    };
+    std::optional<LinesLook> _linesLook;
     int _refreshes = 0;
     std::optional<SalespersonChoices::Wanted> _wanted;
 

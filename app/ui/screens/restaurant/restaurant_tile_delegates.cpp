@@ -87,7 +87,7 @@ void TableTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
             if (state % 2 == 1) c.border = kTileAccent;
             return c;
         };
-        animations->painted(id, look);
+        animations->painted(id, look, option.rect);
         colours.fill = animations->blended(id, look, [&](int state) { return lookColours(state).fill; });
         const QRgb border = animations->blended(id, look, [&](int state) { return lookColours(state).border; });
         if (!selected) colours.border = border;
@@ -164,7 +164,7 @@ void DishTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
             p->translate(-box.center());
         }
         const QString id = index.data(DishTilesModel::IdRole).toString();
-        animations->painted(id, lit ? 1 : 0);
+        animations->painted(id, lit ? 1 : 0, option.rect);
         fill = animations->blended(id, lit ? 1 : 0, [](int state) -> QRgb { return state ? 0xFF232325 : 0xFF1C1C1E; });
         border = animations->blended(id, lit ? 1 : 0, [](int state) -> QRgb { return state ? 0x8CFFFFFF : 0x14FFFFFF; });
     }

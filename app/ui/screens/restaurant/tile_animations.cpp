@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QRegion>
 #include <QTimer>
 #include <QTouchEvent>
 #include <algorithm>
@@ -39,7 +40,7 @@ TileAnimations::TileAnimations(QAbstractItemView* view, bool pressable) : QObjec
     _ticker = new QTimer(this);
     _ticker->setInterval(16);
     connect(_ticker, &QTimer::timeout, this, [this] {
-        if (_view) _view->viewport()->update();
+        if (_view) repaintMoving();
         // A paint may start another change; stop once all have settled.
         if (!moving()) _ticker->stop();
     });
@@ -63,6 +64,24 @@ bool TileAnimations::moving() const {
 
 void TileAnimations::keepPainting() const {
     if (!_ticker->isActive()) _ticker->start();
+}
+
+void TileAnimations::repaintMoving() const {
+    // A tile that settled since the last tick still takes its final frame.
+    const qint64 t = now();
+    const qint64 recent = _ticker->interval() * 2;
+    QRegion region;
+    if (_pressed.isValid() && _pressChanged >= 0 && t - _pressChanged < kPressMs + recent)
+        region += _view->visualRect(_pressed);
+    for (const Look& look : std::as_const(_looks)) {
+        if (look.since < 0 || t - look.since >= kBlendMs + recent) continue;
+        if (look.where.isNull()) {
+            _view->viewport()->update();
+            return;
+        }
+        region += look.where;
+    }
+    if (!region.isEmpty()) _view->viewport()->update(region);
 }
 
 qreal TileAnimations::pressScale(const QModelIndex& index) const {
@@ -89,13 +108,14 @@ void TileAnimations::release() {
     keepPainting();
 }
 
-void TileAnimations::painted(const QString& id, int state) const {
+void TileAnimations::painted(const QString& id, int state, const QRect& where) const {
     auto found = _looks.find(id);
     if (found == _looks.end()) {
-        _looks.insert(id, Look{state, state, -1});  // first seen: no blend
+        _looks.insert(id, Look{state, state, -1, where});  // first seen: no blend
         return;
     }
     Look& look = found.value();
+    look.where = where;
     if (look.state == state) return;
     look.from = look.since >= 0 && now() - look.since < kBlendMs ? look.from : look.state;
     look.state = state;

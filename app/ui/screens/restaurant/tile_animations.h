@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPersistentModelIndex>
+#include <QRect>
 #include <QRgb>
 #include <functional>
 
@@ -36,8 +37,9 @@ public:
     /// Colours of the tile `id` now: those of `state` with `colours`, blended
     /// from the state it was last painted in while a change is under way.
     QRgb blended(const QString& id, int state, const std::function<QRgb(int)>& colourOf) const;
-    /// The tile `id` is painted in `state` now; starts a blend on a change.
-    void painted(const QString& id, int state) const;
+    /// The tile `id` is painted in `state` now, at `where` in the viewport;
+    /// starts a blend on a change.
+    void painted(const QString& id, int state, const QRect& where = {}) const;
 
     /// Something still moves (pictures wait for the tiles to settle).
     bool moving() const;
@@ -55,11 +57,14 @@ private:
     static qint64 defaultClock();
     /// Repaints while anything moves; stops by itself.
     void keepPainting() const;
+    /// Asks a paint of the tiles that moved since the last tick, only.
+    void repaintMoving() const;
 
     struct Look {
         int state = 0;
         int from = 0;
         qint64 since = -1;  ///< when the change began; -1: settled
+        QRect where{};      ///< where it was painted last; null: unknown
     };
     QAbstractItemView* _view;
     std::function<qint64()> _clock;

@@ -4,6 +4,7 @@
 #include "ui/widgets/kit_icons.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -18,12 +19,44 @@ namespace {
 
 constexpr int kSettingsCardPadding = 18;
 
+/// A wrapped label that remembers its height per width: the page's layouts
+/// ask the same few widths again and again, and QLabel shapes its text anew
+/// for every answer.
+class SettingsKitLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override {
+        if (_measuredText != text() || _measuredFont != font() || _measuredWrap != wordWrap()) {
+            _heights.clear();
+            _measuredText = text();
+            _measuredFont = font();
+            _measuredWrap = wordWrap();
+        }
+        if (const auto known = _heights.constFind(width); known != _heights.constEnd()) return *known;
+        const int height = QLabel::heightForWidth(width);
+        if (_heights.size() >= 8) _heights.clear();
+        _heights.insert(width, height);
+        return height;
+    }
+
+private:
+    mutable QString _measuredText;
+    mutable QFont _measuredFont;
+    mutable bool _measuredWrap = false;
+    mutable QHash<int, int> _heights;
+};
+
 QLabel* settingsKitText(const QString& text, qreal size, QFont::Weight weight, const QString& color,
                         QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new SettingsKitLabel(text, parent);
     label->setFont(kitFont(size, weight));
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
+    // A palette, not a style sheet of its own: every sheet set on a widget
+    // is parsed and polished again, and the page has dozens of these.
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(color));
+    label->setPalette(palette);
     return label;
 }
 

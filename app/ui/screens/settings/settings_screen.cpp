@@ -1,5 +1,6 @@
 #include "ui/screens/settings/settings_screen.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "application/print_settings/print_settings_state.h"
@@ -24,6 +26,7 @@
 #include "application/providers/settings_providers.h"
 #include "core/error_handling.h"
 #include "core/template_bill.h"
+#include "data/local/pos_database.h"
 #include "data/local/upload_holds.h"
 #include "data/remote/auth_token_notifier.h"
 #include "lan/lan_discovery.h"
@@ -48,6 +51,8 @@ namespace {
 
 constexpr int kSettingsCardMaxWidth = 920;
 constexpr int kSettingsRailWidth = 220;
+/// Language, display and store fill the first frame of a usual window.
+constexpr int kSettingsSectionsBuiltFirst = 3;
 
 struct SettingsSectionLook {
     QString mark;
@@ -327,41 +332,22 @@ void SettingsScreen::buildPage() {
     cardColumn->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     centring->addWidget(cardColumn, 1);
     centring->addStretch(0);
-    auto* list = new QVBoxLayout(cardColumn);
-    list->setContentsMargins(0, 0, 0, 0);
-    list->setSpacing(14);
-    for (SettingsSection section : sections) {
-        const SettingsSectionLook look = settingsSectionLook(section);
-        QWidget* top = nullptr;
-        if (section == SettingsSection::server) {
-            top = settingsGroupHeader(
-                pickText(QStringLiteral("Cài đặt nâng cao"), QStringLiteral("Advanced settings"),
-                         QStringLiteral("Paramètres avancés")),
-                pickText(QStringLiteral("Dành cho kỹ thuật viên — đổi sai có thể làm gián đoạn bán hàng; chỉ đổi khi "
-                                        "được hướng dẫn."),
-                         QStringLiteral("For technicians — a wrong change can interrupt selling; only change this "
-                                        "when instructed to."),
-                         QStringLiteral("Pour les techniciens — une mauvaise modification peut interrompre la vente ; "
-                                        "ne modifiez que sur instruction.")),
-                content);
-            list->addWidget(top);
-        }
-        auto* card = new SettingsSectionCard(look.mark, look.accent, look.title, look.subtitle, content);
-        _cards.insert(section, card);
-        _sectionTops << (top ? top : card);
-        switch (section) {
-            case SettingsSection::language: buildLanguage(card->body()); break;
-            case SettingsSection::display: buildDisplay(card->body()); break;
-            case SettingsSection::store: buildStore(card->body()); break;
-            case SettingsSection::printer: buildPrinter(card->body()); break;
-            case SettingsSection::loyalty: buildLoyalty(card->body()); break;
-            case SettingsSection::server: buildServer(card->body()); break;
-            case SettingsSection::lan: buildLan(card->body()); break;
-            case SettingsSection::api: buildApi(card->body()); break;
-        }
-        list->addWidget(card);
+    _sectionColumn = new QVBoxLayout(cardColumn);
+    _sectionColumn->setContentsMargins(0, 0, 0, 0);
+    _sectionColumn->setSpacing(14);
+    _sectionColumn->addStretch(1);
+    _sectionParent = content;
+    // The first cards fill the first frame; the rest follow one per
+    // event-loop turn. A route naming a section scrolls there at once, which
+    // needs every card (the ones below set how far the list can scroll).
+    _sectionsWaiting = sections;
+    const qsizetype builtFirst = _initialJumpPending ? sections.size() : kSettingsSectionsBuiltFirst;
+    while (!_sectionsWaiting.isEmpty() && _sectionTops.size() < builtFirst) {
+        buildSection(_sectionsWaiting.takeFirst());
     }
-    list->addStretch(1);
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (content->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) _lastCardFocus = w;
+    }
     _scroll->setWidget(content);
     column->addWidget(_scroll, 1);
     // Scrolling by wheel, keys or the bar moves the rail's mark again; a
@@ -401,6 +387,85 @@ void SettingsScreen::buildPage() {
             const int target = *std::exchange(_pendingJump, std::nullopt);
             jumpTo(target);
         });
+    }
+    scheduleNextSection();
+}
+
+void SettingsScreen::buildSection(SettingsSection section) {
+    const SettingsSectionLook look = settingsSectionLook(section);
+    // Before the list's closing stretch.
+    const int at = _sectionColumn->count() - 1;
+    QWidget* top = nullptr;
+    if (section == SettingsSection::server) {
+        top = settingsGroupHeader(
+            pickText(QStringLiteral("Cài đặt nâng cao"), QStringLiteral("Advanced settings"),
+                     QStringLiteral("Paramètres avancés")),
+            pickText(QStringLiteral("Dành cho kỹ thuật viên — đổi sai có thể làm gián đoạn bán hàng; chỉ đổi khi "
+                                    "được hướng dẫn."),
+                     QStringLiteral("For technicians — a wrong change can interrupt selling; only change this "
+                                    "when instructed to."),
+                     QStringLiteral("Pour les techniciens — une mauvaise modification peut interrompre la vente ; "
+                                    "ne modifiez que sur instruction.")),
+            _sectionParent);
+        _sectionColumn->insertWidget(at, top);
+    }
+    auto* card = new SettingsSectionCard(look.mark, look.accent, look.title, look.subtitle, _sectionParent);
+    _cards.insert(section, card);
+    _sectionTops << (top ? top : card);
+    switch (section) {
+        case SettingsSection::language: buildLanguage(card->body()); break;
+        case SettingsSection::display: buildDisplay(card->body()); break;
+        case SettingsSection::store: buildStore(card->body()); break;
+        case SettingsSection::printer: buildPrinter(card->body()); break;
+        case SettingsSection::loyalty: buildLoyalty(card->body()); break;
+        case SettingsSection::server: buildServer(card->body()); break;
+        case SettingsSection::lan: buildLan(card->body()); break;
+        case SettingsSection::api: buildApi(card->body()); break;
+    }
+    _sectionColumn->insertWidget(top ? at + 1 : at, card);
+}
+
+void SettingsScreen::scheduleNextSection() {
+    if (_sectionsWaiting.isEmpty()) return;
+    if (!_sectionTurn) {
+        // A timer of its own, not a queued call: the posted events of this
+        // turn (layout, paint) go first.
+        _sectionTurn = new QTimer(this);
+        _sectionTurn->setSingleShot(true);
+        _sectionTurn->setInterval(0);
+        connect(_sectionTurn, &QTimer::timeout, this, [this] {
+            buildNextSection();
+            scheduleNextSection();
+        });
+    }
+    _sectionTurn->start();
+}
+
+void SettingsScreen::buildNextSection() {
+    if (_sectionsWaiting.isEmpty()) return;
+    const SettingsSection section = _sectionsWaiting.takeFirst();
+    buildSection(section);
+    QWidget* top = _sectionTops.last();
+    chainFocusBeforeSave(top);
+    if (top != _cards.value(section)) chainFocusBeforeSave(_cards.value(section));
+    refreshControls();
+}
+
+void SettingsScreen::finishSections() {
+    while (!_sectionsWaiting.isEmpty()) buildNextSection();
+}
+
+void SettingsScreen::chainFocusBeforeSave(QWidget* top) {
+    // A widget joining a shown window goes to the end of its focus chain,
+    // behind the save button and the preview; Tab walks rail, cards, Save.
+    QList<QWidget*> controls;
+    QWidget* start = top->window();
+    for (QWidget* w = start->nextInFocusChain(); w && w != start; w = w->nextInFocusChain()) {
+        if ((w == top || top->isAncestorOf(w)) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()) controls << w;
+    }
+    for (QWidget* control : controls) {
+        if (_lastCardFocus) QWidget::setTabOrder(_lastCardFocus, control);
+        _lastCardFocus = control;
     }
 }
 
@@ -717,6 +782,46 @@ void SettingsScreen::refreshSidePreview() {
     if (_sidePreview && !_sidePreview->isHidden()) _preview->refresh(_state->held());
 }
 
+V1TextInput* SettingsScreen::field(SettingsField field) {
+    finishSections();
+    return _fields.value(field);
+}
+
+SettingsSectionCard* SettingsScreen::card(SettingsSection section) {
+    finishSections();
+    return _cards.value(section);
+}
+
+V1Switch* SettingsScreen::v3Switch() {
+    finishSections();
+    return _v3Switch;
+}
+
+V1Segmented* SettingsScreen::languageChoice() {
+    finishSections();
+    return _language;
+}
+
+V1Segmented* SettingsScreen::lanChoice() {
+    finishSections();
+    return _lan;
+}
+
+V1Segmented* SettingsScreen::apiChoice() {
+    finishSections();
+    return _api;
+}
+
+V1Segmented* SettingsScreen::paperChoice() {
+    finishSections();
+    return _paper;
+}
+
+V1Button* SettingsScreen::previewButton() {
+    finishSections();
+    return _previewButton;
+}
+
 void SettingsScreen::openPreview() {
     if (!_pageBuilt) return;
     _preview->refresh(_state->held());
@@ -724,6 +829,12 @@ void SettingsScreen::openPreview() {
 }
 
 void SettingsScreen::jumpTo(int index) {
+    if (!sectionsBuilt()) {
+        finishSections();
+        // The list's scroll range follows the new cards only once their
+        // layout requests are handled.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
     if (index < 0 || index >= _sectionTops.size()) return;
     // The entry asked for stays marked even when the list cannot scroll that
     // far (the last sections of a tall window).

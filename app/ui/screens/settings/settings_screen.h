@@ -2,6 +2,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QMap>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -14,6 +15,7 @@ class QLabel;
 class QListWidget;
 class QScrollArea;
 class QStackedWidget;
+class QTimer;
 class QVBoxLayout;
 
 namespace vyk {
@@ -49,18 +51,24 @@ public:
     QListWidget* rail() const { return _rail; }
     SettingsActionBar* actionBar() const { return _actionBar; }
     QScrollArea* sectionList() const { return _scroll; }
-    V1TextInput* field(SettingsField field) const { return _fields.value(field); }
-    SettingsSectionCard* card(SettingsSection section) const { return _cards.value(section); }
-    V1Switch* v3Switch() const { return _v3Switch; }
-    V1Segmented* languageChoice() const { return _language; }
-    V1Segmented* lanChoice() const { return _lan; }
-    V1Segmented* apiChoice() const { return _api; }
-    V1Segmented* paperChoice() const { return _paper; }
+    // The controls below live in section cards that may still be waiting
+    // for their turn (see finishSections); asking for one builds them all.
+    V1TextInput* field(SettingsField field);
+    SettingsSectionCard* card(SettingsSection section);
+    V1Switch* v3Switch();
+    V1Segmented* languageChoice();
+    V1Segmented* lanChoice();
+    V1Segmented* apiChoice();
+    V1Segmented* paperChoice();
     SettingsInvoicePreview& invoicePreview() const { return *_preview; }
     /// The preview beside the cards (from 1360 wide, sheet paper).
     SettingsPreviewViewer* sidePreview() const { return _sidePreview; }
     /// "Preview invoice": sheet paper without the side preview.
-    V1Button* previewButton() const { return _previewButton; }
+    V1Button* previewButton();
+    /// Builds the section cards still waiting for a later event-loop turn.
+    void finishSections();
+    /// True once every section's card exists.
+    bool sectionsBuilt() const { return _sectionsWaiting.isEmpty(); }
     /// Opens the preview dialog over the page; returns at once.
     void openPreview();
     /// Scrolls so that the section's card meets the list's top.
@@ -84,6 +92,12 @@ protected:
 private:
     void refreshSettings();
     void buildPage();
+    void buildSection(SettingsSection section);
+    /// One waiting card per event-loop turn, after the page's first paint.
+    void scheduleNextSection();
+    void buildNextSection();
+    /// Puts a late card's controls before the save button in the Tab order.
+    void chainFocusBeforeSave(QWidget* top);
     void buildLanguage(QVBoxLayout* body);
     void buildDisplay(QVBoxLayout* body);
     void buildStore(QVBoxLayout* body);
@@ -122,6 +136,13 @@ private:
     QMap<SettingsField, V1TextInput*> _fields;
     QMap<SettingsSection, SettingsSectionCard*> _cards;
     QList<QWidget*> _sectionTops;
+    QWidget* _sectionParent = nullptr;
+    QVBoxLayout* _sectionColumn = nullptr;
+    /// Sections not built yet, in page order.
+    QList<SettingsSection> _sectionsWaiting;
+    QTimer* _sectionTurn = nullptr;
+    /// The last control of the built cards in the Tab order.
+    QPointer<QWidget> _lastCardFocus;
     V1Segmented* _language = nullptr;
     V1Switch* _fullscreen = nullptr;
     PrinterConfigPanel* _panel = nullptr;
