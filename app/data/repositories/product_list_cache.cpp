@@ -129,14 +129,8 @@ struct ProductListCache::Entry {
             const auto now = std::find_if(all.begin(), all.end(),
                                           [&](const Product& product) { return product.productId == productId; });
             const std::optional<Product> product = now == all.end() ? std::nullopt : std::optional<Product>(*now);
-            // Where the rewrite moves the product, as the index itself places it.
-            const std::vector<Product>& listed = allIndex->products();
-            const auto old = std::find_if(listed.begin(), listed.end(),
-                                          [&](const Product& kept) { return kept.productId == productId; });
-            ProductIndexRewrite moved;
-            if (old != listed.end()) moved.from = static_cast<std::size_t>(old - listed.begin());
-            if (product) moved.to = sortedPlaceAfterLeaving(listed, *product, moved.from, before);
-            allIndex->rewrite(productId, product, before);
+            const ProductSearchIndex::Moved placed = allIndex->rewrite(productId, product, before);
+            const ProductIndexRewrite moved{placed.from, placed.to};
             if (!moved.from && !moved.to) continue;
             allIndexLog.push_back(moved);
             ++allIndexRewrites;

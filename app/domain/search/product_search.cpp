@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "domain/search/sorted_list_moves.h"
@@ -53,10 +54,24 @@ struct ProductSearchIndex::Data {
         std::size_t end = 0;
     };
 
+    /// The first product with one lower-case code, by rank, and how many
+    /// products have that code.
+    struct CodeFirst {
+        std::uint64_t rank = 0;
+        std::size_t count = 0;
+    };
+
+    /// Gap between neighbouring ranks when they are laid out afresh.
+    static constexpr std::uint64_t kRankGap = std::uint64_t(1) << 20;
+
     std::vector<Product> products;
     std::vector<ProductSearchKeys> keys;
-    /// Lower-case code → index of the first product with that code.
-    QHash<QString, std::size_t> byLowerCode;
+    /// A number per product that grows along the list and stays with the
+    /// product while others come and go: the code table names products by
+    /// rank, so a one-product write does not shift every code's place.
+    std::vector<std::uint64_t> ranks;
+    /// Lower-case code → its first product.
+    QHash<QString, CodeFirst> byLowerCode;
     /// Every product's name and code key, each followed by kKeyEnd, one
     /// product after the other: searching contiguous text is much faster than
     /// visiting every key's own buffer. A rewritten product's keys are
@@ -94,68 +109,104 @@ struct ProductSearchIndex::Data {
     /// Moves the product at `from` (if any) to `to` (if any) in every
     /// list: `to` is its place once it has left `from`.
     void place(std::optional<std::size_t> from, std::optional<std::size_t> to, const Product* product);
-    /// After a product left `from` and/or came to `to`: other codes' first
-    /// places shift; the left and the new code are looked up again.
-    void fixCodes(std::optional<std::size_t> from, std::optional<std::size_t> to, const QString& leftCode,
-                  const QString& newCode);
+    /// The position of the product with `rank`, which must be listed.
+    std::size_t positionOf(std::uint64_t rank) const {
+        return static_cast<std::size_t>(std::lower_bound(ranks.begin(), ranks.end(), rank) - ranks.begin());
+    }
+    /// A rank for a product coming to `to` in `ranks`, between its
+    /// neighbours; ranks are laid out afresh when they leave no room.
+    std::uint64_t rankFor(std::size_t to);
+    /// The rank of the first product with `code`, looked for along the list.
+    std::uint64_t firstRankOf(const QString& code) const;
 };
 
 void ProductSearchIndex::Data::place(std::optional<std::size_t> from, std::optional<std::size_t> to,
                                      const Product* product) {
-    const QString leftCode = from ? keys[*from].lowerCode : QString();
-    if (from) unusedInJoined += spans[*from].end - spans[*from].begin;
+    QString leftCode;
+    bool leftWasFirst = false;
+    if (from) {
+        leftCode = keys[*from].lowerCode;
+        unusedInJoined += spans[*from].end - spans[*from].begin;
+        CodeFirst& left = byLowerCode[leftCode];
+        --left.count;
+        leftWasFirst = left.rank == ranks[*from];
+        ranks.erase(ranks.begin() + static_cast<std::ptrdiff_t>(*from));
+    }
     if (from && !to) {
         const auto at = static_cast<std::ptrdiff_t>(*from);
         products.erase(products.begin() + at);
         keys.erase(keys.begin() + at);
         spans.erase(spans.begin() + at);
         summaries.erase(summaries.begin() + at);
-        fixCodes(from, to, leftCode, QString());
-        return;
     }
-    if (!to) return;
-    ProductSearchKeys made = ProductSearchKeys::of(*product);
-    const QString newCode = made.lowerCode;
-    const Span span = append(made);
-    const KeySummary summary = summaryOf(made);
-    if (from) {
-        moveWithinList(products, *from, *to);
-        moveWithinList(keys, *from, *to);
-        moveWithinList(spans, *from, *to);
-        moveWithinList(summaries, *from, *to);
-        products[*to] = *product;
-        keys[*to] = std::move(made);
-        spans[*to] = span;
-        summaries[*to] = summary;
-    } else {
-        const auto at = static_cast<std::ptrdiff_t>(*to);
-        products.insert(products.begin() + at, *product);
-        keys.insert(keys.begin() + at, std::move(made));
-        spans.insert(spans.begin() + at, span);
-        summaries.insert(summaries.begin() + at, summary);
-    }
-    fixCodes(from, to, leftCode, newCode);
-}
-
-void ProductSearchIndex::Data::fixCodes(std::optional<std::size_t> from, std::optional<std::size_t> to,
-                                        const QString& leftCode, const QString& newCode) {
-    for (auto it = byLowerCode.begin(); it != byLowerCode.end(); ++it) {
-        if ((from && it.key() == leftCode) || (to && it.key() == newCode)) continue;
-        std::size_t first = *it;
-        if (from && first > *from) --first;
-        if (to && first >= *to) ++first;
-        *it = first;
-    }
-    for (const QString* code : {from ? &leftCode : nullptr, to ? &newCode : nullptr}) {
-        if (!code) continue;
-        std::size_t first = 0;
-        while (first < keys.size() && keys[first].lowerCode != *code) ++first;
-        if (first < keys.size()) {
-            byLowerCode.insert(*code, first);
+    std::optional<std::uint64_t> newRank;
+    QString newCode;
+    if (to) {
+        ProductSearchKeys made = ProductSearchKeys::of(*product);
+        newCode = made.lowerCode;
+        const Span span = append(made);
+        const KeySummary summary = summaryOf(made);
+        if (from) {
+            moveWithinList(products, *from, *to);
+            moveWithinList(keys, *from, *to);
+            moveWithinList(spans, *from, *to);
+            moveWithinList(summaries, *from, *to);
+            products[*to] = *product;
+            keys[*to] = std::move(made);
+            spans[*to] = span;
+            summaries[*to] = summary;
         } else {
-            byLowerCode.remove(*code);
+            const auto at = static_cast<std::ptrdiff_t>(*to);
+            products.insert(products.begin() + at, *product);
+            keys.insert(keys.begin() + at, std::move(made));
+            spans.insert(spans.begin() + at, span);
+            summaries.insert(summaries.begin() + at, summary);
+        }
+        newRank = rankFor(*to);
+        ranks.insert(ranks.begin() + static_cast<std::ptrdiff_t>(*to), *newRank);
+        CodeFirst& coming = byLowerCode[newCode];
+        ++coming.count;
+        if (coming.count == 1) {
+            coming.rank = *newRank;
+        } else if (!(from && leftWasFirst && leftCode == newCode)) {
+            coming.rank = std::min(coming.rank, *newRank);
+        } else {
+            coming.rank = firstRankOf(newCode);
         }
     }
+    // Only the code that left may need its first product found again, and
+    // only while other products still share it.
+    if (from && !(to && leftCode == newCode)) {
+        const auto left = byLowerCode.find(leftCode);
+        if (left->count == 0) {
+            byLowerCode.erase(left);
+        } else if (leftWasFirst) {
+            left->rank = firstRankOf(leftCode);
+        }
+    }
+}
+
+std::uint64_t ProductSearchIndex::Data::rankFor(std::size_t to) {
+    const std::uint64_t below = to > 0 ? ranks[to - 1] : 0;
+    const bool roomAbove = below < std::numeric_limits<std::uint64_t>::max() - 2 * kRankGap;
+    const std::uint64_t above = to < ranks.size() ? ranks[to] : (roomAbove ? below + 2 * kRankGap : below);
+    if (above - below >= 2) return below + (above - below) / 2;
+    // No room: every product gets a fresh rank and the code table follows.
+    std::vector<std::uint64_t> fresh(ranks.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i) fresh[i] = (i < to ? i + 1 : i + 2) * kRankGap;
+    for (CodeFirst& first : byLowerCode) {
+        const std::size_t at = positionOf(first.rank);
+        // A rank no longer listed (the product that left) is looked up again later.
+        first.rank = at < ranks.size() && ranks[at] == first.rank ? fresh[at] : 0;
+    }
+    ranks.swap(fresh);
+    return (to + 1) * kRankGap;
+}
+
+std::uint64_t ProductSearchIndex::Data::firstRankOf(const QString& code) const {
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        if (keys[i].lowerCode == code) return ranks[i];
+    return 0;
 }
 
 ProductSearchKeys ProductSearchKeys::of(const Product& product) {
@@ -196,10 +247,14 @@ ProductSearchIndex::ProductSearchIndex(std::vector<Product> products, std::vecto
     data->spans.reserve(count);
     data->summaries.reserve(count);
     data->byLowerCode.reserve(static_cast<qsizetype>(count));
+    data->ranks.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         const ProductSearchKeys& keys =
             given ? data->keys[i] : data->keys.emplace_back(ProductSearchKeys::of(data->products[i]));
-        if (!data->byLowerCode.contains(keys.lowerCode)) data->byLowerCode.insert(keys.lowerCode, i);
+        const std::uint64_t rank = (i + 1) * Data::kRankGap;
+        data->ranks.push_back(rank);
+        Data::CodeFirst& first = data->byLowerCode[keys.lowerCode];
+        if (first.count++ == 0) first.rank = rank;
         data->spans.push_back(data->append(keys));
         data->summaries.push_back(Data::summaryOf(keys));
     }
@@ -214,7 +269,7 @@ const ProductSearchKeys& ProductSearchIndex::keys(std::size_t index) const {
     return _data->keys.at(index);
 }
 
-void ProductSearchIndex::rewrite(const QString& productId, const std::optional<Product>& product,
+ProductSearchIndex::Moved ProductSearchIndex::rewrite(const QString& productId, const std::optional<Product>& product,
                                  const std::function<bool(const Product&, const Product&)>& before) {
     // Copies made before keep what they saw: a shared index is copied once.
     if (_data.use_count() > 1) _data = std::make_shared<Data>(*_data);
@@ -228,6 +283,7 @@ void ProductSearchIndex::rewrite(const QString& productId, const std::optional<P
     data.place(from, to, product ? &*product : nullptr);
     // Replaced keys are dropped once they outweigh the ones in use.
     if (data.unusedInJoined > static_cast<std::size_t>(data.joined.size()) / 2) data.compact();
+    return {from, to};
 }
 
 std::optional<Product> ProductSearchIndex::matchExactCode(const QString& text) const {
@@ -235,7 +291,7 @@ std::optional<Product> ProductSearchIndex::matchExactCode(const QString& text) c
     if (key.isEmpty()) return std::nullopt;
     const auto it = _data->byLowerCode.constFind(key);
     if (it == _data->byLowerCode.cend()) return std::nullopt;
-    return _data->products[*it];
+    return _data->products[_data->positionOf(it->rank)];
 }
 
 std::vector<std::size_t> ProductSearchIndex::matching(const QString& key, std::optional<std::size_t> limit) const {

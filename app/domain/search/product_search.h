@@ -45,7 +45,13 @@ public:
     /// list, and `product` (when given) goes in after every product it does
     /// not come `before`. Only that product's keys are made; the others keep
     /// theirs. Copies that share this index keep what they saw.
-    void rewrite(const QString& productId, const std::optional<Product>& product,
+    /// Returns the product's row before (none when it was not listed) and
+    /// after (none when it left).
+    struct Moved {
+        std::optional<std::size_t> from;
+        std::optional<std::size_t> to;
+    };
+    Moved rewrite(const QString& productId, const std::optional<Product>& product,
                  const std::function<bool(const Product&, const Product&)>& before);
 
     const std::vector<Product>& products() const;

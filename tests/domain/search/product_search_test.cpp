@@ -155,6 +155,43 @@ TEST(ProductSearch, ManyRewritesKeepSearchingAsAFreshBuild) {
     EXPECT_EQ(searchOutcome(index), searchOutcome(vyk::ProductSearchIndex(products)));
 }
 
+TEST(ProductSearch, SharedCodesFindTheirFirstProductThroughManyWrites) {
+    // Products written again and again at one place of the list, many of them
+    // sharing codes: each code's first product stays the one a fresh build finds.
+    std::vector<Product> products;
+    for (int i = 0; i < 30; ++i)
+        products.push_back(searchableProduct(QString::number(i), u"C"_s + QString::number(i % 7), u"Bánh "_s + QString::number(i)));
+    std::sort(products.begin(), products.end(), beforeByName);
+    vyk::ProductSearchIndex index(products);
+    int removed = 0;
+    for (int round = 0; round < 240; ++round) {
+        QString id;
+        std::optional<Product> now;
+        if (round % 3 == 0) {
+            id = u"n"_s + QString::number(round);
+            now = searchableProduct(id, u"C"_s + QString::number(round % 7), u"A"_s);
+        } else if (round % 3 == 1) {
+            id = products[static_cast<std::size_t>(removed++ * 5) % products.size()].productId;
+        } else {
+            id = products[static_cast<std::size_t>(round) % products.size()].productId;
+            now = searchableProduct(id, u"C"_s + QString::number(round % 9), u"A"_s);
+        }
+        std::erase_if(products, [&](const Product& p) { return p.productId == id; });
+        if (now) products.insert(std::upper_bound(products.begin(), products.end(), *now, beforeByName), *now);
+        index.rewrite(id, now, beforeByName);
+
+        const vyk::ProductSearchIndex fresh(products);
+        for (int code = 0; code < 10; ++code) {
+            const QString text = u"c"_s + QString::number(code);
+            const auto found = index.matchExactCode(text);
+            const auto expected = fresh.matchExactCode(text);
+            ASSERT_EQ(found.has_value(), expected.has_value()) << "round " << round << " code " << code;
+            if (found) ASSERT_EQ(found->productId, expected->productId) << "round " << round << " code " << code;
+        }
+    }
+    EXPECT_EQ(searchOutcome(index), searchOutcome(vyk::ProductSearchIndex(products)));
+}
+
 Customer customer(const QString& name, std::optional<QString> phone, std::optional<QString> landline = std::nullopt) {
     return Customer{.customerId = u"c"_s,
                     .customerCode = u"KH001"_s,
