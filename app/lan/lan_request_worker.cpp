@@ -4,10 +4,9 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include "data/local/pos_database.h"
-#include "data/sync/sync_engine.h"
 #include "domain/log.h"
 #include "lan/local_table_order_store.h"
+#include "lan/queue_only_table_orders.h"
 
 namespace vyk {
 
@@ -25,36 +24,24 @@ struct LanRequestDone {
 /// by the first request, used by one request at a time.
 struct LanRequestWorker::Connection {
     Scope scope;
-    std::shared_ptr<db::PosDatabase> database;
-    std::shared_ptr<SyncEngine> uploads;
-    std::shared_ptr<LocalTableOrderStore> store;
+    QueueOnlyTableOrders orders;
     std::unique_ptr<LanRouter> router;
     std::vector<WrittenTableOrder> writes;
 
     explicit Connection(Scope given) : scope(std::move(given)) {}
 
     void open() {
-        database = std::make_shared<db::PosDatabase>(scope.databasePath);
-        SyncEngine::Dependencies deps;
-        deps.database = database;
-        deps.identityOf = [account = scope.accountId, location = scope.locationId] {
-            return PosIdentity{.accountId = account, .locationId = location};
-        };
-        deps.userNameOf = [user = scope.userName] { return user; };
-        deps.clock = scope.clock;
-        uploads = SyncEngine::create(std::move(deps));
-        // Only queues: the terminal's own engine sends what is queued here.
-        uploads->stop();
-        store = std::make_shared<LocalTableOrderStore>(
-            database, uploads,
-            []() -> QCoro::Task<std::int64_t> {
-                // Every request carries the terminal's token: none is drawn here.
-                throw std::logic_error("the lan request thread draws no pos token");
-                co_return 0;
-            },
-            scope.accountId, scope.locationId, scope.clock);
-        store->setWriteListener([this](const WrittenTableOrder& write) { writes.push_back(write); });
-        router = std::make_unique<LanRouter>(store, scope.policy, scope.clock);
+        orders = QueueOnlyTableOrders::open(
+            {.databasePath = scope.databasePath,
+             .accountId = scope.accountId,
+             .locationId = scope.locationId,
+             .userName = [user = scope.userName] { return user; },
+             .clock = scope.clock,
+             .onWrite = [this](const WrittenTableOrder& write) { writes.push_back(write); }},
+            [account = scope.accountId, location = scope.locationId] {
+                return PosIdentity{.accountId = account, .locationId = location};
+            });
+        router = std::make_unique<LanRouter>(orders.store, scope.policy, scope.clock);
     }
 
     LanRequestDone answer(const LanRequest& request, std::int64_t posToken) {

@@ -5,8 +5,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <exception>
 
-#include "data/local/pos_database.h"
-#include "data/sync/sync_engine.h"
+#include "lan/queue_only_table_orders.h"
 
 namespace vyk {
 
@@ -25,9 +24,7 @@ struct TableOrderSaveDone {
 /// what its store and upload engine read.
 struct TableOrderWriteThread::Connection {
     Scope scope;
-    std::shared_ptr<db::PosDatabase> database;
-    std::shared_ptr<SyncEngine> uploads;
-    std::shared_ptr<LocalTableOrderStore> store;
+    QueueOnlyTableOrders orders;
     std::vector<WrittenTableOrder> writes;
     SyncOwner owner;
     DateTime now;
@@ -35,32 +32,22 @@ struct TableOrderWriteThread::Connection {
     explicit Connection(Scope given) : scope(std::move(given)) {}
 
     void open() {
-        database = std::make_shared<db::PosDatabase>(scope.databasePath);
-        SyncEngine::Dependencies deps;
-        deps.database = database;
-        deps.identityOf = [this] { return PosIdentity{.accountId = owner.accountId, .locationId = owner.locationId}; };
-        deps.userNameOf = [this] { return owner.userName; };
-        deps.clock = [this] { return now; };
-        uploads = SyncEngine::create(std::move(deps));
-        // Only queues: the terminal's own engine sends what is queued here.
-        uploads->stop();
-        store = std::make_shared<LocalTableOrderStore>(
-            database, uploads,
-            []() -> QCoro::Task<std::int64_t> {
-                // Every save carries the terminal's token: none is drawn here.
-                throw std::logic_error("the table-order write thread draws no pos token");
-                co_return 0;
-            },
-            scope.accountId, scope.locationId, [this] { return now; });
-        store->setWriteListener([this](const WrittenTableOrder& write) { writes.push_back(write); });
+        orders = QueueOnlyTableOrders::open(
+            {.databasePath = scope.databasePath,
+             .accountId = scope.accountId,
+             .locationId = scope.locationId,
+             .userName = [this] { return owner.userName; },
+             .clock = [this] { return now; },
+             .onWrite = [this](const WrittenTableOrder& write) { writes.push_back(write); }},
+            [this] { return PosIdentity{.accountId = owner.accountId, .locationId = owner.locationId}; });
     }
 
     TableOrderSaveDone save(SaleDocument order, std::int64_t posToken) {
         TableOrderSaveDone done;
         try {
-            if (!store) open();
+            if (!orders.store) open();
             writes.clear();
-            done.saved.order = store->saveOpenWith(std::move(order), posToken);
+            done.saved.order = orders.store->saveOpenWith(std::move(order), posToken);
             done.saved.writes = std::exchange(writes, {});
         } catch (...) {
             done.error = std::current_exception();

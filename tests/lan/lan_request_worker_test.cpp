@@ -70,27 +70,6 @@ protected:
     int uploadsDue = 0;
 };
 
-QCoro::Task<std::vector<QString>> workerSaveInTurn(std::shared_ptr<LanTableOrderStore> store, SaleDocument order,
-                                                   int count) {
-    // Sent one after another without waiting in between: the server answers
-    // them in the order they came.
-    std::vector<QCoro::Task<SaleDocument>> saves;
-    for (int i = 0; i < count; ++i) {
-        order.numOfGuest = i + 1;
-        saves.push_back(store->saveOpen(order));
-    }
-    std::vector<QString> outcomes;
-    for (auto& save : saves) {
-        try {
-            const SaleDocument saved = co_await save;
-            outcomes.push_back(QStringLiteral("v%1 guests %2").arg(saved.version).arg(saved.numOfGuest));
-        } catch (const OrderConflict&) {
-            outcomes.push_back(QStringLiteral("stale"));
-        }
-    }
-    co_return outcomes;
-}
-
 TEST_F(LanRequestWorkerTest, TwoTerminalsSaveOneTableInTurnAndTheServingScreenFollows) {
     auto a = terminal();
     auto b = terminal();
@@ -134,7 +113,8 @@ TEST_F(LanRequestWorkerTest, SavesOfOneVersionSentTogetherHaveOneWinnerWhomTheSc
     const SaleDocument saved = run(a->saveOpen(tableOrder(QStringLiteral("O1"), QStringLiteral("T1"))));
     // Ten saves of version 1 at once: the first to reach the server wins,
     // every later one meets version 2 and is refused.
-    const std::vector<QString> outcomes = run(workerSaveInTurn(a, saved, 10));
+    // The server answers them in the order they came.
+    const std::vector<QString> outcomes = run(saveCopiesTogether(a, saved, 10));
     ASSERT_EQ(outcomes.size(), 10u);
     const auto winner = std::find_if(outcomes.begin(), outcomes.end(), [](const QString& o) { return o != u"stale"; });
     ASSERT_NE(winner, outcomes.end());

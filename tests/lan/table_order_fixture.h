@@ -3,6 +3,10 @@
 // A real database file and upload engine (stopped, so queued rows stay) with a
 // local table-order store of account "X", store "L".
 
+#include <memory>
+#include <vector>
+
+#include "domain/table_order/order_conflict.h"
 #include "lan/local_table_order_store.h"
 #include "sync/engine_fixture.h"
 
@@ -56,5 +60,27 @@ protected:
 
     int tokenReads = 0;
 };
+
+/// Saves `count` copies of `order` (guests 1, 2, …) handed over one after
+/// another without waiting in between, then awaits each: "v<version> guests
+/// <n>" for a stored one, "stale" for one refused as out of date.
+template <typename Store>
+QCoro::Task<std::vector<QString>> saveCopiesTogether(std::shared_ptr<Store> store, SaleDocument order, int count) {
+    std::vector<QCoro::Task<SaleDocument>> saves;
+    for (int i = 0; i < count; ++i) {
+        order.numOfGuest = i + 1;
+        saves.push_back(store->saveOpen(order));
+    }
+    std::vector<QString> outcomes;
+    for (auto& save : saves) {
+        try {
+            const SaleDocument saved = co_await save;
+            outcomes.push_back(QStringLiteral("v%1 guests %2").arg(saved.version).arg(saved.numOfGuest));
+        } catch (const OrderConflict&) {
+            outcomes.push_back(QStringLiteral("stale"));
+        }
+    }
+    co_return outcomes;
+}
 
 }  // namespace vyk::test

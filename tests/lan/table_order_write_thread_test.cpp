@@ -32,26 +32,6 @@ protected:
     std::map<QString, OpenTableSummary> summaries_;
 };
 
-QCoro::Task<std::vector<QString>> writeThreadSavesTogether(std::shared_ptr<LocalTableOrderStore> store,
-                                                           SaleDocument order, int count) {
-    // Handed over one after another without waiting in between.
-    std::vector<QCoro::Task<SaleDocument>> saves;
-    for (int i = 0; i < count; ++i) {
-        order.numOfGuest = i + 1;
-        saves.push_back(store->saveOpen(order));
-    }
-    std::vector<QString> outcomes;
-    for (auto& save : saves) {
-        try {
-            const SaleDocument saved = co_await save;
-            outcomes.push_back(QStringLiteral("v%1 guests %2").arg(saved.version).arg(saved.numOfGuest));
-        } catch (const OrderConflict&) {
-            outcomes.push_back(QStringLiteral("stale"));
-        }
-    }
-    co_return outcomes;
-}
-
 TEST_F(TableOrderWriteThreadTest, SavesAreStoredQueuedAndShownAsOnTheTerminalsOwnConnection) {
     SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
     order.numOfGuest = 2;
@@ -98,7 +78,7 @@ TEST_F(TableOrderWriteThreadTest, SavesAreStoredQueuedAndShownAsOnTheTerminalsOw
 
 TEST_F(TableOrderWriteThreadTest, SavesOfOneVersionHandedOverTogetherAreCheckedInTurn) {
     const SaleDocument saved = run(store->saveOpen(tableOrder(QStringLiteral("O1"), QStringLiteral("T1"))));
-    const std::vector<QString> outcomes = run(writeThreadSavesTogether(store, saved, 8));
+    const std::vector<QString> outcomes = run(saveCopiesTogether(store, saved, 8));
     ASSERT_EQ(outcomes.size(), 8u);
     // The first handed over wins; every later one meets version 2.
     EXPECT_EQ(outcomes.front(), QStringLiteral("v2 guests 1"));
