@@ -307,6 +307,17 @@ void BM_ProductDeletedWithWholeListOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_ProductDeletedWithWholeListOpen)->Unit(benchmark::kMillisecond);
 
+/// One manage list built, shown at 1280 × 720 and painted.
+template <typename Screen>
+void openManageListShownAndPainted(ProviderContainer& container) {
+    Screen screen(container, {});
+    screen.resize(1280, 720);
+    screen.show();
+    QCoreApplication::processEvents();
+    screen.repaint();
+    benchmark::DoNotOptimize(screen.model()->rowCount());
+}
+
 /// The product list opened again while the store's lists and keys are kept
 /// (the repository of a signed-in session): built, shown and painted.
 void BM_ProductListOpenedWarm(benchmark::State& state) {
@@ -317,14 +328,7 @@ void BM_ProductListOpenedWarm(benchmark::State& state) {
         first.show();
         waitForManageIndex(container);
     }
-    for (auto _ : state) {
-        ProductManageScreen screen(container, {});
-        screen.resize(1280, 720);
-        screen.show();
-        QCoreApplication::processEvents();
-        screen.repaint();
-        benchmark::DoNotOptimize(screen.model()->rowCount());
-    }
+    for (auto _ : state) openManageListShownAndPainted<ProductManageScreen>(container);
 }
 BENCHMARK(BM_ProductListOpenedWarm)->Unit(benchmark::kMillisecond);
 
@@ -358,14 +362,7 @@ void BM_CustomerListOpenedWarm(benchmark::State& state) {
     ProviderContainer container(manageBenchOverrides());
     signInManageBenchManager(container);
     { CustomerManageScreen first(container, {}); }
-    for (auto _ : state) {
-        CustomerManageScreen screen(container, {});
-        screen.resize(1280, 720);
-        screen.show();
-        QCoreApplication::processEvents();
-        screen.repaint();
-        benchmark::DoNotOptimize(screen.model()->rowCount());
-    }
+    for (auto _ : state) openManageListShownAndPainted<CustomerManageScreen>(container);
 }
 BENCHMARK(BM_CustomerListOpenedWarm)->Unit(benchmark::kMillisecond);
 
