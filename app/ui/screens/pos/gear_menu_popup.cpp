@@ -78,6 +78,32 @@ QCoro::Task<std::optional<QString>> showGearMenu(QWidget* anchor, std::vector<Ge
     co_return value;
 }
 
+std::vector<GearMenuEntry> posGearMenuEntries(ProviderContainer& container) {
+    ProviderContainer* c = &container;
+    auto neighbours = container.read(saleScreenNeighboursProvider);
+    return gearMenuEntries(GearMenuKind::pos, container.read(sessionProvider).state(),
+                           loadedSystemParams(container.read(systemParamsProvider)),
+                           neighbours ? *neighbours : SaleScreenNeighbours{},
+                           [c](Permission permission) { return c->read(canProvider(permission)); });
+}
+
+QCoro::Task<void> runPosGearMenuValue(ProviderContainer& container, QString value, SaleScreenHost& host,
+                                      std::function<void(const QString&)> go, std::function<void(const QString&)> push) {
+    GearMenuServices services;
+    services.go = std::move(go);
+    services.push = std::move(push);
+    ProviderContainer* c = &container;
+    services.syncAll = [c](bool full) -> QCoro::Task<QString> {
+        auto sync = c->read(masterDataSyncProvider);
+        if (!sync) throw std::runtime_error("no master-data sync");
+        co_return co_await sync->syncAll(full);
+    };
+    services.signOut = [c] { c->read(sessionProvider).set(std::nullopt); };
+    auto neighbours = container.read(saleScreenNeighboursProvider);
+    services.neighbours = [neighbours] { return neighbours; };
+    co_await runGearMenuValue(GearMenuKind::pos, value, host, services);
+}
+
 PosGearMenu::PosGearMenu(ProviderContainer& container, std::function<void(const QString&)> go,
                          std::function<void(const QString&)> push, QWidget* parent)
     : QWidget(parent), _container(container), _go(std::move(go)), _push(std::move(push)) {
@@ -95,13 +121,7 @@ PosGearMenu::PosGearMenu(ProviderContainer& container, std::function<void(const 
 
 void PosGearMenu::showSnackBar(const QString& text) { PosSnackBar::show(this, text); }
 
-std::vector<GearMenuEntry> PosGearMenu::entries() const {
-    ProviderContainer* c = &_container;
-    return gearMenuEntries(GearMenuKind::pos, _container.read(sessionProvider).state(),
-                           loadedSystemParams(_container.read(systemParamsProvider)),
-                           *_container.read(saleScreenNeighboursProvider),
-                           [c](Permission permission) { return c->read(canProvider(permission)); });
-}
+std::vector<GearMenuEntry> PosGearMenu::entries() const { return posGearMenuEntries(_container); }
 
 QCoro::Task<void> PosGearMenu::open() {
     QPointer<PosGearMenu> self(this);
@@ -112,18 +132,7 @@ QCoro::Task<void> PosGearMenu::open() {
 }
 
 QCoro::Task<void> PosGearMenu::run(QString value) {
-    GearMenuServices services;
-    services.go = _go;
-    services.push = _push;
-    ProviderContainer* c = &_container;
-    services.syncAll = [c](bool full) -> QCoro::Task<QString> {
-        auto sync = c->read(masterDataSyncProvider);
-        if (!sync) throw std::runtime_error("no master-data sync");
-        co_return co_await sync->syncAll(full);
-    };
-    services.signOut = [c] { c->read(sessionProvider).set(std::nullopt); };
-    services.neighbours = [c] { return c->read(saleScreenNeighboursProvider); };
-    co_await runGearMenuValue(GearMenuKind::pos, value, *this, services);
+    co_await runPosGearMenuValue(_container, std::move(value), *this, _go, _push);
 }
 
 }  // namespace vyk

@@ -25,6 +25,15 @@ QMenu* makeGearMenu(const std::vector<GearMenuEntry>& entries, QWidget* parent);
 /// entry's value or nothing.
 QCoro::Task<std::optional<QString>> showGearMenu(QWidget* anchor, std::vector<GearMenuEntry> entries);
 
+/// The pos menu's rows for the signed-in session, as the quick sale and
+/// restaurant screens show them.
+std::vector<GearMenuEntry> posGearMenuEntries(ProviderContainer& container);
+
+/// Runs a value chosen in the pos menu: routes through `go` and `push`, the
+/// pull, sign-out and dialogs over `host`.
+QCoro::Task<void> runPosGearMenuValue(ProviderContainer& container, QString value, SaleScreenHost& host,
+                                      std::function<void(const QString&)> go, std::function<void(const QString&)> push);
+
 /// The gear button of the quick sale and restaurant screens: its menu
 /// (`GearMenuKind::pos`) over the session, and the entries' actions.
 class PosGearMenu : public QWidget, public SaleScreenHost {

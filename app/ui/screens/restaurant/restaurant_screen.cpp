@@ -542,25 +542,10 @@ void RestaurantScreen::lock() {
 void RestaurantScreen::openGearMenu() {
     QPointer<RestaurantScreen> self(this);
     [](QPointer<RestaurantScreen> self) -> QCoro::Task<> {
-        ProviderContainer* c = &self->_container;
-        auto neighbours = c->read(saleScreenNeighboursProvider);
-        const auto& session = c->read(sessionProvider).state();
-        const auto entries = gearMenuEntries(GearMenuKind::pos, session, loadedSystemParams(c->read(systemParamsProvider)),
-                                             neighbours ? *neighbours : SaleScreenNeighbours{},
-                                             [c](Permission permission) { return c->read(canProvider(permission)); });
+        const auto entries = posGearMenuEntries(self->_container);
         const auto value = co_await showGearMenu(self->_topBar->gear(), entries);
         if (!value || !self) co_return;
-        GearMenuServices services;
-        services.go = self->_navigation.go;
-        services.push = self->_navigation.push;
-        services.syncAll = [c](bool full) -> QCoro::Task<QString> {
-            auto sync = c->read(masterDataSyncProvider);
-            if (!sync) throw std::runtime_error("no master-data sync");
-            co_return co_await sync->syncAll(full);
-        };
-        services.signOut = [c] { c->read(sessionProvider).set(std::nullopt); };
-        services.neighbours = [neighbours] { return neighbours; };
-        co_await runGearMenuValue(GearMenuKind::pos, *value, *self->_host, services);
+        co_await runPosGearMenuValue(self->_container, *value, *self->_host, self->_navigation.go, self->_navigation.push);
     }(self);
 }
 
