@@ -5,7 +5,8 @@
 // customer saved or deleted with its list open, repainted. A list opened cold
 // and a photo picked report their longest stretch on the UI thread. The
 // first key index of every product is built on a worker, and a one-product
-// write patches it rather than building it again.
+// write patches it rather than building it again; the customers of a store
+// are first read on a worker too.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -358,14 +359,32 @@ void BM_ProductListOpenedColdLongestUiStretch(benchmark::State& state) {
 }
 BENCHMARK(BM_ProductListOpenedColdLongestUiStretch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+/// Waits until the customer list shows its rows (the first read of a store
+/// is made on a worker); gives the longest UI stretch meanwhile.
+qint64 waitForCustomerRows(CustomerManageScreen& screen) {
+    const qint64 longest = manageLongestStretchUntil([&] {
+        return QThreadPool::globalInstance()->activeThreadCount() == 0 && !screen.loading();
+    });
+    QCoreApplication::processEvents();
+    return longest;
+}
+
+/// The customer list opened again while the store's customers and keys are
+/// kept (the repository of a signed-in session): built, shown and painted.
 void BM_CustomerListOpenedWarm(benchmark::State& state) {
     ProviderContainer container(manageBenchOverrides());
     signInManageBenchManager(container);
-    { CustomerManageScreen first(container, {}); }
+    {
+        CustomerManageScreen first(container, {});
+        first.show();
+        waitForCustomerRows(first);
+    }
     for (auto _ : state) openManageListShownAndPainted<CustomerManageScreen>(container);
 }
 BENCHMARK(BM_CustomerListOpenedWarm)->Unit(benchmark::kMillisecond);
 
+/// The customer list opened with nothing kept (a fresh repository): the
+/// longest stretch on the UI thread until the list shows the customers.
 void BM_CustomerListOpenedColdLongestUiStretch(benchmark::State& state) {
     ensureManageApplication();
     qint64 longest = 0;
@@ -379,6 +398,8 @@ void BM_CustomerListOpenedColdLongestUiStretch(benchmark::State& state) {
         screen.show();
         QCoreApplication::processEvents();
         longest = std::max(longest, opening.elapsed());
+        longest = std::max(longest, waitForCustomerRows(screen));
+        if (screen.model()->rowCount() != kManageCustomers) state.SkipWithError("the customers were not shown");
     }
     state.counters["longest_ui_stretch_ms"] = double(longest);
 }
@@ -392,7 +413,7 @@ void BM_CustomerSavedWithListOpen(benchmark::State& state) {
     CustomerManageScreen screen(container, {});
     screen.resize(1280, 720);
     screen.show();
-    QCoreApplication::processEvents();
+    waitForCustomerRows(screen);
     screen.list()->setCurrentIndex(screen.model()->index(40));
     screen.list()->viewport()->repaint();
     const int resets = screen.model()->resets();
@@ -440,7 +461,7 @@ void BM_CustomerListTypedCharacter(benchmark::State& state) {
     CustomerManageScreen screen(container, {});
     screen.resize(1280, 720);
     screen.show();
-    QCoreApplication::processEvents();
+    waitForCustomerRows(screen);
     screen.filter()->field()->setText(QStringLiteral("0"));
     const QStringList steps = {QStringLiteral("ph"), QStringLiteral("pho"), QStringLiteral("pho "),
                                QStringLiteral("pho b"), QStringLiteral("0900"), QStringLiteral("09000")};

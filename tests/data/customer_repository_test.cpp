@@ -323,6 +323,55 @@ TEST_F(CustomerStoreTest, KeptListsFollowEachWriteByRereadingOnlyItsRows) {
     EXPECT_EQ(customers.loads(), 2);
 }
 
+TEST_F(CustomerStoreTest, KeptListsOfAStoreFollowWritesAcrossItsWholeLength) {
+    // Thousands of customers: the kept index is held in parts, and a write
+    // may move a customer from one part to another or past the last one.
+    {
+        // Written by another connection: this one's list of written rows
+        // (which it drops whole past a few thousand) starts empty.
+        db::PosDatabase seeding(db.path());
+        LocalCustomerRepository seeder(seeding);
+        seeding.transaction([&] {
+            for (int i = 0; i < 2500; ++i)
+                seeder.upsert(customer(QStringLiteral("K%1").arg(i), QStringLiteral("Khách %1").arg(i, 4, 10, QLatin1Char('0'))));
+        });
+    }
+    Subscription watching = customers.watchActiveIndex().subscribe([](const CustomerSearchIndex&) {});
+    ASSERT_EQ(customers.loads(), 1);
+    const auto addBetweenParts = [&](int from) {
+        db.transaction([&] {
+            for (int i = from; i < from + 400; ++i)
+                customers.upsert(customer(QStringLiteral("N%1").arg(i), QStringLiteral("Khách 1023 %1").arg(i)));
+        });
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"first moved last", [&] { customers.upsert(customer(QStringLiteral("K0"), QStringLiteral("Zoe"))); }},
+        {"last moved first", [&] { customers.upsert(customer(QStringLiteral("K2499"), QStringLiteral("An"))); }},
+        {"one from the middle moved back",
+         [&] { customers.upsert(customer(QStringLiteral("K2000"), QStringLiteral("Khách 0100a"))); }},
+        {"many new between two parts", [&] { addBetweenParts(0); }},
+        {"more new there", [&] { addBetweenParts(400); }},
+        {"more than a part holds there", [&] { addBetweenParts(800); }},
+        {"several removed", [&] {
+             for (const int i : {1, 1024, 1025, 2048, 2498}) customers.remove(QStringLiteral("K%1").arg(i));
+         }},
+    };
+    for (const auto& [what, write] : steps) {
+        write();
+        LocalCustomerRepository fresh(db);
+        EXPECT_EQ(keptCustomerListsOf(customers), keptCustomerListsOf(fresh)) << what;
+        EXPECT_EQ(customers.loads(), 1) << what << ": only the written rows are read again";
+    }
+    // The patched index searches like a fresh one.
+    const CustomerSearchIndex kept = customers.activeIndex();
+    const CustomerSearchIndex fresh = LocalCustomerRepository(db).activeIndex();
+    for (const char* query : {"khach 1023 14", "zoe", "khach 0100", "0987"}) {
+        const CustomerSearchQuery typed{QString::fromUtf8(query)};
+        EXPECT_EQ(kept.matching(typed), fresh.matching(typed)) << query;
+        EXPECT_EQ(kept.matching(typed, 3), fresh.matching(typed, 3)) << query;
+    }
+}
+
 TEST_F(CustomerStoreTest, ChangedRowidsAreKnownOnlyForTrackedTablesSinceTracking) {
     const QString categories = db.customerCategories().sqlName();
     const QString addCategory = QStringLiteral(

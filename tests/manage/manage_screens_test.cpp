@@ -412,7 +412,9 @@ TEST_F(ManageScreensTest, CustomerDialogKeepsAPickedPictureAndTheListShowsIt) {
                                                        .customerName = "Bà Hoa", .customerPhone = "0907000111"});
     for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
         LanguageScope scope(lang);
-        std::unique_ptr<QWidget> list(window(new CustomerManageScreen(*container, {})));
+        auto* screen = new CustomerManageScreen(*container, {});
+        std::unique_ptr<QWidget> list(window(screen));
+        ASSERT_TRUE(waitUntil([&] { return !screen->loading(); }));
         list->resize(900, 420);
         saveManageScreen(list.get(), QStringLiteral("customer_list_pictures_") + lang);
     }
@@ -513,6 +515,7 @@ TEST_F(ManageScreensTest, CustomerListShowsActiveCustomersWithCodeAndPhone) {
         LanguageScope scope(lang);
         auto* screen = new CustomerManageScreen(*container, {});
         std::unique_ptr<QWidget> frame(window(screen));
+        ASSERT_TRUE(waitUntil([&] { return !screen->loading(); }));
         ASSERT_EQ(screen->model()->rowCount(), 1);
         EXPECT_TRUE(screen->model()->index(0).data(CustomerManageListModel::SubtitleRole).toString().startsWith(
             QStringLiteral("KH01 · ")));
@@ -724,6 +727,7 @@ TEST_F(ManageScreensTest, WholeCustomerListLaysAWriteInAsOneRow) {
         seed.upsert(Customer{.customerId = QStringLiteral("K%1").arg(i), .customerName = QStringLiteral("Khách %1").arg(i)});
     auto* screen = new CustomerManageScreen(*container, {});
     std::unique_ptr<QWidget> frame(window(screen));
+    ASSERT_TRUE(waitUntil([&] { return !screen->loading(); }));
     ASSERT_EQ(screen->model()->rowCount(), 10);
     screen->list()->setCurrentIndex(screen->model()->index(4));
     const int resets = screen->model()->resets();
@@ -751,6 +755,7 @@ TEST_F(ManageScreensTest, CustomerListFiltersByNameOrPhone) {
         LanguageScope scope(lang);
         auto* screen = new CustomerManageScreen(*container, {});
         std::unique_ptr<QWidget> frame(window(screen));
+        ASSERT_TRUE(waitUntil([&] { return !screen->loading(); }));
         ASSERT_EQ(screen->model()->rowCount(), 2);
         screen->list()->setFocus();
         typeText(screen->list(), QStringLiteral("tuan"));

@@ -27,6 +27,11 @@ int CustomerManageListModel::rowCount(const QModelIndex& parent) const {
     return _index ? _indexRows : static_cast<int>(_customers.size());
 }
 
+QModelIndex CustomerManageListModel::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || column != 0 || row < 0 || row >= rowCount()) return {};
+    return createIndex(row, column);
+}
+
 void CustomerManageListModel::showIndex(CustomerSearchIndex index, std::optional<std::vector<std::size_t>> positions) {
     beginResetModel();
     _customers.clear();
@@ -51,12 +56,8 @@ void CustomerManageListModel::setAll(CustomerSearchIndex index) {
     const CustomerSearchIndex& old = *_index;
     const std::size_t oldSize = old.size();
     const std::size_t newSize = index.size();
-    std::size_t head = 0;
-    while (head < oldSize && head < newSize && old.entry(head) == index.entry(head)) ++head;
-    std::size_t tail = 0;
-    while (tail < oldSize - head && tail < newSize - head &&
-           old.entry(oldSize - 1 - tail) == index.entry(newSize - 1 - tail))
-        ++tail;
+    const std::size_t head = old.sameRun(index, 0, 0, std::min(oldSize, newSize));
+    const std::size_t tail = old.sameRun(index, oldSize, newSize, std::min(oldSize, newSize) - head, /*backward=*/true);
     const std::size_t oldMiddle = oldSize - head - tail;
     const std::size_t newMiddle = newSize - head - tail;
     // One customer written: the middle is that row alone, or that row and
@@ -72,12 +73,9 @@ void CustomerManageListModel::setAll(CustomerSearchIndex index) {
         from = head;
     } else if (oldMiddle == newMiddle && oldMiddle > 1) {
         const std::size_t last = head + oldMiddle - 1;
-        bool down = true;  // the first row of the middle went to its end
-        bool up = true;    // the last row of the middle went to its start
-        for (std::size_t i = head; i < last && (down || up); ++i) {
-            down = down && old.entry(i + 1) == index.entry(i);
-            up = up && old.entry(i) == index.entry(i + 1);
-        }
+        // The first row of the middle went to its end, or the last to its start.
+        const bool down = old.sameRun(index, head + 1, head, oldMiddle - 1) == oldMiddle - 1;
+        const bool up = !down && old.sameRun(index, head, head + 1, oldMiddle - 1) == oldMiddle - 1;
         if (down) {
             from = head;
             to = last;

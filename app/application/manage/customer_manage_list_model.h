@@ -24,6 +24,9 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     int rowCount(const QModelIndex& parent = {}) const override;
+    /// Without the base class's checks through virtual calls: a list view
+    /// asks for every row's index when it lays out a whole store.
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
     void setCustomers(std::vector<Customer> customers);

@@ -5,14 +5,17 @@
 #include <optional>
 #include <utility>
 
+#include <QCoro/QCoroFuture>
 #include <QHash>
 #include <QStringList>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "data/local/customer_rows.h"
 #include "data/local/customer_store.h"
 #include "data/local/pos_database.h"
 #include "data/local/result_row.h"
 #include "domain/ids.h"
+#include "domain/log.h"
 
 namespace vyk {
 
@@ -28,6 +31,8 @@ class LocalCustomerRepository::Cache : public std::enable_shared_from_this<Cache
 public:
     /// More changed rows than this are read by loading the table again.
     static constexpr std::size_t kPatchLimit = 512;
+    /// Worker reads tried before the table is left to be read here.
+    static constexpr int kWorkerReads = 3;
 
     struct Kept {
         std::int64_t rowid = 0;
@@ -113,7 +118,62 @@ public:
         return watchLists<CustomerSearchIndex>([](Lists& kept) -> const CustomerSearchIndex& { return kept.active; });
     }
 
+    std::function<void()> afterWorkerRead;
+
+    bool wouldReadWholeTable() {
+        if (_lists || _database.inTransaction()) return false;
+        // A database in memory is seen by this connection only.
+        const QString& path = _database.path();
+        return !path.isEmpty() && !path.startsWith(u':') && !path.contains(QStringLiteral("mode=memory"));
+    }
+
+    /// Reads on a worker until what it read can be kept: the table unchanged
+    /// since the read began, or changed in few enough rows that the next
+    /// read here patches them in (rows the worker already saw are read again,
+    /// which changes nothing).
+    static QCoro::Task<> readOnWorker(std::weak_ptr<Cache> weak) {
+        for (int attempt = 0; attempt < kWorkerReads; ++attempt) {
+            std::uint64_t since = 0;
+            QString path;
+            std::function<void()> afterRead;
+            {
+                const std::shared_ptr<Cache> self = weak.lock();
+                if (!self || !self->wouldReadWholeTable()) co_return;
+                try {
+                    // The schema is made or upgraded by this connection, not the worker's.
+                    self->_database.open();
+                } catch (const std::exception&) {
+                    co_return;  // the read here fails with the same error
+                }
+                // Outside a transaction every write counted so far is committed,
+                // so the worker sees all of them.
+                since = self->changeCount();
+                path = self->_database.path();
+                afterRead = self->afterWorkerRead;
+            }
+            QFuture<std::shared_ptr<Lists>> reading = QtConcurrent::run(
+                [path, since, afterRead] { return readListsElsewhere(path, since, afterRead); });
+            std::shared_ptr<Lists> read = co_await reading;
+            const std::shared_ptr<Cache> self = weak.lock();
+            if (!self || !read) co_return;
+            ++self->loads;
+            if (self->_lists) co_return;  // a read here came first
+            if (self->changeCount() == since || self->patchableSince(since)) {
+                self->_lists = std::move(read);
+                co_return;
+            }
+        }
+    }
+
 private:
+    std::uint64_t changeCount() { return _database.changeCount(_database.customers().sqlName()); }
+
+    /// Whether lists read at `since` can be brought up to date by a patch.
+    bool patchableSince(std::uint64_t since) {
+        const auto rowids = _database.changedRowids(_database.customers().sqlName(), since);
+        return rowids && rowids->size() <= kPatchLimit;
+    }
+
     template <typename T>
     Observable<T> watchLists(std::function<const T&(Lists&)> pick) {
         std::shared_ptr<Cache> self = shared_from_this();
@@ -128,7 +188,7 @@ private:
     }
 
     /// rowid -> customer id of the given rows (all rows without a list).
-    QHash<std::int64_t, QString> rowidsOf(const std::vector<std::int64_t>* only) {
+    static QHash<std::int64_t, QString> rowidsOf(db::PosDatabase& database, const std::vector<std::int64_t>* only) {
         QString sql = QStringLiteral("SELECT rowid AS r, customer_id AS id FROM customers");
         std::vector<db::SqlValue> args;
         if (only) {
@@ -140,17 +200,22 @@ private:
             sql += QStringLiteral(" WHERE rowid IN (") + marks.join(u',') + u')';
         }
         QHash<std::int64_t, QString> ids;
-        for (const db::ResultRow& row : _database.rawSelect(sql, args))
+        for (const db::ResultRow& row : database.rawSelect(sql, args))
             ids.insert(row.integer(u"r").value_or(0), row.text(u"id").value_or(QString()));
         return ids;
     }
 
     std::shared_ptr<Lists> load(std::uint64_t changeCount) {
         ++loads;
-        const auto& table = _database.customers();
+        return readLists(_database, changeCount);
+    }
+
+    /// The whole table read through `database` as lists at `changeCount`.
+    static std::shared_ptr<Lists> readLists(db::PosDatabase& database, std::uint64_t changeCount) {
+        const auto& table = database.customers();
         std::vector<db::Customer> rows =
-            _database.select<db::Customer>(table, {.orderBy = {table.column(u"customer_name").asc()}});
-        const QHash<std::int64_t, QString> ids = rowidsOf(nullptr);
+            database.select<db::Customer>(table, {.orderBy = {table.column(u"customer_name").asc()}});
+        const QHash<std::int64_t, QString> ids = rowidsOf(database, nullptr);
         auto lists = std::make_shared<Lists>();
         lists->changeCount = changeCount;
         lists->byId.reserve(qsizetype(rows.size()));
@@ -172,6 +237,26 @@ private:
         return lists;
     }
 
+    /// The lists read through a connection of the worker's own to `path`, in
+    /// one read transaction so that the rows and their rowids agree; null
+    /// when that failed.
+    static std::shared_ptr<Lists> readListsElsewhere(const QString& path, std::uint64_t changeCount,
+                                                     const std::function<void()>& afterRead) {
+        try {
+            db::PosDatabase elsewhere(path);
+            // A plain BEGIN only reads: the UI's connection may still write.
+            elsewhere.execute(QStringLiteral("BEGIN"));
+            std::shared_ptr<Lists> lists = readLists(elsewhere, changeCount);
+            elsewhere.execute(QStringLiteral("COMMIT"));
+            if (afterRead) afterRead();
+            return lists;
+        } catch (const std::exception& error) {
+            log::error(QStringLiteral("db"), QStringLiteral("customers could not be read on a worker"),
+                       QString::fromUtf8(error.what()));
+            return nullptr;
+        }
+    }
+
     /// The kept lists with the rows written since read again, or null when
     /// the database cannot say which rows those are.
     std::shared_ptr<Lists> patch(std::uint64_t changeCount) {
@@ -183,7 +268,7 @@ private:
         lists->changeCount = changeCount;
         if (rowids->empty()) return lists;
 
-        const QHash<std::int64_t, QString> present = rowidsOf(&*rowids);
+        const QHash<std::int64_t, QString> present = rowidsOf(_database, &*rowids);
         std::vector<db::FieldValue> presentIds;
         for (const QString& id : present) presentIds.emplace_back(id);
         const std::vector<db::Customer> rows =
@@ -292,6 +377,18 @@ std::int64_t LocalCustomerRepository::loads() const {
 
 Observable<CustomerSearchIndex> LocalCustomerRepository::watchActiveIndex() {
     return _cache->watchActiveIndex();
+}
+
+bool LocalCustomerRepository::wouldReadWholeTable() {
+    return _cache->wouldReadWholeTable();
+}
+
+QCoro::Task<> LocalCustomerRepository::readOnWorker() {
+    return Cache::readOnWorker(_cache);
+}
+
+void LocalCustomerRepository::setAfterWorkerRead(std::function<void()> hook) {
+    _cache->afterWorkerRead = std::move(hook);
 }
 
 Customer LocalCustomerRepository::fromRow(const db::Customer& row) {

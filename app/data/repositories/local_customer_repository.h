@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include "domain/catalog/customer.h"
@@ -50,6 +52,19 @@ public:
     CustomerSearchIndex activeIndex();
     /// activeIndex() now and after every change of customers.
     Observable<CustomerSearchIndex> watchActiveIndex();
+    /// Whether reading the customers now would read the whole table on this
+    /// thread while readOnWorker() could do it elsewhere: nothing is kept, the
+    /// database is a file, and no transaction is open.
+    bool wouldReadWholeTable();
+    /// Reads the whole table on a worker thread with a connection of its own
+    /// and keeps what it read, so that the next read here only patches in the
+    /// writes made meanwhile. Read again when too much changed meanwhile; when
+    /// that keeps happening, or the worker fails, nothing is kept and the next
+    /// read here loads the table itself.
+    QCoro::Task<> readOnWorker();
+    /// For tests: runs on the worker after it has read and before it hands
+    /// its lists over.
+    void setAfterWorkerRead(std::function<void()> hook);
     /// Times the whole table was read (for tests).
     std::int64_t loads() const;
 

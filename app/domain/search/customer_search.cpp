@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <stdexcept>
 #include <string_view>
 
 namespace vyk {
@@ -43,22 +44,17 @@ std::u16string_view customerKeyView(const QString& text) {
 }
 }  // namespace
 
-struct CustomerSearchIndex::Data {
-    explicit Data(std::vector<EntryPtr> list) : entries(std::move(list)) {
-        keys.reserve(entries.size());
-        for (const EntryPtr& entry : entries) keys.push_back(entry->keys);
-    }
-    Data(std::vector<EntryPtr> list, std::vector<CustomerSearchKeys> listKeys)
-        : entries(std::move(list)), keys(std::move(listKeys)) {}
-    std::vector<EntryPtr> entries;
-    /// Copies of the entries' keys side by side, for the filter's tight loop.
-    std::vector<CustomerSearchKeys> keys;
+/// A run of consecutive entries of an index. Indexes patched from one another
+/// share the chunks a write did not touch, with the search text laid out for
+/// them, so a write costs one chunk rather than a whole store.
+struct CustomerIndexChunk {
+    explicit CustomerIndexChunk(std::vector<CustomerSearchIndex::EntryPtr> list) : entries(std::move(list)) {}
+    std::vector<CustomerSearchIndex::EntryPtr> entries;
 
     /// Every customer's text key and phone key, each followed by
     /// kCustomerKeyEnd, one customer after the other: searching contiguous
     /// text is much faster than visiting every key's own buffer. Laid out on
-    /// the first search, since a list patched after a write may never be
-    /// searched.
+    /// the first search, since a chunk made by a write may never be searched.
     struct Joined {
         struct Span {
             std::size_t begin = 0;
@@ -72,11 +68,13 @@ struct CustomerSearchIndex::Data {
     const Joined& joined() const {
         std::call_once(_joinedOnce, [this] {
             std::size_t length = 0;
-            for (const CustomerSearchKeys& key : keys) length += std::size_t(key.text.size() + key.phone.size()) + 2;
+            for (const auto& entry : entries)
+                length += std::size_t(entry->keys.text.size() + entry->keys.phone.size()) + 2;
             _joined.text.reserve(qsizetype(length));
-            _joined.spans.reserve(keys.size());
-            _joined.summaries.reserve(keys.size());
-            for (const CustomerSearchKeys& key : keys) {
+            _joined.spans.reserve(entries.size());
+            _joined.summaries.reserve(entries.size());
+            for (const auto& entry : entries) {
+                const CustomerSearchKeys& key = entry->keys;
                 Joined::Span span;
                 span.begin = std::size_t(_joined.text.size());
                 _joined.text += key.text;
@@ -98,6 +96,52 @@ struct CustomerSearchIndex::Data {
 private:
     mutable std::once_flag _joinedOnce;
     mutable Joined _joined;
+};
+
+struct CustomerSearchIndex::Data {
+    using ChunkPtr = std::shared_ptr<const CustomerIndexChunk>;
+    /// Entries per chunk when a list is cut into chunks; a chunk a write makes
+    /// longer than twice this is cut again.
+    static constexpr std::size_t kChunk = 1024;
+
+    std::vector<ChunkPtr> chunks;
+    /// Where each chunk begins, and the size of the whole list last.
+    std::vector<std::size_t> starts{0};
+
+    Data() = default;
+    explicit Data(std::vector<EntryPtr> entries) {
+        for (std::size_t at = 0; at < entries.size(); at += kChunk) {
+            const auto from = entries.begin() + std::ptrdiff_t(at);
+            const auto to = entries.begin() + std::ptrdiff_t(std::min(entries.size(), at + kChunk));
+            add(std::make_shared<const CustomerIndexChunk>(std::vector<EntryPtr>(std::make_move_iterator(from),
+                                                                                 std::make_move_iterator(to))));
+        }
+    }
+
+    void add(ChunkPtr chunk) {
+        if (chunk->entries.empty()) return;
+        starts.push_back(starts.back() + chunk->entries.size());
+        chunks.push_back(std::move(chunk));
+    }
+    /// Adds the entries as one chunk, or several when they are too many.
+    void addEntries(std::vector<EntryPtr> entries) {
+        if (entries.size() <= 2 * kChunk) {
+            add(std::make_shared<const CustomerIndexChunk>(std::move(entries)));
+            return;
+        }
+        for (ChunkPtr& chunk : Data(std::move(entries)).chunks) add(std::move(chunk));
+    }
+
+    std::size_t size() const { return starts.back(); }
+    /// The chunk holding entry `index` (< size()).
+    std::size_t chunkOf(std::size_t index) const {
+        return std::size_t(std::upper_bound(starts.begin(), starts.end(), index) - starts.begin()) - 1;
+    }
+    const EntryPtr& entry(std::size_t index) const {
+        if (index >= size()) throw std::out_of_range("customer index");
+        const std::size_t chunk = chunkOf(index);
+        return chunks[chunk]->entries[index - starts[chunk]];
+    }
 };
 
 CustomerSearchKeys CustomerSearchKeys::of(const Customer& customer) {
@@ -148,7 +192,7 @@ CustomerSearchIndex::EntryPtr CustomerSearchIndex::entryOf(Customer customer) {
     return std::make_shared<const Entry>(Entry{std::move(customer), std::move(keys)});
 }
 
-CustomerSearchIndex::CustomerSearchIndex() : CustomerSearchIndex(std::vector<EntryPtr>()) {}
+CustomerSearchIndex::CustomerSearchIndex() : _data(std::make_shared<const Data>()) {}
 
 CustomerSearchIndex::CustomerSearchIndex(std::vector<Customer> customers) {
     std::vector<EntryPtr> entries;
@@ -161,115 +205,178 @@ CustomerSearchIndex::CustomerSearchIndex(std::vector<EntryPtr> entries)
     : _data(std::make_shared<const Data>(std::move(entries))) {}
 
 std::size_t CustomerSearchIndex::size() const {
-    return _data->entries.size();
+    return _data->size();
 }
 
 const Customer& CustomerSearchIndex::customer(std::size_t index) const {
-    return _data->entries.at(index)->customer;
+    return _data->entry(index)->customer;
 }
 
 const CustomerSearchKeys& CustomerSearchIndex::keys(std::size_t index) const {
-    return _data->keys.at(index);
+    return _data->entry(index)->keys;
 }
 
 const CustomerSearchIndex::EntryPtr& CustomerSearchIndex::entry(std::size_t index) const {
-    return _data->entries.at(index);
+    return _data->entry(index);
 }
 
 std::vector<Customer> CustomerSearchIndex::customers() const {
     std::vector<Customer> list;
-    list.reserve(_data->entries.size());
-    for (const EntryPtr& entry : _data->entries) list.push_back(entry->customer);
+    list.reserve(size());
+    for (const Data::ChunkPtr& chunk : _data->chunks)
+        for (const EntryPtr& entry : chunk->entries) list.push_back(entry->customer);
     return list;
 }
 
 std::vector<std::size_t> CustomerSearchIndex::matching(const CustomerSearchQuery& query,
                                                        std::optional<std::size_t> limit) const {
     std::vector<std::size_t> result;
-    const std::vector<CustomerSearchKeys>& keys = _data->keys;
-    const std::size_t cap = limit.value_or(keys.size());
+    const std::size_t cap = limit.value_or(size());
     const QString& key = query.key();
     const QString& phoneKey = query.phoneKey();
     if (key.isEmpty() || key.contains(kCustomerKeyEnd) || phoneKey.contains(kCustomerKeyEnd)) {
         // An empty query, or one that cannot come from typed text: key by key.
-        for (std::size_t i = 0; i < keys.size() && result.size() < cap; ++i)
-            if (query.matches(keys[i])) result.push_back(i);
+        for (std::size_t c = 0; c < _data->chunks.size() && result.size() < cap; ++c) {
+            const auto& entries = _data->chunks[c]->entries;
+            for (std::size_t i = 0; i < entries.size() && result.size() < cap; ++i)
+                if (query.matches(entries[i]->keys)) result.push_back(_data->starts[c] + i);
+        }
         return result;
     }
-    const Data::Joined& joined = _data->joined();
     CustomerKeySummary keySummary{};
     summariseCustomerKey(keySummary, key);
     CustomerKeySummary phoneSummary{};
     summariseCustomerKey(phoneSummary, phoneKey);
-    const std::u16string_view text = customerKeyView(joined.text);
     const std::u16string_view keyNeedle = customerKeyView(key);
     const std::u16string_view phoneNeedle = customerKeyView(phoneKey);
-    for (std::size_t i = 0; i < keys.size() && result.size() < cap; ++i) {
-        const CustomerKeySummary& summary = joined.summaries[i];
-        const Data::Joined::Span& span = joined.spans[i];
-        // Neither key holds kCustomerKeyEnd, so a hit never leaves its part.
-        if (coversCustomerSummary(summary, keySummary) &&
-            text.substr(span.begin, span.phone - 1 - span.begin).find(keyNeedle) != std::u16string_view::npos) {
-            result.push_back(i);
-        } else if (!phoneKey.isEmpty() && coversCustomerSummary(summary, phoneSummary) &&
-                   text.substr(span.phone, span.end - 1 - span.phone).find(phoneNeedle) != std::u16string_view::npos) {
-            result.push_back(i);
+    for (std::size_t c = 0; c < _data->chunks.size() && result.size() < cap; ++c) {
+        const CustomerIndexChunk::Joined& joined = _data->chunks[c]->joined();
+        const std::u16string_view text = customerKeyView(joined.text);
+        const std::size_t count = joined.spans.size();
+        for (std::size_t i = 0; i < count && result.size() < cap; ++i) {
+            const CustomerKeySummary& summary = joined.summaries[i];
+            const CustomerIndexChunk::Joined::Span& span = joined.spans[i];
+            // Neither key holds kCustomerKeyEnd, so a hit never leaves its part.
+            if (coversCustomerSummary(summary, keySummary) &&
+                text.substr(span.begin, span.phone - 1 - span.begin).find(keyNeedle) != std::u16string_view::npos) {
+                result.push_back(_data->starts[c] + i);
+            } else if (!phoneKey.isEmpty() && coversCustomerSummary(summary, phoneSummary) &&
+                       text.substr(span.phone, span.end - 1 - span.phone).find(phoneNeedle) !=
+                           std::u16string_view::npos) {
+                result.push_back(_data->starts[c] + i);
+            }
         }
     }
     return result;
 }
 
+std::size_t CustomerSearchIndex::sameRun(const CustomerSearchIndex& other, std::size_t at, std::size_t otherAt,
+                                         std::size_t limit, bool backward) const {
+    const Data& mine = *_data;
+    const Data& theirs = *other._data;
+    if (backward) {
+        limit = std::min({limit, at, otherAt});
+    } else {
+        limit = std::min({limit, mine.size() - std::min(at, mine.size()), theirs.size() - std::min(otherAt, theirs.size())});
+    }
+    std::size_t run = 0;
+    while (run < limit) {
+        const std::size_t a = backward ? at - 1 - run : at + run;
+        const std::size_t b = backward ? otherAt - 1 - run : otherAt + run;
+        const std::size_t chunkA = mine.chunkOf(a);
+        const std::size_t chunkB = theirs.chunkOf(b);
+        const std::size_t offsetA = a - mine.starts[chunkA];
+        const std::size_t offsetB = b - theirs.starts[chunkB];
+        if (mine.chunks[chunkA] == theirs.chunks[chunkB] && offsetA == offsetB) {
+            // One chunk shared at the same place: the rest of it is the same.
+            const std::size_t left = backward ? offsetA + 1 : mine.chunks[chunkA]->entries.size() - offsetA;
+            run += std::min(limit - run, left);
+            continue;
+        }
+        if (mine.chunks[chunkA]->entries[offsetA] != theirs.chunks[chunkB]->entries[offsetB]) break;
+        ++run;
+    }
+    return run;
+}
+
 CustomerSearchIndex CustomerSearchIndex::patched(const std::vector<EntryPtr>& gone, std::vector<EntryPtr> added) const {
-    const std::vector<EntryPtr>& old = _data->entries;
+    const Data& old = *_data;
+    const std::size_t oldSize = old.size();
     const auto nameBefore = [](const EntryPtr& a, const EntryPtr& b) {
         return customerNameBefore(a->customer.customerName, b->customer.customerName);
+    };
+    // The first position whose entry is named after `entry` (upper) or not
+    // before it (lower), by halving over the whole list.
+    const auto bound = [&](const EntryPtr& entry, bool upper) {
+        std::size_t low = 0;
+        std::size_t high = oldSize;
+        while (low < high) {
+            const std::size_t mid = low + (high - low) / 2;
+            const bool goesLeft = upper ? nameBefore(entry, old.entry(mid)) : !nameBefore(old.entry(mid), entry);
+            if (goesLeft) {
+                high = mid;
+            } else {
+                low = mid + 1;
+            }
+        }
+        return low;
     };
     // Where each gone entry stands: among the entries of its name, else
     // anywhere (a list not in name order).
     std::vector<std::size_t> drop;
     drop.reserve(gone.size());
     for (const EntryPtr& entry : gone) {
-        auto [first, last] = std::equal_range(old.begin(), old.end(), entry, nameBefore);
-        auto at = std::find(first, last, entry);
-        if (at == last) at = std::find(old.begin(), old.end(), entry);
-        if (at != old.end()) drop.push_back(std::size_t(at - old.begin()));
+        std::optional<std::size_t> at;
+        for (std::size_t i = bound(entry, false), last = bound(entry, true); i < last && !at; ++i)
+            if (old.entry(i) == entry) at = i;
+        for (std::size_t c = 0; c < old.chunks.size() && !at; ++c) {
+            const auto& entries = old.chunks[c]->entries;
+            const auto found = std::find(entries.begin(), entries.end(), entry);
+            if (found != entries.end()) at = old.starts[c] + std::size_t(found - entries.begin());
+        }
+        if (at) drop.push_back(*at);
     }
     std::sort(drop.begin(), drop.end());
+    drop.erase(std::unique(drop.begin(), drop.end()), drop.end());  // the same entry named twice
     std::stable_sort(added.begin(), added.end(), nameBefore);
     // Each added entry goes before the first old entry named after it.
     std::vector<std::size_t> before;
     before.reserve(added.size());
-    for (const EntryPtr& entry : added)
-        before.push_back(std::size_t(std::upper_bound(old.begin(), old.end(), entry, nameBefore) - old.begin()));
+    for (const EntryPtr& entry : added) before.push_back(bound(entry, true));
 
-    const std::vector<CustomerSearchKeys>& oldKeys = _data->keys;
-    std::vector<EntryPtr> entries;
-    std::vector<CustomerSearchKeys> keys;
-    entries.reserve(old.size() + added.size());
-    keys.reserve(old.size() + added.size());
+    // Chunks without a change are shared; the others are made again. An
+    // entry added at the very end goes into the last chunk.
+    auto data = std::make_shared<Data>();
     auto dropped = drop.begin();
-    std::size_t from = 0;
-    const auto copyRange = [&](std::size_t begin, std::size_t end) {
-        entries.insert(entries.end(), old.begin() + std::ptrdiff_t(begin), old.begin() + std::ptrdiff_t(end));
-        keys.insert(keys.end(), oldKeys.begin() + std::ptrdiff_t(begin), oldKeys.begin() + std::ptrdiff_t(end));
-    };
-    const auto copyUpTo = [&](std::size_t end) {
-        for (; dropped != drop.end() && *dropped < end; ++dropped) {
-            if (*dropped < from) continue;  // the same entry named twice
-            copyRange(from, *dropped);
-            from = *dropped + 1;
+    std::size_t next = 0;
+    for (std::size_t c = 0; c < old.chunks.size(); ++c) {
+        const std::size_t begin = old.starts[c];
+        const std::size_t end = old.starts[c + 1];
+        const bool last = c + 1 == old.chunks.size();
+        const auto insertsHere = [&](std::size_t position) { return position < end || (last && position == end); };
+        const bool drops = dropped != drop.end() && *dropped < end;
+        const bool inserts = next < added.size() && insertsHere(before[next]);
+        if (!drops && !inserts) {
+            data->add(old.chunks[c]);
+            continue;
         }
-        copyRange(from, end);
-        from = end;
-    };
-    for (std::size_t next = 0; next < added.size(); ++next) {
-        copyUpTo(before[next]);
-        keys.push_back(added[next]->keys);
-        entries.push_back(std::move(added[next]));
+        const auto& entries = old.chunks[c]->entries;
+        std::vector<EntryPtr> made;
+        made.reserve(entries.size() + added.size() - next);
+        for (std::size_t i = begin; i <= end; ++i) {
+            for (; next < added.size() && before[next] == i && insertsHere(i); ++next) made.push_back(std::move(added[next]));
+            if (i == end) break;
+            if (dropped != drop.end() && *dropped == i) {
+                ++dropped;
+                continue;
+            }
+            made.push_back(entries[i - begin]);
+        }
+        data->addEntries(std::move(made));
     }
-    copyUpTo(old.size());
+    if (old.chunks.empty() && !added.empty()) data->addEntries(std::move(added));
     CustomerSearchIndex result;
-    result._data = std::make_shared<const Data>(std::move(entries), std::move(keys));
+    result._data = std::move(data);
     return result;
 }
 

@@ -52,7 +52,8 @@ bool customerMatchesSearch(const Customer& customer, const QString& query);
 std::optional<QString> customerDisplayPhone(const Customer& customer);
 
 /// A customer list with the search keys of every customer kept beside it.
-/// Cheap to copy: copies share the list and the keys.
+/// Cheap to copy: copies share the list and the keys. Held in chunks, so a
+/// patched index shares every chunk the patch did not touch.
 class CustomerSearchIndex {
 public:
     /// One listed customer with its keys; indexes built from one another
@@ -88,6 +89,13 @@ public:
     /// been given. The other entries are shared, not copied; this index is
     /// left as it was, so a reader holding it keeps a consistent list.
     CustomerSearchIndex patched(const std::vector<EntryPtr>& gone, std::vector<EntryPtr> added) const;
+
+    /// How many entries from `at` here and `otherAt` in `other` on are the
+    /// same (or before them, going `backward`), up to `limit`. Parts the two
+    /// share by being patched from one another are passed over whole, so
+    /// comparing a list with its patched self costs little.
+    std::size_t sameRun(const CustomerSearchIndex& other, std::size_t at, std::size_t otherAt, std::size_t limit,
+                        bool backward = false) const;
 
 private:
     struct Data;

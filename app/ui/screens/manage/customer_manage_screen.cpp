@@ -1,5 +1,6 @@
 #include "ui/screens/manage/customer_manage_screen.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -109,8 +110,19 @@ CustomerManageScreen::CustomerManageScreen(ProviderContainer& container, std::fu
          .personFallback = true},
         _list));
     _list->setUniformItemSizes(true);
+    // A list view lays out every row before it shows any: the first fill of
+    // a whole store is laid out a batch at a time instead, the rows on screen
+    // first. Later changes are laid out at once (see showFiltered).
+    _list->setLayoutMode(QListView::Batched);
+    _list->setBatchSize(2000);
     _list->setFrameShape(QFrame::NoFrame);
-    _list->setStyleSheet(QStringLiteral("QListView { background: #262626; }"));
+    // The application's flat scroll bar, set here too so the list looks (and
+    // costs) the same wherever it is shown.
+    _list->setStyleSheet(QStringLiteral(
+        "QListView { background: #262626; }"
+        "QScrollBar:vertical { background: transparent; width: 10px; }"
+        "QScrollBar::handle:vertical { background: #4B4B4B; border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"));
     _list->setSelectionMode(QAbstractItemView::SingleSelection);
     _list->viewport()->installEventFilter(this);
     _list->installEventFilter(this);
@@ -120,7 +132,8 @@ CustomerManageScreen::CustomerManageScreen(ProviderContainer& container, std::fu
                                 QStringLiteral("Aucun client. Appuyez sur "));
     const QString quoted = l.language() == AppLanguage::Fr ? QStringLiteral("« ") + addText + QStringLiteral(" »")
                                                            : u'"' + addText + u'"';
-    _empty = new QLabel(lead + quoted + u'.', this);
+    _emptyText = lead + quoted + u'.';
+    _empty = new QLabel(_emptyText, this);
     _empty->setObjectName(QStringLiteral("customerManageEmpty"));
     _empty->setAlignment(Qt::AlignCenter);
     _empty->setWordWrap(true);
@@ -129,12 +142,16 @@ CustomerManageScreen::CustomerManageScreen(ProviderContainer& container, std::fu
     outer->addWidget(_empty, 1);
 
     _repository = container.read(customerRepositoryProvider);
-    if (auto* local = dynamic_cast<LocalCustomerRepository*>(_repository.get())) {
-        // The kept index itself: a write shares every other customer's entry.
-        _watch = local->watchActiveIndex().subscribe([this](const CustomerSearchIndex& index) {
-            _shown = index;
-            showFiltered();
-        });
+    if (auto local = std::dynamic_pointer_cast<LocalCustomerRepository>(_repository)) {
+        if (local->wouldReadWholeTable()) {
+            // Reading and keying a whole store takes long: a worker does it
+            // while the screen shows that it loads; what is typed meanwhile
+            // filters the rows once they are in.
+            _loading = true;
+            watchOnceRead(this, local);
+        } else {
+            watchIndex(local);
+        }
     } else {
         _watch = _repository->watchActive().subscribe([this](const std::vector<Customer>& customers) {
             _shown = CustomerSearchIndex(customers);
@@ -142,12 +159,44 @@ CustomerManageScreen::CustomerManageScreen(ProviderContainer& container, std::fu
         });
     }
     showRowsOrEmpty();
-    setFocusProxy(_model->rowCount() > 0 ? static_cast<QWidget*>(_list) : _add);
+    if (_loading) {
+        setFocusProxy(_filter->field());
+    } else {
+        setFocusProxy(_model->rowCount() > 0 ? static_cast<QWidget*>(_list) : _add);
+    }
+}
+
+QCoro::Task<> CustomerManageScreen::watchOnceRead(QPointer<CustomerManageScreen> screen,
+                                                  std::shared_ptr<LocalCustomerRepository> local) {
+    co_await local->readOnWorker();
+    if (!screen) co_return;
+    screen->_loading = false;
+    screen->watchIndex(local);
+    screen->showRowsOrEmpty();
+    // Focus goes to the rows as when they were shown at once, unless a
+    // filter was typed meanwhile: the field keeps it for more typing.
+    QWidget* rowsOrAdd = screen->_model->rowCount() > 0 ? static_cast<QWidget*>(screen->_list) : screen->_add;
+    screen->setFocusProxy(rowsOrAdd);
+    const QWidget* focused = QApplication::focusWidget();
+    if (screen->_filter->text().isEmpty() && focused && screen->isAncestorOf(focused))
+        rowsOrAdd->setFocus(Qt::OtherFocusReason);
+}
+
+void CustomerManageScreen::watchIndex(const std::shared_ptr<LocalCustomerRepository>& local) {
+    // The kept index itself: a write shares every other customer's entry.
+    _watch = local->watchActiveIndex().subscribe([this](const CustomerSearchIndex& index) {
+        _shown = index;
+        showFiltered();
+    });
 }
 
 CustomerManageScreen::~CustomerManageScreen() { _watch.cancel(); }
 
 void CustomerManageScreen::showFiltered() {
+    // A batched layout starts again from the top, and the scroll bar with it:
+    // once rows are shown, changes are laid out in one pass so the view stays
+    // where it is.
+    if (_model->rowCount() > 0) _list->setLayoutMode(QListView::SinglePass);
     const CustomerSearchQuery query(_filter->text().trimmed());
     if (query.key().isEmpty() && query.phoneKey().isEmpty()) {
         _model->setAll(_shown);
@@ -171,8 +220,11 @@ void CustomerManageScreen::showFiltered() {
 }
 
 void CustomerManageScreen::showRowsOrEmpty() {
-    const bool empty = _model->rowCount() == 0;
+    const bool empty = _loading || _model->rowCount() == 0;
     _list->setVisible(!empty);
+    _empty->setText(_loading ? appL10n().pick(QStringLiteral("Đang tải khách hàng…"), QStringLiteral("Loading customers…"),
+                                              QStringLiteral("Chargement des clients…"))
+                             : _emptyText);
     _empty->setVisible(empty);
     if (!empty && !_list->currentIndex().isValid()) _list->setCurrentIndex(_model->index(0));
 }

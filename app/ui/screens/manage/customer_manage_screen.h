@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -17,6 +19,7 @@ class QListView;
 namespace vyk {
 
 class CustomerRepository;
+class LocalCustomerRepository;
 class ManageListFilter;
 
 class CustomerManageListModel;
@@ -35,6 +38,9 @@ public:
     CustomerManageListModel* model() const { return _model; }
     ManageListFilter* filter() const { return _filter; }
 
+    /// Whether the customers are still being read (the list waits for them).
+    bool loading() const { return _loading; }
+
     void editRow(int row);
     void askDeleteRow(int row);
     void addCustomer();
@@ -46,12 +52,19 @@ protected:
 private:
     void showRowsOrEmpty();
     void showFiltered();
+    /// Shows the local repository's kept index, now and after every change.
+    void watchIndex(const std::shared_ptr<LocalCustomerRepository>& local);
+    /// Reads the customers on a worker, then watches them here.
+    static QCoro::Task<> watchOnceRead(QPointer<CustomerManageScreen> screen,
+                                       std::shared_ptr<LocalCustomerRepository> local);
 
     ProviderContainer& _container;
     std::function<void()> _back;
     CustomerManageListModel* _model;
     QListView* _list;
     QLabel* _empty;
+    QString _emptyText;
+    bool _loading = false;
     QWidget* _add;
     ManageListFilter* _filter;
     std::shared_ptr<CustomerRepository> _repository;
