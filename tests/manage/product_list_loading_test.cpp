@@ -112,8 +112,15 @@ TEST_F(ProductListLoadingTest, ShowsLoadingThenEveryRowOnceTheWorkerReadIsKept) 
     EXPECT_EQ(listedIds(*screen->model()), storedIds());
     EXPECT_EQ(repository->listCache().loads(), 1);
     EXPECT_TRUE(repository->listCache().hasAllIndex(QStringLiteral("L1")));
-    // The list has the keys once it has rows.
+    // The list has the keys once it has rows, and moves through them as a list.
     EXPECT_EQ(screen->focusProxy(), screen->list());
+    screen->list()->setFocus();
+    press(screen->list(), Qt::Key_End);
+    EXPECT_EQ(screen->list()->currentIndex().row(), 2999);
+    press(screen->list(), Qt::Key_Up);
+    EXPECT_EQ(screen->list()->currentIndex().row(), 2998);
+    press(screen->list(), Qt::Key_Home);
+    EXPECT_EQ(screen->list()->currentIndex().row(), 0);
 }
 
 TEST_F(ProductListLoadingTest, AFilterTypedWhileLoadingAppliesWhenTheRowsArrive) {

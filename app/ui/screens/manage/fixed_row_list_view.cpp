@@ -23,4 +23,11 @@ FixedRowListView::FixedRowListView(int rowHeight, QWidget* parent) : QTableView(
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 }
 
+QModelIndex FixedRowListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // As in a list, Home and End go to the first and last row (a table keeps
+    // them within the row unless Ctrl is held).
+    if (action == MoveHome || action == MoveEnd) modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(action, modifiers);
+}
+
 }  // namespace vyk

@@ -12,6 +12,9 @@ class FixedRowListView : public QTableView {
     Q_OBJECT
 public:
     FixedRowListView(int rowHeight, QWidget* parent = nullptr);
+
+protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 };
 
 }  // namespace vyk
