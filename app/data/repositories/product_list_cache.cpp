@@ -131,7 +131,9 @@ struct ProductListCache::Entry {
     /// The name each listed product is listed under, by id: a product is
     /// found by a binary search of its name rather than a walk of the list.
     QHash<QString, QString> names;
-    std::vector<std::uint32_t> active;
+    /// The positions of the products offered for sale; filled on first use,
+    /// so a write with only the whole list open does not walk every product.
+    mutable std::optional<std::vector<std::uint32_t>> active;
     mutable std::optional<std::vector<std::uint32_t>> sale;  ///< filled on first use
     mutable std::optional<ProductSearchIndex> saleIndex;     ///< filled on first use
     /// Every product with its keys; filled on first use. A write only notes
@@ -187,11 +189,20 @@ struct ProductListCache::Entry {
         allIndexLog.clear();
     }
 
-    void indexActive() {
-        active.clear();
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            if (shownForSale(all[i])) active.push_back(static_cast<std::uint32_t>(i));
+    const std::vector<std::uint32_t>& activePositions() const {
+        if (!active) {
+            std::vector<std::uint32_t> shown;
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                if (shownForSale(all[i])) shown.push_back(static_cast<std::uint32_t>(i));
+            }
+            active = std::move(shown);
         }
+        return *active;
+    }
+
+    /// Forgets what is made from `all` on first use, once it has changed.
+    void forgetActive() {
+        active.reset();
         sale.reset();
         saleIndex.reset();
     }
@@ -280,7 +291,6 @@ std::shared_ptr<ProductListCache::Entry> ProductListCache::mapped(std::vector<db
         }
         entry->names.insert(entry->all.back().productId, entry->all.back().productName);
     }
-    entry->indexActive();
     return entry;
 }
 
@@ -295,6 +305,7 @@ std::shared_ptr<ProductListCache::Entry> ProductListCache::readWithIndex(const Q
                                                  .orderBy = {table.column(u"product_name").asc()}}),
             nullptr);
         entry->allIndex.emplace(entry->all);
+        entry->activePositions();  // made here too, not on the UI thread
         return entry;
     } catch (const std::exception& error) {
         log::warn(QStringLiteral("db"), QStringLiteral("products could not be read on a worker; read on the UI thread"),
@@ -390,7 +401,7 @@ void ProductListCache::patch(Entry& entry, const QString& locationId, const QStr
         entry.texts.erase(entry.texts.begin() + static_cast<std::ptrdiff_t>(*from));
         entry.all.erase(entry.all.begin() + static_cast<std::ptrdiff_t>(*from));
     }
-    entry.indexActive();
+    entry.forgetActive();
 }
 
 std::shared_ptr<ProductListCache::Entry> ProductListCache::keptEntry(const QString& locationId) {
@@ -425,12 +436,13 @@ bool ProductListCache::keeps(const QString& locationId) {
 
 const std::vector<std::uint32_t>& ProductListCache::salePositions(const Entry& kept) {
     if (!kept.sale) {
+        const std::vector<std::uint32_t>& positions = kept.activePositions();
         std::vector<const Product*> active;
-        active.reserve(kept.active.size());
-        for (std::uint32_t index : kept.active) active.push_back(&kept.all[index]);
+        active.reserve(positions.size());
+        for (std::uint32_t index : positions) active.push_back(&kept.all[index]);
         std::vector<std::uint32_t> sale;
         for (std::size_t position : LocalProductRepository::saleListPositions(active)) {
-            sale.push_back(kept.active[position]);
+            sale.push_back(positions[position]);
         }
         kept.sale = std::move(sale);
     }
@@ -450,7 +462,7 @@ std::vector<Product> ProductListCache::all(const QString& locationId) {
 
 std::vector<Product> ProductListCache::active(const QString& locationId) {
     const auto kept = entry(locationId);
-    return pick(*kept, kept->active);
+    return pick(*kept, kept->activePositions());
 }
 
 std::vector<Product> ProductListCache::saleList(const QString& locationId) {
