@@ -202,8 +202,9 @@ void BM_ProductListTypedCharacter(benchmark::State& state) {
     ProductManageScreen screen(container, {});
     screen.resize(1280, 720);
     screen.show();
-    QCoreApplication::processEvents();
-    // Warm: the kept index exists before the cashier types.
+    // Warm: the store's rows and keys (read on a worker) are kept before the
+    // cashier types.
+    waitForManageIndex(container);
     screen.filter()->field()->setText(QStringLiteral("b"));
     const QStringList steps = {QStringLiteral("ba"), QStringLiteral("ban"), QStringLiteral("banh"),
                                QStringLiteral("banh "), QStringLiteral("banh m"), QStringLiteral("banh mi")};

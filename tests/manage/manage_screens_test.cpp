@@ -476,7 +476,8 @@ TEST_F(ManageScreensTest, ProductListKeepsHiddenProductsStruckAndDeletesOnlyHere
         LanguageScope scope(lang);
         auto* screen = new ProductManageScreen(*container, {});
         std::unique_ptr<QWidget> frame(window(screen));
-        ASSERT_EQ(screen->model()->rowCount(), 2);
+        // The first read of the store is made on a worker.
+        ASSERT_TRUE(waitUntil([&] { return screen->model()->rowCount() == 2; }));
         const QModelIndex hidden = screen->model()->index(1);
         EXPECT_TRUE(hidden.data(ProductManageListModel::HiddenRole).toBool());
         EXPECT_TRUE(hidden.data(ProductManageListModel::SubtitleRole)
@@ -541,7 +542,7 @@ TEST_F(ManageScreensTest, ProductListFiltersByAccentlessTextHiddenProductsInclud
         int backs = 0;
         auto* screen = new ProductManageScreen(*container, [&backs] { ++backs; });
         std::unique_ptr<QWidget> frame(window(screen));
-        ASSERT_EQ(screen->model()->rowCount(), 3);
+        ASSERT_TRUE(waitUntil([&] { return !screen->loading() && screen->model()->rowCount() == 3; }));
         // Typing on the list goes into the filter.
         screen->list()->setFocus();
         typeText(screen->list(), QStringLiteral("banh mi"));

@@ -12,6 +12,7 @@
 #include "data/local/product_rows.h"
 #include "data/local/product_store.h"
 #include "data/repositories/local_product_repository.h"
+#include "domain/log.h"
 #include "domain/search/sorted_list_moves.h"
 
 namespace vyk {
@@ -97,20 +98,54 @@ private:
     QSet<QString> _texts;
 };
 
+/// Orders products and names as the database lists them (by name only).
+struct DatabaseNameOrder {
+    bool operator()(const Product& a, const QString& b) const { return beforeInDatabaseOrder(a.productName, b); }
+    bool operator()(const QString& a, const Product& b) const { return beforeInDatabaseOrder(a, b.productName); }
+};
+
+/// The place of the product `productId`, listed under `name`, in `list`
+/// (in database order): looked for among the products of that name, and
+/// along the whole list only should it not be there.
+std::optional<std::size_t> listedPosition(const std::vector<Product>& list, const QString& productId,
+                                          const QString& name) {
+    const auto sameName = std::equal_range(list.begin(), list.end(), name, DatabaseNameOrder{});
+    for (auto it = sameName.first; it != sameName.second; ++it) {
+        if (it->productId == productId) return static_cast<std::size_t>(it - list.begin());
+    }
+    const auto any = std::find_if(list.begin(), list.end(), [&](const Product& p) { return p.productId == productId; });
+    if (any == list.end()) return std::nullopt;
+    return static_cast<std::size_t>(any - list.begin());
+}
+
+bool shownForSale(const Product& product) {
+    return product.dispStatus.size() == 1 && product.dispStatus.front() == u'1';
+}
+
 }  // namespace
 
 struct ProductListCache::Entry {
     std::uint64_t changeCount = 0;
     std::vector<Product> all;
     std::vector<DecimalTexts> texts;
-    std::vector<std::uint32_t> active;
+    /// The name each listed product is listed under, by id: a product is
+    /// found by a binary search of its name rather than a walk of the list.
+    QHash<QString, QString> names;
+    /// The positions of the products offered for sale; filled on first use,
+    /// so a write with only the whole list open does not walk every product.
+    mutable std::optional<std::vector<std::uint32_t>> active;
     mutable std::optional<std::vector<std::uint32_t>> sale;  ///< filled on first use
     mutable std::optional<ProductSearchIndex> saleIndex;     ///< filled on first use
     /// Every product with its keys; filled on first use. A write only notes
-    /// its product here; the index is patched when next read, once the
-    /// lists that showed the old one have let it go.
+    /// its product here, with the name the index lists it under (none: not
+    /// listed); the index is patched when next read, once the lists that
+    /// showed the old one have let it go.
     mutable std::optional<ProductSearchIndex> allIndex;
-    mutable std::vector<QString> allIndexPending;
+    struct PendingRewrite {
+        QString productId;
+        std::optional<QString> indexedName;
+    };
+    mutable std::vector<PendingRewrite> allIndexPending;
     /// Which build allIndex is, the rewrites laid into it since, and the
     /// latest of them (the last one is rewrite number allIndexRewrites).
     mutable std::uint64_t allIndexBuild = 0;
@@ -119,17 +154,23 @@ struct ProductListCache::Entry {
 
     static constexpr std::size_t kRewriteLogSize = 512;
 
+    std::optional<std::size_t> positionOf(const QString& productId) const {
+        const auto name = names.constFind(productId);
+        if (name == names.cend()) return std::nullopt;
+        return listedPosition(all, productId, *name);
+    }
+
     /// allIndex with the noted writes laid in, each product as `all` holds
     /// it now and where the database lists it.
     const ProductSearchIndex& patchedAllIndex() const {
         const auto before = [](const Product& a, const Product& b) {
             return beforeInDatabaseOrder(a.productName, b.productName);
         };
-        for (const QString& productId : allIndexPending) {
-            const auto now = std::find_if(all.begin(), all.end(),
-                                          [&](const Product& product) { return product.productId == productId; });
-            const std::optional<Product> product = now == all.end() ? std::nullopt : std::optional<Product>(*now);
-            const ProductSearchIndex::Moved placed = allIndex->rewrite(productId, product, before);
+        for (const PendingRewrite& pending : allIndexPending) {
+            const std::optional<std::size_t> now = positionOf(pending.productId);
+            const std::optional<Product> product = now ? std::optional<Product>(all[*now]) : std::nullopt;
+            const ProductSearchIndex::Moved placed = allIndex->rewrite(
+                pending.productId, product, before, ProductSearchIndex::ListedAs{pending.indexedName});
             const ProductIndexRewrite moved{placed.from, placed.to};
             if (!moved.from && !moved.to) continue;
             allIndexLog.push_back(moved);
@@ -148,11 +189,20 @@ struct ProductListCache::Entry {
         allIndexLog.clear();
     }
 
-    void indexActive() {
-        active.clear();
-        for (std::size_t i = 0; i < all.size(); ++i) {
-            if (all[i].dispStatus == u"1") active.push_back(static_cast<std::uint32_t>(i));
+    const std::vector<std::uint32_t>& activePositions() const {
+        if (!active) {
+            std::vector<std::uint32_t> shown;
+            for (std::size_t i = 0; i < all.size(); ++i) {
+                if (shownForSale(all[i])) shown.push_back(static_cast<std::uint32_t>(i));
+            }
+            active = std::move(shown);
         }
+        return *active;
+    }
+
+    /// Forgets what is made from `all` on first use, once it has changed.
+    void forgetActive() {
+        active.reset();
         sale.reset();
         saleIndex.reset();
     }
@@ -204,7 +254,13 @@ std::shared_ptr<ProductListCache::Entry> ProductListCache::load(const QString& l
     std::vector<db::Product> rows = _database.select<db::Product>(
         table,
         {.where = table.column(u"location_id").equals(locationId), .orderBy = {table.column(u"product_name").asc()}});
+    std::shared_ptr<Entry> entry = mapped(std::move(rows), std::move(previous));
+    entry->changeCount = changeCount();
+    return entry;
+}
 
+std::shared_ptr<ProductListCache::Entry> ProductListCache::mapped(std::vector<db::Product> rows,
+                                                                  std::shared_ptr<Entry> previous) {
     // Products that did not change are taken over from the previous list
     // (moved when nobody else holds it) instead of being mapped again.
     QHash<QString, std::uint32_t> previousIndex;
@@ -218,9 +274,9 @@ std::shared_ptr<ProductListCache::Entry> ProductListCache::load(const QString& l
 
     TextPool pool;
     auto entry = std::make_shared<Entry>();
-    entry->changeCount = changeCount();
     entry->all.reserve(rows.size());
     entry->texts.reserve(rows.size());
+    entry->names.reserve(static_cast<qsizetype>(rows.size()));
     for (db::Product& row : rows) {
         const auto kept = previousIndex.constFind(row.productId);
         if (kept != previousIndex.cend() && sameAsRow(previous->all[*kept], previous->texts[*kept], row)) {
@@ -233,22 +289,99 @@ std::shared_ptr<ProductListCache::Entry> ProductListCache::load(const QString& l
             entry->all.push_back(std::move(product));
             entry->texts.push_back(std::move(texts));
         }
+        entry->names.insert(entry->all.back().productId, entry->all.back().productName);
     }
-    entry->indexActive();
     return entry;
 }
 
+std::shared_ptr<ProductListCache::Entry> ProductListCache::readWithIndex(const QString& path,
+                                                                         const QString& locationId) {
+    try {
+        db::PosDatabase database(path);
+        db::ProductStore::ensureIndexes(database);
+        const auto& table = database.products();
+        std::shared_ptr<Entry> entry = mapped(
+            database.select<db::Product>(table, {.where = table.column(u"location_id").equals(locationId),
+                                                 .orderBy = {table.column(u"product_name").asc()}}),
+            nullptr);
+        entry->allIndex.emplace(entry->all);
+        entry->activePositions();  // made here too, not on the UI thread
+        return entry;
+    } catch (const std::exception& error) {
+        log::warn(QStringLiteral("db"), QStringLiteral("products could not be read on a worker; read on the UI thread"),
+                  QString::fromUtf8(error.what()));
+        return nullptr;
+    }
+}
+
+bool ProductListCache::adoptRead(const QString& locationId, std::shared_ptr<Entry> read, std::uint64_t since) {
+    // Read meanwhile on this thread (another list asked for it): that one stays.
+    if (keptEntry(locationId)) return true;
+    if (_database.inTransaction()) return false;
+    const std::uint64_t now = changeCount();
+    // Announced writes since are patched in by the next read, whether the
+    // worker saw them or not (a patch reads the product's row again).
+    if (now != since && !hintedSince(since, now)) return false;
+    read->changeCount = since;
+    ProductSearchIndex index = std::move(*read->allIndex);
+    read->adoptAllIndex(std::move(index), ++_indexBuilds);
+    _entries.insert(locationId, std::move(read));
+    return true;
+}
+
+bool ProductListCache::readsOnWorker() const {
+    const QString& path = _database.path();
+    return !path.isEmpty() && !path.startsWith(u':') && !path.startsWith(QLatin1String("file:"));
+}
+
+QCoro::Task<> ProductListCache::keepOnWorker(QString locationId) {
+    if (keeps(locationId)) co_return;
+    if (!readsOnWorker() || _database.inTransaction() || !_database.isOpen()) {
+        entry(locationId);
+        co_return;
+    }
+    const QString path = _database.path();
+    std::weak_ptr<ProductListCache> weak = weak_from_this();
+    for (int round = 0; round < 3; ++round) {
+        const std::uint64_t since = changeCount();
+        // The read comes back in a box the future keeps: the list itself is
+        // moved out, so the kept one has no other holder and a write patches
+        // it in place instead of copying a whole store.
+        QFuture<std::shared_ptr<std::shared_ptr<Entry>>> reading = QtConcurrent::run([path, locationId] {
+            return std::make_shared<std::shared_ptr<Entry>>(readWithIndex(path, locationId));
+        });
+        const std::shared_ptr<std::shared_ptr<Entry>> box = co_await reading;
+        std::shared_ptr<Entry> read = std::move(*box);
+        const std::shared_ptr<ProductListCache> self = weak.lock();
+        if (!self || !read) co_return;
+        ++self->_loads;
+        if (self->adoptRead(locationId, std::move(read), since)) co_return;
+    }
+    // Products kept changing unannounced: the next read reads them here.
+}
+
 void ProductListCache::patch(Entry& entry, const QString& locationId, const QString& productId) {
-    const auto old = std::find_if(entry.all.begin(), entry.all.end(),
-                                  [&](const Product& product) { return product.productId == productId; });
-    std::optional<std::size_t> from;
-    if (old != entry.all.end()) from = static_cast<std::size_t>(old - entry.all.begin());
+    const std::optional<std::size_t> from = entry.positionOf(productId);
+    if (entry.allIndex) {
+        // Past a few hundred unread writes a fresh build is as cheap.
+        if (entry.allIndexPending.size() >= 256) {
+            entry.allIndex.reset();
+            entry.allIndexPending.clear();
+            entry.allIndexLog.clear();
+        } else if (std::none_of(entry.allIndexPending.begin(), entry.allIndexPending.end(),
+                                [&](const Entry::PendingRewrite& pending) { return pending.productId == productId; })) {
+            // The index lists the product as `all` did before this write.
+            entry.allIndexPending.push_back(
+                {productId, from ? std::optional<QString>(entry.all[*from].productName) : std::nullopt});
+        }
+    }
     const auto& table = _database.products();
     std::optional<db::Product> row =
         _database.selectSingleOrNone<db::Product>(table, {.where = table.column(u"product_id").equals(productId)});
     if (row && row->locationId == locationId) {
         DecimalTexts texts = decimalTexts(*row);
         Product product = LocalProductRepository::fromRow(std::move(*row));
+        entry.names.insert(productId, product.productName);
         // After every product of the same name, where the database lists a
         // row it has just been given.
         const std::size_t to = sortedPlaceAfterLeaving(entry.all, product, from, [](const Product& a, const Product& b) {
@@ -264,54 +397,52 @@ void ProductListCache::patch(Entry& entry, const QString& locationId, const QStr
             entry.all.insert(entry.all.begin() + static_cast<std::ptrdiff_t>(to), std::move(product));
         }
     } else if (from) {
+        entry.names.remove(productId);
         entry.texts.erase(entry.texts.begin() + static_cast<std::ptrdiff_t>(*from));
         entry.all.erase(entry.all.begin() + static_cast<std::ptrdiff_t>(*from));
     }
-    entry.indexActive();
-    if (entry.allIndex) {
-        // Past a few hundred unread writes a fresh build is as cheap.
-        if (entry.allIndexPending.size() >= 256) {
-            entry.allIndex.reset();
-            entry.allIndexPending.clear();
-            entry.allIndexLog.clear();
-        } else if (std::find(entry.allIndexPending.begin(), entry.allIndexPending.end(), productId) ==
-                   entry.allIndexPending.end()) {
-            entry.allIndexPending.push_back(productId);
-        }
-    }
+    entry.forgetActive();
+}
+
+std::shared_ptr<ProductListCache::Entry> ProductListCache::keptEntry(const QString& locationId) {
+    const auto found = _entries.find(locationId);
+    if (found == _entries.end() || !*found) return nullptr;
+    std::shared_ptr<Entry>& slot = *found;
+    const std::uint64_t now = changeCount();
+    if (slot->changeCount == now) return slot;
+    // What a transaction sees of changed products may still be rolled back.
+    if (_database.inTransaction()) return nullptr;
+    const std::optional<std::vector<QString>> written = hintedSince(slot->changeCount, now);
+    if (!written) return nullptr;
+    // A reader may still hold the kept list: patch a copy then.
+    if (slot.use_count() > 1) slot = std::make_shared<Entry>(*slot);
+    for (const QString& productId : *written) patch(*slot, locationId, productId);
+    slot->changeCount = now;
+    ++_patches;
+    return slot;
 }
 
 std::shared_ptr<const ProductListCache::Entry> ProductListCache::entry(const QString& locationId) {
-    const std::uint64_t now = changeCount();
-    if (const auto kept = _entries.constFind(locationId); kept != _entries.cend() && (*kept)->changeCount == now) {
-        return *kept;
-    }
-    // What a transaction sees of changed products may still be rolled back.
+    if (std::shared_ptr<Entry> kept = keptEntry(locationId)) return kept;
     if (_database.inTransaction()) return load(locationId, nullptr);
-
     std::shared_ptr<Entry>& slot = _entries[locationId];
-    if (slot) {
-        if (const std::optional<std::vector<QString>> written = hintedSince(slot->changeCount, now)) {
-            // A reader may still hold the kept list: patch a copy then.
-            if (slot.use_count() > 1) slot = std::make_shared<Entry>(*slot);
-            for (const QString& productId : *written) patch(*slot, locationId, productId);
-            slot->changeCount = now;
-            ++_patches;
-            return slot;
-        }
-    }
     slot = load(locationId, std::move(slot));
     return slot;
 }
 
+bool ProductListCache::keeps(const QString& locationId) {
+    return keptEntry(locationId) != nullptr;
+}
+
 const std::vector<std::uint32_t>& ProductListCache::salePositions(const Entry& kept) {
     if (!kept.sale) {
+        const std::vector<std::uint32_t>& positions = kept.activePositions();
         std::vector<const Product*> active;
-        active.reserve(kept.active.size());
-        for (std::uint32_t index : kept.active) active.push_back(&kept.all[index]);
+        active.reserve(positions.size());
+        for (std::uint32_t index : positions) active.push_back(&kept.all[index]);
         std::vector<std::uint32_t> sale;
         for (std::size_t position : LocalProductRepository::saleListPositions(active)) {
-            sale.push_back(kept.active[position]);
+            sale.push_back(positions[position]);
         }
         kept.sale = std::move(sale);
     }
@@ -331,7 +462,7 @@ std::vector<Product> ProductListCache::all(const QString& locationId) {
 
 std::vector<Product> ProductListCache::active(const QString& locationId) {
     const auto kept = entry(locationId);
-    return pick(*kept, kept->active);
+    return pick(*kept, kept->activePositions());
 }
 
 std::vector<Product> ProductListCache::saleList(const QString& locationId) {
@@ -369,7 +500,8 @@ std::optional<std::vector<ProductIndexRewrite>> ProductListCache::allIndexRewrit
 }
 
 bool ProductListCache::hasAllIndex(const QString& locationId) {
-    return entry(locationId)->allIndex.has_value();
+    const std::shared_ptr<const Entry> kept = keptEntry(locationId);
+    return kept && kept->allIndex.has_value();
 }
 
 QCoro::Task<ProductSearchIndex> ProductListCache::allIndexOnWorker(QString locationId) {

@@ -17,7 +17,8 @@ namespace vyk {
 
 namespace db {
 class PosDatabase;
-}
+struct Product;
+}  // namespace db
 
 /// Where one rewrite moved a product in a kept index of every product: its
 /// row before (none for a new product) and after (none when it left).
@@ -80,8 +81,21 @@ public:
                                                                           std::uint64_t build,
                                                                           std::uint64_t rewrites);
     /// Whether the location's index of every product is kept, so allIndex
-    /// serves it without building it here.
+    /// serves it without building it here. Never reads the database.
     bool hasAllIndex(const QString& locationId);
+    /// Whether the location's list is kept, so a read of it does not go to
+    /// the database (at most a kept list is patched). Never reads the database.
+    bool keeps(const QString& locationId);
+    /// Whether keepOnWorker reads on a worker: the database is a file another
+    /// connection can open (an in-memory one is read here).
+    bool readsOnWorker() const;
+    /// Makes the location's list and its index of every product kept, with
+    /// the rows read, mapped and indexed on a worker over a connection of its
+    /// own, so the UI thread never waits for a whole store. The read is kept
+    /// only if products did not change meanwhile, or changed only by announced
+    /// writes (then patched in); otherwise it reads again, a few times at most.
+    /// Without a worker (see readsOnWorker), the list is read here.
+    QCoro::Task<> keepOnWorker(QString locationId);
     /// all() now and after every change of products, handed to the listener
     /// as the kept list itself (no copy).
     Observable<std::vector<Product>> watchAll(const QString& locationId);
@@ -120,6 +134,19 @@ private:
     };
 
     std::shared_ptr<const Entry> entry(const QString& locationId);
+    /// The kept list of the location, patched when only announced writes
+    /// changed products since; null when it would have to be read.
+    std::shared_ptr<Entry> keptEntry(const QString& locationId);
+    /// The mapped list of `rows` (in list order), taking over the unchanged
+    /// products of `previous`.
+    static std::shared_ptr<Entry> mapped(std::vector<db::Product> rows, std::shared_ptr<Entry> previous);
+    /// The location's list with its index of every product, read over a
+    /// connection of its own to the file at `path` (on a worker); null when
+    /// it could not be read.
+    static std::shared_ptr<Entry> readWithIndex(const QString& path, const QString& locationId);
+    /// Keeps a list read on a worker while products stood at `since`; false
+    /// when a change since was not announced (it must be read again).
+    bool adoptRead(const QString& locationId, std::shared_ptr<Entry> read, std::uint64_t since);
     /// The ids announced for every change of products after `since` up to
     /// `now`, in write order; nullopt when one change was not announced.
     std::optional<std::vector<QString>> hintedSince(std::uint64_t since, std::uint64_t now) const;

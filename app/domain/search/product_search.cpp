@@ -270,14 +270,25 @@ const ProductSearchKeys& ProductSearchIndex::keys(std::size_t index) const {
 }
 
 ProductSearchIndex::Moved ProductSearchIndex::rewrite(const QString& productId, const std::optional<Product>& product,
-                                 const std::function<bool(const Product&, const Product&)>& before) {
+                                                     const std::function<bool(const Product&, const Product&)>& before,
+                                                     const std::optional<ListedAs>& listed) {
     // Copies made before keep what they saw: a shared index is copied once.
     if (_data.use_count() > 1) _data = std::make_shared<Data>(*_data);
     Data& data = *_data;
-    const auto old = std::find_if(data.products.begin(), data.products.end(),
-                                  [&](const Product& kept) { return kept.productId == productId; });
     std::optional<std::size_t> from;
-    if (old != data.products.end()) from = static_cast<std::size_t>(old - data.products.begin());
+    const auto isIt = [&](const Product& kept) { return kept.productId == productId; };
+    if (listed && listed->name) {
+        // The list is in `before` order: only the products of that name are read.
+        Product probe;
+        probe.productName = *listed->name;
+        const auto sameName = std::equal_range(data.products.begin(), data.products.end(), probe, before);
+        const auto found = std::find_if(sameName.first, sameName.second, isIt);
+        if (found != sameName.second) from = static_cast<std::size_t>(found - data.products.begin());
+    }
+    if (!from && !(listed && !listed->name)) {
+        const auto old = std::find_if(data.products.begin(), data.products.end(), isIt);
+        if (old != data.products.end()) from = static_cast<std::size_t>(old - data.products.begin());
+    }
     std::optional<std::size_t> to;
     if (product) to = sortedPlaceAfterLeaving(data.products, *product, from, before);
     data.place(from, to, product ? &*product : nullptr);

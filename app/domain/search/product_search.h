@@ -51,8 +51,15 @@ public:
         std::optional<std::size_t> from;
         std::optional<std::size_t> to;
     };
+    /// Where the caller knows the product is listed: under `name` (looked
+    /// for among the products of that name first), or nowhere when `name`
+    /// is none. Without it the whole list is searched.
+    struct ListedAs {
+        std::optional<QString> name;
+    };
     Moved rewrite(const QString& productId, const std::optional<Product>& product,
-                 const std::function<bool(const Product&, const Product&)>& before);
+                  const std::function<bool(const Product&, const Product&)>& before,
+                  const std::optional<ListedAs>& listed = std::nullopt);
 
     const std::vector<Product>& products() const;
     std::size_t size() const { return products().size(); }

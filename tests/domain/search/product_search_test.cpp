@@ -137,6 +137,38 @@ TEST(ProductSearch, RewrittenIndexSearchesAsAFreshBuild) {
     }
 }
 
+TEST(ProductSearch, ARewriteToldWhereTheProductIsListedFindsItAmongItsNamesakes) {
+    // Many products share each name: the one written is found among them by
+    // id, a wrong name falls back to the whole list, and "listed nowhere"
+    // adds without a search.
+    std::vector<Product> products;
+    for (int i = 0; i < 60; ++i)
+        products.push_back(searchableProduct(QString::number(i), u"SP"_s + QString::number(i), u"Tên "_s + QString::number(i % 3)));
+    std::stable_sort(products.begin(), products.end(), beforeByName);
+    vyk::ProductSearchIndex told(products);
+    vyk::ProductSearchIndex searched(products);
+    using ListedAs = vyk::ProductSearchIndex::ListedAs;
+    for (int round = 0; round < 30; ++round) {
+        const QString id = QString::number((round * 11) % 60);
+        const auto listed = std::find_if(products.begin(), products.end(), [&](const Product& p) { return p.productId == id; });
+        ASSERT_NE(listed, products.end());
+        const QString oldName = listed->productName;
+        const Product now = searchableProduct(id, u"SP"_s + QString::number(round), u"Tên "_s + QString::number(round % 4));
+        products.erase(listed);
+        products.insert(std::upper_bound(products.begin(), products.end(), now, beforeByName), now);
+        const auto moved = told.rewrite(id, now, beforeByName, ListedAs{round % 5 == 4 ? u"wrong"_s : oldName});
+        const auto expected = searched.rewrite(id, now, beforeByName);
+        ASSERT_EQ(moved.from, expected.from) << round;
+        ASSERT_EQ(moved.to, expected.to) << round;
+    }
+    const Product added = searchableProduct(u"new"_s, u"NEW"_s, u"Tên 2"_s);
+    products.insert(std::upper_bound(products.begin(), products.end(), added, beforeByName), added);
+    told.rewrite(added.productId, added, beforeByName, ListedAs{std::nullopt});
+    ASSERT_EQ(told.size(), products.size());
+    for (std::size_t i = 0; i < products.size(); ++i) EXPECT_EQ(told.products()[i].productId, products[i].productId) << i;
+    EXPECT_EQ(searchOutcome(told), searchOutcome(vyk::ProductSearchIndex(products)));
+}
+
 TEST(ProductSearch, ManyRewritesKeepSearchingAsAFreshBuild) {
     // Enough writes that the replaced keys are compacted away more than once.
     std::vector<Product> products;

@@ -2,13 +2,13 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListView>
+#include <QAbstractItemView>
 
 #include "ui/widgets/v1_text_input.h"
 
 namespace vyk {
 
-ManageListFilter::ManageListFilter(QListView* list, const QString& hint,
+ManageListFilter::ManageListFilter(QAbstractItemView* list, const QString& hint,
                                    std::function<void(const QString&)> onChanged, QWidget* parent)
     : QObject(parent), _list(list) {
     _field = new V1TextInput(V1TextInputOptions{.hint = hint}, parent);

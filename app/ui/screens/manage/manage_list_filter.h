@@ -5,7 +5,7 @@
 #include <functional>
 
 class QKeyEvent;
-class QListView;
+class QAbstractItemView;
 class QWidget;
 
 namespace vyk {
@@ -18,7 +18,7 @@ class V1TextInput;
 class ManageListFilter : public QObject {
     Q_OBJECT
 public:
-    ManageListFilter(QListView* list, const QString& hint, std::function<void(const QString&)> onChanged,
+    ManageListFilter(QAbstractItemView* list, const QString& hint, std::function<void(const QString&)> onChanged,
                      QWidget* parent);
 
     V1TextInput* field() const { return _field; }
@@ -30,7 +30,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QListView* _list;
+    QAbstractItemView* _list;
     V1TextInput* _field;
 };
 

@@ -1,7 +1,7 @@
 #include "ui/screens/manage/manage_row_delegate.h"
 
 #include <QKeyEvent>
-#include <QListView>
+#include <QAbstractItemView>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -72,7 +72,7 @@ void ManageRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
     p->restore();
 }
 
-bool handleManageListEvent(QListView* list, QObject* watched, QEvent* event, const std::function<void(int)>& edit,
+bool handleManageListEvent(QAbstractItemView* list, QObject* watched, QEvent* event, const std::function<void(int)>& edit,
                            const std::function<void(int)>& askDelete) {
     if (watched == list && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

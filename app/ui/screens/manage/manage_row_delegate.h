@@ -5,7 +5,7 @@
 #include <QStyledItemDelegate>
 
 class QEvent;
-class QListView;
+class QAbstractItemView;
 class QObject;
 
 namespace vyk {
@@ -40,7 +40,7 @@ private:
 /// The list keys and taps every manage list shares: Enter edits the current
 /// row, Delete asks to delete it, a tap edits its row or, on the bin, asks.
 /// True when `event` (seen by a filter on `list` and its viewport) was one.
-bool handleManageListEvent(QListView* list, QObject* watched, QEvent* event, const std::function<void(int)>& edit,
+bool handleManageListEvent(QAbstractItemView* list, QObject* watched, QEvent* event, const std::function<void(int)>& edit,
                            const std::function<void(int)>& askDelete);
 
 }  // namespace vyk

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListView>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -17,6 +16,7 @@
 #include "domain/repository/product_repository.h"
 #include "l10n/app_localizations.h"
 #include "ui/pos_theme.h"
+#include "ui/screens/manage/fixed_row_list_view.h"
 #include "ui/screens/manage/manage_list_filter.h"
 #include "ui/screens/manage/manage_row_delegate.h"
 #include "ui/widgets/v1_text_input.h"
@@ -90,7 +90,7 @@ ProductManageScreen::ProductManageScreen(ProviderContainer& container, std::func
     outer->addWidget(header);
 
     _model = new ProductManageListModel(this);
-    _list = new QListView(this);
+    _list = new FixedRowListView(ManageRowDelegate::kRowHeight, this);
     _filter = new ManageListFilter(
         _list, l.pick(QStringLiteral("Tìm sản phẩm"), QStringLiteral("Find a product"), QStringLiteral("Rechercher un produit")),
         [this](const QString&) { showFiltered(); }, this);
@@ -108,10 +108,8 @@ ProductManageScreen::ProductManageScreen(ProviderContainer& container, std::func
                                                   .image = ProductManageListModel::ImageRole,
                                                   .letter = ProductManageListModel::AvatarLetterRole},
                                                  _list));
-    _list->setUniformItemSizes(true);
     _list->setFrameShape(QFrame::NoFrame);
-    _list->setStyleSheet(QStringLiteral("QListView { background: #262626; }"));
-    _list->setSelectionMode(QAbstractItemView::SingleSelection);
+    _list->setStyleSheet(QStringLiteral("QTableView { background: #262626; }"));
     _list->viewport()->installEventFilter(this);
     _list->installEventFilter(this);
     outer->addWidget(_list, 1);
@@ -120,7 +118,10 @@ ProductManageScreen::ProductManageScreen(ProviderContainer& container, std::func
                                 QStringLiteral("Aucun produit. Appuyez sur "));
     const QString quoted = l.language() == AppLanguage::Fr ? QStringLiteral("« ") + addText + QStringLiteral(" »")
                                                            : u'"' + addText + u'"';
-    _empty = new QLabel(lead + quoted + u'.', this);
+    _emptyText = lead + quoted + u'.';
+    _loadingText = l.pick(QStringLiteral("Đang tải sản phẩm…"), QStringLiteral("Loading products…"),
+                          QStringLiteral("Chargement des produits…"));
+    _empty = new QLabel(_emptyText, this);
     _empty->setObjectName(QStringLiteral("productManageEmpty"));
     _empty->setAlignment(Qt::AlignCenter);
     _empty->setWordWrap(true);
@@ -132,20 +133,54 @@ ProductManageScreen::ProductManageScreen(ProviderContainer& container, std::func
     _locationId = session ? session->locationId : QString();
     _repository = container.read(productRepositoryProvider);
     auto* local = dynamic_cast<LocalProductRepository*>(_repository.get());
+    if (local && !local->listCache().keeps(_locationId) && local->listCache().readsOnWorker()) {
+        // A whole store is read, mapped and indexed on a worker; the screen
+        // shows that it is loading, and a filter typed meanwhile applies
+        // once the rows are in.
+        _loading = true;
+        showWhenLoaded(this, local);
+    } else {
+        watchProducts();
+        // The keys of every product are made on a worker while the list shows.
+        if (local && !local->listCache().hasAllIndex(_locationId)) showWhenIndexed(this, local);
+    }
+    showRowsOrEmpty();
+    setFocusProxy(_model->rowCount() > 0 ? static_cast<QWidget*>(_list) : _add);
+}
+
+void ProductManageScreen::watchProducts() {
+    auto* local = dynamic_cast<LocalProductRepository*>(_repository.get());
     _watch = _repository->watchAll(_locationId).subscribe([this, local](const std::vector<Product>& products) {
         // The local list is read through its kept index, never copied here.
         if (!local) _all = products;
         showFiltered();
     });
-    // The keys of every product are made on a worker while the list shows.
-    if (local && !local->listCache().hasAllIndex(_locationId)) showWhenIndexed(this, local);
-    showRowsOrEmpty();
-    setFocusProxy(_model->rowCount() > 0 ? static_cast<QWidget*>(_list) : _add);
+}
+
+QCoro::Task<> ProductManageScreen::showWhenLoaded(QPointer<ProductManageScreen> screen, LocalProductRepository* local) {
+    const std::shared_ptr<ProductRepository> keep = screen->_repository;
+    const std::shared_ptr<ProductListCache> cache = local->listCache().shared_from_this();
+    co_await cache->keepOnWorker(screen->_locationId);
+    if (!screen) co_return;
+    screen->_loading = false;
+    screen->watchProducts();
+    if (!cache->hasAllIndex(screen->_locationId)) showWhenIndexed(screen, local);
+    screen->showRowsOrEmpty();
+    // The list takes the keys once it has rows, unless the filter has them.
+    if (screen->_model->rowCount() > 0) {
+        const bool onAdd = screen->_add->hasFocus();
+        screen->setFocusProxy(screen->_list);
+        if (onAdd) screen->_list->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 ProductManageScreen::~ProductManageScreen() { _watch.cancel(); }
 
 void ProductManageScreen::showFiltered() {
+    if (_loading) {
+        showRowsOrEmpty();
+        return;
+    }
     const QString key = vnSearchKey(_filter->text());
     auto* local = dynamic_cast<LocalProductRepository*>(_repository.get());
     if (key.isEmpty()) {
@@ -226,6 +261,7 @@ QCoro::Task<> ProductManageScreen::showWhenIndexed(QPointer<ProductManageScreen>
 
 void ProductManageScreen::showRowsOrEmpty() {
     const bool empty = _model->rowCount() == 0;
+    _empty->setText(_loading ? _loadingText : _emptyText);
     _list->setVisible(!empty);
     _empty->setVisible(empty);
     if (!empty && !_list->currentIndex().isValid()) _list->setCurrentIndex(_model->index(0));

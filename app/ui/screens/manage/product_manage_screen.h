@@ -10,9 +10,9 @@
 
 #include "domain/catalog/product.h"
 #include "domain/observable.h"
+#include "ui/screens/manage/fixed_row_list_view.h"
 
 class QLabel;
-class QListView;
 
 namespace vyk {
 
@@ -31,9 +31,11 @@ public:
     ProductManageScreen(ProviderContainer& container, std::function<void()> back, QWidget* parent = nullptr);
     ~ProductManageScreen() override;
 
-    QListView* list() const { return _list; }
+    FixedRowListView* list() const { return _list; }
     ProductManageListModel* model() const { return _model; }
     ManageListFilter* filter() const { return _filter; }
+    /// Whether the store's products are still being read on a worker.
+    bool loading() const { return _loading; }
 
     void editRow(int row);
     void askDeleteRow(int row);
@@ -51,11 +53,14 @@ private:
     void showWholeIndex(LocalProductRepository& local);
     /// Shows the whole index once its first build on a worker is in.
     static QCoro::Task<> showWhenIndexed(QPointer<ProductManageScreen> screen, LocalProductRepository* local);
+    /// Watches the store's products once their first read on a worker is kept.
+    static QCoro::Task<> showWhenLoaded(QPointer<ProductManageScreen> screen, LocalProductRepository* local);
+    void watchProducts();
 
     ProviderContainer& _container;
     std::function<void()> _back;
     ProductManageListModel* _model;
-    QListView* _list;
+    FixedRowListView* _list;
     QLabel* _empty;
     QWidget* _add;
     ManageListFilter* _filter;
@@ -68,6 +73,11 @@ private:
     std::uint64_t _shownBuild = 0;
     std::uint64_t _shownRewrites = 0;
     Subscription _watch;
+    /// While the store's products are first read on a worker: nothing is
+    /// read here, the empty label says the list is loading.
+    bool _loading = false;
+    QString _emptyText;
+    QString _loadingText;
 };
 
 }  // namespace vyk
