@@ -151,9 +151,13 @@ public:
                 path = self->_database.path();
                 afterRead = self->afterWorkerRead;
             }
-            QFuture<std::shared_ptr<Lists>> reading = QtConcurrent::run(
-                [path, since, afterRead] { return readListsElsewhere(path, since, afterRead); });
-            std::shared_ptr<Lists> read = co_await reading;
+            // The lists come in a box the future keeps: they are moved out, so
+            // the future holds no share of them and they go with the cache.
+            QFuture<std::shared_ptr<std::shared_ptr<Lists>>> reading = QtConcurrent::run([path, since, afterRead] {
+                return std::make_shared<std::shared_ptr<Lists>>(readListsElsewhere(path, since, afterRead));
+            });
+            const std::shared_ptr<std::shared_ptr<Lists>> box = co_await reading;
+            std::shared_ptr<Lists> read = std::move(*box);
             const std::shared_ptr<Cache> self = weak.lock();
             if (!self || !read) co_return;
             ++self->loads;
