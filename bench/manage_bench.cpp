@@ -1,8 +1,9 @@
 // The data management lists at the size of a large store: 100 000 products
 // and 100 000 customers in a temporary SQLite file. A character typed in the product list's filter
 // or the favourites picker's search, repainted, should take at most 16 ms;
-// so should a list opened warm, the product dialog opened, and a product or
-// customer saved or deleted with its list open, repainted. A list opened cold
+// so should a list opened warm, the product, customer and promotion dialogs
+// opened, and a product or customer saved or deleted with its list open,
+// repainted. A list opened cold
 // and a photo picked report their longest stretch on the UI thread. The
 // first key index of every product is built on a worker, and a one-product
 // write patches it rather than building it again; the customers of a store
@@ -45,7 +46,10 @@
 #include "ui/widgets/v1_button.h"
 #include "application/manage/customer_manage_list_model.h"
 #include "application/manage/product_manage_list_model.h"
+#include "ui/screens/manage/customer_edit_dialog.h"
 #include "ui/screens/manage/customer_manage_screen.h"
+#include "ui/screens/manage/promotion_edit_dialog.h"
+#include "ui/screens/manage/promotion_manage_screen.h"
 #include "ui/screens/manage/product_manage_screen.h"
 #include "data/repositories/local_customer_repository.h"
 #include "ui/widgets/v1_text_input.h"
@@ -441,6 +445,16 @@ void BM_CustomerSavedWithListOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_CustomerSavedWithListOpen)->Unit(benchmark::kMillisecond);
 
+/// Closes the dialog that has the focus by Escape and waits for its task.
+template <typename Task>
+void closeManageDialogByEscape(Task& dialog) {
+    if (QWidget* focused = QApplication::focusWidget()) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(focused, &escape);
+    }
+    manageLongestStretchUntil([&] { return dialog.isReady(); });
+}
+
 /// The product dialog opened on a product from the open list, repainted
 /// (closed again by Escape outside the timing).
 void BM_ProductDialogOpened(benchmark::State& state) {
@@ -455,15 +469,58 @@ void BM_ProductDialogOpened(benchmark::State& state) {
         auto dialog = showProductEditDialog(&screen, container, product);
         screen.window()->repaint();
         state.PauseTiming();
-        if (QWidget* focused = QApplication::focusWidget()) {
-            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QCoreApplication::sendEvent(focused, &escape);
-        }
-        manageLongestStretchUntil([&] { return dialog.isReady(); });
+        closeManageDialogByEscape(dialog);
         state.ResumeTiming();
     }
 }
 BENCHMARK(BM_ProductDialogOpened)->Unit(benchmark::kMillisecond);
+
+/// The customer dialog opened on a customer from the open 100 000-customer
+/// list, repainted.
+void BM_CustomerDialogOpened(benchmark::State& state) {
+    ProviderContainer container(manageBenchOverrides());
+    signInManageBenchManager(container);
+    CustomerManageScreen screen(container, {});
+    screen.resize(1280, 720);
+    screen.show();
+    QCoreApplication::processEvents();
+    const Customer customer = screen.model()->customer(40);
+    for (auto _ : state) {
+        auto dialog = showCustomerEditDialog(&screen, container, customer);
+        screen.window()->repaint();
+        state.PauseTiming();
+        closeManageDialogByEscape(dialog);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CustomerDialogOpened)->Unit(benchmark::kMillisecond);
+
+/// The promotion dialog opened on a program over the promotion list,
+/// repainted.
+void BM_PromotionDialogOpened(benchmark::State& state) {
+    ProviderContainer container(manageBenchOverrides());
+    signInManageBenchManager(container);
+    PromotionManageScreen screen(container, {});
+    screen.resize(1280, 720);
+    screen.show();
+    QCoreApplication::processEvents();
+    PromotionProgram program{.promotionId = QStringLiteral("KM1"),
+                             .promotionName = QStringLiteral("Giảm 10 % cuối tuần"),
+                             .discountType = QStringLiteral("0"),
+                             .objectType = QStringLiteral("0"),
+                             .beginDate = QStringLiteral("2026-01-01 00:00:00"),
+                             .endDate = QStringLiteral("2026-12-31 00:00:00"),
+                             .buyMinimumAmount = Decimal(100000),
+                             .discountPercent = Decimal(10)};
+    for (auto _ : state) {
+        auto dialog = showPromotionEditDialog(&screen, container, program);
+        screen.window()->repaint();
+        state.PauseTiming();
+        closeManageDialogByEscape(dialog);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PromotionDialogOpened)->Unit(benchmark::kMillisecond);
 
 void BM_CustomerListTypedCharacter(benchmark::State& state) {
     auto& catalogue = ManageCatalogue::instance();

@@ -159,5 +159,34 @@ TEST(V1PickWithCreateTest, CurrentValueOutsideOptionsIsListedInSortedPlace) {
     EXPECT_FALSE(chosen->has_value()) << "\"(not set)\" reports nothing";
 }
 
+TEST(V1PickWithCreateTest, LateNamesAreReadOnceWhenTheBoxIsFirstUsedAndKeepTheCurrentValue) {
+    test::LanguageScope english(QStringLiteral("en"));
+    int reads = 0;
+    int changes = 0;
+    V1PickWithCreate pick(
+        QStringLiteral("Box"),
+        [&reads] {
+            ++reads;
+            return QStringList{QStringLiteral("Can"), QStringLiteral("Bag")};
+        },
+        [&changes](const std::optional<QString>&) { ++changes; }, QStringLiteral("Add"), [] {});
+    V1Dropdown* box = pick.dropdown();
+    pick.show();
+    EXPECT_EQ(reads, 0) << "nothing is read while the form is built and shown";
+    EXPECT_EQ(box->count(), 2);
+    EXPECT_EQ(box->currentText(), QStringLiteral("Box"));
+    // A key reaching the box reads the names first: Down then moves past the
+    // current value to the next name in order.
+    test::press(box, Qt::Key_Down);
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(box->count(), 4);
+    EXPECT_EQ(box->itemText(1), QStringLiteral("Bag"));
+    EXPECT_EQ(box->currentText(), QStringLiteral("Can"));
+    box->showPopup();
+    box->hidePopup();
+    EXPECT_EQ(reads, 1) << "read once";
+    EXPECT_EQ(changes, 1) << "the fill itself is not a choice";
+}
+
 }  // namespace
 }  // namespace vyk

@@ -64,7 +64,12 @@ ProductEditState::ProductEditState(ProductEditSetup setup, const std::vector<Pro
     : ProductEditState(std::move(setup), ProductEditCatalogue::of(catalogue, false), std::move(newId)) {}
 
 ProductEditState::ProductEditState(ProductEditSetup setup, ProductEditCatalogue catalogue, IdSource newId)
-    : _setup(std::move(setup)), _catalogue(std::move(catalogue)), _newId(std::move(newId)) {
+    : ProductEditState(
+          std::move(setup), [catalogue = std::move(catalogue)] { return catalogue; }, std::move(newId)) {}
+
+ProductEditState::ProductEditState(ProductEditSetup setup, std::function<ProductEditCatalogue()> catalogue,
+                                   IdSource newId)
+    : _setup(std::move(setup)), _catalogueSource(std::move(catalogue)), _newId(std::move(newId)) {
     if (const std::optional<Product>& p = _setup.existing) {
         _isService = p->productType == QLatin1String("3");
         _initial.code = p->productCode;
@@ -101,14 +106,22 @@ QString ProductEditState::title(const AppLocalizations& l) const {
                                QStringLiteral("Modifier le produit"));
 }
 
+const ProductEditCatalogue& ProductEditState::catalogue() const {
+    if (!_catalogue) {
+        _catalogue = _catalogueSource ? _catalogueSource() : ProductEditCatalogue{};
+        _catalogueSource = nullptr;  // what it holds (a store's reader) is not needed any more
+    }
+    return *_catalogue;
+}
+
 QStringList ProductEditState::existingCategories() const {
-    return _catalogue.categories;
+    return catalogue().categories;
 }
 QStringList ProductEditState::existingUnits() const {
-    return _catalogue.units;
+    return catalogue().units;
 }
 QStringList ProductEditState::existingMakers() const {
-    return _catalogue.makers;
+    return catalogue().makers;
 }
 
 ProductEditErrors ProductEditState::validate(const AppLocalizations& l) const {
@@ -190,8 +203,9 @@ ProductDraft ProductEditState::changes() const {
 }
 
 QString ProductEditState::categoryIdFor(const QString& name) {
-    const auto known = _catalogue.categoryIds.constFind(name.trimmed().toCaseFolded());
-    if (known != _catalogue.categoryIds.cend()) return *known;
+    const QHash<QString, QString>& ids = catalogue().categoryIds;
+    const auto known = ids.constFind(name.trimmed().toCaseFolded());
+    if (known != ids.cend()) return *known;
     if (_setup.existing && !_setup.existing->defaultProductCategoryId.isEmpty()) {
         return _setup.existing->defaultProductCategoryId;
     }

@@ -83,6 +83,10 @@ public:
     /// the category ids.
     ProductEditState(ProductEditSetup setup, const std::vector<Product>& catalogue, IdSource newId);
     ProductEditState(ProductEditSetup setup, ProductEditCatalogue catalogue, IdSource newId);
+    /// The catalogue is read from `catalogue` once, when first needed (a
+    /// choice list is opened, a category id is looked up): a store's whole
+    /// product list is not walked while the dialog opens.
+    ProductEditState(ProductEditSetup setup, std::function<ProductEditCatalogue()> catalogue, IdSource newId);
 
     ProductEditFields fields;
 
@@ -143,8 +147,11 @@ private:
     Decimal bigSale() const;
     std::optional<QByteArray> newImageBytes(bool onlyWhenChanged) const;
 
+    const ProductEditCatalogue& catalogue() const;
+
     ProductEditSetup _setup;
-    ProductEditCatalogue _catalogue;
+    mutable std::function<ProductEditCatalogue()> _catalogueSource;
+    mutable std::optional<ProductEditCatalogue> _catalogue;
     IdSource _newId;
     bool _isService = false;
     ProductEditFields _initial;

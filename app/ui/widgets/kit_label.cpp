@@ -42,14 +42,18 @@ void KitElidedLabel::paintEvent(QPaintEvent*) {
     drawElidedText(painter, QRectF(rect()), _alignment, _text);
 }
 
+void setKitTextColor(QWidget* label, const QColor& color) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
 QLabel* kitProse(const QString& text, qreal pixelSize, int wrapWidth, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(kitFont(pixelSize));
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
+    setKitTextColor(label, Qt::white);
     if (wrapWidth > 0) {
         const QFontMetrics metrics(label->font());
         const int natural = metrics.horizontalAdvance(text) + 2;

@@ -30,6 +30,11 @@ private:
     Qt::Alignment _alignment;
 };
 
+/// Gives a label its text colour through its palette: unlike a style sheet,
+/// this does not make the label, nor anything it is later put into, go
+/// through style sheet styling.
+void setKitTextColor(QWidget* label, const QColor& color);
+
 /// White prose that wraps, at `pixelSize`; `wrapWidth` > 0 confines it.
 QLabel* kitProse(const QString& text, qreal pixelSize = 14, int wrapWidth = 0, QWidget* parent = nullptr);
 

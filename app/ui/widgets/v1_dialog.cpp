@@ -31,6 +31,18 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor::fromRgba(0xFF7F7F7F)); }
 };
 
+// Scroll areas in the dialog let the panel show through, and their vertical
+// bars (lists and text fields too) take the kit's look.
+void dressDialogScrolling(QWidget* root) {
+    for (QScrollArea* area : root->findChildren<QScrollArea*>()) {
+        area->viewport()->setAutoFillBackground(false);
+        if (QWidget* content = area->widget()) content->setAutoFillBackground(false);
+    }
+    for (QScrollBar* bar : root->findChildren<QScrollBar*>()) {
+        if (bar->orientation() == Qt::Vertical && bar->styleSheet().isEmpty()) bar->setStyleSheet(v1DialogScrollBarSheet());
+    }
+}
+
 // The body's place: as tall as the body wants, and scrolling when the window
 // is too short, so the header and the actions always stay in view.
 class BodyScroll : public QScrollArea {
@@ -39,11 +51,6 @@ public:
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setStyleSheet(
-            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-                           "QScrollBar:vertical { background: #1A1A1A; width: 10px; margin: 0; }"
-                           "QScrollBar::handle:vertical { background: #555555; border-radius: 4px; min-height: 30px; }"
-                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"));
         setWidget(body);
     }
     QSize sizeHint() const override { return widget()->sizeHint(); }
@@ -54,6 +61,16 @@ public:
     QSize minimumSizeHint() const override { return QSize(widget()->minimumSizeHint().width(), 40); }
 };
 }  // namespace
+
+const QString& v1DialogScrollBarSheet() {
+    // Set on each bar alone: a style sheet on the body would restyle every
+    // widget of the content, which costs a long form most of its opening time.
+    static const QString sheet = QStringLiteral(
+        "QScrollBar:vertical { background: #1A1A1A; width: 10px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: #555555; border-radius: 4px; min-height: 30px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }");
+    return sheet;
+}
 
 V1Dialog::V1Dialog(V1DialogRoute& route, V1DialogOptions options, QWidget* parent)
     : QWidget(parent), _options(std::move(options)) {
@@ -109,6 +126,7 @@ V1Dialog::V1Dialog(V1DialogRoute& route, V1DialogOptions options, QWidget* paren
         row->addStretch(1);
         column->addWidget(actions);
     }
+    dressDialogScrolling(this);
 }
 
 QSize V1Dialog::sizeHint() const {

@@ -44,6 +44,10 @@ private:
     V1DialogOptions _options;
 };
 
+/// The style sheet of a vertical scroll bar inside a kit dialog (dark groove,
+/// grey rounded handle), for a bar made after the dialog was built.
+const QString& v1DialogScrollBarSheet();
+
 /// A dialog frame sized by its content, for alerts.
 struct V1AlertOptions {
     QString title;

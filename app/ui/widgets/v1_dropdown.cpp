@@ -3,9 +3,13 @@
 #include <QAbstractItemView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <utility>
 
 #include "ui/widgets/kit_focus_ring.h"
 #include "ui/widgets/kit_text.h"
+#include "ui/widgets/v1_dialog.h"
 
 namespace vyk {
 
@@ -28,14 +32,60 @@ V1Dropdown::V1Dropdown(const QVariant& current, const QList<V1MenuItem>& items, 
     setFocusPolicy(Qt::StrongFocus);
     for (const V1MenuItem& item : items) addItem(item.text, item.value);
     setCurrentIndex(qMax(0, findData(current)));
-    view()->setStyleSheet(
-        QStringLiteral("QAbstractItemView { background: #3A3A3A; color: #EDEDED; selection-background-color: #555555;"
-                       " border: 1px solid #555555; outline: 0; }"));
-    view()->setFont(kitFont(15));
     setEnabled(bool(_onChanged));
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int index) {
         if (_onChanged) _onChanged(itemData(index));
     });
+}
+
+void V1Dropdown::setLateItems(std::function<QList<V1MenuItem>()> items) {
+    _lateItems = std::move(items);
+}
+
+void V1Dropdown::ensureItems() {
+    if (!_lateItems) return;
+    const QList<V1MenuItem> items = std::exchange(_lateItems, nullptr)();
+    const QVariant current = currentData();
+    // Filling is not a choice: `activated` alone reaches the change handler.
+    const QSignalBlocker quiet(this);
+    clear();
+    for (const V1MenuItem& item : items) addItem(item.text, item.value);
+    setCurrentIndex(qMax(0, findData(current)));
+}
+
+void V1Dropdown::showPopup() {
+    ensureItems();
+    // The menu's list is made and dressed when it first opens, not with the
+    // box: a form of several boxes opens faster.
+    if (!_menuDressed) {
+        _menuDressed = true;
+        view()->setStyleSheet(
+            QStringLiteral("QAbstractItemView { background: #3A3A3A; color: #EDEDED; selection-background-color: #555555;"
+                           " border: 1px solid #555555; outline: 0; }"));
+        view()->setFont(kitFont(15));
+        for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+            if (qobject_cast<V1Dialog*>(up)) {
+                view()->verticalScrollBar()->setStyleSheet(v1DialogScrollBarSheet());
+                break;
+            }
+        }
+    }
+    QComboBox::showPopup();
+}
+
+bool V1Dropdown::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+        ensureItems();
+        break;
+    default:
+        break;
+    }
+    return QComboBox::event(event);
 }
 
 void V1Dropdown::paintEvent(QPaintEvent*) {

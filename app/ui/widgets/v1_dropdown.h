@@ -24,11 +24,24 @@ public:
 
     QVariant currentValue() const { return currentData(); }
 
+    /// Items read only when first needed: the menu opens, or the box takes
+    /// the focus, a key, a click or the wheel. Until then the box holds the
+    /// items it was made with (which include the current one). The current
+    /// value is kept.
+    void setLateItems(std::function<QList<V1MenuItem>()> items);
+    /// Reads the late items now, if any are still waiting.
+    void ensureItems();
+
+    void showPopup() override;
+
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     ChangeHandler _onChanged;
+    std::function<QList<V1MenuItem>()> _lateItems;
+    bool _menuDressed = false;
 };
 
 /// Draws the kit's drop-down arrow: a 10 × 5 downward triangle centred in `box`.

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "l10n/app_localizations.h"
+#include "ui/widgets/kit_label.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/v1_button.h"
 
@@ -14,7 +15,7 @@ namespace {
 QLabel* formLabel(const QString& text, Qt::Alignment alignment, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(kitFont(14));
-    label->setStyleSheet(QStringLiteral("color: white;"));
+    setKitTextColor(label, Qt::white);
     label->setWordWrap(true);
     // Level with the first line of a 32 to 36 px field.
     label->setMinimumHeight(34);
@@ -34,7 +35,7 @@ V1FormRow::V1FormRow(const QString& label, QWidget* field, bool required, int la
     row->addWidget(text, 0, Qt::AlignTop);
     auto* star = new QLabel(required ? QStringLiteral("*") : QString(), this);
     star->setFont(kitFont(14));
-    star->setStyleSheet(QStringLiteral("color: #FF0000;"));
+    setKitTextColor(star, QColor::fromRgba(0xFFFF0000));
     star->setFixedSize(14, 34);
     star->setAlignment(Qt::AlignCenter);
     row->addWidget(star, 0, Qt::AlignTop);

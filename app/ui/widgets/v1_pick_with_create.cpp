@@ -24,20 +24,38 @@ QStringList V1PickWithCreate::menuNames(const std::optional<QString>& current, c
     return names;
 }
 
+namespace {
+QList<V1MenuItem> pickWithCreateItems(const std::optional<QString>& current, const QStringList& options) {
+    QList<V1MenuItem> items{{QVariant(), pickText(QStringLiteral("(chưa đặt)"), QStringLiteral("(not set)"),
+                                                  QStringLiteral("(non défini)"))}};
+    for (const QString& name : V1PickWithCreate::menuNames(current, options)) items.append({QVariant(name), name});
+    return items;
+}
+}  // namespace
+
 V1PickWithCreate::V1PickWithCreate(const std::optional<QString>& current, const QStringList& options,
                                    std::function<void(const std::optional<QString>&)> onChanged,
                                    const QString& createLabel, std::function<void()> onCreate, QWidget* parent)
+    : V1PickWithCreate(
+          current, [options] { return options; }, std::move(onChanged), createLabel, std::move(onCreate), parent) {
+    _dropdown->ensureItems();
+}
+
+V1PickWithCreate::V1PickWithCreate(const std::optional<QString>& current, std::function<QStringList()> options,
+                                   std::function<void(const std::optional<QString>&)> onChanged,
+                                   const QString& createLabel, std::function<void()> onCreate, QWidget* parent)
     : QWidget(parent) {
-    QList<V1MenuItem> items{{QVariant(), pickText(QStringLiteral("(chưa đặt)"), QStringLiteral("(not set)"),
-                                                  QStringLiteral("(non défini)"))}};
-    for (const QString& name : menuNames(current, options)) items.append({QVariant(name), name});
+    // Until the names are read the menu holds "(not set)" and the current name.
     _dropdown = new V1Dropdown(
-        current ? QVariant(*current) : QVariant(), items,
+        current ? QVariant(*current) : QVariant(), pickWithCreateItems(current, {}),
         [onChanged = std::move(onChanged)](const QVariant& value) {
             if (!onChanged) return;
             onChanged(value.isValid() ? std::optional(value.toString()) : std::nullopt);
         },
         32, this);
+    _dropdown->setLateItems([current, options = std::move(options)] {
+        return pickWithCreateItems(current, options ? options() : QStringList());
+    });
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);

@@ -16,6 +16,10 @@ public:
     V1PickWithCreate(const std::optional<QString>& current, const QStringList& options,
                      std::function<void(const std::optional<QString>&)> onChanged, const QString& createLabel,
                      std::function<void()> onCreate, QWidget* parent = nullptr);
+    /// The names are read when the menu is first needed (see V1Dropdown::setLateItems).
+    V1PickWithCreate(const std::optional<QString>& current, std::function<QStringList()> options,
+                     std::function<void(const std::optional<QString>&)> onChanged, const QString& createLabel,
+                     std::function<void()> onCreate, QWidget* parent = nullptr);
 
     /// The names the menu lists after "(not set)": the options without
     /// duplicates plus the current value, sorted by character codes.

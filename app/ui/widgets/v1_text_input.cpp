@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include "ui/widgets/kit_label.h"
 #include "ui/widgets/kit_text.h"
 
 namespace vyk {
@@ -87,7 +88,7 @@ V1TextInput::V1TextInput(V1TextInputOptions options, QWidget* parent) : QWidget(
     _error->setObjectName(QStringLiteral("v1FieldError"));
     _error->setFont(kitFont(12));
     _error->setWordWrap(true);
-    _error->setStyleSheet(QStringLiteral("color: #FF6B5A;"));
+    setKitTextColor(_error, QColor::fromRgba(0xFFFF6B5A));
     _error->setMaximumHeight(_error->fontMetrics().lineSpacing() * 2 + 2);
     _error->hide();
     column->addWidget(_error);

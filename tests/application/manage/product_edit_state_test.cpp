@@ -177,6 +177,27 @@ TEST(ProductEditState, LocalRecordOfANewProduct) {
     }
 }
 
+TEST(ProductEditState, ACatalogueGivenAsASourceIsReadOnceAndOnlyWhenNeeded) {
+    int reads = 0;
+    auto edit = std::make_shared<ProductEditState>(
+        ProductEditSetup{.accountPrefix = "acc", .locationId = "L1"},
+        [&reads] {
+            ++reads;
+            return ProductEditCatalogue::of({Product{.productId = "X", .unitName = "Hộp", .defaultProductCategoryId = "G1",
+                                                     .categoryName = " Bánh "}},
+                                            false);
+        },
+        [](const QString& prefix) { return prefix + QStringLiteral("-new"); });
+    EXPECT_EQ(reads, 0) << "opening reads nothing";
+    EXPECT_EQ(edit->existingUnits(), QStringList{QStringLiteral("Hộp")});
+    EXPECT_EQ(edit->existingCategories(), QStringList{QStringLiteral("Bánh")});
+    edit->fields.name = "Bánh mì que";
+    edit->fields.price = "5000";
+    edit->fields.category = "bánh";
+    EXPECT_EQ(edit->localProduct().defaultProductCategoryId, "G1");
+    EXPECT_EQ(reads, 1);
+}
+
 TEST(ProductEditState, AFailedLocalWriteShowsItsErrorAndLetsSaveRunAgain) {
     auto edit = productEditOf({});
     edit->fields.name = "Bánh";

@@ -102,10 +102,9 @@ QWidget* makeCustomerEditDialog(V1DialogRoute& route, std::shared_ptr<CustomerEd
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    // The kit's frame lets the panel show through this scroll area.
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("customerEditBody"));
-    body->setStyleSheet(QStringLiteral("#customerEditBody { background: transparent; }"));
     scroll->setWidget(body);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 8, 0);

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
+#include "ui/widgets/kit_label.h"
 #include "ui/widgets/pos_palette.h"
 
 namespace vyk {
@@ -12,7 +13,12 @@ QLabel* makeManageErrorLine(QWidget* parent) {
     auto* line = new QLabel(parent);
     line->setObjectName(QStringLiteral("manageErrorLine"));
     line->setWordWrap(true);
-    line->setStyleSheet(QStringLiteral("color: %1; font-size: 13px;").arg(QColor(kit_colors::kError).name()));
+    // Colour and size through palette and font: a style sheet would send the
+    // whole form through style sheet styling when the line joins it.
+    setKitTextColor(line, QColor(kit_colors::kError));
+    QFont size;
+    size.setPixelSize(13);
+    line->setFont(size);
     line->hide();
     return line;
 }

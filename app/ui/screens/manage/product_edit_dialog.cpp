@@ -21,6 +21,7 @@
 #include "data/images/product_image_file_store.h"
 #include "domain/log.h"
 #include "ui/screens/manage/image_pick_field.h"
+#include "ui/widgets/kit_label.h"
 #include "ui/widgets/product_image_cache.h"
 #include "ui/screens/manage/manage_form_parts.h"
 #include "ui/widgets/show_v1_dialog.h"
@@ -84,11 +85,10 @@ QWidget* makeProductEditDialog(V1DialogRoute& route, std::shared_ptr<ProductEdit
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The kit's frame lets the panel show through this scroll area.
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("productEditBody"));
-    body->setStyleSheet(QStringLiteral("#productEditBody { background: transparent; }"));
     scroll->setWidget(body);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 8, 0);
     column->setSpacing(0);
@@ -133,10 +133,12 @@ QWidget* makeProductEditDialog(V1DialogRoute& route, std::shared_ptr<ProductEdit
             text(QStringLiteral("productBarcode"), &ProductEditFields::barcode, 50));
     }
 
+    // The names are read when a menu is first needed: the store's product
+    // list is not walked while the dialog opens.
     struct Choice {
         std::optional<QString> ProductEditFields::*field;
         QString objectName, label, create, title;
-        QStringList options;
+        QStringList (ProductEditState::*options)() const;
     };
     std::vector<Choice> choices{
         {&ProductEditFields::category, QStringLiteral("productCategory"),
@@ -144,20 +146,20 @@ QWidget* makeProductEditDialog(V1DialogRoute& route, std::shared_ptr<ProductEdit
          l.pick(QStringLiteral("Tạo nhóm mới"), QStringLiteral("Add group"), QStringLiteral("Nouveau groupe")),
          l.pick(QStringLiteral("Thêm mới nhóm hàng hóa"), QStringLiteral("Add product category"),
                 QStringLiteral("Ajouter une catégorie de produits")),
-         state->existingCategories()}};
+         &ProductEditState::existingCategories}};
     if (product) {
         choices.push_back({&ProductEditFields::unit, QStringLiteral("productUnit"),
                            l.pick(QStringLiteral("Đơn vị bán"), QStringLiteral("Sale unit"), QStringLiteral("Unité de vente")),
                            l.pick(QStringLiteral("Tạo đơn vị"), QStringLiteral("Add unit"), QStringLiteral("Ajouter une unité")),
                            l.pick(QStringLiteral("Tạo đơn vị"), QStringLiteral("Add unit"), QStringLiteral("Ajouter une unité")),
-                           state->existingUnits()});
+                           &ProductEditState::existingUnits});
         choices.push_back({&ProductEditFields::maker, QStringLiteral("productMaker"),
                            l.pick(QStringLiteral("Nhà sản xuất"), QStringLiteral("Manufacturer"), QStringLiteral("Fabricant")),
                            l.pick(QStringLiteral("Tạo mới NSX"), QStringLiteral("Add manufacturer"),
                                   QStringLiteral("Ajouter un fabricant")),
                            l.pick(QStringLiteral("Tạo mới NSX"), QStringLiteral("Add manufacturer"),
                                   QStringLiteral("Ajouter un fabricant")),
-                           state->existingMakers()});
+                           &ProductEditState::existingMakers});
     }
     std::vector<std::function<void()>> rebuildChoices;
     for (const Choice& choice : choices) {
@@ -172,7 +174,7 @@ QWidget* makeProductEditDialog(V1DialogRoute& route, std::shared_ptr<ProductEdit
                 delete item;
             }
             auto* pick = new V1PickWithCreate(
-                state->fields.*choice.field, choice.options,
+                state->fields.*choice.field, [state, options = choice.options] { return ((*state).*options)(); },
                 [state, field = choice.field](const std::optional<QString>& chosen) { state->fields.*field = chosen; },
                 choice.create,
                 [body, state, choice, later] {
@@ -209,7 +211,11 @@ QWidget* makeProductEditDialog(V1DialogRoute& route, std::shared_ptr<ProductEdit
         priceField, true);
     auto* priceError = new QLabel;
     priceError->setObjectName(QStringLiteral("productPriceError"));
-    priceError->setStyleSheet(QStringLiteral("color: #FF6B5A; font-size: 12px; padding-left: 160px;"));
+    setKitTextColor(priceError, QColor::fromRgba(0xFFFF6B5A));
+    QFont priceErrorSize;
+    priceErrorSize.setPixelSize(12);
+    priceError->setFont(priceErrorSize);
+    priceError->setContentsMargins(160, 0, 0, 0);
     priceError->hide();
     column->addWidget(priceError);
     if (product) {
@@ -315,7 +321,7 @@ QCoro::Task<std::optional<Product>> showProductEditorFor(QWidget* context, Provi
                          .sellWholesale = params.sellWholesale,
                          .accountPrefix = manage_writes::accountPrefix(container),
                          .locationId = locationId},
-        productEditCatalogueOf(container, locationId),
+        [c = &container, locationId] { return productEditCatalogueOf(*c, locationId); },
         [&container](const QString& prefix) { return container.read(productRepositoryProvider)->newLocalId(prefix); });
     std::shared_ptr<ProductWriteGateway> gateway;
     try {
