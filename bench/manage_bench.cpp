@@ -483,7 +483,7 @@ void BM_CustomerDialogOpened(benchmark::State& state) {
     CustomerManageScreen screen(container, {});
     screen.resize(1280, 720);
     screen.show();
-    QCoreApplication::processEvents();
+    waitForCustomerRows(screen);
     const Customer customer = screen.model()->customer(40);
     for (auto _ : state) {
         auto dialog = showCustomerEditDialog(&screen, container, customer);
