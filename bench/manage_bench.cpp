@@ -455,6 +455,19 @@ void closeManageDialogByEscape(Task& dialog) {
     manageLongestStretchUntil([&] { return dialog.isReady(); });
 }
 
+/// Times `open` and the repaint of the window over `screen`; each dialog is
+/// closed again outside the timing.
+template <typename Open>
+void timeManageDialogOpens(benchmark::State& state, QWidget& screen, Open open) {
+    for (auto _ : state) {
+        auto dialog = open();
+        screen.window()->repaint();
+        state.PauseTiming();
+        closeManageDialogByEscape(dialog);
+        state.ResumeTiming();
+    }
+}
+
 /// The product dialog opened on a product from the open list, repainted
 /// (closed again by Escape outside the timing).
 void BM_ProductDialogOpened(benchmark::State& state) {
@@ -465,13 +478,7 @@ void BM_ProductDialogOpened(benchmark::State& state) {
     screen.show();
     waitForManageIndex(container);
     const Product product = screen.model()->product(40);
-    for (auto _ : state) {
-        auto dialog = showProductEditDialog(&screen, container, product);
-        screen.window()->repaint();
-        state.PauseTiming();
-        closeManageDialogByEscape(dialog);
-        state.ResumeTiming();
-    }
+    timeManageDialogOpens(state, screen, [&] { return showProductEditDialog(&screen, container, product); });
 }
 BENCHMARK(BM_ProductDialogOpened)->Unit(benchmark::kMillisecond);
 
@@ -485,13 +492,7 @@ void BM_CustomerDialogOpened(benchmark::State& state) {
     screen.show();
     waitForCustomerRows(screen);
     const Customer customer = screen.model()->customer(40);
-    for (auto _ : state) {
-        auto dialog = showCustomerEditDialog(&screen, container, customer);
-        screen.window()->repaint();
-        state.PauseTiming();
-        closeManageDialogByEscape(dialog);
-        state.ResumeTiming();
-    }
+    timeManageDialogOpens(state, screen, [&] { return showCustomerEditDialog(&screen, container, customer); });
 }
 BENCHMARK(BM_CustomerDialogOpened)->Unit(benchmark::kMillisecond);
 
@@ -512,13 +513,7 @@ void BM_PromotionDialogOpened(benchmark::State& state) {
                              .endDate = QStringLiteral("2026-12-31 00:00:00"),
                              .buyMinimumAmount = Decimal(100000),
                              .discountPercent = Decimal(10)};
-    for (auto _ : state) {
-        auto dialog = showPromotionEditDialog(&screen, container, program);
-        screen.window()->repaint();
-        state.PauseTiming();
-        closeManageDialogByEscape(dialog);
-        state.ResumeTiming();
-    }
+    timeManageDialogOpens(state, screen, [&] { return showPromotionEditDialog(&screen, container, program); });
 }
 BENCHMARK(BM_PromotionDialogOpened)->Unit(benchmark::kMillisecond);
 

@@ -27,6 +27,7 @@
 #include "ui/screens/manage/customer_manage_screen.h"
 #include "ui/screens/manage/manage_list_filter.h"
 #include "ui/widgets/v1_text_input.h"
+#include "manage/manage_test_container.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk::test {
@@ -53,14 +54,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            databaseProvider.overrideWithValue(database),
-            customerUploaderProvider.overrideWithValue(std::shared_ptr<CustomerUploader>{})});
-        Session session;
-        session.accountId = QStringLiteral("acc");
-        session.locationId = QStringLiteral("L1");
-        session.role = UserRole::manager;
-        container->read(sessionProvider).set(session);
+        container = makeManageTestContainer(database);
+        signInManageTestUser(*container, UserRole::manager);
         LocalCustomerRepository seed(*database);
         seed.upsert(Customer{.customerId = "K1", .customerName = "Chị Lan", .customerPhone = "0901234567"});
         seed.upsert(Customer{.customerId = "K2", .customerName = "Anh Tuấn", .customerPhone = "0987654321"});

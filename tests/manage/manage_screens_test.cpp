@@ -24,6 +24,7 @@
 #include "data/local/local_only_rows.h"
 #include "data/local/pos_database.h"
 #include "data/repositories/local_promotion_repository.h"
+#include "manage/manage_test_container.h"
 #include "ui/screens/manage/customer_edit_dialog.h"
 #include "ui/screens/manage/manage_hub_screen.h"
 #include "ui/screens/manage/product_edit_dialog.h"
@@ -83,20 +84,9 @@ protected:
         ASSERT_TRUE(dir.isValid());
         database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
         // No server here: products stay local and customers wait for the engine.
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            databaseProvider.overrideWithValue(database),
-            productWriteGatewayProvider.overrideWithValue(std::shared_ptr<ProductWriteGateway>{}),
-            customerUploaderProvider.overrideWithValue(std::shared_ptr<CustomerUploader>{})});
+        container = makeManageTestContainer(database);
     }
-    void signIn(UserRole role) {
-        Session session;
-        session.accountId = QStringLiteral("acc");
-        session.accountNo = QStringLiteral("1001");
-        session.locationId = QStringLiteral("L1");
-        session.locationName = QStringLiteral("Tạp hóa Minh Anh");
-        session.role = role;
-        container->read(sessionProvider).set(session);
-    }
+    void signIn(UserRole role) { signInManageTestUser(*container, role); }
     std::vector<PromotionProgram> storedPrograms() {
         std::vector<PromotionProgram> out;
         auto watch = LocalPromotionRepository(*database).watchAll().subscribe(

@@ -22,6 +22,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/screens/manage/manage_list_filter.h"
 #include "ui/screens/manage/product_manage_screen.h"
+#include "manage/manage_test_container.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk::test {
@@ -54,15 +55,8 @@ protected:
             for (int i = 0; i < 3000; ++i)
                 seed.upsert(storeProduct(i, (i % 3 == 0 ? QStringLiteral("Bánh mì %1") : QStringLiteral("Trà đá %1")).arg(i)));
         });
-        container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            databaseProvider.overrideWithValue(database),
-            productWriteGatewayProvider.overrideWithValue(std::shared_ptr<ProductWriteGateway>{}),
-            customerUploaderProvider.overrideWithValue(std::shared_ptr<CustomerUploader>{})});
-        Session session;
-        session.accountId = QStringLiteral("acc");
-        session.locationId = QStringLiteral("L1");
-        session.role = UserRole::manager;
-        container->read(sessionProvider).set(session);
+        container = makeManageTestContainer(database);
+        signInManageTestUser(*container, UserRole::manager);
         repository = std::dynamic_pointer_cast<LocalProductRepository>(container->read(productRepositoryProvider));
         ASSERT_TRUE(repository);
     }
