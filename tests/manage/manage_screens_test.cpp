@@ -545,6 +545,17 @@ TEST_F(ManageScreensTest, ProductListFiltersByAccentlessTextHiddenProductsInclud
         screen->filter()->field()->setText(QStringLiteral("cf"));
         ASSERT_EQ(screen->model()->rowCount(), 1);
         EXPECT_EQ(screen->model()->product(0).productId, "P3");
+        // Enter in the filter edits the row it found.
+        screen->filter()->field()->lineEdit()->setFocus();
+        press(screen->filter()->field()->lineEdit(), Qt::Key_Return);
+        V1TextInput* editedName = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            editedName = frame->findChild<V1TextInput*>(QStringLiteral("productName"));
+            return editedName != nullptr;
+        }));
+        EXPECT_EQ(editedName->text(), QStringLiteral("Cà phê sữa đá"));
+        pressFocused(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return frame->findChild<V1TextInput*>(QStringLiteral("productName")) == nullptr; }));
         // A product written while the filter shows is listed once it is cleared.
         repository->upsert(product("P9", "CF9", "Cà phê muối", true));
         ASSERT_EQ(screen->model()->rowCount(), 2);

@@ -1,5 +1,6 @@
 #include "ui/screens/manage/manage_list_filter.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QAbstractItemView>
@@ -48,9 +49,15 @@ bool ManageListFilter::takeKey(QKeyEvent* event) {
 bool ManageListFilter::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _field->lineEdit() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Down && _list->isVisible() && _list->model() && _list->model()->rowCount() > 0) {
+        const bool toRows = key->key() == Qt::Key_Down || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (toRows && _list->isVisible() && _list->model() && _list->model()->rowCount() > 0) {
             _list->setFocus(Qt::TabFocusReason);
             if (!_list->currentIndex().isValid()) _list->setCurrentIndex(_list->model()->index(0, 0));
+            // Enter after a search edits the row it found, as Enter on the list does.
+            if (key->key() != Qt::Key_Down) {
+                QKeyEvent again(QEvent::KeyPress, key->key(), key->modifiers());
+                QCoreApplication::sendEvent(_list, &again);
+            }
             return true;
         }
         if (key->key() == Qt::Key_Escape && !_field->text().isEmpty()) {
