@@ -60,7 +60,7 @@ OrdersServices ordersServicesOf(ProviderContainer& container, QString logTag) {
         auto pages = std::make_shared<LocalOrderPages>(*database, accountId);
         const QString path = database->path();
         std::vector<QString> ids;
-        if (path.startsWith(u':')) {
+        if (!database->isSharedFile()) {
             ids = pages->matchingIds(filter);  // in memory: no second connection sees it
         } else {
             auto work = [path, accountId, filter] {

@@ -64,7 +64,7 @@ std::shared_ptr<LocalTableOrderStore> makeLocalStore(const Ref& ref) {
                                                         scope.locationId);
     // The screen's saves are written on a connection of their own, off the UI
     // thread; a database only in memory has no file a second one could open.
-    if (!database->path().isEmpty() && !database->path().startsWith(u':')) {
+    if (database->isSharedFile()) {
         store->setWriteThread(std::make_shared<TableOrderWriteThread>(TableOrderWriteThread::Scope{
             .databasePath = database->path(), .accountId = scope.accountId, .locationId = scope.locationId}));
     }
@@ -86,7 +86,7 @@ std::shared_ptr<LanRequestWorker> makeLanRequestWorker(const Ref& ref, std::shar
                                                        const LanServer::Options& options) {
     auto database = ref.watch(databaseProvider);
     // A database only in memory has no file a second connection could open.
-    if (database->path().isEmpty() || database->path().startsWith(u':')) return nullptr;
+    if (!database->isSharedFile()) return nullptr;
     std::weak_ptr<SyncEngine> engine = ref.watch(syncEngineProvider);
     const QString userName = ref.watch(sessionProvider.select(
         [](const SessionNotifier& n) { return n.state() ? n.state()->username : QString(); }));

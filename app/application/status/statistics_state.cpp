@@ -54,7 +54,7 @@ void requeueFailedUploads(db::PosDatabase& database) {
 
 QCoro::Task<> requeueFailedUploadsOffThread(std::shared_ptr<db::PosDatabase> database) {
     const QString path = database->path();
-    if (path.isEmpty() || path.startsWith(u':')) {
+    if (!database->isSharedFile()) {
         requeueFailedUploads(*database);  // no second connection sees an in-memory database
         co_return;
     }

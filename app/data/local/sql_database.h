@@ -48,6 +48,9 @@ public:
     SqlDatabase& operator=(const SqlDatabase&) = delete;
 
     const QString& path() const { return _path; }
+    /// Whether the database is a file a second connection can open (not one
+    /// held in memory, which only this connection sees).
+    bool isSharedFile() const { return !_path.isEmpty() && !_path.startsWith(u':'); }
     /// Opens the file now (the first operation would); throws on failure.
     void open();
     bool isOpen() const { return _state == State::Open; }

@@ -5,11 +5,10 @@
 #include <optional>
 #include <utility>
 
-#include <QCoro/QCoroFuture>
 #include <QHash>
 #include <QStringList>
-#include <QtConcurrent/QtConcurrentRun>
 
+#include "core/worker_handover.h"
 #include "data/local/customer_rows.h"
 #include "data/local/customer_store.h"
 #include "data/local/pos_database.h"
@@ -121,10 +120,7 @@ public:
     std::function<void()> afterWorkerRead;
 
     bool wouldReadWholeTable() {
-        if (_lists || _database.inTransaction()) return false;
-        // A database in memory is seen by this connection only.
-        const QString& path = _database.path();
-        return !path.isEmpty() && !path.startsWith(u':') && !path.contains(QStringLiteral("mode=memory"));
+        return !_lists && !_database.inTransaction() && _database.isSharedFile();
     }
 
     /// Reads on a worker until what it read can be kept: the table unchanged
@@ -151,13 +147,10 @@ public:
                 path = self->_database.path();
                 afterRead = self->afterWorkerRead;
             }
-            // The lists come in a box the future keeps: they are moved out, so
-            // the future holds no share of them and they go with the cache.
-            QFuture<std::shared_ptr<std::shared_ptr<Lists>>> reading = QtConcurrent::run([path, since, afterRead] {
-                return std::make_shared<std::shared_ptr<Lists>>(readListsElsewhere(path, since, afterRead));
-            });
-            const std::shared_ptr<std::shared_ptr<Lists>> box = co_await reading;
-            std::shared_ptr<Lists> read = std::move(*box);
+            // Handed over whole, the lists go with the cache.
+            auto reading =
+                handedOverFromWorker([path, since, afterRead] { return readListsElsewhere(path, since, afterRead); });
+            std::shared_ptr<Lists> read = co_await reading;
             const std::shared_ptr<Cache> self = weak.lock();
             if (!self || !read) co_return;
             ++self->loads;

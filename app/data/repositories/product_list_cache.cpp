@@ -1,13 +1,12 @@
 #include "data/repositories/product_list_cache.h"
 
-#include <QCoro/QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <array>
 
 #include <QSet>
 
+#include "core/worker_handover.h"
 #include "data/local/pos_database.h"
 #include "data/local/product_rows.h"
 #include "data/local/product_store.h"
@@ -329,10 +328,7 @@ bool ProductListCache::adoptRead(const QString& locationId, std::shared_ptr<Entr
     return true;
 }
 
-bool ProductListCache::readsOnWorker() const {
-    const QString& path = _database.path();
-    return !path.isEmpty() && !path.startsWith(u':') && !path.startsWith(QLatin1String("file:"));
-}
+bool ProductListCache::readsOnWorker() const { return _database.isSharedFile(); }
 
 QCoro::Task<> ProductListCache::keepOnWorker(QString locationId) {
     if (keeps(locationId)) co_return;
@@ -344,14 +340,10 @@ QCoro::Task<> ProductListCache::keepOnWorker(QString locationId) {
     std::weak_ptr<ProductListCache> weak = weak_from_this();
     for (int round = 0; round < 3; ++round) {
         const std::uint64_t since = changeCount();
-        // The read comes back in a box the future keeps: the list itself is
-        // moved out, so the kept one has no other holder and a write patches
-        // it in place instead of copying a whole store.
-        QFuture<std::shared_ptr<std::shared_ptr<Entry>>> reading = QtConcurrent::run([path, locationId] {
-            return std::make_shared<std::shared_ptr<Entry>>(readWithIndex(path, locationId));
-        });
-        const std::shared_ptr<std::shared_ptr<Entry>> box = co_await reading;
-        std::shared_ptr<Entry> read = std::move(*box);
+        // Handed over whole, the kept list has no other holder and a write
+        // patches it in place instead of copying a whole store.
+        auto reading = handedOverFromWorker([path, locationId] { return readWithIndex(path, locationId); });
+        std::shared_ptr<Entry> read = co_await reading;
         const std::shared_ptr<ProductListCache> self = weak.lock();
         if (!self || !read) co_return;
         ++self->_loads;
@@ -514,14 +506,11 @@ QCoro::Task<ProductSearchIndex> ProductListCache::allIndexOnWorker(QString locat
     // copy of the list, and kept only if the list is still the one read.
     std::weak_ptr<ProductListCache> weak = weak_from_this();
     std::vector<Product> products = kept->all;
-    // The worker hands the index over in a box the future keeps: the index
-    // itself is moved out, so the kept one has no other holder and a write
+    // Handed over whole, the kept index has no other holder and a write
     // patches it in place instead of copying a whole store.
-    QFuture<std::shared_ptr<ProductSearchIndex>> building = QtConcurrent::run([products = std::move(products)]() mutable {
-        return std::make_shared<ProductSearchIndex>(std::move(products));
-    });
-    const std::shared_ptr<ProductSearchIndex> box = co_await building;
-    ProductSearchIndex built = std::move(*box);
+    auto building = handedOverFromWorker(
+        [products = std::move(products)]() mutable { return ProductSearchIndex(std::move(products)); });
+    ProductSearchIndex built = co_await building;
     const auto self = weak.lock();
     if (!self) co_return built;
     const auto current = self->_entries.constFind(locationId);
