@@ -237,6 +237,8 @@ TEST_F(SettingsScreenTest, Pictures) {
         // fields take the full width.
         window.resize(540, 900);
         screen = open(QStringLiteral("store"));
+        window.resize(540, 900);  // the wide page held the window wider
+        pump(20);
         EXPECT_TRUE(saveSettingsScreen(screen, QStringLiteral("phone_store_stacked"), lang));
         window.resize(540, 900);
         screen = open(QStringLiteral("printer"));

@@ -97,6 +97,12 @@ QFrame* settingsDivider(QWidget* parent) {
     return line;
 }
 
+/// A field's height at `width`: by its height-for-width when it has one.
+int settingsFieldHeight(const QWidget* field, int width) {
+    const int hinted = field->hasHeightForWidth() ? field->heightForWidth(width) : field->sizeHint().height();
+    return std::clamp(std::max(hinted, field->minimumHeight()), 0, field->maximumHeight());
+}
+
 // ---- the rail's painting ----
 
 constexpr int kRailEntryPadding = 10;
@@ -252,7 +258,6 @@ SettingsSectionCard::SettingsSectionCard(FeatureGlyph glyph, const QColor& accen
     column->addWidget(settingsDivider(this));
     _body = new QVBoxLayout;
     _body->setSpacing(kChildGap);
-    _body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addLayout(_body);
 }
 
@@ -289,6 +294,8 @@ SettingsControlRow::SettingsControlRow(const QString& label, const QString& subt
     _strip->setWidget(control);
     control->setAutoFillBackground(false);
     control->installEventFilter(this);
+    // A control that changes its size asks its parent, the strip's viewport.
+    _strip->viewport()->installEventFilter(this);
     if (_onTap) setCursor(Qt::PointingHandCursor);
 }
 
@@ -303,8 +310,9 @@ bool SettingsControlRow::event(QEvent* event) {
 }
 
 bool SettingsControlRow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _control && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::ShowToParent ||
-                                event->type() == QEvent::HideToParent)) {
+    const bool fromControl = watched == _control || watched == _strip->viewport();
+    if (fromControl && (event->type() == QEvent::LayoutRequest || event->type() == QEvent::ShowToParent ||
+                        event->type() == QEvent::HideToParent || event->type() == QEvent::Polish)) {
         updateGeometry();
         place();
     }
@@ -347,6 +355,13 @@ QSize SettingsControlRow::sizeHint() const {
 
 QSize SettingsControlRow::minimumSizeHint() const {
     return {0, 0};
+}
+
+void SettingsControlRow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Polished, the control may want other room than before.
+    updateGeometry();
+    place();
 }
 
 void SettingsControlRow::resizeEvent(QResizeEvent* event) {
@@ -442,7 +457,7 @@ QList<QRect> SettingsFieldGrid::placements(int width) const {
         const int fieldWidth = field.span ? width : half;
         if (x > 0 && x + fieldWidth > width) closeLine();
         QWidget* w = field.widget;
-        const int height = w->hasHeightForWidth() ? w->heightForWidth(fieldWidth) : w->sizeHint().height();
+        const int height = settingsFieldHeight(w, fieldWidth);
         rects.append(QRect(x, y, fieldWidth, height));
         lineHeight = std::max(lineHeight, height);
         x += fieldWidth + kGap;
@@ -485,7 +500,7 @@ void SettingsFieldGrid::place() {
         QRect rect = rects[i];
         QWidget* w = _fields[i].widget;
         // Each field at its own height, at the top of its line.
-        rect.setHeight(w->hasHeightForWidth() ? w->heightForWidth(rect.width()) : w->sizeHint().height());
+        rect.setHeight(settingsFieldHeight(w, rect.width()));
         w->setGeometry(rect);
     }
 }
