@@ -10,6 +10,8 @@
 #include "application/access/permission_guards.h"
 #include "application/manage/promotion_list_model.h"
 #include "application/providers/http_providers.h"
+#include "application/sale/quick/quick_catalogue.h"
+#include "application/sale/quick/quick_catalogue_model.h"
 #include "application/providers/sync_providers.h"
 #include "application/shift/shift_texts.h"
 #include "core/counter/counter_permission_set.h"
@@ -20,15 +22,18 @@
 #include "domain/json.h"
 #include "domain/repository/product_repository.h"
 #include "l10n/app_localizations.h"
+#include "cart/cart_test_support.h"
 #include "ui/minimart_sale_app.h"
 #include "ui/screens/manage/manage_hub_screen.h"
 #include "ui/screens/manage/product_edit_dialog.h"
 #include "ui/screens/manage/promotion_manage_screen.h"
 #include "ui/screens/pos/normal_sale_screen.h"
+#include "ui/screens/pos/quick_sale_painting.h"
 #include "ui/screens/shift/start_shift_screen.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_form_row.h"
 #include "ui/widgets/v1_pick_with_create.h"
+#include "ui/widgets/tile_grid_view.h"
 
 namespace vyk {
 namespace {
@@ -335,6 +340,44 @@ TEST_F(SalePathAppTest, AShiftThatCannotBeOpenedIsExplainedPlainly) {
         return false;
     }));
     database->execute(QStringLiteral("ALTER TABLE sync_queue_gone RENAME TO sync_queue"));
+}
+
+// The quick sale grid's folders are the shared folder tile: a long category
+// name is cut after two lines and shows whole on hover.
+TEST(QuickSaleFolderTiles, ALongCategoryNameIsCutAndShownWholeOnHover) {
+    auto categories = std::make_shared<std::vector<ProductCategory>>();
+    categories->push_back(ProductCategory{.id = "D", .name = QStringLiteral("Đồ uống")});
+    categories->push_back(ProductCategory{
+        .id = "L", .name = QStringLiteral("Đồ gia dụng nhà bếp và phòng tắm nhập khẩu chính hãng từ Nhật Bản")});
+    Product water = test::cartProduct(1);
+    water.defaultProductCategoryId = QStringLiteral("D");
+    Product pan = test::cartProduct(2);
+    pan.defaultProductCategoryId = QStringLiteral("L");
+    ProductSearchIndex index{std::vector<Product>{water, pan}};
+    QuickCatalogue catalogue;
+    catalogue.setInputs(index, categories, QStringLiteral("Other"));
+    QuickCatalogueModel model;
+    model.setRows(index, catalogue.gridRows(QString(), std::nullopt));
+    ASSERT_EQ(model.rowCount(), 2);
+    int longRow = -1;
+    for (int row = 0; row < model.rowCount(); ++row)
+        if (model.data(model.index(row), Qt::DisplayRole).toString().startsWith(QStringLiteral("Đồ gia dụng"))) longRow = row;
+    ASSERT_GE(longRow, 0);
+    EXPECT_EQ(model.data(model.index(longRow), Qt::ToolTipRole).toString(), categories->at(1).name);
+
+    TileGridView grid([&model](QPainter& p, const QRect& box, int row, bool current, bool focused) {
+        paintQuickCatalogueTile(p, box, model, row, current, focused, 1.0);
+    });
+    grid.setTileMetrics(140, 150, 16, 12);
+    grid.setModel(&model);
+    grid.resize(420, 200);
+    grid.setStyleSheet(QStringLiteral("background: black;"));
+    grid.show();
+    for (const char* lang : {"vi", "en", "fr"}) {
+        test::LanguageScope language{QString::fromLatin1(lang)};
+        test::saveScreenIn(&grid, QStringLiteral("quick-sale"), QStringLiteral("grid_long_folder"),
+                           QString::fromLatin1(lang));
+    }
 }
 
 }  // namespace
