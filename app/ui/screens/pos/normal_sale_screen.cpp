@@ -367,9 +367,10 @@ QWidget* NormalSaleScreen::buildBottomBar() {
     left->setSpacing(6);
     auto* quickActions = new PosQuickActions([s] { s->lock(); }, [s] { s->minimize(); });
     left->addWidget(quickActions);
-    _storeCode = new KitElidedLabel(QString(), kitFont(13), QColor(0xBD, 0xBD, 0xBD), leftPart);
-    _storeCode->setMinimumWidth(60);
-    left->addWidget(_storeCode, 1);
+    // The store code gives way first: the bar is scaled down only when its
+    // buttons alone do not fit, and the code takes what width is left.
+    _storeCode = new KitElidedLabel(QString(), kitFont(13), QColor(0xBD, 0xBD, 0xBD));
+    left->addWidget(new ShrinkFirst(_storeCode, leftPart), 1);
     auto* lookup = nsButton(nsScreenText("Tra cứu", "Lookup", "Recherche"), [s] { s->lookupInvoice(); });
     auto* reorder = nsButton(nsScreenText("Đặt lại", "Reorder", "Recommencer"), [s] { s->reorder(); });
     auto* order = nsButton(nsScreenText("Đặt hàng", "Order", "Commande"), [s] { s->placeOrder(); });

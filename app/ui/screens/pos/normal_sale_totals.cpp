@@ -64,7 +64,7 @@ NormalSaleTotals::NormalSaleTotals(std::function<void(NormalSaleButton)> press,
         style.minWidth = 60;
         style.fontSize = which == NormalSaleButton::pay ? 17 : 13;
         style.fontWeight = which == NormalSaleButton::pay ? QFont::Bold : QFont::Normal;
-        if (which == NormalSaleButton::pay) style.gradient = pos_palette::kPayGradient();
+        if (which == NormalSaleButton::pay) style.gradient = pos_palette::kPayNormalGradient();
         if (which == NormalSaleButton::save || which == NormalSaleButton::saveAndPrint) style.gradient = pos_palette::kSaveGradient();
         if (which == NormalSaleButton::remove) style.gradient = pos_palette::kDeleteGradient();
         auto* b = new V1Button(QString(), {}, style, this);
