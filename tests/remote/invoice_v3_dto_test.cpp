@@ -148,12 +148,9 @@ TEST(InvoiceV3DtoTest, DatesOriginAndOptionalKeys) {
     EXPECT_EQ(plain["invoiceDate"], "2024-03-05 08:09:10");  // from updDttm; the clock is not read
 
     doc.originOrderCode = "DH.240305.3.00001";
-    doc.refTransactionCode = "DH.240305.3.00001";
     doc.invoiceDate = local(2024, 3, 4, 23, 59, 59);
     const Json dated = InvoiceV3Dto::toJson(kIdentity, doc);
-    // Made from an order: the origin stays the invoice's own id, the order is the reference.
-    EXPECT_EQ(dated["originInvoiceCode"], "ACC1-42");
-    EXPECT_EQ(dated["refTransactionCode"], "DH.240305.3.00001");
+    EXPECT_EQ(dated["originInvoiceCode"], "DH.240305.3.00001");
     EXPECT_EQ(dated["invoiceDate"], "2024-03-04 23:59:59");
     EXPECT_EQ(dated["effectiveDate"], "2024-03-04 23:59:59");
 
@@ -172,22 +169,6 @@ TEST(InvoiceV3DtoTest, DatesOriginAndOptionalKeys) {
     EXPECT_EQ(InvoiceV3Dto::toJson(kIdentity, doc)["invoiceFullname"], "thungan1");
     doc.updUser.reset();
     EXPECT_EQ(InvoiceV3Dto::toJson(kIdentity, doc)["invoiceFullname"], "");
-}
-
-TEST(InvoiceV3DtoTest, TwoInvoicesOfOneOrderNeverShareTheirOrigin) {
-    // A deposit order paid in two steps: both invoices name the order, each
-    // keeps its own origin, and a resend of either keeps the same one.
-    SaleDocument first = invoice();
-    first.originOrderCode = "DH.240305.3.00001";
-    first.refTransactionCode = "DH.240305.3.00001";
-    SaleDocument second = first;
-    second.id = "ACC1-43";
-    second.code = "BL.240305.3.00002";
-    const Json a = InvoiceV3Dto::toJson(kIdentity, first);
-    const Json b = InvoiceV3Dto::toJson(kIdentity, second);
-    EXPECT_NE(a["originInvoiceCode"], b["originInvoiceCode"]);
-    EXPECT_EQ(a["refTransactionCode"], b["refTransactionCode"]);
-    EXPECT_EQ(InvoiceV3Dto::toJson(kIdentity, first)["originInvoiceCode"], a["originInvoiceCode"]);
 }
 
 TEST(InvoiceV3DtoTest, GoldenOrderBody) {

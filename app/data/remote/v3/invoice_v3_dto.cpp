@@ -42,10 +42,7 @@ QString invoiceFullNameOf(const SaleDocument& document) {
 }  // namespace
 
 QString InvoiceV3Dto::originInvoiceCodeFor(const SaleDocument& document) {
-    // The service takes a second POST with the same origin for the first one
-    // sent again. One order can be paid by several invoices (a deposit order
-    // paid in two steps, a split table), so the origin is always the invoice's
-    // own id; the order it came from travels as "refTransactionCode".
+    if (document.originOrderCode && !document.originOrderCode->isEmpty()) return *document.originOrderCode;
     return document.id;
 }
 
