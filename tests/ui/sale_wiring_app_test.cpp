@@ -7,7 +7,13 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include "application/providers/invoice_rule_providers.h"
+#include "application/providers/sale_completion_providers.h"
 #include "application/sale/normal_sale_state.h"
+#include "application/sale/sale_completion.h"
+#include "domain/repository/product_repository.h"
+#include "application/providers/session_providers.h"
+#include "ui/widgets/cart/cart_panel.h"
 #include "application/sale/quick/quick_sale_state.h"
 #include "ui/minimart_sale_app.h"
 #include "ui/screens/pos/normal_sale_screen.h"
@@ -37,6 +43,48 @@ void expectDiscountAboveTotalRefused(Fixture& app, Task pending) {
     ASSERT_TRUE(test::waitUntil([&] { return pending.finished(); }));
     EXPECT_TRUE(app.cart().reductionAmount.isZero());
     EXPECT_GT(app.cart().amount, Decimal(0));
+}
+
+/// The invoice-rule gate on a cart with the delivery fee (a rule wants a
+/// named customer): "Pick customer" in the gate opens the screen's picker and
+/// the chosen customer lands on the cart.
+template <class Fixture>
+void expectGatePicksTheCustomer(Fixture& app, SaleScreenHost& host) {
+    ProviderContainer& c = *app.root->container();
+    ASSERT_TRUE(test::waitUntil([&] { return c.read(invoiceRuleBundleProvider).state().has_value(); }, 10000));
+    CurrentSale& cart = c.read(currentSaleProvider);
+    const QString locationId = c.read(sessionProvider).state()->locationId;
+    for (const Product& product : c.read(productRepositoryProvider)->activeProducts(locationId)) {
+        if (product.productName == QStringLiteral("Phí giao hàng")) cart.addProduct(product, false, Decimal(1));
+    }
+    ASSERT_EQ(cart.state().details.size(), 1u);
+    const std::shared_ptr<SaleCompletion> completion = c.read(saleCompletionProvider);
+    auto passed = test::start(completion->passCartInvoiceRules(host, cart.state(), {}, {}));
+    QWidget* pick = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        pick = app.root->template findChild<QWidget*>(QStringLiteral("ruleGatePickCustomer:2024120500140000001:button"));
+        return pick && pick->isVisible();
+    }));
+    test::pump();
+    pick->setFocus();
+    test::press(pick, Qt::Key_Return);
+    QLineEdit* search = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        search = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return search && search->objectName() == QStringLiteral("customerPickerSearch");
+    })) << "the gate's Pick customer opens the picker";
+    test::typeText(search, QStringLiteral("quoc ha"));
+    test::pump();
+    test::press(search, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return cart.state().customerName.value_or(QString()).contains(QStringLiteral("Quốc Hà")); }));
+    // Back out of the gate: nothing is paid here.
+    test::pump();
+    for (int i = 0; i < 5 && !passed.finished(); ++i) {
+        test::pressFocused(Qt::Key_Escape);
+        test::pump(5);
+    }
+    EXPECT_TRUE(test::waitUntil([&] { return passed.finished(); }));
 }
 
 class NormalSaleWiringTest : public test::MinimartSaleApp {
@@ -72,6 +120,19 @@ TEST_F(TileSaleWiringTest, AnInvoiceDiscountAboveTheTotalIsRefused) {
     enter();
     ASSERT_TRUE(test::waitUntil([&] { return cart().details.size() == 1; }));
     expectDiscountAboveTotalRefused(*this, test::start(test::asDone(screen->state().invoiceDiscountShortcut())));
+}
+
+TEST_F(NormalSaleWiringTest, TheRuleGatesPickCustomerOpensThePicker) {
+    auto* screen = qobject_cast<NormalSaleScreen*>(openSaleScreenAs(QStringLiteral("quanly")));
+    ASSERT_NE(screen, nullptr);
+    expectGatePicksTheCustomer(*this, *screen);
+}
+
+TEST_F(TileSaleWiringTest, TheRuleGatesPickCustomerOpensThePickerFromTheCartPanel) {
+    ASSERT_NE(openSaleScreenAs(QStringLiteral("quanly")), nullptr);
+    auto* panel = root->findChild<CartPanel*>();
+    ASSERT_NE(panel, nullptr);
+    expectGatePicksTheCustomer(*this, *panel);
 }
 
 }  // namespace
