@@ -11,6 +11,8 @@
 #include "application/providers/sale_completion_providers.h"
 #include "application/sale/normal_sale_state.h"
 #include "application/sale/sale_completion.h"
+#include "application/providers/database_providers.h"
+#include "domain/repository/customer_repository.h"
 #include "domain/repository/product_repository.h"
 #include "application/providers/session_providers.h"
 #include "ui/widgets/cart/cart_panel.h"
@@ -126,6 +128,44 @@ TEST_F(NormalSaleWiringTest, TheRuleGatesPickCustomerOpensThePicker) {
     auto* screen = qobject_cast<NormalSaleScreen*>(openSaleScreenAs(QStringLiteral("quanly")));
     ASSERT_NE(screen, nullptr);
     expectGatePicksTheCustomer(*this, *screen);
+}
+
+// The normal and tile screens with a customer whose custom-field value (the
+// birthday the store's rules ask for) shows beside the customer.
+TEST_F(NormalSaleWiringTest, PicturesOfACustomerWithCustomFieldValues) {
+    ASSERT_NE(openSaleScreenAs(QStringLiteral("quanly")), nullptr);
+    ProviderContainer& c = container();
+    ASSERT_TRUE(test::waitUntil([&] { return c.read(invoiceRuleBundleProvider).state().has_value(); }, 10000));
+    CurrentSale& sale = c.read(currentSaleProvider);
+    std::optional<Customer> chosen;
+    for (const Customer& customer : c.read(customerRepositoryProvider)->activeCustomers()) {
+        if (customer.customerName.contains(QStringLiteral("Quốc Hà"))) chosen = customer;
+    }
+    ASSERT_TRUE(chosen.has_value());
+    CurrentSale::CustomerChoice choice;
+    choice.customerId = chosen->customerId;
+    choice.customerName = chosen->customerName;
+    choice.customerCategoryId = chosen->customerCategoryId.value_or(QString());
+    sale.setCustomer(choice);
+    sale.document().customerFields.insert(QStringLiteral("2024120500130000002"), QStringLiteral("1990-04-30"));
+    sale.bump();
+    for (const char* language : {"vi", "en", "fr"}) {
+        test::LanguageScope scope{QString::fromLatin1(language)};
+        const QString lang = QString::fromLatin1(language);
+        NormalSaleScreen normal(c, false, NormalSaleScreen::Navigation{});
+        normal.resize(1280, 760);
+        normal.show();
+        test::pump(10);
+        auto* fields = normal.findChild<QWidget*>(QStringLiteral("customer-fields"));
+        ASSERT_NE(fields, nullptr);
+        EXPECT_TRUE(fields->isVisible()) << "the custom-field value shows beside the customer";
+        test::saveScreenIn(&normal, QStringLiteral("sale"), QStringLiteral("customer_fields_normal"), lang);
+        PosQuickScreen quick(c, PosQuickScreen::Navigation{});
+        quick.resize(1280, 760);
+        quick.show();
+        test::pump(10);
+        test::saveScreenIn(&quick, QStringLiteral("sale"), QStringLiteral("customer_fields_tile"), lang);
+    }
 }
 
 TEST_F(TileSaleWiringTest, TheRuleGatesPickCustomerOpensThePickerFromTheCartPanel) {
