@@ -89,6 +89,29 @@ void expectGatePicksTheCustomer(Fixture& app, SaleScreenHost& host) {
     EXPECT_TRUE(test::waitUntil([&] { return passed.finished(); }));
 }
 
+/// The line edit dialog of the delivery fee shows its "More information"
+/// field (the waybill code the store's rules ask for).
+template <class Fixture>
+void expectLineDialogAsksForItsFields(Fixture& app, SaleScreenHost& host) {
+    ProviderContainer& c = *app.root->container();
+    ASSERT_TRUE(test::waitUntil([&] { return c.read(invoiceRuleBundleProvider).state().has_value(); }, 10000));
+    CurrentSale& cart = c.read(currentSaleProvider);
+    const QString locationId = c.read(sessionProvider).state()->locationId;
+    for (const Product& product : c.read(productRepositoryProvider)->activeProducts(locationId)) {
+        if (product.productName == QStringLiteral("Phí giao hàng")) cart.addProduct(product, false, Decimal(1));
+    }
+    ASSERT_EQ(cart.state().details.size(), 1u);
+    const std::shared_ptr<SaleCompletion> completion = c.read(saleCompletionProvider);
+    auto edited = test::start(test::asDone(completion->editCartLine(host, cart.state().details.front())));
+    QWidget* field = nullptr;
+    EXPECT_TRUE(test::waitUntil([&] {
+        field = app.root->template findChild<QWidget*>(QStringLiteral("lineCustomField:2024120500130000001"));
+        return field && field->isVisible();
+    })) << "More information shows the line's field";
+    test::pressFocused(Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return edited.finished(); }));
+}
+
 class NormalSaleWiringTest : public test::MinimartSaleApp {
 public:
     NormalSaleWiringTest() : MinimartSaleApp(SaleMode::normal, QStringLiteral("/pos/normal")) {}
@@ -166,6 +189,19 @@ TEST_F(NormalSaleWiringTest, PicturesOfACustomerWithCustomFieldValues) {
         test::pump(10);
         test::saveScreenIn(&quick, QStringLiteral("sale"), QStringLiteral("customer_fields_tile"), lang);
     }
+}
+
+TEST_F(NormalSaleWiringTest, TheLineDialogShowsMoreInformation) {
+    auto* screen = qobject_cast<NormalSaleScreen*>(openSaleScreenAs(QStringLiteral("quanly")));
+    ASSERT_NE(screen, nullptr);
+    expectLineDialogAsksForItsFields(*this, *screen);
+}
+
+TEST_F(TileSaleWiringTest, TheLineDialogShowsMoreInformation) {
+    ASSERT_NE(openSaleScreenAs(QStringLiteral("quanly")), nullptr);
+    auto* panel = root->findChild<CartPanel*>();
+    ASSERT_NE(panel, nullptr);
+    expectLineDialogAsksForItsFields(*this, *panel);
 }
 
 TEST_F(TileSaleWiringTest, TheRuleGatesPickCustomerOpensThePickerFromTheCartPanel) {
