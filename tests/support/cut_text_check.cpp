@@ -234,7 +234,7 @@ QStringList tooltipsAt(QWidget* widget, QWidget* window, const QRectF& box) {
 bool scrolledAt(QWidget* widget, QWidget* window, const QRectF& box) {
     for (QWidget* w = widget; w && w != window; w = w->parentWidget()) {
         QWidget* parent = w->parentWidget();
-        if (!parent) break;
+        if (!parent || (parent != window && !window->isAncestorOf(parent))) break;
         auto* area = qobject_cast<QAbstractScrollArea*>(parent->parentWidget());
         const bool viewport = area && area->viewport() == parent;
         const QRectF parentBox = rectInWindow(parent, window, parent->rect());
@@ -288,11 +288,20 @@ TextCheck checkCutText(QWidget* window) {
 
     for (const Drawn& run : recording.drawn) {
         QWidget* widget = run.widget;
-        if (!widget) continue;
+        // Text a widget of another window drew (a popup, a picture drawn
+        // during the paint) is not this window's.
+        if (!widget || (widget != window && !window->isAncestorOf(widget))) continue;
         result.painted.push_back({run.text, run.box.toAlignedRect()});
         if (inEditor(widget, window)) continue;
         const auto cut = [&](const QString& why, const QString& whole = QString()) {
-            result.cut.push_back({run.text, whole, widgetName(widget), run.box.toAlignedRect(), why});
+            const QRect place = rectInWindow(widget, window, widget->rect()).toRect();
+            const QString where = QStringLiteral("%1, its widget at %2,%3 %4x%5")
+                                      .arg(why)
+                                      .arg(place.x())
+                                      .arg(place.y())
+                                      .arg(place.width())
+                                      .arg(place.height());
+            result.cut.push_back({run.text, whole, widgetName(widget), run.box.toAlignedRect(), where});
         };
 
         // Cut at an edge: its widget's, the clip it was drawn under, its cell's.
@@ -311,7 +320,8 @@ TextCheck checkCutText(QWidget* window) {
             }
         }
         bool pastAnAncestor = false;
-        for (QWidget* w = widget->parentWidget(); w; w = w->parentWidget()) {
+        for (QWidget* w = widget; w != window;) {
+            w = w->parentWidget();
             if (!boxInside(run.box, visibleRectOf(w, window))) {
                 if (!scrolledAt(widget, window, run.box)) {
                     cut(QStringLiteral("drawn past the edge of %1").arg(widgetName(w)));
@@ -319,7 +329,6 @@ TextCheck checkCutText(QWidget* window) {
                 }
                 break;
             }
-            if (w == window) break;
         }
         if (pastAnAncestor) continue;
         if (auto* view = viewOfViewport(widget)) {

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -24,6 +25,19 @@ namespace vyk::test {
 namespace {
 
 const QString kLongName = QStringLiteral("Sân thượng gác lửng phía sau quầy bar");
+
+// Draws a long name cut to its width, with no tooltip.
+class ElidedPainting : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setFont(kitFont(14));
+        drawElidedText(painter, QRectF(rect()), Qt::AlignLeft, kLongName);
+    }
+};
 
 struct WindowCase {
     const char* name;
@@ -80,10 +94,16 @@ const WindowCase kWindowCases[] = {
          label->setToolTip(kLongName);
      },
      false},
-    {"ElidedNameWithoutTooltip",
+    {"ElidedLabelGivesItsWholeTextAsTooltip",
      [](QWidget* w) {
          auto* label = new KitElidedLabel(kLongName, kitFont(14), Qt::white, w);
          label->setGeometry(8, 8, 100, 24);
+     },
+     false},
+    {"ElidedPaintingWithoutTooltip",
+     [](QWidget* w) {
+         auto* painted = new ElidedPainting(w);
+         painted->setGeometry(8, 8, 100, 24);
      },
      true},
     {"ElidedListRowWithWholeTooltip", [](QWidget* w) { listOf(w, kLongName, kLongName); }, false},
