@@ -350,8 +350,11 @@ TextCheck checkCutText(QWidget* window) {
             }
         }
         if (whole.isEmpty()) {
+            // The widget's own text is the whole of this run only when the
+            // run starts it (a row may draw several texts in one cell).
             const QString said = wholeTextOf(widget, window, run.box, run.text);
-            if (!said.contains(run.text)) whole = said;
+            const QString start = run.text.left(run.text.indexOf(kEllipsis)).trimmed();
+            if (!said.contains(run.text) && !start.isEmpty() && said.startsWith(start)) whole = said;
         }
         if (whole.isEmpty() || whole == run.text) continue;
         bool tooltipHasIt = false;
