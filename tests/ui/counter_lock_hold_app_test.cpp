@@ -239,6 +239,7 @@ TEST_F(CounterLockHoldNormalApp, EachMissingRightMarksItsControls) {
     }
     container().read(counterOperatorNotifierProvider).set(lockHoldOperator(QStringLiteral("counter.return")));
     test::pump(10);
+    storeLanguage(QStringLiteral("en"));
     test::saveScreenIn(root.get(), QStringLiteral("sale"), QStringLiteral("normal_lock_marks"), QStringLiteral("en"));
 }
 

@@ -67,19 +67,6 @@ void saveSaleScreen(QWidget* widget, const QString& name, const QString& languag
 class NormalSaleFlowTest : public test::MinimartSaleApp {
 protected:
     NormalSaleFlowTest() : MinimartSaleApp(SaleMode::normal, QStringLiteral("/pos/normal")) {}
-    /// Stores `language` as the device's language and waits until the texts
-    /// follow it: saving the sale mode applies the stored settings again, so
-    /// a language only applied would fall back to the stored one.
-    void storeLanguage(const QString& language) {
-        auto& settings = container().read(posSettingsProvider);
-        auto saved = test::start(test::asDone(settings.update([language](const PosSettings& current) {
-            PosSettings next = current;
-            next.localeCode = language;
-            return next;
-        })));
-        ASSERT_TRUE(test::waitUntil([&] { return saved.finished(); }));
-        ASSERT_TRUE(test::waitUntil([&] { return appL10n().localeName() == language; }));
-    }
     NormalSaleScreen* openTheShopAs(const QString& user) {
         auto* screen = qobject_cast<NormalSaleScreen*>(openSaleScreenAs(user));
         EXPECT_NE(screen, nullptr);

@@ -173,8 +173,8 @@ TEST_F(NormalSaleWiringTest, PicturesOfACustomerWithCustomFieldValues) {
     sale.document().customerFields.insert(QStringLiteral("2024120500130000002"), QStringLiteral("1990-04-30"));
     sale.bump();
     for (const char* language : {"vi", "en", "fr"}) {
-        test::LanguageScope scope{QString::fromLatin1(language)};
         const QString lang = QString::fromLatin1(language);
+        storeLanguage(lang);
         NormalSaleScreen normal(c, false, NormalSaleScreen::Navigation{});
         normal.resize(1280, 760);
         normal.show();

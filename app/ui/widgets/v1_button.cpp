@@ -73,7 +73,14 @@ void V1Button::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(box, 3, 3);
 
     QRectF content = QRectF(rect()).adjusted(kPadding / 2, 0, -kPadding / 2, 0);
-    painter.setFont(kitFont(_style.fontSize, _style.fontWeight));
+    const qreal imageRoom =
+        _style.leadingImage.isNull() ? 0 : _style.leadingImage.deviceIndependentSize().width() + kImageGap;
+    QFont font = kitFont(_style.fontSize, _style.fontWeight);
+    for (qreal size = _style.fontSize - 1; size >= _style.minFontSize && _style.minFontSize > 0 &&
+                                           QFontMetricsF(font).horizontalAdvance(text()) > content.width() - imageRoom;
+         size -= 1)
+        font = kitFont(size, _style.fontWeight);
+    painter.setFont(font);
     painter.setPen(_style.textColor);
     const QFontMetricsF metrics(painter.font());
     qreal textWidth = qMin(metrics.horizontalAdvance(text()), content.width());

@@ -17,6 +17,9 @@ struct V1ButtonStyle {
     qreal height = 40;
     qreal minWidth = 75;
     qreal fontSize = 14;
+    /// When above zero, a label too wide for the button is drawn smaller, down
+    /// to this size, before it is cut with an ellipsis.
+    qreal minFontSize = 0;
     QFont::Weight fontWeight = QFont::Normal;
     QColor borderColor = QColor::fromRgba(0xFF363636);
     QPixmap leadingImage{};  ///< shown before the label

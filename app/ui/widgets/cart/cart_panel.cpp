@@ -378,6 +378,7 @@ void CartPanel::build(CurrentSale& sale, ProviderContainer* container) {
             V1ButtonStyle style;
             style.height = metrics.compact ? 36 : 40;
             style.fontSize = metrics.compact ? 18 : 20;
+            style.minFontSize = 13;
             style.fontWeight = QFont::Bold;
             style.minWidth = 40;
             auto* button = new V1Button(b.label, {}, style, bar);
