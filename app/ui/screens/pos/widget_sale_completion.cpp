@@ -343,12 +343,12 @@ RestaurantPaySteps::Services WidgetSaleCompletion::restaurantPayServices(std::sh
     s.finalize.invalidateCodePreview = [c, alive] {
         if (!alive.expired()) c->invalidate(nextInvoiceCodePreviewProvider(QString()));
     };
-    s.printReceipt = [c, alive](SaleDocument invoice) -> QCoro::Task<std::optional<QString>> {
-        if (alive.expired()) co_return std::nullopt;
+    s.printReceipt = [c, alive](SaleDocument invoice) -> QCoro::Task<PrintReport> {
+        if (alive.expired()) co_return PrintReport{PrintOutcome::notReady, QString()};
         co_return co_await printTableReceipt(*c, invoice);
     };
-    s.printProvisionalBill = [c, alive](SaleDocument order) -> QCoro::Task<std::optional<QString>> {
-        if (alive.expired()) co_return std::nullopt;
+    s.printProvisionalBill = [c, alive](SaleDocument order) -> QCoro::Task<PrintReport> {
+        if (alive.expired()) co_return PrintReport{PrintOutcome::notReady, QString()};
         co_return co_await printTableProvisionalBill(*c, order);
     };
     return s;

@@ -1,5 +1,6 @@
 #include "ui/screens/pos/widget_sale_printing.h"
 
+#include <QElapsedTimer>
 #include <exception>
 
 #include "application/catalog_extras/product_units.h"
@@ -17,6 +18,7 @@
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
 #include "core/pos_settings_notifier.h"
+#include "core/receipt_texts.h"
 #include "data/repositories/customer_category_name.h"
 #include "domain/catalog/location_info.h"
 #include "domain/gateway/auth_gateway.h"
@@ -46,9 +48,50 @@ PrintPhoneCache& printingPhoneCache() {
     return cache;
 }
 
-/// The debt lines and the store's phone, as the receipt prints them.
-QCoro::Task<void> printingPrepareReceipt(ProviderContainer& container, SaleDocument& document,
-                                          const std::optional<Session>& session, QString* phone) {
+std::optional<QString> printingNonEmpty(const std::optional<QString>& text) {
+    const QString trimmed = text.value_or(QString()).trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    return trimmed;
+}
+
+/// The configured store name unless left empty or at the default, then the location's.
+QString printingStoreName(const PosSettings& settings, const std::optional<Session>& session) {
+    if (!settings.storeName.isEmpty() && settings.storeName != PosSettings::kDefaultStoreName) {
+        return settings.storeName;
+    }
+    if (session && session->locationName) return *session->locationName;
+    return settings.storeName;
+}
+
+QString printingStoreAddress(const PosSettings& settings, const std::optional<Session>& session) {
+    if (auto address = printingNonEmpty(settings.storeAddress)) return *address;
+    return printingNonEmpty(session ? session->locationAddress : std::nullopt).value_or(QString());
+}
+
+QString printingStorePhone(const PosSettings& settings, const std::optional<Session>& session) {
+    if (auto phone = printingNonEmpty(settings.storePhone)) return *phone;
+    return printingNonEmpty(session ? session->locationPhone : std::nullopt).value_or(QString());
+}
+
+/// The store's phone as the server knows it, else the configured one.
+QCoro::Task<QString> printingResolvePhone(ProviderContainer& container, const PosSettings& settings,
+                                          const std::optional<Session>& session) {
+    const QString configured = printingStorePhone(settings, session);
+    if (!session || session->locationId.isEmpty()) co_return configured;
+    ProviderContainer* c = &container;
+    PrintPhoneCache::Fetch fetch = [c](QString locationId) -> QCoro::Task<std::optional<QString>> {
+        const std::shared_ptr<AuthGateway> gateway = c->read(authGatewayProvider);
+        const std::optional<LocationInfo> info = co_await gateway->getLocationDetail(locationId);
+        co_return info ? info->phone : std::nullopt;
+    };
+    const std::optional<QString> resolved =
+        co_await printingPhoneCache().resolve(session->accountId, session->locationId, fetch, configured);
+    co_return resolved.value_or(configured);
+}
+
+/// The customer's debt lines, as a paid receipt prints them.
+QCoro::Task<void> printingDebtBlock(ProviderContainer& container, SaleDocument& document,
+                                    const std::optional<Session>& session) {
     ProviderContainer* c = &container;
     CustomerDebtSources debt;
     debt.params = [c] { return loadedSystemParams(c->read(systemParamsProvider)); };
@@ -58,7 +101,7 @@ QCoro::Task<void> printingPrepareReceipt(ProviderContainer& container, SaleDocum
         const auto& info = c->read(defaultCustomerProvider).state();
         return info ? info->id : QString();
     };
-    if (session) {
+    if (session && !session->accountId.isEmpty()) {
         const PosIdentity identity = session->identity();
         debt.balance = [c, identity](QString customerId) -> QCoro::Task<std::optional<CustomerBalance>> {
             const std::shared_ptr<MasterDataGateway> gateway = c->read(masterDataGatewayProvider);
@@ -66,15 +109,6 @@ QCoro::Task<void> printingPrepareReceipt(ProviderContainer& container, SaleDocum
         };
     }
     co_await ensureCustomerDebtBlock(debt, document);
-    if (!session) co_return;
-    PrintPhoneCache::Fetch fetch = [c](QString locationId) -> QCoro::Task<std::optional<QString>> {
-        const std::shared_ptr<AuthGateway> gateway = c->read(authGatewayProvider);
-        const std::optional<LocationInfo> info = co_await gateway->getLocationDetail(locationId);
-        co_return info ? info->phone : std::nullopt;
-    };
-    const std::optional<QString> resolved =
-        co_await printingPhoneCache().resolve(session->accountId, session->locationId, fetch, *phone);
-    if (resolved) *phone = *resolved;
 }
 
 /// The member's points before the document, this terminal's unsent sales counted.
@@ -104,17 +138,23 @@ bool printingPrintLoyalty(ProviderContainer& container, const SaleDocument& docu
                                    params ? params->printLoyaltyPoint : true);
 }
 
+struct SheetKind {
+    bool depositSlip = false;
+    bool provisional = false;
+};
+
 /// The A4/A5 invoice through the sheet printer the settings name.
-QCoro::Task<PrintReport> printingSheetInvoice(ProviderContainer& container, SaleDocument document,
-                                                std::optional<QString> phone, bool depositSlip = false) {
+QCoro::Task<PrintReport> printingSheetInvoice(ProviderContainer& container, SaleDocument document, QString phone,
+                                              SheetKind kind = {}) {
     SheetInvoiceFacts facts;
     if (const PosSettings* settings = printingSettings(container)) facts.settings = *settings;
     facts.session = container.read(sessionProvider).state();
     facts.params = loadedSystemParams(container.read(systemParamsProvider));
-    facts.phone = std::move(phone);
-    facts.copies = static_cast<int>(invoiceCopies(container));
-    facts.depositSlip = depositSlip;
-    facts.printLoyalty = !depositSlip && printingPrintLoyalty(container, document);
+    facts.phone = printingNonEmpty(phone);
+    facts.copies = kind.provisional ? 1 : static_cast<int>(invoiceCopies(container));
+    facts.depositSlip = kind.depositSlip;
+    facts.provisional = kind.provisional;
+    facts.printLoyalty = !kind.depositSlip && !kind.provisional && printingPrintLoyalty(container, document);
     const SheetPdfPrint print = [](PosSettings settings, std::function<QByteArray(const QPageLayout&)> layout,
                                    QPageLayout format, QString jobName) -> QCoro::Task<void> {
         co_await SheetPrinter::printPdf(receiptPrinterTarget(settings), std::move(layout), std::move(format),
@@ -123,30 +163,17 @@ QCoro::Task<PrintReport> printingSheetInvoice(ProviderContainer& container, Sale
     co_return co_await printSheetInvoice(print, std::move(facts), std::move(document));
 }
 
-/// The receipt on the receipt printer: none when printed, else the text.
-/// `document` gets the seller and the member's points it printed with.
-QCoro::Task<std::optional<QString>> printingThermalReceipt(ProviderContainer& container, SaleDocument& document,
-                                                             bool openDrawer, bool tableBill = false) {
-    const PosSettings* settings = printingSettings(container);
-    if (!settings) co_return printerSettingsNotLoadedText(appL10n().language());
-    const PosSettings held = *settings;
-    const std::optional<Session> session = container.read(sessionProvider).state();
-    const std::optional<QString> seller = co_await ensureSalesperson(salespersonSourcesOf(container), document);
-    if (!tableBill) co_await ensureMemberLoyaltyBalance(printingMemberPoints(container), document);
+/// What every thermal print of a sale shows besides the document: the
+/// store's texts, logo and hotline, the barcode, title and footer.
+ThermalReceiptRequest printingReceiptRequest(ProviderContainer& container, const PosSettings& settings,
+                                             const std::optional<Session>& session, const SaleDocument& document,
+                                             QString phone) {
     ThermalReceiptRequest request;
-    request.settings = held;
+    request.settings = settings;
     request.document = document;
-    request.storeAddress = held.storeAddress.trimmed().isEmpty() && session
-                               ? session->locationAddress.value_or(QString())
-                               : held.storeAddress;
-    request.storePhone = held.storePhone.trimmed().isEmpty() && session ? session->locationPhone.value_or(QString())
-                                                                         : held.storePhone;
-    if (!tableBill) co_await printingPrepareReceipt(container, request.document, session, &request.storePhone);
-    request.storeName = held.storeName;
-    if ((held.storeName.isEmpty() || held.storeName == PosSettings::kDefaultStoreName) && session &&
-        session->locationName) {
-        request.storeName = *session->locationName;
-    }
+    request.storeAddress = printingStoreAddress(settings, session);
+    request.storePhone = std::move(phone);
+    request.storeName = printingStoreName(settings, session);
     if (session) {
         request.hotline = session->locationHotline.value_or(QString());
         request.tableService = session->hasFnb();
@@ -158,21 +185,13 @@ QCoro::Task<std::optional<QString>> printingThermalReceipt(ProviderContainer& co
             [c, location] { return c->read(customerRepositoryProvider)->categories(location); },
             document.customerCategoryId);
     }
-    request.openDrawer = openDrawer && held.openDrawer;
     if (const std::optional<SystemParams> params = loadedSystemParams(container.read(systemParamsProvider))) {
         request.printBarcode = params->printInvoiceBarcode;
         request.titleText = params->receiptTitle;
         request.footerText = params->receiptFooter;
     }
-    request.showLoyalty = !tableBill && printingPrintLoyalty(container, request.document);
-    request.copies = tableBill ? 1 : static_cast<int>(invoiceCopies(container));
-    request.employeeName = seller;
-    if (tableBill) {
-        // A table's bill before payment: one copy, the restaurant's template.
-        request.provisional = true;
-        request.templateType = TemplateType::temporary;
-    }
-    co_return co_await sendThermalReceipt(request);
+    request.copies = static_cast<int>(invoiceCopies(container));
+    return request;
 }
 
 /// The prepaid card's own slip, before the receipt; its failure is only logged.
@@ -193,6 +212,21 @@ QString printingInvoicePrintedText(const SaleDocument& document) {
         .arg(code);
 }
 
+QString printingReceiptPrintedText(bool provisional) {
+    if (provisional) {
+        return pickText(QStringLiteral("Đã in tạm tính"), QStringLiteral("Provisional bill printed"),
+                        QStringLiteral("Addition provisoire imprimée"));
+    }
+    return pickText(QStringLiteral("Đã in hóa đơn"), QStringLiteral("Invoice printed"),
+                    QStringLiteral("Facture imprimée"));
+}
+
+QString printingSettingsNotLoadedText() {
+    return pickText(QStringLiteral("Chưa tải cấu hình — thử lại sau vài giây"),
+                    QStringLiteral("Settings not loaded yet — try again in a few seconds"),
+                    QStringLiteral("Configuration non chargée — réessayez dans quelques secondes"));
+}
+
 }  // namespace
 
 /// The seller from the staff list, which is waited for when not loaded yet.
@@ -205,23 +239,61 @@ SalespersonSources salespersonSourcesOf(ProviderContainer& container) {
     return sources;
 }
 
-/// The bill of a document (code given first when it has none): the A4/A5
-/// invoice on sheet paper, else the receipt without opening the drawer.
-QCoro::Task<PrintReport> printCartInvoice(ProviderContainer& container, SaleDocument& document) {
-    if (document.details.empty()) co_return PrintReport{PrintOutcome::nothingToPrint, QString()};
-    const PosSettings* settings = printingSettings(container);
-    if (!settings) {
-        co_return PrintReport{PrintOutcome::notReady, printerSettingsNotLoadedText(appL10n().language())};
+QCoro::Task<PrintReport> printThermalReceiptReport(ProviderContainer& container, SaleDocument document,
+                                                   bool provisional) {
+    const PosSettings* stored = printingSettings(container);
+    if (!stored) co_return PrintReport{PrintOutcome::notReady, printingSettingsNotLoadedText()};
+    const PosSettings settings = *stored;
+    QElapsedTimer preparing;
+    preparing.start();
+    const std::optional<Session> session = container.read(sessionProvider).state();
+    const std::optional<QString> seller = co_await ensureSalesperson(salespersonSourcesOf(container), document);
+    const QString phone = co_await printingResolvePhone(container, settings, session);
+    if (!provisional) {
+        co_await ensureMemberLoyaltyBalance(printingMemberPoints(container), document);
+        co_await printingDebtBlock(container, document, session);
     }
-    const bool sheet = isSheet(settings->paperSize);
+    log::info(log::tag::print, QStringLiteral("receipt prep %1ms").arg(preparing.elapsed()));
+    if (isSheet(settings.paperSize)) {
+        co_return co_await printingSheetInvoice(container, document, phone, SheetKind{.provisional = provisional});
+    }
+    ThermalReceiptRequest request = printingReceiptRequest(container, settings, session, document, phone);
+    request.openDrawer = settings.openDrawer;
+    request.showLoyalty = !provisional && printingPrintLoyalty(container, document);
+    request.provisional = provisional;
+    request.employeeName = seller;
+    if (provisional) {
+        request.copies = 1;
+        request.templateType = request.tableService ? TemplateType::temporary : TemplateType::order;
+    }
+    const std::optional<QString> error = co_await sendThermalReceipt(request);
+    if (error) co_return PrintReport{PrintOutcome::failed, *error};
+    co_return PrintReport{PrintOutcome::printed, printingReceiptPrintedText(provisional)};
+}
+
+/// The bill of a document (code given first when it has none): the A4/A5
+/// invoice on sheet paper, else the receipt without the drawer or debt lines.
+QCoro::Task<PrintReport> printCartInvoice(ProviderContainer& container, SaleDocument& document) {
+    if (document.details.empty()) {
+        co_return PrintReport{PrintOutcome::nothingToPrint,
+                              pickText(QStringLiteral("Đơn trống — chưa có sản phẩm"),
+                                       QStringLiteral("Empty order — no products yet"),
+                                       QStringLiteral("Commande vide — aucun produit"))};
+    }
+    const PosSettings* stored = printingSettings(container);
+    if (!stored) co_return PrintReport{PrintOutcome::notReady, printingSettingsNotLoadedText()};
+    const PosSettings settings = *stored;
     if (!document.code) co_await assignInvoiceCode(container, document);
     document.updDttm = DateTime::now();
-    if (sheet) {
-        co_await ensureSalesperson(salespersonSourcesOf(container), document);
-        co_await ensureMemberLoyaltyBalance(printingMemberPoints(container), document);
-        co_return co_await printingSheetInvoice(container, document, std::nullopt);
-    }
-    const std::optional<QString> error = co_await printingThermalReceipt(container, document, false);
+    const std::optional<Session> session = container.read(sessionProvider).state();
+    const std::optional<QString> seller = co_await ensureSalesperson(salespersonSourcesOf(container), document);
+    const QString phone = co_await printingResolvePhone(container, settings, session);
+    co_await ensureMemberLoyaltyBalance(printingMemberPoints(container), document);
+    if (isSheet(settings.paperSize)) co_return co_await printingSheetInvoice(container, document, phone);
+    ThermalReceiptRequest request = printingReceiptRequest(container, settings, session, document, phone);
+    request.showLoyalty = printingPrintLoyalty(container, document);
+    request.employeeName = seller;
+    const std::optional<QString> error = co_await sendThermalReceipt(request);
     if (error) co_return PrintReport{PrintOutcome::failed, *error};
     co_return PrintReport{PrintOutcome::printed, printingInvoicePrintedText(document)};
 }
@@ -253,56 +325,62 @@ QCoro::Task<std::optional<QString>> printAfterPaymentIfNeeded(ProviderContainer&
             case ReceiptPrintRoute::sheet: {
                 SaleDocument bill = printed;
                 const PrintReport report = co_await printCartInvoice(*c, bill);
+                // A closed print dialog printed nothing: nothing to say.
+                if (report.outcome == PrintOutcome::cancelled) co_return std::nullopt;
                 co_return report.message;
             }
             case ReceiptPrintRoute::thermal:
                 break;
         }
-        SaleDocument receipt = printed;
-        co_await printingPrepaidSlip(*c, receipt);
-        const std::optional<QString> error = co_await printingThermalReceipt(*c, receipt, true);
-        co_return error ? *error : printingInvoicePrintedText(receipt);
+        co_await printingPrepaidSlip(*c, printed);
+        const PrintReport report = co_await printThermalReceiptReport(*c, printed);
+        if (report.outcome == PrintOutcome::cancelled) co_return std::nullopt;
+        co_return report.message;
     };
     co_return co_await runPrintStep(step, appL10n().language(), QStringLiteral("receipt"));
 }
 
-QCoro::Task<std::optional<QString>> printTableReceipt(ProviderContainer& container, SaleDocument invoice) {
-    co_return co_await printingThermalReceipt(container, invoice, true);
+QCoro::Task<PrintReport> printTableReceipt(ProviderContainer& container, SaleDocument invoice) {
+    co_return co_await printThermalReceiptReport(container, std::move(invoice));
 }
 
-QCoro::Task<std::optional<QString>> printTableProvisionalBill(ProviderContainer& container, SaleDocument order) {
-    co_return co_await printingThermalReceipt(container, order, false, true);
+QCoro::Task<PrintReport> printTableProvisionalBill(ProviderContainer& container, SaleDocument order) {
+    co_return co_await printThermalReceiptReport(container, std::move(order), true);
 }
 
 QCoro::Task<std::optional<QString>> printOrderDepositSlip(ProviderContainer& container, SaleDocument& document,
                                                           bool explicitPrint) {
-    const PosSettings* settings = printingSettings(container);
-    if (!settings) {
+    const PosSettings* stored = printingSettings(container);
+    if (!stored) {
         if (!explicitPrint) co_return std::nullopt;
-        co_return pickText(QStringLiteral("Chưa tải cấu hình — thử lại sau vài giây"),
-                           QStringLiteral("Settings not loaded yet — try again in a few seconds"),
-                           QStringLiteral("Configuration non chargée — réessayez dans quelques secondes"));
+        co_return printingSettingsNotLoadedText();
     }
-    if (!explicitPrint && !isSheet(settings->paperSize) &&
-        !EscPosOutput::isConfigured(receiptPrinterTarget(*settings))) {
+    const PosSettings settings = *stored;
+    if (!explicitPrint && !isSheet(settings.paperSize) && !EscPosOutput::isConfigured(receiptPrinterTarget(settings))) {
         co_return std::nullopt;
     }
     document.loanAmount = document.amount - document.payAmount;
     if (document.loanAmount < Decimal()) document.loanAmount = Decimal();
-    if (isSheet(settings->paperSize)) {
-        const PrintReport report = co_await printingSheetInvoice(container, document, std::nullopt, true);
+    const std::optional<Session> session = container.read(sessionProvider).state();
+    const std::optional<QString> seller = co_await ensureSalesperson(salespersonSourcesOf(container), document);
+    const QString phone = co_await printingResolvePhone(container, settings, session);
+    if (isSheet(settings.paperSize)) {
+        const PrintReport report =
+            co_await printingSheetInvoice(container, document, phone, SheetKind{.depositSlip = true});
+        if (report.outcome == PrintOutcome::cancelled) co_return std::nullopt;
         co_return report.message;
     }
-    ThermalReceiptRequest request;
-    request.settings = *settings;
-    request.document = document;
-    request.storeName = settings->storeName;
-    request.storeAddress = settings->storeAddress;
-    request.storePhone = settings->storePhone;
-    request.depositSlip = true;
+    ThermalReceiptRequest request = printingReceiptRequest(container, settings, session, document, phone);
+    request.openDrawer = settings.openDrawer;
+    request.showLoyalty = false;
+    // The title the print settings' preview shows for an order.
+    const std::optional<SystemParams> params = loadedSystemParams(container.read(systemParamsProvider));
+    request.titleText = ReceiptTexts::orderTitle(
+        params ? std::optional<QString>(params->orderReceiptTitle) : std::nullopt,
+        pickText(QStringLiteral("ĐƠN HÀNG"), QStringLiteral("ORDER"), QStringLiteral("COMMANDE")));
+    request.employeeName = seller;
     request.templateType = TemplateType::order;
-    request.copies = static_cast<int>(invoiceCopies(container));
-    request.employeeName = document.invoiceFullName;
+    request.depositSlip = true;
     const std::optional<QString> error = co_await sendThermalReceipt(request);
     if (error) co_return *error;
     co_return pickText(QStringLiteral("Đã in phiếu đặt hàng"), QStringLiteral("Order slip printed"),

@@ -23,13 +23,18 @@ QCoro::Task<std::optional<QString>> printAfterPaymentIfNeeded(ProviderContainer&
                                                               std::optional<ReceiptChoice> choice,
                                                               SaleDocument& paid);
 
+/// The receipt of a paid sale, or a provisional bill: on the receipt
+/// printer, or as the A4/A5 PDF on sheet paper.
+QCoro::Task<PrintReport> printThermalReceiptReport(ProviderContainer& container, SaleDocument document,
+                                                   bool provisional = false);
+
 /// The bill of a document (code given first when it has none).
 QCoro::Task<PrintReport> printCartInvoice(ProviderContainer& container, SaleDocument& document);
 
-/// A table's receipt after payment; none when printed, else the text.
-QCoro::Task<std::optional<QString>> printTableReceipt(ProviderContainer& container, SaleDocument invoice);
-/// A table's provisional bill; none when printed, else the text.
-QCoro::Task<std::optional<QString>> printTableProvisionalBill(ProviderContainer& container, SaleDocument order);
+/// A table's receipt after payment.
+QCoro::Task<PrintReport> printTableReceipt(ProviderContainer& container, SaleDocument invoice);
+/// A table's provisional bill.
+QCoro::Task<PrintReport> printTableProvisionalBill(ProviderContainer& container, SaleDocument order);
 
 /// The order slip; none when nothing was attempted, else the message.
 QCoro::Task<std::optional<QString>> printOrderDepositSlip(ProviderContainer& container, SaleDocument& document,
