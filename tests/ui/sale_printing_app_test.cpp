@@ -4,7 +4,9 @@
 // settings' preview, and a print dialog closed without printing.
 #include <QApplication>
 #include <algorithm>
+#include <QFile>
 #include <QPrintDialog>
+#include <QPrinter>
 
 #include "application/catalog_extras/system_params_loader.h"
 #include "application/print_settings/print_preview.h"
@@ -14,6 +16,7 @@
 #include "hardware/printer/sheet_printer.h"
 #include "hardware/printer/thermal_raster.h"
 #include "support/escpos_decoder.h"
+#include "support/pdf_tools.h"
 #include "ui/minimart_sale_app.h"
 
 namespace vyk {
@@ -77,8 +80,9 @@ protected:
     }
     CurrentSale& sale() { return container().read(currentSaleProvider); }
 
-    /// Pays the cart in cash by keys with "pay and print"; the snack bars.
-    QStringList payAndPrint(QWidget* page) {
+    /// Pays the cart in cash by keys with "pay and print"; the snack bars. A
+    /// print dialog is closed, or prints to `pdfPath` when one is given.
+    QStringList payAndPrint(QWidget* page, const QString& pdfPath = QString()) {
         PrintingPageHost host(page);
         SalePayFlow flow(salePayServicesOf(container()));
         sale().addProduct(printingProduct(), false, Decimal(2));
@@ -95,7 +99,11 @@ protected:
             }
             return dialog != nullptr || paying.finished();
         }, 15000);
-        if (dialog) dialog->reject();
+        if (dialog && pdfPath.isEmpty()) dialog->reject();
+        if (dialog && !pdfPath.isEmpty()) {
+            dialog->printer()->setOutputFileName(pdfPath);
+            dialog->done(QDialog::Accepted);
+        }
         EXPECT_TRUE(test::waitUntil([&] { return paying.finished(); }, 15000));
         return host.snackBars;
     }
@@ -130,6 +138,7 @@ protected:
             s.paperSize = PaperSize::a4;
             return s;
         });
+        test::LanguageScope english{QStringLiteral("en")};
         const QStringList said = payAndPrint(page);
         ASSERT_EQ(said.size(), 1);
         EXPECT_FALSE(said[0].contains(u'\n')) << said[0].toStdString();
@@ -162,6 +171,40 @@ TEST_F(NormalSalePrintingTest, AClosedPrintDialogAfterPaymentSaysNothingPrinted)
 
 TEST_F(QuickSalePrintingTest, AClosedPrintDialogAfterPaymentSaysNothingPrinted) {
     closedPrintDialogAfterPayment();
+}
+
+/// The A4 invoice shows the store phone the server knows over the one
+/// configured; an empty cart's bill says so.
+TEST_F(NormalSalePrintingTest, TheA4InvoiceShowsTheServersPhoneAndAnEmptyBillSaysSo) {
+    QWidget* page = openSaleScreenAs(QStringLiteral("quanly"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(test::pdfToolsAvailable());
+    const std::optional<Session> session = container().read(sessionProvider).state();
+    ASSERT_TRUE(session && session->locationPhone);
+    updateSettings([](PosSettings s) {
+        s.paperSize = PaperSize::a4;
+        s.storePhone = QStringLiteral("0900 111 222");
+        return s;
+    });
+    // After the settings, which bring the device's language back.
+    test::LanguageScope english{QStringLiteral("en")};
+    QTemporaryDir pdfDir;
+    const QString path = pdfDir.filePath(QStringLiteral("invoice.pdf"));
+    const QStringList said = payAndPrint(page, path);
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].contains(QStringLiteral("\nInvoice "))) << said[0].toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = test::pdfText(file.readAll());
+    EXPECT_TRUE(text.contains(*session->locationPhone)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("0900 111 222"))) << text.toStdString();
+
+    SaleDocument empty;
+    empty.id = QStringLiteral("EMPTY");
+    auto bill = test::start(container().read(saleCompletionProvider)->printCartInvoice(empty));
+    ASSERT_TRUE(test::waitUntil([&] { return bill.finished(); }));
+    EXPECT_EQ(bill.value()->outcome, PrintOutcome::nothingToPrint);
+    EXPECT_EQ(bill.value()->message, QStringLiteral("Empty order — no products yet"));
 }
 
 /// The order slip printed on the capture printer shows, down to its title,
