@@ -13,6 +13,7 @@
 #include "application/providers/sale_completion_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/sale/sale_pay_flow.h"
+#include "application/shift/session_report_print.h"
 #include "hardware/printer/sheet_printer.h"
 #include "hardware/printer/thermal_raster.h"
 #include "support/escpos_decoder.h"
@@ -171,6 +172,31 @@ TEST_F(NormalSalePrintingTest, AClosedPrintDialogAfterPaymentSaysNothingPrinted)
 
 TEST_F(QuickSalePrintingTest, AClosedPrintDialogAfterPaymentSaysNothingPrinted) {
     closedPrintDialogAfterPayment();
+}
+
+/// The A4 shift report whose print dialog is closed says nothing printed.
+TEST_F(NormalSalePrintingTest, AClosedPrintDialogForTheShiftReportSaysNothingPrinted) {
+    QWidget* page = openSaleScreenAs(QStringLiteral("quanly"));
+    ASSERT_NE(page, nullptr);
+    updateSettings([](PosSettings s) {
+        s.paperSize = PaperSize::a4;
+        return s;
+    });
+    PrintingPageHost host(page);
+    WorkSession shift;
+    shift.openedAt = DateTime::now();
+    auto report = test::start(test::asDone(
+        printSessionReport(container(), host, shift, SessionSummary{}, Decimal(100000), QStringLiteral("quanly"))));
+    QPrintDialog* dialog = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<QPrintDialog*>(widget); found && found->isVisible()) dialog = found;
+        }
+        return dialog != nullptr;
+    }));
+    dialog->reject();
+    ASSERT_TRUE(test::waitUntil([&] { return report.finished(); }));
+    EXPECT_TRUE(host.snackBars.isEmpty()) << host.snackBars.join(u'|').toStdString();
 }
 
 /// The A4 invoice shows the store phone the server knows over the one
