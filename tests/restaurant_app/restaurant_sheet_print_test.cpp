@@ -26,12 +26,14 @@ private:
 
 QPrintDialog* shownPrintDialog() {
     QPrintDialog* found = nullptr;
-    waitUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QPrintDialog*>(widget); dialog && dialog->isVisible()) found = dialog;
-        }
-        return found != nullptr;
-    }, 10000);
+    waitUntil(
+        [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QPrintDialog*>(widget); dialog && dialog->isVisible()) found = dialog;
+            }
+            return found != nullptr;
+        },
+        10000);
     return found;
 }
 

@@ -181,9 +181,9 @@ ThermalReceiptRequest printingReceiptRequest(ProviderContainer& container, const
         request.logoUrl = session->locationLogoUrl.value_or(QString());
         const QString location = session->locationId;
         ProviderContainer* c = &container;
-        request.customerCategoryName = customerCategoryNameFor(
-            [c, location] { return c->read(customerRepositoryProvider)->categories(location); },
-            document.customerCategoryId);
+        request.customerCategoryName =
+            customerCategoryNameFor([c, location] { return c->read(customerRepositoryProvider)->categories(location); },
+                                    document.customerCategoryId);
     }
     if (const std::optional<SystemParams> params = loadedSystemParams(container.read(systemParamsProvider))) {
         request.printBarcode = params->printInvoiceBarcode;
@@ -198,10 +198,9 @@ ThermalReceiptRequest printingReceiptRequest(ProviderContainer& container, const
 QCoro::Task<void> printingPrepaidSlip(ProviderContainer& container, const SaleDocument& paid) {
     const PosSettings* settings = printingSettings(container);
     if (!settings || paid.paymentByPrepaid <= Decimal() || !paid.cardId || !paid.prepaidBalanceAfter) co_return;
-    const std::optional<QString> error =
-        co_await printThermalPrepaidCard(*settings, paid.paymentByPrepaid, *paid.prepaidBalanceAfter,
-                                         paid.cardCode.value_or(QString()), paid.cardHolderName.value_or(QString()),
-                                         appL10n());
+    const std::optional<QString> error = co_await printThermalPrepaidCard(
+        *settings, paid.paymentByPrepaid, *paid.prepaidBalanceAfter, paid.cardCode.value_or(QString()),
+        paid.cardHolderName.value_or(QString()), appL10n());
     if (error) log::warn(log::tag::print, QStringLiteral("prepaid card slip failed"), *error);
 }
 
@@ -235,7 +234,9 @@ SalespersonSources salespersonSourcesOf(ProviderContainer& container) {
     SalespersonSources sources;
     sources.session = container.read(sessionProvider).state();
     sources.currentStaff = [c] { return currentStaffUsers(c->read(staffUsersProvider)); };
-    sources.loadStaff = [c]() -> QCoro::Task<std::vector<StaffUser>> { co_return co_await c->future(staffUsersProvider); };
+    sources.loadStaff = [c]() -> QCoro::Task<std::vector<StaffUser>> {
+        co_return co_await c->future(staffUsersProvider);
+    };
     return sources;
 }
 
@@ -275,10 +276,9 @@ QCoro::Task<PrintReport> printThermalReceiptReport(ProviderContainer& container,
 /// invoice on sheet paper, else the receipt without the drawer or debt lines.
 QCoro::Task<PrintReport> printCartInvoice(ProviderContainer& container, SaleDocument& document) {
     if (document.details.empty()) {
-        co_return PrintReport{PrintOutcome::nothingToPrint,
-                              pickText(QStringLiteral("Đơn trống — chưa có sản phẩm"),
-                                       QStringLiteral("Empty order — no products yet"),
-                                       QStringLiteral("Commande vide — aucun produit"))};
+        co_return PrintReport{PrintOutcome::nothingToPrint, pickText(QStringLiteral("Đơn trống — chưa có sản phẩm"),
+                                                                     QStringLiteral("Empty order — no products yet"),
+                                                                     QStringLiteral("Commande vide — aucun produit"))};
     }
     const PosSettings* stored = printingSettings(container);
     if (!stored) co_return PrintReport{PrintOutcome::notReady, printingSettingsNotLoadedText()};
@@ -299,8 +299,7 @@ QCoro::Task<PrintReport> printCartInvoice(ProviderContainer& container, SaleDocu
 }
 
 QCoro::Task<std::optional<QString>> printAfterPaymentIfNeeded(ProviderContainer& container,
-                                                              std::optional<ReceiptChoice> choice,
-                                                              SaleDocument& paid) {
+                                                              std::optional<ReceiptChoice> choice, SaleDocument& paid) {
     const PosSettings* settings = printingSettings(container);
     ReceiptPrintFacts facts;
     facts.printChoice = choice;

@@ -20,8 +20,7 @@ SalespersonSources salespersonSourcesOf(ProviderContainer& container);
 
 /// The message after a paid sale, none when nothing printed.
 QCoro::Task<std::optional<QString>> printAfterPaymentIfNeeded(ProviderContainer& container,
-                                                              std::optional<ReceiptChoice> choice,
-                                                              SaleDocument& paid);
+                                                              std::optional<ReceiptChoice> choice, SaleDocument& paid);
 
 /// The receipt of a paid sale, or a provisional bill: on the receipt
 /// printer, or as the A4/A5 PDF on sheet paper.
