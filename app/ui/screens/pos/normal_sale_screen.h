@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "application/sale/normal_sale_state.h"
+#include "domain/observable.h"
 
 class QCheckBox;
 class QLabel;
@@ -16,6 +17,7 @@ class QVBoxLayout;
 namespace vyk {
 
 class CartLinesModel;
+class CustomerFieldsText;
 class CartTable;
 class HeldSaleChips;
 class KitElidedLabel;
@@ -91,6 +93,7 @@ private:
     QWidget* buildBottomBar();
     void installKeys();
     void applyView();
+    void showCustomerFields(const SaleDocument& doc);
     void rebuildUnitPicker();
     void arrangeHeader();
     void scheduleMidnight();
@@ -111,6 +114,8 @@ private:
     NormalSaleHeaderRow* _productRow = nullptr;
     V1Button* _customerBox = nullptr;
     V1Button* _clearCustomer = nullptr;
+    CustomerFieldsText* _customerFields = nullptr;
+    std::optional<SaleDocument> _fieldsShown;  ///< the customer part last shown
     QLabel* _debt = nullptr;
     ProductSearchField* _search = nullptr;
     QLineEdit* _qty = nullptr;
@@ -130,6 +135,10 @@ private:
     KitElidedLabel* _storeCode = nullptr;
     V1Button* _return = nullptr;
     V1Button* _endSession = nullptr;
+    /// The two buttons with their lock marks; shown and hidden as one.
+    QWidget* _returnSlot = nullptr;
+    QWidget* _endSessionSlot = nullptr;
+    Subscription _lockMarks;
     V1Button* _quick = nullptr;
     QList<QWidget*> _bottomButtons;
     QTimer* _midnight = nullptr;
