@@ -26,14 +26,16 @@ namespace {
 /// The sale page as the pay flow's host: dialogs open over it, snack bars are kept.
 class PrintingPageHost : public SaleScreenHost {
 public:
-    explicit PrintingPageHost(QWidget* page) : _page(page) {}
+    PrintingPageHost(QWidget* page, SaleScreenKind kind) : _page(page), _kind(kind) {}
     bool isShown() const override { return _page && _page->isVisible(); }
     void showSnackBar(const QString& text) override { snackBars << text; }
     QObject* dialogAnchor() override { return _page; }
+    SaleScreenKind screenKind() const override { return _kind; }
     QStringList snackBars;
 
 private:
     QPointer<QWidget> _page;
+    SaleScreenKind _kind;
 };
 
 Product printingProduct() {
@@ -69,7 +71,9 @@ bool blankRow(const std::vector<bool>& row) {
 
 class SalePrintingApp : public test::MinimartSaleApp {
 protected:
-    SalePrintingApp(SaleMode mode, QString path) : MinimartSaleApp(mode, std::move(path)) {}
+    SalePrintingApp(SaleMode mode, QString path)
+        : MinimartSaleApp(mode, std::move(path)),
+          _kind(mode == SaleMode::normal ? SaleScreenKind::normal : SaleScreenKind::tile) {}
     void TearDown() override {
         SheetPrinter::setSink(nullptr);
         MinimartSaleApp::TearDown();
@@ -80,11 +84,12 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return pending.finished(); }));
     }
     CurrentSale& sale() { return container().read(currentSaleProvider); }
+    const SaleScreenKind _kind;
 
     /// Pays the cart in cash by keys with "pay and print"; the snack bars. A
     /// print dialog is closed, or prints to `pdfPath` when one is given.
     QStringList payAndPrint(QWidget* page, const QString& pdfPath = QString()) {
-        PrintingPageHost host(page);
+        PrintingPageHost host(page, _kind);
         SalePayFlow flow(salePayServicesOf(container()));
         sale().addProduct(printingProduct(), false, Decimal(2));
         auto paying = test::start(test::asDone(flow.payFlow(host, PaymentMethod::cash)));
@@ -184,7 +189,7 @@ TEST_F(NormalSalePrintingTest, AClosedPrintDialogForTheShiftReportSaysNothingPri
         s.paperSize = PaperSize::a4;
         return s;
     });
-    PrintingPageHost host(page);
+    PrintingPageHost host(page, _kind);
     WorkSession shift;
     shift.openedAt = DateTime::now();
     auto report = test::start(test::asDone(
@@ -261,7 +266,7 @@ TEST_F(NormalSalePrintingTest, TheOrderSlipShowsTheTitleAndStoreNameOfThePreview
     int jobs = 0;
     for (const char* language : {"en", "vi"}) {
         test::LanguageScope scope{QString::fromLatin1(language)};
-        PrintingPageHost host(page);
+        PrintingPageHost host(page, _kind);
         sale().addProduct(printingProduct(), false, Decimal(4));
         auto placing = test::start(test::asDone(completion->placeOrder(host)));
         ASSERT_TRUE(test::waitShownChild(root->window(), QStringLiteral("payTileRow"))) << language;
