@@ -1,5 +1,7 @@
 #include "ui/screens/pos/normal_sale_screen.h"
 
+#include <QFontMetrics>
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
@@ -477,6 +479,14 @@ void NormalSaleScreen::applyView() {
         QLabel* label = _infoBoxes[i];
         const bool empty = box.value.isEmpty();
         label->setText(empty ? box.label : box.value);
+        // Never narrower than its caption (nor, but for the long product
+        // name, its value): the 6 px padding each side, the border and the
+        // indent a framed label keeps (half an "x" each side) count.
+        const QFontMetrics metrics(label->font());
+        int needed = metrics.horizontalAdvance(box.label);
+        if (i > 0) needed = std::max(needed, metrics.horizontalAdvance(box.value));
+        label->setMinimumWidth(std::max(40, needed + 14 + metrics.horizontalAdvance(QLatin1Char('x'))));
+        label->setToolTip(i == 0 && !empty ? box.value : QString());
         // A greyed label starts at the left, so a narrow box cuts its end, not its start.
         label->setAlignment((empty || box.align == 0 ? Qt::AlignLeft
                              : box.align == 1        ? Qt::AlignHCenter
