@@ -12,6 +12,10 @@
 namespace vyk::test {
 namespace {
 
+PrintReport receiptReport(const std::optional<QString>& error) {
+    return error ? PrintReport{PrintOutcome::failed, *error} : PrintReport{PrintOutcome::printed, QString()};
+}
+
 /// Forwards the pay steps the screen takes from the shared pipeline to the
 /// real RestaurantPaySteps; the restaurant's own dialogs stay scripted.
 class PayStepsHost : public ScriptedHost {
@@ -52,13 +56,13 @@ protected:
         };
         s.finalize.claimPaymentQr = [this](SaleDocument invoice) { claims.push_back(invoice); };
         s.finalize.language = [] { return AppLanguage::En; };
-        s.printReceipt = [this](SaleDocument invoice) -> QCoro::Task<std::optional<QString>> {
+        s.printReceipt = [this](SaleDocument invoice) -> QCoro::Task<PrintReport> {
             ThermalReceiptRequest request;
             request.settings.printerHost = QStringLiteral("127.0.0.1");
             request.settings.printerPort = printer.port();
             request.document = invoice;
             request.printBarcode = true;
-            co_return co_await sendThermalReceipt(request);
+            co_return receiptReport(co_await sendThermalReceipt(request));
         };
         stepsHost.steps = std::make_unique<RestaurantPaySteps>(s);
         payState = std::make_unique<RestaurantScreenState>(dependencies(hereController), stepsHost);
@@ -130,12 +134,12 @@ TEST_F(RestaurantPayStepsTest, APrinterThatRefusesIsShownUnderThePaymentWhichSta
     RestaurantPaySteps::Services s;
     s.completion = completion;
     s.host = &saleHost;
-    s.printReceipt = [closed](SaleDocument invoice) -> QCoro::Task<std::optional<QString>> {
+    s.printReceipt = [closed](SaleDocument invoice) -> QCoro::Task<PrintReport> {
         ThermalReceiptRequest request;
         request.settings.printerHost = QStringLiteral("127.0.0.1");
         request.settings.printerPort = closed;
         request.document = invoice;
-        co_return co_await sendThermalReceipt(request);
+        co_return receiptReport(co_await sendThermalReceipt(request));
     };
     stepsHost.steps = std::make_unique<RestaurantPaySteps>(s);
     run(payState->pay());

@@ -43,6 +43,8 @@ public:
     std::vector<SaleDocument> printedReceipts;
     int provisionalPrinted = 0;
     bool provisionalPrints = true;
+    /// The provisional bill's print dialog is closed without printing.
+    bool provisionalCancelled = false;
     QStringList rejectedShown;
     std::vector<SaleDocument> claimed;
     std::optional<SplitMethod> splitMethod;
@@ -124,6 +126,7 @@ public:
     }
     QCoro::Task<RestaurantPrintReport> printProvisionalBill(SaleDocument) override {
         ++provisionalPrinted;
+        if (provisionalCancelled) co_return RestaurantPrintReport{false, QString(), true};
         co_return RestaurantPrintReport{provisionalPrints,
                                         provisionalPrints ? "Provisional bill printed" : "Printer offline"};
     }

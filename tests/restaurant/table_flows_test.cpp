@@ -221,6 +221,17 @@ TEST_F(TableFlowsTest, ProvisionalBillStampGoesThroughTheChain) {
     EXPECT_EQ(stored->version, state->order()->version);
 }
 
+TEST_F(TableFlowsTest, AProvisionalBillWhosePrintDialogIsClosedMarksNothing) {
+    openWithDish(*state, "T1", "a");
+    host.provisionalCancelled = true;
+    run(state->printProvisional(*state->order()));
+    EXPECT_EQ(host.provisionalPrinted, 1);
+    EXPECT_TRUE(host.toasts.isEmpty()) << host.toasts.join(u'|').toStdString();
+    EXPECT_FALSE(state->order()->provisionalPrintedAt) << "nothing printed, nothing marked";
+    const auto stored = run(store->findOpenByTable("T1"));
+    EXPECT_FALSE(stored->provisionalPrintedAt);
+}
+
 TEST_F(TableFlowsTest, CancellingPassesTheGateAndPrintsFromACopy) {
     auto kitchen = printerAt(6);
     params->printKitchen = true;

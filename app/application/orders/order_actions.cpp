@@ -10,6 +10,7 @@
 #include "domain/log.h"
 #include "hardware/printer/pdf_document.h"
 #include "hardware/printer/pdf_invoice.h"
+#include "hardware/printer/print_errors.h"
 #include "l10n/app_localizations.h"
 
 namespace vyk {
@@ -128,6 +129,8 @@ QCoro::Task<void> OrderActions::printOnSheets(SaleDocument document, bool a5) {
         const QPageLayout format = sheetFormat(a5);
         const QString jobName = order_cells::label(document);
         co_await _services.printSheet(settings, layout, format, jobName);
+    } catch (const PrintCancelledError&) {
+        log::info(log::tag::print, QStringLiteral("order PDF export cancelled"));
     } catch (...) {
         const QString failure = exceptionText(std::current_exception());
         log::error(log::tag::print, QStringLiteral("order PDF export failed"), failure);

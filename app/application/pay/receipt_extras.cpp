@@ -9,6 +9,7 @@
 #include "domain/log.h"
 #include "domain/qr/emvco_qr.h"
 #include "domain/sale/sale_document.h"
+#include "hardware/printer/print_errors.h"
 #include "l10n/app_localizations.h"
 
 namespace vyk {
@@ -178,6 +179,9 @@ QCoro::Task<PrintReport> printSheetInvoice(SheetPdfPrint print, SheetInvoiceFact
     try {
         if (!print) throw std::runtime_error("no sheet printer");
         co_await print(facts.settings, layout, *format, code);
+    } catch (const PrintCancelledError&) {
+        log::info(log::tag::print, QStringLiteral("sheet print cancelled"));
+        co_return PrintReport{PrintOutcome::cancelled, QString()};
     } catch (...) {
         const QString failure = exceptionText(std::current_exception());
         log::error(log::tag::print, QStringLiteral("sheet print failed"), failure);

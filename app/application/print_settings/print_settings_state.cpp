@@ -191,7 +191,8 @@ QCoro::Task<void> PrintSettingsState::printTest() {
     request.paper = _paperSize;
     QPointer<PrintSettingsState> self(this);
     const QString message = co_await _deps.testPrint(request);
-    if (!self || !_host.isShown()) co_return;
+    // A cancelled print dialog says nothing.
+    if (!self || !_host.isShown() || message.isEmpty()) co_return;
     _host.showSnack(message);
 }
 

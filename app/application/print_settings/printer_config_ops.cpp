@@ -180,6 +180,8 @@ QCoro::Task<QString> testPrint(TestPrintRequest request, const AppLocalizations&
         const QString jobName = QStringLiteral("VYK POS - In thu");
         co_await SheetPrinter::printPdf(target, std::move(layout), format, jobName, texts);
         co_return testPageSentText(l);
+    } catch (const PrintCancelledError&) {
+        co_return QString();  // nothing printed, nothing to say
     } catch (const std::exception& error) {
         failure = printFailureText(error);
     }

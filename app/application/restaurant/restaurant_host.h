@@ -26,6 +26,8 @@ struct SaleDocument;
 struct RestaurantPrintReport {
     bool printed = false;
     QString message{};
+    /// The print dialog was closed: nothing printed, nothing to mark.
+    bool cancelled = false;
 };
 
 /// The split method dialog's answer.

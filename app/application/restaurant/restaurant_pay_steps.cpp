@@ -9,8 +9,21 @@ namespace vyk {
 
 namespace {
 
-RestaurantPrintReport restaurantStepsReport(const std::optional<QString>& error, const QString& printedText) {
-    return error ? RestaurantPrintReport{false, *error} : RestaurantPrintReport{true, printedText};
+/// A closed print dialog printed nothing and says nothing.
+RestaurantPrintReport restaurantStepsReport(const std::optional<PrintReport>& report, const QString& failure,
+                                            const QString& printedText) {
+    if (!report) return RestaurantPrintReport{false, failure};
+    switch (report->outcome) {
+        case PrintOutcome::printed:
+            return RestaurantPrintReport{true, printedText};
+        case PrintOutcome::cancelled:
+            return RestaurantPrintReport{false, QString(), true};
+        case PrintOutcome::notReady:
+        case PrintOutcome::nothingToPrint:
+        case PrintOutcome::failed:
+            break;
+    }
+    return RestaurantPrintReport{false, report->message};
 }
 
 QString restaurantStepsCode(const SaleDocument& document) {
@@ -53,32 +66,34 @@ QCoro::Task<RestaurantPrintReport> RestaurantPaySteps::printReceipt(SaleDocument
     const auto s = _services;
     if (!s->printReceipt) co_return RestaurantPrintReport{};
     const AppLanguage language = s->finalize.language ? s->finalize.language() : appL10n().language();
-    std::optional<QString> error;
+    std::optional<PrintReport> report;
+    QString failure;
     try {
-        error = co_await s->printReceipt(invoice);
+        report = co_await s->printReceipt(invoice);
     } catch (...) {
         const QString text = exceptionText(std::current_exception());
         log::error(log::tag::print, QStringLiteral("print after payment failed"), text);
-        error = receiptPrintErrorText(text, language);
+        failure = receiptPrintErrorText(text, language);
     }
     const QString printed = lookupAppLocalizations(language)
                                 .pick(QStringLiteral("Đã in hóa đơn %1"), QStringLiteral("Invoice %1 printed"),
                                       QStringLiteral("Facture %1 imprimée"))
                                 .arg(restaurantStepsCode(invoice));
-    co_return restaurantStepsReport(error, printed);
+    co_return restaurantStepsReport(report, failure, printed);
 }
 
 QCoro::Task<RestaurantPrintReport> RestaurantPaySteps::printProvisionalBill(SaleDocument order) {
     const auto s = _services;
     if (!s->printProvisionalBill) co_return RestaurantPrintReport{};
-    std::optional<QString> error;
+    std::optional<PrintReport> report;
+    QString failure;
     try {
-        error = co_await s->printProvisionalBill(order);
+        report = co_await s->printProvisionalBill(order);
     } catch (...) {
-        error = exceptionText(std::current_exception());
-        log::error(log::tag::print, QStringLiteral("provisional bill print failed"), *error);
+        failure = exceptionText(std::current_exception());
+        log::error(log::tag::print, QStringLiteral("provisional bill print failed"), failure);
     }
-    co_return restaurantStepsReport(error, QString());
+    co_return restaurantStepsReport(report, failure, QString());
 }
 
 void RestaurantPaySteps::claimPaymentQrIfAny(SaleDocument invoice) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "application/pay/sale_finalization.h"
+#include "application/sale/print_report.h"
 #include "application/restaurant/restaurant_host.h"
 
 namespace vyk {
@@ -26,11 +27,10 @@ public:
         /// The verdict, code preview, claim and language, as finalising a
         /// sale reads them.
         SaleFinalizeServices finalize;
-        /// Prints the receipt on the receipt printer (or sheet): none when
-        /// printed, else the error text.
-        std::function<QCoro::Task<std::optional<QString>>(SaleDocument)> printReceipt;
-        /// The provisional bill; none when printed, else the error text.
-        std::function<QCoro::Task<std::optional<QString>>(SaleDocument)> printProvisionalBill;
+        /// Prints the receipt on the receipt printer, or the A4/A5 PDF.
+        std::function<QCoro::Task<PrintReport>(SaleDocument)> printReceipt;
+        /// The provisional bill, on the receipt printer or as the A4/A5 PDF.
+        std::function<QCoro::Task<PrintReport>(SaleDocument)> printProvisionalBill;
     };
 
     explicit RestaurantPaySteps(Services services);

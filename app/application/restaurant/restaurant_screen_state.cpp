@@ -622,7 +622,7 @@ QCoro::Task<void> RestaurantScreenState::printInvoiceReceipt(const SaleDocument&
     if (choice != ReceiptChoice::print && !byQr) co_return;
     const auto alive = _alive;
     const RestaurantPrintReport report = co_await _host.printReceipt(invoice);
-    if (*alive && !report.printed && _host.isShown()) _host.toast(report.message);
+    if (*alive && !report.printed && !report.cancelled && _host.isShown()) _host.toast(report.message);
 }
 
 QCoro::Task<void> RestaurantScreenState::afterPaid(SaleDocument invoice, std::optional<ReceiptChoice> choice,
@@ -743,7 +743,7 @@ QCoro::Task<void> RestaurantScreenState::printProvisional(SaleDocument order, bo
     const auto alive = _alive;
     const std::uint64_t serial = _serial;
     const RestaurantPrintReport report = co_await _host.printProvisionalBill(order);
-    if (!*alive) co_return;
+    if (!*alive || report.cancelled) co_return;
     if (tableOrder && !order.tableId.isEmpty() && serial == _serial && _order && _order->id == order.id) {
         // Stamped through the save chain, behind the edits queued before it.
         _unlockedOrderId.reset();

@@ -4,8 +4,9 @@
 
 namespace vyk {
 
-/// The outcome of one print step.
-enum class PrintOutcome { printed, notReady, nothingToPrint, failed };
+/// The outcome of one print step; `cancelled`: the print dialog was closed
+/// without printing (an empty message).
+enum class PrintOutcome { printed, notReady, nothingToPrint, failed, cancelled };
 
 /// What a print step tells the cashier; an empty message shows nothing.
 struct PrintReport {

@@ -64,6 +64,8 @@ QCoro::Task<void> printSessionReport(ProviderContainer& container, GuardHost& ho
                 },
                 pdfPageFormat(settings->paperSize == PaperSize::a5), QStringLiteral("Phieu giao ca"));
             if (host.isShown()) host.showSnackBar(ShiftTexts::reportPrinted());
+        } catch (const PrintCancelledError&) {
+            AppLog::info(QStringLiteral("print"), QStringLiteral("shift report print cancelled"));
         } catch (const std::exception& error) {
             AppLog::error(QStringLiteral("print"), QStringLiteral("shift report print failed (sheet)"),
                           describeError(error));

@@ -53,6 +53,13 @@ public:
     using PrintError::PrintError;
 };
 
+/// The print dialog was closed without printing. Not a failure: callers say
+/// nothing and mark nothing printed.
+class PrintCancelledError : public std::runtime_error {
+public:
+    PrintCancelledError() : std::runtime_error("print cancelled") {}
+};
+
 /// The text of any failure of a print route: a PrintError's own text, the
 /// runner's "code: message", or the exception's message.
 QString printFailureText(const std::exception& error);

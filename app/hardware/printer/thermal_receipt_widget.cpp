@@ -334,7 +334,10 @@ ThermalReceiptWidget::ThermalReceiptWidget(const ThermalReceiptInputs& inputs) {
     if (inputs.provisional) {
         r.titleText(r.l().provisionalTitle());
     } else if (inputs.depositSlip) {
-        r.titleText(inputs.titleText);
+        // An order slip always says what it is, also without a store title.
+        r.titleText(inputs.titleText.trimmed().isEmpty()
+                        ? r.l().pick(QStringLiteral("ĐƠN HÀNG"), QStringLiteral("ORDER"), QStringLiteral("COMMANDE"))
+                        : inputs.titleText);
     } else {
         r.titleText(ReceiptTexts::title(inputs.layout, inputs.titleText));
     }

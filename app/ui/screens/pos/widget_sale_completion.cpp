@@ -1,4 +1,5 @@
 #include "ui/screens/pos/widget_sale_completion.h"
+#include "ui/screens/pos/widget_sale_printing.h"
 
 #include <QWidget>
 #include <exception>
@@ -116,190 +117,6 @@ void completionSaveAndQueue(ProviderContainer& container, SaleDocument& document
     if (database) journal.emplace(database);
     commitSaleDocument(*uploads, *orders, journal ? &*journal : nullptr, document,
                        order ? SaleCommitKind::order : SaleCommitKind::invoice);
-}
-
-/// The store phone the server knows, for every print of this run.
-PrintPhoneCache& completionPhoneCache() {
-    static PrintPhoneCache cache;
-    return cache;
-}
-
-/// The debt lines and the store's phone, as the receipt prints them.
-QCoro::Task<void> completionPrepareReceipt(ProviderContainer& container, SaleDocument& document,
-                                          const std::optional<Session>& session, QString* phone) {
-    ProviderContainer* c = &container;
-    CustomerDebtSources debt;
-    debt.params = [c] { return loadedSystemParams(c->read(systemParamsProvider)); };
-    // The walk-in customer counts only once it has been read in this run.
-    debt.walkInId = [c] {
-        if (!c->exists(defaultCustomerProvider)) return QString();
-        const auto& info = c->read(defaultCustomerProvider).state();
-        return info ? info->id : QString();
-    };
-    if (session) {
-        const PosIdentity identity = session->identity();
-        debt.balance = [c, identity](QString customerId) -> QCoro::Task<std::optional<CustomerBalance>> {
-            const std::shared_ptr<MasterDataGateway> gateway = c->read(masterDataGatewayProvider);
-            co_return co_await gateway->getCustomerBalance(identity, customerId);
-        };
-    }
-    co_await ensureCustomerDebtBlock(debt, document);
-    if (!session) co_return;
-    PrintPhoneCache::Fetch fetch = [c](QString locationId) -> QCoro::Task<std::optional<QString>> {
-        const std::shared_ptr<AuthGateway> gateway = c->read(authGatewayProvider);
-        const std::optional<LocationInfo> info = co_await gateway->getLocationDetail(locationId);
-        co_return info ? info->phone : std::nullopt;
-    };
-    const std::optional<QString> resolved =
-        co_await completionPhoneCache().resolve(session->accountId, session->locationId, fetch, *phone);
-    if (resolved) *phone = *resolved;
-}
-
-/// The seller from the staff list, which is waited for when not loaded yet.
-SalespersonSources completionSalespersonSources(ProviderContainer& container) {
-    ProviderContainer* c = &container;
-    SalespersonSources sources;
-    sources.session = container.read(sessionProvider).state();
-    sources.currentStaff = [c] { return currentStaffUsers(c->read(staffUsersProvider)); };
-    sources.loadStaff = [c]() -> QCoro::Task<std::vector<StaffUser>> { co_return co_await c->future(staffUsersProvider); };
-    return sources;
-}
-
-/// The member's points before the document, this terminal's unsent sales counted.
-MemberPointsBefore completionMemberPoints(ProviderContainer& container) {
-    ProviderContainer* c = &container;
-    return [c](QString customerId, QString documentId) -> QCoro::Task<std::int64_t> {
-        const std::shared_ptr<MemberPointsBook> book = c->read(memberPointsBookProvider);
-        if (!book) throw std::runtime_error("no member points book");
-        const MemberPoints points = co_await book->before(customerId, documentId, true);
-        co_return points.points;
-    };
-}
-
-QString completionWalkInId(ProviderContainer& container) {
-    // The walk-in customer counts only once it has been read in this run.
-    if (!container.exists(defaultCustomerProvider)) return QString();
-    const auto& info = container.read(defaultCustomerProvider).state();
-    return info ? info->id : QString();
-}
-
-/// The loyalty block prints for a member of an active program, when the store shows points.
-bool completionPrintLoyalty(ProviderContainer& container, const SaleDocument& document) {
-    const auto& program = container.read(loyaltyProgramProvider);
-    const std::optional<SystemParams> params = loadedSystemParams(container.read(systemParamsProvider));
-    return shouldPrintLoyaltyBlock(document, completionWalkInId(container),
-                                   program.value ? *program.value : std::optional<LoyaltyProgram>{},
-                                   params ? params->printLoyaltyPoint : true);
-}
-
-/// The A4/A5 invoice through the sheet printer the settings name.
-QCoro::Task<PrintReport> completionSheetInvoice(ProviderContainer& container, SaleDocument document,
-                                                std::optional<QString> phone, bool depositSlip = false) {
-    SheetInvoiceFacts facts;
-    if (const PosSettings* settings = completionSettings(container)) facts.settings = *settings;
-    facts.session = container.read(sessionProvider).state();
-    facts.params = loadedSystemParams(container.read(systemParamsProvider));
-    facts.phone = std::move(phone);
-    facts.copies = static_cast<int>(invoiceCopies(container));
-    facts.depositSlip = depositSlip;
-    facts.printLoyalty = !depositSlip && completionPrintLoyalty(container, document);
-    const SheetPdfPrint print = [](PosSettings settings, std::function<QByteArray(const QPageLayout&)> layout,
-                                   QPageLayout format, QString jobName) -> QCoro::Task<void> {
-        co_await SheetPrinter::printPdf(receiptPrinterTarget(settings), std::move(layout), std::move(format),
-                                        std::move(jobName));
-    };
-    co_return co_await printSheetInvoice(print, std::move(facts), std::move(document));
-}
-
-/// The receipt on the receipt printer: none when printed, else the text.
-/// `document` gets the seller and the member's points it printed with.
-QCoro::Task<std::optional<QString>> completionThermalReceipt(ProviderContainer& container, SaleDocument& document,
-                                                             bool openDrawer, bool tableBill = false) {
-    const PosSettings* settings = completionSettings(container);
-    if (!settings) co_return printerSettingsNotLoadedText(appL10n().language());
-    const PosSettings held = *settings;
-    const std::optional<Session> session = container.read(sessionProvider).state();
-    const std::optional<QString> seller = co_await ensureSalesperson(completionSalespersonSources(container), document);
-    if (!tableBill) co_await ensureMemberLoyaltyBalance(completionMemberPoints(container), document);
-    ThermalReceiptRequest request;
-    request.settings = held;
-    request.document = document;
-    request.storeAddress = held.storeAddress.trimmed().isEmpty() && session
-                               ? session->locationAddress.value_or(QString())
-                               : held.storeAddress;
-    request.storePhone = held.storePhone.trimmed().isEmpty() && session ? session->locationPhone.value_or(QString())
-                                                                         : held.storePhone;
-    if (!tableBill) co_await completionPrepareReceipt(container, request.document, session, &request.storePhone);
-    request.storeName = held.storeName;
-    if ((held.storeName.isEmpty() || held.storeName == PosSettings::kDefaultStoreName) && session &&
-        session->locationName) {
-        request.storeName = *session->locationName;
-    }
-    if (session) {
-        request.hotline = session->locationHotline.value_or(QString());
-        request.tableService = session->hasFnb();
-        request.logoBytes = session->locationLogoBytes;
-        request.logoUrl = session->locationLogoUrl.value_or(QString());
-        const QString location = session->locationId;
-        ProviderContainer* c = &container;
-        request.customerCategoryName = customerCategoryNameFor(
-            [c, location] { return c->read(customerRepositoryProvider)->categories(location); },
-            document.customerCategoryId);
-    }
-    request.openDrawer = openDrawer && held.openDrawer;
-    if (const std::optional<SystemParams> params = loadedSystemParams(container.read(systemParamsProvider))) {
-        request.printBarcode = params->printInvoiceBarcode;
-        request.titleText = params->receiptTitle;
-        request.footerText = params->receiptFooter;
-    }
-    request.showLoyalty = !tableBill && completionPrintLoyalty(container, request.document);
-    request.copies = tableBill ? 1 : static_cast<int>(invoiceCopies(container));
-    request.employeeName = seller;
-    if (tableBill) {
-        // A table's bill before payment: one copy, the restaurant's template.
-        request.provisional = true;
-        request.templateType = TemplateType::temporary;
-    }
-    co_return co_await sendThermalReceipt(request);
-}
-
-/// The prepaid card's own slip, before the receipt; its failure is only logged.
-QCoro::Task<void> completionPrepaidSlip(ProviderContainer& container, const SaleDocument& paid) {
-    const PosSettings* settings = completionSettings(container);
-    if (!settings || paid.paymentByPrepaid <= Decimal() || !paid.cardId || !paid.prepaidBalanceAfter) co_return;
-    const std::optional<QString> error =
-        co_await printThermalPrepaidCard(*settings, paid.paymentByPrepaid, *paid.prepaidBalanceAfter,
-                                         paid.cardCode.value_or(QString()), paid.cardHolderName.value_or(QString()),
-                                         appL10n());
-    if (error) log::warn(log::tag::print, QStringLiteral("prepaid card slip failed"), *error);
-}
-
-QString completionInvoicePrintedText(const SaleDocument& document) {
-    const QString code = document.code.value_or(document.id);
-    return pickText(QStringLiteral("Đã in hóa đơn %1"), QStringLiteral("Invoice %1 printed"),
-                    QStringLiteral("Facture %1 imprimée"))
-        .arg(code);
-}
-
-/// The bill of a document (code given first when it has none): the A4/A5
-/// invoice on sheet paper, else the receipt without opening the drawer.
-QCoro::Task<PrintReport> completionPrintCartInvoice(ProviderContainer& container, SaleDocument& document) {
-    if (document.details.empty()) co_return PrintReport{PrintOutcome::nothingToPrint, QString()};
-    const PosSettings* settings = completionSettings(container);
-    if (!settings) {
-        co_return PrintReport{PrintOutcome::notReady, printerSettingsNotLoadedText(appL10n().language())};
-    }
-    const bool sheet = isSheet(settings->paperSize);
-    if (!document.code) co_await assignInvoiceCode(container, document);
-    document.updDttm = DateTime::now();
-    if (sheet) {
-        co_await ensureSalesperson(completionSalespersonSources(container), document);
-        co_await ensureMemberLoyaltyBalance(completionMemberPoints(container), document);
-        co_return co_await completionSheetInvoice(container, document, std::nullopt);
-    }
-    const std::optional<QString> error = co_await completionThermalReceipt(container, document, false);
-    if (error) co_return PrintReport{PrintOutcome::failed, *error};
-    co_return PrintReport{PrintOutcome::printed, completionInvoicePrintedText(document)};
 }
 
 QString completionRejectedTitle() {
@@ -502,41 +319,7 @@ SaleFinalizeServices WidgetSaleCompletion::finalizeServices(const QString& docum
     s.printAfterPayment = [c, alive](std::optional<ReceiptChoice> choice,
                                      SaleDocument& paid) -> QCoro::Task<std::optional<QString>> {
         if (alive.expired()) co_return std::nullopt;
-        const PosSettings* settings = completionSettings(*c);
-        ReceiptPrintFacts facts;
-        facts.printChoice = choice;
-        facts.settingsLoaded = settings != nullptr;
-        if (settings) {
-            facts.printAfterPayment = settings->printAfterPayment;
-            facts.autoPrintOnQrPaid = settings->autoPrintOnQrPaid;
-            facts.sheetPaper = isSheet(settings->paperSize);
-            facts.receiptPrinterConfigured = EscPosOutput::isConfigured(receiptPrinterTarget(*settings));
-        }
-        facts.paidByDynamicQr = paid.paidQrIntentId.has_value();
-        const SaleDocument printed = paid;
-        // Named as the parameter's type: g++ 12 destroys a temporary converted
-        // to a coroutine's parameter inside a co_await expression twice.
-        const std::function<QCoro::Task<std::optional<QString>>()> step =
-            [c, facts, printed]() -> QCoro::Task<std::optional<QString>> {
-            switch (receiptPrintRoute(facts)) {
-                case ReceiptPrintRoute::skip:
-                    co_return std::nullopt;
-                case ReceiptPrintRoute::settingsNotLoaded:
-                    co_return printerSettingsNotLoadedText(appL10n().language());
-                case ReceiptPrintRoute::sheet: {
-                    SaleDocument bill = printed;
-                    const PrintReport report = co_await completionPrintCartInvoice(*c, bill);
-                    co_return report.message;
-                }
-                case ReceiptPrintRoute::thermal:
-                    break;
-            }
-            SaleDocument receipt = printed;
-            co_await completionPrepaidSlip(*c, receipt);
-            const std::optional<QString> error = co_await completionThermalReceipt(*c, receipt, true);
-            co_return error ? *error : completionInvoicePrintedText(receipt);
-        };
-        co_return co_await runPrintStep(step, appL10n().language(), QStringLiteral("receipt"));
+        co_return co_await printAfterPaymentIfNeeded(*c, choice, paid);
     };
     s.claimPaymentQr = [c, alive](SaleDocument paid) {
         if (alive.expired()) return;
@@ -568,13 +351,13 @@ RestaurantPaySteps::Services WidgetSaleCompletion::restaurantPayServices(std::sh
     s.finalize.invalidateCodePreview = [c, alive] {
         if (!alive.expired()) c->invalidate(nextInvoiceCodePreviewProvider(QString()));
     };
-    s.printReceipt = [c, alive](SaleDocument invoice) -> QCoro::Task<std::optional<QString>> {
-        if (alive.expired()) co_return std::nullopt;
-        co_return co_await completionThermalReceipt(*c, invoice, true);
+    s.printReceipt = [c, alive](SaleDocument invoice) -> QCoro::Task<PrintReport> {
+        if (alive.expired()) co_return PrintReport{PrintOutcome::notReady, QString()};
+        co_return co_await printTableReceipt(*c, invoice);
     };
-    s.printProvisionalBill = [c, alive](SaleDocument order) -> QCoro::Task<std::optional<QString>> {
-        if (alive.expired()) co_return std::nullopt;
-        co_return co_await completionThermalReceipt(*c, order, false, true);
+    s.printProvisionalBill = [c, alive](SaleDocument order) -> QCoro::Task<PrintReport> {
+        if (alive.expired()) co_return PrintReport{PrintOutcome::notReady, QString()};
+        co_return co_await printTableProvisionalBill(*c, order);
     };
     return s;
 }
@@ -612,42 +395,12 @@ QCoro::Task<void> WidgetSaleCompletion::placeOrder(SaleScreenHost& host) {
     s.assignOrderCode = [c](SaleDocument& d) { return assignOrderCode(*c, d); };
     s.stampWorkSession = [c](SaleDocument& d) { stampWorkSessionOf(*c, d); };
     s.ensureSalesperson = [c](SaleDocument& d) -> QCoro::Task<void> {
-        co_await ensureSalesperson(completionSalespersonSources(*c), d);
+        co_await ensureSalesperson(salespersonSourcesOf(*c), d);
     };
     s.saveAndQueueOrder = [c](SaleDocument& d) { completionSaveAndQueue(*c, d, true); };
     s.clearCart = [c] { c->read(currentSaleProvider).clear(); };
     s.printDepositSlip = [c](SaleDocument& d, bool explicitPrint) -> QCoro::Task<std::optional<QString>> {
-        const PosSettings* settings = completionSettings(*c);
-        if (!settings) {
-            if (!explicitPrint) co_return std::nullopt;
-            co_return pickText(QStringLiteral("Chưa tải cấu hình — thử lại sau vài giây"),
-                               QStringLiteral("Settings not loaded yet — try again in a few seconds"),
-                               QStringLiteral("Configuration non chargée — réessayez dans quelques secondes"));
-        }
-        if (!explicitPrint && !isSheet(settings->paperSize) &&
-            !EscPosOutput::isConfigured(receiptPrinterTarget(*settings))) {
-            co_return std::nullopt;
-        }
-        d.loanAmount = d.amount - d.payAmount;
-        if (d.loanAmount < Decimal()) d.loanAmount = Decimal();
-        if (isSheet(settings->paperSize)) {
-            const PrintReport report = co_await completionSheetInvoice(*c, d, std::nullopt, true);
-            co_return report.message;
-        }
-        ThermalReceiptRequest request;
-        request.settings = *settings;
-        request.document = d;
-        request.storeName = settings->storeName;
-        request.storeAddress = settings->storeAddress;
-        request.storePhone = settings->storePhone;
-        request.depositSlip = true;
-        request.templateType = TemplateType::order;
-        request.copies = static_cast<int>(invoiceCopies(*c));
-        request.employeeName = d.invoiceFullName;
-        const std::optional<QString> error = co_await sendThermalReceipt(request);
-        if (error) co_return *error;
-        co_return pickText(QStringLiteral("Đã in phiếu đặt hàng"), QStringLiteral("Order slip printed"),
-                           QStringLiteral("Bon de commande imprimé"));
+        co_return co_await printOrderDepositSlip(*c, d, explicitPrint);
     };
     s.offerDelivery = [c, anchor](SaleDocument d) -> QCoro::Task<void> {
         if (anchor) co_await maybePrintDeliveryService(anchor, *c, std::move(d));
@@ -739,7 +492,7 @@ QCoro::Task<void> WidgetSaleCompletion::exitEditedInvoice(SaleScreenHost& host) 
 
 QCoro::Task<PrintReport> WidgetSaleCompletion::printCartInvoice(SaleDocument& document) {
     if (_alive.expired()) co_return PrintReport{PrintOutcome::notReady, QString()};
-    co_return co_await completionPrintCartInvoice(_container, document);
+    co_return co_await ::vyk::printCartInvoice(_container, document);
 }
 
 // The customer picker and the line dialogs open over the host's anchor; a

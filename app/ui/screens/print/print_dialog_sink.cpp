@@ -37,11 +37,12 @@ QCoro::Task<> printPdfThroughDialog(QPointer<QWidget> parentWindow, QByteArray p
     dialog->setOptions(QAbstractPrintDialog::PrintToFile);
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog) co_return;
+    // A dialog gone with its window printed nothing either.
+    if (!dialog) throw PrintCancelledError();
     const QString file = printer->outputFileName();
     const QString queue = printer->printerName();
     dialog->deleteLater();
-    if (result != QDialog::Accepted) co_return;
+    if (result != QDialog::Accepted) throw PrintCancelledError();
     if (!file.isEmpty()) {
         writePrintedPdfFile(file, pdf);
         co_return;

@@ -540,7 +540,7 @@ void SettingsScreen::buildPrinter(QVBoxLayout* body) {
                     QPointer<SettingsScreen> self(this);
                     startGuarded([](TestPrintRequest r, QPointer<SettingsScreen> screen) -> QCoro::Task<> {
                         const QString message = co_await testPrint(r, appL10n());
-                        if (screen && screen->isShown()) screen->showSnack(message);
+                        if (screen && screen->isShown() && !message.isEmpty()) screen->showSnack(message);
                     }(request, self));
                 },
         },
