@@ -3,9 +3,11 @@
 #include <QDateTime>
 #include <QHash>
 #include <QTimeZone>
+#include <limits>
 #include <mutex>
 
 #include <unicode/dtptngen.h>
+#include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -37,6 +39,17 @@ QString fixedPattern(Kind kind) {
             return QStringLiteral("dd/MM/yyyy HH:mm:ss");
     }
     return QStringLiteral("dd/MM/yyyy");
+}
+
+/// ICU's calendar turns Julian before October 1582; our dates (and Qt's)
+/// are Gregorian all the way back, so year 1 reads 1 January and not 3.
+void useProlepticGregorian(icu::SimpleDateFormat& formatter, const icu::Locale& locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    auto calendar = std::make_unique<icu::GregorianCalendar>(formatter.getTimeZone().clone(), locale, status);
+    if (U_FAILURE(status)) return;
+    calendar->setGregorianChange(-std::numeric_limits<double>::max(), status);
+    if (U_FAILURE(status)) return;
+    formatter.adoptCalendar(calendar.release());
 }
 
 QString fromIcu(const icu::UnicodeString& text) {
@@ -77,6 +90,7 @@ std::shared_ptr<const DateFormatter::Impl> build(const QString& localeName, Kind
     // Wall times are computed by us and handed over as if they were UTC, so
     // ICU and Qt never disagree about the local zone.
     formatter->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
+    useProlepticGregorian(*formatter, locale);
 
     auto impl = std::make_shared<DateFormatter::Impl>();
     impl->pattern = pattern;
@@ -92,6 +106,7 @@ std::shared_ptr<const DateFormatter::Impl> icuFormatter(const icu::Locale& local
     auto formatter = std::make_unique<icu::SimpleDateFormat>(icuPattern, locale, status);
     if (U_FAILURE(status)) return nullptr;
     formatter->adoptTimeZone(icu::TimeZone::createTimeZone(icu::UnicodeString(u"UTC")));
+    useProlepticGregorian(*formatter, locale);
     auto impl = std::make_shared<DateFormatter::Impl>();
     impl->pattern = pattern;
     impl->icu = std::move(formatter);

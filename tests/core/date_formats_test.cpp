@@ -40,5 +40,28 @@ TEST(DateFormats, UtcValuesShowInUtcAndLocalOnesInLocalTime) {
     EXPECT_EQ(dateTimeFormat(QStringLiteral("vi")).format(utc.toLocal()), "06/03/2026 03:00");
 }
 
+TEST(DateFormats, EarlyDatesStayGregorianInEveryLanguage) {
+    // Year 1 stands for "never"; 1582 is where a Julian calendar would turn.
+    const DateTime yearOne = *DateTime::local(1, 1, 1);
+    const DateTime beforeTurn = *DateTime::local(1582, 10, 4, 12, 0, 0);
+    struct Case {
+        const char* locale;
+        const char* yearOne;
+        const char* beforeTurn;
+    };
+    const Case cases[] = {
+        {"vi", "01/01/0001 00:00:00", "04/10/1582 12:00:00"},
+        {"en", "1/1/1 00:00:00", "10/4/1582 12:00:00"},
+        {"fr", "01/01/1 00:00:00", "04/10/1582 12:00:00"},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.locale);
+        EXPECT_EQ(dateTimeSecFormat(name).format(yearOne), QString::fromUtf8(c.yearOne)) << c.locale;
+        EXPECT_EQ(dateTimeSecFormat(name).format(beforeTurn), QString::fromUtf8(c.beforeTurn)) << c.locale;
+        EXPECT_EQ(skeletonFormat(name, {QStringLiteral("yMd")}).format(yearOne).contains(QLatin1String("3")), false)
+            << c.locale;
+    }
+}
+
 }  // namespace
 }  // namespace vyk

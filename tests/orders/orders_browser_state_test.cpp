@@ -176,17 +176,17 @@ TEST_F(BrowserFixture, ALoadEndingAfterANewerOneIsDropped) {
     EXPECT_FALSE(browser().loading());
 }
 
-TEST_F(BrowserFixture, NobodySignedInShowsOnlyThisStoresLocalDocuments) {
+TEST_F(BrowserFixture, NobodySignedInSaysPlainlyThatThereIsNothingToShow) {
     rig.session.reset();
     rig.store.store(ordersDocument(u"1"_s, u"BL.1"_s, "2026-12-15T09:00:00"));
     load();
     EXPECT_TRUE(rig.invoices->searches.empty());
-    EXPECT_EQ(browser().notice(), OrdersBrowserState::Notice::offlineFallback);
-    EXPECT_EQ(browser().noticeText(),
-              u"Could not load from the server — showing local data from this device. Check the connection, then "
-              "press refresh."_s);
-    // Without a store nothing local matches either.
+    EXPECT_TRUE(rig.store.filters.empty()) << "no store to read the terminal's documents of";
     EXPECT_EQ(browser().rowCount(), 0);
+    EXPECT_EQ(browser().notice(), OrdersBrowserState::Notice::signedOut);
+    EXPECT_EQ(browser().noticeText(), u"Not signed in — there are no invoices or orders to show. Sign in to a store."_s);
+    EXPECT_FALSE(browser().noticeText().contains(u"local data"_s)) << "no promise of a list that cannot come";
+    EXPECT_FALSE(browser().loading());
 }
 
 TEST_F(BrowserFixture, BothSearchesFailingFallBackToThisStoresLocalList) {

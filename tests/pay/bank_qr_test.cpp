@@ -154,6 +154,33 @@ TEST_F(BankQrTest, PaidByTheBankAnswersTrueOnceAndRecordsTheIntent) {
     EXPECT_EQ(gateway->cancels, 0) << "a paid intent is not cancelled";
 }
 
+TEST_F(BankQrTest, TheBodyShowsPhaseIntentAndPayloadToAReaderOutside) {
+    DateTime now = DateTime::now();
+    services.clock = [&now] { return now; };
+    auto pending = open();
+    QWidget* body = find<QWidget>("dynamicQrBody");
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(gateway->created.size(), 1u);
+    EXPECT_EQ(body->property("phase").toString(), "waiting");
+    EXPECT_EQ(body->property("intentId").toString(), gateway->created[0].intentId);
+    EXPECT_FALSE(body->property("payload").toString().isEmpty());
+    EXPECT_EQ(body->property("payload").toString(), gateway->created[0].qrData.value_or(QString()));
+    now = now.addSeconds(700);  // past the demo intent's ten minutes
+    ASSERT_TRUE(waitUntil([&] { return body->property("phase").toString() == "expired"; }, 6000));
+    find<V1Button>("bankQrCancel")->click();
+    ASSERT_TRUE(waitUntil([&] { return pending.finished(); }, 8000));
+}
+
+TEST_F(BankQrTest, TheStaticBodyShowsItsPayloadToAReaderOutside) {
+    service.enqueue("POST", "/api/payment-qr/intents", FakeReply::json(Json{{"success", false}}, 500));
+    auto pending = open();
+    QWidget* body = find<QWidget>("staticQrBody");
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->property("payload").toString().startsWith("000201")) << "an EMVCo payload";
+    find<V1Button>("bankQrCancel")->click();
+    ASSERT_TRUE(waitUntil([&] { return pending.finished(); }, 8000));
+}
+
 TEST_F(BankQrTest, CancelRacingAPaymentClosesAsPaid) {
     auto pending = open();
     ASSERT_EQ(gateway->created.size(), 1u);

@@ -178,6 +178,25 @@ TEST_F(PaymentDialogTest, PointsLoadLateAndOnlyWhileOpen) {
     pump();
 }
 
+TEST_F(PaymentDialogTest, TheBodyShowsItsAmountsAndPointsToAReaderOutside) {
+    services.memberPoints = [](QString, QString) -> QCoro::Task<MemberPoints> { co_return MemberPoints{40, true}; };
+    auto pending = open(payDialogSale("85000", "C1"), PaymentMethod::cash);
+    pump();
+    QWidget* body = find<QWidget>("methodPaymentBody");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->property("amount").toString(), "85000");
+    EXPECT_EQ(body->property("due").toString(), "85000");
+    EXPECT_FALSE(body->property("pointsActive").toBool());
+    test::pressFocused(Qt::Key_Delete);
+    typeKeys("100000");
+    EXPECT_EQ(body->property("cashText").toString(), "100000");
+    EXPECT_EQ(body->property("change").toString(), "15000");
+    EXPECT_EQ(body->property("error").toString(), "");
+    test::pressFocused(Qt::Key_Escape);
+    pump();
+    ASSERT_TRUE(pending.finished());
+}
+
 TEST_F(PaymentDialogTest, RendersEachDialogInVietnameseAndEnglish) {
     services.memberPoints = [](QString, QString) -> QCoro::Task<MemberPoints> { co_return MemberPoints{40, false}; };
     for (const QString language : {"vi", "en"}) {

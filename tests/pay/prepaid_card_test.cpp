@@ -186,6 +186,27 @@ TEST_F(PrepaidCardDialogTest, CardTT000010Pays80000Leaving420000ByKeyboardAlone)
     EXPECT_FALSE(result.print) << "Enter pays without printing unless the store forces it";
 }
 
+TEST_F(PrepaidCardDialogTest, TheBodyShowsTheCardAndAmountsToAReaderOutside) {
+    PrepaidCardState::Options options;
+    options.amount = dec("80000");
+    options.customerId = QStringLiteral("C1");
+    auto pending = test::start(showPrepaidCardDialog(&window, services, options));
+    pump();
+    QWidget* body = find<QWidget>("prepaidCardBody");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->property("amount").toString(), "80000");
+    EXPECT_EQ(body->property("cardCode").toString(), "") << "no card before the swipe";
+    swipe(QStringLiteral("TT000010"));
+    ASSERT_TRUE(waitUntil([&] { return !body->property("cardCode").toString().isEmpty(); }));
+    EXPECT_EQ(body->property("cardCode").toString(), "TT000010");
+    EXPECT_EQ(body->property("cardBalance").toString(), "500000");
+    EXPECT_EQ(body->property("prepaidAmount").toString(), "80000");
+    EXPECT_FALSE(body->property("lookingUp").toBool());
+    test::pressFocused(Qt::Key_Escape);
+    pump();
+    ASSERT_TRUE(pending.finished());
+}
+
 TEST_F(PrepaidCardDialogTest, ALookupFailureShowsTheConnectionMessageAndEscapeCloses) {
     test::LanguageScope english(QStringLiteral("en"));
     service.enqueue("GET", "/api/customer/prepaid-card/by-number", test::FakeReply::json(Json{{"success", false}}, 500));

@@ -411,6 +411,41 @@ TEST_F(RestaurantScreenTest, CompactLayoutCollapsesToAStripAndTheToggleExpandsIt
     EXPECT_EQ(screen->tablesWorkspace()->mode(), TableBoxMode::expanded);
 }
 
+TEST(RestaurantTablesWorkspaceChips, ABookingWhoseTimeHasComeCountsAsOccupiedLikeItsTile) {
+    // The store's reserved set was judged when the orders were written; by
+    // now T1's guests have arrived and only T2 still waits for its booking.
+    RestaurantBrowseState browse;
+    RestaurantTablesWorkspace workspace(browse, {});
+    workspace.resize(1400, 700);
+    workspace.show();
+    RestaurantBrowseData data;
+    data.screenWidth = 1400;
+    data.now = *DateTime::local(2026, 12, 14, 19, 0);
+    data.areas = {Area{QStringLiteral("A1"), QStringLiteral("Tầng trệt")}};
+    for (const char* id : {"T1", "T2", "T3"})
+        data.tables.push_back(DiningTable{QString::fromLatin1(id), QStringLiteral("A1"), QString::fromLatin1(id), 4});
+    data.sets.occupied = {QStringLiteral("T1"), QStringLiteral("T2")};
+    data.sets.reserved = {QStringLiteral("T1"), QStringLiteral("T2")};
+    data.sets.summaries[QStringLiteral("T1")].checkinDate = data.now.addSeconds(-600);
+    data.sets.summaries[QStringLiteral("T2")].checkinDate = data.now.addSeconds(3600);
+    workspace.apply(data);
+    pumpRestaurant();
+    const auto chip = [&](TableTileStatus status) { return workspace.statusChips().at(int(status)); };
+    ASSERT_FALSE(chip(TableTileStatus::reserved)->isHidden());
+    EXPECT_EQ(chip(TableTileStatus::reserved)->count(), 1);
+    EXPECT_EQ(chip(TableTileStatus::busy)->count(), 1);
+    EXPECT_EQ(chip(TableTileStatus::free)->count(), 1);
+    // Each chip's count is what filtering by it shows.
+    for (TableTileStatus status : {TableTileStatus::free, TableTileStatus::busy, TableTileStatus::reserved}) {
+        chip(status)->click();
+        workspace.apply(data);
+        pumpRestaurant();
+        ASSERT_NE(workspace.currentGrid(), nullptr);
+        EXPECT_EQ(workspace.currentGrid()->model()->rowCount(), chip(status)->count().value_or(-1)) << int(status);
+        chip(status)->click();
+    }
+}
+
 TEST_F(RestaurantScreenTest, PullingTheStripPastAnEndChangesTheAreaOncePerGesture) {
     open(QSize(1024, 600));
     run(screen->state().selectTable(DiningTable{QStringLiteral("T5"), QStringLiteral("A1"), QStringLiteral("Bàn 5")},

@@ -57,6 +57,7 @@ TEST(SettingsInvoicePreviewSample, IsTheFixedSaleInTheCurrentLanguage) {
         EXPECT_EQ(sale.details[0].quantity, Decimal(1));
         EXPECT_EQ(sale.details[1].quantity, Decimal(3));
         EXPECT_EQ(sale.details[1].price, Decimal(15000));
+        EXPECT_EQ(sale.quantity, Decimal(4)) << "the total quantity printed under the lines";
         for (const Decimal& amount : {lines, sale.totalAmount, sale.amount, sale.paymentByCash, sale.cashAmount}) {
             EXPECT_EQ(amount, Decimal(55000));
         }

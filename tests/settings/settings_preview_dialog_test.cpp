@@ -19,6 +19,7 @@
 #include "data/local/pos_database.h"
 #include "hardware/wait_for_task.h"
 #include "ui/screens/settings/settings_preview_view.h"
+#include "ui/screens/settings/settings_kit.h"
 #include "ui/screens/settings/settings_screen.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_overlay_stack.h"
@@ -111,7 +112,9 @@ TEST_F(SettingsPreviewScreenTest, SideByWidthAndPaperElseTheButton) {
         EXPECT_EQ(screen->previewButton()->isVisible(), c.button) << c.width;
         if (c.side) {
             EXPECT_EQ(screen->sidePreview()->formatLabel()->text(), c.paper == PaperSize::a4 ? "A4" : "A5");
-            EXPECT_GE(screen->sidePreview()->width(), 1360 - 221 - 720 - 1 - 2) << "the rest beside a 720 column";
+            // The rail (and its divider), the 720 column, the preview's divider.
+            EXPECT_GE(screen->sidePreview()->width(), 1360 - (SettingsNavRail::kWidth + 1) - 720 - 1 - 2)
+                << "the rest beside a 720 column";
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "application/container/provider_container.h"
 #include "application/providers/database_providers.h"
@@ -119,7 +120,17 @@ TEST_F(SettingsScreenTest, RailByWidthAndKeys) {
     test::press(screen->rail(), Qt::Key_Return);
     pump();
     EXPECT_EQ(screen->state().activeSection(), 2);
+    // The rail's jump glides for 250 ms, easing out, and ends on the card.
+    ASSERT_NE(screen->jumpAnimation(), nullptr);
+    EXPECT_EQ(screen->jumpAnimation()->duration(), SettingsScreen::kJumpMs);
+    EXPECT_EQ(screen->jumpAnimation()->easingCurve().type(), QEasingCurve::OutCubic);
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return screen->jumpAnimation()->state() != QAbstractAnimation::Running; }, 2000));
     EXPECT_GT(screen->sectionList()->verticalScrollBar()->value(), 0);
+    const int storeTop =
+        screen->card(SettingsSection::store)->mapTo(screen->sectionList()->viewport(), QPoint(0, 0)).y();
+    QScrollBar* bar = screen->sectionList()->verticalScrollBar();
+    EXPECT_TRUE(storeTop == 20 || bar->value() == bar->maximum()) << storeTop;
 
     window.resize(900, 860);
     pump();
@@ -177,6 +188,36 @@ TEST_F(SettingsScreenTest, ServerSectionOpensExpandedAndTheSwitchAsksFirst) {
     EXPECT_FALSE(screen->actionBar()->unsavedLabel()->isVisible());
 }
 
+TEST_F(SettingsScreenTest, TappingASwitchLabelTogglesItAndStoreFieldsFollowTheWidth) {
+    test::LanguageScope language(QStringLiteral("en"));
+    signIn(UserRole::admin);
+    SettingsScreen* screen = open();
+    screen->finishSections();
+    pump();
+    auto* drawer = screen->findChild<V1Switch*>(QStringLiteral("settingsOpenDrawer"));
+    ASSERT_NE(drawer, nullptr);
+    const bool before = drawer->value();
+    SettingsControlRow* row = nullptr;
+    for (QWidget* w = drawer; w && !row; w = w->parentWidget()) row = qobject_cast<SettingsControlRow*>(w);
+    ASSERT_NE(row, nullptr);
+    screen->jumpTo(3);
+    pump();
+    test::clickAt(row->label(), row->label()->rect().center());
+    pump();
+    EXPECT_EQ(drawer->value(), !before) << "the label's tap turns the switch";
+    EXPECT_TRUE(screen->state().dirty());
+
+    // Name and phone stand abreast on a wide page and stack on a narrow one.
+    QWidget* name = screen->field(SettingsField::storeName);
+    QWidget* phone = screen->field(SettingsField::storePhone);
+    const auto topIn = [&](QWidget* w) { return w->mapTo(screen, QPoint(0, 0)).y(); };
+    EXPECT_EQ(topIn(name), topIn(phone));
+    window.resize(540, 860);
+    pump(20);
+    EXPECT_LT(topIn(name), topIn(phone));
+    EXPECT_TRUE(row->stacked());
+}
+
 TEST_F(SettingsScreenTest, Pictures) {
     PosSettings value;
     value.storeName = QStringLiteral("Quán Phở Sài Gòn");
@@ -186,12 +227,24 @@ TEST_F(SettingsScreenTest, Pictures) {
     value.lanMode = LanMode::client;
     value.lanServerHost = QStringLiteral("192.168.1.10");
     store(value);
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en"), QStringLiteral("fr")}) {
         test::LanguageScope language(lang);
         signIn(UserRole::admin);
         window.resize(1400, 860);
         SettingsScreen* screen = open();
         EXPECT_TRUE(saveSettingsScreen(screen, QStringLiteral("wide"), lang));
+        // Under 560 the rows stack their control under the label; the store
+        // fields take the full width.
+        window.resize(540, 900);
+        screen = open(QStringLiteral("store"));
+        window.resize(540, 900);  // the wide page held the window wider
+        pump(20);
+        EXPECT_TRUE(saveSettingsScreen(screen, QStringLiteral("phone_store_stacked"), lang));
+        window.resize(540, 900);
+        screen = open(QStringLiteral("printer"));
+        EXPECT_TRUE(saveSettingsScreen(screen, QStringLiteral("phone_printer_stacked"), lang));
+        window.resize(1400, 860);
+        screen = open();
         test::typeText(screen->field(SettingsField::storePhone)->lineEdit(), QStringLiteral("0901 234 567"));
         screen->jumpTo(3);
         EXPECT_TRUE(saveSettingsScreen(screen, QStringLiteral("unsaved_printer"), lang));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroTimer>
 #include <QTemporaryDir>
+#include <chrono>
 
 #include "application/restaurant/lan_probe.h"
 #include "application/settings/sync_config_state.h"
@@ -28,6 +30,20 @@ public:
     QStringList reachable;
     mutable QStringList pinged;
     mutable QStringList searchedFor;
+};
+
+/// Reports its beacons at once, then keeps listening until released (or a
+/// few seconds pass), as a real search does for its 10 s.
+class ListeningLanProbe : public ScriptedLanProbe {
+public:
+    QCoro::Task<std::vector<LanServerInfo>> discover(QString accountId, QString locationId,
+                                                     std::function<void(const LanServerInfo&)> onFound) const override {
+        searchedFor << accountId + QLatin1Char('/') + locationId;
+        for (const LanServerInfo& info : beacons) onFound(info);
+        for (int turn = 0; turn < 300 && !*released; ++turn) co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        co_return beacons;
+    }
+    std::shared_ptr<bool> released = std::make_shared<bool>(false);
 };
 
 class MessageRecordingSyncHost : public SyncConfigHost {
@@ -135,6 +151,40 @@ TEST_F(SyncConfigStateTest, ServerModeThatCannotStartTurnsBackAndSearches) {
     EXPECT_FALSE(state->busy());
     EXPECT_EQ(stored().lanMode, LanMode::standalone);
     EXPECT_EQ(probe->searchedFor.size(), 1) << "client mode without a server searches at once";
+}
+
+TEST_F(SyncConfigStateTest, LeavingServerModeEndsBusyWhileTheSearchRunsAndAHeardServerCanBePicked) {
+    auto listening = std::make_shared<ListeningLanProbe>();
+    listening->beacons = {LanServerInfo{"A", "127.0.0.2", "A-1", "L-1"}, LanServerInfo{"B", "127.0.0.3", "A-1", "L-1"}};
+    probe = listening;
+    struct Case {
+        const char* name;
+        bool starts;
+    };
+    for (const Case c : {Case{"switched off", true}, Case{"failed to start", false}}) {
+        *listening->released = false;
+        serverStarts = c.starts;
+        auto state = makeState();
+        if (c.starts) testing::waitForTask(state->setServerMode(true));
+        // Off after on, or on that fails and turns back: either way the search starts.
+        testing::waitForTask(state->setServerMode(!c.starts));
+        EXPECT_FALSE(state->busy()) << c.name;
+        EXPECT_TRUE(state->searching()) << c.name;
+        ASSERT_EQ(state->candidates().size(), 2) << c.name;
+        testing::waitForTask(state->select(state->candidates().at(1)));
+        EXPECT_FALSE(state->searching()) << c.name;
+        EXPECT_EQ(stored().lanMode, LanMode::client) << c.name;
+        EXPECT_EQ(stored().lanServerHost, "127.0.0.3") << c.name;
+        *listening->released = true;
+        // The search's end changes nothing once a server was picked.
+        testing::waitForTask(QCoro::sleepFor(std::chrono::milliseconds(60)));
+        ASSERT_TRUE(state->selected()) << c.name;
+        EXPECT_EQ(state->selected()->ip, "127.0.0.3") << c.name;
+        EXPECT_TRUE(state->candidates().isEmpty()) << c.name;
+        PosSettings reset;
+        testing::waitForTask(notifier().save(reset));
+        listening->pinged.clear();
+    }
 }
 
 TEST_F(SyncConfigStateTest, AnUnreadableDocumentIsNotReplacedByDefaults) {

@@ -22,6 +22,20 @@ TEST_F(StatisticsStateTest, NeverPulledOrPushedReadsYearOne) {
     EXPECT_EQ(loading[0].second, QStringLiteral("…"));
 }
 
+TEST_F(StatisticsStateTest, NeverReadsTheFirstOfJanuaryOfYearOneInEveryLanguage) {
+    struct Case {
+        const char* language;
+        const char* never;
+    };
+    for (const Case& c : {Case{"vi", "01/01/0001 00:00:00"}, Case{"en", "1/1/1 00:00:00"}, Case{"fr", "01/01/1 00:00:00"}}) {
+        const QString language = QString::fromLatin1(c.language);
+        LanguageScope scope(language);
+        const auto rows = statisticsRows(record(), language);
+        ASSERT_EQ(rows.size(), 9u) << c.language;
+        for (int i = 6; i < 9; ++i) EXPECT_EQ(rows[i].second, QString::fromLatin1(c.never)) << c.language << " " << i;
+    }
+}
+
 TEST_F(StatisticsStateTest, CancellationsAndDeletionsCountWithTheirDocumentsAndFixRequeues) {
     insertWaitingRows(2, QStringLiteral("PENDING"), QStringLiteral("Invoice"));
     insertWaitingRows(1, QStringLiteral("PENDING"), QStringLiteral("InvoiceDelete"));

@@ -218,8 +218,16 @@ TEST_F(ManageAppFlowTest, ManagerAddsFindsEditsAndDeletesAProductThenAddsACustom
     ASSERT_TRUE(openTheStoreAs(QStringLiteral("quanly"), test::DemoStore::kMinimartId));
     root->router()->push(QStringLiteral("/manage"));
 
+    // The hub opens on its first card: Enter opens the products, it does not leave.
+    auto* hub = waitForPage<ManageHubScreen>();
+    ASSERT_NE(hub, nullptr);
+    QWidget* firstCard = hub->findChild<QWidget*>(QStringLiteral("manageHubCard_products"));
+    ASSERT_NE(firstCard, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == firstCard; }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "no focus");
+    test::pressFocused(Qt::Key_Return);
+
     // Products: the add button opens the dialog; name and price typed, saved on the store.
-    openFromHub(QStringLiteral("products"));
     auto* products = waitForPage<ProductManageScreen>();
     ASSERT_NE(products, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return products->model()->rowCount() > 0; }));

@@ -56,6 +56,8 @@ QString OrdersBrowserState::noticeText() const {
             return texts.unauthorized();
         case Notice::partial:
             return texts.partial();
+        case Notice::signedOut:
+            return texts.signedOutNothingToShow();
         case Notice::offlineFallback:
             if (_lastError)
                 return texts.offlineWithReason(serverErrorReason(browserTexts(_services), _lastError));
@@ -116,7 +118,11 @@ QCoro::Task<void> OrdersBrowserState::load() {
     std::exception_ptr lastError;
     std::vector<SaleDocument> rows;
     if (!viewer.session) {
-        failures = 2;
+        // The stored documents belong to an account and a store; without a
+        // sign-in there is none to list, and the strip says so rather than
+        // promising local data that cannot come.
+        applyRows(nullptr, Notice::signedOut);
+        co_return;
     } else {
         const PosIdentity identity = viewer.session->identity();
         if (invoiceAccess != LookupAccess::denied) {

@@ -36,7 +36,7 @@ public:
 class OrdersBrowserState : public QObject {
     Q_OBJECT
 public:
-    enum class Notice { offlineFallback, partial, unauthorized };
+    enum class Notice { offlineFallback, partial, unauthorized, signedOut };
     static constexpr int kPageSize = 20;
 
     OrdersBrowserState(OrdersServices services, OrdersBrowserHost& host, QObject* parent = nullptr);

@@ -72,6 +72,11 @@ QString OrdersTexts::offlineWithoutReason() const {
                       "Vérifiez la connexion, puis appuyez sur Rafraîchir.");
 }
 QString OrdersTexts::notSignedIn() const { return ordersPick(l, "Chưa đăng nhập", "Not signed in", "Non connecté"); }
+QString OrdersTexts::signedOutNothingToShow() const {
+    return ordersPick(l, "Chưa đăng nhập — không có hóa đơn hay đơn hàng nào để hiển thị. Hãy đăng nhập vào cửa hàng.",
+                      "Not signed in — there are no invoices or orders to show. Sign in to a store.",
+                      "Non connecté — aucune facture ni commande à afficher. Connectez-vous à un magasin.");
+}
 
 QString OrdersTexts::invoiceDetails() const {
     return ordersPick(l, "Chi tiết hóa đơn", "Invoice details", "Détails de la facture");

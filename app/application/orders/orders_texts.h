@@ -38,6 +38,8 @@ struct OrdersTexts {
     QString offlineWithReason(const QString& reason) const;
     QString offlineWithoutReason() const;
     QString notSignedIn() const;
+    /// The browser's strip when nobody is signed in: no list to show.
+    QString signedOutNothingToShow() const;
 
     // The sheet.
     QString invoiceDetails() const;

@@ -47,6 +47,8 @@ SaleDocument settingsPreviewSampleSale(const AppLocalizations& l, const DateTime
     // The store sells in Vietnamese, whatever the screen's language.
     sale.details = {settingsPreviewLine(QStringLiteral("1"), QStringLiteral("Nước suối Lavie 500ml"), 1, 10000),
                     settingsPreviewLine(QStringLiteral("2"), QStringLiteral("Nước ngọt Coca-Cola"), 3, 15000)};
+    // The invoice prints the document's total quantity under the lines.
+    for (const SaleLine& line : sale.details) sale.quantity = sale.quantity + line.quantity;
     sale.totalAmount = Decimal(55000);
     sale.amount = Decimal(55000);
     sale.paymentByCash = Decimal(55000);

@@ -157,7 +157,10 @@ QCoro::Task<void> SyncConfigState::startClientMode() {
     co_await save(_selected ? LanMode::client : LanMode::standalone, std::nullopt, true);
     if (!self || _closed) co_return;
     if (!_selected) {
-        co_await search();
+        // The search listens for seconds and reports as it hears; the mode
+        // switch is done once the mode is saved, so the cashier can pick a
+        // server (or switch again) while it runs.
+        startGuarded(search());
     } else {
         co_await refreshStatus();
     }

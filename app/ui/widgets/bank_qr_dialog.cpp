@@ -132,6 +132,19 @@ QCoro::Task<> printBankQrSlipFor(BankQrSlipRequest request, QPointer<QWidget> ow
 
 // The dynamic dialog's body: binds a BankQrFlow. The countdown ticker only
 // repaints the status line.
+const char* bankQrPhaseName(PaymentQrPollPhase phase) {
+    switch (phase) {
+        case PaymentQrPollPhase::waiting: return "waiting";
+        case PaymentQrPollPhase::offline: return "offline";
+        case PaymentQrPollPhase::paid: return "paid";
+        case PaymentQrPollPhase::expired: return "expired";
+        case PaymentQrPollPhase::cancelled: return "cancelled";
+        case PaymentQrPollPhase::mismatch: return "mismatch";
+        case PaymentQrPollPhase::failed: return "failed";
+    }
+    return "";
+}
+
 class DynamicQrPanel : public QWidget {
 public:
     using SlipRequest = std::function<BankQrSlipRequest()>;
@@ -220,6 +233,11 @@ private:
     }
 
     void refresh() {
+        // What the cashier sees, readable from outside as properties of the
+        // body ("dynamicQrBody").
+        setProperty("phase", QString::fromLatin1(bankQrPhaseName(_flow->phase())));
+        setProperty("intentId", _flow->intent().intentId);
+        setProperty("payload", _flow->intent().qrData.value_or(QString()));
         _qr->setPayload(_flow->intent().qrData.value_or(QString()));
         _qr->setDimmed(_flow->dimmed());
         const QString account = _flow->accountLine();
@@ -317,6 +335,7 @@ QWidget* makeStaticQrDialog(V1DialogRoute& route, const QString& payload, const 
     column->setSpacing(6);
     auto* qr = new BankQrView(body);
     qr->setPayload(payload);
+    body->setProperty("payload", payload);
     column->addWidget(qr, 0, Qt::AlignHCenter);
     column->addWidget(bankQrLine(amountText, 24, QFont::Bold, "#FFFFFF", body));
     column->addWidget(bankQrLine(accountLine, 14, QFont::Normal, "#E0E0E0", body));

@@ -234,6 +234,7 @@ private:
     }
 
     void refresh() {
+        publishState();
         _due->setAmountText(methodPaymentMoney(_state.due()));
         if (_amountField) {
             _amountField->setValue(fmtMoney(parseRawAmount(_state.amountText())));
@@ -252,6 +253,18 @@ private:
         const QString error = _state.error().value_or(QString());
         if (_error->text() != error) _error->setText(error);
         _error->setVisible(!error.isEmpty());
+    }
+
+    // What the cashier sees, readable from outside as properties of the
+    // body ("methodPaymentBody"): amounts as plain decimal text.
+    void publishState() {
+        setProperty("amount", _state.amount().toString());
+        setProperty("due", _state.due().toString());
+        setProperty("cashText", _state.amountText());
+        setProperty("change", _state.change().toString());
+        setProperty("pointsText", _state.pointsText());
+        setProperty("pointsActive", _state.pointsActive());
+        setProperty("error", _state.error().value_or(QString()));
     }
 
     QPointer<V1DialogRoute> _route;

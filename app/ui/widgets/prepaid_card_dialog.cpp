@@ -237,6 +237,7 @@ private:
     }
 
     void refresh() {
+        publishState();
         const bool held = _state.card().has_value();
         _stack->setCurrentIndex(held ? 1 : 0);
         _promptText->setText(_state.lookingUp()
@@ -263,6 +264,23 @@ private:
         _error->setText(error);
         _error->setVisible(!error.isEmpty());
         _keypad->setVisible(_state.showsKeypad());
+    }
+
+    // What the cashier sees, readable from outside as properties of the
+    // body ("prepaidCardBody"): amounts as plain decimal text, the card's
+    // code empty until a card is held.
+    void publishState() {
+        const std::optional<CustomerPrepaidCard>& card = _state.card();
+        setProperty("amount", _state.options().amount.toString());
+        setProperty("due", _state.dueAfterPoints().toString());
+        setProperty("prepaidAmount", _state.prepaidAmount().toString());
+        setProperty("cardCode", card ? card->cardCode : QString());
+        setProperty("cardHolder", card ? card->cardHolderName : QString());
+        setProperty("cardBalance", card ? card->balance.toString() : QString());
+        setProperty("pointsText", _state.pointsText());
+        setProperty("currentPoints", _state.currentPoints() ? QVariant::fromValue(*_state.currentPoints()) : QVariant());
+        setProperty("lookingUp", _state.lookingUp());
+        setProperty("error", _state.error().value_or(QString()));
     }
 
     QPointer<V1DialogRoute> _route;

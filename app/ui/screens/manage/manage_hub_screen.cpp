@@ -156,8 +156,16 @@ ManageHubScreen::ManageHubScreen(ProviderContainer& container, Open open, std::f
         }
         column->addStretch(1);
         if (first) setFocusProxy(first);
+        _firstCard = first;
     }
     outer->addWidget(body, 1);
+}
+
+void ManageHubScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_focusedOnce || !_firstCard) return;
+    _focusedOnce = true;
+    _firstCard->setFocus(Qt::OtherFocusReason);
 }
 
 void ManageHubScreen::keyPressEvent(QKeyEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QPointer>
 #include <QWidget>
 
 namespace vyk {
@@ -18,9 +19,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    /// The first card takes the focus when the hub first shows, so Enter
+    /// opens it instead of leaving through the back button.
+    void showEvent(QShowEvent* event) override;
 
 private:
     std::function<void()> _back;
+    QPointer<QWidget> _firstCard;
+    bool _focusedOnce = false;
 };
 
 }  // namespace vyk

@@ -26,6 +26,7 @@ public:
     void set(const QString& label, bool selected, std::optional<int> count);
     bool selected() const { return _selected; }
     QString label() const { return _label; }
+    std::optional<int> count() const { return _count; }
     QSize sizeHint() const override;
 
 protected:

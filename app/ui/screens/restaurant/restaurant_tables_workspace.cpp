@@ -125,7 +125,10 @@ void RestaurantTablesWorkspace::apply(const RestaurantBrowseData& data) {
     const bool chipsShown = browse_rules::showStatusFilter(data.compact, data.screenWidth);
     _mode = browse_rules::tableBoxMode(data.compact, data.order.has_value(), data.mapExpanded);
     const bool toggleShown = !chipsShown && data.compact && data.order.has_value();
-    const auto counts = browse_rules::statusCounts(data.tables, _browse.areaId(), data.sets);
+    // Judged as the tiles and the filter judge them: a booking whose time has
+    // come counts as occupied, not reserved.
+    const auto counts = browse_rules::statusCounts(data.tables, _browse.areaId(),
+                                                   browse_rules::withPassedBookings(data.sets, data.now));
     for (int i = 0; i < _chips.size(); ++i) {
         const auto status = TableTileStatus(i);
         _chips[i]->set(browse_rules::statusLabel(status), _browse.statusFilter() == status, counts.at(status));

@@ -6,13 +6,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include "application/print_settings/print_settings_state.h"
@@ -34,6 +34,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/pos_theme.h"
 #include "ui/screens/print/printer_config_panel.h"
+#include "ui/screens/settings/settings_glyphs.h"
 #include "ui/screens/settings/settings_kit.h"
 #include "ui/screens/settings/settings_preview_view.h"
 #include "ui/widgets/kit_text.h"
@@ -50,12 +51,10 @@ namespace vyk {
 namespace {
 
 constexpr int kSettingsCardMaxWidth = 920;
-constexpr int kSettingsRailWidth = 220;
 /// Language, display and store fill the first frame of a usual window.
 constexpr int kSettingsSectionsBuiltFirst = 3;
 
 struct SettingsSectionLook {
-    QString mark;
     QColor accent;
     QString title;
     QString railLabel;
@@ -65,26 +64,26 @@ struct SettingsSectionLook {
 SettingsSectionLook settingsSectionLook(SettingsSection section) {
     switch (section) {
         case SettingsSection::language:
-            return {QStringLiteral("文"), QColor(0x0EA5E9),
+            return {QColor(0x0EA5E9),
                     pickText(QStringLiteral("Ngôn ngữ"), QStringLiteral("Language"), QStringLiteral("Langue")), {},
                     pickText(QStringLiteral("Ngôn ngữ hiển thị của toàn bộ ứng dụng."),
                              QStringLiteral("Display language for the whole app."),
                              QStringLiteral("Langue d'affichage de toute l'application."))};
         case SettingsSection::display:
-            return {QStringLiteral("⛶"), QColor(0x8B5CF6),
+            return {QColor(0x8B5CF6),
                     pickText(QStringLiteral("Hiển thị"), QStringLiteral("Display"), QStringLiteral("Affichage")), {},
                     pickText(QStringLiteral("Cách ứng dụng dùng màn hình của máy."),
                              QStringLiteral("How the app uses the device screen."),
                              QStringLiteral("Comment l’application utilise l’écran de l’appareil."))};
         case SettingsSection::store:
-            return {QStringLiteral("S"), QColor(0x10B981),
+            return {QColor(0x10B981),
                     pickText(QStringLiteral("Thông tin cửa hàng (in trên hóa đơn)"),
                              QStringLiteral("Store details (printed on receipts)"),
                              QStringLiteral("Informations du magasin (imprimées sur les tickets)")),
                     pickText(QStringLiteral("Cửa hàng"), QStringLiteral("Store"), QStringLiteral("Magasin")),
                     {}};
         case SettingsSection::printer:
-            return {QStringLiteral("P"), QColor(0xF97316),
+            return {QColor(0xF97316),
                     pickText(QStringLiteral("Máy in hóa đơn"), QStringLiteral("Receipt printer"),
                              QStringLiteral("Imprimante de tickets")),
                     {},
@@ -92,7 +91,7 @@ SettingsSectionLook settingsSectionLook(SettingsSection section) {
                              QStringLiteral("Default receipt printer, paper size and template."),
                              QStringLiteral("Imprimante, format de papier et modèle par défaut."))};
         case SettingsSection::loyalty:
-            return {QStringLiteral("★"), QColor(0xEC4899),
+            return {QColor(0xEC4899),
                     pickText(QStringLiteral("Điểm tích lũy"), QStringLiteral("Loyalty points"),
                              QStringLiteral("Points de fidélité")),
                     {},
@@ -100,13 +99,13 @@ SettingsSectionLook settingsSectionLook(SettingsSection section) {
                              QStringLiteral("Value of one point when paying. Default: 1 point = 1đ (same as Dravel V1)."),
                              QStringLiteral("Valeur d’un point lors du paiement. Par défaut : 1 point = 1đ (comme Dravel V1)."))};
         case SettingsSection::server:
-            return {QStringLiteral("≡"), QColor(0x8B5CF6),
+            return {QColor(0x8B5CF6),
                     pickText(QStringLiteral("Máy chủ"), QStringLiteral("Server"), QStringLiteral("Serveur")), {},
                     pickText(QStringLiteral("Hệ máy chủ đang dùng và địa chỉ trang quản lý."),
                              QStringLiteral("Server system in use and back office address."),
                              QStringLiteral("Serveur utilisé et adresse de la page de gestion."))};
         case SettingsSection::lan:
-            return {QStringLiteral("⇄"), QColor(0x14B8A6),
+            return {QColor(0x14B8A6),
                     pickText(QStringLiteral("Nhiều máy POS trong cửa hàng (LAN)"),
                              QStringLiteral("Several POS machines in the store (LAN)"),
                              QStringLiteral("Plusieurs postes POS dans le magasin (LAN)")),
@@ -119,7 +118,7 @@ SettingsSectionLook settingsSectionLook(SettingsSection section) {
                                             "Les postes clients s’y connectent — le plan de salle est identique sur toutes "
                                             "les machines."))};
         case SettingsSection::api:
-            return {QStringLiteral("⇆"), QColor(0x6366F1),
+            return {QColor(0x6366F1),
                     pickText(QStringLiteral("API backend (nhóm Đơn hàng)"), QStringLiteral("API backend (Orders group)"),
                              QStringLiteral("Backend API (groupe Commandes)")),
                     QStringLiteral("API backend"),
@@ -132,6 +131,11 @@ SettingsSectionLook settingsSectionLook(SettingsSection section) {
                                             "n’est perdu."))};
     }
     return {};
+}
+
+QString settingsAdvancedTitle() {
+    return pickText(QStringLiteral("Cài đặt nâng cao"), QStringLiteral("Advanced settings"),
+                    QStringLiteral("Paramètres avancés"));
 }
 
 QString settingsTitleText() {
@@ -289,22 +293,17 @@ void SettingsScreen::buildPage() {
     row->setSpacing(0);
 
     const QList<SettingsSection> sections = _state->sections();
-    _rail = new QListWidget(_page);
-    _rail->setObjectName(QStringLiteral("settingsRail"));
-    _rail->setFixedWidth(kSettingsRailWidth);
-    _rail->setFont(kitFont(14));
-    _rail->setStyleSheet(QStringLiteral(
-        "QListWidget { background: #1C1C1C; border: none; color: #9A9A9A; outline: none; padding-top: 12px; }"
-        "QListWidget::item { padding: 10px 14px; border-radius: 8px; margin: 2px 8px; }"
-        "QListWidget::item:selected { background: #2D2D2D; color: #F9D134; }"
-        "QListWidget:focus::item:selected { border: 2px solid #F9D134; }"));
+    QList<SettingsNavItem> entries;
     for (SettingsSection section : sections) {
         const SettingsSectionLook look = settingsSectionLook(section);
-        _rail->addItem(look.railLabel.isEmpty() ? look.title : look.railLabel);
+        SettingsNavItem entry{settingsSectionGlyph(section), look.accent,
+                              look.railLabel.isEmpty() ? look.title : look.railLabel};
+        // The technicians' sections start under their group's header.
+        if (section == SettingsSection::server) entry.groupHeader = settingsAdvancedTitle();
+        entries << entry;
     }
+    _rail = new SettingsNavRail(entries, [this](int index) { jumpTo(index, true); }, _page);
     _rail->setCurrentRow(0);
-    connect(_rail, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { jumpTo(_rail->row(item)); });
-    connect(_rail, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { jumpTo(_rail->row(item)); });
     row->addWidget(_rail);
     _railDivider = new QFrame(_page);
     _railDivider->setFixedWidth(1);
@@ -352,8 +351,15 @@ void SettingsScreen::buildPage() {
     column->addWidget(_scroll, 1);
     // Scrolling by wheel, keys or the bar moves the rail's mark again; a
     // jump's own scroll (and its clamping at the end) does not.
-    connect(_scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { _followScroll = true; });
-    connect(_scroll->verticalScrollBar(), &QScrollBar::sliderMoved, this, [this] { _followScroll = true; });
+    // The user's own scroll also ends a rail jump's glide.
+    connect(_scroll->verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] {
+        _followScroll = true;
+        if (_jump) _jump->stop();
+    });
+    connect(_scroll->verticalScrollBar(), &QScrollBar::sliderMoved, this, [this] {
+        _followScroll = true;
+        if (_jump) _jump->stop();
+    });
     connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { syncActiveSection(); });
 
     _actionBar = new SettingsActionBar(
@@ -374,7 +380,6 @@ void SettingsScreen::buildPage() {
 
     _stack->addWidget(_page);
     _stack->setCurrentWidget(_page);
-    _rail->installEventFilter(this);
     refreshControls();
     applyLayout();
     if (_initialJumpPending) {
@@ -398,8 +403,7 @@ void SettingsScreen::buildSection(SettingsSection section) {
     QWidget* top = nullptr;
     if (section == SettingsSection::server) {
         top = settingsGroupHeader(
-            pickText(QStringLiteral("Cài đặt nâng cao"), QStringLiteral("Advanced settings"),
-                     QStringLiteral("Paramètres avancés")),
+            settingsAdvancedTitle(),
             pickText(QStringLiteral("Dành cho kỹ thuật viên — đổi sai có thể làm gián đoạn bán hàng; chỉ đổi khi "
                                     "được hướng dẫn."),
                      QStringLiteral("For technicians — a wrong change can interrupt selling; only change this "
@@ -409,7 +413,8 @@ void SettingsScreen::buildSection(SettingsSection section) {
             _sectionParent);
         _sectionColumn->insertWidget(at, top);
     }
-    auto* card = new SettingsSectionCard(look.mark, look.accent, look.title, look.subtitle, _sectionParent);
+    auto* card = new SettingsSectionCard(settingsSectionGlyph(section), look.accent, look.title, look.subtitle,
+                                         _sectionParent);
     _cards.insert(section, card);
     _sectionTops << (top ? top : card);
     switch (section) {
@@ -483,7 +488,7 @@ void SettingsScreen::buildLanguage(QVBoxLayout* body) {
 void SettingsScreen::buildDisplay(QVBoxLayout* body) {
     _fullscreen = new V1Switch(_state->held().fullscreenSale, [this](bool on) { _state->setFullscreenSale(on); });
     _fullscreen->setObjectName(QStringLiteral("settingsFullscreen"));
-    body->addWidget(settingsControlRow(
+    body->addWidget(settingsSwitchRow(
         pickText(QStringLiteral("Toàn màn hình sau khi đăng nhập"), QStringLiteral("Full screen after signing in"),
                  QStringLiteral("Plein écran après la connexion")),
         pickText(QStringLiteral("Ẩn thanh trên và thanh dưới của máy ở mọi màn sau khi đăng nhập (thanh trạng thái, thanh "
@@ -497,27 +502,23 @@ void SettingsScreen::buildDisplay(QVBoxLayout* body) {
                                 "(barres d’état et de navigation sur Android ; barre de titre et barre des tâches sur "
                                 "Windows) pour laisser plus de place au plan de salle, à la grille des plats et au panier. "
                                 "Android : balayez depuis le bord de l’écran pour les afficher temporairement.")),
-        _fullscreen, _page));
+        _fullscreen, [this](bool on) { _state->setFullscreenSale(on); }, _page));
 }
 
 void SettingsScreen::buildStore(QVBoxLayout* body) {
-    auto* grid = new QHBoxLayout;
-    grid->setSpacing(16);
-    grid->addWidget(settingsLabelledField(
-                        pickText(QStringLiteral("Tên cửa hàng"), QStringLiteral("Location name"),
-                                 QStringLiteral("Nom du magasin")),
-                        textField(SettingsField::storeName, QStringLiteral("VYK POS"), _page), _page),
-                    1);
+    // Name and phone abreast from 512 wide, the address across the grid.
+    auto* grid = new SettingsFieldGrid(_page);
+    grid->addField(settingsLabelledField(
+        pickText(QStringLiteral("Tên cửa hàng"), QStringLiteral("Location name"), QStringLiteral("Nom du magasin")),
+        textField(SettingsField::storeName, QStringLiteral("VYK POS"), _page), _page));
     V1TextInput* phone = textField(SettingsField::storePhone, {}, _page);
     phone->lineEdit()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    grid->addWidget(settingsLabelledField(
-                        pickText(QStringLiteral("Điện thoại"), QStringLiteral("Phone"), QStringLiteral("Téléphone")),
-                        phone, _page),
-                    1);
-    body->addLayout(grid);
-    body->addWidget(settingsLabelledField(
-        pickText(QStringLiteral("Địa chỉ"), QStringLiteral("Address"), QStringLiteral("Adresse")),
-        textField(SettingsField::storeAddress, {}, _page), _page));
+    grid->addField(settingsLabelledField(
+        pickText(QStringLiteral("Điện thoại"), QStringLiteral("Phone"), QStringLiteral("Téléphone")), phone, _page));
+    grid->addSpan(settingsLabelledField(pickText(QStringLiteral("Địa chỉ"), QStringLiteral("Address"),
+                                                 QStringLiteral("Adresse")),
+                                        textField(SettingsField::storeAddress, {}, _page), _page));
+    body->addWidget(grid);
 }
 
 void SettingsScreen::buildPrinter(QVBoxLayout* body) {
@@ -554,9 +555,9 @@ void SettingsScreen::buildPrinter(QVBoxLayout* body) {
          {static_cast<int>(PaperSize::a5), QStringLiteral("A5")}},
         [this](const QVariant& value) { _state->setPaperSize(static_cast<PaperSize>(value.toInt())); });
     _paper->setObjectName(QStringLiteral("settingsPaper"));
-    body->addWidget(settingsControlRow(
+    body->addWidget(new SettingsControlRow(
         pickText(QStringLiteral("Khổ giấy"), QStringLiteral("Paper size"), QStringLiteral("Taille de papier")), {},
-        _paper, _page));
+        _paper, {}, _page));
     V1ButtonStyle previewStyle;
     previewStyle.borderColor = QColor::fromRgba(0xFF7F7F7F);
     previewStyle.minWidth = 120;
@@ -570,36 +571,36 @@ void SettingsScreen::buildPrinter(QVBoxLayout* body) {
         PaperSize::k80, {}, PrintTemplateChoice{},
         [this](const PrintTemplateChoice& choice) { _state->chooseTemplate(false, choice); }, true);
     _invoiceTemplates->setFixedWidth(300);
-    body->addWidget(settingsControlRow(pickText(QStringLiteral("Mẫu hóa đơn"), QStringLiteral("Invoice templates"),
+    body->addWidget(new SettingsControlRow(pickText(QStringLiteral("Mẫu hóa đơn"), QStringLiteral("Invoice templates"),
                                                 QStringLiteral("Modèles de facture")),
-                                       {}, _invoiceTemplates, _page));
+                                       {}, _invoiceTemplates, {}, _page));
     _orderTemplates = new PrintTemplateDropdown(
         PaperSize::k80, {}, PrintTemplateChoice{},
         [this](const PrintTemplateChoice& choice) { _state->chooseTemplate(true, choice); }, true);
     _orderTemplates->setFixedWidth(300);
-    body->addWidget(settingsControlRow(pickText(QStringLiteral("Mẫu đơn hàng"), QStringLiteral("Order template"),
+    body->addWidget(new SettingsControlRow(pickText(QStringLiteral("Mẫu đơn hàng"), QStringLiteral("Order template"),
                                                 QStringLiteral("Modèle de commande")),
-                                       {}, _orderTemplates, _page));
+                                       {}, _orderTemplates, {}, _page));
     _printAfterPayment = new V1Switch(true, [this](bool on) { _state->setPrintAfterPayment(on); });
-    body->addWidget(settingsControlRow(pickText(QStringLiteral("Tự động in sau thanh toán"),
+    body->addWidget(settingsSwitchRow(pickText(QStringLiteral("Tự động in sau thanh toán"),
                                                 QStringLiteral("Print automatically after payment"),
                                                 QStringLiteral("Imprimer automatiquement après le paiement")),
-                                       {}, _printAfterPayment, _page));
+                                       {}, _printAfterPayment, [this](bool on) { _state->setPrintAfterPayment(on); }, _page));
     _autoPrintQr = new V1Switch(true, [this](bool on) { _state->setAutoPrintOnQrPaid(on); });
-    body->addWidget(settingsControlRow(
+    body->addWidget(settingsSwitchRow(
         pickText(QStringLiteral("Tự in khi nhận tiền qua QR động"),
                  QStringLiteral("Auto-print when payment is received via dynamic QR"),
                  QStringLiteral("Imprimer automatiquement à la réception du paiement par QR dynamique")),
         pickText(QStringLiteral("Chỉ áp dụng khi cửa hàng có cổng QR động (V3)"),
                  QStringLiteral("Only applies when the store has dynamic QR payment configured (V3)"),
                  QStringLiteral("S'applique uniquement si la boutique a configuré le paiement QR dynamique (V3)")),
-        _autoPrintQr, _page));
+        _autoPrintQr, [this](bool on) { _state->setAutoPrintOnQrPaid(on); }, _page));
     _openDrawer = new V1Switch(true, [this](bool on) { _state->setOpenDrawer(on); });
     _openDrawer->setObjectName(QStringLiteral("settingsOpenDrawer"));
-    body->addWidget(settingsControlRow(pickText(QStringLiteral("Mở két tiền khi in"),
+    body->addWidget(settingsSwitchRow(pickText(QStringLiteral("Mở két tiền khi in"),
                                                 QStringLiteral("Open cash drawer when printing"),
                                                 QStringLiteral("Ouvrir le tiroir-caisse à l’impression")),
-                                       {}, _openDrawer, _page));
+                                       {}, _openDrawer, [this](bool on) { _state->setOpenDrawer(on); }, _page));
     V1TextInput* kitchen = textField(
         SettingsField::kitchenHost,
         pickText(QStringLiteral("Dùng cho món chưa gán máy in riêng; bỏ trống = dùng máy in hóa đơn"),
@@ -632,24 +633,23 @@ void SettingsScreen::buildLoyalty(QVBoxLayout* body) {
     auto* suffix = new QLabel(QStringLiteral("đ"), holder);
     suffix->setStyleSheet(QStringLiteral("color: #EDEDED;"));
     row->addWidget(suffix);
-    body->addWidget(settingsControlRow(
+    body->addWidget(new SettingsControlRow(
         pickText(QStringLiteral("1 điểm ="), QStringLiteral("1 point ="), QStringLiteral("1 point =")), {}, holder,
-        _page));
+        {}, _page));
 }
 
 void SettingsScreen::buildServer(QVBoxLayout* body) {
     _v3Switch = new V1Switch(_state->held().v3On, [this](bool wanted) { startGuarded(_state->confirmServerSwitch(wanted)); });
     _v3Switch->setObjectName(QStringLiteral("settingsV3Switch"));
-    QWidget* switchRow = settingsControlRow(
+    SettingsControlRow* switchRow = settingsSwitchRow(
         pickText(QStringLiteral("Dùng máy chủ mới (V3)"), QStringLiteral("Use the new server (V3)"),
                  QStringLiteral("Utiliser le nouveau serveur (V3)")),
-        QStringLiteral(" "), _v3Switch, _page);
+        QStringLiteral(" "), _v3Switch, [this](bool wanted) { startGuarded(_state->confirmServerSwitch(wanted)); }, _page);
     // The subtitle follows the switch.
-    const QList<QLabel*> labels = switchRow->findChildren<QLabel*>();
-    _v3Subtitle = labels.size() > 1 ? labels.at(1) : nullptr;
+    _v3Subtitle = switchRow->subtitleLabel();
     body->addWidget(switchRow);
 
-    _v3Collapsed = settingsControlRow(
+    _v3Collapsed = new SettingsControlRow(
         pickText(QStringLiteral("Địa chỉ API V3"), QStringLiteral("V3 API address"),
                  QStringLiteral("Adresse de l’API V3")),
         pickText(QStringLiteral("Chỉ kỹ thuật viên mới cần đổi mục này."),
@@ -658,7 +658,7 @@ void SettingsScreen::buildServer(QVBoxLayout* body) {
         settingsOutlinedButton(pickText(QStringLiteral("Xem thêm"), QStringLiteral("Show more"),
                                         QStringLiteral("Afficher plus")),
                                [this] { _state->expandV3Address(); }, nullptr),
-        _page);
+        {}, _page);
     body->addWidget(_v3Collapsed);
     _v3Expanded = settingsLabelledField(pickText(QStringLiteral("Địa chỉ API V3"), QStringLiteral("V3 API address"),
                                                  QStringLiteral("Adresse de l’API V3")),
@@ -828,7 +828,7 @@ void SettingsScreen::openPreview() {
     openSettingsPreviewDialog(this, *_preview);
 }
 
-void SettingsScreen::jumpTo(int index) {
+void SettingsScreen::jumpTo(int index, bool animated) {
     if (!sectionsBuilt()) {
         finishSections();
         // The list's scroll range follows the new cards only once their
@@ -842,8 +842,26 @@ void SettingsScreen::jumpTo(int index) {
     QWidget* content = _scroll->widget();
     if (content->layout()) content->layout()->activate();
     if (QLayout* column = _sectionTops[index]->parentWidget()->layout()) column->activate();
-    _scroll->verticalScrollBar()->setValue(_sectionTops[index]->mapTo(content, QPoint(0, 0)).y() - 20);
+    QScrollBar* bar = _scroll->verticalScrollBar();
+    const int target = std::clamp(_sectionTops[index]->mapTo(content, QPoint(0, 0)).y() - 20, bar->minimum(),
+                                  bar->maximum());
     _state->setActiveSection(index);
+    if (!_jump) {
+        _jump = new QVariantAnimation(this);
+        _jump->setDuration(kJumpMs);
+        _jump->setEasingCurve(QEasingCurve::OutCubic);
+        connect(_jump, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            _scroll->verticalScrollBar()->setValue(value.toInt());
+        });
+    }
+    _jump->stop();
+    if (!animated || bar->value() == target) {
+        bar->setValue(target);
+        return;
+    }
+    _jump->setStartValue(bar->value());
+    _jump->setEndValue(target);
+    _jump->start();
 }
 
 void SettingsScreen::syncActiveSection() {
@@ -891,13 +909,6 @@ void SettingsScreen::keyPressEvent(QKeyEvent* event) {
 }
 
 bool SettingsScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _rail && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space) {
-            jumpTo(_rail->currentRow());
-            return true;
-        }
-    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -12,10 +12,10 @@
 #include "ui/page_carry_over.h"
 
 class QLabel;
-class QListWidget;
 class QScrollArea;
 class QStackedWidget;
 class QTimer;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace vyk {
@@ -25,6 +25,7 @@ class SettingsInvoicePreview;
 class SettingsPreviewViewer;
 class PrintTemplateDropdown;
 class SettingsActionBar;
+class SettingsNavRail;
 class SettingsSectionCard;
 class V1Button;
 class V1Segmented;
@@ -48,7 +49,7 @@ public:
     ~SettingsScreen() override;
 
     SettingsScreenState& state() const { return *_state; }
-    QListWidget* rail() const { return _rail; }
+    SettingsNavRail* rail() const { return _rail; }
     SettingsActionBar* actionBar() const { return _actionBar; }
     QScrollArea* sectionList() const { return _scroll; }
     // The controls below live in section cards that may still be waiting
@@ -71,8 +72,12 @@ public:
     bool sectionsBuilt() const { return _sectionsWaiting.isEmpty(); }
     /// Opens the preview dialog over the page; returns at once.
     void openPreview();
-    /// Scrolls so that the section's card meets the list's top.
-    void jumpTo(int index);
+    /// Scrolls so that the section's card meets the list's top; a jump from
+    /// the rail glides there (250 ms, easing out).
+    void jumpTo(int index, bool animated = false);
+    static constexpr int kJumpMs = 250;
+    /// The rail's glide, for tests: running while the list moves.
+    QVariantAnimation* jumpAnimation() const { return _jump; }
 
     /// The held edits, kept across a rebuild in another language.
     QVariant carriedState() const override;
@@ -128,7 +133,8 @@ private:
     QStackedWidget* _stack = nullptr;
     QLabel* _status = nullptr;
     QWidget* _page = nullptr;
-    QListWidget* _rail = nullptr;
+    SettingsNavRail* _rail = nullptr;
+    QVariantAnimation* _jump = nullptr;
     QWidget* _railDivider = nullptr;
     QWidget* _column = nullptr;
     QScrollArea* _scroll = nullptr;
