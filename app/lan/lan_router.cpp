@@ -90,6 +90,7 @@ LanReply LanRouter::handle(const LanRequest& request, std::int64_t posToken) con
         return jsonReply(order ? OrderJsonDto::toJson(*order) : Json());
     }
     if (post && path == "/qj/orders/save") return save(request, posToken);
+    if (post && path == "/qj/orders/payPart") return payPart(request, posToken);
     if (post && path.startsWith("/qj/orders/remove/")) {
         std::optional<std::int64_t> version;
         for (const auto& [key, value] : request.query) {
@@ -125,24 +126,17 @@ LanReply LanRouter::openOrders() const {
     return jsonReply(list);
 }
 
-LanReply LanRouter::save(const LanRequest& request, std::int64_t posToken) const {
+Json LanRouter::bodyOf(const LanRequest& request) {
     // Checked in place, not by a round trip through QString (which also
     // drops a leading byte-order mark, so that one stays refused).
     if (!request.body.isValidUtf8() || request.body.startsWith(kByteOrderMark))
         throw BadLanRequest("body is not UTF-8");
-    const std::optional<Json> body = json::parse(request.body);
+    std::optional<Json> body = json::parse(request.body);
     if (!body || !body->is_object()) throw BadLanRequest("body is not a JSON object");
-    const Json& orderJson = json::member(*body, "order");
-    if (!orderJson.is_object()) throw BadLanRequest("order is not a JSON object");
-    const Json& finalizedJson = json::member(*body, "finalized");
-    if (!finalizedJson.is_null() && !finalizedJson.is_boolean()) throw BadLanRequest("finalized is not a boolean");
-    const bool finalized = finalizedJson.is_boolean() && finalizedJson.get<bool>();
+    return std::move(*body);
+}
 
-    SaleDocument order = OrderJsonDto::fromJson(orderJson);
-    if (!finalized) order.dispStatus = QStringLiteral("OPEN");
-    const SaleDocument stored = finalized ? _store->finalizePaidWith(std::move(order), posToken)
-                                          : _store->saveOpenWith(std::move(order), posToken);
-
+Json LanRouter::storedReply(const SaleDocument& stored, bool finalized) {
     Json reply = Json::object();
     reply["ok"] = true;
     reply["version"] = stored.version;
@@ -153,6 +147,37 @@ LanReply LanRouter::save(const LanRequest& request, std::int64_t posToken) const
         reply["refTransactionCode"] = optionalJsonText(stored.refTransactionCode);
         reply["originOrderCode"] = optionalJsonText(stored.originOrderCode);
     }
+    return reply;
+}
+
+LanReply LanRouter::save(const LanRequest& request, std::int64_t posToken) const {
+    const Json body = bodyOf(request);
+    const Json& orderJson = json::member(body, "order");
+    if (!orderJson.is_object()) throw BadLanRequest("order is not a JSON object");
+    const Json& finalizedJson = json::member(body, "finalized");
+    if (!finalizedJson.is_null() && !finalizedJson.is_boolean()) throw BadLanRequest("finalized is not a boolean");
+    const bool finalized = finalizedJson.is_boolean() && finalizedJson.get<bool>();
+
+    SaleDocument order = OrderJsonDto::fromJson(orderJson);
+    if (!finalized) order.dispStatus = QStringLiteral("OPEN");
+    const SaleDocument stored = finalized ? _store->finalizePaidWith(std::move(order), posToken)
+                                          : _store->saveOpenWith(std::move(order), posToken);
+    return jsonReply(storedReply(stored, finalized));
+}
+
+LanReply LanRouter::payPart(const LanRequest& request, std::int64_t posToken) const {
+    const Json body = bodyOf(request);
+    const Json& paidJson = json::member(body, "paid");
+    const Json& restJson = json::member(body, "rest");
+    if (!paidJson.is_object() || !restJson.is_object()) throw BadLanRequest("paid or rest is not a JSON object");
+    SaleDocument rest = OrderJsonDto::fromJson(restJson);
+    rest.dispStatus = QStringLiteral("OPEN");
+    const PaidPart part = _store->finalizePartWith(OrderJsonDto::fromJson(paidJson), std::move(rest), posToken);
+
+    Json reply = Json::object();
+    reply["ok"] = true;
+    reply["invoice"] = storedReply(part.invoice, true);
+    reply["rest"] = part.rest ? storedReply(*part.rest, false) : Json();
     return jsonReply(reply);
 }
 

@@ -10,11 +10,13 @@
 #include <QString>
 
 #include "domain/date_time.h"
+#include "domain/json_fwd.h"
 #include "lan/lan_peer_policy.h"
 
 namespace vyk {
 
 class LocalTableOrderStore;
+struct SaleDocument;
 
 /// One request to the order server, as it arrived.
 struct LanRequest {
@@ -50,6 +52,9 @@ private:
     LanReply handle(const LanRequest& request, std::int64_t posToken) const;
     LanReply openOrders() const;
     LanReply save(const LanRequest& request, std::int64_t posToken) const;
+    LanReply payPart(const LanRequest& request, std::int64_t posToken) const;
+    static Json bodyOf(const LanRequest& request);
+    static Json storedReply(const SaleDocument& stored, bool finalized);
 
     std::shared_ptr<LocalTableOrderStore> _store;
     LanPeerPolicy _policy;

@@ -122,13 +122,10 @@ QCoro::Task<std::optional<SaleDocument>> LanTableOrderStore::findOpenByTable(QSt
     co_return OrderJsonDto::decode(text);
 }
 
-QCoro::Task<SaleDocument> LanTableOrderStore::save(SaleDocument order, bool finalized) {
-    Json body = Json::object();
-    body["order"] = OrderJsonDto::toJson(order);
-    body["finalized"] = finalized;
+QCoro::Task<Json> LanTableOrderStore::post(QString path, Json body, Decimal loanAmount) {
     HttpRequest request;
     request.method = "POST";
-    request.path = QStringLiteral("qj/orders/save");
+    request.path = std::move(path);
     request.body = HttpBody::json(std::move(body));
     std::optional<HttpResponse> response;
     try {
@@ -140,14 +137,23 @@ QCoro::Task<SaleDocument> LanTableOrderStore::save(SaleDocument order, bool fina
             if (auto conflict = tryParseOrderConflict(text)) throw *conflict;
         }
         if (status == 422 && text.contains(QLatin1String("error_invoice_loan_requires_customer")))
-            throw WalkInLoanRejected(order.loanAmount);
+            throw WalkInLoanRejected(loanAmount);
         throw;
     }
     const auto reply = json::parse(response->bodyText());
-    if (!reply)
+    if (!reply) {
         log::warn(log::tag::lan, QStringLiteral("save response not json"));
-    else
-        adoptSaveReply(order, *reply);
+        co_return Json();
+    }
+    co_return *reply;
+}
+
+QCoro::Task<SaleDocument> LanTableOrderStore::save(SaleDocument order, bool finalized) {
+    Json body = Json::object();
+    body["order"] = OrderJsonDto::toJson(order);
+    body["finalized"] = finalized;
+    const Json reply = co_await post(QStringLiteral("qj/orders/save"), std::move(body), order.loanAmount);
+    if (!reply.is_null()) adoptSaveReply(order, reply);
     co_return order;
 }
 
@@ -161,6 +167,24 @@ QCoro::Task<SaleDocument> LanTableOrderStore::finalizePaid(SaleDocument order) {
     SaleDocument paid = co_await save(std::move(order), true);
     writePaidCopy(paid);
     co_return paid;
+}
+
+QCoro::Task<PaidPart> LanTableOrderStore::finalizePart(SaleDocument paid, SaleDocument rest) {
+    if (!paid.code) paid.code = QStringLiteral("DH") + paid.id;
+    paid.dispStatus = QStringLiteral("1");
+    Json body = Json::object();
+    body["paid"] = OrderJsonDto::toJson(paid);
+    body["rest"] = OrderJsonDto::toJson(rest);
+    // The server pays the part and stores the rest in one transaction.
+    const Json reply = co_await post(QStringLiteral("qj/orders/payPart"), std::move(body), paid.loanAmount);
+    PaidPart part{.invoice = std::move(paid), .rest = std::nullopt};
+    adoptSaveReply(part.invoice, json::member(reply, "invoice"));
+    if (!rest.details.empty()) {
+        adoptSaveReply(rest, json::member(reply, "rest"));
+        part.rest = std::move(rest);
+    }
+    writePaidCopy(part.invoice);
+    co_return part;
 }
 
 void LanTableOrderStore::writePaidCopy(const SaleDocument& order) {

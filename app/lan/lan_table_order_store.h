@@ -48,6 +48,7 @@ public:
     QCoro::Task<std::optional<SaleDocument>> findOpenByTable(QString tableId) override;
     QCoro::Task<SaleDocument> saveOpen(SaleDocument order) override;
     QCoro::Task<SaleDocument> finalizePaid(SaleDocument order) override;
+    QCoro::Task<PaidPart> finalizePart(SaleDocument paid, SaleDocument rest) override;
     QCoro::Task<void> remove(QString orderId, std::optional<std::int64_t> version = std::nullopt) override;
 
     Observable<std::set<QString>> occupiedTables() override;
@@ -68,6 +69,9 @@ public:
 private:
     QCoro::Task<HttpResponse> reach(HttpRequest request);
     QCoro::Task<SaleDocument> save(SaleDocument order, bool finalized);
+    /// Posts a JSON body; gives the reply (null when it is not JSON) or
+    /// raises the server's refusal as the store's errors.
+    QCoro::Task<Json> post(QString path, Json body, Decimal loanAmount);
     void writePaidCopy(const SaleDocument& order);
 
     std::shared_ptr<db::PosDatabase> _database;

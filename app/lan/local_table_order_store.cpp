@@ -2,6 +2,8 @@
 
 #include "lan/table_order_write_thread.h"
 
+#include <stdexcept>
+
 #include "core/transaction_code_generator.h"
 #include "data/local/customer_walk_in_lookup.h"
 #include "data/local/orders_table.h"
@@ -122,21 +124,25 @@ void LocalTableOrderStore::rememberWritten(const SaleDocument& order, QString pa
     _written.insert(order.id, {std::move(payload), {order.version, std::move(remoteId)}});
 }
 
+SaleDocument LocalTableOrderStore::saveOpenIn(SaleDocument order, std::int64_t posToken, QString& payload,
+                                              std::shared_ptr<const SaleDocument>& decoded) {
+    const std::optional<StoredOrder> stored = checkWritable(order, true);
+    if (!order.code) {
+        order.posToken = posToken;
+        order.code = TransactionCodeGenerator(*_database, posToken, _clock).nextOrderCode(order.locationId);
+    }
+    if (!order.remoteId || order.remoteId->isEmpty()) order.remoteId = stored ? stored->remoteId : std::nullopt;
+    ++order.version;
+    _engine->enqueueEncodedOrder(order.id, [&] { return payload = upsert(order); });
+    decoded = decodeForListener(order, payload);
+    return order;
+}
+
 SaleDocument LocalTableOrderStore::saveOpenWith(SaleDocument order, std::int64_t posToken) {
     requireEngine();
     QString payload;
     std::shared_ptr<const SaleDocument> decoded;
-    _database->transaction([&] {
-        const std::optional<StoredOrder> stored = checkWritable(order, true);
-        if (!order.code) {
-            order.posToken = posToken;
-            order.code = TransactionCodeGenerator(*_database, posToken, _clock).nextOrderCode(order.locationId);
-        }
-        if (!order.remoteId || order.remoteId->isEmpty()) order.remoteId = stored ? stored->remoteId : std::nullopt;
-        ++order.version;
-        _engine->enqueueEncodedOrder(order.id, [&] { return payload = upsert(order); });
-        decoded = decodeForListener(order, payload);
-    });
+    _database->transaction([&] { order = saveOpenIn(std::move(order), posToken, payload, decoded); });
     tellWritten(order, payload, std::move(decoded));
     return order;
 }
@@ -158,28 +164,61 @@ QCoro::Task<SaleDocument> LocalTableOrderStore::saveOpen(SaleDocument order) {
     co_return std::move(saved.order);
 }
 
+SaleDocument LocalTableOrderStore::finalizePaidIn(SaleDocument order, std::int64_t posToken, QString& payload) {
+    checkWritable(order, false);
+    if (db::WalkInCustomerLookup(*_database).isWalkInLoanDoc(order)) {
+        log::warn(log::tag::lan,
+                  QStringLiteral("walk-in loan rejected order=%1 loan=%2").arg(order.id, order.loanAmount.toString()));
+        throw WalkInLoanRejected(order.loanAmount);
+    }
+    ++order.version;
+    order.dispStatus = kPaid;
+    order.refTransactionCode = order.code;
+    order.originOrderCode = order.code;
+    order.remoteId.reset();
+    order.posToken = posToken;
+    order.code = TransactionCodeGenerator(*_database, posToken, _clock).nextInvoiceCode(order.locationId);
+    _engine->enqueueInvoice(order, [&] { payload = upsert(order); });
+    return order;
+}
+
 SaleDocument LocalTableOrderStore::finalizePaidWith(SaleDocument order, std::int64_t posToken) {
     requireEngine();
     QString payload;
-    _database->transaction([&] {
-        checkWritable(order, false);
-        if (db::WalkInCustomerLookup(*_database).isWalkInLoanDoc(order)) {
-            log::warn(
-                log::tag::lan,
-                QStringLiteral("walk-in loan rejected order=%1 loan=%2").arg(order.id, order.loanAmount.toString()));
-            throw WalkInLoanRejected(order.loanAmount);
-        }
-        ++order.version;
-        order.dispStatus = kPaid;
-        order.refTransactionCode = order.code;
-        order.originOrderCode = order.code;
-        order.remoteId.reset();
-        order.posToken = posToken;
-        order.code = TransactionCodeGenerator(*_database, posToken, _clock).nextInvoiceCode(order.locationId);
-        _engine->enqueueInvoice(order, [&] { payload = upsert(order); });
-    });
+    _database->transaction([&] { order = finalizePaidIn(std::move(order), posToken, payload); });
     tellWritten(order, payload);
     return order;
+}
+
+PaidPart LocalTableOrderStore::finalizePartWith(SaleDocument paid, SaleDocument rest, std::int64_t posToken) {
+    requireEngine();
+    if (paid.id == rest.id) throw std::invalid_argument("the paid part needs an order of its own");
+    const QString restId = rest.id;
+    PaidPart part;
+    QString invoicePayload;
+    QString restPayload;
+    std::shared_ptr<const SaleDocument> restDecoded;
+    bool removed = false;
+    // One transaction: a refused or failed write of either rolls back both,
+    // so the lines are never off the table without their invoice.
+    _database->transaction([&] {
+        part.invoice = finalizePaidIn(std::move(paid), posToken, invoicePayload);
+        if (rest.details.empty()) {
+            removed = removeIn(restId, rest.version);
+        } else {
+            part.rest = saveOpenIn(std::move(rest), posToken, restPayload, restDecoded);
+        }
+    });
+    tellWritten(part.invoice, invoicePayload);
+    if (part.rest) tellWritten(*part.rest, restPayload, std::move(restDecoded));
+    if (removed) tellRemoved(restId);
+    return part;
+}
+
+QCoro::Task<PaidPart> LocalTableOrderStore::finalizePart(SaleDocument paid, SaleDocument rest) {
+    requireEngine();
+    const std::int64_t posToken = co_await _posToken();
+    co_return finalizePartWith(std::move(paid), std::move(rest), posToken);
 }
 
 QCoro::Task<SaleDocument> LocalTableOrderStore::finalizePaid(SaleDocument order) {
@@ -188,26 +227,32 @@ QCoro::Task<SaleDocument> LocalTableOrderStore::finalizePaid(SaleDocument order)
     co_return finalizePaidWith(std::move(order), posToken);
 }
 
+bool LocalTableOrderStore::removeIn(const QString& orderId, std::optional<std::int64_t> version) {
+    const auto& orders = _database->orders();
+    const auto row =
+        _database->selectSingleOrNone<db::Order>(orders, {.where = orders.column(u"order_id").equals(orderId)});
+    if (!row) return false;
+    if (row->accountId != _accountId || row->locationId != _locationId) throw ForeignTableOrder(orderId);
+    SaleDocument stored = OrderJsonDto::decode(row->payload);
+    // A paid order stays: it is the invoice's local record.
+    if (row->dispStatus != kOpenStatus) throw OrderConflict(OrderConflictKind::finalized, std::move(stored));
+    if (version && stored.version != *version) throw OrderConflict(OrderConflictKind::stale, std::move(stored));
+    requireEngine();
+    _engine->enqueueOrderCancel(stored, [&] {
+        _database->deleteWhere(orders, orders.column(u"order_id").equals(orderId));
+        _written.remove(orderId);
+    });
+    return true;
+}
+
 void LocalTableOrderStore::removeNow(const QString& orderId, std::optional<std::int64_t> version) {
     bool removed = false;
-    _database->transaction([&] {
-        const auto& orders = _database->orders();
-        const auto row =
-            _database->selectSingleOrNone<db::Order>(orders, {.where = orders.column(u"order_id").equals(orderId)});
-        if (!row) return;
-        if (row->accountId != _accountId || row->locationId != _locationId) throw ForeignTableOrder(orderId);
-        SaleDocument stored = OrderJsonDto::decode(row->payload);
-        // A paid order stays: it is the invoice's local record.
-        if (row->dispStatus != kOpenStatus) throw OrderConflict(OrderConflictKind::finalized, std::move(stored));
-        if (version && stored.version != *version) throw OrderConflict(OrderConflictKind::stale, std::move(stored));
-        requireEngine();
-        _engine->enqueueOrderCancel(stored, [&] {
-            _database->deleteWhere(orders, orders.column(u"order_id").equals(orderId));
-            _written.remove(orderId);
-        });
-        removed = true;
-    });
-    if (removed && _writeListener) _writeListener(WrittenTableOrder{.orderId = orderId, .payload = {}, .order = {}});
+    _database->transaction([&] { removed = removeIn(orderId, version); });
+    if (removed) tellRemoved(orderId);
+}
+
+void LocalTableOrderStore::tellRemoved(const QString& orderId) {
+    if (_writeListener) _writeListener(WrittenTableOrder{.orderId = orderId, .payload = {}, .order = {}});
 }
 
 std::shared_ptr<const SaleDocument> LocalTableOrderStore::decodeForListener(const SaleDocument& order,

@@ -50,6 +50,7 @@ public:
     QCoro::Task<std::optional<SaleDocument>> findOpenByTable(QString tableId) override;
     QCoro::Task<SaleDocument> saveOpen(SaleDocument order) override;
     QCoro::Task<SaleDocument> finalizePaid(SaleDocument order) override;
+    QCoro::Task<PaidPart> finalizePart(SaleDocument paid, SaleDocument rest) override;
     QCoro::Task<void> remove(QString orderId, std::optional<std::int64_t> version = std::nullopt) override;
 
     Observable<std::set<QString>> occupiedTables() override;
@@ -66,6 +67,7 @@ public:
     std::optional<SaleDocument> findOpenByTableNow(const QString& tableId);
     SaleDocument saveOpenWith(SaleDocument order, std::int64_t posToken);
     SaleDocument finalizePaidWith(SaleDocument order, std::int64_t posToken);
+    PaidPart finalizePartWith(SaleDocument paid, SaleDocument rest, std::int64_t posToken);
     void removeNow(const QString& orderId, std::optional<std::int64_t> version);
 
     /// Saves of open orders (`saveOpen`) go to `thread`, which writes them on
@@ -96,6 +98,14 @@ private:
         QString payload;
         StoredOrder stored;
     };
+
+    // The writes' bodies, run inside the caller's transaction; the caller
+    // tells the listener after the commit.
+    SaleDocument saveOpenIn(SaleDocument order, std::int64_t posToken, QString& payload,
+                            std::shared_ptr<const SaleDocument>& decoded);
+    SaleDocument finalizePaidIn(SaleDocument order, std::int64_t posToken, QString& payload);
+    bool removeIn(const QString& orderId, std::optional<std::int64_t> version);
+    void tellRemoved(const QString& orderId);
 
     std::optional<StoredOrder> checkWritable(const SaleDocument& order, bool isSave);
     void checkOwnDocument(const SaleDocument& order) const;

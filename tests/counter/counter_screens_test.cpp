@@ -3,7 +3,10 @@
 // seller line, the forgot-PIN sheet and the pictures of each.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 
 #include "application/counter/counter_gate_decision.h"
@@ -454,6 +457,131 @@ TEST_F(CounterScreensTest, TheForgotSheetListsSortedSendsOnceAndClosesItselfOffl
         ASSERT_TRUE(waitUntil([&] { return pending.finished(); }));
         EXPECT_EQ(*pending.value(), ForgotPinOutcome::cancelled);
     }
+}
+
+TEST_F(CounterScreensTest, TabStaysOnTheEmbeddedLockBesideOtherFields) {
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* before = new QLineEdit(page);
+    layout->addWidget(before);
+    auto* screen = lockScreen(CounterLockMode::open, true);
+    layout->addWidget(screen, 1);
+    auto* after = new QLineEdit(page);
+    layout->addWidget(after);
+    window(page);
+    screen->setFocus();
+    pressFocused(Qt::Key_Down);
+    ASSERT_TRUE(screen->isAncestorOf(QApplication::focusWidget()));
+    QSet<QWidget*> visited;
+    for (int i = 0; i < 30; ++i) {
+        pressFocused(Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        ASSERT_TRUE(screen->isAncestorOf(QApplication::focusWidget())) << "Tab " << i;
+        visited.insert(QApplication::focusWidget());
+    }
+    for (int i = 0; i < 30; ++i) {
+        pressFocused(Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_TRUE(screen->isAncestorOf(QApplication::focusWidget())) << "Backtab " << i;
+    }
+    // The walk reaches every key of the pad and both text buttons.
+    EXPECT_EQ(visited.size(), screen->focusables().size());
+    EXPECT_TRUE(visited.contains(screen->passwordButton()));
+    EXPECT_TRUE(after->text().isEmpty());
+}
+
+/// True when `text` reads whole in `label` as laid out now.
+bool counterTextFits(QLabel* label, const QString& text) {
+    label->setText(text);
+    pump();
+    if (label->wordWrap()) {
+        // Every word fits the width, and the lines fit the height.
+        const QFontMetrics metrics(label->font());
+        for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (metrics.horizontalAdvance(word) > label->width()) return false;
+        return label->heightForWidth(label->width()) <= label->height();
+    }
+    return QFontMetrics(label->font()).horizontalAdvance(text) <= label->contentsRect().width();
+}
+
+TEST_F(CounterScreensTest, EveryTextOfTheLockReadsWholeInEachLanguage) {
+    for (const char* language : {"vi", "en", "fr"}) {
+        LanguageScope scope(QString::fromLatin1(language));
+        container->read(counterOperatorNotifierProvider)
+            .set(person(QStringLiteral("7"), QStringLiteral("Trần Thị Quản Lý")));
+        auto* screen = lockScreen(CounterLockMode::switchOperator, false);
+        window(screen);
+        waitUntil([&] { return server->bundleCalls > 0; });
+        pump(10);
+        saveCounterScreen(screen, QStringLiteral("switch_person"), language);
+
+        struct Place {
+            QLabel* label;
+            QStringList texts;
+        };
+        const Place places[] = {
+            {screen->title(), {counter_text::openCounter(), counter_text::switchPerson(), counter_text::setNewPin()}},
+            {screen->prompt(),
+             {counter_text::enterPrompt(), counter_text::tempPinPrompt(), counter_text::confirmPinPrompt()}},
+            {screen->message(),
+             {counter_text::counterPinWrong(4), counter_text::cardUnassigned(),
+              counter_text::counterRejected(QStringLiteral("no_gateway")), counter_text::pinUnavailable(),
+              counter_text::entriesDiffer(), counter_text::newPinNeedsNetwork(), counter_text::offlineNoData(),
+              counter_text::managerNotified(), counter_text::notifyFailed()}},
+        };
+        for (const Place& place : places) {
+            ASSERT_TRUE(place.label);
+            for (const QString& text : place.texts)
+                EXPECT_TRUE(counterTextFits(place.label, text)) << language << ": " << text.toStdString();
+        }
+        // The text buttons and the pad's clear key draw their text inside 6 px each side.
+        for (QAbstractButton* button : {static_cast<QAbstractButton*>(screen->forgotButton()),
+                                        static_cast<QAbstractButton*>(screen->passwordButton()),
+                                        static_cast<QAbstractButton*>(screen->pad()->key(QStringLiteral("clear")))})
+            EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(button->text()) + 12, button->width())
+                << language << ": " << button->text().toStdString();
+        for (KitElidedLabel* label : screen->findChildren<KitElidedLabel*>()) {
+            if (!label->isVisible()) continue;
+            EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width())
+                << language << ": " << label->text().toStdString();
+        }
+        // Back to what the state says, for the picture of the longest texts.
+        screen->changed();
+        screen->title()->setText(counter_text::switchPerson());
+        saveCounterScreen(screen, QStringLiteral("switch_person_texts"), language);
+    }
+}
+
+TEST_F(CounterScreensTest, EveryRowOfTheForgotListKeepsItsLeftPadding) {
+    server->staffList = {{QStringLiteral("1"), QStringLiteral("An Chủ")},
+                         {QStringLiteral("2"), QStringLiteral("Trần Lan")},
+                         {QStringLiteral("3"), QStringLiteral("Lê Thu")}};
+    auto* host = new QWidget;
+    QWidget* w = window(host, QSize(800, 600));
+    auto pending = start(showForgotPinSheet(host, *container));
+    QListWidget* list = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        list = shownCounterChild<QListWidget>(w, QStringLiteral("counter-forgot-list"));
+        return list && list->count() == 3;
+    }));
+    list->setCurrentRow(1);
+    pump(10);
+    const QImage image = list->viewport()->grab().toImage();
+    // The first light (text) pixel of each row, from the row's left edge.
+    auto textStart = [&](int row) {
+        const QRect box = list->visualItemRect(list->item(row));
+        for (int x = box.left(); x < box.right(); ++x)
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                const QColor c = image.pixelColor(x * image.width() / list->viewport()->width(),
+                                                  y * image.height() / list->viewport()->height());
+                if (c.red() > 170 && c.green() > 170 && c.blue() > 170) return x - box.left();
+            }
+        return -1;
+    };
+    const int selected = textStart(1);
+    ASSERT_GE(selected, 8);
+    for (int row : {0, 2}) EXPECT_NEAR(textStart(row), selected, 2) << "row " << row;
+    saveCounterScreen(w, QStringLiteral("forgot_padding"), "en");
+    shownCounterChild<V1Button>(w, QStringLiteral("counter-forgot-cancel"))->click();
+    EXPECT_TRUE(waitUntil([&] { return pending.finished(); }));
 }
 
 }  // namespace

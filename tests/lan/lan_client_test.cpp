@@ -172,6 +172,54 @@ TEST_F(LanClientTest, AListenerAfterEveryoneLeftStartsFromAFreshPoll) {
     EXPECT_EQ(firstHeard(after), std::set<QString>{QStringLiteral("T2")});
 }
 
+// A part of a table's bill paid on a client: the server writes the invoice and
+// the rest in one transaction, so a failure of the rest's write (here a
+// refusing trigger on the server's file) leaves the table whole and unpaid.
+TEST_F(LanClientTest, APartPaidOnAClientIsOneStepOnTheServer) {
+    auto a = client();
+    SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+    order.details = {SaleLine{.id = QStringLiteral("a"), .productId = QStringLiteral("P"), .quantity = 3},
+                     SaleLine{.id = QStringLiteral("b"), .productId = QStringLiteral("Q"), .quantity = 1}};
+    const SaleDocument stored = run(a->saveOpen(order));
+    SaleDocument paid = tableOrder(QStringLiteral("C1"), QStringLiteral("T1"));
+    paid.details = {SaleLine{.id = QStringLiteral("c"), .productId = QStringLiteral("P"), .quantity = 1}};
+    paid.paymentStatus = QStringLiteral("1");
+    SaleDocument rest = stored;
+    rest.details.front().quantity = 2;
+
+    database->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON orders WHEN NEW.disp_status = 'OPEN' "
+                                     "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+    auto failed = awaitTask(a->finalizePart(paid, rest));
+    EXPECT_TRUE(failed.error);
+    database->execute(QStringLiteral("DROP TRIGGER refuse"));
+    const auto whole = run(a->findOpenByTable(QStringLiteral("T1")));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->version, stored.version);
+    EXPECT_EQ(whole->details.front().quantity, Decimal(3));
+    EXPECT_EQ(queued(SyncType::kInvoice), 0) << "nothing paid";
+
+    const PaidPart part = run(a->finalizePart(paid, rest));
+    ASSERT_TRUE(part.invoice.code);
+    EXPECT_TRUE(part.invoice.code->startsWith(QStringLiteral("BL")));
+    ASSERT_TRUE(part.rest);
+    EXPECT_EQ(part.rest->version, stored.version + 1);
+    EXPECT_EQ(run(a->findOpenByTable(QStringLiteral("T1")))->details.front().quantity, Decimal(2));
+    EXPECT_EQ(queued(SyncType::kInvoice), 1);
+    EXPECT_EQ(clientDatabase->rawSelect(QStringLiteral("SELECT order_id FROM orders WHERE disp_status = '1'")).size(),
+              1u)
+        << "the client keeps its copy of the invoice";
+
+    // The last part empties the table: the order goes with the payment.
+    SaleDocument last = tableOrder(QStringLiteral("C2"), QStringLiteral("T1"));
+    last.details = {SaleLine{.id = QStringLiteral("d"), .productId = QStringLiteral("P"), .quantity = 2}};
+    SaleDocument emptied = *part.rest;
+    emptied.details.clear();
+    const PaidPart closing = run(a->finalizePart(last, emptied));
+    EXPECT_FALSE(closing.rest);
+    EXPECT_FALSE(run(a->findOpenByTable(QStringLiteral("T1"))));
+    EXPECT_EQ(queued(SyncType::kInvoice), 2);
+}
+
 TEST_F(LanClientTest, PingComparesAccountAndStore) {
     const quint16 port = server->port();
     EXPECT_FALSE(run(pingLanServer(QStringLiteral("  "), port)));

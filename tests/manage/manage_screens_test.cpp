@@ -440,10 +440,14 @@ TEST_F(ManageScreensTest, GearMenuOffersTheManageHubByRights) {
         saveManageScreen(popup, QStringLiteral("gear_menu_manage_") + lang);
         delete popup;
     }
-    // The normal sale screen's menu has its own way there; it is not offered.
+    // The normal sale screen's menu offers it by the same rights.
     const auto can = [this](Permission permission) { return container->read(canProvider(permission)); };
+    EXPECT_TRUE(values(gearMenuEntries(GearMenuKind::normalSale, container->read(sessionProvider).state(), std::nullopt,
+                                       SaleScreenNeighbours{}, can))
+                    .contains(QStringLiteral("manageData")));
+    const auto nothing = [](Permission) { return false; };
     EXPECT_FALSE(values(gearMenuEntries(GearMenuKind::normalSale, container->read(sessionProvider).state(), std::nullopt,
-                                        SaleScreenNeighbours{}, can))
+                                        SaleScreenNeighbours{}, nothing))
                      .contains(QStringLiteral("manageData")));
 
     PosGearMenu menu(*container, {}, [&pushed](const QString& route) { pushed << route; });

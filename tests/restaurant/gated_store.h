@@ -46,6 +46,11 @@ public:
         if (finalizeFails) throw std::runtime_error("disk I/O error");
         co_return co_await _inner->finalizePaid(std::move(order));
     }
+    QCoro::Task<PaidPart> finalizePart(SaleDocument paid, SaleDocument rest) override {
+        check();
+        if (finalizeFails) throw std::runtime_error("disk I/O error");
+        co_return co_await _inner->finalizePart(std::move(paid), std::move(rest));
+    }
     QCoro::Task<void> remove(QString orderId, std::optional<std::int64_t> version) override {
         check();
         co_await _inner->remove(orderId, version);

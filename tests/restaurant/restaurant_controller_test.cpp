@@ -198,11 +198,11 @@ TEST_F(RestaurantControllerTest, SharesFloorAtTwoPlaces) {
     EXPECT_EQ(order.details.size(), 3u) << "the order is unchanged";
 }
 
-TEST_F(RestaurantControllerTest, PartialPaymentStoresTheRestFirstAndPutsLinesBackOnRefusal) {
+TEST_F(RestaurantControllerTest, PartialPaymentWritesTheInvoiceAndTheRestTogether) {
     const SaleDocument mine = openOrder(QStringLiteral("O1"), QStringLiteral("T1"), {dish("a", 3), dish("b", 1)});
     const std::vector<LinePick> picks = {{QStringLiteral("a"), 1}};
 
-    // A walk-in customer owing money: the child is refused, the lines come back.
+    // A walk-in customer owing money: the child is refused, the table stays whole.
     SaleDocument owing = controller->extractChild(mine, picks);
     owing.isDefaultCustomer = true;
     owing.payAmount = 0;
@@ -211,10 +211,13 @@ TEST_F(RestaurantControllerTest, PartialPaymentStoresTheRestFirstAndPutsLinesBac
     EXPECT_TRUE(refused.errorAs<WalkInLoanRejected>());
     auto back = run(store->findOpenByTable(QStringLiteral("T1")));
     ASSERT_TRUE(back);
+    EXPECT_EQ(back->version, mine.version) << "nothing was written";
     EXPECT_EQ(back->details.front().quantity, Decimal(3));
     EXPECT_EQ(queued(SyncType::kInvoice), 0) << "nothing paid";
 
-    // A stale order: the rest is refused before anything is paid.
+    // Another terminal saved the order meanwhile: the stale rest is refused
+    // and nothing is paid.
+    const SaleDocument touched = run(store->saveOpen(*back));
     SaleDocument child = controller->extractChild(mine, picks);
     child.payAmount = child.amount;
     child.paymentStatus = QStringLiteral("1");
@@ -222,7 +225,7 @@ TEST_F(RestaurantControllerTest, PartialPaymentStoresTheRestFirstAndPutsLinesBac
     EXPECT_EQ(conflictKind(stale.error), OrderConflictKind::stale);
     EXPECT_EQ(queued(SyncType::kInvoice), 0) << "nothing paid twice";
 
-    const PartialPayment paid = run(controller->commitPartialPaid(*back, picks, child));
+    const PartialPayment paid = run(controller->commitPartialPaid(touched, picks, child));
     EXPECT_EQ(paid.invoice.dispStatus, QStringLiteral("1"));
     EXPECT_EQ(paid.invoice.sessionId, QStringLiteral("SH1"));
     ASSERT_TRUE(paid.rest);
@@ -234,6 +237,96 @@ TEST_F(RestaurantControllerTest, PartialPaymentStoresTheRestFirstAndPutsLinesBac
     const PartialPayment all = run(controller->commitPartialPaid(*paid.rest, {{"a", 2}, {"b", 1}}, last));
     EXPECT_FALSE(all.rest);
     EXPECT_FALSE(run(store->findOpenByTable(QStringLiteral("T1")))) << "an emptied order is removed";
+}
+
+// The store fails at each write of a partial payment in turn: the table keeps
+// all its lines, no invoice exists and nothing is queued, and the same payment
+// then goes through once the fault is gone.
+TEST_F(RestaurantControllerTest, APartialPaymentFailingAtAnyWriteLeavesTheTableWhole) {
+    struct Case {
+        const char* name;
+        bool payAll;
+        std::vector<const char*> triggers;
+    };
+    const std::vector<Case> cases = {
+        {"the disk fails after the first write",
+         false,
+         {"CREATE TABLE broken(flag INTEGER)",
+          "CREATE TRIGGER break_after_insert AFTER INSERT ON orders BEGIN INSERT INTO broken VALUES(1); END",
+          "CREATE TRIGGER break_after_update AFTER UPDATE ON orders BEGIN INSERT INTO broken VALUES(1); END",
+          "CREATE TRIGGER broken_insert BEFORE INSERT ON orders WHEN EXISTS(SELECT 1 FROM broken) "
+          "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END",
+          "CREATE TRIGGER broken_update BEFORE UPDATE ON orders WHEN EXISTS(SELECT 1 FROM broken) "
+          "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"}},
+        {"the invoice row cannot be written",
+         false,
+         {"CREATE TRIGGER refuse BEFORE INSERT ON orders WHEN NEW.disp_status = '1' "
+          "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"}},
+        {"the invoice cannot be queued",
+         false,
+         {"CREATE TRIGGER refuse BEFORE INSERT ON sync_queue WHEN NEW.sync_type = 'Invoice' "
+          "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"}},
+        {"the rest cannot be written",
+         false,
+         {"CREATE TRIGGER refuse BEFORE UPDATE ON orders WHEN NEW.disp_status = 'OPEN' "
+          "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"}},
+        {"the rest cannot be queued",
+         false,
+         {"CREATE TRIGGER refuse BEFORE INSERT ON sync_queue WHEN NEW.sync_type = 'Order' "
+          "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END",
+          "CREATE TRIGGER refuse_update BEFORE UPDATE ON sync_queue WHEN NEW.sync_type = 'Order' "
+          "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"}},
+        {"the emptied order cannot be removed",
+         true,
+         {"CREATE TRIGGER refuse BEFORE DELETE ON orders BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"}},
+        {"its cancel cannot be queued",
+         true,
+         {"CREATE TRIGGER refuse BEFORE INSERT ON sync_queue WHEN NEW.sync_type = 'OrderCancel' "
+          "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"}},
+    };
+    const auto countRows = [this](const char* sql) {
+        const auto rows = database->rawSelect(QString::fromUtf8(sql));
+        return rows.empty() ? -1 : static_cast<int>(rows.front().integer(u"n").value_or(-1));
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString tableId = QStringLiteral("T%1").arg(++n);
+        const SaleDocument mine =
+            openOrder(QStringLiteral("O%1").arg(n), tableId, {dish("a", 3, 10000, 3), dish("b", 1, 20000, 1)});
+        const std::vector<LinePick> picks =
+            c.payAll ? std::vector<LinePick>{{QStringLiteral("a"), 3}, {QStringLiteral("b"), 1}}
+                     : std::vector<LinePick>{{QStringLiteral("a"), 1}};
+        SaleDocument child = controller->extractChild(mine, picks);
+        child.payAmount = child.amount;
+        child.paymentStatus = QStringLiteral("1");
+        const int invoicesBefore = countRows("SELECT count(*) AS n FROM orders WHERE disp_status = '1'");
+        const int queuedBefore = queued(SyncType::kInvoice);
+
+        for (const char* sql : c.triggers) database->execute(QString::fromUtf8(sql));
+        auto failed = awaitTask(controller->commitPartialPaid(mine, picks, child));
+        EXPECT_TRUE(failed.error) << c.name;
+        database->execute(QStringLiteral("DROP TABLE IF EXISTS broken"));
+        for (const char* name : {"break_after_insert", "break_after_update", "broken_insert", "broken_update",
+                                 "refuse", "refuse_update"})
+            database->execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(QString::fromUtf8(name)));
+
+        const auto stored = run(store->findOpenByTable(tableId));
+        ASSERT_TRUE(stored) << c.name << ": the order is still on its table";
+        EXPECT_EQ(stored->version, mine.version) << c.name;
+        ASSERT_EQ(stored->details.size(), 2u) << c.name;
+        EXPECT_EQ(stored->details[0].quantity, Decimal(3)) << c.name << ": no line lost";
+        EXPECT_EQ(stored->details[0].printedQuantity, Decimal(3)) << c.name;
+        EXPECT_EQ(stored->amount, mine.amount) << c.name;
+        EXPECT_EQ(countRows("SELECT count(*) AS n FROM orders WHERE disp_status = '1'"), invoicesBefore)
+            << c.name << ": no invoice";
+        EXPECT_EQ(queued(SyncType::kInvoice), queuedBefore) << c.name << ": nothing paid";
+
+        const PartialPayment paid = run(controller->commitPartialPaid(*stored, picks, child));
+        EXPECT_EQ(paid.invoice.dispStatus, QStringLiteral("1")) << c.name;
+        EXPECT_EQ(paid.rest.has_value(), !c.payAll) << c.name;
+        EXPECT_EQ(queued(SyncType::kInvoice), queuedBefore + 1) << c.name << ": paid once";
+        EXPECT_EQ(run(store->findOpenByTable(tableId)).has_value(), !c.payAll) << c.name;
+    }
 }
 
 TEST_F(RestaurantControllerTest, FinalizeSettlesTheSeller) {

@@ -48,6 +48,14 @@ TEST_F(CartTotalsRowsTest, AnAmountDiscountAndASurchargeTakeTheirRows) {
                     {"TVA", "0"},
                     {"Surtaxe", "2.000"},
                     {"Quantité totale", "1"}}));
+    // The normal sale screen lists the surcharge above the tax.
+    EXPECT_EQ(pairs(cartTotalsRows(cart->state(), CartTotalsForm::normalSale, AppLanguage::En)),
+              (Rows{{"Total Amount", "43.000"},
+                    {"Product reduction", "5.000"},
+                    {"Invoice Discount", "-10.000"},
+                    {"Surcharge", "2.000"},
+                    {"GST", "0"},
+                    {"Total quantity", "1"}}));
     EXPECT_EQ(pairs(cartTotalsRows(cart->state(), CartTotalsForm::restaurantFull, AppLanguage::En)),
               (Rows{{"Total Amount", "43.000"},
                     {"Product reduction", "15.000"},

@@ -375,6 +375,27 @@ TEST_F(NormalSaleStateTest, ALookupAsksBeforeReplacingACartWithLines) {
     EXPECT_EQ(cart->state().id, QStringLiteral("I1"));
 }
 
+// An invoice made from an order draws a code of the day: a declined
+// question must not have drawn one.
+TEST_F(NormalSaleStateTest, AnOrderLookupAsksBeforeItMakesTheInvoice) {
+    const SaleDocument order = lookedUp("O1", "DH.261214.1.00005", "1");
+    neighbours->orderLookup = [order](SaleScreenHost&) -> QCoro::Task<std::optional<SaleDocument>> { co_return order; };
+    cart->addProduct(test::cartProduct(2), false, Decimal(2));
+    const QString mine = cart->state().id;
+
+    host.confirmAnswer = false;
+    run(state->lookupOrder());
+    EXPECT_EQ(host.confirmations.size(), 1);
+    EXPECT_TRUE(invoicesFromOrders.isEmpty());
+    EXPECT_EQ(cart->state().id, mine);
+
+    host.confirmAnswer = true;
+    run(state->lookupOrder());
+    EXPECT_EQ(host.confirmations.size(), 2);
+    EXPECT_EQ(invoicesFromOrders, QStringList{QStringLiteral("DH.261214.1.00005")});
+    EXPECT_EQ(cart->state().id, QStringLiteral("INV-O1"));
+}
+
 // ---- keys ----
 
 struct KeyCase {
@@ -384,12 +405,14 @@ struct KeyCase {
     bool lines;
     std::optional<PaymentMethod> method;
     const char* expectedCall;  ///< "" nothing
+    bool orderMode = false;
 };
 
 class NormalSaleKeys : public NormalSaleStateTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(NormalSaleKeys, EnterAndF3) {
     const KeyCase& c = GetParam();
+    if (c.orderMode) rebuild(true);
     if (c.editing) {
         cart->load(lookedUp("I1", "BL.261214.1.00001", "1"), true);
     } else if (c.lines) {
@@ -400,6 +423,7 @@ TEST_P(NormalSaleKeys, EnterAndF3) {
     run(state->payWith(c.method));
     QStringList flowCalls = completion->calls;
     flowCalls.removeAll(QStringLiteral("showFinishSessionButton"));
+    EXPECT_FALSE(flowCalls.contains(QStringLiteral("placeOrder"))) << flowCalls.join(',').toStdString();
     if (*c.expectedCall) {
         EXPECT_TRUE(flowCalls.contains(QString::fromUtf8(c.expectedCall))) << flowCalls.join(',').toStdString();
     } else {
@@ -419,7 +443,10 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"EnterOnAnEmptyCart", false, false, false, std::nullopt, ""},
                       KeyCase{"EnterWhileEditingSaves", false, true, true, std::nullopt, "saveEditedInvoice"},
                       KeyCase{"F3WhileEditingSaves", false, true, true, PaymentMethod::loan, "saveEditedInvoice"},
-                      KeyCase{"TypingWhileEditing", true, true, true, std::nullopt, ""}),
+                      KeyCase{"TypingWhileEditing", true, true, true, std::nullopt, ""},
+                      KeyCase{"EnterPaysInOrderMode", false, false, true, std::nullopt, "showPaymentDialog", true},
+                      KeyCase{"F3PaysOnDebtInOrderMode", false, false, true, PaymentMethod::loan, "showPaymentDialog",
+                              true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NormalSaleStateTest, PaidMessageAndANewSaleWithTheFocusInSearch) {
@@ -442,6 +469,19 @@ TEST_F(NormalSaleStateTest, F6PausesOnlyACartWithLines) {
     EXPECT_EQ(completion->count(QStringLiteral("pauseSale")), 1);
     EXPECT_TRUE(cart->state().details.empty());
     EXPECT_EQ(host.snackBars.last(), QStringLiteral("Sale paused"));
+}
+
+TEST_F(NormalSaleStateTest, TheGearMenuOffersTheDataScreensByTheSameRights) {
+    auto offers = [this] {
+        for (const GearMenuEntry& entry : state->gearEntries())
+            if (entry.value == u"manageData") return true;
+        return false;
+    };
+    EXPECT_FALSE(offers());  // a cashier may open none of them
+    granted.insert(Permission::manageProducts);
+    EXPECT_TRUE(offers());
+    run(state->runGear(QStringLiteral("manageData")));
+    EXPECT_EQ(host.pushed, QStringList{QStringLiteral("/manage")});
 }
 
 TEST_F(NormalSaleStateTest, AltDTwiceReturnsToTheStartingMode) {

@@ -113,6 +113,15 @@ TEST_F(QuickCatalogueTest, ModelGivesPositionsNotCopies) {
     EXPECT_EQ(model.rowOfProduct(QStringLiteral("P3")), 1);
 }
 
+TEST_F(QuickCatalogueTest, AFolderTileShowsItsWholeNameOnHover) {
+    QuickCatalogueModel model;
+    model.setRows(index, catalogue.gridRows(QString(), std::nullopt));
+    ASSERT_GT(model.rowCount(), 0);
+    ASSERT_TRUE(model.data(model.index(0), QuickCatalogueModel::FolderRole).toBool());
+    EXPECT_EQ(model.data(model.index(0), Qt::ToolTipRole).toString(),
+              model.data(model.index(0), Qt::DisplayRole).toString());
+}
+
 // ---- customers ----
 
 struct QuickCustomerCase {

@@ -9,6 +9,7 @@
 #include "application/pay/unlock_check.h"
 #include "ui/widgets/unlock_dialogs.h"
 #include "ui/widgets/v1_overlay_stack.h"
+#include "ui/widgets/v1_quick_button.h"
 #include "ui/widgets/v1_text_input.h"
 #include "ui/widgets/v1_unlock_frame.h"
 
@@ -61,6 +62,12 @@ TEST_F(UnlockDialogsTest, UnlockStaysThroughEscapeAndAWrongPasswordAndOpensOnThe
         ASSERT_TRUE(field(QStringLiteral("unlockPassword"))) << "the password field is focused on open";
         EXPECT_TRUE(field(QStringLiteral("unlockPassword"))->hasFocus());
         EXPECT_TRUE(test::savePayScreen(&window, "unlock", language));
+        // The on-screen keyboard button leads the button row, left of "Unlock".
+        auto* keyboard = top()->findChild<V1KeyboardButton*>();
+        ASSERT_TRUE(keyboard && keyboard->isVisible());
+        auto* unlock = top()->findChild<QWidget*>(QStringLiteral("unlockButton"));
+        ASSERT_TRUE(unlock);
+        EXPECT_LT(keyboard->mapTo(top(), QPoint(0, 0)).x(), unlock->mapTo(top(), QPoint(0, 0)).x());
 
         test::pressFocused(Qt::Key_Escape);
         pump();

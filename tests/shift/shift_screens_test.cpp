@@ -96,6 +96,9 @@ TEST_F(ShiftScreensTest, TheKeypadTheErrorAndTheSalePageKeptWhenAShiftIsAskedAga
         database->execute(QStringLiteral("ALTER TABLE sync_queue RENAME TO sync_queue_gone"));
         screen->startButton()->click();
         EXPECT_TRUE(screen->errorText().startsWith(ShiftTexts::openFailed())) << screen->errorText().toStdString();
+        // The cashier reads a plain sentence; the database's words stay in the log.
+        EXPECT_EQ(screen->errorText(), ShiftTexts::openFailedPlain());
+        EXPECT_FALSE(screen->errorText().contains(QStringLiteral("sync_queue"))) << screen->errorText().toStdString();
         saveShiftPicture(gate.get(), QStringLiteral("shift"), QStringLiteral("start_error"), QString::fromLatin1(lang));
         database->execute(QStringLiteral("ALTER TABLE sync_queue_gone RENAME TO sync_queue"));
     }

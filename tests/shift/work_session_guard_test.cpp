@@ -1,5 +1,7 @@
 #include "application/shift/work_session_guard.h"
 
+#include "application/shift/shift_texts.h"
+
 #include "shift/shift_fixture.h"
 
 namespace vyk {
@@ -97,6 +99,9 @@ TEST_F(WorkSessionGuardTest, AFailedOpenIsSaidAndStopsThePayRoad) {
     EXPECT_FALSE(ensure());
     ASSERT_EQ(host.snacks.size(), 1);
     EXPECT_TRUE(host.snacks[0].startsWith(QStringLiteral("Could not open the session: "))) << host.snacks[0].toStdString();
+    // A plain sentence for the cashier: the database's words stay in the log.
+    EXPECT_EQ(host.snacks[0], ShiftTexts::openFailedPlain());
+    EXPECT_FALSE(host.snacks[0].contains(QStringLiteral("sync_queue"))) << host.snacks[0].toStdString();
 }
 
 /// The demo store's thungan: a counter set without "counter.close_session".

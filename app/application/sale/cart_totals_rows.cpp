@@ -21,7 +21,7 @@ CartTotalsFigures cartTotalsFigures(const SaleDocument& document) {
 std::vector<CartTotalsRow> cartTotalsRows(const SaleDocument& document, CartTotalsForm form, AppLanguage language) {
     const AppLocalizations& l10n = lookupAppLocalizations(language);
     const CartTotalsFigures figures = cartTotalsFigures(document);
-    const bool cartForm = form == CartTotalsForm::cart;
+    const bool cartForm = form == CartTotalsForm::cart || form == CartTotalsForm::normalSale;
     const Decimal zero;
 
     const CartTotalsRow total{CartTotalsKey::totalAmount,
@@ -51,6 +51,7 @@ std::vector<CartTotalsRow> cartTotalsRows(const SaleDocument& document, CartTota
     std::vector<CartTotalsRow> rows;
     switch (form) {
         case CartTotalsForm::cart:
+        case CartTotalsForm::normalSale:
             rows.push_back(total);
             rows.push_back(productReduction);
             if (figures.invoiceDiscount > zero) {
@@ -59,8 +60,9 @@ std::vector<CartTotalsRow> cartTotalsRows(const SaleDocument& document, CartTota
                                           QStringLiteral("Réduction de facture")),
                                 QStringLiteral("-") + fmtMoney(figures.invoiceDiscount)});
             }
+            if (form == CartTotalsForm::normalSale && hasSurcharge) rows.push_back(surcharge);
             rows.push_back(tax);
-            if (hasSurcharge) rows.push_back(surcharge);
+            if (form == CartTotalsForm::cart && hasSurcharge) rows.push_back(surcharge);
             rows.push_back(quantity);
             break;
         case CartTotalsForm::restaurantFull:

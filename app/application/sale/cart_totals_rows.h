@@ -12,9 +12,11 @@ struct SaleDocument;
 
 /// Which totals block the rows are for.
 enum class CartTotalsForm {
-    /// The cart panel and the normal sale screen: the invoice discount has a
-    /// row of its own.
+    /// The cart panel: the invoice discount has a row of its own.
     cart,
+    /// The normal sale screen's summary: as the cart panel, with the
+    /// surcharge above the tax.
+    normalSale,
     /// The restaurant order totals, full form: the invoice discount is
     /// counted into the product reduction.
     restaurantFull,

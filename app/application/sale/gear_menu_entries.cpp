@@ -40,7 +40,8 @@ std::vector<GearMenuEntry> gearMenuEntries(GearMenuKind kind, const std::optiona
     rows.push_back(gearEntry(l.pick(QStringLiteral("Quản lý cửa hàng"), QStringLiteral("Manage Store"),
                                     QStringLiteral("Gérer magasin")),
                              "manage", static_cast<bool>(neighbours.openBackOffice)));
-    if (!normal && can && !manageHubCards(can, l).empty()) rows.push_back(gearEntry(manageHubTitle(l), "manageData"));
+    // Every sale screen offers the data screens to whoever may open one of them.
+    if (can && !manageHubCards(can, l).empty()) rows.push_back(gearEntry(manageHubTitle(l), "manageData"));
     rows.push_back(gearEntry(l.pick(QStringLiteral("Cài đặt ứng dụng"), QStringLiteral("Setup"),
                                     QStringLiteral("Configuration")),
                              "settings"));
@@ -139,7 +140,7 @@ QCoro::Task<void> runGearMenuValue(GearMenuKind kind, QString value, SaleScreenH
         go("/pos");
     } else if (value == u"manage") {
         co_await dialog(&SaleScreenNeighbours::openBackOffice);
-    } else if (value == u"manageData" && kind == GearMenuKind::pos) {
+    } else if (value == u"manageData") {
         push("/manage");
     } else if (value == u"settings") {
         push("/settings");

@@ -699,12 +699,19 @@ QCoro::Task<void> NormalSaleState::lookupOrder() {
     if (!chosen || !self || !_host.isShown()) co_return;
     const QString label = chosen->code && !chosen->code->isEmpty() ? *chosen->code : chosen->id;
     SaleDocument document = *chosen;
-    if (isOrderDocument(document) && _deps.invoiceFromOrder) {
+    const bool fromOrder = isOrderDocument(document) && _deps.invoiceFromOrder;
+    // Ask first: an invoice made from the order draws a code of the day, which
+    // a declined question would leave unused. That invoice is always a new
+    // document, so it replaces whatever the cart holds.
+    // A named local: a temporary in a co_await expression is destroyed twice
+    // by some compilers.
+    const QString incomingId = fromOrder ? QString() : document.id;
+    const bool replace = co_await mayReplaceCart(incomingId);
+    if (!replace || !self || !_host.isShown()) co_return;
+    if (fromOrder) {
         document = co_await _deps.invoiceFromOrder(document);
         if (!self || !_host.isShown()) co_return;
     }
-    const bool replace = co_await mayReplaceCart(document.id);
-    if (!replace || !self || !_host.isShown()) co_return;
     _cart->load(document, false);
     _host.showSnackBar(appL10n().pick(QStringLiteral("Đã mở đơn %1"), QStringLiteral("Order %1 opened"),
                                       QStringLiteral("Commande %1 ouverte"))
@@ -720,10 +727,8 @@ QCoro::Task<void> NormalSaleState::payWith(std::optional<PaymentMethod> method) 
         co_return;
     }
     if (_cart->state().details.empty()) co_return;
-    if (_orderMode) {
-        co_await placeOrder();
-        co_return;
-    }
+    // Enter and F3 pay in either mode (F3 with the debt preset); in order
+    // mode the large button and the bottom bar's "Order" place the order.
     co_await pay(method);
 }
 
@@ -744,7 +749,7 @@ void NormalSaleState::minimize() {
 
 std::vector<GearMenuEntry> NormalSaleState::gearEntries() const {
     return gearMenuEntries(GearMenuKind::normalSale, _deps.session ? _deps.session() : std::nullopt,
-                           _deps.params ? _deps.params() : std::nullopt, *neighbours());
+                           _deps.params ? _deps.params() : std::nullopt, *neighbours(), _deps.can);
 }
 
 QCoro::Task<void> NormalSaleState::runGear(QString value) {

@@ -137,7 +137,7 @@ NormalSaleView normalSaleView(const NormalSaleViewInputs& in) {
     v.productInfoShown = !in.autoMode;
     v.productInfo = nsProductInfo(safe);
 
-    v.summaryRows = cartTotalsRows(doc, CartTotalsForm::cart, appL10n().language());
+    v.summaryRows = cartTotalsRows(doc, CartTotalsForm::normalSale, appL10n().language());
     v.amountText = fmtMoney(doc.amount);
     v.buttons = nsButtons(safe);
     for (const SaleDocument& held : in.heldSales) {

@@ -20,6 +20,13 @@ QString ShiftTexts::begin() { return pickText(QStringLiteral("Bắt đầu phiê
 QString ShiftTexts::readFailed() { return pickText(QStringLiteral("Không đọc được phiên: "), QStringLiteral("Could not read the session: "), QStringLiteral("Impossible de lire la session : ")); }
 QString ShiftTexts::openFailed() { return pickText(QStringLiteral("Không mở được phiên: "), QStringLiteral("Could not open the session: "), QStringLiteral("Impossible d’ouvrir la session : ")); }
 
+QString ShiftTexts::openFailedPlain() {
+    return openFailed() +
+           pickText(QStringLiteral("chưa lưu được ca trên máy này. Hãy thử lại; nếu vẫn lỗi, hãy liên hệ hỗ trợ."),
+                    QStringLiteral("the shift could not be saved on this terminal. Try again; if it keeps failing, contact support."),
+                    QStringLiteral("le poste n’a pas pu être enregistré sur ce terminal. Réessayez ; si l’erreur persiste, contactez l’assistance."));
+}
+
 QString ShiftTexts::noSessionTitle() { return pickText(QStringLiteral("Chưa mở phiên làm việc"), QStringLiteral("No work session open"), QStringLiteral("Aucune session de travail ouverte")); }
 QString ShiftTexts::noSessionBody() {
     return pickText(QStringLiteral("Ca bán hàng đã kết thúc hoặc chưa được mở. Hãy mở phiên để tiếp tục bán hàng — doanh thu phải nằm trong một ca để đối soát két."),

@@ -17,6 +17,9 @@ struct ShiftTexts {
     static QString begin();
     static QString readFailed();
     static QString openFailed();
+    /// What the cashier reads when a shift could not be opened: the database's
+    /// own text goes to the log only.
+    static QString openFailedPlain();
 
     // Guard prompt and open dialog.
     static QString noSessionTitle();

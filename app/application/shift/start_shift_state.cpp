@@ -97,12 +97,13 @@ void StartShiftState::_start() {
     try {
         _container.read(workSessionControllerProvider)->open(parseRawAmount(_raw));
     } catch (const std::exception& error) {
+        // The database's text is for the log, not for the cashier.
         AppLog::error(QStringLiteral("auth"), QStringLiteral("open work session failed"), describeError(error));
-        failure = ShiftTexts::openFailed() + QString::fromUtf8(error.what());
+        failure = ShiftTexts::openFailedPlain();
     } catch (...) {
         AppLog::error(QStringLiteral("auth"), QStringLiteral("open work session failed"),
                       exceptionText(std::current_exception()));
-        failure = ShiftTexts::openFailed() + exceptionText(std::current_exception());
+        failure = ShiftTexts::openFailedPlain();
     }
     if (!alive) return;
     _busy = false;

@@ -42,8 +42,9 @@ QCoro::Task<bool> ensureWorkSessionOpen(WorkSessionGuardHost& host, ProviderCont
         controller->open(*amount);
     } catch (const std::exception& error) {
         // A failed open must not leave the pay road guessing: say so and stop.
+        // The database's text is for the log, not for the cashier.
         AppLog::error(QStringLiteral("auth"), QStringLiteral("open work session failed"), describeError(error));
-        if (host.isShown()) host.showSnackBar(ShiftTexts::openFailed() + QString::fromUtf8(error.what()));
+        if (host.isShown()) host.showSnackBar(ShiftTexts::openFailedPlain());
         co_return false;
     }
     if (host.isShown()) host.showSnackBar(ShiftTexts::sessionOpened() + fmtMoney(*amount) + QStringLiteral(" đ"));

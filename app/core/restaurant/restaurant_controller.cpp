@@ -1,14 +1,12 @@
 #include "core/restaurant/restaurant_controller.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "core/counter/counter_table_seller.h"
 #include "core/session.h"
 #include "domain/catalog/dining_table.h"
 #include "domain/counter/counter_operator.h"
 #include "domain/ids.h"
-#include "domain/log.h"
 #include "domain/money.h"
 #include "domain/sale/order_calculator.h"
 #include "domain/table_order/order_conflict.h"
@@ -292,40 +290,13 @@ SaleDocument RestaurantController::buildShare(const SaleDocument& order, int par
 QCoro::Task<PartialPayment> RestaurantController::commitPartialPaid(SaleDocument order, std::vector<LinePick> picks,
                                                                     SaleDocument child) {
     const auto store = _store();
-    const std::vector<SaleLine> originalLines = order.details;
+    if (_readers.stampWorkSession) _readers.stampWorkSession(child);
     takePicks(order, picks, nullptr, false);
     recalculate(order);
-    // The rest first: a conflict here means nothing was paid.
-    SaleDocument rest = co_await store->saveOpen(std::move(order));
-
-    if (_readers.stampWorkSession) _readers.stampWorkSession(child);
-    std::exception_ptr refused;
-    std::optional<SaleDocument> invoice;
-    try {
-        invoice = co_await store->finalizePaid(std::move(child));
-    } catch (...) {
-        refused = std::current_exception();
-    }
-    if (refused) {
-        // The child was not paid: its lines go back on the table.
-        SaleDocument restored = rest;
-        restored.details = originalLines;
-        recalculate(restored);
-        try {
-            co_await store->saveOpen(std::move(restored));
-        } catch (...) {
-            log::warn(QStringLiteral("sale"), QStringLiteral("partial payment: putting the lines back failed"));
-        }
-        std::rethrow_exception(refused);
-    }
-
-    PartialPayment result{.invoice = std::move(*invoice), .rest = std::nullopt};
-    if (rest.details.empty()) {
-        co_await store->remove(rest.id, rest.version);
-    } else {
-        result.rest = std::move(rest);
-    }
-    co_return result;
+    // One store step: the invoice and the rest (or its removal) are written
+    // together or not at all, so a refusal leaves the table as it was.
+    PaidPart part = co_await store->finalizePart(std::move(child), std::move(order));
+    co_return PartialPayment{.invoice = std::move(part.invoice), .rest = std::move(part.rest)};
 }
 
 QCoro::Task<SaleDocument> RestaurantController::finalizePaid(SaleDocument order) {

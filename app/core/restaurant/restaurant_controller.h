@@ -89,9 +89,9 @@ public:
     SaleDocument extractChild(const SaleDocument& order, const std::vector<LinePick>& picks) const;
     /// One of `parts` equal shares (a full copy for 0 or less); nothing is saved.
     SaleDocument buildShare(const SaleDocument& order, int parts) const;
-    /// Takes the picks off the order and finalizes the paid child. The reduced
-    /// rest is stored first (version-checked), so a conflict pays nothing; a
-    /// refused child puts the lines back; an emptied order is removed last.
+    /// Takes the picks off the order and finalizes the paid child together
+    /// with the reduced rest (version-checked; removed when emptied) in one
+    /// store step: a refusal or failure of either writes neither.
     QCoro::Task<PartialPayment> commitPartialPaid(SaleDocument order, std::vector<LinePick> picks, SaleDocument child);
     /// The invoice of a table paid in full.
     QCoro::Task<SaleDocument> finalizePaid(SaleDocument order);

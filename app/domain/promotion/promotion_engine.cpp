@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include "domain/log.h"
@@ -58,12 +59,10 @@ struct CompiledProgram {
         try {
             const auto bd = PromotionEngine::_localOrNull(program.beginDate);
             const auto ed = PromotionEngine::_localOrNull(program.endDate);
-            const auto bt = PromotionEngine::_localOrNull(program.beginTime);
-            const auto et = PromotionEngine::_localOrNull(program.endTime);
             if (bd) c.beginDay = dayNumber(bd->fields());
             if (ed) c.endDay = dayNumber(ed->fields());
-            if (bt) c.beginSecond = PromotionEngine::_timeOfDay(*bt);
-            if (et) c.endSecond = PromotionEngine::_timeOfDay(*et);
+            c.beginSecond = PromotionEngine::_secondOfDayOrNull(program.beginTime);
+            c.endSecond = PromotionEngine::_secondOfDayOrNull(program.endTime);
         } catch (const std::exception& error) {
             c.badTime = QString::fromStdString(error.what());
         }
@@ -194,6 +193,24 @@ std::optional<DateTime> PromotionEngine::_localOrNull(const QString& text) {
     const auto parsed = DateTime::tryParse(text);
     if (!parsed) throw std::invalid_argument("cannot read \"" + text.left(64).toStdString() + "\" as a date-time");
     return parsed->toLocal();
+}
+
+std::optional<std::int64_t> PromotionEngine::_secondOfDayOrNull(const QString& text) {
+    // The terminal's own promotion form keeps its daily window as "00:00" and
+    // "23:59"; the stores send whole date-times of which the time counts.
+    static const QRegularExpression timeOfDay(QStringLiteral(R"(^\s*(\d{1,2}):(\d{2})(?::(\d{2})(?:\.\d{1,6})?)?\s*$)"));
+    const QRegularExpressionMatch match = timeOfDay.match(text);
+    if (match.hasMatch()) {
+        const int hours = match.captured(1).toInt();
+        const int minutes = match.captured(2).toInt();
+        const int seconds = match.captured(3).isEmpty() ? 0 : match.captured(3).toInt();
+        if (hours > 23 || minutes > 59 || seconds > 59)
+            throw std::invalid_argument("cannot read \"" + text.left(64).toStdString() + "\" as a time of day");
+        return std::int64_t(hours) * 3600 + minutes * 60 + seconds;
+    }
+    const auto moment = _localOrNull(text);
+    if (!moment) return std::nullopt;
+    return _timeOfDay(*moment);
 }
 
 bool PromotionEngine::_containList(const QString& list, const QString& value) {

@@ -56,6 +56,11 @@ public:
     /// nullopt for blank text; otherwise the ISO-8601 date-time in local time.
     /// Throws std::invalid_argument for text that does not parse.
     static std::optional<DateTime> _localOrNull(const QString& text);
+    /// A daily bound as seconds since local midnight: a time of day alone
+    /// ("HH:mm", "HH:mm:ss", "HH:mm:ss.zzz") is read as that time; any other
+    /// text as `_localOrNull` reads it. nullopt for blank text; throws
+    /// std::invalid_argument for text that is neither.
+    static std::optional<std::int64_t> _secondOfDayOrNull(const QString& text);
     /// Whether one of the comma-separated pieces equals `value` exactly.
     static bool _containList(const QString& list, const QString& value);
     /// Whether the program applies to a customer of this category.

@@ -14,6 +14,13 @@
 
 namespace vyk {
 
+/// What paying part of a table's bill stored: the invoice of the paid part,
+/// and the table's order with the rest (none when nothing was left).
+struct PaidPart {
+    SaleDocument invoice;
+    std::optional<SaleDocument> rest;
+};
+
 /// The one place where the restaurant's open table orders live. Every write
 /// carries the version its writer last read; a write over a newer version is
 /// refused with OrderConflict. Writes take the caller's document by value and
@@ -30,6 +37,12 @@ public:
     virtual QCoro::Task<SaleDocument> saveOpen(SaleDocument order) = 0;
     /// Turns a paid order into an invoice (status "1"); gives the invoice.
     virtual QCoro::Task<SaleDocument> finalizePaid(SaleDocument order) = 0;
+    /// Pays part of a table's bill in one step: turns `paid` into an invoice
+    /// and stores `rest` (the table's order without the paid lines), or
+    /// removes it when it has no lines left. Either both happen or neither:
+    /// a refusal or failure of one leaves the stored order as it was and
+    /// makes no invoice.
+    virtual QCoro::Task<PaidPart> finalizePart(SaleDocument paid, SaleDocument rest) = 0;
     /// Removes an open order. With `version`, a stored order of another
     /// version is refused as stale; a paid one stays and is refused as
     /// finalized. No stored order: nothing happens.

@@ -66,6 +66,9 @@ CounterOperatorBar::CounterOperatorBar(ProviderContainer& container, QWidget* pa
         },
         style, this);
     _switch->setObjectName(QStringLiteral("counter-switch-button"));
+    // A click leaves the focus in the sale screen's field, where the lock
+    // gives it back; Tab still reaches the button.
+    _switch->setFocusPolicy(Qt::TabFocus);
     row->addWidget(_switch);
     auto changed = [this](const auto&) { refresh(); };
     _mode = container.listen(counterModeProvider, changed);

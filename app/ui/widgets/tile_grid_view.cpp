@@ -1,5 +1,8 @@
 #include "ui/widgets/tile_grid_view.h"
 
+#include <QHelpEvent>
+#include <QToolTip>
+
 #include <QAbstractItemModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -168,6 +171,26 @@ void TileGridView::focusInEvent(QFocusEvent* event) {
 void TileGridView::focusOutEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusOutEvent(event);
     viewport()->update();
+}
+
+}  // namespace vyk
+
+namespace vyk {
+
+bool TileGridView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && _model) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const int row = rowAt(help->pos());
+        const QString tip = row >= 0 ? _model->index(row, 0).data(Qt::ToolTipRole).toString() : QString();
+        if (tip.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), tip, viewport(), tileRect(row));
+        }
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 }  // namespace vyk

@@ -43,6 +43,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    /// A tile's tooltip is the model's tooltip text of its row.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     int tileWidth() const;

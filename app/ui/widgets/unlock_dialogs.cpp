@@ -12,6 +12,7 @@
 #include "ui/widgets/v1_dialog.h"
 #include "ui/widgets/v1_dialog_route.h"
 #include "ui/widgets/v1_form_row.h"
+#include "ui/widgets/v1_quick_button.h"
 #include "ui/widgets/v1_text_input.h"
 #include "ui/widgets/v1_unlock_frame.h"
 
@@ -89,7 +90,8 @@ QCoro::Task<void> showUnlockDialogWith(QWidget* context, std::shared_ptr<UnlockD
             *frame = new V1UnlockFrame(pickText(QStringLiteral("Vui lòng nhập mật khẩu hoặc quẹt thẻ"),
                                                 QStringLiteral("Please enter a password or swipe the card"),
                                                 QStringLiteral("Vous entrez un mot de passe ou swipe")),
-                                       rows, UnlockDialogState::invalidText(appL10n().language()), {*button});
+                                       rows, UnlockDialogState::invalidText(appL10n().language()), {*button},
+                                       new V1KeyboardButton);
             return new V1Dialog(route, V1DialogOptions{.title = unlockTitleText(),
                                                                .body = *frame,
                                                                .width = 440,

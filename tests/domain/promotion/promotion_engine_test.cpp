@@ -132,10 +132,48 @@ TEST(PromotionEngine, DailyWindowsAreInclusiveAndOvernightNeverMatches) {
         EXPECT_FALSE(PromotionEngine::_isPromotionTime(overnight, when));
 }
 
+TEST(PromotionEngine, DailyBoundsWrittenAsATimeOfDayAreReadAsOne) {
+    // The window the terminal's own form stores, and the other forms a store sends.
+    struct Case {
+        const char* begin;
+        const char* end;
+        DateTime when;
+        bool applies;
+    };
+    const Case cases[] = {
+        {"00:00", "23:59", at(2030, 6, 1, 0, 0, 0), true},
+        {"00:00", "23:59", at(2030, 6, 1, 12, 30), true},
+        {"00:00", "23:59", at(2030, 6, 1, 23, 59, 0), true},
+        {"08:00", "10:00", at(2030, 6, 1, 7, 59, 59), false},
+        {"08:00", "10:00", at(2030, 6, 1, 10, 0, 0, 900), true},
+        {"8:00", "10:00:30", at(2030, 6, 1, 10, 0, 30), true},
+        {"08:00:00", "10:00:00", at(2030, 6, 1, 10, 0, 1), false},
+        {" 08:00 ", "2024-01-01 10:00:00", at(2030, 6, 1, 9), true},
+        {"22:00", "02:00", at(2030, 6, 1, 23), false},
+        {"", "", at(2030, 6, 1, 3), true},
+    };
+    LogCapture capture;
+    for (const auto& c : cases) {
+        PromotionProgram program = productProgram("time-of-day", "p1", 10);
+        program.beginTime = c.begin;
+        program.endTime = c.end;
+        EXPECT_EQ(PromotionEngine::_isPromotionTime(program, c.when), c.applies)
+            << c.begin << " - " << c.end << " at " << c.when.toIso8601().toStdString();
+    }
+    EXPECT_TRUE(LogCapture::records().empty());
+
+    // Out-of-range clock texts stay unreadable.
+    for (const char* bad : {"24:00", "08:60", "08:00:61", "08", "08:0"}) {
+        PromotionProgram program = productProgram(QStringLiteral("bad-clock-%1").arg(bad), "p1", 10);
+        program.endTime = bad;
+        EXPECT_FALSE(PromotionEngine::_isPromotionTime(program, at(2030, 6, 1, 0))) << bad;
+    }
+}
+
 TEST(PromotionEngine, UnreadableTimeNeverAppliesAndIsReportedOnce) {
     LogCapture capture;
     PromotionProgram program = productProgram("bad-time-1", "p1", 10);
-    program.beginTime = "08:00";
+    program.beginTime = "8h sáng";
     const PromotionEngine engine({program, productProgram("good", "p1", 3)});
     EXPECT_EQ(engine.getProductPromotion("p1", "").percent, Decimal(3));
     EXPECT_EQ(engine.getProductPromotion("p1", "").percent, Decimal(3));

@@ -34,10 +34,22 @@ FakeReply DemoDocuments::save(std::vector<Json>& rows, const Kind& kind, const J
         if (_invoiceLog && std::string(kind.idKey) == "invoice_id") _invoiceLog(*stored);
         return ok(acceptance(kind, *stored));
     }
-    // The same document sent again: the copy the server already holds.
+    // The same document sent again: the copy the server already holds. Two
+    // documents that share an origin but carry different codes (two invoices
+    // of one order from an older terminal) are two documents.
     const QString origin = textOf(json::member(body, kind.originKey));
     const std::string originKey = snakeKeys(Json{{kind.originKey, 0}}).begin().key();
-    if (Json* stored = find(rows, originKey.c_str(), origin)) {
+    const QString code = textOf(json::member(row, kind.codeKey)).trimmed();
+    Json* stored = nullptr;
+    for (Json& held : rows) {
+        if (origin.isEmpty() || textOf(json::member(held, originKey.c_str())) != origin) continue;
+        const QString storedCode = textOf(json::member(held, kind.codeKey)).trimmed();
+        if (code.isEmpty() || storedCode.isEmpty() || storedCode == code) {
+            stored = &held;
+            break;
+        }
+    }
+    if (stored) {
         if (std::string(kind.idKey) == "invoice_id") return ok(Json{{"invoice", acceptance(kind, *stored)}});
         return ok(acceptance(kind, *stored));
     }

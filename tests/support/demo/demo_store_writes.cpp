@@ -362,8 +362,12 @@ std::optional<FakeReply> DemoStore::productWriteRoutes(const RecordedRequest& re
         const Json& filter = json::member(json::member(body, "params"), "filter");
         const QString name = textOf(json::member(json::member(filter, nameKey), "equal")).trimmed();
         const bool wantDefault = filter.contains("is_default");
+        // Each store has its own groups (and its own default one).
+        const QString location = textOf(json::member(body, "locationId"));
         std::vector<const Json*> rows;
         for (const Json& row : *references) {
+            const QString own = textOf(json::member(row, "location_id"));
+            if (!own.isEmpty() && !location.isEmpty() && own != location) continue;
             if (!name.isEmpty() && textOf(json::member(row, nameKey)).trimmed().compare(name, Qt::CaseInsensitive))
                 continue;
             if (wantDefault && textOf(json::member(row, "is_default")) != u"1") continue;
@@ -391,6 +395,11 @@ std::optional<FakeReply> DemoStore::productWriteRoutes(const RecordedRequest& re
     const bool create = segments.size() == 1 && segments[0] == u"product" && request.method == "POST";
     const bool update = segments.size() == 2 && segments[0] == u"product" && request.method == "PUT";
     if (!create && !update) return std::nullopt;
+    // The unit list is made (a new key of the seed) before a product row is
+    // held: adding a key may move the seed's members.
+    const char* unitIdKey = nullptr;
+    const char* unitNameKey = nullptr;
+    const Json* units = referenceList(QStringLiteral("catalog/product-unit"), &unitIdKey, &unitNameKey);
     Json& products = (*_seed)["products"];
     Json* row = nullptr;
     if (update) {
@@ -411,9 +420,6 @@ std::optional<FakeReply> DemoStore::productWriteRoutes(const RecordedRequest& re
         if (it.key() != "locationId") (*row)[it.key()] = it.value();
     (*row)["upd_dttm"] = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
     // The default unit as the product search shows it.
-    const char* unitIdKey = nullptr;
-    const char* unitNameKey = nullptr;
-    const Json* units = referenceList(QStringLiteral("catalog/product-unit"), &unitIdKey, &unitNameKey);
     for (const Json& unit : *units)
         if (textOf(unit[unitIdKey]) == textOf(json::member(*row, "default_product_unit_id"))) {
             (*row)["default_unit"] = Json{{"unit_name", unit[unitNameKey]}};

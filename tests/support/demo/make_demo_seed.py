@@ -77,6 +77,8 @@ tree = {
            "Hóa mỹ phẩm": ["Dầu gội", "Bột giặt"], "Tươi sống": ["Rau củ", "Trái cây", "Thịt cá"], "Dịch vụ": []},
     RESTAURANT: {"Món chính": ["Phở", "Cơm", "Bún"], "Món phụ": ["Gỏi cuốn", "Chả giò"], "Đồ uống quán": ["Cà phê", "Trà", "Sinh tố"]},
 }
+# Each store's default group takes a product saved without one, as on a real store.
+default_group = {MART: "Thực phẩm", RESTAURANT: "Món chính"}
 leaf_ids = {}
 n = 0
 for location, parents in tree.items():
@@ -84,12 +86,13 @@ for location, parents in tree.items():
         n += 1
         parent_id = sid(4, n)
         categories.append({"product_category_id": parent_id, "parent_id": None, "category_name": parent,
-                           "location_id": location, "disp_status": "1"})
+                           "location_id": location, "disp_status": "1",
+                           "is_default": "1" if default_group[location] == parent else "0"})
         leaf_ids[(location, parent)] = parent_id
         for child in children:
             n += 1
             categories.append({"product_category_id": sid(4, n), "parent_id": parent_id, "category_name": child,
-                               "location_id": location, "disp_status": "1"})
+                               "location_id": location, "disp_status": "1", "is_default": "0"})
             leaf_ids[(location, child)] = sid(4, n)
 seed["categories"] = categories
 

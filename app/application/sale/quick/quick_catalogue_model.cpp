@@ -38,6 +38,8 @@ QVariant QuickCatalogueModel::data(const QModelIndex& index, int role) const {
         const CategoryNode& node = folder(index.row());
         switch (role) {
             case Qt::DisplayRole: return node.name;
+            // The tile cuts a long name: the whole of it shows on hover.
+            case Qt::ToolTipRole: return node.name;
             case FolderRole: return true;
             case NodeIdRole: return node.id;
             case PositionRole: return -1;

@@ -617,9 +617,9 @@ QCoro::Task<void> QuickSaleState::manualAdd() {
     const auto entry = co_await resolveEntry(key);
     if (!self || !_host.isShown()) co_return;
     if (!entry) {
-        _host.showSnackBar(quickSaleText("Nhập mã hoặc tên sản phẩm rồi bấm Thêm",
+        _host.showSnackBar(quickSaleText("Nhập mã/tên sản phẩm rồi bấm Thêm",
                                          "Type a product code or name, then press Add",
-                                         "Saisissez un code ou un nom de produit, puis appuyez sur Ajouter"));
+                                         "Saisissez le code ou le nom du produit puis appuyez sur Ajouter"));
         co_return;
     }
     const auto typed = Decimal::tryParse(_quantityText.trimmed());
@@ -659,9 +659,9 @@ QCoro::Task<bool> QuickSaleState::allowStock(Product product, Decimal amount) {
     const auto blocking = co_await _deps.sale.stockBlocking(product, lines, delta, alreadyDeducted);
     if (!blocking) co_return true;
     if (self && _host.isShown()) {
-        _host.showSnackBar(quickSaleText("Không đủ tồn: ", "Not enough stock: ", "Stock insuffisant : ") +
-                           product.productName + quickSaleText(" (còn ", " (", " (") + plainAmount(*blocking) +
-                           quickSaleText(")", " left)", " restant)"));
+        _host.showSnackBar(quickSaleText("Không đủ tồn: ", "Not enough stock: ", "Stock insuffisant: ") +
+                           product.productName + quickSaleText(" (còn ", " (", " (il reste ") + plainAmount(*blocking) +
+                           quickSaleText(")", " left)", ")"));
     }
     co_return false;
 }

@@ -27,7 +27,8 @@ public:
     static Json detail(const SaleLine& line);
     /// Empty when nothing was paid by prepaid card, else the one card payment.
     static Json payments(const SaleDocument& document);
-    /// The origin order's code when there is one, else the document's own id.
+    /// The document's own id: the key under which the service recognises the
+    /// same invoice sent again (never shared by two invoices of one order).
     static QString originInvoiceCodeFor(const SaleDocument& document);
 };
 

@@ -1,8 +1,10 @@
 #include "ui/screens/counter/counter_lock_overlay.h"
 
+#include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
 
@@ -17,7 +19,7 @@
 namespace vyk {
 
 CounterLockOverlay::CounterLockOverlay(QWidget* window, ProviderContainer& container)
-    : QWidget(window), _window(window) {
+    : QWidget(window), _window(window), _previousFocus(QApplication::focusWidget()) {
     setObjectName(QStringLiteral("CounterLockOverlay"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -51,6 +53,9 @@ CounterLockOverlay::CounterLockOverlay(QWidget* window, ProviderContainer& conta
     raise();
     show();
     _screen->setFocus(Qt::OtherFocusReason);
+    // The keyboard stays with the lock until it ends: a focus taken by the
+    // page below (a click, a late flow of the sale screen) comes back.
+    connect(qApp, &QApplication::focusChanged, this, &CounterLockOverlay::holdFocus);
     in->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -73,6 +78,28 @@ CounterLockOverlay* CounterLockOverlay::openOver(const QWidget* window) {
     return nullptr;
 }
 
+bool CounterLockOverlay::coversFocus(QWidget* widget) const {
+    if (!widget || widget == this || isAncestorOf(widget)) return true;
+    if (!_window || widget->window() != _window->window()) return true;
+    // A dialog opened over the lock (the forgot-PIN list) has the keyboard.
+    const V1OverlayStack* stack = V1OverlayStack::of(_window, false);
+    if (!stack) return false;
+    const QWidget* top = stack->top();
+    return top && top != this && (top == widget || top->isAncestorOf(widget));
+}
+
+void CounterLockOverlay::holdFocus(QWidget* old, QWidget* now) {
+    if (_done || !now) return;
+    if (coversFocus(now)) return;
+    QWidget* back = old && isAncestorOf(old) && old->isVisible() ? old : static_cast<QWidget*>(_screen);
+    back->setFocus(Qt::OtherFocusReason);
+}
+
+void CounterLockOverlay::mousePressEvent(QMouseEvent* event) {
+    // A press beside the column stops here and moves nothing.
+    event->accept();
+}
+
 bool CounterLockOverlay::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _window && event->type() == QEvent::Resize) setGeometry(_window->rect());
     return QWidget::eventFilter(watched, event);
@@ -84,6 +111,12 @@ void CounterLockOverlay::finish(std::optional<CounterOperator> counterOperator) 
     _result = std::move(counterOperator);
     if (_window)
         if (V1OverlayStack* stack = V1OverlayStack::of(_window, false)) stack->remove(this);
+    disconnect(qApp, &QApplication::focusChanged, this, &CounterLockOverlay::holdFocus);
+    // The focus goes back where the lock took it from.
+    QWidget* focused = QApplication::focusWidget();
+    if (_previousFocus && _previousFocus->isVisible() && _previousFocus->isEnabled() &&
+        (!focused || focused == this || isAncestorOf(focused)))
+        _previousFocus->setFocus(Qt::OtherFocusReason);
     emit finished();
     if (!_fade) {
         _fade = new QGraphicsOpacityEffect(this);

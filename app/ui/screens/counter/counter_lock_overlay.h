@@ -37,11 +37,15 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    bool coversFocus(QWidget* widget) const;
+    void holdFocus(QWidget* old, QWidget* now);
     void finish(std::optional<CounterOperator> counterOperator);
 
     QPointer<QWidget> _window;
+    QPointer<QWidget> _previousFocus;
     CounterLockScreen* _screen = nullptr;
     QGraphicsOpacityEffect* _fade = nullptr;
     bool _done = false;

@@ -13,6 +13,7 @@
 #include "application/providers/cart_providers.h"
 #include "application/providers/counter_providers.h"
 #include "application/shell/root_navigation.h"
+#include "domain/date_time.h"
 #include "ui/pos_theme.h"
 #include "ui/screens/counter/forgot_pin_sheet.h"
 #include "ui/widgets/kit_focus_ring.h"
@@ -26,7 +27,7 @@ namespace vyk {
 
 namespace {
 
-constexpr int kCounterLockColumn = 300;
+constexpr int kCounterLockColumn = CounterLockScreen::kColumnWidth;
 
 /// A flat text button of the lock screen; dimmed and inert when disabled.
 class CounterTextButton : public KitAbstractButton {
@@ -66,6 +67,33 @@ QLabel* counterLockLine(qreal size, QColor color, QWidget* parent) {
     return label;
 }
 
+/// Every text the message line can show, in the current language.
+QStringList counterLockMessages() {
+    const DateTime now = DateTime::now();
+    return {counter_text::pinLocked(now.addSeconds(300), now),
+            counter_text::pinLocked(now.addSeconds(3600), now),
+            counter_text::counterPinWrong(4),
+            counter_text::cardUnassigned(),
+            counter_text::counterRejected(QStringLiteral("no_gateway")),
+            counter_text::pinUnavailable(),
+            counter_text::entriesDiffer(),
+            counter_text::newPinNeedsNetwork(),
+            counter_text::offlineNoData(),
+            counter_text::managerNotified(),
+            counter_text::notifyFailed()};
+}
+
+/// As high as the longest of them needs in the column, at least two lines.
+int counterLockMessageHeight(QLabel* label) {
+    int height = QFontMetrics(label->font()).lineSpacing() * 2;
+    for (const QString& text : counterLockMessages()) {
+        label->setText(text);
+        height = std::max(height, label->heightForWidth(kCounterLockColumn));
+    }
+    label->clear();
+    return height + 6;
+}
+
 }  // namespace
 
 CounterLockScreen::CounterLockScreen(ProviderContainer& container, Options options, QWidget* parent)
@@ -93,6 +121,7 @@ CounterLockScreen::CounterLockScreen(ProviderContainer& container, Options optio
     auto* pageLayout = new QHBoxLayout(page);
     pageLayout->addStretch(1);
     auto* column = new QWidget(page);
+    _column = column;
     column->setFixedWidth(kCounterLockColumn + 40);
     pageLayout->addWidget(column);
     pageLayout->addStretch(1);
@@ -102,7 +131,9 @@ CounterLockScreen::CounterLockScreen(ProviderContainer& container, Options optio
     col->setContentsMargins(20, 24, 20, 24);
     col->setSpacing(10);
     col->addStretch(1);
-    _title = new KitElidedLabel(QString(), kitFont(26, QFont::Bold), Qt::white, column, Qt::AlignCenter);
+    // Wrapped: the longer titles take two lines in the column.
+    _title = counterLockLine(26, Qt::white, column);
+    _title->setFont(kitFont(26, QFont::Bold));
     _title->setObjectName(QStringLiteral("counter-lock-title"));
     col->addWidget(_title);
     _prompt = counterLockLine(15, QColor(0xD8, 0xD8, 0xD8), column);
@@ -139,8 +170,9 @@ CounterLockScreen::CounterLockScreen(ProviderContainer& container, Options optio
     col->addWidget(_dots, 0, Qt::AlignHCenter);
     _message = counterLockLine(14, QColor::fromRgba(kit_colors::kError), column);
     _message->setObjectName(QStringLiteral("counter-lock-message"));
-    // Two lines always: a message never moves the pad.
-    _message->setFixedHeight(QFontMetrics(_message->font()).lineSpacing() * 2 + 6);
+    // As high as the longest message of the language: a message never moves
+    // the pad, and none is cut.
+    _message->setFixedHeight(counterLockMessageHeight(_message));
     col->addWidget(_message);
 
     std::weak_ptr<CounterLockState> weak = _state;
@@ -156,8 +188,9 @@ CounterLockScreen::CounterLockScreen(ProviderContainer& container, Options optio
     _pad = new PinPad(pad, column);
     col->addWidget(_pad, 0, Qt::AlignHCenter);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->setSpacing(8);
+    _buttons = new QBoxLayout(QBoxLayout::LeftToRight);
+    _buttons->setSpacing(8);
+    QBoxLayout* buttons = _buttons;
     _forgot = new CounterTextButton(counter_text::forgotPin(), column);
     _forgot->setObjectName(QStringLiteral("counter-forgot-pin"));
     connect(_forgot, &QAbstractButton::clicked, this, [weak] {
@@ -171,6 +204,10 @@ CounterLockScreen::CounterLockScreen(ProviderContainer& container, Options optio
     buttons->addWidget(_forgot, 1);
     buttons->addWidget(_password, 1);
     col->addLayout(buttons);
+    // Side by side when both read whole in half the column, else one above the other.
+    const int half = (kCounterLockColumn - buttons->spacing()) / 2;
+    if (_forgot->sizeHint().width() > half || _password->sizeHint().width() > half)
+        buttons->setDirection(QBoxLayout::TopToBottom);
     col->addStretch(1);
 
     // Every key of the screen passes the lock's key rules first.
@@ -256,15 +293,23 @@ bool CounterLockScreen::eventFilter(QObject* watched, QEvent* event) {
         if (handleKey(static_cast<QKeyEvent*>(event))) return true;
         break;
     case QEvent::ShortcutOverride: {
-        // Keep window shortcuts away from the keys the lock takes.
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) event->accept();
+        // Keep window shortcuts away: every key belongs to the lock.
+        event->accept();
         return false;
     }
     default:
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool CounterLockScreen::event(QEvent* event) {
+    // The lock's own focus: no window shortcut fires under it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void CounterLockScreen::keyPressEvent(QKeyEvent* event) {
@@ -291,12 +336,38 @@ bool CounterLockScreen::handleKey(QKeyEvent* event) {
         }
         return true;
     case CounterKeyAction::passOn:
-        if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) return false;
         event->accept();
+        if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
+            // Tab cycles inside the lock: it never reaches the screen below.
+            if (press) focusNextPrevChild(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
         if (press) moveFocus(event->key());
         return true;
     }
     return false;
+}
+
+QList<QWidget*> CounterLockScreen::focusables() const {
+    QList<QWidget*> list;
+    for (const QList<QWidget*>& row : focusGrid())
+        for (QWidget* w : row)
+            if (w && w->isEnabled() && w->isVisibleTo(this)) list.append(w);
+    return list;
+}
+
+bool CounterLockScreen::focusNextPrevChild(bool next) {
+    // Whatever asks for the next field, the walk stays on the lock's keys.
+    const QList<QWidget*> list = focusables();
+    if (list.isEmpty()) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    const int at = int(list.indexOf(QApplication::focusWidget()));
+    int target = at < 0 ? (next ? 0 : int(list.size()) - 1) : at + (next ? 1 : -1);
+    target = (target + int(list.size())) % int(list.size());
+    list[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 QList<QList<QWidget*>> CounterLockScreen::focusGrid() const {

@@ -10,6 +10,7 @@
 #include "application/counter/counter_lock_state.h"
 #include "domain/observable.h"
 
+class QBoxLayout;
 class QLabel;
 
 namespace vyk {
@@ -48,6 +49,14 @@ public:
     KitAbstractButton* forgotButton() const { return _forgot; }
     KitAbstractButton* passwordButton() const { return _password; }
     bool bannerShown() const;
+    QLabel* title() const { return _title; }
+    /// The centred column that holds every control of the lock.
+    QWidget* column() const { return _column; }
+    QLabel* prompt() const { return _prompt; }
+    /// The column every text of the lock shares.
+    static constexpr int kColumnWidth = 300;
+    /// The controls Tab walks, in order.
+    QList<QWidget*> focusables() const;
 
     // CounterLockHost
     void changed() override;
@@ -57,7 +66,9 @@ public:
     void goToSignIn() override;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -73,7 +84,8 @@ private:
     Options _options;
     std::shared_ptr<CounterLockState> _state;
     bool _started = false;
-    KitElidedLabel* _title = nullptr;
+    QWidget* _column = nullptr;
+    QLabel* _title = nullptr;
     QLabel* _prompt = nullptr;
     QLabel* _banner = nullptr;
     QWidget* _draft = nullptr;
@@ -84,6 +96,7 @@ private:
     PinPad* _pad = nullptr;
     KitAbstractButton* _forgot = nullptr;
     KitAbstractButton* _password = nullptr;
+    QBoxLayout* _buttons = nullptr;
     Subscription _sale;
     Subscription _operator;
 };

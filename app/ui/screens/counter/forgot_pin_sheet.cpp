@@ -37,7 +37,9 @@ public:
         _list->setObjectName(QStringLiteral("counter-forgot-list"));
         _list->setStyleSheet(QStringLiteral(
             "QListWidget { background: #2B2B2B; color: white; border: 1px solid #444; font-size: 15px; }"
-            "QListWidget::item { padding: 10px 8px; }"
+            // A background of their own makes every row, not only the
+            // selected one, take the padding.
+            "QListWidget::item { padding: 10px 8px; background: transparent; }"
             "QListWidget::item:selected { background: #3D5A80; color: white; }"
             "QListWidget:focus { border: 2px solid #F9D134; }"));
         _stack->addWidget(_list);

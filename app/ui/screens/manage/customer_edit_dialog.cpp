@@ -19,6 +19,7 @@
 #include "domain/repository/customer_repository.h"
 #include "l10n/app_localizations.h"
 #include "ui/screens/manage/manage_form_parts.h"
+#include "ui/widgets/group_create_dialog.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/show_v1_dialog.h"
 #include "ui/widgets/v1_date_time_pickers.h"
@@ -60,9 +61,8 @@ QCoro::Task<> pickCustomerBirthday(QPointer<QWidget> context, std::shared_ptr<Cu
 QCoro::Task<> createCustomerGroup(QPointer<QWidget> context, std::shared_ptr<CustomerEditState> state,
                                   std::function<void()> refresh) {
     const AppLocalizations& l = appL10n();
-    const std::optional<QString> name = co_await showV1NamePrompt(
-        context, l.pick(QStringLiteral("Nhóm khách hàng"), QStringLiteral("Customer category"),
-                        QStringLiteral("Catégorie de clients")),
+    const std::optional<QString> name = co_await showGroupCreateDialog(
+        context, state->categoryNames(),
         l.pick(QStringLiteral("Thêm mới nhóm khách hàng"), QStringLiteral("Add customer category"),
                QStringLiteral("Ajouter une catégorie de clients")));
     if (!name || name->isEmpty() || !context) co_return;

@@ -7,12 +7,14 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "application/access/permission_guards.h"
 #include "application/catalog_extras/system_params_loader.h"
 #include "application/container/provider_container.h"
 #include "application/manage/manage_writes.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"
 #include "application/providers/session_providers.h"
+#include "core/guard_host.h"
 #include "core/permissions.h"
 #include "core/session.h"
 #include "domain/gateway/product_write_gateway.h"
@@ -21,6 +23,7 @@
 #include "data/images/product_image_file_store.h"
 #include "domain/log.h"
 #include "ui/screens/manage/image_pick_field.h"
+#include "ui/widgets/group_create_dialog.h"
 #include "ui/widgets/kit_label.h"
 #include "ui/widgets/product_image_cache.h"
 #include "ui/screens/manage/manage_form_parts.h"
@@ -57,12 +60,31 @@ void showSavedProductPicture(const Product& product, const QByteArray& jpeg) {
 
 constexpr int kProductLabelWidth = 146;
 
-/// Asks a name for a new unit, maker or category and chooses it.
-QCoro::Task<> createProductChoice(QPointer<QWidget> context, QString label, QString title,
-                                  std::function<void(const QString&)> choose) {
-    const std::optional<QString> name = co_await showV1NamePrompt(context, label, title);
+/// Asks a name for a new unit or maker (a plain prompt) or category (the
+/// shared group form, over the existing categories) and chooses it.
+QCoro::Task<> createProductChoice(QPointer<QWidget> context, QString label, QString title, bool group,
+                                  QStringList existing, std::function<void(const QString&)> choose) {
+    std::optional<QString> name;
+    if (group)
+        name = co_await showGroupCreateDialog(context, std::move(existing), title);
+    else
+        name = co_await showV1NamePrompt(context, label, title);
     if (name && !name->isEmpty() && context) choose(*name);
 }
+
+/// The price guard explains a refusal on the form's own error line while the
+/// form is open.
+class ProductPriceGuardHost : public GuardHost {
+public:
+    explicit ProductPriceGuardHost(QLabel* error) : _error(error) {}
+    bool isShown() const override { return _error && _error->window() && _error->window()->isVisible(); }
+    void showSnackBar(const QString& text) override {
+        if (_error) setManageErrorLine(_error, text);
+    }
+
+private:
+    QPointer<QLabel> _error;
+};
 
 QCoro::Task<> runProductSave(QPointer<V1DialogRoute> route, std::shared_ptr<ProductEditState> state,
                              ProductEditSaving saving, QPointer<QLabel> error, QPointer<V1FormActions> actions) {
@@ -178,10 +200,13 @@ QWidget* makeProductEditDialog(V1DialogRoute& route, std::shared_ptr<ProductEdit
                 [state, field = choice.field](const std::optional<QString>& chosen) { state->fields.*field = chosen; },
                 choice.create,
                 [body, state, choice, later] {
-                    createProductChoice(body, choice.label, choice.title, [state, choice, later](const QString& name) {
-                        state->fields.*choice.field = name;
-                        if (auto again = later.lock()) (*again)();
-                    });
+                    const bool group = choice.field == &ProductEditFields::category;
+                    createProductChoice(body, choice.label, choice.title, group,
+                                        group ? ((*state).*choice.options)() : QStringList(),
+                                        [state, choice, later](const QString& name) {
+                                            state->fields.*choice.field = name;
+                                            if (auto again = later.lock()) (*again)();
+                                        });
                 },
                 holder);
             pick->setObjectName(choice.objectName);
@@ -248,9 +273,9 @@ QWidget* makeProductEditDialog(V1DialogRoute& route, std::shared_ptr<ProductEdit
         priceError->setText(errors.price);
         priceError->setVisible(!errors.price.isEmpty());
         if (!errors.ok()) return;
-        if (state->priceChanged() && saving.mayEditPrice && !saving.mayEditPrice()) {
-            setManageErrorLine(error, saving.priceRefusal);
-            return;
+        if (state->priceChanged() && saving.mayEditPrice) {
+            ProductPriceGuardHost guard(error);
+            if (!saving.mayEditPrice(guard)) return;
         }
         runProductSave(r, state, saving, error, *actionsRef);
     };
@@ -353,9 +378,7 @@ QCoro::Task<std::optional<Product>> showProductEditorFor(QWidget* context, Provi
             const ManageSaveOutcome outcome = co_await s->saveOnServer(gateway, identity, std::move(store), appL10n());
             co_return outcome;
         },
-        .mayEditPrice = [c] { return c->read(canProvider(Permission::editPrice)); },
-        .priceRefusal = pickText(QStringLiteral("Bạn không có quyền sửa giá."), QStringLiteral("You may not change prices."),
-                                 QStringLiteral("Vous n'avez pas le droit de modifier les prix.")),
+        .mayEditPrice = [c](GuardHost& guard) { return ensureCanEditPrice(guard, *c); },
     };
     // The builder is a named local: a temporary in a co_await expression is
     // destroyed twice by some compilers.

@@ -13,12 +13,14 @@ namespace vyk {
 
 class ProviderContainer;
 
+class GuardHost;
+
 /// How the product dialog saves: on the server when a write gateway exists,
-/// else locally; and whether a changed price may be saved.
+/// else locally; and whether a changed price may be saved (the guard itself
+/// explains a refusal through the host it is given).
 struct ProductEditSaving {
     std::function<QCoro::Task<ManageSaveOutcome>(std::shared_ptr<ProductEditState>)> save;
-    std::function<bool()> mayEditPrice;
-    QString priceRefusal;
+    std::function<bool(GuardHost&)> mayEditPrice;
 };
 
 class V1DialogRoute;

@@ -30,6 +30,7 @@
 #include "ui/widgets/cart/cart_table.h"
 #include "ui/widgets/cart/invoice_note_dialog.h"
 #include "ui/widgets/cart/pos_quick_actions.h"
+#include "ui/widgets/counter_lock_marks.h"
 #include "ui/widgets/counter_operator_bar.h"
 #include "ui/widgets/counter_seller_line.h"
 #include "ui/widgets/fit_when_narrow.h"
@@ -133,6 +134,13 @@ void NormalSaleScreen::build() {
     actions.editPrice = [s](const QString& id) { s->editLinePrice(id); };
     _table = new CartTable(*_lines, actions, content);
     _table->setObjectName(QStringLiteral("cart-table"));
+    // The locks beside the discount and price cells follow the person at the counter.
+    auto lockMarks = [this](const auto&) {
+        _table->setLockMarks(counterLockIcon(_container, QStringLiteral("counter.discount"), 14).has_value(),
+                             counterLockIcon(_container, QStringLiteral("counter.edit_price"), 14).has_value());
+    };
+    _lockMarks = _container.listen(counterPermissionsProvider, lockMarks);
+    lockMarks(0);
     left->addWidget(_table, 1);
     left->addWidget(buildFooter());
     middle->addLayout(left, 1);
@@ -321,7 +329,7 @@ QWidget* NormalSaleScreen::buildRightColumn() {
     column->addWidget(_seller);
     _totals = new NormalSaleTotals([s](NormalSaleButton which) { s->press(which); },
                                    [s](const QString& id) { s->resumeHeld(id); },
-                                   [s](const QString& id) { s->deleteHeld(id); }, right);
+                                   [s](const QString& id) { s->deleteHeld(id); }, right, &_container);
     _totals->setSellerLine(new CounterSellerLine(_container));
     column->addWidget(_totals, 1);
     return right;
@@ -338,6 +346,7 @@ QWidget* NormalSaleScreen::buildFooter() {
     _invoiceNumber->setObjectName(QStringLiteral("invoice-number"));
     _invoiceNumber->setStyleSheet(QStringLiteral("color: #66BB6A; font-weight: 600;"));
     row->addWidget(_invoiceNumber, 1);
+    row->addWidget(new CounterLockMark(_container, QStringLiteral("counter.discount"), QColor(0xE0, 0xE0, 0xE0), footer));
     row->addWidget(nsLabel(nsScreenText("Chiết khấu hóa đơn", "Invoice discount", "Remise facture")));
     NormalSaleState* s = _state.get();
     _invoiceDiscount = nsButton(QString(), [s] { s->editInvoiceDiscount(); }, 110);
@@ -358,16 +367,23 @@ QWidget* NormalSaleScreen::buildBottomBar() {
     left->setSpacing(6);
     auto* quickActions = new PosQuickActions([s] { s->lock(); }, [s] { s->minimize(); });
     left->addWidget(quickActions);
-    _storeCode = new KitElidedLabel(QString(), kitFont(13), QColor(0xBD, 0xBD, 0xBD), leftPart);
-    _storeCode->setMinimumWidth(60);
-    left->addWidget(_storeCode, 1);
+    // The store code gives way first: the bar is scaled down only when its
+    // buttons alone do not fit, and the code takes what width is left.
+    _storeCode = new KitElidedLabel(QString(), kitFont(13), QColor(0xBD, 0xBD, 0xBD));
+    left->addWidget(new ShrinkFirst(_storeCode, leftPart), 1);
     auto* lookup = nsButton(nsScreenText("Tra cứu", "Lookup", "Recherche"), [s] { s->lookupInvoice(); });
     auto* reorder = nsButton(nsScreenText("Đặt lại", "Reorder", "Recommencer"), [s] { s->reorder(); });
     auto* order = nsButton(nsScreenText("Đặt hàng", "Order", "Commande"), [s] { s->placeOrder(); });
     _return = nsButton(nsScreenText("Trả hàng", "Return", "Retour"), [s] { s->returnGoods(); });
-    for (QWidget* b : {static_cast<QWidget*>(lookup), static_cast<QWidget*>(reorder), static_cast<QWidget*>(order),
-                       static_cast<QWidget*>(_return)})
-        left->addWidget(b);
+    // A lock on the buttons whose action the person at the counter may not run.
+    auto badge = [this](const char* key, QWidget* button) {
+        return new CounterLockBadge(_container, QString::fromLatin1(key), button);
+    };
+    _returnSlot = badge("counter.return", _return);
+    left->addWidget(badge("counter.view_others", lookup));
+    left->addWidget(badge("counter.void_draft", reorder));
+    left->addWidget(order);
+    left->addWidget(_returnSlot);
     row->addWidget(new FitWhenNarrow(leftPart), 1);
     auto* rightPart = new QWidget;
     rightPart->setFixedWidth(kRightColumnWidth);
@@ -377,7 +393,8 @@ QWidget* NormalSaleScreen::buildBottomBar() {
     _endSession = nsButton(nsScreenText("Kết phiên", "End session", "Fin de session"), [s] { s->finishSession(); });
     _quick = nsButton(nsScreenText("Tiện ích", "Quick access", "Accès rapide"), [this] { openQuickAccess(); });
     _quick->setObjectName(QStringLiteral("pos-bottom-quick"));
-    right->addWidget(_endSession, 1);
+    _endSessionSlot = badge("counter.close_session", _endSession);
+    right->addWidget(_endSessionSlot, 1);
     right->addWidget(_quick, 1);
     row->addWidget(rightPart);
     _bottomButtons = {quickActions, lookup, reorder, order, _return, _endSession, _quick};
@@ -460,8 +477,8 @@ void NormalSaleScreen::applyView() {
     _invoiceNumber->setText(v.invoiceNumber);
     _invoiceDiscount->setText(v.invoiceDiscount);
     _storeCode->setText(v.storeCodeText);
-    _return->setVisible(v.returnShown);
-    _endSession->setVisible(v.endSessionShown);
+    _returnSlot->setVisible(v.returnShown);
+    _endSessionSlot->setVisible(v.endSessionShown);
 }
 
 void NormalSaleScreen::rebuildUnitPicker() {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "application/sale/normal_sale_state.h"
+#include "domain/observable.h"
 
 class QCheckBox;
 class QLabel;
@@ -130,6 +131,10 @@ private:
     KitElidedLabel* _storeCode = nullptr;
     V1Button* _return = nullptr;
     V1Button* _endSession = nullptr;
+    /// The two buttons with their lock marks; shown and hidden as one.
+    QWidget* _returnSlot = nullptr;
+    QWidget* _endSessionSlot = nullptr;
+    Subscription _lockMarks;
     V1Button* _quick = nullptr;
     QList<QWidget*> _bottomButtons;
     QTimer* _midnight = nullptr;

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "ui/screens/pos/held_sale_chips.h"
+#include "ui/widgets/counter_lock_marks.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_palette.h"
 #include "ui/widgets/v1_button.h"
@@ -23,8 +24,9 @@ constexpr NormalSaleButton kTotalsButtons[] = {
 
 NormalSaleTotals::NormalSaleTotals(std::function<void(NormalSaleButton)> press,
                                    std::function<void(const QString&)> resume,
-                                   std::function<void(const QString&)> remove, QWidget* parent)
-    : QWidget(parent), _press(std::move(press)) {
+                                   std::function<void(const QString&)> remove, QWidget* parent,
+                                   ProviderContainer* container)
+    : QWidget(parent), _press(std::move(press)), _container(container) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(6);
@@ -62,7 +64,7 @@ NormalSaleTotals::NormalSaleTotals(std::function<void(NormalSaleButton)> press,
         style.minWidth = 60;
         style.fontSize = which == NormalSaleButton::pay ? 17 : 13;
         style.fontWeight = which == NormalSaleButton::pay ? QFont::Bold : QFont::Normal;
-        if (which == NormalSaleButton::pay) style.gradient = pos_palette::kPayGradient();
+        if (which == NormalSaleButton::pay) style.gradient = pos_palette::kPayNormalGradient();
         if (which == NormalSaleButton::save || which == NormalSaleButton::saveAndPrint) style.gradient = pos_palette::kSaveGradient();
         if (which == NormalSaleButton::remove) style.gradient = pos_palette::kDeleteGradient();
         auto* b = new V1Button(QString(), {}, style, this);
@@ -78,6 +80,11 @@ NormalSaleTotals::NormalSaleTotals(std::function<void(NormalSaleButton)> press,
 V1Button* NormalSaleTotals::button(NormalSaleButton which) const {
     const auto found = _buttons.find(which);
     return found == _buttons.end() ? nullptr : found->second;
+}
+
+QWidget* NormalSaleTotals::slot(NormalSaleButton which) const {
+    const auto found = _badges.find(which);
+    return found == _badges.end() ? static_cast<QWidget*>(button(which)) : found->second;
 }
 
 QList<QWidget*> NormalSaleTotals::shownButtons() const {
@@ -121,13 +128,18 @@ void NormalSaleTotals::apply(const NormalSaleView& view) {
         const NormalSaleButtonView* shown = view.button(which);
         if (!shown) {
             b->hide();
+            slot(which)->hide();
             continue;
         }
+        if (!shown->lockKey.isEmpty() && _container && !_badges.count(which))
+            _badges[which] = new CounterLockBadge(*_container, shown->lockKey, b, Qt::white, this);
         b->setText(shown->label);
         const NormalSaleButton pressed = which;
         b->setOnPressed(shown->enabled ? V1Button::Handler([this, pressed] { _press(pressed); }) : V1Button::Handler());
-        _actions->addWidget(b, shown->row - 1, columns[shown->row]++);
+        QWidget* placed = slot(which);
+        _actions->addWidget(placed, shown->row - 1, columns[shown->row]++);
         b->show();
+        placed->show();
     }
     _chips->setChips(view.heldChips);
 }

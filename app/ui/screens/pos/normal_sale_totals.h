@@ -12,6 +12,7 @@ class QLabel;
 namespace vyk {
 
 class HeldSaleChips;
+class ProviderContainer;
 class V1Button;
 
 /// The totals panel of the normal sale screen: the money summary, the amount
@@ -20,13 +21,16 @@ class NormalSaleTotals : public QWidget {
     Q_OBJECT
 public:
     NormalSaleTotals(std::function<void(NormalSaleButton)> press, std::function<void(const QString&)> resume,
-                     std::function<void(const QString&)> remove, QWidget* parent = nullptr);
+                     std::function<void(const QString&)> remove, QWidget* parent = nullptr,
+                     ProviderContainer* container = nullptr);
 
     void apply(const NormalSaleView& view);
     V1Button* button(NormalSaleButton which) const;
     HeldSaleChips* chips() const { return _chips; }
     /// The action buttons shown now, in their order.
     QList<QWidget*> shownButtons() const;
+    /// What stands in the action rows for a button: the button, or its lock mark around it.
+    QWidget* slot(NormalSaleButton which) const;
     /// Puts the counter's seller line into the card, above the amount.
     void setSellerLine(QWidget* line);
 
@@ -40,6 +44,9 @@ private:
     QLabel* _amount;
     QGridLayout* _actions;
     std::map<NormalSaleButton, V1Button*> _buttons;
+    /// Lock marks around the buttons that have a counter key (with a container only).
+    ProviderContainer* _container;
+    std::map<NormalSaleButton, QWidget*> _badges;
     HeldSaleChips* _chips;
 };
 

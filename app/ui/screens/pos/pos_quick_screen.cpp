@@ -318,7 +318,7 @@ QWidget* PosQuickScreen::buildCatalogue() {
         const auto& known = c->read(productBalanceProvider(*id));
         if (!known.value || !*known.value) return {};
         const Decimal amount = **known.value;
-        return {pqText("Tồn: ", "In stock: ", "En stock : ") + plainAmount(amount), amount.sign() <= 0};
+        return {pqText("Tồn: ", "In stock: ", "Stock: ") + plainAmount(amount), amount.sign() <= 0};
     };
     QuickProductRowDelegate::Sources rowSources{
         .selectedProductId = [s] { return s->selectedProductId().value_or(QString()); },
@@ -583,7 +583,7 @@ void PosQuickScreen::refreshCatalogue() {
     _categoryStrip->setVisible(grid);
     if (productsState.hasError() && !productsState.valueOrNull()) {
         _catalogueEmpty->setText(pqText("Lỗi tải sản phẩm: ", "Failed to load products: ",
-                                        "Échec du chargement des produits : ") +
+                                        "Erreur de chargement des produits : ") +
                                  pqErrorText(productsState.error));
         _catalogueStack->setCurrentWidget(_catalogueEmpty);
         return;
@@ -626,12 +626,11 @@ void PosQuickScreen::refreshCatalogue() {
         const bool downloading = progress.running && progress.stage == SyncStage::products &&
                                  progress.pageSize > 0 && progress.pageSize < progress.total;
         _catalogueEmpty->setText(folderOrSearch ? pqText("Không có sản phẩm", "No products", "Aucun produit")
-                                 : downloading  ? pqText("Đang tải danh mục cửa hàng…", "Loading the store catalog…",
+                                 : downloading  ? pqText("Đang tải hàng hoá của cửa hàng…", "Loading the store catalog…",
                                                          "Chargement du catalogue du magasin…")
-                                                : pqText("Chưa có sản phẩm.\nĐồng bộ dữ liệu hoặc thêm sản phẩm mẫu.",
+                                                : pqText("Chưa có sản phẩm.\nBấm Đồng bộ để tải dữ liệu cửa hàng.",
                                                          "No products yet.\nSync data or add demo products.",
-                                                         "Pas encore de produits.\nSynchronisez les données ou "
-                                                         "ajoutez des produits de démonstration."));
+                                                         "Aucun produit.\nSynchronisez les données du magasin."));
         _catalogueStack->setCurrentWidget(_catalogueEmpty);
         return;
     }

@@ -1,11 +1,15 @@
 #include "ui/screens/pos/quick_sale_painting.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QPainterPath>
 
 #include "application/sale/quick/quick_catalogue_model.h"
 #include "application/sale/quick/quick_customer_model.h"
 #include "l10n/app_localizations.h"
+#include "ui/widgets/category_folder_tile.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/product_tile.h"
 
@@ -30,23 +34,6 @@ void quickPaintPlus(QPainter& painter, const QRect& box, const QColor& color) {
     painter.drawEllipse(circle);
     painter.drawLine(circle.center().x() - d / 4, circle.center().y(), circle.center().x() + d / 4, circle.center().y());
     painter.drawLine(circle.center().x(), circle.center().y() - d / 4, circle.center().x(), circle.center().y() + d / 4);
-}
-
-/// A folder outline centred in `box`.
-void quickPaintFolder(QPainter& painter, const QRect& box, const QColor& color) {
-    const int w = std::min(48, box.width() - 8), h = w * 3 / 4;
-    const QRectF body(box.center().x() - w / 2.0, box.center().y() - h / 2.0 + 4, w, h - 4);
-    QPainterPath path;
-    path.moveTo(body.left(), body.top());
-    path.lineTo(body.left() + w * 0.4, body.top());
-    path.lineTo(body.left() + w * 0.5, body.top() + 6);
-    path.lineTo(body.right(), body.top() + 6);
-    path.lineTo(body.right(), body.bottom());
-    path.lineTo(body.left(), body.bottom());
-    path.closeSubpath();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawPath(path);
 }
 
 /// Two heads and shoulders centred in `box`.
@@ -144,6 +131,20 @@ QuickProductRowDelegate::QuickProductRowDelegate(Sources sources, QObject* paren
 
 QSize QuickProductRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     return QSize(option.rect.width(), narrowAt(option.rect.width()) ? 46 : 40);
+}
+
+bool QuickProductRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) {
+    const bool editShown = _sources.editShown && _sources.editShown();
+    if (event && event->type() == QEvent::ToolTip && editShown &&
+        quickProductColumns(option.rect, editShown).edit.contains(event->pos())) {
+        QToolTip::showText(event->globalPos(),
+                           appL10n().pick(QStringLiteral("Sửa sản phẩm"), QStringLiteral("Edit product"),
+                                          QStringLiteral("Modifier le produit")),
+                           view ? view->viewport() : nullptr, quickProductColumns(option.rect, editShown).edit);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 void QuickProductRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -296,17 +297,8 @@ void paintQuickCatalogueTile(QPainter& painter, const QRect& box, const QuickCat
     const QModelIndex index = model.index(row);
     const QString name = index.data(Qt::DisplayRole).toString();
     if (index.data(QuickCatalogueModel::FolderRole).toBool()) {
-        QLinearGradient ground(box.topLeft(), box.bottomLeft());
-        ground.setColorAt(0, QColor(0x5A, 0x4A, 0x10));
-        ground.setColorAt(1, QColor(0x2A, 0x2A, 0x2A));
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ground);
-        painter.drawRoundedRect(box, 8, 8);
-        quickPaintFolder(painter, QRect(box.left(), box.top() + 10, box.width(), box.height() / 2), kQuickYellow);
-        painter.setFont(kitFont(13, QFont::DemiBold));
-        painter.setPen(Qt::white);
-        painter.drawText(box.adjusted(6, box.height() / 2, -6, -6), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                         name.toUpper());
+        // The folder tile the sale screens share: two lines at most, then an ellipsis.
+        paintCategoryFolderTile(painter, QRectF(box), name, current && focused);
     } else {
         const int nameRow = 44;
         const QRectF picture(box.left(), box.top(), box.width(), box.height() - nameRow);

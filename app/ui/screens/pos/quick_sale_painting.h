@@ -39,6 +39,9 @@ public:
     explicit QuickProductRowDelegate(Sources sources, QObject* parent = nullptr);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    /// The edit button's tooltip names it.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
     static bool narrowAt(int width) { return width < 710; }
 
 private:

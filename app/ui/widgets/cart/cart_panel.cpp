@@ -21,6 +21,7 @@
 #include "ui/widgets/cart/cart_skin_widgets.h"
 #include "ui/widgets/cart/cart_totals_block.h"
 #include "ui/widgets/cart/invoice_note_dialog.h"
+#include "ui/widgets/counter_lock_marks.h"
 #include "ui/widgets/held_sales_sheet.h"
 #include "ui/widgets/invoice_rules/customer_fields_text.h"
 #include "ui/widgets/kit_abstract_button.h"
@@ -253,9 +254,15 @@ void CartPanel::build(CurrentSale& sale, ProviderContainer* container) {
     // Code row with the invoice discount.
     auto* codeRow = new CartBand(_compact ? 36 : 40, 12, _scrolled);
     _code = new CartCodeLabel(QString(), codeRow);
-    _discountLock = new PanelPainted(QSize(14, 14), [](QPainter& p, const QRect& box) {
-        cart_skin::paintLockIcon(p, QRectF(box), QColor::fromRgba(cart_skin::kGrey));
-    }, codeRow);
+    // With the application's container the counter's own mark follows the
+    // person at the counter; a panel without one draws what its view says.
+    if (container)
+        _discountLock = new CounterLockMark(*container, QStringLiteral("counter.discount"),
+                                            QColor::fromRgba(cart_skin::kGrey), codeRow);
+    else
+        _discountLock = new PanelPainted(QSize(14, 14), [](QPainter& p, const QRect& box) {
+            cart_skin::paintLockIcon(p, QRectF(box), QColor::fromRgba(cart_skin::kGrey));
+        }, codeRow);
     _discountLabel = new CartFieldLabel(QString(), codeRow);
     _discountLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     _discount = new AdjustValueBox(QString(), [this] { startGuarded(_state->editDiscount()); }, true, codeRow);
@@ -407,7 +414,7 @@ void CartPanel::bindView() {
     _clearCustomer->setVisible(v.showClearCustomer);
     _amount->setText(v.amount);
     _code->setCode(v.code);
-    _discountLock->setVisible(v.discountLocked);
+    if (!qobject_cast<CounterLockMark*>(_discountLock)) _discountLock->setVisible(v.discountLocked);
     _discountLabel->setText(v.discountLabel);
     _discount->setValue(v.discountValue, v.discountDimmed);
     if (_surcharge) _surcharge->setValue(v.surchargeValue, v.surchargeDimmed);

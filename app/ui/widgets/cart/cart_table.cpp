@@ -107,6 +107,10 @@ void CartTable::setLockMarks(bool discount, bool price) {
     _view->viewport()->update();
 }
 
+bool CartTable::discountLockShown() const { return _delegate->discountLocked(); }
+
+bool CartTable::priceLockShown() const { return _delegate->priceLocked(); }
+
 bool CartTable::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _view->viewport() && event->type() == QEvent::Resize) relayout();
     return QWidget::eventFilter(watched, event);

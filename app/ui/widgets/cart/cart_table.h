@@ -38,6 +38,8 @@ public:
     void setEmptyText(const QString& text);
     /// Lock marks before every discount and price.
     void setLockMarks(bool discount, bool price);
+    bool discountLockShown() const;
+    bool priceLockShown() const;
 
     CartLineView* view() const { return _view; }
     const CartTableLayout& tableLayout() const;

@@ -19,6 +19,8 @@ public:
         _discountLock = discount;
         _priceLock = price;
     }
+    bool discountLocked() const { return _discountLock; }
+    bool priceLocked() const { return _priceLock; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
