@@ -7,21 +7,15 @@
 #include <QWidget>
 
 #include "../widgets/kit_test_support.h"
+#include "support/screen_pictures.h"
 
 namespace vyk::test {
 
-inline QString payScreensDir() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/pay"));
-    return dir.filePath(QStringLiteral("screens/pay"));
-}
-
-/// Renders `widget` to screens/pay/<name>_<language>.png.
+/// Renders `widget` to screens/pay/<name>_<language>.png, checked for cut
+/// text and for its language.
 inline bool savePayScreen(QWidget* widget, const QString& name, const QString& language) {
     pump();
-    return widget->grab().save(payScreensDir() + QLatin1Char('/') + name + QLatin1Char('_') + language +
-                               QStringLiteral(".png"));
+    return savePicture(widget, QStringLiteral("pay"), name, language);
 }
 
 }  // namespace vyk::test

@@ -5,16 +5,15 @@
 #include <QDir>
 #include <QWidget>
 
+#include "support/screen_pictures.h"
+
 namespace vyk::test {
 
-/// Renders `widget` to screens/print/<name>_<language>.png.
+/// Renders `widget` to screens/print/<name>_<language>.png, checked for cut
+/// text and for its language.
 inline bool savePrintScreen(QWidget* widget, const QString& name, const QString& language) {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/print"));
-    return widget->grab().save(
-        dir.filePath(QStringLiteral("screens/print/") + name + QLatin1Char('_') + language + QStringLiteral(".png")));
+    return savePicture(widget, QStringLiteral("print"), name, language);
 }
 
 }  // namespace vyk::test

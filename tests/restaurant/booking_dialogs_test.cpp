@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QKeyEvent>
 
+#include "support/screen_pictures.h"
 #include "booking_fixture.h"
 #include "l10n/app_localizations.h"
 #include "ui/widgets/booking/arrange_table_dialog.h"
@@ -16,13 +17,6 @@
 
 namespace vyk::test {
 namespace {
-
-QString bookingShotsDir() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/booking"));
-    return dir.filePath(QStringLiteral("screens/booking"));
-}
 
 void pumpBooking(int rounds = 10) {
     for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -62,7 +56,7 @@ protected:
     }
     void shot(const QString& name) {
         pumpBooking();
-        EXPECT_TRUE(window.grab().save(bookingShotsDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
+        savePicture(&window, QStringLiteral("booking"), name, QString());
     }
     BookTableFormHooks walkInPicker() {
         return {.pickCustomer = [](QWidget*) -> QCoro::Task<std::optional<PickedCustomer>> {

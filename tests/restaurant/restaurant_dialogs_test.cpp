@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QListView>
 
+#include "support/screen_pictures.h"
 #include "l10n/app_localizations.h"
 #include "ui/screens/restaurant/guests_dialog.h"
 #include "ui/screens/restaurant/new_ticket_dialog.h"
@@ -17,13 +18,6 @@
 
 namespace vyk::test {
 namespace {
-
-QString restaurantDialogShotsDir() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/restaurant"));
-    return dir.filePath(QStringLiteral("screens/restaurant"));
-}
 
 SaleLine restaurantDialogLine(const QString& id, const QString& name, int quantity, int price) {
     return SaleLine{.id = id,
@@ -52,7 +46,7 @@ protected:
         pump(10);
         if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
         pump(3);
-        EXPECT_TRUE(window.grab().save(restaurantDialogShotsDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
+        savePicture(&window, QStringLiteral("restaurant"), name, QString());
     }
     static NewTicketOpeners fixedClock() {
         return NewTicketOpeners{.pickCustomer = {}, .addCustomer = {}, .clock = [] {

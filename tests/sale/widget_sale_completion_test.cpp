@@ -196,10 +196,10 @@ TEST(WidgetSaleCompletionTest, TheLineAndMoneyDialogsOpenOverTheScreenAndEscapeA
 
     // Each step opens its dialog over the host's window; Escape closes it unanswered.
     const std::function<bool()> steps[] = {
-        [&] { return start(completion.showDiscountDialog(host, k(0), k(0))).finished(); },
+        [&] { return start(completion.showDiscountDialog(host, k(0), k(0), k(100))).finished(); },
         [&] { return start(completion.showSurchargeDialog(host, k(0), k(0))).finished(); },
-        [&] { return start(completion.showKeypadDiscountDialog(host, QStringLiteral("CK"), k(0), k(0))).finished(); },
-        [&] { return start(completion.showLineDiscountDialog(host, k(0), k(0), line.productName)).finished(); },
+        [&] { return start(completion.showKeypadDiscountDialog(host, QStringLiteral("CK"), k(0), k(0), k(100))).finished(); },
+        [&] { return start(completion.showLineDiscountDialog(host, k(0), k(0), line.productName, k(100))).finished(); },
         [&] { return start(completion.showPriceDialog(host, k(12000), line.productName)).finished(); },
         [&] { return start(completion.showLineQuantityDialog(host, k(2), line.productName, false)).finished(); },
         [&] { return start(completion.showLineNoteDialog(host, line)).finished(); },
@@ -215,7 +215,7 @@ TEST(WidgetSaleCompletionTest, TheLineAndMoneyDialogsOpenOverTheScreenAndEscapeA
     }
 
     // A typed invoice discount comes back as the cashier typed it.
-    auto discount = start(completion.showDiscountDialog(host, k(0), k(0)));
+    auto discount = start(completion.showDiscountDialog(host, k(0), k(0), k(100000)));
     pump();
     ASSERT_TRUE(V1OverlayStack::of(&window)->top());
     typeText(QApplication::focusWidget(), QStringLiteral("5000"));

@@ -179,21 +179,26 @@ QCoro::Task<std::optional<Decimal>> ScriptedSaleCompletion::showLineQuantityDial
 }
 
 QCoro::Task<std::optional<AdjustmentValue>> ScriptedSaleCompletion::showKeypadDiscountDialog(SaleScreenHost&, QString,
-                                                                                             Decimal, Decimal) {
+                                                                                             Decimal, Decimal,
+                                                                                             Decimal maxAmount) {
+    reductionBounds[QStringLiteral("showKeypadDiscountDialog")] = maxAmount;
     co_await enter(QStringLiteral("showKeypadDiscountDialog"));
     auto answer = adjustment;
     co_return answer;
 }
 
 QCoro::Task<std::optional<AdjustmentValue>> ScriptedSaleCompletion::showLineDiscountDialog(SaleScreenHost&, Decimal,
-                                                                                           Decimal, QString) {
+                                                                                           Decimal, QString,
+                                                                                           Decimal unitPrice) {
+    reductionBounds[QStringLiteral("showLineDiscountDialog")] = unitPrice;
     co_await enter(QStringLiteral("showLineDiscountDialog"));
     auto answer = adjustment;
     co_return answer;
 }
 
 QCoro::Task<std::optional<AdjustmentValue>> ScriptedSaleCompletion::showDiscountDialog(SaleScreenHost&, Decimal,
-                                                                                       Decimal) {
+                                                                                       Decimal, Decimal maxAmount) {
+    reductionBounds[QStringLiteral("showDiscountDialog")] = maxAmount;
     co_await enter(QStringLiteral("showDiscountDialog"));
     auto answer = adjustment;
     co_return answer;

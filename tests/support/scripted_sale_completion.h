@@ -23,12 +23,16 @@ public:
     bool isShown() const override { return shown; }
     void showSnackBar(const QString& text) override { snackBars << text; }
     QObject* dialogAnchor() override { return nullptr; }
+    SaleScreenKind screenKind() const override { return kind; }
+    SaleScreenKind kind = SaleScreenKind::normal;
 };
 
 class ScriptedSaleCompletion : public SaleCompletion {
 public:
     /// The names of the calls, in the order they arrived.
     QStringList calls;
+    /// The bound the last reduction dialog was given, by call name.
+    std::map<QString, Decimal> reductionBounds;
     /// The document each call was given, by call name (the last one).
     std::map<QString, SaleDocument> documents;
 
@@ -109,12 +113,13 @@ public:
     QCoro::Task<std::optional<Decimal>> showLineQuantityDialog(SaleScreenHost& host, Decimal quantity,
                                                                QString productName, bool negative) override;
     QCoro::Task<std::optional<AdjustmentValue>> showKeypadDiscountDialog(SaleScreenHost& host, QString title,
-                                                                         Decimal currentAmount,
-                                                                         Decimal currentPercent) override;
+                                                                         Decimal currentAmount, Decimal currentPercent,
+                                                                         Decimal maxAmount) override;
     QCoro::Task<std::optional<AdjustmentValue>> showLineDiscountDialog(SaleScreenHost& host, Decimal discountPerUnit,
-                                                                       Decimal percent, QString productName) override;
+                                                                       Decimal percent, QString productName,
+                                                                       Decimal unitPrice) override;
     QCoro::Task<std::optional<AdjustmentValue>> showDiscountDialog(SaleScreenHost& host, Decimal currentAmount,
-                                                                   Decimal currentPercent) override;
+                                                                   Decimal currentPercent, Decimal maxAmount) override;
     QCoro::Task<std::optional<AdjustmentValue>> showSurchargeDialog(SaleScreenHost& host, Decimal currentAmount,
                                                                     Decimal currentPercent) override;
     QCoro::Task<std::optional<Decimal>> showPriceDialog(SaleScreenHost& host, Decimal currentPrice,

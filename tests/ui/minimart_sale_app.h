@@ -27,6 +27,7 @@
 #include "domain/counter/counter_operator.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_web_service.h"
+#include "support/screen_pictures.h"
 #include "support/tcp_capture_server.h"
 #include "ui/app_root.h"
 #include "ui/app_router.h"
@@ -40,11 +41,11 @@
 
 namespace vyk::test {
 
-/// Renders `widget` to build/<preset>/screens/<folder>/<name>_<language>.png.
+/// Renders `widget` to build/<preset>/screens/<folder>/<name>_<language>.png,
+/// checked for cut text and for its language.
 inline void saveScreenIn(QWidget* widget, const QString& folder, const QString& name, const QString& language) {
     pump(10);
-    const QString path = screenPath(folder, QStringLiteral("%1_%2.png").arg(name, language));
-    ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
+    savePicture(widget, folder, name, language);
 }
 
 class MinimartSaleApp : public ::testing::Test {

@@ -46,6 +46,7 @@
 #include "ui/screens/pos/normal_sale_screen.h"
 #include "ui/screens/pos/quick_access_dialog.h"
 #include "ui/screens/pos/widget_sale_completion.h"
+#include "support/screen_pictures.h"
 #include "ui/minimart_sale_app.h"
 #include "ui/shell_test_support.h"
 #include "application/cart/cart_lines_model.h"
@@ -66,6 +67,19 @@ void saveSaleScreen(QWidget* widget, const QString& name, const QString& languag
 class NormalSaleFlowTest : public test::MinimartSaleApp {
 protected:
     NormalSaleFlowTest() : MinimartSaleApp(SaleMode::normal, QStringLiteral("/pos/normal")) {}
+    /// Stores `language` as the device's language and waits until the texts
+    /// follow it: saving the sale mode applies the stored settings again, so
+    /// a language only applied would fall back to the stored one.
+    void storeLanguage(const QString& language) {
+        auto& settings = container().read(posSettingsProvider);
+        auto saved = test::start(test::asDone(settings.update([language](const PosSettings& current) {
+            PosSettings next = current;
+            next.localeCode = language;
+            return next;
+        })));
+        ASSERT_TRUE(test::waitUntil([&] { return saved.finished(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return appL10n().localeName() == language; }));
+    }
     NormalSaleScreen* openTheShopAs(const QString& user) {
         auto* screen = qobject_cast<NormalSaleScreen*>(openSaleScreenAs(user));
         EXPECT_NE(screen, nullptr);
@@ -197,14 +211,14 @@ TEST_F(NormalSaleFlowTest, SellsByKeyboardFromSearchToPaidReceipt) {
 
 /// The screen's states in both languages, each on a screen of its own over
 /// the signed-in application.
-TEST_F(NormalSaleFlowTest, PicturesOfItsStatesInBothLanguages) {
+TEST_F(NormalSaleFlowTest, PicturesOfItsStatesInEachLanguage) {
     ASSERT_NE(openTheShopAs(QStringLiteral("quanly")), nullptr);
     const auto index = container().read(productSearchIndexProvider);
     ASSERT_GT(index.size(), 3u);
     CurrentSale& sale = container().read(currentSaleProvider);
     NormalSaleScreen::Navigation nowhere{[](const QString&) {}, [](const QString&) {}};
-    for (const QString& language : {QStringLiteral("vi"), QStringLiteral("en")}) {
-        applyAppLocale(QLocale(language));
+    for (const QString& language : test::pictureLanguages()) {
+        storeLanguage(language);
         sale.clear();
         {
             NormalSaleScreen order(container(), true, nowhere);

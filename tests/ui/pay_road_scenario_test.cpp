@@ -56,6 +56,7 @@ public:
     bool isShown() const override { return _page && _page->isVisible(); }
     void showSnackBar(const QString& text) override { snackBars << text; }
     QObject* dialogAnchor() override { return _page; }
+    SaleScreenKind screenKind() const override { return SaleScreenKind::normal; }
     QStringList snackBars;
 
 private:

@@ -41,6 +41,7 @@ public:
     bool isShown() const override { return _anchor->isVisible(); }
     void showSnackBar(const QString& text) override { snackBars << text; }
     QObject* dialogAnchor() override { return _anchor; }
+    SaleScreenKind screenKind() const override { return SaleScreenKind::normal; }
     QStringList snackBars;
 
 private:

@@ -27,6 +27,7 @@
 #include "ui/app_root.h"
 #include <QLineEdit>
 
+#include "support/screen_pictures.h"
 #include "ui/app_router.h"
 #include "ui/screens/location/location_card.h"
 #include "ui/screens/location/location_select_screen.h"
@@ -179,14 +180,11 @@ inline QWidget* openShiftByKeys(QWidget* root, const QString& openingCash = QStr
     return opened ? gate->child() : nullptr;
 }
 
-/// Renders `widget` to build/<preset>/screens/shell/<name>.png.
+/// Renders `widget` to build/<preset>/screens/shell/<name>.png, checked for
+/// cut text.
 inline void saveShellScreen(QWidget* widget, const QString& name) {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/shell"));
-    const QString path = dir.filePath(QStringLiteral("screens/shell/") + name + QStringLiteral(".png"));
-    ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
+    savePicture(widget, QStringLiteral("shell"), name, QString());
 }
 
 /// The visible widget of that object name inside `window`, if any.

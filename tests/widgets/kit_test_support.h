@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "l10n/app_localizations.h"
+#include "support/screen_pictures.h"
 
 namespace vyk::test {
 
@@ -114,16 +115,17 @@ inline QString screenPath(const QString& folder, const QString& file) {
     return dir.filePath(QStringLiteral("screens/%1/%2").arg(folder, file));
 }
 
-/// Renders `widget`'s window to screens/<folder>/<name>_<language>.png.
+/// Renders `widget`'s window to screens/<folder>/<name>_<language>.png,
+/// checked for cut text and for its language.
 inline bool saveWindowIn(QWidget* widget, const QString& folder, const QString& name, const QString& language) {
     pump(10);
-    return widget->window()->grab().save(screenPath(folder, QStringLiteral("%1_%2.png").arg(name, language)));
+    return saveWindowPicture(widget, folder, name, language);
 }
 
-/// Renders `widget` (its whole window when `wholeWindow`) to screens/kit/<name>.png.
+/// Renders `widget` to screens/kit/<name>.png, checked for cut text.
 inline bool saveScreen(QWidget* widget, const QString& name) {
     pump();
-    return widget->grab().save(screensDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    return savePicture(widget, QStringLiteral("kit"), name, QString());
 }
 
 /// Switches the kit's texts for the rest of a test; restores English after.

@@ -183,6 +183,14 @@ QVariant CartLinesModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
     case CodeAndNameRole:
         return row.productCode.isEmpty() ? row.productName : row.productCode + QStringLiteral(" - ") + row.productName;
+    case Qt::ToolTipRole: {
+        // The whole name and the unit: a narrow list cuts the name, and two
+        // lines of one product differ by their unit.
+        QString whole = row.productCode.isEmpty() ? row.productName
+                                                  : row.productCode + QStringLiteral(" - ") + row.productName;
+        if (!row.unitName.isEmpty()) whole += QStringLiteral(" (") + row.unitName + QLatin1Char(')');
+        return whole.toHtmlEscaped();
+    }
     case ProductNameRole:
         return row.productName;
     case QuantityRole:

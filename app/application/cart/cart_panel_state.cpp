@@ -108,7 +108,8 @@ QCoro::Task<void> CartPanelState::editLineDiscount(QString lineId) {
     const QString documentId = _sale->state().id;
     QPointer<CartPanelState> self(this);
     const auto value =
-        co_await steps->showLineDiscountDialog(_host, line->reductionPrice, line->reductionPercent, line->productName);
+        co_await steps->showLineDiscountDialog(_host, line->reductionPrice, line->reductionPercent, line->productName,
+                                      line->productPrice);
     if (!value || !stillOn(self, documentId)) co_return;
     _sale->updateLineReduction(lineId, value->value, value->isPercent);
 }
@@ -164,7 +165,7 @@ QCoro::Task<void> CartPanelState::editDiscount() {
     const SaleDocument& doc = _sale->state();
     const QString documentId = doc.id;
     QPointer<CartPanelState> self(this);
-    const auto value = co_await steps->showDiscountDialog(_host, doc.reductionAmount, doc.reductionPercent);
+    const auto value = co_await steps->showDiscountDialog(_host, doc.reductionAmount, doc.reductionPercent, doc.totalAmount);
     if (!value || !stillOn(self, documentId)) co_return;
     _sale->updateInvoiceReduction(value->value, value->isPercent);
 }

@@ -24,6 +24,8 @@ struct StaffUser;
 /// host: the invoice-note dialog and the held-sales sheet.
 class CartPanelHost : public SaleScreenHost {
 public:
+    /// The cart panel is the tile screen's.
+    SaleScreenKind screenKind() const final { return SaleScreenKind::tile; }
     /// The note as typed (possibly empty), or none when cancelled.
     virtual QCoro::Task<std::optional<QString>> editInvoiceNote(QString current) = 0;
     virtual QCoro::Task<void> showHeldSalesSheet() = 0;

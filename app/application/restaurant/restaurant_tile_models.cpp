@@ -16,7 +16,9 @@ QVariant TableTilesModel::data(const QModelIndex& index, int role) const {
     const TableTileView& tile = _tiles[std::size_t(index.row())];
     switch (role) {
         case Qt::DisplayRole: return tile.name;
-        case Qt::ToolTipRole: return browse_rules::statusLabel(tile.status).toHtmlEscaped();
+        // The whole name first: a long one is cut on the tile.
+        case Qt::ToolTipRole:
+            return (tile.name + QStringLiteral(" · ") + browse_rules::statusLabel(tile.status)).toHtmlEscaped();
         case Qt::AccessibleTextRole: {
             QString text = tile.name + QStringLiteral(", ") + browse_rules::statusLabel(tile.status);
             if (!tile.second.isEmpty()) text += QStringLiteral(", ") + tile.second;

@@ -448,7 +448,8 @@ QCoro::Task<void> NormalSaleState::editLineDiscount(QString lineId) {
     QPointer<NormalSaleState> self(this);
     const QString title = normalSaleText("Giảm giá: ", "Discount: ", "Remise: ") + line->productName;
     const auto value =
-        co_await steps->showKeypadDiscountDialog(_host, title, line->reductionPrice, line->reductionPercent);
+        co_await steps->showKeypadDiscountDialog(_host, title, line->reductionPrice, line->reductionPercent,
+                                        line->productPrice);
     if (!value || !stillOn(self, documentId)) co_return;
     _cart->updateLineReduction(lineId, value->value, value->isPercent);
 }
@@ -502,7 +503,7 @@ QCoro::Task<void> NormalSaleState::editInvoiceDiscount() {
     const SaleDocument& doc = _cart->state();
     const QString documentId = doc.id;
     QPointer<NormalSaleState> self(this);
-    const auto value = co_await steps->showDiscountDialog(_host, doc.reductionAmount, doc.reductionPercent);
+    const auto value = co_await steps->showDiscountDialog(_host, doc.reductionAmount, doc.reductionPercent, doc.totalAmount);
     if (!value || !stillOn(self, documentId)) co_return;
     _cart->updateInvoiceReduction(value->value, value->isPercent);
 }

@@ -37,6 +37,7 @@ struct StaffUser;
 /// belong to the screen itself.
 class NormalSaleHost : public SaleScreenHost {
 public:
+    SaleScreenKind screenKind() const final { return SaleScreenKind::normal; }
     virtual void focusSearch() = 0;
     /// The quantity field takes the focus with its whole text selected.
     virtual void focusQuantity() = 0;

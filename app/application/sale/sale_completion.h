@@ -102,16 +102,21 @@ public:
     /// The entered quantity, negated for a negative line.
     virtual QCoro::Task<std::optional<Decimal>> showLineQuantityDialog(SaleScreenHost& host, Decimal quantity,
                                                                        QString productName, bool negative) = 0;
+    // A reduction never goes above what it reduces: the dialogs stay open on
+    // an amount above `maxAmount` (the line's unit price, the invoice total).
     virtual QCoro::Task<std::optional<AdjustmentValue>> showKeypadDiscountDialog(SaleScreenHost& host, QString title,
                                                                                  Decimal currentAmount,
-                                                                                 Decimal currentPercent) = 0;
+                                                                                 Decimal currentPercent,
+                                                                                 Decimal maxAmount) = 0;
     virtual QCoro::Task<std::optional<AdjustmentValue>> showLineDiscountDialog(SaleScreenHost& host,
                                                                                Decimal discountPerUnit,
                                                                                Decimal percent,
-                                                                               QString productName) = 0;
+                                                                               QString productName,
+                                                                               Decimal unitPrice) = 0;
     virtual QCoro::Task<std::optional<AdjustmentValue>> showDiscountDialog(SaleScreenHost& host,
                                                                            Decimal currentAmount,
-                                                                           Decimal currentPercent) = 0;
+                                                                           Decimal currentPercent,
+                                                                           Decimal maxAmount) = 0;
     virtual QCoro::Task<std::optional<AdjustmentValue>> showSurchargeDialog(SaleScreenHost& host,
                                                                             Decimal currentAmount,
                                                                             Decimal currentPercent) = 0;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "application/sale/sale_screen_kind.h"
 #include "core/guard_host.h"
 
 class QObject;
@@ -15,6 +16,9 @@ namespace vyk {
 class SaleScreenHost : public GuardHost {
 public:
     virtual QObject* dialogAnchor() = 0;
+    /// Which sale screen this is: its services come from that kind's row of
+    /// the binding table.
+    virtual SaleScreenKind screenKind() const = 0;
 
     /// Expires when the host is destroyed: a flow that outlives its screen
     /// checks it before it touches the host again.

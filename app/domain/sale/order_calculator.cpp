@@ -200,14 +200,21 @@ private:
     Decimal _factor;
 };
 
+/// A reduction takes at most what a positive price holds: a line of a sale
+/// never turns into a refund through its discount.
+Decimal boundedCut(const Decimal& cut, const Decimal& base) {
+    return positive(base) && cut > base ? base : cut;
+}
+
 void calculateLine(SaleLine& line, TaxFactor& taxFactor) {
     if (positive(line.reductionPercent)) {
-        const Decimal cut = percentOf(line.productPrice, line.reductionPercent);  // per unit
+        const Decimal cut = boundedCut(percentOf(line.productPrice, line.reductionPercent), line.productPrice);
         line.price = line.productPrice - cut;
         line.reductionAmount = line.quantity * cut;
     } else if (positive(line.reductionPrice)) {
-        line.price = line.productPrice - line.reductionPrice;
-        line.reductionAmount = line.quantity * line.reductionPrice;
+        const Decimal cut = boundedCut(line.reductionPrice, line.productPrice);  // per unit
+        line.price = line.productPrice - cut;
+        line.reductionAmount = line.quantity * cut;
     } else {
         line.price = line.productPrice;
         if (!line.reductionAmount.isZero()) line.reductionAmount = kNoAmount;
@@ -268,6 +275,9 @@ void OrderCalculator::calculateAmounts(SaleDocument& document) const {
     Decimal reduction = document.reductionAmount;
     if (positive(document.reductionPercent))
         reduction = Money::roundDown(percentOf(sumAmount, document.reductionPercent), 2);
+    // The invoice reduction of a sale stops at its total (a return's total is
+    // below zero and keeps its figures).
+    reduction = boundedCut(reduction, sumAmount);
     document.totalAmount = sumAmount;
     document.preTaxAmount = sumAmount - reduction;
 

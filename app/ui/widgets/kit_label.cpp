@@ -17,8 +17,21 @@ void KitElidedLabel::setText(const QString& text) {
     if (text == _text) return;
     _text = text;
     setAccessibleName(text);
+    showWholeTextAsTip();
     updateGeometry();
     update();
+}
+
+void KitElidedLabel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    showWholeTextAsTip();
+}
+
+void KitElidedLabel::showWholeTextAsTip() {
+    if (!toolTip().isEmpty() && !_tipIsWholeText) return;  // a tooltip of its own
+    const bool cut = QFontMetricsF(_font).horizontalAdvance(_text) > width();
+    _tipIsWholeText = cut;
+    setToolTip(cut ? _text : QString());
 }
 
 void KitElidedLabel::setColor(const QColor& color) {

@@ -7,7 +7,8 @@
 
 namespace vyk {
 
-/// One line of text cut with an ellipsis when it does not fit.
+/// One line of text cut with an ellipsis when it does not fit; the whole
+/// text is then its tooltip (unless it was given a tooltip of its own).
 class KitElidedLabel : public QWidget {
     Q_OBJECT
 public:
@@ -22,12 +23,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void showWholeTextAsTip();
+
     QString _text;
     QFont _font;
     QColor _color;
     Qt::Alignment _alignment;
+    bool _tipIsWholeText = false;
 };
 
 /// Gives a label its text colour through its palette: unlike a style sheet,

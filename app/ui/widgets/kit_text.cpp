@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "core/app_fonts.h"
+#include "ui/widgets/painted_text_probe.h"
 
 namespace vyk {
 
@@ -76,6 +77,7 @@ void drawTabularText(QPainter& painter, const QRectF& box, Qt::Alignment alignme
 void drawElidedText(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text) {
     const QFontMetricsF metrics(painter.font());
     const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width());
+    reportElidedText(painter, box, text, shown);
     painter.drawText(box, int(alignment | Qt::AlignVCenter | Qt::TextSingleLine), shown);
 }
 

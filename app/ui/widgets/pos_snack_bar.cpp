@@ -28,6 +28,9 @@ public:
         _label->setTextFormat(Qt::PlainText);
         _label->setWordWrap(true);
         _label->setStyleSheet(QStringLiteral("color: #FFFFFF; font-size: 14px;"));
+        // Room for the marks stacked over Vietnamese capitals ("Đã", "Ẩn"),
+        // which rise above the font's line.
+        _label->setContentsMargins(0, 3, 0, 3);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 12, 16, 12);
         row->addWidget(_label);

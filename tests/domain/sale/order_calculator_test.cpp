@@ -228,6 +228,49 @@ TEST_F(OrderCalculatorTest, InvoiceReductionAndSurcharge) {
     EXPECT_EQ(ten.preTaxAmount, dec("6.67"));  // the reduction 3.33 is rounded down
 }
 
+// A reduction on a sale takes at most what it reduces: neither a line nor the
+// document ends below zero, whatever reached the calculator.
+TEST_F(OrderCalculatorTest, ReductionsNeverTurnASaleIntoARefund) {
+    const auto calc = calculator();
+    struct Case {
+        const char* name;
+        bool line;  // a line reduction, else the invoice's
+        const char* value;
+        bool percent;
+        const char* amount;  // the document's amount afterwards
+    };
+    const Case cases[] = {
+        {"line amount above the unit price", true, "15000", false, "40000"},
+        {"line percent above 100", true, "150", true, "40000"},
+        {"line amount equal to the unit price", true, "10000", false, "40000"},
+        {"line amount below the unit price", true, "4000", false, "46000"},
+        {"invoice amount above the total", false, "90000", false, "0"},
+        {"invoice percent above 100", false, "120", true, "0"},
+        {"invoice amount below the total", false, "20000", false, "30000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaleDocument doc = documentOf({{"10000", "0"}, {"40000", "0"}});
+        calc.calculateAmounts(doc);
+        if (c.line)
+            calc.updateLineReduction(doc, doc.details[0], dec(c.value), c.percent);
+        else
+            calc.updateInvoiceReduction(doc, dec(c.value), c.percent);
+        EXPECT_EQ(doc.amount, dec(c.amount));
+        EXPECT_GE(doc.preTaxAmount, Decimal(0));
+        for (const SaleLine& line : doc.details) {
+            EXPECT_GE(line.amount, Decimal(0));
+            EXPECT_GE(line.price, Decimal(0));
+        }
+    }
+
+    // A return keeps its negative figures.
+    SaleDocument refund = documentOf({{"10000", "0"}});
+    refund.details[0].quantity = Decimal(-1);
+    calc.updateLineReduction(refund, refund.details[0], Decimal(2000), false);
+    EXPECT_EQ(refund.amount, Decimal(-8000));
+}
+
 TEST_F(OrderCalculatorTest, LineTaxFollowsOnlyPercentAdjustments) {
     const auto calc = calculator();
     SaleDocument doc = documentOf({{"100000", "10"}});

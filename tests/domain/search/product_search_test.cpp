@@ -218,7 +218,9 @@ TEST(ProductSearch, SharedCodesFindTheirFirstProductThroughManyWrites) {
             const auto found = index.matchExactCode(text);
             const auto expected = fresh.matchExactCode(text);
             ASSERT_EQ(found.has_value(), expected.has_value()) << "round " << round << " code " << code;
-            if (found) ASSERT_EQ(found->productId, expected->productId) << "round " << round << " code " << code;
+            if (found) {
+                ASSERT_EQ(found->productId, expected->productId) << "round " << round << " code " << code;
+            }
         }
     }
     EXPECT_EQ(searchOutcome(index), searchOutcome(vyk::ProductSearchIndex(products)));

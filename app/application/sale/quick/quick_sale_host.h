@@ -16,6 +16,7 @@ namespace vyk {
 /// lookups, the held-sales sheet and navigation.
 class QuickSaleHost : public SaleScreenHost {
 public:
+    SaleScreenKind screenKind() const final { return SaleScreenKind::tile; }
     virtual void focusSearch() = 0;
     virtual QString searchText() const = 0;
     /// Sets the box's text; the state hears the change through searchEdited().

@@ -224,7 +224,7 @@ QCoro::Task<void> QuickSaleState::invoiceDiscountShortcut() {
     const SaleDocument& doc = _cart->state();
     const QString documentId = doc.id;
     QPointer<QuickSaleState> self(this);
-    const auto value = co_await steps->showDiscountDialog(_host, doc.reductionAmount, doc.reductionPercent);
+    const auto value = co_await steps->showDiscountDialog(_host, doc.reductionAmount, doc.reductionPercent, doc.totalAmount);
     if (!value || !stillOn(self, documentId)) co_return;
     _cart->updateInvoiceReduction(value->value, value->isPercent);
 }

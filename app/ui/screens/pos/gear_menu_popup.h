@@ -50,6 +50,8 @@ public:
     bool isShown() const override { return isVisible(); }
     void showSnackBar(const QString& text) override;
     QObject* dialogAnchor() override { return this; }
+    /// The menu's entries reach no per-screen sale service.
+    SaleScreenKind screenKind() const override { return SaleScreenKind::tile; }
 
 private:
     ProviderContainer& _container;

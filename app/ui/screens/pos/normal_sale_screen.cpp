@@ -1,5 +1,7 @@
 #include "ui/screens/pos/normal_sale_screen.h"
 
+#include <QFontMetrics>
+#include <algorithm>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
@@ -33,6 +35,7 @@
 #include "ui/widgets/counter_lock_marks.h"
 #include "ui/widgets/counter_operator_bar.h"
 #include "ui/widgets/counter_seller_line.h"
+#include "ui/widgets/invoice_rules/customer_fields_text.h"
 #include "ui/widgets/fit_when_narrow.h"
 #include "ui/widgets/kit_label.h"
 #include "ui/widgets/kit_text.h"
@@ -225,6 +228,13 @@ QWidget* NormalSaleScreen::buildHeader() {
     customerLine->setContentsMargins(0, 0, 0, 0);
     customerLine->setSpacing(4);
     customerLine->addWidget(_customerBox, 1);
+    // The customer's custom-field values follow the box.
+    CustomerFieldsText::Style fieldsStyle;
+    fieldsStyle.valuesFont = kitFont(12);
+    _customerFields = new CustomerFieldsText(_container, fieldsStyle, customerField);
+    _customerFields->setObjectName(QStringLiteral("customer-fields"));
+    _customerFields->setAttribute(Qt::WA_TransparentForMouseEvents);
+    customerLine->addWidget(_customerFields);
     customerLine->addWidget(_clearCustomer);
     _debt = nsLabel(QString());
     _debt->setObjectName(QStringLiteral("debt-box"));
@@ -436,12 +446,26 @@ QList<QWidget*> NormalSaleScreen::tabChain() const {
 
 // ---- binding the view ----
 
+void NormalSaleScreen::showCustomerFields(const SaleDocument& doc) {
+    // Only the customer's part of the document matters to its fields.
+    if (_fieldsShown && _fieldsShown->customerId == doc.customerId &&
+        _fieldsShown->isDefaultCustomer == doc.isDefaultCustomer && _fieldsShown->customerFields == doc.customerFields)
+        return;
+    SaleDocument customer;
+    customer.customerId = doc.customerId;
+    customer.isDefaultCustomer = doc.isDefaultCustomer;
+    customer.customerFields = doc.customerFields;
+    _fieldsShown = customer;
+    _customerFields->setDocument(customer);
+}
+
 void NormalSaleScreen::applyView() {
     const NormalSaleView& v = _state->view();
     _title->setText(v.titleText);
     _customerBox->setText(v.customerLabel);
     _customerBox->setStyleSheet(v.customerHighlighted ? QStringLiteral("color: #FFEB3B;") : QString());
     _clearCustomer->setVisible(v.clearCustomerShown);
+    showCustomerFields(_container.read(currentSaleProvider).state());
     _debt->setText(v.debtText);
     if (_qty->text() != _state->quantityText()) _qty->setText(_state->quantityText());
     _qty->setEnabled(v.quantityEnabled);
@@ -455,6 +479,14 @@ void NormalSaleScreen::applyView() {
         QLabel* label = _infoBoxes[i];
         const bool empty = box.value.isEmpty();
         label->setText(empty ? box.label : box.value);
+        // Never narrower than its caption (nor, but for the long product
+        // name, its value): the 6 px padding each side, the border and the
+        // indent a framed label keeps (half an "x" each side) count.
+        const QFontMetrics metrics(label->font());
+        int needed = metrics.horizontalAdvance(box.label);
+        if (i > 0) needed = std::max(needed, metrics.horizontalAdvance(box.value));
+        label->setMinimumWidth(std::max(40, needed + 14 + metrics.horizontalAdvance(QLatin1Char('x'))));
+        label->setToolTip(i == 0 && !empty ? box.value : QString());
         // A greyed label starts at the left, so a narrow box cuts its end, not its start.
         label->setAlignment((empty || box.align == 0 ? Qt::AlignLeft
                              : box.align == 1        ? Qt::AlignHCenter

@@ -17,6 +17,7 @@ class QVBoxLayout;
 namespace vyk {
 
 class CartLinesModel;
+class CustomerFieldsText;
 class CartTable;
 class HeldSaleChips;
 class KitElidedLabel;
@@ -92,6 +93,7 @@ private:
     QWidget* buildBottomBar();
     void installKeys();
     void applyView();
+    void showCustomerFields(const SaleDocument& doc);
     void rebuildUnitPicker();
     void arrangeHeader();
     void scheduleMidnight();
@@ -112,6 +114,8 @@ private:
     NormalSaleHeaderRow* _productRow = nullptr;
     V1Button* _customerBox = nullptr;
     V1Button* _clearCustomer = nullptr;
+    CustomerFieldsText* _customerFields = nullptr;
+    std::optional<SaleDocument> _fieldsShown;  ///< the customer part last shown
     QLabel* _debt = nullptr;
     ProductSearchField* _search = nullptr;
     QLineEdit* _qty = nullptr;

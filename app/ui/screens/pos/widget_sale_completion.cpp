@@ -35,6 +35,7 @@
 #include "application/providers/settings_providers.h"
 #include "application/providers/sync_providers.h"
 #include "application/sale/return_invoice.h"
+#include "application/sale/sale_screen_services.h"
 #include "application/sale/settlement_guard.h"
 #include "application/shift/work_session_guard.h"
 #include "core/app_log.h"
@@ -70,6 +71,7 @@
 #include "hardware/printer/escpos_output.h"
 #include "hardware/printer/printer_settings.h"
 #include "l10n/app_localizations.h"
+#include "ui/screens/pos/sale_screen_binder.h"
 #include "ui/screens/shift/shift_screen_host.h"
 #include "application/catalog_extras/stock_checks.h"
 #include "core/stock_guard.h"
@@ -425,7 +427,13 @@ QCoro::Task<std::optional<SaleDocument>> WidgetSaleCompletion::passCartInvoiceRu
                                                                                     CartCustomerPick pickCustomer,
                                                                                     std::function<void()> onChanged) {
     if (_alive.expired()) co_return std::nullopt;
-    ScreenRuleGateHost gate(completionAnchor(host));
+    // "Pick customer" in the gate opens the screen's own picker.
+    const SaleScreenServices services = saleScreenServices(_container, host.screenKind());
+    ScreenRuleGateHost::Picker picker;
+    if (services.pickCustomer.bound()) {
+        picker = [pick = services.pickCustomer.run](QWidget* context) { return pick(context); };
+    }
+    ScreenRuleGateHost gate(completionAnchor(host), picker);
     co_return co_await ::vyk::passCartInvoiceRules(gate, _container, document.id, onChanged, pickCustomer);
 }
 
@@ -678,7 +686,8 @@ QCoro::Task<void> WidgetSaleCompletion::returnGoodsInline(SaleScreenHost& host) 
             co_return co_await gateway->searchInvoices(identity, from, to, filter);
         };
     }
-    lookup.customerInactive = [](const QString&) { return false; };
+    const SaleScreenServices services = saleScreenServices(*c, host.screenKind());
+    if (services.customerInactive.bound()) lookup.customerInactive = services.customerInactive.run;
     const auto life = host.lifeToken();
     const std::optional<ReturnSource> source = co_await returnSourceOf(lookup, host, current);
     if (!source || !isHostMounted(life, host) || _alive.expired()) co_return;
@@ -736,10 +745,30 @@ QCoro::Task<PrintReport> WidgetSaleCompletion::printCartInvoice(SaleDocument& do
 // The customer picker and the line dialogs open over the host's anchor; a
 // host that has no anchor any more answers as if the cashier closed them.
 
+namespace {
+
+/// The line edit dialog's "More information" fields and note tags, from the
+/// screen kind's bindings.
+LineEditFieldSetup completionLineSetup(ProviderContainer& container, SaleScreenKind kind, const SaleLine& line) {
+    const SaleScreenServices services = saleScreenServices(container, kind);
+    LineEditFieldSetup setup;
+    if (services.lineFields.bound()) {
+        LineFieldRequirements fields = services.lineFields.run(container.read(currentSaleProvider).state(), line);
+        setup.fields = std::move(fields.fields);
+        setup.isRequired = std::move(fields.isRequired);
+    }
+    if (services.noteTags.bound()) setup.noteTags = services.noteTags.run(line.productId);
+    return setup;
+}
+
+}  // namespace
+
 QCoro::Task<std::optional<PickedCustomer>> WidgetSaleCompletion::showCustomerPicker(SaleScreenHost& host) {
     QWidget* anchor = completionAnchor(host);
     if (_alive.expired() || !anchor) co_return std::nullopt;
-    co_return co_await ::vyk::showCustomerPicker(anchor, CustomerPickerServices::fromContainer(_container));
+    const SaleScreenServices services = saleScreenServices(_container, host.screenKind());
+    if (!services.pickCustomer.bound()) co_return std::nullopt;
+    co_return co_await services.pickCustomer.run(anchor);
 }
 
 QCoro::Task<void> WidgetSaleCompletion::editCartLine(SaleScreenHost& host, SaleLine line) {
@@ -756,7 +785,8 @@ QCoro::Task<void> WidgetSaleCompletion::editCartLine(SaleScreenHost& host, SaleL
         co_return co_await ensureCartLineQuantityInStock(*guardHost, *checks, c->read(currentSaleProvider), lineId,
                                                          quantity);
     };
-    co_await ::vyk::editCartLine(anchor, c->read(currentSaleProvider), line.id, inStock);
+    co_await ::vyk::editCartLine(anchor, c->read(currentSaleProvider), line.id, inStock,
+                                 completionLineSetup(*c, host.screenKind(), line));
 }
 
 QCoro::Task<std::optional<Decimal>> WidgetSaleCompletion::showLineQuantityDialog(SaleScreenHost& host,
@@ -770,30 +800,34 @@ QCoro::Task<std::optional<Decimal>> WidgetSaleCompletion::showLineQuantityDialog
 QCoro::Task<std::optional<AdjustmentValue>> WidgetSaleCompletion::showKeypadDiscountDialog(SaleScreenHost& host,
                                                                                            QString title,
                                                                                            Decimal currentAmount,
-                                                                                           Decimal currentPercent) {
+                                                                                           Decimal currentPercent,
+                                                                                           Decimal maxAmount) {
     QWidget* anchor = completionAnchor(host);
     if (_alive.expired() || !anchor) co_return std::nullopt;
     KeypadDiscountOptions options;
     options.currentAmount = currentAmount;
     options.currentPercent = currentPercent;
+    options.maxAmount = maxAmount;
     co_return co_await ::vyk::showKeypadDiscountDialog(anchor, title, options);
 }
 
 QCoro::Task<std::optional<AdjustmentValue>> WidgetSaleCompletion::showLineDiscountDialog(SaleScreenHost& host,
                                                                                          Decimal discountPerUnit,
                                                                                          Decimal percent,
-                                                                                         QString productName) {
+                                                                                         QString productName,
+                                                                                         Decimal unitPrice) {
     QWidget* anchor = completionAnchor(host);
     if (_alive.expired() || !anchor) co_return std::nullopt;
-    co_return co_await ::vyk::showLineDiscountDialog(anchor, discountPerUnit, percent, productName);
+    co_return co_await ::vyk::showLineDiscountDialog(anchor, discountPerUnit, percent, productName, unitPrice);
 }
 
 QCoro::Task<std::optional<AdjustmentValue>> WidgetSaleCompletion::showDiscountDialog(SaleScreenHost& host,
                                                                                      Decimal currentAmount,
-                                                                                     Decimal currentPercent) {
+                                                                                     Decimal currentPercent,
+                                                                                     Decimal maxAmount) {
     QWidget* anchor = completionAnchor(host);
     if (_alive.expired() || !anchor) co_return std::nullopt;
-    co_return co_await ::vyk::showDiscountDialog(anchor, currentAmount, currentPercent);
+    co_return co_await ::vyk::showDiscountDialog(anchor, currentAmount, currentPercent, maxAmount);
 }
 
 QCoro::Task<std::optional<AdjustmentValue>> WidgetSaleCompletion::showSurchargeDialog(SaleScreenHost& host,
@@ -814,7 +848,9 @@ QCoro::Task<std::optional<Decimal>> WidgetSaleCompletion::showPriceDialog(SaleSc
 QCoro::Task<std::optional<QString>> WidgetSaleCompletion::showLineNoteDialog(SaleScreenHost& host, SaleLine line) {
     QWidget* anchor = completionAnchor(host);
     if (_alive.expired() || !anchor) co_return std::nullopt;
-    co_return co_await ::vyk::showLineNoteDialog(anchor, line);
+    const SaleScreenServices services = saleScreenServices(_container, host.screenKind());
+    QStringList tags = services.noteTags.bound() ? services.noteTags.run(line.productId) : QStringList();
+    co_return co_await ::vyk::showLineNoteDialog(anchor, line, std::move(tags));
 }
 
 bool WidgetSaleCompletion::showFinishSessionButton() {
@@ -865,6 +901,8 @@ QCoro::Task<void> WidgetSaleCompletion::showUnlockDialog(SaleScreenHost& host) {
 }
 
 void installWidgetSaleCompletion() {
+    // The completion reaches the screens' services through their table.
+    installSaleScreenBindings();
     installSaleCompletionFactory([](ProviderContainer& container) -> std::shared_ptr<SaleCompletion> {
         return std::make_shared<WidgetSaleCompletion>(container);
     });

@@ -55,12 +55,13 @@ public:
     QCoro::Task<std::optional<Decimal>> showLineQuantityDialog(SaleScreenHost& host, Decimal quantity,
                                                                QString productName, bool negative) override;
     QCoro::Task<std::optional<AdjustmentValue>> showKeypadDiscountDialog(SaleScreenHost& host, QString title,
-                                                                         Decimal currentAmount,
-                                                                         Decimal currentPercent) override;
+                                                                         Decimal currentAmount, Decimal currentPercent,
+                                                                         Decimal maxAmount) override;
     QCoro::Task<std::optional<AdjustmentValue>> showLineDiscountDialog(SaleScreenHost& host, Decimal discountPerUnit,
-                                                                       Decimal percent, QString productName) override;
+                                                                       Decimal percent, QString productName,
+                                                                       Decimal unitPrice) override;
     QCoro::Task<std::optional<AdjustmentValue>> showDiscountDialog(SaleScreenHost& host, Decimal currentAmount,
-                                                                   Decimal currentPercent) override;
+                                                                   Decimal currentPercent, Decimal maxAmount) override;
     QCoro::Task<std::optional<AdjustmentValue>> showSurchargeDialog(SaleScreenHost& host, Decimal currentAmount,
                                                                     Decimal currentPercent) override;
     QCoro::Task<std::optional<Decimal>> showPriceDialog(SaleScreenHost& host, Decimal currentPrice,

@@ -24,6 +24,7 @@
 #include "ui/widgets/cart/cart_skin.h"
 #include "ui/widgets/cart/cart_skin_widgets.h"
 #include "ui/widgets/counter_seller_line.h"
+#include "ui/widgets/invoice_rules/customer_fields_text.h"
 #include "ui/widgets/kit_label.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_metrics.h"
@@ -200,6 +201,19 @@ void RestaurantOrderPanel::build() {
     customerBand->row()->addWidget(_discountLabel);
     customerBand->row()->addWidget(_discount);
     orderColumn->addWidget(customerBand);
+    if (_container) {
+        // The customer's custom-field values, under the customer; the row
+        // folds away while there are none.
+        auto* fieldsRow = new QWidget(orderBody);
+        auto* fieldsLine = new QHBoxLayout(fieldsRow);
+        fieldsLine->setContentsMargins(14, 0, 14, 0);
+        CustomerFieldsText::Style fieldsStyle;
+        fieldsStyle.valuesFont = kitFont(12);
+        _customerFields = new CustomerFieldsText(*_container, fieldsStyle, fieldsRow);
+        _customerFields->setObjectName(QStringLiteral("order-panel-customer-fields"));
+        fieldsLine->addWidget(_customerFields);
+        orderColumn->addWidget(fieldsRow);
+    }
 
     auto* staffBand = new CartBand(static_cast<int>(metrics.salespersonRowHeight), 10, orderBody);
     _staffLabel = new KitElidedLabel(QString(), kitFont(12.5), QColor::fromRgba(cart_skin::kGrey), staffBand);
@@ -360,6 +374,19 @@ void RestaurantOrderPanel::tableSetsMoved() {
     if (tableSetsPlace() != _shownPlace) refresh();
 }
 
+void RestaurantOrderPanel::showCustomerFields(const SaleDocument& order) {
+    // Only the customer's part of the order matters to its fields.
+    if (_fieldsShown && _fieldsShown->customerId == order.customerId &&
+        _fieldsShown->isDefaultCustomer == order.isDefaultCustomer && _fieldsShown->customerFields == order.customerFields)
+        return;
+    SaleDocument customer;
+    customer.customerId = order.customerId;
+    customer.isDefaultCustomer = order.isDefaultCustomer;
+    customer.customerFields = order.customerFields;
+    _fieldsShown = customer;
+    _customerFields->setDocument(customer);
+}
+
 void RestaurantOrderPanel::refresh() {
     ++_refreshes;
     _shownPlace = tableSetsPlace();
@@ -375,6 +402,7 @@ void RestaurantOrderPanel::refresh() {
     _bodyStack->setCurrentIndex(v.hasOrder ? 1 : 0);
     if (v.hasOrder) {
         _chip->setContent(v.customerName, v.customerPoints);
+        if (_customerFields) showCustomerFields(*_state.order());
         _clearCustomer->setVisible(v.clearCustomer);
         _discountLock->setVisible(v.discountLocked);
         _discountLabel->setText(v.discountLabel);

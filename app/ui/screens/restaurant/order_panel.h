@@ -23,6 +23,7 @@ class CartRemoveButton;
 class CounterSellerLine;
 class KitElidedLabel;
 class OrderPanelCustomerChip;
+class CustomerFieldsText;
 class OrderPanelHeaderText;
 class OrderPanelIconButton;
 class OrderPanelLineDelegate;
@@ -84,6 +85,7 @@ private:
     void tapLine(const QString& lineId, CartTarget target);
     OrderPanelView::Inputs inputs() const;
     void followStaffWanted();
+    void showCustomerFields(const SaleDocument& order);
     /// The shown table's place in the occupied, reserved and printed sets.
     struct TableSetsPlace {
         QString tableId{};
@@ -121,6 +123,8 @@ private:
     QWidget* _hint = nullptr;
     QLabel* _hintText = nullptr;
     OrderPanelCustomerChip* _chip = nullptr;
+    CustomerFieldsText* _customerFields = nullptr;
+    std::optional<SaleDocument> _fieldsShown;  ///< the customer part last shown
     CartRemoveButton* _clearCustomer = nullptr;
     QWidget* _discountLock = nullptr;
     KitElidedLabel* _discountLabel = nullptr;

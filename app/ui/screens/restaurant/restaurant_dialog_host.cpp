@@ -5,6 +5,7 @@
 #include "application/providers/database_providers.h"
 #include "application/providers/restaurant_providers.h"
 #include "application/restaurant/restaurant_edit_texts.h"
+#include "application/sale/sale_screen_services.h"
 #include "core/guard_host.h"
 #include "domain/exception_text.h"
 #include "domain/log.h"
@@ -35,15 +36,13 @@ private:
 
 }  // namespace
 
+SaleScreenServices RestaurantDialogHost::services() const {
+    return _container ? saleScreenServices(*_container, SaleScreenKind::restaurant) : SaleScreenServices{};
+}
+
 QStringList RestaurantDialogHost::noteTagsOf(const QString& productId) const {
-    if (!_container || productId.isEmpty()) return {};
-    try {
-        const auto products = _container->read(productRepositoryProvider);
-        return products ? products->noteTags(productId) : QStringList();
-    } catch (const std::exception& error) {
-        log::warn(QStringLiteral("db"), QStringLiteral("product note tags load failed"), describeError(error));
-        return {};
-    }
+    const SaleScreenServices bound = services();
+    return bound.noteTags.bound() ? bound.noteTags.run(productId) : QStringList();
 }
 
 QCoro::Task<std::optional<NewTicketResult>> RestaurantDialogHost::showNewTicket(NewTicketRequest request) {
@@ -74,9 +73,15 @@ QCoro::Task<std::optional<QString>> RestaurantDialogHost::editInvoiceNote(QStrin
     co_return co_await showInvoiceNoteDialog(dialogContext(), std::move(current));
 }
 
-QCoro::Task<std::optional<LineEdit>> RestaurantDialogHost::editLine(SaleLine line, SaleDocument) {
+QCoro::Task<std::optional<LineEdit>> RestaurantDialogHost::editLine(SaleLine line, SaleDocument order) {
     LineEditFieldSetup setup;
-    setup.noteTags = noteTagsOf(line.productId);
+    const SaleScreenServices bound = services();
+    if (bound.noteTags.bound()) setup.noteTags = bound.noteTags.run(line.productId);
+    if (bound.lineFields.bound()) {
+        LineFieldRequirements fields = bound.lineFields.run(order, line);
+        setup.fields = std::move(fields.fields);
+        setup.isRequired = std::move(fields.isRequired);
+    }
     co_return co_await showLineEditDialog(dialogContext(), std::move(line), std::move(setup));
 }
 

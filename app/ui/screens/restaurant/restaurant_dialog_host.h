@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "application/restaurant/restaurant_host.h"
+#include "application/sale/sale_screen_services.h"
 #include "ui/widgets/customer_picker_dialog.h"
 
 namespace vyk {
@@ -47,6 +48,10 @@ public:
 
     /// The product's note tags from the local database (none on a failure, logged).
     QStringList noteTagsOf(const QString& productId) const;
+
+protected:
+    /// The restaurant's row of the sale screens' binding table.
+    SaleScreenServices services() const;
 
 private:
     ProviderContainer* _container;

@@ -31,6 +31,7 @@
 #include "application/sale/quick_access_groups.h"
 #include "application/sale/sale_completion.h"
 #include "application/sale/sale_screen_neighbours.h"
+#include "application/sale/sale_screen_services.h"
 #include "core/money_format.h"
 #include "data/sync/master_data_sync.h"
 #include "domain/barcode/counter_entry.h"
@@ -588,6 +589,13 @@ void RestaurantScreen::openQuickAccess() {
         services.neighbours = [neighbours] { return neighbours; };
         RestaurantScreenState* s = self->_state.get();
         services.onSplitTable = [s]() -> QCoro::Task<void> { co_await s->splitTable(); };
+        const SaleScreenServices bound = saleScreenServices(*c, SaleScreenKind::restaurant);
+        if (bound.returnGoods.bound()) {
+            SaleScreenHost* host = self->_host.get();
+            services.onReturnGoods = [run = bound.returnGoods.run, host, go = self->_navigation.go]() {
+                return run(*host, go);
+            };
+        }
         co_await runQuickAccessAction(*action, *self->_host, services);
     }(self);
 }

@@ -22,10 +22,10 @@ namespace vyk {
 
 RestaurantScreenHost::RestaurantScreenHost(ProviderContainer& container, QWidget* screen)
     : RestaurantDialogHost(&container), _container(container), _screen(screen) {
-    // Adding customers follows the customer editor of the sale screens' hooks.
-    if (auto neighbours = container.read(saleScreenNeighboursProvider); neighbours && neighbours->customerEditor) {
-        customerEditor = [this, neighbours](QWidget*, std::optional<QString>) -> QCoro::Task<std::optional<Customer>> {
-            co_return co_await neighbours->customerEditor(*this, std::nullopt);
+    // Adding customers is the restaurant's binding of the sale screens' table.
+    if (const SaleScreenServices bound = services(); bound.createCustomer.bound()) {
+        customerEditor = [create = bound.createCustomer.run](QWidget* context, std::optional<QString> initialName) {
+            return create(context, std::move(initialName));
         };
     }
 }

@@ -28,6 +28,7 @@ public:
     void toast(const QString& text) override;
     void showSnackBar(const QString& text) override { toast(text); }
     QObject* dialogAnchor() override { return _screen.data(); }
+    SaleScreenKind screenKind() const override { return SaleScreenKind::restaurant; }
     QWidget* dialogContext() override { return _screen.data(); }
     void showMessage(const QString& title, const QString& text) override;
 

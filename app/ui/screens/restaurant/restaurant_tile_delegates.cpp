@@ -16,6 +16,7 @@
 #include "ui/widgets/kit_focus_ring.h"
 #include "ui/widgets/kit_icons.h"
 #include "ui/widgets/kit_text.h"
+#include "ui/widgets/painted_text_probe.h"
 #include "ui/widgets/product_image_cache.h"
 #include "ui/widgets/tile_grid_list_view.h"
 
@@ -57,7 +58,9 @@ QFont tileFontWithTabularDigits(qreal size, QFont::Weight weight) { return kitFo
 
 void drawElidedLine(QPainter* p, const QRectF& box, const QString& text, Qt::Alignment align) {
     const QFontMetricsF metrics(p->font());
-    p->drawText(box, align | Qt::AlignVCenter, metrics.elidedText(text, Qt::ElideRight, box.width()));
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width());
+    reportElidedText(*p, box, text, shown);
+    p->drawText(box, align | Qt::AlignVCenter, shown);
 }
 
 }  // namespace
@@ -112,6 +115,7 @@ void TableTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, c
         nameFont.setPixelSize(std::max(11, int(std::floor(15 * inner.width() / natural))));
     p->setFont(nameFont);
     const QString shownName = QFontMetricsF(nameFont).elidedText(name, Qt::ElideRight, inner.width());
+    reportElidedText(*p, inner, name, shownName);
     const bool bright = status != TableTileStatus::free || selected;
     p->setPen(bright ? QColor(Qt::white) : QColor(0x9E, 0x9E, 0x9E));
     const qreal line = inner.height() / 3;
@@ -221,6 +225,7 @@ void DishTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         if (space > 0) cut = space;
         first = name.left(cut);
         second = metrics.elidedText(name.mid(cut).trimmed(), Qt::ElideRight, text.width());
+        reportElidedText(*p, text, name, second);
     }
     p->drawText(QRectF(text.left(), text.top(), text.width(), nameHeight / 2), Qt::AlignLeft | Qt::AlignVCenter,
                 metrics.elidedText(first, Qt::ElideRight, text.width()));
@@ -288,9 +293,10 @@ void CatalogTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
     p->setFont(kitFont(13, QFont::Medium));
     p->setPen(QColor(0xF0, 0xF0, 0xF0));
     const QString name = index.data(Qt::DisplayRole).toString();
-    p->drawText(QRectF(box.left() + 4, card.bottom() + 4, box.width() - 8, nameHeight - 4),
-                Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                QFontMetricsF(p->font()).elidedText(name, Qt::ElideRight, (box.width() - 8) * 2 - 12));
+    const QRectF nameBox(box.left() + 4, card.bottom() + 4, box.width() - 8, nameHeight - 4);
+    const QString shownName = QFontMetricsF(p->font()).elidedText(name, Qt::ElideRight, (box.width() - 8) * 2 - 12);
+    reportElidedText(*p, nameBox, name, shownName);
+    p->drawText(nameBox, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, shownName);
     if (focused) drawFocusRing(*p, box.adjusted(1, 1, -1, -1), 10);
     p->restore();
 }

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <algorithm>
 #include <QLabel>
 #include <QPointer>
 #include <QStackedLayout>
@@ -243,12 +244,17 @@ QCoro::Task<bool> showArrangeTableForm(QWidget* context, ArrangeTableState::Serv
         view->table->setTextElideMode(Qt::ElideRight);
         view->table->verticalHeader()->hide();
         view->table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        const auto& widths = BookingListModel::columnWidths();
-        for (std::size_t i = 0; i < widths.size(); ++i) view->table->setColumnWidth(int(i), widths[i]);
         view->table->setStyleSheet(QStringLiteral(
             "QTableView{background:#2B2B2B;color:#F0F0F0;gridline-color:#444;selection-background-color:#1E88E5;}"
             "QTableView:focus{border:2px solid #F9D134;}"
             "QHeaderView::section{background:#3A3A3A;color:#F0F0F0;border:none;padding:4px;}"));
+        // Each column at least as wide as its heading, measured with the
+        // section style above.
+        QHeaderView* heading = view->table->horizontalHeader();
+        heading->ensurePolished();
+        const auto& widths = BookingListModel::columnWidths();
+        for (std::size_t i = 0; i < widths.size(); ++i)
+            view->table->setColumnWidth(int(i), std::max(widths[i], heading->sectionSizeHint(int(i))));
         view->placeholder = new QLabel;
         view->placeholder->setObjectName(QStringLiteral("arrangePlaceholder"));
         view->placeholder->setAlignment(Qt::AlignCenter);
