@@ -328,7 +328,7 @@ TEST_F(CustomerStoreTest, KeptListsOfAStoreFollowWritesAcrossItsWholeLength) {
     // may move a customer from one part to another or past the last one.
     {
         // Written by another connection: this one's list of written rows
-        // (which it drops whole past a few thousand) starts empty.
+        // starts empty.
         db::PosDatabase seeding(db.path());
         LocalCustomerRepository seeder(seeding);
         seeding.transaction([&] {
@@ -370,6 +370,29 @@ TEST_F(CustomerStoreTest, KeptListsOfAStoreFollowWritesAcrossItsWholeLength) {
         EXPECT_EQ(kept.matching(typed), fresh.matching(typed)) << query;
         EXPECT_EQ(kept.matching(typed, 3), fresh.matching(typed, 3)) << query;
     }
+}
+
+TEST_F(CustomerStoreTest, KeptListsFollowAPullLongerThanTheRecordOfWrittenRows) {
+    // A pull writes page after page; the kept list patches each page in, also
+    // once the pages together name more rows than the database records.
+    Subscription watching = customers.watchActiveIndex().subscribe([](const CustomerSearchIndex&) {});
+    ASSERT_EQ(customers.loads(), 1);
+    const QString table = db.customers().sqlName();
+    std::uint64_t pageStart = db.changeCount(table);
+    for (int page = 0; page < 14; ++page) {
+        db.transaction([&] {
+            for (int i = page * 400; i < (page + 1) * 400; ++i)
+                download(QStringLiteral("P%1").arg(i), QStringLiteral("Khách %1").arg(i, 5, 10, QLatin1Char('0')));
+        });
+        const auto written = db.changedRowids(table, pageStart);
+        ASSERT_TRUE(written) << "page " << page;
+        EXPECT_EQ(written->size(), 400u) << "page " << page;
+        EXPECT_EQ(customers.loads(), 1) << "page " << page << ": only its rows are read again";
+        pageStart = db.changeCount(table);
+    }
+    LocalCustomerRepository fresh(db);
+    EXPECT_EQ(keptCustomerListsOf(customers), keptCustomerListsOf(fresh));
+    EXPECT_FALSE(db.changedRowids(table, 0)) << "the oldest pages are no longer listed";
 }
 
 TEST_F(CustomerStoreTest, ChangedRowidsAreKnownOnlyForTrackedTablesSinceTracking) {

@@ -119,7 +119,10 @@ std::vector<RuleGateRow> RuleGateDialogState::rows() const {
                         !missing, QStringLiteral("ruleGateCustomer:%1:%2").arg(fieldId, document.customerId), *field,
                         document.customerFields.value(fieldId).value_or(QString())});
     }
-    for (const auto& [fieldId, indices] : _lineFields) {
+    for (const auto& lineField : _lineFields) {
+        // Named, not bound: the lambdas below capture them.
+        const QString& fieldId = lineField.first;
+        const std::vector<std::int64_t>& indices = lineField.second;
         const CustomFieldDef* field = fieldDef(fieldId);
         if (!field) continue;
         const QString& name = field->fieldName;

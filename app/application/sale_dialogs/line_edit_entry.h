@@ -101,7 +101,11 @@ inline std::optional<Decimal> submitLineQuantity(LineQuantityEntry& entry, bool 
 inline OrderedTextMap lineFieldsResult(const OrderedTextMap& current, const OrderedTextMap& edited,
                                        const std::vector<CustomFieldDef>& definitions) {
     OrderedTextMap result = current;
-    for (const auto& [fieldId, text] : edited) {
+    for (const auto& entry : edited) {
+        // Named, not bound: a lambda may not capture a structured binding
+        // on every compiler we build with.
+        const QString& fieldId = entry.first;
+        const QString& text = entry.second;
         const auto def = std::find_if(definitions.begin(), definitions.end(),
                                       [&](const CustomFieldDef& d) { return d.customFieldId == fieldId; });
         if (def == definitions.end()) continue;

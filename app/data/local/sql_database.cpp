@@ -15,8 +15,8 @@ namespace vyk::db {
 namespace {
 
 constexpr qsizetype kStatementCacheLimit = 256;
-/// Rowids listed per tracked table before the list is cut: past that many,
-/// a reader loads the table again anyway.
+/// Rowids listed per tracked table; past that many the older half is cut (a
+/// reader that far behind loads the table again anyway).
 constexpr std::size_t kRowJournalLimit = 4096;
 
 }  // namespace
@@ -400,11 +400,14 @@ void SqlDatabase::onRowWritten(void* database, int, const char*, const char* tab
         if (std::strcmp(journal.utf8Name.constData(), table) != 0) continue;
         const std::uint64_t tag = self->_changeCounts.value(journal.table) + 1;
         if (journal.rows.size() >= kRowJournalLimit) {
-            journal.rows.clear();
-            journal.knownFrom = tag;
-        } else {
-            journal.rows.emplace_back(tag, rowid);
+            // The older half goes: readers that kept up with the recent
+            // writes still learn which rows changed; only those further
+            // behind read the whole table again.
+            const auto kept = journal.rows.begin() + static_cast<std::ptrdiff_t>(kRowJournalLimit / 2);
+            journal.knownFrom = std::max(journal.knownFrom, std::prev(kept)->first);
+            journal.rows.erase(journal.rows.begin(), kept);
         }
+        journal.rows.emplace_back(tag, rowid);
     }
 }
 

@@ -8,11 +8,11 @@
 #include <QHash>
 #include <QStringList>
 
-#include "core/worker_handover.h"
 #include "data/local/customer_rows.h"
 #include "data/local/customer_store.h"
 #include "data/local/pos_database.h"
 #include "data/local/result_row.h"
+#include "data/worker_handover.h"
 #include "domain/ids.h"
 #include "domain/log.h"
 

@@ -6,11 +6,11 @@
 
 #include <QSet>
 
-#include "core/worker_handover.h"
 #include "data/local/pos_database.h"
 #include "data/local/product_rows.h"
 #include "data/local/product_store.h"
 #include "data/repositories/local_product_repository.h"
+#include "data/worker_handover.h"
 #include "domain/log.h"
 #include "domain/search/sorted_list_moves.h"
 
