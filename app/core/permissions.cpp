@@ -1,5 +1,7 @@
 #include "core/permissions.h"
 
+#include "l10n/app_localizations.h"
+
 namespace vyk {
 
 QString userRoleName(UserRole role) {
@@ -101,6 +103,12 @@ bool canUsePos(const LookupViewer& viewer) {
         if (viewer.roleCodes.contains(QLatin1String(code))) return true;
     }
     return false;
+}
+
+QString addCustomerRefusal() {
+    return pickText(QStringLiteral("Bạn không có quyền thêm khách hàng."),
+                    QStringLiteral("You are not authorized to add a customer."),
+                    QStringLiteral("Vous n’êtes pas autorisé à ajouter un client."));
 }
 
 }  // namespace vyk

@@ -28,6 +28,9 @@ enum class Permission {
 
 /// "admin", "manager", "cashier".
 QString userRoleName(UserRole role);
+
+/// The refusal shown wherever a customer may be created without the right to.
+QString addCustomerRefusal();
 /// The role named exactly `name`; none when no role has that name.
 std::optional<UserRole> userRoleFromName(const QString& name);
 

@@ -1,5 +1,6 @@
 #include "application/booking/booking_texts.h"
 
+#include "core/permissions.h"
 #include "l10n/app_localizations.h"
 
 namespace vyk::booking_text {
@@ -46,9 +47,7 @@ QString notAllowedToBook() {
                     QStringLiteral("Vous n'êtes pas autorisé à réserver une table."));
 }
 QString notAllowedToAddCustomer() {
-    return pickText(QStringLiteral("Bạn không có quyền thêm khách hàng."),
-                    QStringLiteral("You are not authorized to add a customer."),
-                    QStringLiteral("Vous n’êtes pas autorisé à ajouter un client."));
+    return addCustomerRefusal();
 }
 
 QString arrangeTable() {

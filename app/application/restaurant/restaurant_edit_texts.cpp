@@ -1,5 +1,6 @@
 #include "application/restaurant/restaurant_edit_texts.h"
 
+#include "core/permissions.h"
 #include "l10n/app_localizations.h"
 
 namespace vyk::restaurant_edit_texts {
@@ -21,8 +22,7 @@ QString pickTableBeforeCustomer() {
                     "Choisissez une table avant de choisir un client");
 }
 QString notAuthorizedToAddCustomer() {
-    return pickText("Bạn không có quyền thêm khách hàng.", "You are not authorized to add a customer.",
-                    "Vous n’êtes pas autorisé à ajouter un client.");
+    return addCustomerRefusal();
 }
 QString notLinkedToTable() {
     return pickText("Đơn này không gắn với bàn nào", "This order is not linked to any table",

@@ -1,5 +1,6 @@
 #include "application/sale/normal_sale_state.h"
 
+#include "core/permissions.h"
 #include "application/sale/cart_replacement_question.h"
 
 #include <exception>
@@ -379,9 +380,7 @@ QCoro::Task<void> NormalSaleState::addCustomer() {
     if (_cart->isCustomerLocked()) co_return;
     // The same right as the picker's "Add new": a cashier may pick customers
     // but not create them.
-    const QString refusal = normalSaleText("Bạn không có quyền thêm khách hàng.",
-                                           "You are not authorized to add a customer.",
-                                           "Vous n’êtes pas autorisé à ajouter un client.");
+    const QString refusal = addCustomerRefusal();
     if (_deps.ensurePermission && !_deps.ensurePermission(_host, Permission::manageCustomers, refusal)) co_return;
     auto hooks = neighbours();
     if (!hooks->customerEditor) co_return;

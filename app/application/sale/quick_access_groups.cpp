@@ -4,6 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "core/permissions.h"
 #include "application/sale/sale_screen_host.h"
 #include "application/sale/sale_screen_neighbours.h"
 #include "domain/catalog/customer.h"
@@ -237,9 +238,7 @@ QCoro::Task<void> runQuickAccessAction(QuickAccessAction action, SaleScreenHost&
         case QA::addCustomer: {
             if (services.ensurePermission &&
                 !services.ensurePermission(host, Permission::manageCustomers,
-                                           qaText("Bạn không có quyền thêm khách hàng.",
-                                                  "You are not authorized to add a customer.",
-                                                  "Vous n’êtes pas autorisé à ajouter un client.")))
+                                           addCustomerRefusal()))
                 break;
             const std::optional<QString> noGroup;
             co_await customerEditor(noGroup);

@@ -1,5 +1,6 @@
 #include "application/sale/quick/quick_sale_state.h"
 
+#include "core/permissions.h"
 #include "application/sale/cart_replacement_question.h"
 
 #include <QHash>
@@ -231,9 +232,7 @@ QCoro::Task<void> QuickSaleState::invoiceDiscountShortcut() {
 
 QCoro::Task<void> QuickSaleState::addCustomerShortcut() {
     if (_tab != PosTab::customers) co_return;
-    const QString refusal = quickSaleText("Bạn không có quyền thêm khách hàng.",
-                                          "You are not authorized to add a customer.",
-                                          "Vous n’êtes pas autorisé à ajouter un client.");
+    const QString refusal = addCustomerRefusal();
     if (_deps.sale.ensurePermission && !_deps.sale.ensurePermission(_host, Permission::manageCustomers, refusal))
         co_return;
     auto hooks = neighbours();
