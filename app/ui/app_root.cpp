@@ -309,7 +309,10 @@ void AppRoot::watchDeviceSettings() {
     };
     _subscriptions.push_back(container.listen(posSettingsProvider, applySettings, true));
     auto applyConfig = [this](ApiConfigNotifier& config) {
-        _ribbon->setVisible(isNonProductionConfig(config.state()));
+        const bool shown = isNonProductionConfig(config.state());
+        _ribbon->setVisible(shown);
+        // The strip the ribbon sits in, so the page's top-end buttons stay uncovered.
+        layout()->setContentsMargins(0, shown ? CornerRibbon::kHeight : 0, 0, 0);
         placeRibbon();
     };
     _subscriptions.push_back(container.listen(apiConfigProvider, applyConfig, true));

@@ -6,8 +6,7 @@
 namespace vyk {
 namespace {
 
-constexpr int kCornerRibbonSide = 72;
-constexpr int kCornerRibbonBand = 16;
+constexpr int kCornerRibbonWidth = 72;
 const QColor kCornerRibbonColour(183, 28, 28, 160);
 
 }  // namespace
@@ -15,7 +14,7 @@ const QColor kCornerRibbonColour(183, 28, 28, 160);
 CornerRibbon::CornerRibbon(const QString& text, QWidget* parent) : QWidget(parent), _text(text) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_TranslucentBackground);
-    setFixedSize(kCornerRibbonSide, kCornerRibbonSide);
+    setFixedSize(kCornerRibbonWidth, kHeight);
     QFont ribbonFont = font();
     ribbonFont.setPixelSize(10);
     ribbonFont.setWeight(QFont::Black);
@@ -32,15 +31,27 @@ void CornerRibbon::place() {
 void CornerRibbon::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // A band at 45 degrees from the top edge to the end edge, its middle
-    // a third of the way into the corner.
-    painter.translate(width() / 2.0, height() / 2.0);
-    painter.rotate(layoutDirection() == Qt::RightToLeft ? -45 : 45);
-    const double length = width() * 1.5;
-    const QRectF band(-length / 2, -height() / 6.0 - kCornerRibbonBand / 2.0, length, kCornerRibbonBand);
-    painter.fillRect(band, kCornerRibbonColour);
+    // The band's inner end is cut at 45 degrees, like a ribbon folded over the corner.
+    const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
+    const qreal w = width();
+    const qreal h = height();
+    QPainterPath band;
+    if (rightToLeft) {
+        band.moveTo(0, 0);
+        band.lineTo(w, 0);
+        band.lineTo(w - h, h);
+        band.lineTo(0, h);
+    } else {
+        band.moveTo(0, 0);
+        band.lineTo(w, 0);
+        band.lineTo(w, h);
+        band.lineTo(h, h);
+    }
+    band.closeSubpath();
+    painter.fillPath(band, kCornerRibbonColour);
     painter.setPen(Qt::white);
-    painter.drawText(band, Qt::AlignCenter, _text);
+    const QRectF textBox = rightToLeft ? QRectF(0, 0, w - h / 2, h) : QRectF(h / 2, 0, w - h / 2, h);
+    painter.drawText(textBox, Qt::AlignCenter, _text);
 }
 
 }  // namespace vyk

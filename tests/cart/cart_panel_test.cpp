@@ -21,6 +21,7 @@
 #include "ui/widgets/v1_dropdown.h"
 #include "cart_screens.h"
 #include "cart_test_support.h"
+#include "support/cut_text_check.h"
 #include "support/scripted_sale_completion.h"
 #include "ui/widgets/cart/cart_line_view.h"
 #include "ui/widgets/cart/pos_quick_actions.h"
@@ -335,6 +336,60 @@ TEST_P(CartPanelPictures, EachState) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, CartPanelPictures,
                          ::testing::Combine(::testing::Values("vi", "en"), ::testing::Bool()));
+
+// A can and a crate of one beer in the 350 px panel: the name cell cuts the
+// long name, never the unit that tells the two lines apart.
+class CartPanelUnits : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CartPanelUnits, TwoUnitsOfOneProductReadApart) {
+    const QString language = QString::fromLatin1(GetParam());
+    test::LanguageScope scope(language);
+    PanelRig rig(false);
+    Product beer = cartProduct(1);
+    beer.productName = QStringLiteral("Bia Sài Gòn Xanh lon 330ml");
+    rig.cart->addProduct(beer, false, Decimal(2));
+    rig.cart->addProduct(beer, false, Decimal(1),
+                         ProductUnitProduct{.productId = beer.productId,
+                                            .unitId = QStringLiteral("U1-24"),
+                                            .unitName = QStringLiteral("thùng 24"),
+                                            .factor = Decimal(24),
+                                            .price = dec("348000"),
+                                            .priceBigSale = dec("348000"),
+                                            .wholesalePrice = dec("320100")});
+    ASSERT_EQ(rig.cart->state().details.size(), 2u);
+    rig.panel->resize(CartPanel::kWidth, 800);
+    rig.panel->show();
+    test::pump();
+    auto* view = rig.panel->findChild<CartLineView*>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->model()->rowCount(), 2);
+
+    // What each line draws in its name cell.
+    const test::TextCheck check = test::checkCutText(rig.panel->window());
+    QStringList drawn;
+    for (int row = 0; row < 2; ++row) {
+        const QModelIndex index = view->model()->index(row, 0);
+        QRect nameBox;
+        for (const CartTapTarget& target : view->lineDelegate().targets(view->visualRect(index), index))
+            if (target.target == CartTarget::name) nameBox = target.box.toAlignedRect();
+        nameBox.moveTopLeft(view->viewport()->mapTo(rig.panel->window(), nameBox.topLeft()));
+        QStringList runs;
+        for (const test::PaintedRun& run : check.painted)
+            if (nameBox.contains(run.box.center())) runs << run.text;
+        drawn << runs.join(QLatin1Char(' '));
+    }
+    // The newest line comes first.
+    const QString crate = drawn[0];
+    const QString can = drawn[1];
+    EXPECT_TRUE(crate.startsWith(QStringLiteral("Bia"))) << crate.toStdString();
+    EXPECT_TRUE(crate.endsWith(QStringLiteral("thùng 24"))) << crate.toStdString();
+    EXPECT_TRUE(can.startsWith(QStringLiteral("Bia"))) << can.toStdString();
+    EXPECT_TRUE(can.endsWith(QStringLiteral("lon"))) << can.toStdString();
+    EXPECT_NE(crate, can);
+    EXPECT_TRUE(test::savePicture(rig.panel.get(), QStringLiteral("cart"), QStringLiteral("panel_two_units"), language));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CartPanelUnits, ::testing::Values("vi", "en", "fr"));
 
 TEST(PosQuickActionsWidget, ThreeButtons) {
     int locks = 0;

@@ -140,6 +140,14 @@ protected:
 /// The road on the restaurant screens themselves: A by keys to Bàn 3 and by
 /// mouse through the menu, F6 to the kitchen printers; B sees the table busy,
 /// opens it and adopts A's addition.
+// The "Debug" ribbon of a loopback store leaves the restaurant screen's
+// buttons uncovered at a common laptop width.
+TEST_F(RestaurantPairAppTest, DebugRibbonCoversNoButton) {
+    ASSERT_NE(openTheRestaurantAs(a, QStringLiteral("owner"), QPoint(0, 0)), nullptr);
+    ASSERT_NE(screenOf(a), nullptr);
+    expectRibbonClearOfButtons(a.root.get(), QSize(1366, 768));
+}
+
 TEST_F(RestaurantPairAppTest, TheScreensShareBan3ByKeysAndMouse) {
     ASSERT_NE(openTheRestaurantAs(a, QStringLiteral("owner"), QPoint(0, 0)), nullptr);
     ASSERT_NE(openTheRestaurantAs(b, QStringLiteral("quanly"), QPoint(1280, 0)), nullptr);

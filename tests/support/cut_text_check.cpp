@@ -342,13 +342,15 @@ TextCheck checkCutText(QWidget* window) {
 
         // Cut with an ellipsis: allowed where a tooltip gives the whole text.
         if (!run.text.contains(kEllipsis)) continue;
+        // Rows of one list may cut different texts to the same run ("Bia Sài …"
+        // for two names): the run is whole where its row's tooltip gives any of them.
         QString whole;
+        QStringList candidates;
         for (const Elision& elision : recording.elisions) {
-            if (elision.widget == widget && elision.shown.contains(run.text)) {
-                whole = elision.whole;
-                break;
-            }
+            if (elision.widget == widget && elision.shown.contains(run.text) && !candidates.contains(elision.whole))
+                candidates << elision.whole;
         }
+        if (!candidates.isEmpty()) whole = candidates.front();
         if (whole.isEmpty()) {
             // The widget's own text is the whole of this run only when the
             // run starts it (a row may draw several texts in one cell).
@@ -357,9 +359,12 @@ TextCheck checkCutText(QWidget* window) {
             if (!said.contains(run.text) && !start.isEmpty() && said.startsWith(start)) whole = said;
         }
         if (whole.isEmpty() || whole == run.text) continue;
+        if (candidates.isEmpty()) candidates << whole;
         bool tooltipHasIt = false;
-        for (const QString& tip : tooltipsAt(widget, window, run.box))
-            tooltipHasIt = tooltipHasIt || tip.contains(whole) || tip.contains(whole.toHtmlEscaped());
+        for (const QString& tip : tooltipsAt(widget, window, run.box)) {
+            for (const QString& candidate : candidates)
+                tooltipHasIt = tooltipHasIt || tip.contains(candidate) || tip.contains(candidate.toHtmlEscaped());
+        }
         if (!tooltipHasIt) cut(QStringLiteral("cut with an ellipsis and no tooltip gives the whole"), whole);
     }
     return result;

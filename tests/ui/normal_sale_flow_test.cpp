@@ -81,8 +81,8 @@ TEST_F(NormalSaleFlowTest, SellsByKeyboardFromSearchToPaidReceipt) {
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
     saveSaleScreen(root.get(), QStringLiteral("app_empty"), QStringLiteral("vi"));
-    // The developer ribbon of a loopback store sits over the top-end corner
-    // and a click there still reaches the gear menu under it.
+    // The developer ribbon of a loopback store sits in the top-end corner
+    // and a click near it reaches the page, not the ribbon.
     auto* ribbon = root->findChild<QWidget*>(QStringLiteral("NonProductionRibbon"));
     ASSERT_TRUE(ribbon && ribbon->isVisible());
     EXPECT_EQ(ribbon->geometry().topRight(), root->rect().topRight());

@@ -82,6 +82,15 @@ protected:
 };
 
 
+// A loopback store is not production: the "Debug" ribbon shows at a common
+// laptop width and leaves the gear menu and every other button uncovered.
+TEST_F(QuickSaleFlowTest, DebugRibbonCoversNoButton) {
+    PosQuickScreen* screen = openTheShopAs(QStringLiteral("quanly"));
+    ASSERT_NE(screen, nullptr);
+    test::expectRibbonClearOfButtons(root.get(), QSize(1366, 768));
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_ribbon_1366"), QStringLiteral("vi"));
+}
+
 TEST_F(QuickSaleFlowTest, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
     PosQuickScreen* screen = openTheShopAs(QStringLiteral("quanly"));
     ASSERT_NE(screen, nullptr);

@@ -25,6 +25,7 @@
 #include "data/local/pos_database.h"
 #include "domain/counter/counter_operator.h"
 #include "ui/app_root.h"
+#include <QAbstractButton>
 #include <QLineEdit>
 
 #include "support/screen_pictures.h"
@@ -209,6 +210,28 @@ inline void pressShownButton(QWidget* window, const QString& name) {
     ASSERT_NE(button, nullptr) << name.toStdString();
     button->setFocus();
     press(button, Qt::Key_Space);
+}
+
+/// Resizes `root` to `size` and checks that the shown "Debug" ribbon covers
+/// none of the page's visible buttons: it lets clicks through, but a cashier
+/// cannot read a button under it.
+inline void expectRibbonClearOfButtons(QWidget* root, QSize size) {
+    root->resize(size);
+    pump(10);
+    QWidget* ribbon = root->findChild<QWidget*>(QStringLiteral("NonProductionRibbon"));
+    ASSERT_TRUE(ribbon && ribbon->isVisible());
+    EXPECT_EQ(ribbon->geometry().topRight(), root->rect().topRight());
+    int buttons = 0;
+    for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->window() != root->window()) continue;
+        ++buttons;
+        const QRect box(button->mapTo(root, QPoint(0, 0)), button->size());
+        EXPECT_FALSE(ribbon->geometry().intersects(box))
+            << button->metaObject()->className() << "#" << button->objectName().toStdString() << " \""
+            << button->text().toStdString() << "\" at " << box.x() << "," << box.y() << " " << box.width() << "x"
+            << box.height();
+    }
+    EXPECT_GT(buttons, 0);
 }
 
 }  // namespace vyk::test

@@ -1,5 +1,6 @@
 #include "ui/widgets/cart/cart_panel_line_delegate.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <cmath>
 
@@ -42,6 +43,33 @@ qreal panelLabelWidth(const CartLineView* view, const QModelIndex& index) {
     const QString id = index.data(CartLinesModel::LineIdRole).toString();
     const qreal measured = view ? view->quantityWidth(id) : 0;
     return qBound(cart_skin::kMinLabelWidth, std::ceil(measured + 4), cart_skin::kMaxLabelWidth);
+}
+
+// The name, then its unit in grey. Two lines of one product differ only by
+// their unit, so the name gives way first: it is cut to leave the unit its
+// whole width, down to a start of the name; the unit is cut only past that.
+void paintNameAndUnit(QPainter& painter, const QRectF& box, const QString& name, const QString& unit, double scale) {
+    if (unit.isEmpty()) {
+        drawElidedText(painter, box, Qt::AlignLeft | Qt::AlignVCenter, name);
+        return;
+    }
+    constexpr qreal kGap = 4;
+    constexpr qreal kNameRoom = 40;
+    const QFont unitFont = cart_skin::font(12, scale);
+    const qreal unitWidth = std::max<qreal>(
+        0, std::min(std::ceil(QFontMetricsF(unitFont).horizontalAdvance(unit)) + 1, box.width() - kNameRoom - kGap));
+    const QRectF nameBox(box.left(), box.top(), std::max<qreal>(0, box.width() - unitWidth - kGap), box.height());
+    const QFontMetricsF nameMetrics(painter.font());
+    const qreal nameWidth =
+        std::ceil(nameMetrics.horizontalAdvance(nameMetrics.elidedText(name, Qt::ElideRight, nameBox.width())));
+    drawElidedText(painter, nameBox, Qt::AlignLeft | Qt::AlignVCenter, name);
+    const qreal unitLeft = box.left() + nameWidth + kGap;
+    painter.save();
+    painter.setFont(unitFont);
+    painter.setPen(QColor::fromRgba(cart_skin::kGrey));
+    drawElidedText(painter, QRectF(unitLeft, box.top(), std::max<qreal>(0, box.right() - unitLeft), box.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter, unit);
+    painter.restore();
 }
 
 }  // namespace
@@ -98,17 +126,17 @@ void CartPanelLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     cart_skin::paintRemoveButton(*painter, QRectF(cells.remove.center().x() - 10, cells.remove.center().y() - 10, 20, 20),
                                  hover(CartTarget::remove));
 
-    // Name, darker while hovered, with the custom-field summary under it.
+    // Name and unit, the name darker while hovered, with the custom-field summary under them.
     const QString summary = index.data(CartLinesModel::FieldSummaryRole).toString();
+    const QString name = index.data(CartLinesModel::ProductNameRole).toString();
+    const QString unit = index.data(CartLinesModel::UnitRole).toString();
     painter->setFont(cart_skin::font(14, scale, QFont::Medium));
     painter->setPen(cart_skin::mix(QColor::fromRgba(0xFF2A2C30), QColor::fromRgba(0xFF000000), hover(CartTarget::name)));
     if (summary.isEmpty()) {
-        drawElidedText(*painter, cells.name, Qt::AlignLeft | Qt::AlignVCenter,
-                       index.data(CartLinesModel::ProductNameRole).toString());
+        paintNameAndUnit(*painter, cells.name, name, unit, scale);
     } else {
         const qreal half = cells.name.height() / 2;
-        drawElidedText(*painter, cells.name.adjusted(0, 3, 0, -half + 2), Qt::AlignLeft | Qt::AlignVCenter,
-                       index.data(CartLinesModel::ProductNameRole).toString());
+        paintNameAndUnit(*painter, cells.name.adjusted(0, 3, 0, -half + 2), name, unit, scale);
         painter->setFont(cart_skin::font(11, scale));
         painter->setPen(QColor::fromRgba(cart_skin::kGrey));
         drawElidedText(*painter, cells.name.adjusted(0, half, 0, -3), Qt::AlignLeft | Qt::AlignVCenter, summary);
