@@ -9,11 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
 #include <random>
 
@@ -22,6 +20,7 @@
 #include "domain/json.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_web_service.h"
+#include "support/killed_child_run.h"
 
 namespace vyk::test {
 namespace {
@@ -64,25 +63,10 @@ public:
     /// `killAfterMs` when that is above 0. True when it ran to its end.
     bool runCounter(int first, int count, int killAfterMs) {
         QProcess child;
-        QEventLoop loop;
-        QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
-        QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-        QTimer killer;
-        killer.setSingleShot(true);
-        QObject::connect(&killer, &QTimer::timeout, &child, [&child] { child.kill(); });
-        QTimer limit;
-        limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-        child.start(QStringLiteral(VYK_SHOP_DAY_TERMINAL),
-                    {_profile.path(), store.baseUrl(), QString::number(_seed), QString::number(first),
-                     QString::number(count)});
-        if (killAfterMs > 0) killer.start(killAfterMs);
-        limit.start(120000);
-        loop.exec();
-        if (child.state() != QProcess::NotRunning) {
-            child.kill();
-            child.waitForFinished(5000);
-        }
+        runChildKilledAfter(child, QStringLiteral(VYK_SHOP_DAY_TERMINAL),
+                             {_profile.path(), store.baseUrl(), QString::number(_seed), QString::number(first),
+                              QString::number(count)},
+                             killAfterMs, 120000, 5000);
         bool done = false;
         for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> words = line.split(' ');

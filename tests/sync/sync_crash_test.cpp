@@ -1,18 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <random>
 
 #include <sqlite3.h>
 
 #include "support/fake_invoice_store.h"
 #include "support/fake_web_service.h"
+#include "support/killed_child_run.h"
 
 namespace vyk::test {
 namespace {
@@ -77,24 +76,9 @@ TEST(SyncCrashTest, KilledChildLosesNothingAndSendsNothingTwice) {
     const auto runChild = [&](int first, int count, int killAfterMs) {
         QProcess child;
         running = &child;
-        QEventLoop loop;
-        QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
-        QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-        QTimer killer;
-        killer.setSingleShot(true);
-        QObject::connect(&killer, &QTimer::timeout, &child, [&child] { child.kill(); });
-        QTimer limit;
-        limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-        child.start(QStringLiteral(VYK_SYNC_CRASH_CHILD),
-                    {path, service.url(), QString::number(first), QString::number(count)});
-        if (killAfterMs > 0) killer.start(killAfterMs);
-        limit.start(20000);
-        loop.exec();
-        if (child.state() != QProcess::NotRunning) {
-            child.kill();
-            child.waitForFinished(2000);
-        }
+        runChildKilledAfter(child, QStringLiteral(VYK_SYNC_CRASH_CHILD),
+                             {path, service.url(), QString::number(first), QString::number(count)}, killAfterMs,
+                             20000, 2000);
         running = nullptr;
         const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
         bool done = false;
