@@ -1,6 +1,8 @@
-// What the running application wires behind the normal and tile screens'
-// invoice discount: an amount above the cart's total is refused, the dialog
-// stays open and the cart keeps its figures.
+// What the running application wires behind the normal and tile screens:
+// the invoice discount refuses an amount above the cart's total, the
+// customer picker's "Add new" creates a customer on the store only for a
+// user who may manage customers, and a return of an inactive customer's
+// invoice is refused.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,8 @@
 #include "application/sale/normal_sale_state.h"
 #include "application/sale/sale_completion.h"
 #include "application/providers/database_providers.h"
+#include "application/pay/return_sources.h"
+#include "domain/json.h"
 #include "domain/repository/customer_repository.h"
 #include "domain/repository/product_repository.h"
 #include "application/providers/session_providers.h"
@@ -21,6 +25,8 @@
 #include "ui/screens/pos/normal_sale_screen.h"
 #include "ui/screens/pos/pos_quick_screen.h"
 #include "ui/widgets/product_search_field.h"
+#include "ui/widgets/pos_snack_bar.h"
+#include "ui/widgets/v1_form_row.h"
 #include "ui/widgets/v1_overlay_stack.h"
 
 namespace vyk {
@@ -111,11 +117,99 @@ void expectLineDialogAsksForItsFields(Fixture& app, SaleScreenHost& host) {
     EXPECT_TRUE(test::waitUntil([&] { return edited.finished(); }));
 }
 
+
+/// The signed-in user becomes a cashier of the shop (who may sell and pick
+/// customers but not create them).
+void becomeCashier(ProviderContainer& c) {
+    Session session = *c.read(sessionProvider).state();
+    session.role = UserRole::cashier;
+    session.userType = QStringLiteral("3");
+    session.rolesByLocation[session.locationId] = {QStringLiteral("NVTN")};
+    c.read(sessionProvider).set(session);
+    test::pump();
+    ASSERT_EQ(c.read(currentRoleProvider), UserRole::cashier);
+    ASSERT_FALSE(c.read(canProvider(Permission::manageCustomers)));
+}
+
+/// The search field of the customer picker, once it has the focus.
+QLineEdit* pickerSearch() {
+    QLineEdit* search = nullptr;
+    const bool open = test::waitUntil([&] {
+        search = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return search && search->objectName() == QStringLiteral("customerPickerSearch");
+    });
+    return open ? search : nullptr;
+}
+
+/// The store's customers named `name`, as the upload left them.
+int customersOnStoreNamed(const test::DemoStore& store, const QString& name) {
+    int found = 0;
+    for (const Json& customer : store.data()["customers"]) {
+        if (QString::fromStdString(customer.value("customer_full_name", std::string())) == name) ++found;
+    }
+    return found;
+}
+
+/// In the open picker: a name typed that matches nobody, then "Add new"
+/// opens the customer editor with that name; saving it puts the customer on
+/// the cart and, uploaded, on the store.
+template <class Fixture>
+void expectAddNewCreatesTheCustomer(Fixture& app) {
+    const QString name = QStringLiteral("Chị Lan Mới");
+    QLineEdit* search = pickerSearch();
+    ASSERT_NE(search, nullptr) << "the picker is open";
+    test::typeText(search, name);
+    test::pump();
+    auto* add = app.root->template findChild<QAbstractButton*>(QStringLiteral("customerPickerAdd"));
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(add->isEnabled());
+    add->click();
+    QWidget* editorName = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        editorName = app.root->template findChild<QWidget*>(QStringLiteral("customerName"));
+        return editorName && editorName->isVisible();
+    })) << "Add new opens the customer editor";
+    V1FormActions* actions = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (V1FormActions* candidate : app.root->template findChildren<V1FormActions*>()) {
+            if (candidate->isVisible()) actions = candidate;
+        }
+        return actions != nullptr;
+    }));
+    actions->saveButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return app.cart().customerName.value_or(QString()) == name; }))
+        << "the new customer is the sale's customer";
+    EXPECT_TRUE(test::waitUntil([&] { return customersOnStoreNamed(*app.store, name) == 1; }, 15000))
+        << "the new customer reaches the store";
+}
+
+/// In the open picker of a user who may not manage customers: "Add new"
+/// explains the refusal and opens no editor; the picker stays open.
+template <class Fixture>
+void expectAddNewRefused(Fixture& app) {
+    QLineEdit* search = pickerSearch();
+    ASSERT_NE(search, nullptr) << "the picker is open";
+    const auto before = app.store->data()["customers"].size();
+    auto* add = app.root->template findChild<QAbstractButton*>(QStringLiteral("customerPickerAdd"));
+    ASSERT_NE(add, nullptr);
+    add->click();
+    EXPECT_TRUE(test::waitUntil([&] {
+        return PosSnackBar::currentText(app.root.get()) == QStringLiteral("You are not authorized to add a customer.") ||
+               PosSnackBar::currentText(app.root.get()) == QStringLiteral("Bạn không có quyền thêm khách hàng.");
+    })) << PosSnackBar::currentText(app.root.get()).toStdString();
+    test::pump(5);
+    EXPECT_EQ(app.root->template findChild<QWidget*>(QStringLiteral("customerName")), nullptr)
+        << "no customer editor opens";
+    EXPECT_TRUE(app.root->template findChild<QWidget*>(QStringLiteral("customerPickerSearch")) != nullptr);
+    EXPECT_EQ(app.store->data()["customers"].size(), before);
+}
+
 class NormalSaleWiringTest : public test::MinimartSaleApp {
 public:
     NormalSaleWiringTest() : MinimartSaleApp(SaleMode::normal, QStringLiteral("/pos/normal")) {}
     using MinimartSaleApp::cart;
     using MinimartSaleApp::root;
+    using MinimartSaleApp::store;
 };
 
 class TileSaleWiringTest : public test::MinimartSaleApp {
@@ -123,6 +217,7 @@ public:
     TileSaleWiringTest() : MinimartSaleApp(SaleMode::button, QStringLiteral("/pos")) {}
     using MinimartSaleApp::cart;
     using MinimartSaleApp::root;
+    using MinimartSaleApp::store;
 };
 
 TEST_F(NormalSaleWiringTest, AnInvoiceDiscountAboveTheTotalIsRefused) {
@@ -204,6 +299,100 @@ TEST_F(TileSaleWiringTest, TheRuleGatesPickCustomerOpensThePickerFromTheCartPane
     auto* panel = root->findChild<CartPanel*>();
     ASSERT_NE(panel, nullptr);
     expectGatePicksTheCustomer(*this, *panel);
+}
+
+TEST_F(NormalSaleWiringTest, AddNewInThePickerCreatesACustomerOnTheStore) {
+    auto* screen = qobject_cast<NormalSaleScreen*>(openSaleScreenAs(QStringLiteral("quanly")));
+    ASSERT_NE(screen, nullptr);
+    auto picking = test::start(test::asDone(screen->state().pickCustomer()));
+    expectAddNewCreatesTheCustomer(*this);
+    EXPECT_TRUE(test::waitUntil([&] { return picking.finished(); }));
+}
+
+TEST_F(TileSaleWiringTest, AddNewInThePickerCreatesACustomerOnTheStore) {
+    ASSERT_NE(openSaleScreenAs(QStringLiteral("quanly")), nullptr);
+    auto* block = root->findChild<QAbstractButton*>(QStringLiteral("cart-customer"));
+    ASSERT_NE(block, nullptr);
+    block->click();
+    expectAddNewCreatesTheCustomer(*this);
+}
+
+TEST_F(NormalSaleWiringTest, AddNewInThePickerIsRefusedToACashier) {
+    auto* screen = qobject_cast<NormalSaleScreen*>(openSaleScreenAs(QStringLiteral("quanly")));
+    ASSERT_NE(screen, nullptr);
+    becomeCashier(container());
+    auto picking = test::start(test::asDone(screen->state().pickCustomer()));
+    expectAddNewRefused(*this);
+    test::pressFocused(Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return picking.finished(); }));
+}
+
+TEST_F(TileSaleWiringTest, AddNewInThePickerIsRefusedToACashier) {
+    ASSERT_NE(openSaleScreenAs(QStringLiteral("quanly")), nullptr);
+    becomeCashier(container());
+    auto* block = root->findChild<QAbstractButton*>(QStringLiteral("cart-customer"));
+    ASSERT_NE(block, nullptr);
+    block->click();
+    expectAddNewRefused(*this);
+    test::pressFocused(Qt::Key_Escape);
+}
+
+// The screen's own "Add customer" (Alt+A) asks for the same right.
+TEST_F(NormalSaleWiringTest, AddCustomerIsRefusedToACashier) {
+    auto* screen = qobject_cast<NormalSaleScreen*>(openSaleScreenAs(QStringLiteral("quanly")));
+    ASSERT_NE(screen, nullptr);
+    becomeCashier(container());
+    auto adding = test::start(test::asDone(screen->state().addCustomer()));
+    EXPECT_TRUE(test::waitUntil([&] {
+        return PosSnackBar::currentText(root.get()) == QStringLiteral("You are not authorized to add a customer.") ||
+               PosSnackBar::currentText(root.get()) == QStringLiteral("Bạn không có quyền thêm khách hàng.");
+    })) << PosSnackBar::currentText(root.get()).toStdString();
+    test::pump(5);
+    EXPECT_EQ(root->findChild<QWidget*>(QStringLiteral("customerName")), nullptr) << "no customer editor opens";
+    if (!adding.finished()) test::pressFocused(Qt::Key_Escape);
+    EXPECT_TRUE(test::waitUntil([&] { return adding.finished(); }));
+}
+
+// A past invoice of a customer since made inactive on this terminal, opened
+// in the cart: Return explains why and loads no return.
+TEST_F(NormalSaleWiringTest, AReturnForAnInactiveCustomerIsRefused) {
+    auto* screen = qobject_cast<NormalSaleScreen*>(openSaleScreenAs(QStringLiteral("quanly")));
+    ASSERT_NE(screen, nullptr);
+    ProviderContainer& c = container();
+    c.read(counterOperatorNotifierProvider)
+        .set(CounterOperator{QStringLiteral("2024120500020000002"), QStringLiteral("quanly"), QString(),
+                             {QStringLiteral("Quản lý")},
+                             {QStringLiteral("counter.sell"), QStringLiteral("counter.return")}});
+    test::pump();
+    std::optional<Customer> chosen;
+    for (const Customer& customer : c.read(customerRepositoryProvider)->activeCustomers()) {
+        if (customer.customerCode == QStringLiteral("KH0006")) chosen = customer;
+    }
+    ASSERT_TRUE(chosen.has_value());
+    CurrentSale& sale = c.read(currentSaleProvider);
+    CurrentSale::CustomerChoice choice;
+    choice.customerId = chosen->customerId;
+    choice.customerName = chosen->customerName;
+    sale.setCustomer(choice);
+    const QString locationId = c.read(sessionProvider).state()->locationId;
+    for (const Product& product : c.read(productRepositoryProvider)->activeProducts(locationId)) {
+        if (product.productCode == QStringLiteral("SP00001")) sale.addProduct(product, false, Decimal(2));
+    }
+    ASSERT_EQ(cart().details.size(), 1u);
+    SaleDocument invoice = cart();
+    invoice.code = QStringLiteral("BL00INACTIVE1");
+    sale.load(invoice, true);
+    Customer inactive = *chosen;
+    inactive.dispStatus = QStringLiteral("0");
+    c.read(customerRepositoryProvider)->upsert(inactive);
+
+    auto returning = test::start(test::asDone(screen->state().returnGoods()));
+    ASSERT_TRUE(test::waitUntil([&] { return returning.finished(); }, 20000));
+    EXPECT_TRUE(test::waitUntil([&] { return PosSnackBar::currentText(root.get()) == inactiveCustomerText(); }))
+        << PosSnackBar::currentText(root.get()).toStdString();
+    EXPECT_FALSE(cart().refTransactionCode.has_value() && !cart().refTransactionCode->isEmpty())
+        << "no return is loaded";
+    EXPECT_EQ(cart().code, invoice.code);
 }
 
 }  // namespace

@@ -377,6 +377,12 @@ void NormalSaleState::clearCustomer() {
 
 QCoro::Task<void> NormalSaleState::addCustomer() {
     if (_cart->isCustomerLocked()) co_return;
+    // The same right as the picker's "Add new": a cashier may pick customers
+    // but not create them.
+    const QString refusal = normalSaleText("Bạn không có quyền thêm khách hàng.",
+                                           "You are not authorized to add a customer.",
+                                           "Vous n’êtes pas autorisé à ajouter un client.");
+    if (_deps.ensurePermission && !_deps.ensurePermission(_host, Permission::manageCustomers, refusal)) co_return;
     auto hooks = neighbours();
     if (!hooks->customerEditor) co_return;
     const QString documentId = _cart->state().id;

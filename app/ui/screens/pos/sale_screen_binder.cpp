@@ -6,13 +6,16 @@
 #include "application/container/provider_container.h"
 #include "application/providers/cart_providers.h"
 #include "application/providers/sale_completion_providers.h"
+#include "application/restaurant/restaurant_edit_texts.h"
 #include "application/sale/sale_completion.h"
 #include "application/sale/sale_screen_host.h"
 #include "application/sale/sale_screen_services.h"
 #include "core/current_sale.h"
+#include "core/guard_host.h"
 #include "domain/sale/sale_document.h"
 #include "ui/screens/manage/customer_edit_dialog.h"
 #include "ui/widgets/customer_picker_dialog.h"
+#include "ui/widgets/pos_snack_bar.h"
 
 namespace vyk {
 
@@ -20,12 +23,29 @@ namespace {
 
 using Services = SaleScreenServices;
 
-/// A new customer, saved on the terminal, from the customer dialog.
+/// A refusal explained in the snack bar of the window the action came from.
+class AddCustomerGuardHost : public GuardHost {
+public:
+    explicit AddCustomerGuardHost(QWidget* anchor) : _anchor(anchor) {}
+    bool isShown() const override { return _anchor && _anchor->isVisible(); }
+    void showSnackBar(const QString& text) override { PosSnackBar::show(_anchor, text); }
+
+private:
+    QWidget* _anchor;
+};
+
+/// A new customer, saved on the terminal, from the customer dialog. Only a
+/// user who may manage customers gets the dialog: the picker's "Add new" and
+/// the restaurant's ticket popup both come through here.
 Services::CreateCustomer bindCreateCustomer(ProviderContainer& container) {
     ProviderContainer* c = &container;
     return [c](QObject* anchor, std::optional<QString> initialName) -> QCoro::Task<std::optional<Customer>> {
         QWidget* context = qobject_cast<QWidget*>(anchor);
         if (!context) co_return std::nullopt;
+        AddCustomerGuardHost guard(context);
+        if (!ensurePermission(guard, *c, Permission::manageCustomers,
+                              restaurant_edit_texts::notAuthorizedToAddCustomer()))
+            co_return std::nullopt;
         co_return co_await showCustomerEditDialog(context, *c, std::nullopt, std::nullopt, initialName);
     };
 }
