@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QCoro/QCoroTimer>
 #include <QDir>
-#include <QTimer>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -40,6 +39,7 @@
 #include "domain/ids.h"
 #include "domain/money.h"
 #include "domain/sale/order_calculator.h"
+#include "support/child_task_main.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_event_loop.h"
 #include "ui/shell_test_support.h"
@@ -211,17 +211,5 @@ int main(int argc, char** argv) {
     arguments = {QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
                  static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)), std::atoi(argv[4]),
                  std::atoi(argv[5])};
-    int exitCode = 1;
-    QTimer::singleShot(0, [&] {
-        [](int* code) -> QCoro::Task<void> {
-            try {
-                *code = co_await run();
-            } catch (const std::exception& error) {
-                std::fprintf(stderr, "failed: %s\n", error.what());
-            }
-            QCoreApplication::exit(*code);
-        }(&exitCode);
-    });
-    app.exec();
-    return exitCode;
+    return vyk::test::execTaskToExit(app, [] { return run(); });
 }

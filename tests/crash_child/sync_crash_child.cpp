@@ -7,11 +7,11 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroTimer>
-#include <QTimer>
 #include <cstdio>
 #include <memory>
 
 #include "data/local/pos_database.h"
+#include "support/child_task_main.h"
 #include "data/remote/order_json_dto.h"
 #include "data/repositories/local_order_repository.h"
 #include "data/sync/sync_engine.h"
@@ -80,18 +80,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: sync_crash_child <database> <base address> <first> <count>\n");
         return 2;
     }
-    int exitCode = 1;
-    QTimer::singleShot(0, [&] {
-        [](QString path, QString baseUrl, int first, int count, int* code) -> QCoro::Task<void> {
-            try {
-                *code = co_await run(path, baseUrl, first, count);
-            } catch (const std::exception& error) {
-                std::fprintf(stderr, "failed: %s\n", error.what());
-            }
-            QCoreApplication::exit(*code);
-        }(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
-                                                                           &exitCode);
-    });
-    app.exec();
-    return exitCode;
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    const QString baseUrl = QString::fromLocal8Bit(argv[2]);
+    const int first = std::atoi(argv[3]);
+    const int count = std::atoi(argv[4]);
+    return vyk::test::execTaskToExit(app, [=] { return run(path, baseUrl, first, count); });
 }

@@ -50,11 +50,7 @@ TEST_F(DisplayAppTest, TurnOn2ndScreenOpensTheDisplayThereAndItFollowsTheCounter
 
     // A code entered at the counter shows on the customer's screen.
     screen->searchField()->lineEdit()->setFocus();
-    typeInto(screen->searchField()->lineEdit(), QStringLiteral("SP00001"));
-    enter();
-    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == screen->quantityField(); }));
-    enter();
-    ASSERT_TRUE(test::waitUntil([&] { return cart().details.size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(sellOneByKeys(screen, QStringLiteral("SP00001")));
     test::pump();
     EXPECT_FALSE(display->showsWelcome());
     EXPECT_EQ(display->list()->model()->rowCount(), 1);

@@ -150,6 +150,14 @@ protected:
     T* find(const QString& name) const {
         return top() ? top()->findChild<T*>(name) : nullptr;
     }
+    /// Opens the dialog for 80 000 đ paid by the customer C1.
+    auto openFor80000(bool loyaltyEligible = false) {
+        PrepaidCardState::Options options;
+        options.amount = dec("80000");
+        options.loyaltyEligible = loyaltyEligible;
+        options.customerId = QStringLiteral("C1");
+        return test::start(showPrepaidCardDialog(&window, services, options));
+    }
     void swipe(const QString& number) {
         test::typeText(QApplication::focusWidget(), number);
         test::pressFocused(Qt::Key_Return);
@@ -162,10 +170,7 @@ protected:
 };
 
 TEST_F(PrepaidCardDialogTest, CardTT000010Pays80000Leaving420000ByKeyboardAlone) {
-    PrepaidCardState::Options options;
-    options.amount = dec("80000");
-    options.customerId = QStringLiteral("C1");
-    auto pending = test::start(showPrepaidCardDialog(&window, services, options));
+    auto pending = openFor80000();
     pump();
     swipe(QStringLiteral("TT999999"));  // unknown: the prompt stays, without a message
     ASSERT_TRUE(waitUntil([&] { return lookups == 1 && !find<QLabel>("prepaidPrompt")->text().startsWith("…"); }));
@@ -187,10 +192,7 @@ TEST_F(PrepaidCardDialogTest, CardTT000010Pays80000Leaving420000ByKeyboardAlone)
 }
 
 TEST_F(PrepaidCardDialogTest, TheBodyShowsTheCardAndAmountsToAReaderOutside) {
-    PrepaidCardState::Options options;
-    options.amount = dec("80000");
-    options.customerId = QStringLiteral("C1");
-    auto pending = test::start(showPrepaidCardDialog(&window, services, options));
+    auto pending = openFor80000();
     pump();
     QWidget* body = find<QWidget>("prepaidCardBody");
     ASSERT_NE(body, nullptr);
@@ -229,11 +231,7 @@ TEST_F(PrepaidCardDialogTest, PointsErrorOffersTryAgain) {
         if (reads == 1) throw std::runtime_error("offline");
         co_return MemberPoints{300, true};
     };
-    PrepaidCardState::Options options;
-    options.amount = dec("80000");
-    options.loyaltyEligible = true;
-    options.customerId = QStringLiteral("C1");
-    auto pending = test::start(showPrepaidCardDialog(&window, services, options));
+    auto pending = openFor80000(true);
     pump();
     swipe(QStringLiteral("TT000010"));
     ASSERT_TRUE(waitUntil([&] { return find<PayAmountRow>("prepaidBalanceRow")->isVisible(); }));
@@ -254,11 +252,7 @@ TEST_F(PrepaidCardDialogTest, RendersInVietnameseAndEnglish) {
     for (const QString language : {"vi", "en"}) {
         test::LanguageScope scope(language);
         for (bool eligible : {false, true}) {
-            PrepaidCardState::Options options;
-            options.amount = dec("80000");
-            options.loyaltyEligible = eligible;
-            options.customerId = QStringLiteral("C1");
-            auto pending = test::start(showPrepaidCardDialog(&window, services, options));
+            auto pending = openFor80000(eligible);
             pump();
             if (!eligible) {
                 EXPECT_TRUE(test::savePayScreen(&window, "prepaid_prompt", language));

@@ -15,21 +15,13 @@
 #include "hardware/printer/sheet_printer.h"
 #include "l10n/app_localizations.h"
 #include "ui/screens/print/print_dialog_sink.h"
+#include "support/print_dialog_wait.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk {
 namespace {
 
-QPrintDialog* openPrintDialog() {
-    QPrintDialog* found = nullptr;
-    test::waitUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QPrintDialog*>(widget); dialog && dialog->isVisible()) found = dialog;
-        }
-        return found != nullptr;
-    });
-    return found;
-}
+QPrintDialog* openPrintDialog() { return test::waitForPrintDialog(); }
 
 /// Prints a blank page through the dialog; `cancelled` tells whether it was closed.
 QCoro::Task<void> printNotingCancel(bool* cancelled) {

@@ -7,36 +7,20 @@
 
 #include "application/providers/sale_completion_providers.h"
 #include "restaurant_pair_fixture.h"
+#include "support/page_sale_host.h"
+#include "support/print_dialog_wait.h"
 #include "ui/screens/pos/widget_sale_completion.h"
 
 namespace vyk::test {
 namespace {
 
-class SheetPrintHost : public SaleScreenHost {
+/// The restaurant page as the pay steps' host.
+class SheetPrintHost : public PageSaleHost {
 public:
-    explicit SheetPrintHost(QWidget* page) : _page(page) {}
-    bool isShown() const override { return _page && _page->isVisible(); }
-    void showSnackBar(const QString& text) override { snackBars << text; }
-    QObject* dialogAnchor() override { return _page; }
-    SaleScreenKind screenKind() const override { return SaleScreenKind::restaurant; }
-    QStringList snackBars;
-
-private:
-    QPointer<QWidget> _page;
+    explicit SheetPrintHost(QWidget* page) : PageSaleHost(page, SaleScreenKind::restaurant) {}
 };
 
-QPrintDialog* shownPrintDialog() {
-    QPrintDialog* found = nullptr;
-    waitUntil(
-        [&] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (auto* dialog = qobject_cast<QPrintDialog*>(widget); dialog && dialog->isVisible()) found = dialog;
-            }
-            return found != nullptr;
-        },
-        10000);
-    return found;
-}
+QPrintDialog* shownPrintDialog() { return waitForPrintDialog(10000); }
 
 SaleDocument tableOrder(const QString& code) {
     SaleLine line;

@@ -9,40 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <cstdio>
 #include <random>
 
-#include <sqlite3.h>
-
 #include "domain/json.h"
+#include "support/bare_sqlite_column.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_web_service.h"
+#include "support/killed_child_run.h"
 
 namespace vyk::test {
 namespace {
-
-/// Every row of a one-column query, read with the bare SQLite API.
-QStringList column(const QString& path, const char* sql) {
-    sqlite3* db = nullptr;
-    QStringList values;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(statement) == SQLITE_ROW) {
-                const auto* text = sqlite3_column_text(statement, 0);
-                values << (text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString());
-            }
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close_v2(db);
-    return values;
-}
 
 int envNumber(const char* name, int fallback) {
     bool ok = false;
@@ -64,25 +44,10 @@ public:
     /// `killAfterMs` when that is above 0. True when it ran to its end.
     bool runCounter(int first, int count, int killAfterMs) {
         QProcess child;
-        QEventLoop loop;
-        QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
-        QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-        QTimer killer;
-        killer.setSingleShot(true);
-        QObject::connect(&killer, &QTimer::timeout, &child, [&child] { child.kill(); });
-        QTimer limit;
-        limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-        child.start(QStringLiteral(VYK_SHOP_DAY_TERMINAL),
-                    {_profile.path(), store.baseUrl(), QString::number(_seed), QString::number(first),
-                     QString::number(count)});
-        if (killAfterMs > 0) killer.start(killAfterMs);
-        limit.start(120000);
-        loop.exec();
-        if (child.state() != QProcess::NotRunning) {
-            child.kill();
-            child.waitForFinished(5000);
-        }
+        runChildKilledAfter(child, QStringLiteral(VYK_SHOP_DAY_TERMINAL),
+                             {_profile.path(), store.baseUrl(), QString::number(_seed), QString::number(first),
+                              QString::number(count)},
+                             killAfterMs, 120000, 5000);
         bool done = false;
         for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> words = line.split(' ');
@@ -98,7 +63,8 @@ public:
 
     QString databasePath() const { return _profile.filePath(QStringLiteral("pos.sqlite")); }
     int pendingUploads() const {
-        const QStringList count = column(databasePath(), "SELECT count(*) FROM sync_queue WHERE sync_status <> 'SUCCESS'");
+        const QStringList count =
+            bareSqliteColumn(databasePath(), "SELECT count(*) FROM sync_queue WHERE sync_status <> 'SUCCESS'");
         return count.isEmpty() ? 0 : count.front().toInt();
     }
     int randomBetween(int low, int high) { return low + static_cast<int>(_random() % static_cast<unsigned>(high - low + 1)); }
@@ -141,7 +107,7 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
             EXPECT_TRUE(finished) << "block " << block << " did not finish";
         }
         queueDepth.emplace_back(clock.elapsed(), day.pendingUploads());
-        ASSERT_EQ(column(day.databasePath(), "PRAGMA integrity_check").value(0), QStringLiteral("ok"))
+        ASSERT_EQ(bareSqliteColumn(day.databasePath(), "PRAGMA integrity_check").value(0), QStringLiteral("ok"))
             << "after block " << block;
     }
     day.store.setRefuseInvoices(false);
@@ -159,7 +125,8 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
         ++onStore[key];
         invoiceOf.insert(key, invoice);
     }
-    const QStringList local = column(day.databasePath(), "SELECT order_id FROM orders WHERE disp_status = '1'");
+    const QStringList local =
+        bareSqliteColumn(day.databasePath(), "SELECT order_id FROM orders WHERE disp_status = '1'");
     EXPECT_GE(day.committed.size(), sales / 2) << "the terminal made too few sales";
     for (auto it = day.committed.cbegin(); it != day.committed.cend(); ++it) {
         EXPECT_TRUE(local.contains(it.key())) << "committed but not stored: " << it.key().toStdString();

@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <random>
 
 #include <sqlite3.h>
 
 #include "support/fake_invoice_store.h"
 #include "support/fake_web_service.h"
+#include "support/bare_sqlite_column.h"
+#include "support/killed_child_run.h"
 
 namespace vyk::test {
 namespace {
@@ -33,21 +33,6 @@ QString firstValue(const QString& path, const char* sql) {
     }
     sqlite3_close_v2(db);
     return value;
-}
-
-QStringList column(const QString& path, const char* sql) {
-    sqlite3* db = nullptr;
-    QStringList values;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(statement) == SQLITE_ROW)
-                values << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close_v2(db);
-    return values;
 }
 
 /// A child that makes and drains sales is killed (SIGKILL) again and again,
@@ -77,24 +62,9 @@ TEST(SyncCrashTest, KilledChildLosesNothingAndSendsNothingTwice) {
     const auto runChild = [&](int first, int count, int killAfterMs) {
         QProcess child;
         running = &child;
-        QEventLoop loop;
-        QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
-        QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
-        QTimer killer;
-        killer.setSingleShot(true);
-        QObject::connect(&killer, &QTimer::timeout, &child, [&child] { child.kill(); });
-        QTimer limit;
-        limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-        child.start(QStringLiteral(VYK_SYNC_CRASH_CHILD),
-                    {path, service.url(), QString::number(first), QString::number(count)});
-        if (killAfterMs > 0) killer.start(killAfterMs);
-        limit.start(20000);
-        loop.exec();
-        if (child.state() != QProcess::NotRunning) {
-            child.kill();
-            child.waitForFinished(2000);
-        }
+        runChildKilledAfter(child, QStringLiteral(VYK_SYNC_CRASH_CHILD),
+                             {path, service.url(), QString::number(first), QString::number(count)}, killAfterMs,
+                             20000, 2000);
         running = nullptr;
         const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
         bool done = false;
@@ -121,14 +91,14 @@ TEST(SyncCrashTest, KilledChildLosesNothingAndSendsNothingTwice) {
     ASSERT_TRUE(runChild(0, 0, 0)) << "the last child did not finish its drain";
     const qint64 elapsed = clock.elapsed();
 
-    const QStringList local = column(path, "SELECT order_id FROM orders");
+    const QStringList local = bareSqliteColumn(path, "SELECT order_id FROM orders");
     EXPECT_GT(handlerKills, 10);
     EXPECT_FALSE(local.isEmpty());
     for (const QString& id : local) EXPECT_TRUE(store.holds(id)) << id.toStdString();
     for (const QString& id : committed) EXPECT_TRUE(local.contains(id)) << id.toStdString();
     EXPECT_EQ(store.size(), local.size());
     EXPECT_EQ(store.creations(), store.size());
-    EXPECT_EQ(column(path, "SELECT id FROM sync_queue WHERE sync_status <> 'SUCCESS'").size(), 0);
+    EXPECT_EQ(bareSqliteColumn(path, "SELECT id FROM sync_queue WHERE sync_status <> 'SUCCESS'").size(), 0);
     std::printf("restarts %d (%d inside the handler) in %lld ms, %lld invoices\n", kRestarts, handlerKills,
                 static_cast<long long>(elapsed), static_cast<long long>(local.size()));
 }

@@ -47,6 +47,7 @@
 #include "ui/screens/manage/manage_list_filter.h"
 #include "ui/screens/manage/product_manage_screen.h"
 #include "ui/screens/manage/promotion_manage_screen.h"
+#include "ui/manage_form_keys.h"
 #include "ui/shell_test_support.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_dropdown.h"
@@ -111,14 +112,7 @@ protected:
     }
 
     template <typename Page>
-    Page* waitForPage() {
-        Page* page = nullptr;
-        EXPECT_TRUE(test::waitUntil([&] {
-            page = qobject_cast<Page*>(root->router()->currentPage());
-            return page && page->isVisible();
-        })) << path().toStdString();
-        return page;
-    }
+    Page* waitForPage() { return test::waitForPage<Page>(*root); }
 
     /// The hub's card for `area`, focused and pressed by Space.
     void openFromHub(const QString& area) {
@@ -130,40 +124,12 @@ protected:
         test::press(card, Qt::Key_Space);
     }
 
-    /// The open dialog's field `name` (a V1TextInput), once shown.
-    V1TextInput* dialogField(const QString& name) {
-        V1TextInput* field = nullptr;
-        EXPECT_TRUE(test::waitUntil([&] {
-            field = root->findChild<V1TextInput*>(name);
-            return field && field->isVisible();
-        })) << name.toStdString();
-        return field;
-    }
-
-    /// Replaces the text of `field` by typing, as a cashier would.
-    void retype(V1TextInput* field, const QString& text) {
-        field->lineEdit()->setFocus();
-        field->lineEdit()->selectAll();
-        test::press(field->lineEdit(), Qt::Key_Backspace);
-        test::typeText(field->lineEdit(), text);
-    }
-
-    /// Focuses the open form's Save button and presses Space.
-    void saveByKeys() {
-        V1FormActions* actions = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            actions = root->findChild<V1FormActions*>();
-            return actions && actions->isVisible();
-        }));
-        actions->saveButton()->setFocus();
-        test::press(actions->saveButton(), Qt::Key_Space);
-    }
+    V1TextInput* dialogField(const QString& name) { return test::shownTextInput(root.get(), name); }
+    void retype(V1TextInput* field, const QString& text) { test::retype(field, text); }
+    void saveByKeys() { test::saveFormByKeys(root.get()); }
 
     bool dialogClosed(const QString& field) {
-        const bool closed = test::waitUntil([&] {
-            auto* open = root->findChild<V1TextInput*>(field);
-            return !open || !open->isVisible();
-        });
+        const bool closed = test::waitTextInputGone(root.get(), field);
         if (!closed) {
             for (QLabel* line : root->findChildren<QLabel*>(QStringLiteral("manageErrorLine")))
                 ADD_FAILURE() << "still open: " << line->text().toStdString();
@@ -183,16 +149,7 @@ protected:
         return found;
     }
 
-    /// The product `id` as stored for the minimart, hidden ones too.
-    std::optional<Product> storedProduct(const QString& id) {
-        std::optional<Product> found;
-        auto watch = container().read(productRepositoryProvider)->watchAll(test::DemoStore::kMinimartId).subscribe(
-            [&](const std::vector<Product>& products) {
-                for (const Product& p : products)
-                    if (p.productId == id) found = p;
-            });
-        return found;
-    }
+    std::optional<Product> storedProduct(const QString& id) { return test::storedMinimartProduct(container(), id); }
 
     /// Requests posted to a path containing `area` whose body names `name`.
     int postsNaming(const QString& area, const QString& name) const {

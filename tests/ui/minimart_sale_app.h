@@ -5,6 +5,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -34,8 +35,10 @@
 #include "ui/screens/location/location_card.h"
 #include "ui/screens/location/location_select_screen.h"
 #include "ui/screens/login/login_screen.h"
+#include "ui/screens/pos/normal_sale_screen.h"
 #include "ui/screens/pos/widget_sale_completion.h"
 #include "ui/shell_test_support.h"
+#include "ui/widgets/product_search_field.h"
 #include "ui/widgets/v1_text_input.h"
 #include "widgets/kit_test_support.h"
 
@@ -130,6 +133,15 @@ protected:
 
     void typeInto(QWidget* target, const QString& text) { typeText(target, text); }
     void enter() { pressFocused(Qt::Key_Return); }
+    /// Sells one of `code` on the normal screen by keys: the code and Enter,
+    /// then Enter on the quantity; the cart then holds `lines` lines.
+    void sellOneByKeys(NormalSaleScreen* screen, const QString& code, std::size_t lines = 1) {
+        typeInto(screen->searchField()->lineEdit(), code);
+        enter();
+        ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == screen->quantityField(); }));
+        enter();
+        ASSERT_TRUE(waitUntil([&] { return cart().details.size() == lines; }));
+    }
     const SaleDocument& cart() { return container().read(currentSaleProvider).state(); }
 
     QTemporaryDir dir;

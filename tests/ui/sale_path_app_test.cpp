@@ -23,6 +23,7 @@
 #include "domain/repository/product_repository.h"
 #include "l10n/app_localizations.h"
 #include "cart/cart_test_support.h"
+#include "ui/manage_form_keys.h"
 #include "ui/minimart_sale_app.h"
 #include "ui/screens/manage/manage_hub_screen.h"
 #include "ui/screens/manage/product_edit_dialog.h"
@@ -59,47 +60,11 @@ protected:
     }
 
     template <typename Page>
-    Page* waitForPage() {
-        Page* page = nullptr;
-        EXPECT_TRUE(test::waitUntil([&] {
-            page = qobject_cast<Page*>(root->router()->currentPage());
-            return page && page->isVisible();
-        })) << path().toStdString();
-        return page;
-    }
-
-    V1TextInput* dialogField(const QString& name) {
-        V1TextInput* field = nullptr;
-        EXPECT_TRUE(test::waitUntil([&] {
-            field = root->findChild<V1TextInput*>(name);
-            return field && field->isVisible();
-        })) << name.toStdString();
-        return field;
-    }
-
-    void retype(V1TextInput* field, const QString& text) {
-        field->lineEdit()->setFocus();
-        field->lineEdit()->selectAll();
-        test::press(field->lineEdit(), Qt::Key_Backspace);
-        test::typeText(field->lineEdit(), text);
-    }
-
-    void saveByKeys() {
-        V1FormActions* actions = nullptr;
-        ASSERT_TRUE(test::waitUntil([&] {
-            actions = root->findChild<V1FormActions*>();
-            return actions && actions->isVisible();
-        }));
-        actions->saveButton()->setFocus();
-        test::press(actions->saveButton(), Qt::Key_Space);
-    }
-
-    bool dialogClosed(const QString& field) {
-        return test::waitUntil([&] {
-            auto* open = root->findChild<V1TextInput*>(field);
-            return !open || !open->isVisible();
-        });
-    }
+    Page* waitForPage() { return test::waitForPage<Page>(*root); }
+    V1TextInput* dialogField(const QString& name) { return test::shownTextInput(root.get(), name); }
+    void retype(V1TextInput* field, const QString& text) { test::retype(field, text); }
+    void saveByKeys() { test::saveFormByKeys(root.get()); }
+    bool dialogClosed(const QString& field) { return test::waitTextInputGone(root.get(), field); }
 
     /// The visible error line of the open form ("" when none shows).
     QString formError() {
@@ -108,15 +73,7 @@ protected:
         return {};
     }
 
-    std::optional<Product> storedProduct(const QString& id) {
-        std::optional<Product> found;
-        auto watch = container().read(productRepositoryProvider)->watchAll(test::DemoStore::kMinimartId).subscribe(
-            [&](const std::vector<Product>& products) {
-                for (const Product& p : products)
-                    if (p.productId == id) found = p;
-            });
-        return found;
-    }
+    std::optional<Product> storedProduct(const QString& id) { return test::storedMinimartProduct(container(), id); }
 
     /// The demo store's product row named `name`, if any.
     std::optional<Json> storeProductNamed(const QString& name) {
@@ -165,11 +122,7 @@ TEST_F(SalePathAppTest, APromotionMadeInTheDialogAppliesAtTheCart) {
         return screen && screen->isVisible();
     }));
     screen->searchField()->lineEdit()->setFocus();
-    typeInto(screen->searchField()->lineEdit(), QStringLiteral("SP00001"));
-    enter();
-    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == screen->quantityField(); }));
-    enter();
-    ASSERT_TRUE(test::waitUntil([&] { return cart().details.size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(sellOneByKeys(screen, QStringLiteral("SP00001")));
     EXPECT_EQ(cart().reductionPercent, Decimal(10));
     for (const QString& line : sink->lines())
         EXPECT_FALSE(line.contains(QStringLiteral("promotion time-of-day check failed"))) << line.toStdString();
@@ -257,11 +210,7 @@ TEST_F(SalePathAppTest, AProductSavedWithoutAGroupGoesToTheStoresDefaultGroup) {
 TEST_F(SalePathAppTest, TwoInvoicesOfOneOrderBothReachTheStore) {
     NormalSaleScreen* screen = openTheShopAs(QStringLiteral("quanly"));
     ASSERT_NE(screen, nullptr);
-    typeInto(screen->searchField()->lineEdit(), QStringLiteral("SP00001"));
-    enter();
-    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == screen->quantityField(); }));
-    enter();
-    ASSERT_TRUE(test::waitUntil([&] { return cart().details.size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(sellOneByKeys(screen, QStringLiteral("SP00001")));
 
     // A deposit order paid in two steps: two invoices naming one order.
     const QString orderCode = QStringLiteral("DH.241216.1.00001");

@@ -17,26 +17,15 @@
 #include "hardware/printer/sheet_printer.h"
 #include "hardware/printer/thermal_raster.h"
 #include "support/escpos_decoder.h"
+#include "support/page_sale_host.h"
 #include "support/pdf_tools.h"
+#include "support/print_dialog_wait.h"
 #include "ui/minimart_sale_app.h"
 
 namespace vyk {
 namespace {
 
-/// The sale page as the pay flow's host: dialogs open over it, snack bars are kept.
-class PrintingPageHost : public SaleScreenHost {
-public:
-    PrintingPageHost(QWidget* page, SaleScreenKind kind) : _page(page), _kind(kind) {}
-    bool isShown() const override { return _page && _page->isVisible(); }
-    void showSnackBar(const QString& text) override { snackBars << text; }
-    QObject* dialogAnchor() override { return _page; }
-    SaleScreenKind screenKind() const override { return _kind; }
-    QStringList snackBars;
-
-private:
-    QPointer<QWidget> _page;
-    SaleScreenKind _kind;
-};
+using PrintingPageHost = test::PageSaleHost;
 
 Product printingProduct() {
     Product product;
@@ -99,14 +88,7 @@ protected:
         test::pressShownButton(root->window(), QStringLiteral("payConfirmPrint"));
         // A4/A5: the system print dialog opens and is closed without printing.
         QPrintDialog* dialog = nullptr;
-        test::waitUntil(
-            [&] {
-                for (QWidget* widget : QApplication::topLevelWidgets()) {
-                    if (auto* found = qobject_cast<QPrintDialog*>(widget); found && found->isVisible()) dialog = found;
-                }
-                return dialog != nullptr || paying.finished();
-            },
-            15000);
+        test::waitUntil([&] { return (dialog = test::visiblePrintDialog()) != nullptr || paying.finished(); }, 15000);
         if (dialog && pdfPath.isEmpty()) dialog->reject();
         if (dialog && !pdfPath.isEmpty()) {
             dialog->printer()->setOutputFileName(pdfPath);
@@ -194,13 +176,8 @@ TEST_F(NormalSalePrintingTest, AClosedPrintDialogForTheShiftReportSaysNothingPri
     shift.openedAt = DateTime::now();
     auto report = test::start(test::asDone(
         printSessionReport(container(), host, shift, SessionSummary{}, Decimal(100000), QStringLiteral("quanly"))));
-    QPrintDialog* dialog = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* found = qobject_cast<QPrintDialog*>(widget); found && found->isVisible()) dialog = found;
-        }
-        return dialog != nullptr;
-    }));
+    QPrintDialog* dialog = test::waitForPrintDialog();
+    ASSERT_NE(dialog, nullptr);
     dialog->reject();
     ASSERT_TRUE(test::waitUntil([&] { return report.finished(); }));
     EXPECT_TRUE(host.snackBars.isEmpty()) << host.snackBars.join(u'|').toStdString();

@@ -53,12 +53,9 @@ void expectDiscountAboveTotalRefused(Fixture& app, Task pending) {
     EXPECT_GT(app.cart().amount, Decimal(0));
 }
 
-/// The invoice-rule gate on a cart with the delivery fee (a rule wants a
-/// named customer): "Pick customer" in the gate opens the screen's picker and
-/// the chosen customer lands on the cart.
-template <class Fixture>
-void expectGatePicksTheCustomer(Fixture& app, SaleScreenHost& host) {
-    ProviderContainer& c = *app.root->container();
+/// Once the store's invoice rules are in, the cart holds the delivery fee
+/// alone (the line the rules speak of).
+void putTheDeliveryFeeInTheCart(ProviderContainer& c) {
     ASSERT_TRUE(test::waitUntil([&] { return c.read(invoiceRuleBundleProvider).state().has_value(); }, 10000));
     CurrentSale& cart = c.read(currentSaleProvider);
     const QString locationId = c.read(sessionProvider).state()->locationId;
@@ -66,6 +63,16 @@ void expectGatePicksTheCustomer(Fixture& app, SaleScreenHost& host) {
         if (product.productName == QStringLiteral("Phí giao hàng")) cart.addProduct(product, false, Decimal(1));
     }
     ASSERT_EQ(cart.state().details.size(), 1u);
+}
+
+/// The invoice-rule gate on a cart with the delivery fee (a rule wants a
+/// named customer): "Pick customer" in the gate opens the screen's picker and
+/// the chosen customer lands on the cart.
+template <class Fixture>
+void expectGatePicksTheCustomer(Fixture& app, SaleScreenHost& host) {
+    ProviderContainer& c = *app.root->container();
+    ASSERT_NO_FATAL_FAILURE(putTheDeliveryFeeInTheCart(c));
+    CurrentSale& cart = c.read(currentSaleProvider);
     const std::shared_ptr<SaleCompletion> completion = c.read(saleCompletionProvider);
     auto passed = test::start(completion->passCartInvoiceRules(host, cart.state(), {}, {}));
     QWidget* pick = nullptr;
@@ -76,11 +83,8 @@ void expectGatePicksTheCustomer(Fixture& app, SaleScreenHost& host) {
     test::pump();
     pick->setFocus();
     test::press(pick, Qt::Key_Return);
-    QLineEdit* search = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        search = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        return search && search->objectName() == QStringLiteral("customerPickerSearch");
-    })) << "the gate's Pick customer opens the picker";
+    QLineEdit* search = test::waitFocusedLineEdit(QStringLiteral("customerPickerSearch"));
+    ASSERT_NE(search, nullptr) << "the gate's Pick customer opens the picker";
     test::typeText(search, QStringLiteral("quoc ha"));
     test::pump();
     test::press(search, Qt::Key_Return);
@@ -100,13 +104,8 @@ void expectGatePicksTheCustomer(Fixture& app, SaleScreenHost& host) {
 template <class Fixture>
 void expectLineDialogAsksForItsFields(Fixture& app, SaleScreenHost& host) {
     ProviderContainer& c = *app.root->container();
-    ASSERT_TRUE(test::waitUntil([&] { return c.read(invoiceRuleBundleProvider).state().has_value(); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(putTheDeliveryFeeInTheCart(c));
     CurrentSale& cart = c.read(currentSaleProvider);
-    const QString locationId = c.read(sessionProvider).state()->locationId;
-    for (const Product& product : c.read(productRepositoryProvider)->activeProducts(locationId)) {
-        if (product.productName == QStringLiteral("Phí giao hàng")) cart.addProduct(product, false, Decimal(1));
-    }
-    ASSERT_EQ(cart.state().details.size(), 1u);
     const std::shared_ptr<SaleCompletion> completion = c.read(saleCompletionProvider);
     auto edited = test::start(test::asDone(completion->editCartLine(host, cart.state().details.front())));
     QWidget* field = nullptr;
@@ -224,11 +223,7 @@ public:
 TEST_F(NormalSaleWiringTest, AnInvoiceDiscountAboveTheTotalIsRefused) {
     auto* screen = qobject_cast<NormalSaleScreen*>(openSaleScreenAs(QStringLiteral("quanly")));
     ASSERT_NE(screen, nullptr);
-    typeInto(screen->searchField()->lineEdit(), QStringLiteral("SP00001"));
-    enter();
-    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == screen->quantityField(); }));
-    enter();
-    ASSERT_TRUE(test::waitUntil([&] { return cart().details.size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(sellOneByKeys(screen, QStringLiteral("SP00001")));
     expectDiscountAboveTotalRefused(*this, test::start(test::asDone(screen->state().editInvoiceDiscount())));
 }
 

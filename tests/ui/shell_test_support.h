@@ -3,6 +3,7 @@
 // Shared pieces of the shell's tests: a latch that holds a neighbour's work
 // until the test opens it, and a neighbours set that counts calls.
 #include <gtest/gtest.h>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -202,6 +203,18 @@ inline bool waitShownChild(QWidget* window, const QString& name, int limitMs = 1
 
 inline bool waitGoneChild(QWidget* window, const QString& name, int limitMs = 10000) {
     return waitUntil([&] { return shownChild(window, name) == nullptr; }, limitMs);
+}
+
+/// The line edit named `name` once it has the focus (null if it never does).
+inline QLineEdit* waitFocusedLineEdit(const QString& name, int limitMs = 5000) {
+    QLineEdit* focused = nullptr;
+    waitUntil(
+        [&] {
+            focused = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            return focused && focused->objectName() == name;
+        },
+        limitMs);
+    return focused && focused->objectName() == name ? focused : nullptr;
 }
 
 /// Focuses the visible button of that name inside `window` and presses Space on it.

@@ -364,11 +364,8 @@ TEST_F(ShiftFlowTest, ACartWithDeliveryAndGiftPassesTheRuleGateByKeysAndTheShift
     ASSERT_NE(pick, nullptr);
     pick->setFocus();
     test::press(pick, Qt::Key_Return);
-    QLineEdit* search = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        search = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        return search && search->objectName() == QStringLiteral("customerPickerSearch");
-    }));
+    QLineEdit* search = test::waitFocusedLineEdit(QStringLiteral("customerPickerSearch"));
+    ASSERT_NE(search, nullptr);
     test::typeText(search, QStringLiteral("quoc ha"));
     test::pump();
     test::saveShellScreen(root.get(), QStringLiteral("rule_gate_customer_picker"));

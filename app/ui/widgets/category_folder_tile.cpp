@@ -5,7 +5,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 
 #include "l10n/app_localizations.h"
 #include "ui/widgets/kit_focus_ring.h"
@@ -16,23 +15,6 @@ namespace vyk {
 namespace {
 
 QFont folderTileNameFont() { return kitFont(13, QFont::DemiBold); }
-
-/// At most two lines of `text` in `width`, the second cut with an ellipsis.
-QStringList folderTileLines(const QString& text, const QFont& font, qreal width) {
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QStringList lines;
-    while (lines.size() < 2) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-        if (lines.size() == 2 && line.textStart() + line.textLength() < text.size())
-            lines.last() = QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight, int(width));
-    }
-    layout.endLayout();
-    return lines;
-}
 
 }  // namespace
 
@@ -66,7 +48,7 @@ void paintCategoryFolderTile(QPainter& p, const QRectF& tile, const QString& nam
     p.setFont(font);
     p.setPen(QColor(0xF0, 0xF0, 0xF0));
     const QString upper = QLocale(appL10n().localeName()).toUpper(name);
-    const QStringList lines = folderTileLines(upper, font, tile.width() - 8);
+    const QStringList lines = kitTwoLines(upper, font, tile.width() - 8);
     const qreal lineHeight = QFontMetrics(font).lineSpacing();
     for (int i = 0; i < lines.size(); ++i) {
         p.drawText(QRectF(tile.left() + 4, card.bottom() + 4 + i * lineHeight, tile.width() - 8, lineHeight),

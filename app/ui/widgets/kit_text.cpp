@@ -1,7 +1,9 @@
 #include "ui/widgets/kit_text.h"
 
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 #include "core/app_fonts.h"
 #include "ui/widgets/painted_text_probe.h"
@@ -79,6 +81,24 @@ void drawElidedText(QPainter& painter, const QRectF& box, Qt::Alignment alignmen
     const QString shown = metrics.elidedText(text, Qt::ElideRight, box.width());
     reportElidedText(painter, box, text, shown);
     painter.drawText(box, int(alignment | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+}
+
+QStringList kitTwoLines(const QString& text, const QFont& font, qreal width) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList lines;
+    while (lines.size() < 2) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(width);
+        if (lines.size() == 1) {
+            lines << QFontMetrics(font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, int(width));
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
 }
 
 }  // namespace vyk

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 
@@ -24,5 +25,9 @@ void drawTabularText(QPainter& painter, const QRectF& box, Qt::Alignment alignme
 
 /// Draws one line cut with an ellipsis to fit `box`.
 void drawElidedText(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text);
+
+/// `text` laid out in `width` in at most two lines, the second cut with an
+/// ellipsis when the rest does not fit.
+QStringList kitTwoLines(const QString& text, const QFont& font, qreal width);
 
 }  // namespace vyk

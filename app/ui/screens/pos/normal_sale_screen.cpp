@@ -446,26 +446,13 @@ QList<QWidget*> NormalSaleScreen::tabChain() const {
 
 // ---- binding the view ----
 
-void NormalSaleScreen::showCustomerFields(const SaleDocument& doc) {
-    // Only the customer's part of the document matters to its fields.
-    if (_fieldsShown && _fieldsShown->customerId == doc.customerId &&
-        _fieldsShown->isDefaultCustomer == doc.isDefaultCustomer && _fieldsShown->customerFields == doc.customerFields)
-        return;
-    SaleDocument customer;
-    customer.customerId = doc.customerId;
-    customer.isDefaultCustomer = doc.isDefaultCustomer;
-    customer.customerFields = doc.customerFields;
-    _fieldsShown = customer;
-    _customerFields->setDocument(customer);
-}
-
 void NormalSaleScreen::applyView() {
     const NormalSaleView& v = _state->view();
     _title->setText(v.titleText);
     _customerBox->setText(v.customerLabel);
     _customerBox->setStyleSheet(v.customerHighlighted ? QStringLiteral("color: #FFEB3B;") : QString());
     _clearCustomer->setVisible(v.clearCustomerShown);
-    showCustomerFields(_container.read(currentSaleProvider).state());
+    _customerFields->showCustomerOf(_container.read(currentSaleProvider).state());
     _debt->setText(v.debtText);
     if (_qty->text() != _state->quantityText()) _qty->setText(_state->quantityText());
     _qty->setEnabled(v.quantityEnabled);

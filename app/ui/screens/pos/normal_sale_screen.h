@@ -93,7 +93,6 @@ private:
     QWidget* buildBottomBar();
     void installKeys();
     void applyView();
-    void showCustomerFields(const SaleDocument& doc);
     void rebuildUnitPicker();
     void arrangeHeader();
     void scheduleMidnight();
@@ -115,7 +114,6 @@ private:
     V1Button* _customerBox = nullptr;
     V1Button* _clearCustomer = nullptr;
     CustomerFieldsText* _customerFields = nullptr;
-    std::optional<SaleDocument> _fieldsShown;  ///< the customer part last shown
     QLabel* _debt = nullptr;
     ProductSearchField* _search = nullptr;
     QLineEdit* _qty = nullptr;

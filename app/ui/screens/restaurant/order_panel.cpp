@@ -374,19 +374,6 @@ void RestaurantOrderPanel::tableSetsMoved() {
     if (tableSetsPlace() != _shownPlace) refresh();
 }
 
-void RestaurantOrderPanel::showCustomerFields(const SaleDocument& order) {
-    // Only the customer's part of the order matters to its fields.
-    if (_fieldsShown && _fieldsShown->customerId == order.customerId &&
-        _fieldsShown->isDefaultCustomer == order.isDefaultCustomer && _fieldsShown->customerFields == order.customerFields)
-        return;
-    SaleDocument customer;
-    customer.customerId = order.customerId;
-    customer.isDefaultCustomer = order.isDefaultCustomer;
-    customer.customerFields = order.customerFields;
-    _fieldsShown = customer;
-    _customerFields->setDocument(customer);
-}
-
 void RestaurantOrderPanel::refresh() {
     ++_refreshes;
     _shownPlace = tableSetsPlace();
@@ -402,7 +389,7 @@ void RestaurantOrderPanel::refresh() {
     _bodyStack->setCurrentIndex(v.hasOrder ? 1 : 0);
     if (v.hasOrder) {
         _chip->setContent(v.customerName, v.customerPoints);
-        if (_customerFields) showCustomerFields(*_state.order());
+        if (_customerFields) _customerFields->showCustomerOf(*_state.order());
         _clearCustomer->setVisible(v.clearCustomer);
         _discountLock->setVisible(v.discountLocked);
         _discountLabel->setText(v.discountLabel);

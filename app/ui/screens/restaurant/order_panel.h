@@ -85,7 +85,6 @@ private:
     void tapLine(const QString& lineId, CartTarget target);
     OrderPanelView::Inputs inputs() const;
     void followStaffWanted();
-    void showCustomerFields(const SaleDocument& order);
     /// The shown table's place in the occupied, reserved and printed sets.
     struct TableSetsPlace {
         QString tableId{};
@@ -124,7 +123,6 @@ private:
     QLabel* _hintText = nullptr;
     OrderPanelCustomerChip* _chip = nullptr;
     CustomerFieldsText* _customerFields = nullptr;
-    std::optional<SaleDocument> _fieldsShown;  ///< the customer part last shown
     CartRemoveButton* _clearCustomer = nullptr;
     QWidget* _discountLock = nullptr;
     KitElidedLabel* _discountLabel = nullptr;

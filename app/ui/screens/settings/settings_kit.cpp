@@ -13,7 +13,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QTextLayout>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -121,25 +120,6 @@ QFont railHeaderFont() {
     return kitFont(11, QFont::DemiBold);
 }
 
-/// The label laid out in at most two lines, the second cut with an ellipsis.
-QStringList railLabelLines(const QString& text, const QFont& font, int width) {
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QStringList lines;
-    while (lines.size() < 2) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid()) break;
-        line.setLineWidth(width);
-        if (lines.size() == 1) {
-            lines << QFontMetrics(font).elidedText(text.mid(line.textStart()).simplified(), Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
-}
-
 class SettingsNavDelegate : public QStyledItemDelegate {
 public:
     explicit SettingsNavDelegate(SettingsNavRail* rail) : QStyledItemDelegate(rail), _rail(rail) {}
@@ -148,7 +128,7 @@ public:
         const int row = index.row();
         const int textWidth = labelWidth();
         const int lines = std::max<qsizetype>(
-            1, railLabelLines(_rail->entry(row).label, railLabelFont(true), textWidth).size());
+            1, kitTwoLines(_rail->entry(row).label, railLabelFont(true), textWidth).size());
         const int lineHeight = QFontMetrics(railLabelFont(true)).lineSpacing();
         int height = std::max(kRailIconSize, lines * lineHeight) + 2 * kRailEntryPadding;
         height += headerHeight(row);
@@ -188,7 +168,7 @@ public:
         const QRectF icon(box.left() + 10, box.center().y() - kRailIconSize / 2.0 + 0.5, kRailIconSize, kRailIconSize);
         if (item.glyph) item.glyph(*painter, icon, tone);
         const QFont font = railLabelFont(selected);
-        const QStringList lines = railLabelLines(item.label, font, labelWidth());
+        const QStringList lines = kitTwoLines(item.label, font, labelWidth());
         const int lineHeight = QFontMetrics(font).lineSpacing();
         const int textTop = box.center().y() - static_cast<int>(lines.size()) * lineHeight / 2;
         painter->setFont(font);

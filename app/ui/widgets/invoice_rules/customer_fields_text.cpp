@@ -21,8 +21,22 @@ CustomerFieldsText::CustomerFieldsText(ProviderContainer& container, Style style
 
 void CustomerFieldsText::setDocument(const SaleDocument& document) {
     _document = document;
+    _customerShown.reset();
     watchCustomer();
     refresh();
+}
+
+void CustomerFieldsText::showCustomerOf(const SaleDocument& document) {
+    if (_customerShown && _customerShown->customerId == document.customerId &&
+        _customerShown->isDefaultCustomer == document.isDefaultCustomer &&
+        _customerShown->customerFields == document.customerFields)
+        return;
+    SaleDocument customer;
+    customer.customerId = document.customerId;
+    customer.isDefaultCustomer = document.isDefaultCustomer;
+    customer.customerFields = document.customerFields;
+    setDocument(customer);
+    _customerShown = std::move(customer);
 }
 
 void CustomerFieldsText::setLeadingText(const std::optional<QString>& leading) {

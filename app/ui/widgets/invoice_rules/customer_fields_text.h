@@ -31,6 +31,9 @@ public:
     CustomerFieldsText(ProviderContainer& container, Style style, QWidget* parent = nullptr);
 
     void setDocument(const SaleDocument& document);
+    /// Shows only the customer's part of `document`, and leaves the text
+    /// alone while that part stays the same (a sale changes far more often).
+    void showCustomerOf(const SaleDocument& document);
     void setLeadingText(const std::optional<QString>& leading);
     /// The values shown (empty when only the leading text shows).
     const QStringList& lines() const { return _lines; }
@@ -50,6 +53,7 @@ private:
     ProviderContainer& _container;
     Style _style;
     SaleDocument _document;
+    std::optional<SaleDocument> _customerShown;  ///< the customer part last shown
     std::optional<QString> _leading;
     QString _watchedCustomer;
     QStringList _lines;
