@@ -47,8 +47,11 @@ void RestaurantBrowseState::selectArea(const std::optional<QString>& areaId) {
 }
 
 void RestaurantBrowseState::toggleStatusFilter(TableTileStatus status) {
-    if (_statusFilter == status) _statusFilter.reset();
-    else _statusFilter = status;
+    if (_statusFilter == status) {
+        _statusFilter.reset();
+    } else {
+        _statusFilter = status;
+    }
     emit changed();
 }
 

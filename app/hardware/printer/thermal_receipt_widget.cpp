@@ -25,7 +25,7 @@ using Fit = ReceiptText::Fit;
 class ReceiptComposer {
 public:
     ReceiptComposer(const ThermalReceiptInputs& inputs, ReceiptColumn& column)
-        : _in(inputs), _column(column), _l(inputs.l ? *inputs.l : appL10n()) {
+        : _column(column), _l(inputs.l ? *inputs.l : appL10n()) {
         _body = ReceiptTextStyle{.pixelSize = inputs.fontSize};
         _title = ReceiptTextStyle{.pixelSize = inputs.fontSizeLg, .bold = true, .align = Qt::AlignHCenter};
         _total = ReceiptTextStyle{.pixelSize = inputs.fontSize + 2, .bold = true};
@@ -69,7 +69,6 @@ public:
     }
 
 private:
-    const ThermalReceiptInputs& _in;
     ReceiptColumn& _column;
     const AppLocalizations& _l;
     ReceiptTextStyle _body;

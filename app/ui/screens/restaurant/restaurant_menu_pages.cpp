@@ -180,7 +180,7 @@ QWidget* RestaurantMenuPages::buildPage(int index) {
     part.grid->setItemDelegate(new DishTileDelegate(_compact, part.grid));
     TileAnimations::attach(part.grid, true);
     part.grid->setModel(part.model);
-    connect(part.grid, &TileGridListView::tileActivated, this, [this, index](const QModelIndex& tile) {
+    connect(part.grid, &TileGridListView::tileActivated, this, [this](const QModelIndex& tile) {
         const QString id = tile.data(DishTilesModel::IdRole).toString();
         for (const auto& product : _data.products.products()) {
             if (product.productId == id) {
