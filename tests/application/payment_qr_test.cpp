@@ -298,5 +298,18 @@ TEST_F(PaymentQrTest, ADocumentClaimsItsPaidIntentOnce) {
     EXPECT_EQ(json::textOr(json::member(body, "refId")), QStringLiteral("inv-7"));
 }
 
+TEST_F(PaymentQrTest, AClaimInFlightOutlivesTheContainerThatStartedIt) {
+    const PaymentQrIntent intent = openIntent();
+    ASSERT_TRUE(store->payIntent(intent.intentId));
+    SaleDocument document;
+    document.id = QStringLiteral("inv-8");
+    document.paidQrIntentId = intent.intentId;
+    auto claim = claimPaymentQrIfAny(*container, document);
+    // The application closes before the server answers the claim.
+    container.reset();
+    EXPECT_TRUE(awaitTask(completed(std::move(claim))).finished);
+    EXPECT_EQ(claims(intent), 1);
+}
+
 }  // namespace
 }  // namespace vyk::test

@@ -126,9 +126,13 @@ QCoro::Task<void> claimPaymentQrIfAny(ProviderContainer& container, SaleDocument
     // Cleared before anything else, so a second call claims nothing.
     const QString intentId = *std::exchange(document.paidQrIntentId, std::nullopt);
     const QString invoiceId = document.id;
+    // Everything the claim needs is taken now: the container may be gone by
+    // the time the server answers (the application closing, a new sign-in).
     std::shared_ptr<PaymentQrGateway> gateway;
+    std::shared_ptr<db::PosDatabase> database;
     try {
         gateway = container.read(paymentQrGatewayProvider);
+        database = container.read(databaseProvider);
     } catch (...) {
         log::warn(QStringLiteral("qr"), QStringLiteral("claim %1 attempt 1 failed").arg(intentId),
                   exceptionText(std::current_exception()));
@@ -137,9 +141,7 @@ QCoro::Task<void> claimPaymentQrIfAny(ProviderContainer& container, SaleDocument
     auto claim = claimWithRetry(std::move(gateway), intentId, invoiceId, std::move(delay));
     if (!co_await claim) co_return;  // the journal keeps it: the next start claims again
     try {
-        if (const std::shared_ptr<db::PosDatabase> database = container.read(databaseProvider)) {
-            PaidQrIntentJournal(database).remove(intentId);
-        }
+        if (database) PaidQrIntentJournal(database).remove(intentId);
     } catch (...) {
         log::warn(QStringLiteral("qr"), QStringLiteral("paid intent journal entry not removed ") + intentId,
                   exceptionText(std::current_exception()));
