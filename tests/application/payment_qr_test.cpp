@@ -284,12 +284,18 @@ TEST_F(PaymentQrTest, ClaimsStopOnRefusalsAndRetryNetworkFailures) {
     EXPECT_TRUE(claim(open, QStringLiteral("inv-1")));
 }
 
+/// An invoice `invoiceId` paid by a transfer the demo store has seen paid.
+SaleDocument paidByTransfer(const PaymentQrIntent& intent, const QString& invoiceId) {
+    SaleDocument document;
+    document.id = invoiceId;
+    document.paidQrIntentId = intent.intentId;
+    return document;
+}
+
 TEST_F(PaymentQrTest, ADocumentClaimsItsPaidIntentOnce) {
     const PaymentQrIntent intent = openIntent();
     ASSERT_TRUE(store->payIntent(intent.intentId));
-    SaleDocument document;
-    document.id = QStringLiteral("inv-7");
-    document.paidQrIntentId = intent.intentId;
+    SaleDocument document = paidByTransfer(intent, QStringLiteral("inv-7"));
     EXPECT_TRUE(awaitTask(completed(claimPaymentQrIfAny(*container, document))).finished);
     EXPECT_FALSE(document.paidQrIntentId);
     EXPECT_TRUE(awaitTask(completed(claimPaymentQrIfAny(*container, document))).finished);
@@ -301,9 +307,7 @@ TEST_F(PaymentQrTest, ADocumentClaimsItsPaidIntentOnce) {
 TEST_F(PaymentQrTest, AClaimInFlightOutlivesTheContainerThatStartedIt) {
     const PaymentQrIntent intent = openIntent();
     ASSERT_TRUE(store->payIntent(intent.intentId));
-    SaleDocument document;
-    document.id = QStringLiteral("inv-8");
-    document.paidQrIntentId = intent.intentId;
+    SaleDocument document = paidByTransfer(intent, QStringLiteral("inv-8"));
     auto claim = claimPaymentQrIfAny(*container, document);
     // The application closes before the server answers the claim.
     container.reset();
