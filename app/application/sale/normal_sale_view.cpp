@@ -34,7 +34,7 @@ std::vector<NormalSaleButtonView> nsButtons(const NormalSaleViewInputs& in) {
                    in.orderMode ? nsText("ĐẶT HÀNG", "ORDER", "COMMANDER") : nsText("THANH TOÁN", "CHECKOUT", "PAYER"),
                    1, lines, false, {}});
     if (!in.params || in.params->paymentByBank)
-        out.push_back({NormalSaleButton::printQr, nsText("In QR", "Print QR"), 1, lines, false, {}});
+        out.push_back({NormalSaleButton::printQr, nsText("In QR", "Print QR", "Imprimer QR"), 1, lines, false, {}});
     if (doc.isReturnBill()) {
         out.push_back({NormalSaleButton::newInvoice, nsText("Bán hàng", "New invoice", "Nouvelle facture"), 2, true,
                        false, {}});

@@ -63,6 +63,7 @@ NormalSaleTotals::NormalSaleTotals(std::function<void(NormalSaleButton)> press,
         style.height = which == NormalSaleButton::pay ? 52 : 40;
         style.minWidth = 60;
         style.fontSize = which == NormalSaleButton::pay ? 17 : 13;
+        style.minFontSize = 11;
         style.fontWeight = which == NormalSaleButton::pay ? QFont::Bold : QFont::Normal;
         if (which == NormalSaleButton::pay) style.gradient = pos_palette::kPayNormalGradient();
         if (which == NormalSaleButton::save || which == NormalSaleButton::saveAndPrint) style.gradient = pos_palette::kSaveGradient();
