@@ -183,5 +183,70 @@ TEST_F(NormalSlipPrintingTest, AClosedPrintDialogForTheQrSlipSaysNothing) {
     EXPECT_TRUE(test::waitUntil([&] { return printing.finished(); }));
 }
 
+/// The bill printed from the cart before payment, for a customer who owes
+/// the store and a store that prints debts: the receipt of the same sale
+/// carries the three debt lines, the bill does not.
+TEST_F(TileSlipPrintingTest, TheCartBillPrintsNoDebtLines) {
+    Json seed = test::DemoStore::builtInSeed();
+    seed["params"].push_back(Json{{"param_name", "SP_PRINT_CUSTOMER_LOAN"}, {"param_value", "1"}});
+    reseed(seed);
+    ASSERT_NE(openSaleScreenAs(QStringLiteral("quanly")), nullptr);
+    ProviderContainer& c = container();
+    const std::optional<SystemParams> params = loadedSystemParams(c.read(systemParamsProvider));
+    ASSERT_TRUE(params && params->printCustomerLoan && params->sellDebit);
+    std::optional<Customer> debtor;  // owes 150 000 đ on the store
+    for (const Customer& customer : c.read(customerRepositoryProvider)->activeCustomers()) {
+        if (customer.customerCode == QStringLiteral("KH0096")) debtor = customer;
+    }
+    ASSERT_TRUE(debtor.has_value());
+    CurrentSale& sale = c.read(currentSaleProvider);
+    CurrentSale::CustomerChoice choice;
+    choice.customerId = debtor->customerId;
+    choice.customerName = debtor->customerName;
+    choice.customerCategoryId = debtor->customerCategoryId.value_or(QString());
+    sale.setCustomer(choice);
+    ASSERT_NO_FATAL_FAILURE(putBeerInTheCart(Decimal(2)));
+
+    auto* panel = root->findChild<CartPanel*>();
+    ASSERT_NE(panel, nullptr);
+    V1Button* bill = panel->actionButton(CartPanelAction::print);
+    ASSERT_TRUE(bill && bill->isVisible() && bill->isEnabled());
+    const QString minute = QDateTime::currentDateTime().toString(QStringLiteral("HH:mm"));
+    bill->setFocus();
+    test::press(bill, Qt::Key_Space);
+    ASSERT_TRUE(printer.waitForJobs(1, 15000)) << "the bill reaches the receipt printer";
+    ASSERT_TRUE(test::waitUntil([&] { return cart().code.has_value(); })) << "the bill gave the sale its code";
+    const QImage billed = test::decodeEscPos(printer.jobs().at(0)).raster;
+    ASSERT_FALSE(billed.isNull());
+
+    // The receipt of the same sale, as after payment: with the debt lines.
+    auto receipt = test::start(printThermalReceiptReport(c, cart()));
+    ASSERT_TRUE(test::waitUntil([&] { return receipt.finished(); }, 15000));
+    ASSERT_EQ(receipt.value()->outcome, PrintOutcome::printed) << receipt.value()->message.toStdString();
+    ASSERT_TRUE(printer.waitForJobs(2, 15000));
+    const QImage received = test::decodeEscPos(printer.jobs().at(1)).raster;
+    ASSERT_FALSE(received.isNull());
+    test::saveReceiptPng(billed, QStringLiteral("sale/cart_bill_of_a_debtor"));
+    test::saveReceiptPng(received, QStringLiteral("sale/receipt_of_a_debtor"));
+    EXPECT_EQ(billed.width(), received.width());
+    ASSERT_GT(received.height(), billed.height()) << "the receipt's debt lines are not on the bill";
+    // Printed in one minute, the two show the same time: the bill is the
+    // receipt without one band of rows (the debt lines).
+    if (QDateTime::currentDateTime().toString(QStringLiteral("HH:mm")) != minute) return;
+    const auto sameRow = [&](int billRow, int receiptRow) {
+        for (int x = 0; x < billed.width(); ++x)
+            if (qGray(billed.pixel(x, billRow)) != qGray(received.pixel(x, receiptRow))) return false;
+        return true;
+    };
+    int top = 0;
+    while (top < billed.height() && sameRow(top, top)) ++top;
+    int bottom = 0;
+    const int extra = received.height() - billed.height();
+    while (bottom < billed.height() - top && sameRow(billed.height() - 1 - bottom, received.height() - 1 - bottom))
+        ++bottom;
+    EXPECT_EQ(top + bottom, billed.height()) << "the bill differs from the receipt beyond the " << extra
+                                             << " rows of the debt lines";
+}
+
 }  // namespace
 }  // namespace vyk
