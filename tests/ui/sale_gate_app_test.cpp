@@ -24,7 +24,7 @@ namespace {
 
 const QString kWaybillFieldId = QStringLiteral("2024120500130000001");
 const QString kNeedsCustomerRuleId = QStringLiteral("2024120500140000001");
-const QString kDebtorId = QStringLiteral("2024120500070000006");  // Nguyễn Quốc Hà
+const QString kQuocHaId = QStringLiteral("2024120500070000006");  // Nguyễn Quốc Hà
 
 /// The tags the store keeps on a can of beer (its short description).
 const QString kBeerNoteTags = QStringLiteral("Ít đá, Không đá, Mang về");
@@ -86,7 +86,7 @@ public:
         test::typeText(search, QStringLiteral("nguyen quoc ha"));
         test::pump();
         test::press(search, Qt::Key_Return);
-        ASSERT_TRUE(test::waitUntil([&] { return cart().customerId == kDebtorId; }))
+        ASSERT_TRUE(test::waitUntil([&] { return cart().customerId == kQuocHaId; }))
             << "picked: " << cart().customerName.value_or(QString()).toStdString();
         if (test::waitShownChild(root.get(), QStringLiteral("ruleGateContinue"), 2000)) {
             test::pressShownButton(root.get(), QStringLiteral("ruleGateContinue"));
@@ -119,7 +119,7 @@ public:
             for (const Json& invoice : store->invoices()) {
                 const std::string text = invoice.dump();
                 if (text.find("BL00EDITGATE1") != std::string::npos &&
-                    text.find(kDebtorId.toStdString()) != std::string::npos)
+                    text.find(kQuocHaId.toStdString()) != std::string::npos)
                     return true;
             }
             return false;
@@ -166,13 +166,6 @@ public:
         auto* panel = root->findChild<CartPanel*>();
         EXPECT_NE(panel, nullptr);
         return panel;
-    }
-    /// Presses the panel's action button by keys.
-    void pressAction(CartPanel* panel, CartPanelAction action) {
-        V1Button* button = panel->actionButton(action);
-        ASSERT_TRUE(button && button->isVisible() && button->isEnabled());
-        button->setFocus();
-        test::press(button, Qt::Key_Space);
     }
 };
 
