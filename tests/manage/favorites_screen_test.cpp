@@ -172,7 +172,7 @@ TEST_F(FavoritesScreenTest, ABrokenCacheShowsItsErrorAndAMissingProductOnlyCount
         auto* error = qobject_cast<QLabel*>(waitFor(screen, QStringLiteral("favoritesError")));
         ASSERT_NE(error, nullptr);
         EXPECT_TRUE(error->text().startsWith(
-            appL10n().pick(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur : "))));
+            appL10n().pick(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur: "))));
         saveFavoritesScreen(frame.get(), QStringLiteral("error"), lang);
         frame.reset();
         container->read(sessionProvider).set(std::nullopt);

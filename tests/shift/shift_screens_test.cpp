@@ -147,6 +147,12 @@ TEST_F(ShiftScreensTest, TheCloseDialogByKeys) {
         test::press(panel->countedField(), Qt::Key_Return);
         EXPECT_FALSE(panel->errorText().isEmpty());
         saveShiftPicture(&screen, QStringLiteral("shift"), QStringLiteral("close_error"), QString::fromLatin1(lang));
+        // The error line pushes nothing out of view: the rows scroll, the actions stay whole.
+        for (const char* name : {"CloseSessionEnd", "CloseSessionEndPrint"}) {
+            auto* action = panel->findChild<V1Button*>(QString::fromLatin1(name));
+            ASSERT_NE(action, nullptr) << name;
+            EXPECT_EQ(action->visibleRegion().boundingRect(), action->rect()) << lang << ' ' << name;
+        }
         test::typeText(panel->countedField(), QStringLiteral("1.500.000"));
         EXPECT_TRUE(panel->errorText().isEmpty());
         EXPECT_TRUE(panel->rowTexts().contains(QStringLiteral("%1=1.000.000").arg(appL10n().pick(

@@ -68,7 +68,7 @@ QCoro::Task<void> FavoritePickerState::toggle(QString productId) {
     } catch (const std::exception& error) {
         const QString text = QString::fromStdString(error.what());
         log::warn(kFavoritePickerLogTag, QStringLiteral("toggle favorite product failed"), text);
-        snack = pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur : ")) + text;
+        snack = pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur: ")) + text;
     }
     if (!self) co_return;
     if (!snack.isEmpty() && _snack) _snack(snack);

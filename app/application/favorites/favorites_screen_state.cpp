@@ -89,7 +89,7 @@ QCoro::Task<bool> FavoritesScreenState::run(std::function<QCoro::Task<void>()> c
     } catch (const std::exception& error) {
         const QString text = QString::fromStdString(error.what());
         log::warn(kFavoritesScreenLogTag, QStringLiteral("favorite groups update failed"), text);
-        snack = pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur : ")) + text;
+        snack = pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur: ")) + text;
     }
     if (!self) co_return false;
     if (_host.snack) _host.snack(snack);

@@ -24,7 +24,7 @@ QString manageRequiredText(const AppLocalizations& l) {
 }
 
 QString manageErrorText(const AppLocalizations& l, const QString& text) {
-    return l.pick(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur : ")) + text;
+    return l.pick(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur: ")) + text;
 }
 
 }  // namespace vyk

@@ -59,7 +59,7 @@ QString PendingUploadsTexts::emptyList() {
                     QStringLiteral("All invoices/orders have been synced to the server. ✓"),
                     QStringLiteral("Toutes les factures et commandes ont été synchronisées avec le serveur. ✓"));
 }
-QString PendingUploadsTexts::errorPrefix() { return pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur : ")); }
+QString PendingUploadsTexts::errorPrefix() { return pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur: ")); }
 QString PendingUploadsTexts::header(std::int64_t waiting) {
     return QString::number(waiting) + pickText(QStringLiteral(" chứng từ chưa đồng bộ lên máy chủ"),
                                                QStringLiteral(" document(s) not yet synced to the server"),

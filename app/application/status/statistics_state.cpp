@@ -73,7 +73,7 @@ QString StatisticsTexts::online() { return pickText(QStringLiteral("Đang làm v
 QString StatisticsTexts::offline() { return pickText(QStringLiteral("Đang làm việc offline không có Internet"), QStringLiteral("Offline"), QStringLiteral("Hors ligne")); }
 QString StatisticsTexts::refresh() { return pickText(QStringLiteral("Làm mới"), QStringLiteral("Refresh"), QStringLiteral("Rafraîchir")); }
 QString StatisticsTexts::fixError() { return pickText(QStringLiteral("Sửa lỗi"), QStringLiteral("Fix error"), QStringLiteral("Corriger l'erreur")); }
-QString StatisticsTexts::errorPrefix() { return pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur : ")); }
+QString StatisticsTexts::errorPrefix() { return pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur: ")); }
 // clang-format on
 
 std::vector<std::pair<QString, QString>> statisticsRows(const std::optional<StatisticsRecord>& record,

@@ -186,7 +186,7 @@ void FavoritesScreen::render() {
         return;
     }
     if (state.hasError()) {
-        _error->setText(pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur : ")) +
+        _error->setText(pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur: ")) +
                         state.error);
         _body->setCurrentIndex(favoritesError);
         return;
