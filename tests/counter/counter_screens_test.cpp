@@ -309,15 +309,23 @@ TEST_F(CounterScreensTest, BarMarksAndSellerLineFollowModeOperatorAndPermissions
         col->addWidget(new CounterOperatorBar(*container));
         col->addWidget(new CounterSellerLine(*container, QMargins(8, 4, 8, 4)));
         auto* row = new QHBoxLayout();
-        for (const char* key : {"counter.discount", "counter.sell", "counter.return"})
-            row->addWidget(new CounterLockBadge(*container, QString::fromLatin1(key),
-                                                new V1Button(QString::fromLatin1(key).mid(8), [] {})));
+        // The actions' own labels, in the picture's language.
+        const std::pair<const char*, QString> actions[] = {
+            {"counter.discount", appL10n().pick(QStringLiteral("Giảm giá"), QStringLiteral("Discount"),
+                                                QStringLiteral("Remise"))},
+            {"counter.sell", appL10n().pick(QStringLiteral("Bán"), QStringLiteral("Sell"), QStringLiteral("Vendre"))},
+            {"counter.return", appL10n().pick(QStringLiteral("Trả hàng"), QStringLiteral("Return"),
+                                              QStringLiteral("Retour"))}};
+        for (const auto& [key, label] : actions)
+            row->addWidget(new CounterLockBadge(*container, QString::fromLatin1(key), new V1Button(label, [] {})));
         col->addLayout(row);
         auto* markRow = new QHBoxLayout();
         markRow->addWidget(new CounterLockMark(*container, QStringLiteral("counter.discount")));
         markRow->addWidget(new QLabel(QStringLiteral("%")));
         markRow->addStretch(1);
-        markRow->addWidget(new CounterLocked(*container, QStringLiteral("counter.return"), QStringLiteral("Returns")));
+        markRow->addWidget(new CounterLocked(
+            *container, QStringLiteral("counter.return"),
+            appL10n().pick(QStringLiteral("Trả hàng"), QStringLiteral("Returns"), QStringLiteral("Retours"))));
         col->addLayout(markRow);
         QWidget* w = window(pictured, QSize(560, 200));
         applyPageBackground(w);
