@@ -143,7 +143,7 @@ void InvoiceLookupView::build() {
     find->setObjectName(QStringLiteral("lookupFind"));
     for (V1Button* whole : {_from, _to, find}) whole->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     filters->addWidget(find);
-    filters->addStretch(1);
+    filters->addStretch();  // what the search field leaves
     column->addWidget(filterBox);
 
     _message = new QLabel;
