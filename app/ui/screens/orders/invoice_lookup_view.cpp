@@ -115,8 +115,11 @@ void InvoiceLookupView::build() {
     filters->addWidget(lookupCaption(texts.search()));
     _search = new V1TextInput(V1TextInputOptions{});
     _search->setObjectName(QStringLiteral("lookupSearch"));
-    _search->setFixedWidth(inDialog() ? 260 : 200);
-    filters->addWidget(_search);
+    // The search field gives way in a narrow window; the days and Find keep
+    // their whole texts.
+    _search->setMinimumWidth(140);
+    _search->setMaximumWidth(inDialog() ? 260 : 200);
+    filters->addWidget(_search, 1);
     if (_state->ordersMode()) {
         filters->addWidget(lookupCaption(texts.status()));
         QList<V1MenuItem> items;
@@ -138,8 +141,9 @@ void InvoiceLookupView::build() {
     filters->addWidget(_to);
     auto* find = new V1Button(texts.find(), [this] { auto running = _state->find(_search->lineEdit()->text()); });
     find->setObjectName(QStringLiteral("lookupFind"));
+    for (V1Button* whole : {_from, _to, find}) whole->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     filters->addWidget(find);
-    filters->addStretch(1);
+    filters->addStretch();  // what the search field leaves
     column->addWidget(filterBox);
 
     _message = new QLabel;
