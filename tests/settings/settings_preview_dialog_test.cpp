@@ -179,7 +179,7 @@ TEST_F(SettingsPreviewScreenTest, DialogOpensByKeysAndClosesByEscapeOrItsButton)
 
 TEST_F(SettingsPreviewScreenTest, Pictures) {
     storePaper(PaperSize::a4);
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : test::pictureLanguages()) {
         test::LanguageScope language(lang);
         signIn();
         window.resize(1440, 860);
