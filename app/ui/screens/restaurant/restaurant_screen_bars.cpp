@@ -1,5 +1,6 @@
 #include "ui/screens/restaurant/restaurant_screen_bars.h"
 
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -21,14 +22,17 @@ namespace {
 
 constexpr int kRestaurantRightPart = 350;
 
-V1Button* restaurantTextButton(const QString& label, std::function<void()> action, int width) {
+/// A bar button `width` wide, wider up to `maxWidth` for a long label
+/// ("Partager l’addition"), which past that draws smaller before it is cut.
+V1Button* restaurantTextButton(const QString& label, std::function<void()> action, int width, int maxWidth = 0) {
     V1ButtonStyle style;
     style.gradient = pos_palette::kRestBtnGradient();
     style.height = 40;
     style.minWidth = width;
     style.fontSize = 14;
+    style.minFontSize = 11;
     auto* button = new V1Button(label, std::move(action), style);
-    button->setFixedWidth(width);
+    button->setFixedWidth(std::clamp(button->sizeHint().width(), width, std::max(width, maxWidth)));
     return button;
 }
 
@@ -220,9 +224,9 @@ RestaurantBottomBar::RestaurantBottomBar(Actions actions, ProviderContainer* con
     auto* right = new QHBoxLayout(rightPart);
     right->setContentsMargins(6, 0, 0, 0);
     right->setSpacing(6);
-    _split = restaurantTextButton(pickText("Chia tiền", "Split bill", "Partager l’addition"), actions.split, 110);
+    _split = restaurantTextButton(pickText("Chia tiền", "Split bill", "Partager l’addition"), actions.split, 110, 150);
     _split->setObjectName(QStringLiteral("split-bill"));
-    _endSession = restaurantTextButton(pickText("Kết phiên", "End session", "Clôturer la session"), actions.endSession, 100);
+    _endSession = restaurantTextButton(pickText("Kết phiên", "End session", "Clôturer la session"), actions.endSession, 100, 130);
     _endSession->setObjectName(QStringLiteral("end-session"));
     right->addWidget(_split);
     _endSessionSlot = _endSession;
