@@ -172,8 +172,12 @@ void OrderPanelLineDelegate::paintTwoRows(QPainter* painter, const QStyleOptionV
     second.setLeft(second.left() + priceWidth + 6);
     const QString unsent = index.data(CartLinesModel::UnsentRole).toString();
     if (!unsent.isEmpty() && second.width() > 24) {
-        const QFont badgeFont = cart_skin::font(11, scale, QFont::Bold);
         const QString text = OrderPanelView::unsentText(unsent);
+        // A long text ("1 non envoyé(s) en cuisine") draws smaller before it is cut.
+        QFont badgeFont = cart_skin::font(11, scale, QFont::Bold);
+        for (qreal size = 10.5; size >= 9 && QFontMetricsF(badgeFont).horizontalAdvance(text) + 12 > second.width();
+             size -= 0.5)
+            badgeFont = cart_skin::font(size, scale, QFont::Bold);
         const qreal width = qMin(QFontMetricsF(badgeFont).horizontalAdvance(text) + 12, second.width());
         const qreal height = qMax<qreal>(18, QFontMetricsF(badgeFont).height() + 4);
         const QRectF badge(second.left(), second.center().y() - height / 2, width, height);
