@@ -1,6 +1,5 @@
 #include "ui/screens/restaurant/restaurant_screen_bars.h"
 
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -22,17 +21,16 @@ namespace {
 
 constexpr int kRestaurantRightPart = 350;
 
-/// A bar button `width` wide, wider up to `maxWidth` for a long label
-/// ("Partager l’addition"), which past that draws smaller before it is cut.
-V1Button* restaurantTextButton(const QString& label, std::function<void()> action, int width, int maxWidth = 0) {
+V1Button* restaurantTextButton(const QString& label, std::function<void()> action, int width) {
     V1ButtonStyle style;
     style.gradient = pos_palette::kRestBtnGradient();
     style.height = 40;
     style.minWidth = width;
     style.fontSize = 14;
-    style.minFontSize = 11;
+    // A long label (French) is drawn smaller before it is cut.
+    style.minFontSize = 12;
     auto* button = new V1Button(label, std::move(action), style);
-    button->setFixedWidth(std::clamp(button->sizeHint().width(), width, std::max(width, maxWidth)));
+    button->setFixedWidth(width);
     return button;
 }
 
@@ -224,9 +222,9 @@ RestaurantBottomBar::RestaurantBottomBar(Actions actions, ProviderContainer* con
     auto* right = new QHBoxLayout(rightPart);
     right->setContentsMargins(6, 0, 0, 0);
     right->setSpacing(6);
-    _split = restaurantTextButton(pickText("Chia tiền", "Split bill", "Partager l’addition"), actions.split, 110, 150);
+    _split = restaurantTextButton(pickText("Chia tiền", "Split bill", "Partager l’addition"), actions.split, 140);
     _split->setObjectName(QStringLiteral("split-bill"));
-    _endSession = restaurantTextButton(pickText("Kết phiên", "End session", "Clôturer la session"), actions.endSession, 100, 130);
+    _endSession = restaurantTextButton(pickText("Kết phiên", "End session", "Clôturer la session"), actions.endSession, 140);
     _endSession->setObjectName(QStringLiteral("end-session"));
     right->addWidget(_split);
     _endSessionSlot = _endSession;
