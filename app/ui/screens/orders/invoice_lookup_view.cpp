@@ -115,8 +115,10 @@ void InvoiceLookupView::build() {
     filters->addWidget(lookupCaption(texts.search()));
     _search = new V1TextInput(V1TextInputOptions{});
     _search->setObjectName(QStringLiteral("lookupSearch"));
-    _search->setFixedWidth(inDialog() ? 260 : 200);
-    filters->addWidget(_search);
+    // The search field gives way before the dates do.
+    _search->setMinimumWidth(120);
+    _search->setMaximumWidth(inDialog() ? 260 : 200);
+    filters->addWidget(_search, 1);
     if (_state->ordersMode()) {
         filters->addWidget(lookupCaption(texts.status()));
         QList<V1MenuItem> items;
@@ -212,6 +214,9 @@ void InvoiceLookupView::bind() {
     const DateFormatter day = dayFormat(appL10n().localeName());
     _from->setText(day.format(state.from().toLocal()) + QString());
     _to->setText(day.format(state.to().toLocal()) + QString());
+    // A date is never cut: its button is at least as wide as its label.
+    _from->setMinimumWidth(_from->sizeHint().width());
+    _to->setMinimumWidth(_to->sizeHint().width());
     _message->setText(state.message().value_or(QString()));
     _message->setVisible(!state.loading() && state.message().has_value());
     if (state.results().get() != _shownSource.get()) {
