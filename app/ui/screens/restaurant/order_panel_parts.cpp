@@ -94,6 +94,9 @@ void OrderPanelCustomerChip::setContent(const QString& name, const QString& poin
     _name = name;
     _points = points;
     setAccessibleName(points.isEmpty() ? name : name + QStringLiteral(", ") + points);
+    // A long name is cut on the chip: its tooltip gives it whole.
+    const QString select = pickText("Chọn khách hàng", "Select customer", "Choisir le client");
+    setToolTip(name.isEmpty() ? select : name + QStringLiteral("\n") + select);
     updateGeometry();
     update();
 }
