@@ -117,7 +117,7 @@ void InvoiceLookupView::build() {
     _search->setObjectName(QStringLiteral("lookupSearch"));
     // The search field gives way in a narrow window; the days and Find keep
     // their whole texts.
-    _search->setMinimumWidth(140);
+    _search->setMinimumWidth(120);
     _search->setMaximumWidth(inDialog() ? 260 : 200);
     filters->addWidget(_search, 1);
     if (_state->ordersMode()) {
@@ -216,6 +216,9 @@ void InvoiceLookupView::bind() {
     const DateFormatter day = dayFormat(appL10n().localeName());
     _from->setText(day.format(state.from().toLocal()) + QString());
     _to->setText(day.format(state.to().toLocal()) + QString());
+    // A date is never cut: its button is at least as wide as its label.
+    _from->setMinimumWidth(_from->sizeHint().width());
+    _to->setMinimumWidth(_to->sizeHint().width());
     _message->setText(state.message().value_or(QString()));
     _message->setVisible(!state.loading() && state.message().has_value());
     if (state.results().get() != _shownSource.get()) {
