@@ -18,19 +18,21 @@ void KitTileGrid::setTileMetrics(const Metrics& metrics) {
     viewport()->update();
 }
 
+KitTileGrid::SharedWidth KitTileGrid::shareWidth(int usable, int maxWidth, int gap) {
+    const int columns = std::max(1, (usable + gap + maxWidth - 1) / (maxWidth + gap));
+    return {columns, std::min(maxWidth, std::max(40, (usable - (columns - 1) * gap) / columns))};
+}
+
 int KitTileGrid::columns() const {
-    const int room = viewport()->width() - _metrics.gapX;
-    const int step = _metrics.maxWidth + _metrics.gapX;
-    // A fixed grid shows the whole tiles that fit; a shared one one more,
-    // its tiles narrowed to fit.
-    return std::max(1, _metrics.fixedWidth ? room / step : (room + _metrics.maxWidth - 1) / step);
+    const int usable = viewport()->width() - 2 * _metrics.gapX;
+    if (!_metrics.fixedWidth) return shareWidth(usable, _metrics.maxWidth, _metrics.gapX).columns;
+    // A fixed grid shows the whole tiles that fit.
+    return std::max(1, (usable + _metrics.gapX) / (_metrics.maxWidth + _metrics.gapX));
 }
 
 int KitTileGrid::tileWidth() const {
     if (_metrics.fixedWidth) return _metrics.maxWidth;
-    const int cols = columns();
-    const int width = viewport()->width() - 2 * _metrics.gapX - (cols - 1) * _metrics.gapX;
-    return std::min(_metrics.maxWidth, std::max(40, width / cols));
+    return shareWidth(viewport()->width() - 2 * _metrics.gapX, _metrics.maxWidth, _metrics.gapX).tileWidth;
 }
 
 QRect KitTileGrid::tileRect(int index) const {

@@ -26,6 +26,15 @@ public:
 
     explicit KitTileGrid(QWidget* parent = nullptr);
 
+    /// Tiles sharing `usable` (the width less the outer gaps): as few
+    /// columns as keep each tile at most `maxWidth` wide, and the tiles'
+    /// width then (never below 40).
+    struct SharedWidth {
+        int columns;
+        int tileWidth;
+    };
+    static SharedWidth shareWidth(int usable, int maxWidth, int gap);
+
     void setTileMetrics(const Metrics& metrics);
     const Metrics& tileMetrics() const { return _metrics; }
     virtual int count() const = 0;
