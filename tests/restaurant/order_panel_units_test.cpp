@@ -66,8 +66,9 @@ protected:
         ASSERT_NE(drawnUnit, runs.end()) << all;
         EXPECT_GT(drawnUnit->box.left(), runs[0].box.left()) << all;
         for (const PaintedRun& run : runs) {
-            if (&run == &*drawnUnit) continue;
-            EXPECT_FALSE(run.box.intersects(drawnUnit->box)) << run.text.toStdString() << " over " << all;
+            if (&run != &*drawnUnit) {
+                EXPECT_FALSE(run.box.intersects(drawnUnit->box)) << run.text.toStdString() << " over " << all;
+            }
         }
     }
 
