@@ -593,8 +593,9 @@ QCoro::Task<int> run() {
 
     const std::shared_ptr<SyncEngine> engine = container.read(syncEngineProvider);
     engine->start();
-    // The counter is locked until the cashier types her PIN.
-    if (count > 0 && !co_await pad.take(Staff::cashier)) throw std::runtime_error("the cashier's PIN was refused");
+    // The counter is locked until the cashier types her PIN (also at
+    // closing: a sale held when the terminal was killed is paid then).
+    if (!co_await pad.take(Staff::cashier)) throw std::runtime_error("the cashier's PIN was refused");
     std::printf("ready\n");
     std::fflush(stdout);
 

@@ -20,7 +20,9 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
+#include <map>
 #include <numeric>
 #include <random>
 
@@ -84,28 +86,77 @@ struct ShiftFigures {
 /// How the store stands during a block of sales.
 enum class StoreState { up, refusing, unreachable };
 
+/// When a block's terminal is killed: at a random moment, or the moment the
+/// store has answered its n-th transfer claim or invoice upload (before the
+/// terminal reads the answer), or its n-th receipt has come out.
+enum class KillPoint { none, moment, claim, upload, print };
+struct Kill {
+    KillPoint point = KillPoint::none;
+    int afterMs = 0;  // moment
+    int nth = 1;      // claim, upload, print
+};
+const char* killPointName(KillPoint point) {
+    switch (point) {
+        case KillPoint::none:
+            return "none";
+        case KillPoint::moment:
+            return "at a random moment";
+        case KillPoint::claim:
+            return "mid-claim";
+        case KillPoint::upload:
+            return "mid-upload";
+        case KillPoint::print:
+            return "after a receipt";
+    }
+    return "";
+}
+
 class ShopDay {
 public:
     explicit ShopDay(std::uint32_t seed) : _random(seed), _seed(seed) {}
 
-    /// Runs the terminal for sales [first, first + count); kills it after
-    /// `killAfterMs` when that is above 0. When `away`, the store stops
-    /// listening once the terminal has signed in, until the run ends. True
-    /// when it ran to its end.
-    bool runCounter(int first, int count, int killAfterMs, bool away = false) {
+    /// Runs the terminal for sales [first, first + count), killed as `kill`
+    /// says. When `away`, the store stops listening once the terminal has
+    /// signed in, until the run ends. True when it ran to its end.
+    bool runCounter(int first, int count, Kill kill = {}, bool away = false) {
         QProcess child;
         QByteArray output;
         QObject::connect(&child, &QProcess::readyReadStandardOutput, &child, [&] {
             output += child.readAllStandardOutput();
             if (away && service.isListening() && output.contains("ready\n")) service.stopListening();
         });
+        // The kills at an event: the store's requests and the printer's jobs
+        // are watched from the test's own event loop.
+        const qsizetype requestsBefore = service.requests().size();
+        qsizetype seen = requestsBefore;
+        int events = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &child, [&] {
+            const QList<RecordedRequest>& requests = service.requests();
+            for (; seen < requests.size(); ++seen) {
+                const RecordedRequest& request = requests[seen];
+                const bool claim = request.path.endsWith(QStringLiteral("/claim"));
+                const bool upload = request.method == "POST" && request.path == QStringLiteral("/api/invoice");
+                if ((kill.point == KillPoint::claim && claim) || (kill.point == KillPoint::upload && upload)) {
+                    if (++events == kill.nth) child.kill();
+                }
+            }
+        });
+        if (kill.point == KillPoint::claim || kill.point == KillPoint::upload) watch.start(1);
+        if (kill.point == KillPoint::print) {
+            printer.setJobHandler([&](const QByteArray&) {
+                if (++events == kill.nth) child.kill();
+            });
+        }
         QElapsedTimer ran;
         ran.start();
         runChildKilledAfter(child, QStringLiteral(VYK_SHOP_DAY_TERMINAL),
                              {_profile.path(), store.baseUrl(), QString::number(_seed), QString::number(first),
                               QString::number(count), QString::number(printer.port())},
-                             killAfterMs, 240000, 5000);
-        if (killAfterMs <= 0 && count > 0) _runMs.push_back(ran.elapsed());
+                             kill.point == KillPoint::moment ? kill.afterMs : 0, 240000, 5000);
+        watch.stop();
+        printer.setJobHandler({});
+        if (kill.point == KillPoint::none && count > 0) _runMs.push_back(ran.elapsed());
         output += child.readAllStandardOutput();
         if (!service.isListening()) {
             EXPECT_TRUE(service.listenAgain()) << "the store could not take its port back";
@@ -124,16 +175,28 @@ public:
             if (line == "done") done = true;
         }
         const QByteArray errors = child.readAllStandardError();
-        if (!errors.isEmpty() && killAfterMs <= 0) std::fprintf(stderr, "%s", errors.constData());
+        if (!errors.isEmpty() && kill.point == KillPoint::none) std::fprintf(stderr, "%s", errors.constData());
         service.closeConnections();
         return done;
     }
 
-    /// A moment to kill the terminal at: anywhere in a block's usual run.
-    int killMoment() {
-        qint64 usual = 1500;
-        if (!_runMs.empty()) usual = std::accumulate(_runMs.begin(), _runMs.end(), qint64(0)) / qint64(_runMs.size());
-        return randomBetween(50, static_cast<int>(std::max<qint64>(usual, 200)));
+    /// How to kill a block's terminal: at a moment anywhere in a block's
+    /// usual run, or at one of its first few claims, uploads or receipts.
+    Kill someKill() {
+        switch (randomBetween(0, 3)) {
+            case 0: {
+                qint64 usual = 1500;
+                if (!_runMs.empty())
+                    usual = std::accumulate(_runMs.begin(), _runMs.end(), qint64(0)) / qint64(_runMs.size());
+                return {KillPoint::moment, randomBetween(50, static_cast<int>(std::max<qint64>(usual, 200))), 1};
+            }
+            case 1:
+                return {KillPoint::claim, 0, randomBetween(1, 2)};
+            case 2:
+                return {KillPoint::upload, 0, randomBetween(1, 5)};
+            default:
+                return {KillPoint::print, 0, randomBetween(1, 8)};
+        }
     }
 
     QString databasePath() const { return _profile.filePath(QStringLiteral("pos.sqlite")); }
@@ -175,6 +238,7 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
     std::vector<std::pair<qint64, int>> queueDepth;  // ms since opening, pending uploads
     qint64 outageEndedAt = -1;
     int kills = 0;
+    std::map<std::string, int> killsAt;
     const int blocks = (sales + kBlock - 1) / kBlock;
     const auto stateOf = [blocks](int block) {
         if (blocks < 3) return StoreState::up;
@@ -189,12 +253,15 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
         const QList<QString> intentsBefore = day.store.intents().keys();
         day.store.setRefuseInvoices(state == StoreState::refusing);
         if (state == StoreState::up && outageEndedAt < 0 && block > blocks / 3) outageEndedAt = clock.elapsed();
-        const bool kill = block > 0 && day.oneIn(2);
+        const Kill planned = block > 0 && day.oneIn(2) ? day.someKill() : Kill{};
+        const bool kill = planned.point != KillPoint::none;
         const int first = 1 + block * kBlock;
         const int count = std::min(kBlock, sales - block * kBlock);
-        const bool finished =
-            day.runCounter(first, count, kill ? day.killMoment() : 0, state == StoreState::unreachable);
-        if (kill && !finished) ++kills;
+        const bool finished = day.runCounter(first, count, planned, state == StoreState::unreachable);
+        if (kill && !finished) {
+            ++kills;
+            ++killsAt[killPointName(planned.point)];
+        }
         if ((kill && !finished) || state == StoreState::unreachable) {
             for (const QString& intent : day.store.intents().keys())
                 if (!intentsBefore.contains(intent)) excused.insert(intent);
@@ -208,7 +275,7 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
     }
     day.store.setRefuseInvoices(false);
     if (outageEndedAt < 0) outageEndedAt = clock.elapsed();
-    ASSERT_TRUE(day.runCounter(0, 0, 0)) << "the closing drain did not finish";
+    ASSERT_TRUE(day.runCounter(0, 0)) << "the closing drain did not finish";
     const qint64 closedAt = clock.elapsed();
 
     // The store's own records against the terminal's.
@@ -347,6 +414,9 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
     std::printf("shop day: seed %u, %d sales asked, %lld committed, %lld on the store, %d kills\n", seed, sales,
                 static_cast<long long>(day.committed.size()), static_cast<long long>(day.store.invoices().size()),
                 kills);
+    std::printf("kills:");
+    for (const auto& [at, n] : killsAt) std::printf(" %d %s;", n, at.c_str());
+    std::printf("\n");
     std::printf("sales: %d by transfer, %d by prepaid card, %d on debt, %d goods back; %d intents paid (%d left "
                 "unclaimed by kills or the store away, %d claimed again after a restart); %lld shifts closed; "
                 "%d receipts\n",
