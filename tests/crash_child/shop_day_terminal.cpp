@@ -410,7 +410,7 @@ private:
     CounterPad& _pad;
 };
 
-/// Sales of one shift: the sale of a number divisible by it closes the shift.
+/// Sales of one shift: the shift closes before the sale after a multiple of it.
 constexpr int kShiftLength = 40;
 
 /// The command line, read once in main: g++ 12 frees a text handed to a
@@ -622,6 +622,15 @@ QCoro::Task<int> run() {
     }
 
     for (int number = first; number < first + count; ++number) {
+        if (number > 1 && (number - 1) % kShiftLength == 0 &&
+            container.read(workSessionControllerProvider)->current()) {
+            // The shift ends before this sale, whether or not the terminal
+            // was killed late in it: its figures shown and closed; this sale
+            // opens the next.
+            CounterShiftHost shiftHost(container);
+            if (co_await pad.take(Staff::manager)) co_await onFinishSessionPressed(shiftHost, container);
+            co_await pad.take(Staff::cashier);
+        }
         const ScriptedSale sale = scriptedSale(counter, seed, number);
         if (sale.holdFirst) {
             // Held at the counter while the next customer is served, then resumed.
@@ -645,12 +654,6 @@ QCoro::Task<int> run() {
             if (qEnvironmentVariableIsSet("SHOP_DAY_TIMING"))
                 std::fprintf(stderr, "sale %d pay %d back %d customer %d: %lld ms\n", number, int(sale.pay),
                              int(sale.goodsBack), int(sale.customer.has_value()), took.elapsed());
-        }
-        if (number % kShiftLength == 0) {
-            // The shift ends: its figures shown and closed; the next sale opens the next.
-            CounterShiftHost shiftHost(container);
-            if (co_await pad.take(Staff::manager)) co_await onFinishSessionPressed(shiftHost, container);
-            co_await pad.take(Staff::cashier);
         }
     }
     // Whatever is left, including rows of earlier runs waiting on back-off.
