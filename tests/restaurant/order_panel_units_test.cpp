@@ -1,6 +1,8 @@
-// Two lines of one dish in two units on the order panel: each line's name
-// cell draws the unit after the name, in both size sets and every language.
+// Two lines of one dish in two units on the order panel: the compact row draws
+// the unit after the name, the two-row line after the quantity on its second
+// row; in every language.
 
+#include <QRegularExpression>
 #include <algorithm>
 
 #include "order_edits_fixture.h"
@@ -87,6 +89,18 @@ TEST_P(OrderPanelUnits, TwoUnitsOfOneDishReadApart) {
         panel->show();
         pump();
         panel->finishFades();
+        if (!compact) {
+            // The second row reads "price × quantity unit", the unsent count after it.
+            const TextCheck check = checkCutText(panel->window());
+            QStringList texts;
+            for (const PaintedRun& run : check.painted) texts << run.text;
+            const std::string all = texts.join(QStringLiteral(" | ")).toStdString();
+            EXPECT_EQ(texts.filter(QRegularExpression(QStringLiteral(" × 2 tô$"))).size(), 1) << all;
+            EXPECT_EQ(texts.filter(QRegularExpression(QStringLiteral(" × 1 nồi$"))).size(), 1) << all;
+            EXPECT_TRUE(savePicture(panel.get(), QStringLiteral("restaurant"), QStringLiteral("order_panel_two_units"),
+                                    language));
+            continue;
+        }
         const auto drawn = namesDrawn();
         ASSERT_EQ(drawn.size(), 2u);
         // The name gives way: each cell keeps the start of the name and its
@@ -95,10 +109,8 @@ TEST_P(OrderPanelUnits, TwoUnitsOfOneDishReadApart) {
                                            [](const PaintedRun& run) { return run.text == QStringLiteral("tô"); });
         expectNameThenUnit(drawn[bowlFirst ? 0 : 1], QStringLiteral("tô"));
         expectNameThenUnit(drawn[bowlFirst ? 1 : 0], QStringLiteral("nồi"));
-        EXPECT_TRUE(savePicture(panel.get(), QStringLiteral("restaurant"),
-                                compact ? QStringLiteral("order_panel_two_units_compact")
-                                        : QStringLiteral("order_panel_two_units"),
-                                language));
+        EXPECT_TRUE(
+            savePicture(panel.get(), QStringLiteral("restaurant"), QStringLiteral("order_panel_two_units_compact"), language));
     }
 }
 

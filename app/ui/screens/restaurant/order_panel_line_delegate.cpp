@@ -147,12 +147,12 @@ void OrderPanelLineDelegate::paintTwoRows(QPainter* painter, const QStyleOptionV
     painter->save();
     cart_skin::paintRow(*painter, QRectF(p->row), index.row(), p->rowHover());
 
-    // First row: the name, darker while hovered, with its unit in grey, and
-    // its note button.
+    // First row: the name, darker while hovered, and its note button; the
+    // unit reads on the second row, after the quantity.
     painter->setFont(cart_skin::font(14, scale, QFont::Medium));
     painter->setPen(nameInk(hover(CartTarget::name)));
-    paintNameAndUnit(*painter, cells.name.adjusted(0, 3, 0, 0), index.data(CartLinesModel::ProductNameRole).toString(),
-                     index.data(CartLinesModel::UnitRole).toString(), scale);
+    drawElidedText(*painter, cells.name.adjusted(0, 3, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   index.data(CartLinesModel::ProductNameRole).toString());
     cart_skin::paintNoteButton(*painter, QRectF(cells.note.left(), cells.note.center().y() - 9 + 1.5, 18, 18),
                                index.data(CartLinesModel::HasNoteRole).toBool(), hover(CartTarget::note));
     cart_skin::paintQtyStepper(*painter, cart_skin::stepperParts(cells.stepper.adjusted(0, 3, 0, 0), label),
@@ -164,9 +164,9 @@ void OrderPanelLineDelegate::paintTwoRows(QPainter* painter, const QStyleOptionV
     // Second row: unit price × quantity, the unsent badge, the
     // custom-field summary in what room is left; the discount under the amount.
     QRectF second = cells.second.adjusted(0, 0, 0, -3);
-    // The unit reads after the name already: the unsent badge gets its room.
     const QString priceText = OrderPanelView::linePriceText(index.data(CartLinesModel::PriceRole).toString(),
-                                                            index.data(CartLinesModel::QuantityRole).toString(), {});
+                                                            index.data(CartLinesModel::QuantityRole).toString(),
+                                                            index.data(CartLinesModel::UnitRole).toString());
     const QFont priceFont = cart_skin::font(12, scale);
     painter->setFont(priceFont);
     painter->setPen(QColor::fromRgba(cart_skin::kGrey));
