@@ -7,6 +7,7 @@
 // servers; the CTest resource lock keeps other runs off those addresses.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -108,8 +109,12 @@ protected:
         typeText(login->accessCodeInput()->lineEdit(), store.signIn().domain);
         press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
         EXPECT_TRUE(waitUntil([&] { return terminal.path() == QLatin1String("/location"); }));
-        auto* location = qobject_cast<LocationSelectScreen*>(terminal.root->router()->currentPage());
-        EXPECT_TRUE(waitUntil([&] { return location && !location->cards().empty(); }));
+        // Read the page anew each turn: a store that picks itself replaces it.
+        QPointer<LocationSelectScreen> location;
+        EXPECT_TRUE(waitUntil([&] {
+            location = qobject_cast<LocationSelectScreen*>(terminal.root->router()->currentPage());
+            return location && !location->cards().empty();
+        }));
         if (!location) return nullptr;
         for (auto* card : location->cards()) {
             if (card->location().locationId == DemoStore::kRestaurantId) {

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QStringList>
 #include <QWidget>
@@ -134,8 +135,12 @@ inline bool signInAndPickStore(AppRoot& root, const QString& user, const QString
     press(login->accessCodeInput()->lineEdit(), Qt::Key_Return);
     const bool atLocation = waitUntil([&] { return root.router()->currentPath() == QLatin1String("/location"); });
     EXPECT_TRUE(atLocation);
-    auto* location = qobject_cast<LocationSelectScreen*>(root.router()->currentPage());
-    const bool listed = waitUntil([&] { return location && !location->cards().empty(); });
+    // Read the page anew each turn: a store that picks itself replaces it.
+    QPointer<LocationSelectScreen> location;
+    const bool listed = waitUntil([&] {
+        location = qobject_cast<LocationSelectScreen*>(root.router()->currentPage());
+        return location && !location->cards().empty();
+    });
     EXPECT_TRUE(listed);
     if (!atLocation || !listed) return false;
     for (auto* card : location->cards()) {
