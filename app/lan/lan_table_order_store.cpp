@@ -187,6 +187,20 @@ QCoro::Task<PaidPart> LanTableOrderStore::finalizePart(SaleDocument paid, SaleDo
     co_return part;
 }
 
+QCoro::Task<SaleDocument> LanTableOrderStore::saveJoined(SaleDocument order, QString sourceId,
+                                                         std::int64_t sourceVersion) {
+    order.dispStatus = QStringLiteral("OPEN");
+    Json body = Json::object();
+    body["order"] = OrderJsonDto::toJson(order);
+    body["sourceId"] = json::fromQString(sourceId);
+    body["sourceVersion"] = sourceVersion;
+    // The server stores the joined order and removes the other in one
+    // transaction.
+    const Json reply = co_await post(QStringLiteral("qj/orders/join"), std::move(body), order.loanAmount);
+    adoptSaveReply(order, reply);
+    co_return order;
+}
+
 void LanTableOrderStore::writePaidCopy(const SaleDocument& order) {
     db::OrdersCompanion row = db::OrdersCompanion::insert(order.id, order.accountId, order.accountNo, order.locationId,
                                                           OrderJsonDto::encodeToString(order));

@@ -215,6 +215,33 @@ PaidPart LocalTableOrderStore::finalizePartWith(SaleDocument paid, SaleDocument 
     return part;
 }
 
+SaleDocument LocalTableOrderStore::saveJoinedWith(SaleDocument order, const QString& sourceId,
+                                                  std::int64_t sourceVersion, std::int64_t posToken) {
+    requireEngine();
+    if (order.id == sourceId) throw std::invalid_argument("an order cannot be joined with itself");
+    QString payload;
+    std::shared_ptr<const SaleDocument> decoded;
+    // One transaction: a refused or failed write of either rolls back both,
+    // so the joined lines are never on both tables.
+    _database->transaction([&] {
+        order = saveOpenIn(std::move(order), posToken, payload, decoded);
+        // Gone meanwhile (paid or cancelled elsewhere): its lines must not
+        // be billed here a second time.
+        if (!removeIn(sourceId, sourceVersion)) throw OrderConflict(OrderConflictKind::stale, std::nullopt);
+    });
+    tellWritten(order, payload, std::move(decoded));
+    tellRemoved(sourceId);
+    return order;
+}
+
+QCoro::Task<SaleDocument> LocalTableOrderStore::saveJoined(SaleDocument order, QString sourceId,
+                                                           std::int64_t sourceVersion) {
+    requireEngine();
+    std::int64_t posToken = order.posToken;
+    if (!order.code) posToken = co_await _posToken();
+    co_return saveJoinedWith(std::move(order), sourceId, sourceVersion, posToken);
+}
+
 QCoro::Task<PaidPart> LocalTableOrderStore::finalizePart(SaleDocument paid, SaleDocument rest) {
     requireEngine();
     const std::int64_t posToken = co_await _posToken();

@@ -134,8 +134,10 @@ QCoro::Task<std::optional<SaleDocument>> RestaurantController::mergeFromTable(Sa
     if (!source || source->id == order.id) co_return std::nullopt;
     order.details.insert(order.details.begin(), source->details.begin(), source->details.end());
     recalculate(order);
-    SaleDocument stored = co_await store->saveOpen(std::move(order));
-    co_await store->remove(source->id, source->version);
+    // One store step: a join cut short (a terminal killed, the serving one
+    // gone) must not leave the source's lines on both tables.
+    const QString sourceId = source->id;
+    SaleDocument stored = co_await store->saveJoined(std::move(order), sourceId, source->version);
     co_return stored;
 }
 

@@ -43,6 +43,12 @@ public:
     /// a refusal or failure of one leaves the stored order as it was and
     /// makes no invoice.
     virtual QCoro::Task<PaidPart> finalizePart(SaleDocument paid, SaleDocument rest) = 0;
+    /// Joins two tables in one step: stores `order` (now holding the other
+    /// order's lines) and removes the open order `sourceId` read at
+    /// `sourceVersion`. Either both happen or neither: the joined lines are
+    /// never on both tables, nor on none. A source changed, paid or removed
+    /// meanwhile is refused (OrderConflict) and nothing is written.
+    virtual QCoro::Task<SaleDocument> saveJoined(SaleDocument order, QString sourceId, std::int64_t sourceVersion) = 0;
     /// Removes an open order. With `version`, a stored order of another
     /// version is refused as stale; a paid one stays and is refused as
     /// finalized. No stored order: nothing happens.
