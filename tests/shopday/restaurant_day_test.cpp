@@ -180,12 +180,12 @@ public:
                 planned[parts.value(0)] = parts.value(1);
             }
         } else if (what == QLatin1String("saving")) {
-            ++saves;
-            if (&terminal == &client && saves == nextServerKillAtSave && server.running()) {
+            if (&terminal == &client) ++saves;
+            if (&terminal == &client && saves >= nextServerKillAtSave && server.running() && !server.done) {
                 kill(server);
                 ++serverKilledWhileClientSaved;
                 server.restartAt = clock.elapsed() + randomBetween(200, 1500);
-                nextServerKillAtSave = saves + randomBetween(8, 40);
+                nextServerKillAtSave = saves + randomBetween(5, 15);
             }
         } else if (what == QLatin1String("kjob") && words.size() >= 2) {
             ++reportedJobs[words.mid(1).join(QLatin1Char(' '))];
@@ -193,7 +193,9 @@ public:
             ++printFailuresReported;
         } else if (what == QLatin1String("paid") && words.size() == 5) {
             const QStringList tags = words[4].split(QLatin1Char(','), Qt::SkipEmptyParts);
-            paid.insert(invoiceKey(words[2], tags), {words[2], words[3], tags});
+            const QString key = invoiceKey(words[2], tags);
+            paid.insert(key, {words[2], words[3], tags});
+            ++paidTimes[key];
         } else if (what == QLatin1String("bill") && words.size() == 3) {
             terminal.nextBill = words[1].toInt() + 1;
             completedBills.insert(terminal.role.left(1) + words[1]);
@@ -203,6 +205,8 @@ public:
             terminal.done = true;
         } else if (what == QLatin1String("leftover")) {
             ++leftovers;
+        } else if (what == QLatin1String("error")) {
+            ++actionErrors;
         }
     }
 
@@ -226,12 +230,14 @@ public:
     std::map<QString, QString> planned;  ///< tag → quantity
     QSet<QString> completedBills;        ///< "s12", "c3"
     QHash<QString, PaidReport> paid;
+    QHash<QString, int> paidTimes;  ///< a bill split in two like parts reports one key twice
     std::map<QString, int> reportedJobs;
     int printFailuresReported = 0;
-    int saves = 0;
+    int saves = 0;  ///< the client's
     int nextServerKillAtSave = 0;
     int serverKilledWhileClientSaved = 0;
     int leftovers = 0;
+    int actionErrors = 0;  ///< errors a waiter saw (the serving terminal down)
 
 private:
     std::mt19937 _random;
@@ -241,7 +247,7 @@ private:
 };
 
 TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKillsOutagesAndARefusingPrinter) {
-    const int bills = dayNumber("RESTAURANT_DAY_BILLS", 8);
+    const int bills = dayNumber("RESTAURANT_DAY_BILLS", 20);
     const auto seed = static_cast<std::uint32_t>(dayNumber("RESTAURANT_DAY_SEED", 1));
     RestaurantDay day(seed, bills);
     ASSERT_NE(day.lanPort, 0);
@@ -259,12 +265,13 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
     bool offDone = false;
     qint64 printerBackAt = -1;
     qint64 outageEndedAt = -1;
-    day.nextServerKillAtSave = day.randomBetween(4, 12);
-    const int maxRandomKills = std::max(2, bills / 4);
+    day.nextServerKillAtSave = day.randomBetween(3, 8);
+    const int maxRandomKills = std::max(4, bills / 3);
     const qint64 limitMs = 60000 + static_cast<qint64>(bills) * 20000;
 
     day.clock.start();
     day.start(day.server);
+    day.server.killAt = day.randomBetween(1500, 5000);
     bool stopAsked = false;
     while (!(day.server.done && day.client.done) && day.clock.elapsed() < limitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -288,7 +295,7 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
                 day.start(*terminal);
                 // Some runs end with a kill at a random moment.
                 const int randomKills = day.server.kills + day.client.kills - day.serverKilledWhileClientSaved;
-                if (randomKills < maxRandomKills && day.oneIn(2)) terminal->killAt = now + day.randomBetween(300, 6000);
+                if (randomKills < maxRandomKills && !day.oneIn(3)) terminal->killAt = now + day.randomBetween(300, 5000);
             }
         }
         // The client starts once the server serves, and is killed now and then.
@@ -365,14 +372,20 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
         EXPECT_EQ(money("payment_by_cash") + money("payment_by_bank") - money("change_amount"), money("amount"))
             << "payments other than the amount: " << key.toStdString();
     }
+    // Each invoice a terminal reported is on the store; the store holds no
+    // more than kills between storing an invoice and saying so explain (the
+    // dishes below tell a twice-stored invoice from two alike).
+    const int kills = day.server.kills + day.client.kills;
+    int unreported = 0;
     for (auto it = day.paid.cbegin(); it != day.paid.cend(); ++it) {
-        EXPECT_EQ(onStore.value(it.key()), 1) << "paid on a terminal, on the store " << onStore.value(it.key())
-                                              << " times: " << it.key().toStdString();
+        EXPECT_GE(onStore.value(it.key()), day.paidTimes.value(it.key()))
+            << "paid on a terminal, missing on the store: " << it.key().toStdString();
         EXPECT_EQ(Decimal::tryParse(it->paid), Decimal::tryParse(it->amount))
             << "paid other than its amount: " << it.key().toStdString();
     }
     for (auto it = onStore.cbegin(); it != onStore.cend(); ++it)
-        EXPECT_EQ(it.value(), 1) << "on the store " << it.value() << " times: " << it.key().toStdString();
+        unreported += std::max(0, it.value() - day.paidTimes.value(it.key()));
+    EXPECT_LE(unreported, kills) << "invoices on the store no terminal reported";
 
     // Each dish of the script paid exactly once; one of a bill cut short by a
     // kill whole or not at all.
@@ -398,7 +411,6 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
     // hands; a kill between printing and saying so may add one more.
     const std::map<QString, const KitchenPrinterStandIn*> printers{{QStringLiteral("Bếp"), &day.kitchen},
                                                                    {QStringLiteral("Quầy bar"), &day.bar}};
-    const int kills = day.server.kills + day.client.kills;
     for (const auto& [name, printer] : printers) {
         const int reported = day.reportedJobs.count(name) ? day.reportedJobs.at(name) : 0;
         const int taken = static_cast<int>(printer->jobs().size());
@@ -444,9 +456,9 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
                 seed, bills, static_cast<long long>(day.completedBills.size()),
                 static_cast<long long>(day.paid.size()), storeInvoices, dishes);
     std::printf("faults: %d server kills (%d while the client saved), %d client kills, %d leftover tables paid on "
-                "restart, %d bar hang-ups, %d kitchen send failures reported\n",
-                day.server.kills, day.serverKilledWhileClientSaved, day.client.kills, day.leftovers, day.bar.hungUp(),
-                day.printFailuresReported);
+                "restart, %d errors shown to waiters, %d bar hang-ups, %d kitchen send failures reported\n",
+                day.server.kills, day.serverKilledWhileClientSaved, day.client.kills, day.leftovers, day.actionErrors,
+                day.bar.hungUp(), day.printFailuresReported);
     std::printf("kitchen tickets: kitchen %lld, bar %lld; %.1f bills per minute over %.1f min\n",
                 static_cast<long long>(day.kitchen.jobs().size()), static_cast<long long>(day.bar.jobs().size()),
                 closedAt > 0 ? static_cast<double>(day.completedBills.size()) * 60000.0 / static_cast<double>(closedAt)
