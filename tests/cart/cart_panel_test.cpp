@@ -335,7 +335,7 @@ TEST_P(CartPanelPictures, EachState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CartPanelPictures,
-                         ::testing::Combine(::testing::Values("vi", "en"), ::testing::Bool()));
+                         ::testing::Combine(::testing::Values("vi", "en", "fr"), ::testing::Bool()));
 
 // A can and a crate of one beer in the 350 px panel: the name cell cuts the
 // long name, never the unit that tells the two lines apart.

@@ -38,15 +38,10 @@ namespace {
 
 using namespace test;
 
-/// build/<preset>/screens/counter/<name>_<lang>.png
+/// Renders `widget` to screens/counter/<name>_<lang>.png.
 void saveCounterScreen(QWidget* widget, const QString& name, const char* language) {
     pump(10);
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/counter"));
-    const QString path = dir.filePath(QStringLiteral("screens/counter/") + name + QLatin1Char('_') +
-                                      QString::fromLatin1(language) + QStringLiteral(".png"));
-    ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
+    savePicture(widget, QStringLiteral("counter"), name, QString::fromLatin1(language));
 }
 
 /// The newest shown widget of that type and name (a closed dialog may linger).
@@ -91,7 +86,7 @@ protected:
 };
 
 TEST_F(CounterScreensTest, TheLockScreenShowsTheStateAndItsPictures) {
-    for (const char* language : {"vi", "en"}) {
+    for (const char* language : {"vi", "en", "fr"}) {
         LanguageScope scope(QString::fromLatin1(language));
         container->read(counterOperatorNotifierProvider).set(person(QStringLiteral("7"), QStringLiteral("Trần Thị Quản Lý")));
         auto* screen = lockScreen(CounterLockMode::switchOperator, false);
@@ -307,22 +302,30 @@ TEST_F(CounterScreensTest, BarMarksAndSellerLineFollowModeOperatorAndPermissions
     EXPECT_EQ(bar->roleLabel()->text(), QStringLiteral("Thu ngân, Kho"));
     EXPECT_TRUE(badge->showsLock());
     EXPECT_EQ(seller->text(), QStringLiteral("Seller on invoice: Lê Văn Thu Ngân"));
-    for (const char* language : {"vi", "en"}) {
+    for (const char* language : {"vi", "en", "fr"}) {
         LanguageScope scope(QString::fromLatin1(language));
         auto* pictured = new QWidget;
         auto* col = new QVBoxLayout(pictured);
         col->addWidget(new CounterOperatorBar(*container));
         col->addWidget(new CounterSellerLine(*container, QMargins(8, 4, 8, 4)));
         auto* row = new QHBoxLayout();
-        for (const char* key : {"counter.discount", "counter.sell", "counter.return"})
-            row->addWidget(new CounterLockBadge(*container, QString::fromLatin1(key),
-                                                new V1Button(QString::fromLatin1(key).mid(8), [] {})));
+        // The actions' own labels, in the picture's language.
+        const std::pair<const char*, QString> actions[] = {
+            {"counter.discount", appL10n().pick(QStringLiteral("Giảm giá"), QStringLiteral("Discount"),
+                                                QStringLiteral("Remise"))},
+            {"counter.sell", appL10n().pick(QStringLiteral("Bán"), QStringLiteral("Sell"), QStringLiteral("Vendre"))},
+            {"counter.return", appL10n().pick(QStringLiteral("Trả hàng"), QStringLiteral("Return"),
+                                              QStringLiteral("Retour"))}};
+        for (const auto& [key, label] : actions)
+            row->addWidget(new CounterLockBadge(*container, QString::fromLatin1(key), new V1Button(label, [] {})));
         col->addLayout(row);
         auto* markRow = new QHBoxLayout();
         markRow->addWidget(new CounterLockMark(*container, QStringLiteral("counter.discount")));
         markRow->addWidget(new QLabel(QStringLiteral("%")));
         markRow->addStretch(1);
-        markRow->addWidget(new CounterLocked(*container, QStringLiteral("counter.return"), QStringLiteral("Returns")));
+        markRow->addWidget(new CounterLocked(
+            *container, QStringLiteral("counter.return"),
+            appL10n().pick(QStringLiteral("Trả hàng"), QStringLiteral("Returns"), QStringLiteral("Retours"))));
         col->addLayout(markRow);
         QWidget* w = window(pictured, QSize(560, 200));
         applyPageBackground(w);
@@ -392,7 +395,7 @@ TEST_F(CounterScreensTest, TheForgotSheetListsSortedSendsOnceAndClosesItselfOffl
                          {QStringLiteral("1"), QStringLiteral("An Chủ")}};
     auto* host = new QWidget;
     QWidget* w = window(host, QSize(800, 600));
-    for (const char* language : {"vi", "en"}) {
+    for (const char* language : {"vi", "en", "fr"}) {
         LanguageScope scope(QString::fromLatin1(language));
         Latch loading;
         server->staffHold = &loading;
@@ -422,7 +425,7 @@ TEST_F(CounterScreensTest, TheForgotSheetListsSortedSendsOnceAndClosesItselfOffl
         EXPECT_EQ(server->forgotCalls, before + 1);
         pump(10);
     }
-    for (const char* language : {"vi", "en"}) {
+    for (const char* language : {"vi", "en", "fr"}) {
         LanguageScope scope(QString::fromLatin1(language));
         server->staffFails = true;
         auto pending = start(showForgotPinSheet(host, *container));

@@ -84,12 +84,16 @@ TEST_F(TwoScreensTest, OpensFullScreenOnTheOtherScreenWithoutTakingTheFocus) {
     pump();
     auto* screen = static_cast<CustomerDisplayScreen*>(display);
     EXPECT_FALSE(screen->showsWelcome());
-    {
-        LanguageScope vi(QStringLiteral("vi"));
-        QDir shots(QCoreApplication::applicationDirPath());
-        shots.cdUp();
-        shots.mkpath(QStringLiteral("screens/status"));
-        EXPECT_TRUE(display->grab().save(shots.filePath(QStringLiteral("screens/status/customer_display_window_vi.png"))));
+    // The window takes its texts when it opens: one opened in each language.
+    for (const QString& language : pictureLanguages()) {
+        LanguageScope scope(language);
+        displays->close();
+        pump();
+        displays->open();
+        pump(10);
+        ASSERT_NE(displays->window(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), scanner);
+        savePicture(displays->window(), QStringLiteral("status"), QStringLiteral("customer_display_window"), language);
     }
 
     displays->close();

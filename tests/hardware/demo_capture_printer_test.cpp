@@ -5,7 +5,10 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "domain/sale/sale_document.h"
 #include "hardware/printer/bitmap_receipt.h"
+#include "hardware/printer/kitchen_print_service.h"
+#include "l10n/app_localizations.h"
 #include "support/code_reader.h"
 #include "support/demo/demo_capture_printer.h"
 #include "support/escpos_decoder.h"
@@ -54,6 +57,38 @@ TEST(DemoCapturePrinterTest, TextLinesGoAboveTheRaster) {
     EXPECT_GT(paper.height(), 40);
     EXPECT_EQ(paper.pixelColor(10, paper.height() - 1), QColor(Qt::black)) << "the raster at the bottom";
     EXPECT_TRUE(test::DemoCapturePrinter::paperImage(test::DecodedEscPos{}).isNull()) << "nothing printed";
+}
+
+// The first row of `image` with a dark pixel, or -1.
+int firstInkedRow(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128) return y;
+        }
+    }
+    return -1;
+}
+
+// A kitchen ticket is its picture, then the feeds before the cut: on the
+// captured paper the title leads and the blank paper of those feeds trails.
+TEST(DemoCapturePrinterTest, FeedsAfterThePictureComeOutBelowIt) {
+    SaleDocument order{.id = QStringLiteral("ORD-7"), .code = QStringLiteral("DH000007")};
+    order.tableName = QStringLiteral("Bàn 2");
+    const SaleLine dish{.id = QStringLiteral("L1"), .productId = QStringLiteral("P1"),
+                        .productName = QStringLiteral("Phở bò"), .quantity = Decimal(2), .printedQuantity = Decimal(0)};
+    order.details = {dish};
+    KitchenTicket ticket;
+    ticket.printerName = QStringLiteral("Bếp");
+    ticket.changes = {KitchenChange{Decimal(2), dish, false}};
+    const test::DecodedEscPos decoded = test::decodeEscPos(KitchenPrintService::renderTicket(order, ticket, appL10n()));
+    ASSERT_TRUE(decoded.error.isEmpty()) << decoded.error.toStdString();
+    ASSERT_FALSE(decoded.raster.isNull());
+    const QImage paper = test::DemoCapturePrinter::paperImage(decoded);
+    ASSERT_FALSE(paper.isNull());
+    EXPECT_EQ(firstInkedRow(paper), firstInkedRow(decoded.raster)) << "no blank paper above the title";
+    EXPECT_GT(paper.height(), decoded.raster.height()) << "the feeds follow the picture";
+    EXPECT_EQ(paper.copy(0, 0, paper.width(), decoded.raster.height()).convertToFormat(QImage::Format_RGB32),
+              decoded.raster.convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace

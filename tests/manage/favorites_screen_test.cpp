@@ -19,12 +19,10 @@
 namespace vyk::test {
 namespace {
 
-void saveFavoritesScreen(QWidget* widget, const QString& name) {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/favorites"));
+/// Renders `widget` to screens/favorites/<name>_<language>.png.
+void saveFavoritesScreen(QWidget* widget, const QString& name, const QString& language) {
     pump();
-    ASSERT_TRUE(widget->grab().save(dir.filePath(QStringLiteral("screens/favorites/") + name + QStringLiteral(".png"))));
+    savePicture(widget, QStringLiteral("favorites"), name, language);
 }
 
 Product favoritesTestProduct(const QString& id, const QString& code, const QString& name) {
@@ -75,23 +73,23 @@ protected:
 };
 
 TEST_F(FavoritesScreenTest, ListsAreMadeRenamedAndFilledByKeys) {
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : pictureLanguages()) {
         LanguageScope scope(lang);
         signIn(DemoStore::kRestaurantId);
         gateway->holdReads = true;
         FavoritesScreen* screen = nullptr;
         auto frame = window(screen);
-        saveFavoritesScreen(frame.get(), QStringLiteral("loading_") + lang);
+        saveFavoritesScreen(frame.get(), QStringLiteral("loading"), lang);
         gateway->holdReads = false;
         auto* none = waitFor(screen, QStringLiteral("favoritesNone"));
         ASSERT_NE(none, nullptr);
-        saveFavoritesScreen(frame.get(), QStringLiteral("empty_") + lang);
+        saveFavoritesScreen(frame.get(), QStringLiteral("empty"), lang);
 
         // Add a list: the prompt takes the name and Enter saves it.
         screen->findChild<V1Button*>(QStringLiteral("favoritesAddFirst"))->click();
         auto* field = waitFor(screen, QStringLiteral("favoriteNameField"));
         ASSERT_NE(field, nullptr);
-        saveFavoritesScreen(frame.get(), QStringLiteral("name_prompt_") + lang);
+        saveFavoritesScreen(frame.get(), QStringLiteral("name_prompt"), lang);
         QLineEdit* line = field->findChild<QLineEdit*>();
         typeText(line, QStringLiteral("Món hay gọi"));
         press(line, Qt::Key_Return);
@@ -118,13 +116,13 @@ TEST_F(FavoritesScreenTest, ListsAreMadeRenamedAndFilledByKeys) {
         list->setCurrentIndex(list->model()->index(1, 0));
         press(list, Qt::Key_Space);
         ASSERT_TRUE(waitUntil([&] { return screen->chips()[0]->text().endsWith(QStringLiteral("(2)")); }));
-        saveFavoritesScreen(frame.get(), QStringLiteral("picker_") + lang);
+        saveFavoritesScreen(frame.get(), QStringLiteral("picker"), lang);
         screen->window()->findChild<V1Button*>(QStringLiteral("favoritePickerDone"))->click();
         pump();
         ASSERT_EQ(serverLists().size(), 1u);
         EXPECT_EQ(serverLists()[0].productIds, (QStringList{kFavPho, kFavCoffee}));
         EXPECT_EQ(screen->tileModel()->rowCount(), 3);
-        saveFavoritesScreen(frame.get(), QStringLiteral("lists_") + lang);
+        saveFavoritesScreen(frame.get(), QStringLiteral("lists"), lang);
 
         // F2 on the chip renames, keeping the products.
         screen->chips()[0]->setFocus();
@@ -151,7 +149,7 @@ TEST_F(FavoritesScreenTest, ListsAreMadeRenamedAndFilledByKeys) {
             auto* yes = screen->window()->findChild<QAbstractButton*>(QStringLiteral("v1ConfirmYes"));
             return yes && yes->isVisible();
         }));
-        saveFavoritesScreen(frame.get(), QStringLiteral("delete_question_") + lang);
+        saveFavoritesScreen(frame.get(), QStringLiteral("delete_question"), lang);
         screen->window()->findChild<QAbstractButton*>(QStringLiteral("v1ConfirmYes"))->click();
         ASSERT_NE(waitFor(screen, QStringLiteral("favoritesNone")), nullptr);
         EXPECT_TRUE(serverLists().empty());
@@ -164,7 +162,7 @@ TEST_F(FavoritesScreenTest, ListsAreMadeRenamedAndFilledByKeys) {
 }
 
 TEST_F(FavoritesScreenTest, ABrokenCacheShowsItsErrorAndAMissingProductOnlyCounts) {
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : pictureLanguages()) {
         LanguageScope scope(lang);
         auto settings = container->read(settingsRepositoryProvider);
         settings->set(favoritesGroupsKeyFor(at(DemoStore::kRestaurantId)), QStringLiteral("{broken"));
@@ -173,8 +171,9 @@ TEST_F(FavoritesScreenTest, ABrokenCacheShowsItsErrorAndAMissingProductOnlyCount
         auto frame = window(screen);
         auto* error = qobject_cast<QLabel*>(waitFor(screen, QStringLiteral("favoritesError")));
         ASSERT_NE(error, nullptr);
-        EXPECT_TRUE(error->text().startsWith(lang == u"vi" ? QStringLiteral("Lỗi: ") : QStringLiteral("Error: ")));
-        saveFavoritesScreen(frame.get(), QStringLiteral("error_") + lang);
+        EXPECT_TRUE(error->text().startsWith(
+            appL10n().pick(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur: "))));
+        saveFavoritesScreen(frame.get(), QStringLiteral("error"), lang);
         frame.reset();
         container->read(sessionProvider).set(std::nullopt);
 

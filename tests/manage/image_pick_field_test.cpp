@@ -142,17 +142,15 @@ TEST_F(ImagePickFieldTest, StoredTextThatIsNotBase64ShowsNothingToClear) {
     }
 }
 
-void saveImageFieldScreen(QWidget* widget, const QString& name) {
-    QDir out(QCoreApplication::applicationDirPath());
-    out.cdUp();
-    out.mkpath(QStringLiteral("screens/manage"));
+/// Renders `widget` to screens/manage/<name>_<language>.png.
+void saveImageFieldScreen(QWidget* widget, const QString& name, const QString& language) {
     pump();
-    ASSERT_TRUE(widget->grab().save(out.filePath(QStringLiteral("screens/manage/") + name + QStringLiteral(".png"))));
+    savePicture(widget, QStringLiteral("manage"), name, language);
 }
 
 TEST_F(ImagePickFieldTest, FieldShowsPlaceholderSpinnerAndPictureByKeys) {
     const QString photo = file(QStringLiteral("photo.jpg"), imagePickPicture(1200, 900, "JPEG"));
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : pictureLanguages()) {
         LanguageScope scope(lang);
         told.clear();
         QWidget frame;
@@ -171,20 +169,21 @@ TEST_F(ImagePickFieldTest, FieldShowsPlaceholderSpinnerAndPictureByKeys) {
         pump();
         EXPECT_TRUE(field->pickButton()->isEnabled());
         EXPECT_FALSE(field->clearButton()->isEnabled());
-        EXPECT_EQ(field->pickButton()->text(), lang == u"vi" ? QStringLiteral("Chọn ảnh") : QStringLiteral("Select Image"));
-        saveImageFieldScreen(&frame, QStringLiteral("image_field_empty_") + lang);
+        EXPECT_EQ(field->pickButton()->text(), appL10n().pick(QStringLiteral("Chọn ảnh"), QStringLiteral("Select Image"),
+                                                              QStringLiteral("Choisir Image")));
+        saveImageFieldScreen(&frame, QStringLiteral("image_field_empty"), lang);
 
         // Space on the focused pick button starts the pick: the field spins.
         field->pickButton()->setFocus();
         press(field->pickButton(), Qt::Key_Space);
         ASSERT_TRUE(waitUntil([&] { return field->state().busy(); }));
         EXPECT_FALSE(field->pickButton()->isEnabled());
-        saveImageFieldScreen(&frame, QStringLiteral("image_field_busy_") + lang);
+        saveImageFieldScreen(&frame, QStringLiteral("image_field_busy"), lang);
         *chosen = true;
         ASSERT_TRUE(waitUntil([&] { return !field->state().busy(); }));
         ASSERT_EQ(told.size(), 1u);
         EXPECT_TRUE(field->clearButton()->isEnabled());
-        saveImageFieldScreen(&frame, QStringLiteral("image_field_picture_") + lang);
+        saveImageFieldScreen(&frame, QStringLiteral("image_field_picture"), lang);
 
         field->clearButton()->setFocus();
         press(field->clearButton(), Qt::Key_Space);

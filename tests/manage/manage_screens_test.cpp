@@ -70,12 +70,15 @@ std::shared_ptr<bool> chooseManagePhotoWhenLetGo(ImagePickField* picture, const 
     return chosen;
 }
 
-void saveManageScreen(QWidget* widget, const QString& name) {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/manage"));
+/// Renders `widget` to screens/manage/<name>_<language>.png.
+void saveManageScreen(QWidget* widget, const QString& name, const QString& language) {
     pump();
-    ASSERT_TRUE(widget->grab().save(dir.filePath(QStringLiteral("screens/manage/") + name + QStringLiteral(".png"))));
+    savePicture(widget, QStringLiteral("manage"), name, language);
+}
+
+/// The text of the current language among the three.
+QString manageText(const char* vi, const char* en, const char* fr) {
+    return appL10n().pick(QString::fromUtf8(vi), QString::fromUtf8(en), QString::fromUtf8(fr));
 }
 
 class ManageScreensTest : public ::testing::Test {
@@ -111,14 +114,14 @@ protected:
 };
 
 TEST_F(ManageScreensTest, HubShowsCardsByPermissionAndOpensTheirRoutes) {
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : pictureLanguages()) {
         LanguageScope scope(lang);
         signIn(UserRole::cashier);
         std::unique_ptr<QWidget> cashier(window(new ManageHubScreen(*container, {}, {})));
         auto* none = cashier->findChild<QLabel*>(QStringLiteral("manageHubNoPermission"));
         ASSERT_NE(none, nullptr);
         EXPECT_TRUE(none->isVisible());
-        saveManageScreen(cashier.get(), QStringLiteral("hub_cashier_") + lang);
+        saveManageScreen(cashier.get(), QStringLiteral("hub_cashier"), lang);
 
         signIn(UserRole::manager);
         QStringList opened;
@@ -129,7 +132,7 @@ TEST_F(ManageScreensTest, HubShowsCardsByPermissionAndOpensTheirRoutes) {
         ASSERT_EQ(cards.size(), 3);
         manager->findChild<ManageHubScreen*>()->setFocus();
         pump();
-        saveManageScreen(manager.get(), QStringLiteral("hub_manager_") + lang);
+        saveManageScreen(manager.get(), QStringLiteral("hub_manager"), lang);
         pressFocused(Qt::Key_Return);
         pressFocused(Qt::Key_Tab);
         pressFocused(Qt::Key_Tab);
@@ -142,7 +145,7 @@ TEST_F(ManageScreensTest, HubShowsCardsByPermissionAndOpensTheirRoutes) {
 
 TEST_F(ManageScreensTest, PromotionListAddsEditsAndDeletesByKeys) {
     signIn(UserRole::manager);
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : pictureLanguages()) {
         LanguageScope scope(lang);
         database->deleteWhere(database->promotionPrograms());
         int backs = 0;
@@ -150,9 +153,9 @@ TEST_F(ManageScreensTest, PromotionListAddsEditsAndDeletesByKeys) {
         std::unique_ptr<QWidget> frame(window(screen));
         auto* empty = screen->findChild<QLabel*>(QStringLiteral("promotionManageEmpty"));
         ASSERT_TRUE(empty->isVisible());
-        EXPECT_TRUE(empty->text().endsWith(lang == "vi" ? QStringLiteral("\"Thêm khuyến mãi\".")
-                                                        : QStringLiteral("\"Add promotion\".")));
-        saveManageScreen(frame.get(), QStringLiteral("promotions_empty_") + lang);
+        EXPECT_TRUE(empty->text().endsWith(
+            manageText("\"Thêm khuyến mãi\".", "\"Add promotion\".", "« Ajouter une promotion ».")));
+        saveManageScreen(frame.get(), QStringLiteral("promotions_empty"), lang);
 
         // Add: the dialog opens, a name and 10 % are typed, Save stores it.
         screen->addProgram();
@@ -164,8 +167,8 @@ TEST_F(ManageScreensTest, PromotionListAddsEditsAndDeletesByKeys) {
         percent->setText(QStringLiteral("150"));
         frame->findChild<V1Button*>(QStringLiteral("promotionSave"))->click();
         pump();
-        EXPECT_EQ(percent->errorText(), lang == "vi" ? QStringLiteral("Tối đa 100%") : QStringLiteral("At most 100%"));
-        saveManageScreen(frame.get(), QStringLiteral("promotion_dialog_error_") + lang);
+        EXPECT_EQ(percent->errorText(), manageText("Tối đa 100%", "At most 100%", "100 % au maximum"));
+        saveManageScreen(frame.get(), QStringLiteral("promotion_dialog_error"), lang);
         EXPECT_TRUE(storedPrograms().empty());
         percent->setText(QStringLiteral("10"));
         frame->findChild<V1Button*>(QStringLiteral("promotionSave"))->click();
@@ -175,7 +178,7 @@ TEST_F(ManageScreensTest, PromotionListAddsEditsAndDeletesByKeys) {
         EXPECT_EQ(stored[0].discountPercent, Decimal(10));
         EXPECT_TRUE(LocalOnlyRows(*database).contains(LocalOnlyRows::Kind::Promotion, stored[0].promotionId));
         pump(20);
-        saveManageScreen(frame.get(), QStringLiteral("promotions_list_") + lang);
+        saveManageScreen(frame.get(), QStringLiteral("promotions_list"), lang);
 
         // Enter edits the current row.
         screen->list()->setFocus();
@@ -184,7 +187,7 @@ TEST_F(ManageScreensTest, PromotionListAddsEditsAndDeletesByKeys) {
         auto* editName = frame->findChild<V1TextInput*>(QStringLiteral("promotionName"));
         ASSERT_NE(editName, nullptr);
         EXPECT_EQ(editName->text(), QStringLiteral("Giảm 10%"));
-        saveManageScreen(frame.get(), QStringLiteral("promotion_dialog_edit_") + lang);
+        saveManageScreen(frame.get(), QStringLiteral("promotion_dialog_edit"), lang);
         pressFocused(Qt::Key_Escape);
         EXPECT_TRUE(waitUntil([&] {
             auto* open = frame->findChild<V1TextInput*>(QStringLiteral("promotionName"));
@@ -195,10 +198,10 @@ TEST_F(ManageScreensTest, PromotionListAddsEditsAndDeletesByKeys) {
         screen->list()->setFocus();
         pressFocused(Qt::Key_Delete);
         pump();
-        saveManageScreen(frame.get(), QStringLiteral("promotion_delete_") + lang);
+        saveManageScreen(frame.get(), QStringLiteral("promotion_delete"), lang);
         V1Button* yes = nullptr;
         for (V1Button* button : frame->findChildren<V1Button*>()) {
-            if (button->text() == (lang == "vi" ? QStringLiteral("Xóa") : QStringLiteral("Delete"))) yes = button;
+            if (button->text() == manageText("Xóa", "Delete", "Supprimer")) yes = button;
         }
         ASSERT_NE(yes, nullptr);
         yes->click();
@@ -208,16 +211,16 @@ TEST_F(ManageScreensTest, PromotionListAddsEditsAndDeletesByKeys) {
     }
 }
 
-TEST_F(ManageScreensTest, NewPromotionDialogInBothLanguages) {
+TEST_F(ManageScreensTest, NewPromotionDialogInEachLanguage) {
     signIn(UserRole::manager);
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : pictureLanguages()) {
         LanguageScope scope(lang);
         std::unique_ptr<QWidget> frame(window(new QWidget));
         auto pending = start(showPromotionEditDialog(frame.get(), *container, std::nullopt));
         pump();
         auto* type = frame->findChild<QWidget*>(QStringLiteral("promotionType"));
         ASSERT_NE(type, nullptr);
-        saveManageScreen(frame.get(), QStringLiteral("promotion_dialog_new_") + lang);
+        saveManageScreen(frame.get(), QStringLiteral("promotion_dialog_new"), lang);
         frame->findChild<V1Button*>(QStringLiteral("promotionCancel"))->click();
         ASSERT_TRUE(waitUntil([&] { return pending.finished(); }));
     }
@@ -225,7 +228,7 @@ TEST_F(ManageScreensTest, NewPromotionDialogInBothLanguages) {
 
 TEST_F(ManageScreensTest, CustomerDialogRefusesABlankNameThenStoresTheCustomer) {
     signIn(UserRole::manager);
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en"), QStringLiteral("fr")}) {
+    for (const QString& lang : pictureLanguages()) {
         SCOPED_TRACE(lang.toStdString());
         LanguageScope scope(lang);
         std::unique_ptr<QWidget> frame(window(new QWidget));
@@ -249,12 +252,12 @@ TEST_F(ManageScreensTest, CustomerDialogRefusesABlankNameThenStoresTheCustomer) 
         ASSERT_NE(emailLabel, labels.end());
         EXPECT_LE(QFontMetrics((*emailLabel)->font()).horizontalAdvance((*emailLabel)->text()),
                   (*emailLabel)->contentsRect().width());
-        saveManageScreen(frame.get(), QStringLiteral("customer_dialog_new_") + lang);
+        saveManageScreen(frame.get(), QStringLiteral("customer_dialog_new"), lang);
         name->lineEdit()->setFocus();
         pressFocused(Qt::Key_Return);
         pump();
         EXPECT_FALSE(name->errorText().isEmpty());
-        saveManageScreen(frame.get(), QStringLiteral("customer_dialog_error_") + lang);
+        saveManageScreen(frame.get(), QStringLiteral("customer_dialog_error"), lang);
         name->setText(QStringLiteral("Chị Lan ") + lang);
         pressFocused(Qt::Key_Return, Qt::ShiftModifier);
         pump();
@@ -270,7 +273,7 @@ TEST_F(ManageScreensTest, CustomerDialogRefusesABlankNameThenStoresTheCustomer) 
 
 TEST_F(ManageScreensTest, ProductDialogWithoutAGatewayStoresTheProductAsThisTerminalsOwn) {
     signIn(UserRole::manager);
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : pictureLanguages()) {
         LanguageScope scope(lang);
         std::unique_ptr<QWidget> frame(window(new QWidget));
         frame->resize(900, 760);
@@ -279,7 +282,7 @@ TEST_F(ManageScreensTest, ProductDialogWithoutAGatewayStoresTheProductAsThisTerm
         auto* name = frame->findChild<V1TextInput*>(QStringLiteral("productName"));
         auto* price = frame->findChild<V1TextInput*>(QStringLiteral("productPrice"));
         ASSERT_TRUE(name && price);
-        saveManageScreen(frame.get(), QStringLiteral("product_dialog_new_") + lang);
+        saveManageScreen(frame.get(), QStringLiteral("product_dialog_new"), lang);
         V1FormActions* actions = frame->findChild<V1FormActions*>();
         ASSERT_NE(actions, nullptr);
         actions->saveButton()->click();
@@ -287,7 +290,7 @@ TEST_F(ManageScreensTest, ProductDialogWithoutAGatewayStoresTheProductAsThisTerm
         EXPECT_FALSE(name->errorText().isEmpty());
         auto* priceError = frame->findChild<QLabel*>(QStringLiteral("productPriceError"));
         EXPECT_TRUE(priceError->isVisible());
-        saveManageScreen(frame.get(), QStringLiteral("product_dialog_error_") + lang);
+        saveManageScreen(frame.get(), QStringLiteral("product_dialog_error"), lang);
 
         name->setText(QStringLiteral("Bánh mì que ") + lang);
         price->setText(QStringLiteral("5000"));
@@ -361,7 +364,7 @@ TEST_F(ManageScreensTest, CustomerDialogKeepsAPickedPictureAndTheListShowsIt) {
         painter.end();
         ASSERT_TRUE(image.save(photo, "PNG"));
     }
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : pictureLanguages()) {
         LanguageScope scope(lang);
         std::unique_ptr<QWidget> frame(window(new QWidget));
         frame->resize(900, 760);
@@ -379,11 +382,11 @@ TEST_F(ManageScreensTest, CustomerDialogKeepsAPickedPictureAndTheListShowsIt) {
         picture->pickButton()->click();
         ASSERT_TRUE(waitUntil([&] { return picture->state().busy(); }));
         EXPECT_FALSE(actions->saveButton()->isEnabled());
-        saveManageScreen(frame.get(), QStringLiteral("customer_dialog_picture_busy_") + lang);
+        saveManageScreen(frame.get(), QStringLiteral("customer_dialog_picture_busy"), lang);
         *chosen = true;
         ASSERT_TRUE(waitUntil([&] { return !picture->state().busy(); }));
         EXPECT_TRUE(actions->saveButton()->isEnabled());
-        saveManageScreen(frame.get(), QStringLiteral("customer_dialog_picture_") + lang);
+        saveManageScreen(frame.get(), QStringLiteral("customer_dialog_picture"), lang);
         // Reset goes back to no picture; the pick is made again for the save.
         actions->resetButton()->click();
         EXPECT_FALSE(picture->state().base64());
@@ -400,13 +403,13 @@ TEST_F(ManageScreensTest, CustomerDialogKeepsAPickedPictureAndTheListShowsIt) {
     }
     LocalCustomerRepository(*database).upsert(Customer{.customerId = "K9", .customerCode = "KH09",
                                                        .customerName = "Bà Hoa", .customerPhone = "0907000111"});
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : pictureLanguages()) {
         LanguageScope scope(lang);
         auto* screen = new CustomerManageScreen(*container, {});
         std::unique_ptr<QWidget> list(window(screen));
         ASSERT_TRUE(waitUntil([&] { return !screen->loading(); }));
         list->resize(900, 420);
-        saveManageScreen(list.get(), QStringLiteral("customer_list_pictures_") + lang);
+        saveManageScreen(list.get(), QStringLiteral("customer_list_pictures"), lang);
     }
 }
 
@@ -423,7 +426,7 @@ TEST_F(ManageScreensTest, GearMenuOffersTheManageHubByRights) {
     EXPECT_FALSE(values(cashierMenu.entries()).contains(QStringLiteral("manageData")));
 
     signIn(UserRole::manager);
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : pictureLanguages()) {
         LanguageScope scope(lang);
         PosGearMenu menu(*container, {}, [&pushed](const QString& route) { pushed << route; });
         const std::vector<GearMenuEntry> rows = menu.entries();
@@ -432,12 +435,12 @@ TEST_F(ManageScreensTest, GearMenuOffersTheManageHubByRights) {
         EXPECT_EQ(shown.indexOf(QStringLiteral("manageData")), shown.indexOf(QStringLiteral("manage")) + 1);
         for (const GearMenuEntry& row : rows) {
             if (row.value == u"manageData") {
-                EXPECT_EQ(row.label, lang == u"vi" ? QStringLiteral("Quản lý dữ liệu") : QStringLiteral("Manage data"));
+                EXPECT_EQ(row.label, manageText("Quản lý dữ liệu", "Manage data", "Gérer les données"));
             }
         }
         QMenu* popup = makeGearMenu(rows, nullptr);
         popup->resize(popup->sizeHint());
-        saveManageScreen(popup, QStringLiteral("gear_menu_manage_") + lang);
+        saveManageScreen(popup, QStringLiteral("gear_menu_manage"), lang);
         delete popup;
     }
     // The normal sale screen's menu offers it by the same rights.
@@ -466,7 +469,7 @@ TEST_F(ManageScreensTest, ProductListKeepsHiddenProductsStruckAndDeletesOnlyHere
     old.dispStatus = QStringLiteral("0");
     products.upsert(bread);
     products.upsert(old);
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : pictureLanguages()) {
         LanguageScope scope(lang);
         auto* screen = new ProductManageScreen(*container, {});
         std::unique_ptr<QWidget> frame(window(screen));
@@ -476,10 +479,10 @@ TEST_F(ManageScreensTest, ProductListKeepsHiddenProductsStruckAndDeletesOnlyHere
         EXPECT_TRUE(hidden.data(ProductManageListModel::HiddenRole).toBool());
         EXPECT_TRUE(hidden.data(ProductManageListModel::SubtitleRole)
                         .toString()
-                        .endsWith(lang == "vi" ? QStringLiteral(" · (đã ẩn)") : QStringLiteral(" · (hidden)")));
+                        .endsWith(manageText(" · (đã ẩn)", " · (hidden)", " · (masqué)")));
         screen->list()->setFocus();
         pump();
-        saveManageScreen(frame.get(), QStringLiteral("products_list_") + lang);
+        saveManageScreen(frame.get(), QStringLiteral("products_list"), lang);
     }
     auto* screen = new ProductManageScreen(*container, {});
     std::unique_ptr<QWidget> frame(window(screen));
@@ -506,7 +509,7 @@ TEST_F(ManageScreensTest, CustomerListShowsActiveCustomersWithCodeAndPhone) {
     Customer gone{.customerId = "K2", .customerName = "Anh Cũ"};
     gone.dispStatus = QStringLiteral("0");
     customers.upsert(gone);
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : pictureLanguages()) {
         LanguageScope scope(lang);
         auto* screen = new CustomerManageScreen(*container, {});
         std::unique_ptr<QWidget> frame(window(screen));
@@ -514,7 +517,7 @@ TEST_F(ManageScreensTest, CustomerListShowsActiveCustomersWithCodeAndPhone) {
         ASSERT_EQ(screen->model()->rowCount(), 1);
         EXPECT_TRUE(screen->model()->index(0).data(CustomerManageListModel::SubtitleRole).toString().startsWith(
             QStringLiteral("KH01 · ")));
-        saveManageScreen(frame.get(), QStringLiteral("customers_list_") + lang);
+        saveManageScreen(frame.get(), QStringLiteral("customers_list"), lang);
     }
 }
 
@@ -531,7 +534,7 @@ TEST_F(ManageScreensTest, ProductListFiltersByAccentlessTextHiddenProductsInclud
     repository->upsert(product("P1", "BM1", "Bánh mì que", true));
     repository->upsert(product("P2", "BM2", "Bánh mì ngọt", false));
     repository->upsert(product("P3", "CF", "Cà phê sữa đá", true));
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : pictureLanguages()) {
         LanguageScope scope(lang);
         int backs = 0;
         auto* screen = new ProductManageScreen(*container, [&backs] { ++backs; });
@@ -544,7 +547,7 @@ TEST_F(ManageScreensTest, ProductListFiltersByAccentlessTextHiddenProductsInclud
         ASSERT_EQ(screen->model()->rowCount(), 2);
         EXPECT_NE(screen->model()->index(0).data(ProductManageListModel::HiddenRole).toBool(),
                   screen->model()->index(1).data(ProductManageListModel::HiddenRole).toBool());
-        saveManageScreen(frame.get(), QStringLiteral("products_filtered_") + lang);
+        saveManageScreen(frame.get(), QStringLiteral("products_filtered"), lang);
         // The code is searched too.
         screen->filter()->field()->setText(QStringLiteral("cf"));
         ASSERT_EQ(screen->model()->rowCount(), 1);
@@ -757,7 +760,7 @@ TEST_F(ManageScreensTest, CustomerListFiltersByNameOrPhone) {
                               .customerPhone = "0901234567"});
     customers.upsert(Customer{.customerId = "K2", .customerCode = "KH02", .customerName = "Anh Tuấn",
                               .customerPhone = "0987654321"});
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : pictureLanguages()) {
         LanguageScope scope(lang);
         auto* screen = new CustomerManageScreen(*container, {});
         std::unique_ptr<QWidget> frame(window(screen));
@@ -767,7 +770,7 @@ TEST_F(ManageScreensTest, CustomerListFiltersByNameOrPhone) {
         typeText(screen->list(), QStringLiteral("tuan"));
         ASSERT_EQ(screen->model()->rowCount(), 1);
         EXPECT_EQ(screen->model()->customer(0).customerId, "K2");
-        saveManageScreen(frame.get(), QStringLiteral("customers_filtered_") + lang);
+        saveManageScreen(frame.get(), QStringLiteral("customers_filtered"), lang);
         screen->filter()->field()->setText(QStringLiteral("0901 234"));
         ASSERT_EQ(screen->model()->rowCount(), 1);
         EXPECT_EQ(screen->model()->customer(0).customerId, "K1");

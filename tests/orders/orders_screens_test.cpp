@@ -30,16 +30,8 @@ namespace {
 
 using orders_test::ordersDocument;
 
-QString ordersScreensDir() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/orders"));
-    return dir.filePath(QStringLiteral("screens/orders"));
-}
-
 void saveOrdersPng(QWidget* window, const QString& name) {
-    test::pump(10);
-    ASSERT_TRUE(window->grab().save(ordersScreensDir() + u'/' + name + u'_' + appL10n().localeName() + u".png"_s));
+    test::saveWindowIn(window, u"orders"_s, name, appL10n().localeName());
 }
 
 std::vector<SaleDocument> screensInvoices(int count) {
@@ -339,7 +331,7 @@ TEST_P(OrdersScreensTest, HeadersAndCodesReadWholeAt1280) {
     checkColumnsWholeAt(1280);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, OrdersScreensTest, ::testing::Values("vi", "en"));
+INSTANTIATE_TEST_SUITE_P(Languages, OrdersScreensTest, ::testing::Values("vi", "en", "fr"));
 
 }  // namespace
 

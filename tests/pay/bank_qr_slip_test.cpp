@@ -5,6 +5,7 @@
 #include <QPageSize>
 
 #include "application/pay/dialogs/bank_qr_slip.h"
+#include "hardware/printer/print_errors.h"
 #include "hardware/printer/sheet_printer.h"
 #include "pay_test_support.h"
 #include "support/code_reader.h"
@@ -172,6 +173,31 @@ TEST(BankQrSlipTest, NothingToPrintWithoutAnAccountOrAPrinter) {
         EXPECT_EQ(*unprinted.value(),
                   QStringLiteral("No printer IP address entered. Enter an IP (e.g. 192.168.1.100) and try again."));
     }
+}
+
+/// A print dialog the cashier closes: nothing prints.
+class ClosedSlipDialog : public PluginPdfSink {
+public:
+    QCoro::Task<> printWithDialog(PdfLayoutCallback, QPageLayout, QString) override {
+        throw PrintCancelledError();
+        co_return;
+    }
+    QCoro::Task<> printDirect(PdfLayoutCallback layout, QPageLayout format, QString name, QString,
+                              std::shared_ptr<DirectPrintJob>) override {
+        return printWithDialog(std::move(layout), std::move(format), std::move(name));
+    }
+    QCoro::Task<bool> cancelDirect(QString, std::shared_ptr<DirectPrintJob>) override { co_return true; }
+    QCoro::Task<QList<InstalledPrinter>> installedPrinters() override { co_return QList<InstalledPrinter>(); }
+};
+
+TEST(BankQrSlipTest, OnSheetPaperAClosedPrintDialogGivesNoText) {
+    test::LanguageScope english(QStringLiteral("en"));
+    SheetPrinter::setSink(std::make_shared<ClosedSlipDialog>());
+    auto pending = test::start(printBankQrSlip(slipRequest(slipPrinterAt(9100, PaperSize::a4))));
+    const bool done = waitUntil([&] { return pending.finished(); }, 8000);
+    SheetPrinter::setSink(nullptr);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(*pending.value(), QString());
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST_F(PrintSettingsScreenTest, PicturesOfTheReceiptPrinterTab) {
     } shots[] = {{PaperSize::k80, false, "invoice_k80"}, {PaperSize::k80, true, "deposit_order_k80"},
                  {PaperSize::k58, false, "invoice_k58"}, {PaperSize::k58, true, "deposit_order_k58"},
                  {PaperSize::a4, false, "invoice_a4"},   {PaperSize::a5, false, "invoice_a5"}};
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : test::pictureLanguages()) {
         test::LanguageScope language(lang);
         PrintSettingsScreen* screen = openScreen();
         for (const auto& shot : shots) {
@@ -187,7 +187,7 @@ TEST_F(PrintSettingsScreenTest, UsbTransportListsTheSpoolerPrintersWithTheDefaul
     PosSettings value;
     value.printerTransport = PrinterTransport::windows;
     store(value);
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : test::pictureLanguages()) {
         test::LanguageScope language(lang);
         PrintSettingsScreen* screen = openScreen();
         ASSERT_TRUE(test::waitUntil([&] { return screen->state().windowsPrinters().size() == 2; }));
@@ -208,7 +208,7 @@ TEST_F(PrintSettingsScreenTest, UsbTransportListsTheSpoolerPrintersWithTheDefaul
 }
 
 TEST_F(PrintSettingsScreenTest, ProvisionalBillPreviewForTableService) {
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : test::pictureLanguages()) {
         test::LanguageScope language(lang);
         PrintPreviewContext context;
         context.serveTables = true;
@@ -284,7 +284,7 @@ TEST_F(PrintSettingsScreenTest, KitchenTabsAndDialogPictures) {
     QList<KitchenPrinterConfig> printers;
     for (int n = 1; n <= 4; ++n) printers << screenKitchenPrinter(n);
     store(PosSettings{}.withKitchenPrinters(printers));
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : test::pictureLanguages()) {
         test::LanguageScope language(lang);
         show(new KitchenDirectTab(*container));
         EXPECT_TRUE(test::savePrintScreen(&window, QStringLiteral("kitchen_direct_tab"), lang));

@@ -1,7 +1,6 @@
 // The order panel as a widget: what it shows of the state, its keys and
-// taps, and its pictures under screens/restaurant in Vietnamese and English.
+// taps, and its pictures under screens/restaurant in Vietnamese, English and French.
 
-#include <QDir>
 #include <QLabel>
 
 #include "application/cart/cart_lines_model.h"
@@ -14,17 +13,11 @@
 #include "ui/widgets/cart/cart_skin_widgets.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/v1_button.h"
+#include "support/screen_pictures.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk::test {
 namespace {
-
-QString orderPanelScreensDir() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/restaurant"));
-    return dir.filePath(QStringLiteral("screens/restaurant"));
-}
 
 class OrderPanelTest : public OrderEditsFixture {
 protected:
@@ -42,12 +35,12 @@ protected:
         return *panel;
     }
 
-    void picture(const QString& name) {
+    void picture(const QString& name, const QString& language) {
         panel->finishFades();
         if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         pump();
-        ASSERT_TRUE(panel->grab().save(orderPanelScreensDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
+        EXPECT_TRUE(savePicture(panel.get(), QStringLiteral("restaurant"), name, language));
     }
 
     /// A served order with three lines, one partly sent, a customer with points.
@@ -109,8 +102,6 @@ TEST_F(OrderPanelTest, TheHintWithoutATableReadsWholeAtThePanelsWidthInEveryLang
         EXPECT_LE(needed.width(), room.width());
         EXPECT_LE(needed.height(), room.height());
         EXPECT_LE(room.width(), RestaurantOrderPanel::kWidth);
-        // The other languages' pictures come from the Pictures test.
-        if (language == QLatin1String("fr")) picture(QStringLiteral("order_panel_empty_fr"));
     }
 }
 
@@ -249,30 +240,30 @@ TEST_F(OrderPanelTest, ABookedOrderOffersServingAndNoPrint) {
 }
 
 TEST_F(OrderPanelTest, Pictures) {
-    for (const QString& language : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& language : pictureLanguages()) {
         SCOPED_TRACE(language.toStdString());
         LanguageScope scope(language);
         state->clearSelection();
         makePanel(false);
-        picture(QStringLiteral("order_panel_empty_") + language);
+        picture(QStringLiteral("order_panel_empty"), language);
 
         servedOrder();
         makePanel(false);
-        picture(QStringLiteral("order_panel_order_") + language);
+        picture(QStringLiteral("order_panel_order"), language);
         makePanel(true, 560);
-        picture(QStringLiteral("order_panel_compact_") + language);
+        picture(QStringLiteral("order_panel_compact"), language);
         // A regular's five-figure balance still reads whole at the panel's width.
         state->mutate([](SaleDocument& order) { order.memberCurrentPoints = 123456; });
         settle();
         makePanel(false);
         EXPECT_LE(QFontMetricsF(kitFont(9.5)).horizontalAdvance(panel->customerChip()->points()),
                   panel->customerChip()->width() - 8);
-        picture(QStringLiteral("order_panel_many_points_") + language);
+        picture(QStringLiteral("order_panel_many_points"), language);
 
         state->mutate([](SaleDocument& order) { order.details.clear(); });
         settle();
         makePanel(false);
-        picture(QStringLiteral("order_panel_nothing_ordered_") + language);
+        picture(QStringLiteral("order_panel_nothing_ordered"), language);
 
         state->mutate([&](SaleDocument& order) {
             order.details = {dish("a", 2)};
@@ -281,7 +272,7 @@ TEST_F(OrderPanelTest, Pictures) {
         });
         settle();
         makePanel(false);
-        picture(QStringLiteral("order_panel_booked_") + language);
+        picture(QStringLiteral("order_panel_booked"), language);
         state->clearSelection();
     }
 }

@@ -95,6 +95,10 @@ TEST(RestaurantBrowseModels, MinuteTickChangesOnlyTheRowsWhoseTextMoved) {
     // T1 turned 1h00, T3's booking passed: both told, T2 untouched.
     EXPECT_EQ(log.changedRows, (QList<int>{0, 2}));
     EXPECT_EQ(model.data(model.index(0), TableTilesModel::ThirdRole).toString(), QStringLiteral("1h00 · 2 guests"));
+    // The tooltip holds every line a narrow tile may cut.
+    const QString tip = model.data(model.index(0), Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.contains(model.data(model.index(0), TableTilesModel::SecondRole).toString())) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("1h00 · 2 guests"))) << tip.toStdString();
     EXPECT_EQ(model.data(model.index(2), TableTilesModel::StatusRole).toInt(), int(TableTileStatus::busy));
     EXPECT_EQ(log.resets + log.inserted + log.removed, 0);
 }

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -38,6 +37,7 @@
 #include "domain/repository/settings_repository.h"
 #include "l10n/app_localizations.h"
 #include "restaurant_fixture.h"
+#include "support/screen_pictures.h"
 #include "support/scripted_sale_completion.h"
 #include "ui/screens/restaurant/restaurant_menu_pages.h"
 #include "ui/screens/restaurant/restaurant_screen.h"
@@ -55,13 +55,6 @@
 
 namespace vyk::test {
 namespace {
-
-QString restaurantShotsDir() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/restaurant"));
-    return dir.filePath(QStringLiteral("screens/restaurant"));
-}
 
 void pumpRestaurant(int rounds = 12) {
     for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -208,7 +201,7 @@ protected:
         pumpRestaurant();
     }
 
-    bool shot(const QString& name) {
+    bool shot(const QString& name, const QString& language) {
         screen->refreshNow();
         pumpRestaurant(20);
         // Tiles whose colours changed finish blending first (at most 200 ms).
@@ -219,7 +212,7 @@ protected:
             }
             return true;
         }, 2000);
-        return screen->grab().save(restaurantShotsDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+        return savePicture(screen.get(), QStringLiteral("restaurant"), name, language);
     }
 
     /// Tab from the search box until the focus is on `target`; false after 40 presses.
@@ -330,7 +323,7 @@ TEST_F(RestaurantScreenTest, FavouriteListsAreTheMenuTabsAndATapShowsTheListsDis
         ->set(favoritesGroupsKeyFor(session->identity()),
               encodeFavoriteGroups({{QStringLiteral("F1"), QStringLiteral("Món nước"), {"P2", "P1", "GONE"}},
                                     {QStringLiteral("F2"), QStringLiteral("Đồ uống"), {"P4", "P3"}}}));
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : pictureLanguages()) {
         applyAppLocale(QLocale(lang));
         open();
         run(screen->state().selectTable(DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")},
@@ -340,7 +333,9 @@ TEST_F(RestaurantScreenTest, FavouriteListsAreTheMenuTabsAndATapShowsTheListsDis
         QStringList labels;
         for (int i = 0; auto* pill = menu->findChild<BrowsePillButton*>(QStringLiteral("menu-tab-%1").arg(i)); ++i)
             labels << pill->label();
-        const QString all = lang == QStringLiteral("vi") ? QStringLiteral("TẤT CẢ") : QStringLiteral("ALL");
+        const QString all = lang == QStringLiteral("vi")   ? QStringLiteral("TẤT CẢ")
+                            : lang == QStringLiteral("fr") ? QStringLiteral("TOUT")
+                                                           : QStringLiteral("ALL");
         EXPECT_EQ(labels, QStringList({all, QStringLiteral("MÓN NƯỚC"), QStringLiteral("ĐỒ UỐNG")}));
         EXPECT_EQ(menu->activePage(), 0);
 
@@ -353,7 +348,7 @@ TEST_F(RestaurantScreenTest, FavouriteListsAreTheMenuTabsAndATapShowsTheListsDis
         EXPECT_EQ(static_cast<DishTilesModel*>(grid->model())->shown().front().name,
                   QStringLiteral("Phở gà xé phay đặc biệt thêm trứng"));
         ASSERT_TRUE(waitForRestaurant([menu] { return restaurantPagesAtRest(menu->pages(), 1); }));
-        EXPECT_TRUE(shot(QStringLiteral("tables_menu_favorites_") + lang));
+        EXPECT_TRUE(shot(QStringLiteral("tables_menu_favorites"), lang));
         screen.reset();
     }
 }
@@ -385,11 +380,11 @@ TEST_F(RestaurantScreenCashierTest, TheOrdersTabCarriesALockMarkAndStillOpens) {
     clickAt(screen->topBar()->tabButton(RestTab::orders));
     pumpRestaurant();
     EXPECT_EQ(screen->browse().tab(), RestTab::orders);
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : pictureLanguages()) {
         applyAppLocale(QLocale(lang));
         screen.reset();
         open();
-        EXPECT_TRUE(shot(QStringLiteral("tables_cashier_locks_") + lang));
+        EXPECT_TRUE(shot(QStringLiteral("tables_cashier_locks"), lang));
     }
 }
 
@@ -567,38 +562,38 @@ TEST_F(RestaurantScreenTest, AnOrderChangeTouchesOnlyItsDishesAndOtherTablesLeav
     EXPECT_EQ(panel->refreshCount(), refreshes);
 }
 
-TEST_F(RestaurantScreenTest, PicturesInVietnameseAndEnglish) {
+TEST_F(RestaurantScreenTest, PicturesInEachLanguage) {
     realLookup = true;
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : pictureLanguages()) {
         applyAppLocale(QLocale(lang));
         open();
-        EXPECT_TRUE(shot(QStringLiteral("tables_wide_") + lang));
+        EXPECT_TRUE(shot(QStringLiteral("tables_wide"), lang));
         run(screen->state().selectTable(DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")},
                                         QStringLiteral("Tầng trệt")));
-        EXPECT_TRUE(shot(QStringLiteral("tables_wide_open_") + lang));
+        EXPECT_TRUE(shot(QStringLiteral("tables_wide_open"), lang));
         screen->browse().selectTab(RestTab::products);
-        EXPECT_TRUE(shot(QStringLiteral("products_") + lang));
+        EXPECT_TRUE(shot(QStringLiteral("products"), lang));
         screen->browse().setProductView(BrowseView::list);
-        EXPECT_TRUE(shot(QStringLiteral("products_list_") + lang));
+        EXPECT_TRUE(shot(QStringLiteral("products_list"), lang));
         screen->browse().selectTab(RestTab::customers);
-        EXPECT_TRUE(shot(QStringLiteral("customers_") + lang));
+        EXPECT_TRUE(shot(QStringLiteral("customers"), lang));
         screen->browse().setCustomerView(BrowseView::list);
-        EXPECT_TRUE(shot(QStringLiteral("customers_list_") + lang));
+        EXPECT_TRUE(shot(QStringLiteral("customers_list"), lang));
         screen->browse().selectTab(RestTab::orders);
-        EXPECT_TRUE(shot(QStringLiteral("orders_") + lang));
+        EXPECT_TRUE(shot(QStringLiteral("orders"), lang));
         screen.reset();
 
         open(QSize(1024, 600));
-        EXPECT_TRUE(shot(QStringLiteral("tables_compact_map_") + lang));
+        EXPECT_TRUE(shot(QStringLiteral("tables_compact_map"), lang));
         run(screen->state().selectTable(DiningTable{QStringLiteral("T5"), QStringLiteral("A1"), QStringLiteral("Bàn 5")},
                                         QStringLiteral("Tầng trệt")));
-        EXPECT_TRUE(shot(QStringLiteral("tables_compact_strip_") + lang));
+        EXPECT_TRUE(shot(QStringLiteral("tables_compact_strip"), lang));
         screen->state().setMapExpanded(true);
-        EXPECT_TRUE(shot(QStringLiteral("tables_compact_expanded_") + lang));
+        EXPECT_TRUE(shot(QStringLiteral("tables_compact_expanded"), lang));
         screen.reset();
 
         open(QSize(900, 700));
-        EXPECT_TRUE(shot(QStringLiteral("tables_narrow_") + lang));
+        EXPECT_TRUE(shot(QStringLiteral("tables_narrow"), lang));
         screen.reset();
     }
 }

@@ -3,8 +3,9 @@
 #include <QApplication>
 #include <QCoro/QCoroTimer>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QKeyEvent>
+#include <QLabel>
+#include <map>
 
 #include "application/container/provider_container.h"
 #include "application/providers/code_providers.h"
@@ -18,6 +19,7 @@
 #include "domain/repository/restaurant_repository.h"
 #include "l10n/app_localizations.h"
 #include "restaurant_fixture.h"
+#include "support/screen_pictures.h"
 #include "ui/screens/table_layout/table_layout_screen.h"
 #include "ui/screens/table_layout/table_tile_grid.h"
 #include "ui/widgets/v1_button.h"
@@ -64,13 +66,6 @@ public:
     int ids = 0;
     QStringList names;
 };
-
-QString tableLayoutShotsDir() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/tables"));
-    return dir.filePath(QStringLiteral("screens/tables"));
-}
 
 void pumpTableLayout(int rounds = 10) {
     for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -132,9 +127,9 @@ protected:
     }
 
     QWidget* overlay() const { return V1OverlayStack::of(screen.get())->top(); }
-    bool shot(const QString& name) {
+    bool shot(const QString& name, const QString& language) {
         pumpTableLayout();
-        return screen->grab().save(tableLayoutShotsDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+        return savePicture(screen.get(), QStringLiteral("tables"), name, language);
     }
 
     std::shared_ptr<MemoryLayoutGateway> gateway = std::make_shared<MemoryLayoutGateway>();
@@ -158,24 +153,47 @@ TEST_F(TableLayoutScreenTest, TilesByKeyboardAndNothingStartsWhileAChangeRuns) {
     seedLayout();
     open();
     ASSERT_TRUE(waitForTableLayout([&] { return screen->grid()->count() == 4 && screen->state().isOccupied(QStringLiteral("T2")); }));
-    for (const char* language : {"vi", "en"}) {
-        applyAppLocale(QLocale(QString::fromLatin1(language)));
+    // Each language: the tiles, then Enter edits the current table.
+    for (const QString& language : pictureLanguages()) {
+        applyAppLocale(QLocale(language));
         screen.reset();
         open();
         waitForTableLayout([&] { return screen->grid()->count() == 4; });
         screen->grid()->setFocus();
-        EXPECT_TRUE(shot(QStringLiteral("layout_%1").arg(QString::fromLatin1(language))));
+        EXPECT_TRUE(shot(QStringLiteral("layout"), language));
+
+        pressOn(screen->grid(), Qt::Key_Enter);
+        pumpTableLayout();
+        ASSERT_NE(overlay(), nullptr);
+        auto* name = overlay()->findChild<V1TextInput*>(QStringLiteral("tableNameField"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), QStringLiteral("Bàn 1"));
+        // The prompt's own labels speak the language too.
+        const std::map<QString, QStringList> labels{
+            {QStringLiteral("vi"), {QStringLiteral("Tên bàn"), QStringLiteral("Số chỗ"), QStringLiteral("Lưu")}},
+            {QStringLiteral("en"), {QStringLiteral("Table name"), QStringLiteral("Seats"), QStringLiteral("Save")}},
+            {QStringLiteral("fr"),
+             {QStringLiteral("Nom de la table"), QStringLiteral("Places"), QStringLiteral("Sauvegarder")}},
+        };
+        QStringList shown;
+        for (auto* label : overlay()->findChildren<QLabel*>()) shown << label->text();
+        for (auto* button : overlay()->findChildren<V1Button*>()) shown << button->text();
+        for (const QString& text : labels.at(language)) EXPECT_TRUE(shown.contains(text)) << text.toStdString();
+        EXPECT_TRUE(shot(QStringLiteral("edit_table"), language));
+        pressOn(QApplication::focusWidget(), Qt::Key_Escape);
+        pumpTableLayout();
+        EXPECT_EQ(overlay(), nullptr) << "Escape leaves the prompt";
     }
+    applyAppLocale(QLocale(QStringLiteral("en")));
+    screen.reset();
+    open();
+    waitForTableLayout([&] { return screen->grid()->count() == 4; });
 
     // Enter edits the current table, Escape leaves the prompt.
     screen->grid()->setFocus();
     pressOn(screen->grid(), Qt::Key_Enter);
     pumpTableLayout();
     ASSERT_NE(overlay(), nullptr);
-    auto* name = overlay()->findChild<V1TextInput*>(QStringLiteral("tableNameField"));
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->text(), QStringLiteral("Bàn 1"));
-    EXPECT_TRUE(screen->grab().save(tableLayoutShotsDir() + QStringLiteral("/edit_table_en.png")));
     pressOn(QApplication::focusWidget(), Qt::Key_Escape);
     pumpTableLayout();
     EXPECT_EQ(overlay(), nullptr);
@@ -208,17 +226,21 @@ TEST_F(TableLayoutScreenTest, TilesByKeyboardAndNothingStartsWhileAChangeRuns) {
 }
 
 TEST_F(TableLayoutScreenTest, WithoutAreasTheScreenOffersTheFirstOne) {
-    for (const char* language : {"vi", "en"}) {
-        applyAppLocale(QLocale(QString::fromLatin1(language)));
+    for (const QString& language : pictureLanguages()) {
+        applyAppLocale(QLocale(language));
         open(QSize(700, 420));
-        EXPECT_TRUE(shot(QStringLiteral("empty_%1").arg(QString::fromLatin1(language))));
+        EXPECT_TRUE(shot(QStringLiteral("empty"), language));
+        screen->findChild<V1Button*>(QStringLiteral("addAreaEmpty"))->click();
+        pumpTableLayout();
+        ASSERT_NE(overlay(), nullptr);
+        EXPECT_TRUE(shot(QStringLiteral("add_area"), language));
         screen.reset();
     }
+    applyAppLocale(QLocale(QStringLiteral("en")));
     open(QSize(700, 420));
     screen->findChild<V1Button*>(QStringLiteral("addAreaEmpty"))->click();
     pumpTableLayout();
     ASSERT_NE(overlay(), nullptr);
-    EXPECT_TRUE(shot(QStringLiteral("add_area_en")));
     overlay()->findChild<V1TextInput*>(QStringLiteral("areaNameField"))->setText(QStringLiteral(" Tầng 2 "));
     overlay()->findChild<V1Button*>(QStringLiteral("promptSave"))->click();
     ASSERT_TRUE(waitForTableLayout([&] { return screen->state().areas().size() == 1; }));

@@ -8,6 +8,7 @@
 #include "application/restaurant/restaurant_tile_models.h"
 #include "restaurant/scripted_host.h"
 #include "restaurant_pair_fixture.h"
+#include "support/screen_pictures.h"
 #include "ui/screens/restaurant/browse_buttons.h"
 #include "ui/screens/restaurant/new_ticket_dialog.h"
 #include "ui/screens/restaurant/restaurant_menu_pages.h"
@@ -19,7 +20,6 @@
 #include "ui/screens/restaurant/restaurant_tables_workspace.h"
 #include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/tile_grid_list_view.h"
-#include <QDir>
 #include <QScrollBar>
 
 namespace vyk::test {
@@ -108,16 +108,41 @@ protected:
         }
         return out;
     }
-    static void shot(RestaurantScreen* screen, const QString& name) {
+    static void settle(RestaurantScreen* screen, const QString& name) {
         screen->refreshNow();
         pump(10);
         EXPECT_TRUE(waitUntil([screen] { return pagesAtRest(screen); })) << name.toStdString() << ": pages still moving"
                                                                          << restlessPages(screen).toStdString();
-        QDir dir(QCoreApplication::applicationDirPath());
-        dir.cdUp();
-        dir.mkpath(QStringLiteral("screens/restaurant"));
-        EXPECT_TRUE(screen->window()->grab().save(dir.filePath(QStringLiteral("screens/restaurant/") + name +
-                                                              QStringLiteral(".png"))));
+    }
+    /// The terminal's window as it stands, in Vietnamese (the device's
+    /// language); then the same moment in English and French, each on a
+    /// restaurant screen of its own over `terminal`'s services, opened on
+    /// the same table (texts are chosen when a screen is built).
+    static void shot(PairTerminal& terminal, RestaurantScreen* live, const QString& name) {
+        settle(live, name);
+        EXPECT_TRUE(saveWindowPicture(live, QStringLiteral("restaurant"), name, QStringLiteral("vi")));
+        const std::optional<DiningTable> table = live->state().table();
+        const std::optional<QString> area = live->state().order() ? live->state().order()->areaName : std::nullopt;
+        const QString device = appL10n().localeName();
+        for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
+            applyAppLocale(QLocale(language));
+            RestaurantScreen other(terminal.container(), RestaurantScreen::Navigation{});
+            other.resize(live->window()->size());
+            other.show();
+            EXPECT_TRUE(waitUntil([&] {
+                auto* grid = other.tablesWorkspace()->currentGrid();
+                return grid && grid->model() && grid->model()->rowCount() > 0;
+            }, 10000));
+            if (table) {
+                auto opened = start(asDone(other.state().selectTable(*table, area.value_or(QString()))));
+                EXPECT_TRUE(waitUntil([&] { return opened.finished() && other.state().order().has_value(); }, 10000))
+                    << name.toStdString() << ": the table did not open in " << language.toStdString();
+            }
+            settle(&other, name);
+            EXPECT_TRUE(savePicture(&other, QStringLiteral("restaurant"), name, language));
+        }
+        applyAppLocale(QLocale(device));
+        terminal.activate();
     }
     /// "<dish> ×<quantity>" of each change on the ticket for that printer.
     static QStringList ticketLines(const std::vector<KitchenTicket>& tickets, const QString& ip) {
@@ -202,7 +227,7 @@ TEST_F(RestaurantPairAppTest, TheScreensShareBan3ByKeysAndMouse) {
     ASSERT_TRUE(awaitTask(onA->state().waitForSaves()).finished);
     EXPECT_EQ(onA->state().order()->details.front().quantity + onA->state().order()->details.back().quantity,
               Decimal(3));
-    shot(onA, QStringLiteral("pair_a_ban3_ordered_vi"));
+    shot(a, onA, QStringLiteral("pair_a_ban3_ordered"));
 
     // F6: the phở to 127.0.0.21, the coffee to 127.0.0.22.
     const SaleDocument beforeKitchen = *onA->state().order();
@@ -230,7 +255,7 @@ TEST_F(RestaurantPairAppTest, TheScreensShareBan3ByKeysAndMouse) {
         const auto status = tileStatus(onB, table3Id);
         return status && *status != TableTileStatus::free;
     }, 10000));
-    shot(onB, QStringLiteral("pair_b_ban3_busy_vi"));
+    shot(b, onB, QStringLiteral("pair_b_ban3_busy"));
     ASSERT_TRUE(clickTile(onB->tablesWorkspace()->currentGrid(), QStringLiteral("Bàn 3")));
     ASSERT_TRUE(waitUntil([&] { return namesOn(onB->state().order()).size() == 2; }, 10000));
 
@@ -242,7 +267,7 @@ TEST_F(RestaurantPairAppTest, TheScreensShareBan3ByKeysAndMouse) {
     ASSERT_TRUE(waitUntil([&] { return namesOn(onB->state().order()).size() == 3; }, 15000));
     const auto onBNames = namesOn(onB->state().order());
     EXPECT_NE(std::find(onBNames.begin(), onBNames.end(), QStringLiteral("Trà đá")), onBNames.end());
-    shot(onB, QStringLiteral("pair_b_ban3_adopted_vi"));
+    shot(b, onB, QStringLiteral("pair_b_ban3_adopted"));
 
     // On B by keys: Split bill, Split by items, one Phở, cash.
     b.activate();
@@ -298,7 +323,7 @@ TEST_F(RestaurantPairAppTest, TheScreensShareBan3ByKeysAndMouse) {
     }, 15000));
     EXPECT_TRUE(waitUntil([&] { return invoicesOnStoreFor(table3Id) == 2; }, 15000))
         << "invoices on the store: " << store.invoices().size();
-    shot(onB, QStringLiteral("pair_b_paid_vi"));
+    shot(b, onB, QStringLiteral("pair_b_paid"));
 }
 
 /// The same road on the two applications' screen states, their dialogs

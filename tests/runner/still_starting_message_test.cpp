@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QMessageBox>
+
+#include "support/screen_pictures.h"
 
 namespace {
 
@@ -17,9 +17,9 @@ TEST(StillStartingMessage, SaysWhatToDoInTwoLines) {
                                           "Đợi vài giây rồi mở lại; nếu vẫn vậy, khởi động lại máy."));
     EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     box->show();
-    const QDir screens(QCoreApplication::applicationDirPath() + QStringLiteral("/../screens/runner"));
-    ASSERT_TRUE(QDir().mkpath(screens.path()));
-    EXPECT_TRUE(box->grab().save(screens.filePath(QStringLiteral("still_starting_message.png"))));
+    // The runner speaks Vietnamese only, before any of the application's
+    // texts are loaded: one picture, in no language of the application's.
+    vyk::test::savePicture(box.get(), QStringLiteral("runner"), QStringLiteral("still_starting_message"), QString());
 }
 
 }  // namespace

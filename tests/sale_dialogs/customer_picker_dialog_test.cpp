@@ -62,13 +62,6 @@ protected:
     T* find(const QString& name) const {
         return top() ? top()->findChild<T*>(name) : nullptr;
     }
-    QString shotPath(const QString& name, const QString& language) {
-        QDir dir(QCoreApplication::applicationDirPath());
-        dir.cdUp();
-        dir.mkpath(QStringLiteral("screens/sale-dialogs"));
-        return dir.filePath(QStringLiteral("screens/sale-dialogs/") + name + QLatin1Char('_') + language +
-                            QStringLiteral(".png"));
-    }
     CustomerPickerServices services;
     QStringList asked;
     QWidget window;
@@ -127,22 +120,23 @@ TEST_F(CustomerPickerDialogTest, WalkInAndAddNew) {
     EXPECT_FALSE((*added.value())->isDefault);
 }
 
-TEST_F(CustomerPickerDialogTest, RendersInVietnameseAndEnglish) {
-    for (const QString language : {"vi", "en"}) {
+TEST_F(CustomerPickerDialogTest, RendersInEachLanguage) {
+    const QString searching[] = {QStringLiteral("Đang tìm trên máy chủ…"), QStringLiteral("Searching the server…"),
+                                 QStringLiteral("Recherche sur le serveur…")};
+    for (int i = 0; i < test::pictureLanguages().size(); ++i) {
+        const QString language = test::pictureLanguages()[i];
         test::LanguageScope scope(language);
         auto pending = test::start(showCustomerPicker(&window, services));
         pump();
-        EXPECT_TRUE(window.grab().save(shotPath(QStringLiteral("customer_picker"), language)));
+        test::saveWindowIn(&window, QStringLiteral("sale-dialogs"), QStringLiteral("customer_picker"), language);
         test::typeText(find<QLineEdit>("customerPickerSearch"), QStringLiteral("tran"));
         test::press(find<QLineEdit>("customerPickerSearch"), Qt::Key_Down);
         pump();
-        EXPECT_TRUE(window.grab().save(shotPath(QStringLiteral("customer_picker_filtered"), language)));
+        test::saveWindowIn(&window, QStringLiteral("sale-dialogs"), QStringLiteral("customer_picker_filtered"), language);
         test::typeText(find<QLineEdit>("customerPickerSearch"), QStringLiteral("zzz"));
         pump();
-        EXPECT_EQ(find<QLabel>("customerPickerStatus")->text(),
-                  language == QLatin1String("vi") ? QStringLiteral("Đang tìm trên máy chủ…")
-                                                  : QStringLiteral("Searching the server…"));
-        EXPECT_TRUE(window.grab().save(shotPath(QStringLiteral("customer_picker_searching"), language)));
+        EXPECT_EQ(find<QLabel>("customerPickerStatus")->text(), searching[i]);
+        test::saveWindowIn(&window, QStringLiteral("sale-dialogs"), QStringLiteral("customer_picker_searching"), language);
         test::pressFocused(Qt::Key_Escape);
         pump();
         EXPECT_TRUE(pending.finished());

@@ -27,13 +27,6 @@ namespace {
 using test::pump;
 using test::waitUntil;
 
-QString deliveryScreensDir() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/sale-dialogs"));
-    return dir.filePath(QStringLiteral("screens/sale-dialogs"));
-}
-
 SaleDocument deliveryWidgetOrder() {
     SaleDocument order;
     order.id = QStringLiteral("O9");
@@ -75,9 +68,7 @@ protected:
         return top() ? top()->findChild<T*>(name) : nullptr;
     }
     void shoot(const QString& name, const QString& language) {
-        pump(10);
-        EXPECT_TRUE(window.grab().save(deliveryScreensDir() + QLatin1Char('/') + name + QLatin1Char('_') + language +
-                                       QStringLiteral(".png")));
+        test::saveWindowIn(&window, QStringLiteral("sale-dialogs"), name, language);
     }
     QWidget window;
 };
@@ -190,7 +181,7 @@ TEST_F(DeliveryDialogWidget, WithoutAPrinterBothActionsOnlyExplain) {
 }
 
 TEST_F(DeliveryDialogWidget, Pictures) {
-    for (const QString& language : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& language : test::pictureLanguages()) {
         test::LanguageScope scope(language);
         auto question = test::start(test::asDone(maybePrintDeliveryService(&window, *container, deliveryWidgetOrder())));
         pump();

@@ -5,6 +5,7 @@
 #include "application/delivery/delivery_dialog_state.h"
 #include "application/delivery/delivery_print.h"
 #include "domain/sale/sale_line.h"
+#include "hardware/printer/print_errors.h"
 #include "hardware/printer/sheet_printer.h"
 #include "support/escpos_decoder.h"
 #include "support/tcp_capture_server.h"
@@ -164,6 +165,34 @@ TEST(DeliveryPrintTest, OnSheetPaperBothPrintAsPdfNamedAfterTheOrder) {
     EXPECT_EQ(capture->names, (QStringList{QStringLiteral("DH.261215.1.00007"), QStringLiteral("O1")}));
     ASSERT_EQ(capture->pdfs.size(), 2);
     for (const QByteArray& pdf : capture->pdfs) EXPECT_TRUE(pdf.startsWith("%PDF"));
+}
+
+/// A print dialog the cashier closes: nothing prints.
+class ClosedDeliveryDialog : public PluginPdfSink {
+public:
+    QCoro::Task<> printWithDialog(PdfLayoutCallback, QPageLayout, QString) override {
+        throw PrintCancelledError();
+        co_return;
+    }
+    QCoro::Task<> printDirect(PdfLayoutCallback layout, QPageLayout format, QString name, QString,
+                              std::shared_ptr<DirectPrintJob>) override {
+        return printWithDialog(std::move(layout), std::move(format), std::move(name));
+    }
+    QCoro::Task<bool> cancelDirect(QString, std::shared_ptr<DirectPrintJob>) override { co_return true; }
+    QCoro::Task<QList<InstalledPrinter>> installedPrinters() override { co_return QList<InstalledPrinter>(); }
+};
+
+TEST(DeliveryPrintTest, OnSheetPaperAClosedPrintDialogGivesNoText) {
+    test::LanguageScope english(QStringLiteral("en"));
+    SheetPrinter::setSink(std::make_shared<ClosedDeliveryDialog>());
+    auto slip = test::start(printDeliverySlip(deliveryPrinterAt(9100, PaperSize::a4), deliveryOrder(),
+                                              deliveryTo(QStringLiteral("Quốc Hà"))));
+    auto order = test::start(printDeliveryOrder(deliveryPrinterAt(9100, PaperSize::a5), deliveryOrder()));
+    const bool done = waitUntil([&] { return slip.finished() && order.finished(); }, 8000);
+    SheetPrinter::setSink(nullptr);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(*slip.value(), QString());
+    EXPECT_EQ(*order.value(), QString());
 }
 
 }  // namespace

@@ -122,12 +122,10 @@ TEST(NoteTagPadTest, KeysEditTheNoteFieldAndTurnPages) {
     EXPECT_EQ(pad->key(0)->text(), QStringLiteral("Không hành"));
     EXPECT_FALSE(pad->key(1)->isEnabled()) << "a blank key";
     EXPECT_FALSE(pad->key(10)->isEnabled());
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/sale-dialogs"));
     pad->key(0)->setFocus();
     test::pump();
-    EXPECT_TRUE(window.grab().save(dir.filePath(QStringLiteral("screens/sale-dialogs/note_tag_pad.png"))));
+    // The pad has no text of its own: one picture, in no language.
+    test::savePicture(&window, QStringLiteral("sale-dialogs"), QStringLiteral("note_tag_pad"), QString());
 
     test::clickAt(pad->key(12));  // "⌫" from the caret at the end
     EXPECT_EQ(note->text(), QStringLiteral("Ít đá, "));
@@ -159,21 +157,25 @@ TEST(NoteTagPadTest, TheLineNoteDialogShowsThePadOnlyWithTags) {
     test::pressFocused(Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return plain.finished(); }));
 
-    auto tagged = test::start(showLineNoteDialog(&window, line, {QStringLiteral("Ít đá"), QStringLiteral("Không đường")}));
-    test::pump();
-    auto* pad = window.findChild<NoteTagPad*>();
-    ASSERT_NE(pad, nullptr);
-    test::clickAt(pad->key(1));
-    test::clickAt(pad->key(11));
-    test::clickAt(pad->key(0));
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/sale-dialogs"));
-    test::pump();
-    EXPECT_TRUE(window.grab().save(dir.filePath(QStringLiteral("screens/sale-dialogs/line_note_tags.png"))));
-    window.findChild<V1Button*>(QStringLiteral("lineNoteSave"))->click();
-    ASSERT_TRUE(test::waitUntil([&] { return tagged.finished(); }));
-    EXPECT_EQ(*tagged.value(), std::optional<QString>(QStringLiteral("Không đường, Ít đá")));
+    for (const QString& language : test::pictureLanguages()) {
+        test::LanguageScope scope(language);
+        auto tagged =
+            test::start(showLineNoteDialog(&window, line, {QStringLiteral("Ít đá"), QStringLiteral("Không đường")}));
+        test::pump();
+        // The dialog of the language before may linger until deleted: the shown one.
+        NoteTagPad* pad = nullptr;
+        for (NoteTagPad* candidate : window.findChildren<NoteTagPad*>())
+            if (candidate->isVisible()) pad = candidate;
+        ASSERT_NE(pad, nullptr);
+        test::clickAt(pad->key(1));
+        test::clickAt(pad->key(11));
+        test::clickAt(pad->key(0));
+        test::saveWindowIn(&window, QStringLiteral("sale-dialogs"), QStringLiteral("line_note_tags"), language);
+        for (V1Button* save : window.findChildren<V1Button*>(QStringLiteral("lineNoteSave")))
+            if (save->isVisible()) save->click();
+        ASSERT_TRUE(test::waitUntil([&] { return tagged.finished(); }));
+        EXPECT_EQ(*tagged.value(), std::optional<QString>(QStringLiteral("Không đường, Ít đá")));
+    }
 }
 
 }  // namespace

@@ -14,14 +14,9 @@
 namespace vyk {
 namespace {
 
-/// Renders `widget`'s window to build/<preset>/screens/sale-dialogs/<name>_<lang>.png.
+/// Renders `widget`'s window to screens/sale-dialogs/<name>_<lang>.png.
 void saveSaleDialogPicture(QWidget* widget, const QString& name, const QString& lang) {
-    test::pump(10);
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/sale-dialogs"));
-    const QString path = dir.filePath(QStringLiteral("screens/sale-dialogs/%1_%2.png").arg(name, lang));
-    ASSERT_TRUE(widget->window()->grab().save(path)) << path.toStdString();
+    test::saveWindowIn(widget, QStringLiteral("sale-dialogs"), name, lang);
 }
 
 RuleBundle namedDeliveryAndGift() {
@@ -31,7 +26,7 @@ RuleBundle namedDeliveryAndGift() {
 }
 
 TEST(RuleGateDialogTest, PickTypeAndContinueByKeys) {
-    for (const char* lang : {"vi", "en"}) {
+    for (const char* lang : {"vi", "en", "fr"}) {
         test::LanguageScope language{QString::fromLatin1(lang)};
         QWidget screen;
         screen.resize(1024, 720);
@@ -112,7 +107,7 @@ TEST(RuleGateDialogTest, PickTypeAndContinueByKeys) {
 }
 
 TEST(RuleGateDialogTest, ConfirmationListsTheLinesAndEscapeIsNoConfirmation) {
-    for (const char* lang : {"vi", "en"}) {
+    for (const char* lang : {"vi", "en", "fr"}) {
         test::LanguageScope language{QString::fromLatin1(lang)};
         QWidget screen;
         screen.resize(1024, 720);

@@ -26,13 +26,6 @@ using test::pump;
 
 Decimal saleDialogDec(const char* text) { return Decimal::parse(std::string_view(text)); }
 
-QString saleDialogsScreensDir() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/sale-dialogs"));
-    return dir.filePath(QStringLiteral("screens/sale-dialogs"));
-}
-
 class SaleDialogWidgets : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -49,9 +42,7 @@ protected:
     void type(const QString& text) { test::typeText(QApplication::focusWidget(), text); }
     void key(int k) { test::pressFocused(k); }
     void shoot(const QString& name, const QString& language) {
-        pump();
-        EXPECT_TRUE(window.grab().save(saleDialogsScreensDir() + QLatin1Char('/') + name + QLatin1Char('_') + language +
-                                       QStringLiteral(".png")));
+        test::saveWindowIn(&window, QStringLiteral("sale-dialogs"), name, language);
     }
     template <class T>
     std::optional<T> finish(test::Pending<std::optional<T>>& pending) {
@@ -269,7 +260,7 @@ TEST_F(SaleDialogWidgets, LineFieldsEditedClearedOrKept) {
     }
 }
 
-TEST_F(SaleDialogWidgets, RendersInVietnameseAndEnglish) {
+TEST_F(SaleDialogWidgets, RendersInEachLanguage) {
     SaleLine line;
     line.id = QStringLiteral("L1");
     line.productName = QStringLiteral("Bánh mì thịt");
@@ -278,7 +269,7 @@ TEST_F(SaleDialogWidgets, RendersInVietnameseAndEnglish) {
     const LineEditFieldSetup fields{{CustomFieldDef{.customFieldId = QStringLiteral("code"),
                                                     .fieldName = QStringLiteral("Mã vận đơn")}},
                                     [](const QString&) { return true; }};
-    for (const QString language : {"vi", "en"}) {
+    for (const QString& language : test::pictureLanguages()) {
         test::LanguageScope scope(language);
         auto shot = [&](auto task, const char* name, auto after) {
             auto pending = test::start(std::move(task));
@@ -291,7 +282,7 @@ TEST_F(SaleDialogWidgets, RendersInVietnameseAndEnglish) {
         };
         auto nothing = [] {};
         shot(showDiscountDialog(&window, Decimal(0), saleDialogDec("10")), "discount", nothing);
-        shot(showKeypadDiscountDialog(&window, QStringLiteral("Giảm giá"), {.currentAmount = Decimal(15000)}),
+        shot(showKeypadDiscountDialog(&window, appL10n().pick(QStringLiteral("Giảm giá"), QStringLiteral("Discount"), QStringLiteral("Remise")), {.currentAmount = Decimal(15000)}),
              "keypad_discount", nothing);
         shot(showSurchargeDialog(&window, Decimal(0), saleDialogDec("2.5")), "surcharge", nothing);
         shot(showPriceDialog(&window, Decimal(25000), line.productName), "price", nothing);

@@ -53,8 +53,9 @@ protected:
         container.reset();
     }
 
-    void storePaper(PaperSize paper) {
+    void storePaper(PaperSize paper, const QString& language = QStringLiteral("vi")) {
         PosSettings value;
+        value.localeCode = language;
         value.storeName = QStringLiteral("Quán Phở Sài Gòn");
         value.storeAddress = QStringLiteral("12 Lý Thường Kiệt, Hà Nội");
         value.storePhone = QStringLiteral("0901 234 567");
@@ -178,8 +179,8 @@ TEST_F(SettingsPreviewScreenTest, DialogOpensByKeysAndClosesByEscapeOrItsButton)
 }
 
 TEST_F(SettingsPreviewScreenTest, Pictures) {
-    storePaper(PaperSize::a4);
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : test::pictureLanguages()) {
+        storePaper(PaperSize::a4, lang);  // the stored language is the one drawn
         test::LanguageScope language(lang);
         signIn();
         window.resize(1440, 860);

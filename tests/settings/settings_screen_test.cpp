@@ -226,8 +226,10 @@ TEST_F(SettingsScreenTest, Pictures) {
     value.paperSize = PaperSize::a4;
     value.lanMode = LanMode::client;
     value.lanServerHost = QStringLiteral("192.168.1.10");
-    store(value);
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en"), QStringLiteral("fr")}) {
+    for (const QString& lang : test::pictureLanguages()) {
+        // The stored language is the one drawn: its segment shows chosen.
+        value.localeCode = lang;
+        store(value);
         test::LanguageScope language(lang);
         signIn(UserRole::admin);
         window.resize(1400, 860);

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QTemporaryDir>
+#include <map>
 
 #include "application/container/provider_container.h"
 #include "application/providers/database_providers.h"
@@ -29,7 +30,12 @@ TEST(SyncConfigDialogTest, ASavedServerThatDoesNotAnswerShowsFailed) {
     saved.lanServerName = QStringLiteral("QUAY-1");
     container->read(posSettingsProvider).start();
     testing::waitForTask(container->read(posSettingsProvider).save(saved));
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    const std::map<QString, QString> failed{
+        {QStringLiteral("vi"), QStringLiteral("Thất bại")},
+        {QStringLiteral("en"), QStringLiteral("Failed")},
+        {QStringLiteral("fr"), QStringLiteral("Échec")},
+    };
+    for (const QString& lang : test::pictureLanguages()) {
         test::LanguageScope language(lang);
         QWidget window;
         window.resize(900, 640);
@@ -42,7 +48,7 @@ TEST(SyncConfigDialogTest, ASavedServerThatDoesNotAnswerShowsFailed) {
             reach = V1OverlayStack::of(&window)->top()->findChild<QLabel*>(QStringLiteral("syncReachability"));
             return reach && !reach->text().isEmpty();
         }, 8000));
-        EXPECT_EQ(reach->text(), lang == QLatin1String("en") ? "Failed" : "Thất bại");
+        EXPECT_EQ(reach->text(), failed.at(lang));
         EXPECT_TRUE(test::saveWindowIn(&window, QStringLiteral("settings"), QStringLiteral("lan_dialog_failed"), lang));
         test::press(V1OverlayStack::of(&window)->top(), Qt::Key_Escape);
         ASSERT_TRUE(test::waitUntil([&] { return dialog.finished(); }));

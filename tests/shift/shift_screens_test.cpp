@@ -1,5 +1,3 @@
-#include <QCoreApplication>
-#include <QDir>
 #include <QLineEdit>
 
 #include "application/shift/close_session_state.h"
@@ -14,15 +12,9 @@
 namespace vyk {
 namespace {
 
-/// Renders `widget` to build/<preset>/screens/<folder>/<name>_<lang>.png.
+/// Renders `widget`'s window to screens/<folder>/<name>_<lang>.png.
 void saveShiftPicture(QWidget* widget, const QString& folder, const QString& name, const QString& lang) {
-    test::pump(10);
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/") + folder);
-    const QString path =
-        dir.filePath(QStringLiteral("screens/%1/%2_%3.png").arg(folder, name, lang));
-    ASSERT_TRUE(widget->window()->grab().save(path)) << path.toStdString();
+    test::saveWindowIn(widget, folder, name, lang);
 }
 
 class ShiftScreensTest : public test::ShiftFixture {
@@ -47,7 +39,8 @@ protected:
 };
 
 TEST_F(ShiftScreensTest, OpeningTheShiftByKeysShowsTheSalePage) {
-    for (const char* lang : {"vi", "en"}) {
+    // English last: it opens the shift the other languages wait for.
+    for (const char* lang : {"vi", "fr", "en"}) {
         test::LanguageScope language{QString::fromLatin1(lang)};
         auto gate = makeGate();
         StartShiftScreen* screen = gate->startShiftScreen();
@@ -77,7 +70,7 @@ TEST_F(ShiftScreensTest, OpeningTheShiftByKeysShowsTheSalePage) {
 }
 
 TEST_F(ShiftScreensTest, TheKeypadTheErrorAndTheSalePageKeptWhenAShiftIsAskedAgain) {
-    for (const char* lang : {"vi", "en"}) {
+    for (const char* lang : {"vi", "en", "fr"}) {
         test::LanguageScope language{QString::fromLatin1(lang)};
         auto gate = makeGate();
         StartShiftScreen* screen = gate->startShiftScreen();
@@ -136,7 +129,7 @@ TEST_F(ShiftScreensTest, LogOutFromTheStartShiftScreen) {
 }
 
 TEST_F(ShiftScreensTest, TheCloseDialogByKeys) {
-    for (const char* lang : {"vi", "en"}) {
+    for (const char* lang : {"vi", "en", "fr"}) {
         test::LanguageScope language{QString::fromLatin1(lang)};
         container->read(sessionProvider).set(test::shiftManagerSession());
         QWidget screen;
@@ -154,11 +147,16 @@ TEST_F(ShiftScreensTest, TheCloseDialogByKeys) {
         test::press(panel->countedField(), Qt::Key_Return);
         EXPECT_FALSE(panel->errorText().isEmpty());
         saveShiftPicture(&screen, QStringLiteral("shift"), QStringLiteral("close_error"), QString::fromLatin1(lang));
+        // The error line pushes nothing out of view: the rows scroll, the actions stay whole.
+        for (const char* name : {"CloseSessionEnd", "CloseSessionEndPrint"}) {
+            auto* action = panel->findChild<V1Button*>(QString::fromLatin1(name));
+            ASSERT_NE(action, nullptr) << name;
+            EXPECT_EQ(action->visibleRegion().boundingRect(), action->rect()) << lang << ' ' << name;
+        }
         test::typeText(panel->countedField(), QStringLiteral("1.500.000"));
         EXPECT_TRUE(panel->errorText().isEmpty());
-        EXPECT_TRUE(panel->rowTexts().contains(QStringLiteral("%1=1.000.000").arg(
-            QString::fromLatin1(lang) == QLatin1String("vi") ? QStringLiteral("Chênh lệch")
-                                                             : QStringLiteral("Difference"))));
+        EXPECT_TRUE(panel->rowTexts().contains(QStringLiteral("%1=1.000.000").arg(appL10n().pick(
+            QStringLiteral("Chênh lệch"), QStringLiteral("Difference"), QStringLiteral("Différence")))));
         saveShiftPicture(&screen, QStringLiteral("shift"), QStringLiteral("close_typed"), QString::fromLatin1(lang));
         test::press(panel->countedField(), Qt::Key_Return);
         ASSERT_TRUE(test::waitUntil([&] { return pending.finished(); }));

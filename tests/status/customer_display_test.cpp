@@ -33,49 +33,46 @@ protected:
         sale().bump();
         pump();
     }
-    QString shots() {
-        QDir dir(QCoreApplication::applicationDirPath());
-        dir.cdUp();
-        dir.mkpath(QStringLiteral("screens/status"));
-        return dir.filePath(QStringLiteral("screens/status"));
-    }
 };
 
 TEST_F(CustomerDisplayTest, EmptyCartWelcomesWithAZeroTotal) {
-    for (const char* language : {"en", "vi"}) {
-        LanguageScope scope(QString::fromLatin1(language));
+    for (const QString& language : pictureLanguages()) {
+        LanguageScope scope(language);
         CustomerDisplayScreen screen(*container, [] {});
         screen.resize(1280, 720);
         screen.show();
         pump();
         EXPECT_TRUE(screen.showsWelcome());
         EXPECT_EQ(screen.totalText(), QStringLiteral("0 đ"));
-        EXPECT_TRUE(screen.grab().save(shots() + QStringLiteral("/customer_display_empty_") + language + ".png"));
+        savePicture(&screen, QStringLiteral("status"), QStringLiteral("customer_display_empty"), language);
     }
 }
 
 TEST_F(CustomerDisplayTest, FollowsTheCartAndShowsTheDocumentAmount) {
-    LanguageScope scope(QStringLiteral("vi"));
-    CustomerDisplayScreen screen(*container, [] {});
-    screen.resize(1280, 720);
-    screen.show();
-    // The footer shows the document's amount (after an invoice discount), not
-    // a sum of the listed lines.
-    putLines({displayLine("L2", QStringLiteral("Cà phê sữa đá"), "1.5", 30000),
-              displayLine("L1", QStringLiteral("Bánh mì thịt nướng đặc biệt"), "2", 25000)},
-             0);
-    sale().updateInvoiceReduction(Decimal(5000), false);
-    pump();
-    EXPECT_FALSE(screen.showsWelcome());
-    ASSERT_EQ(screen.list()->model()->rowCount(), 2);
-    EXPECT_EQ(screen.list()->model()->index(0, 0).data(CartLinesModel::QuantityRole).toString(), QStringLiteral("1.5"));
-    Decimal listed;
-    for (const auto& line : sale().state().details) listed = listed + line.amount;
-    EXPECT_NE(sale().state().amount, listed);
-    EXPECT_EQ(screen.totalText(), fmtMoney(sale().state().amount) + QStringLiteral(" đ"));
-    EXPECT_TRUE(screen.grab().save(shots() + QStringLiteral("/customer_display_lines_vi.png")));
-    putLines({}, 0);
-    EXPECT_TRUE(screen.showsWelcome());
+    for (const QString& language : pictureLanguages()) {
+        LanguageScope scope(language);
+        CustomerDisplayScreen screen(*container, [] {});
+        screen.resize(1280, 720);
+        screen.show();
+        // The footer shows the document's amount (after an invoice discount), not
+        // a sum of the listed lines.
+        putLines({displayLine("L2", QStringLiteral("Cà phê sữa đá"), "1.5", 30000),
+                  displayLine("L1", QStringLiteral("Bánh mì thịt nướng đặc biệt"), "2", 25000)},
+                 0);
+        sale().updateInvoiceReduction(Decimal(5000), false);
+        pump();
+        EXPECT_FALSE(screen.showsWelcome());
+        ASSERT_EQ(screen.list()->model()->rowCount(), 2);
+        EXPECT_EQ(screen.list()->model()->index(0, 0).data(CartLinesModel::QuantityRole).toString(),
+                  QStringLiteral("1.5"));
+        Decimal listed;
+        for (const auto& line : sale().state().details) listed = listed + line.amount;
+        EXPECT_NE(sale().state().amount, listed);
+        EXPECT_EQ(screen.totalText(), fmtMoney(sale().state().amount) + QStringLiteral(" đ"));
+        savePicture(&screen, QStringLiteral("status"), QStringLiteral("customer_display_lines"), language);
+        putLines({}, 0);
+        EXPECT_TRUE(screen.showsWelcome());
+    }
 }
 
 TEST_F(CustomerDisplayTest, CloseAndEscapeLeaveThePage) {

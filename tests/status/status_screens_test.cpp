@@ -35,16 +35,9 @@
 namespace vyk::test {
 namespace {
 
-QString statusShotsDir() {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/status"));
-    return dir.filePath(QStringLiteral("screens/status"));
-}
-
-void saveStatusShot(QWidget* widget, const QString& name) {
-    pump(10);
-    EXPECT_TRUE(widget->window()->grab().save(statusShotsDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
+/// Renders `widget`'s window to screens/status/<name>_<language>.png.
+void saveStatusShot(QWidget* widget, const QString& name, const QString& language) {
+    saveWindowIn(widget, QStringLiteral("status"), name, language);
 }
 
 /// Installer downloads on this computer: the installer "arrives" at once
@@ -151,12 +144,12 @@ protected:
 TEST_F(StatusScreensTest, PendingScreenListsRowsAndGoesBackOnEscape) {
     queueThree();
     int backs = 0;
-    for (const char* language : {"en", "vi"}) {
+    for (const char* language : {"en", "fr", "vi"}) {
         LanguageScope scope(QString::fromLatin1(language));
         auto* screen = new LocalPendingScreen(*container, [&] { ++backs; });
         showPage(screen);
         ASSERT_TRUE(waitUntil([&] { return screen->list()->model()->rowCount() == 3; }));
-        saveStatusShot(screen, QStringLiteral("pending_rows_") + QString::fromLatin1(language));
+        saveStatusShot(screen, QStringLiteral("pending_rows"), QString::fromLatin1(language));
     }
     auto* screen = static_cast<LocalPendingScreen*>(page.data());
     EXPECT_EQ(screen->findChild<KitElidedLabel*>(QStringLiteral("PendingHeader"))->text(),
@@ -167,12 +160,12 @@ TEST_F(StatusScreensTest, PendingScreenListsRowsAndGoesBackOnEscape) {
 }
 
 TEST_F(StatusScreensTest, PendingScreenEmptyAndSyncNowSnackBar) {
-    for (const char* language : {"en", "vi"}) {
+    for (const char* language : {"en", "fr", "vi"}) {
         LanguageScope scope(QString::fromLatin1(language));
         auto* screen = new LocalPendingScreen(*container, [] {});
         showPage(screen);
         ASSERT_TRUE(waitUntil([&] { return screen->state().view() == PendingUploadsState::View::empty; }));
-        saveStatusShot(screen, QStringLiteral("pending_empty_") + QString::fromLatin1(language));
+        saveStatusShot(screen, QStringLiteral("pending_empty"), QString::fromLatin1(language));
     }
     LanguageScope scope(QStringLiteral("en"));
     auto* screen = new LocalPendingScreen(*container, [] {});
@@ -186,14 +179,14 @@ TEST_F(StatusScreensTest, PendingScreenEmptyAndSyncNowSnackBar) {
 TEST_F(StatusScreensTest, StatisticsDialogOffersFixForFailuresAndClosesOnEscape) {
     insertWaitingRows(3);
     insertWaitingRows(1, QStringLiteral("FAILED"), QStringLiteral("Order"));
-    for (const char* language : {"en", "vi"}) {
+    for (const char* language : {"en", "fr", "vi"}) {
         LanguageScope scope(QString::fromLatin1(language));
         auto open = start(asDone(showStatisticsDialog(&window, *container)));
         ASSERT_TRUE(waitUntil([&] {
             auto* fix = inDialog<QWidget>(QStringLiteral("StatisticsFix"));
             return fix && fix->isVisible() && inDialog<QWidget>(QStringLiteral("ServerOnline"));
         }));
-        saveStatusShot(&window, QStringLiteral("statistics_") + QString::fromLatin1(language));
+        saveStatusShot(&window, QStringLiteral("statistics"), QString::fromLatin1(language));
         clickAt(inDialog<QWidget>(QStringLiteral("StatisticsFix")));
         ASSERT_TRUE(waitUntil([&] { return !inDialog<QWidget>(QStringLiteral("StatisticsFix"))->isVisible(); }));
         pressFocused(Qt::Key_Escape);
@@ -206,16 +199,16 @@ TEST_F(StatusScreensTest, StatisticsDialogOffersFixForFailuresAndClosesOnEscape)
 TEST_F(StatusScreensTest, UpdateDialogAndBannerForAnAvailableRelease) {
     ASSERT_TRUE(awaitTask(updates->check(false)).finished);
     ASSERT_EQ(updates->state().phase, UpdatePhase::available);
-    for (const char* language : {"en", "vi"}) {
+    for (const char* language : {"en", "fr", "vi"}) {
         LanguageScope scope(QString::fromLatin1(language));
         auto* banners = new StatusBanners(*container, &window);
         showPage(banners);
         const long holders = updates.use_count();
         EXPECT_TRUE(banners->updateStrip()->isVisible());
-        saveStatusShot(banners, QStringLiteral("banner_update_") + QString::fromLatin1(language));
+        saveStatusShot(banners, QStringLiteral("banner_update"), QString::fromLatin1(language));
         auto open = start(asDone(showAppUpdateDialog(&window, *container)));
         ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("AppUpdateDialog")) != nullptr; }));
-        saveStatusShot(&window, QStringLiteral("update_available_") + QString::fromLatin1(language));
+        saveStatusShot(&window, QStringLiteral("update_available"), QString::fromLatin1(language));
         clickAt(inDialog<QWidget>(QStringLiteral("UpdateLater")));
         ASSERT_TRUE(waitUntil([&] { return open.finished(); }));
         // The closed dialog gives back exactly the references it took.
@@ -233,28 +226,36 @@ TEST_F(StatusScreensTest, RequiredUpdateSignedOutCannotBeDismissed) {
     container = std::make_unique<ProviderContainer>(overrides());
     ASSERT_TRUE(awaitTask(updates->check(false)).finished);
     ASSERT_EQ(updates->state().phase, UpdatePhase::required);
-    LanguageScope scope(QStringLiteral("en"));
-    auto open = start(asDone(showAppUpdateDialog(&window, *container)));
-    ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("AppUpdateDialog")) != nullptr; }));
-    EXPECT_FALSE(inDialog<QWidget>(QStringLiteral("UpdateLater"))->isVisible());
-    saveStatusShot(&window, QStringLiteral("update_required_en"));
-    pressFocused(Qt::Key_Escape);
-    pump(10);
-    EXPECT_FALSE(open.finished());
+    std::unique_ptr<LanguageScope> scope;
+    Pending<Done> open;
+    // English last: its dialog stays for the download.
+    for (const char* language : {"vi", "fr", "en"}) {
+        while (QWidget* top = V1OverlayStack::of(&window)->top()) delete top;
+        pump();
+        scope.reset();
+        scope = std::make_unique<LanguageScope>(QString::fromLatin1(language));
+        open = start(asDone(showAppUpdateDialog(&window, *container)));
+        ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("AppUpdateDialog")) != nullptr; }));
+        EXPECT_FALSE(inDialog<QWidget>(QStringLiteral("UpdateLater"))->isVisible());
+        saveStatusShot(&window, QStringLiteral("update_required"), QString::fromLatin1(language));
+        pressFocused(Qt::Key_Escape);
+        pump(10);
+        EXPECT_FALSE(open.finished());
+    }
     // "Update now" runs the download; this system launches no installer.
     clickAt(inDialog<QWidget>(QStringLiteral("UpdatePrimary")));
     ASSERT_TRUE(waitUntil([&] { return updates->state().phase == UpdatePhase::failed; }));
-    saveStatusShot(&window, QStringLiteral("update_failed_en"));
+    saveStatusShot(&window, QStringLiteral("update_failed"), QStringLiteral("en"));
 }
 
 TEST_F(StatusScreensTest, VersionDialogChecksAndGivesWayToTheUpdate) {
-    for (const char* language : {"en", "vi"}) {
+    for (const char* language : {"en", "fr", "vi"}) {
         LanguageScope scope(QString::fromLatin1(language));
         container->read(appUpdateProvider);  // the provider keeps its own reference once read
         const long holders = updates.use_count();
         auto open = start(asDone(showAppVersionDialog(&window, *container)));
         ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("AppVersionDialog")) != nullptr; }));
-        saveStatusShot(&window, QStringLiteral("version_") + QString::fromLatin1(language));
+        saveStatusShot(&window, QStringLiteral("version"), QString::fromLatin1(language));
         clickAt(inDialog<QWidget>(QStringLiteral("VersionCheck")));
         ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("AppUpdateDialog")) != nullptr; }));
         pressFocused(Qt::Key_Escape);
@@ -265,13 +266,13 @@ TEST_F(StatusScreensTest, VersionDialogChecksAndGivesWayToTheUpdate) {
 }
 
 TEST_F(StatusScreensTest, SupportDialogShowsTheHotlineAndChatOnlyWithAToken) {
-    for (const char* language : {"en", "vi"}) {
+    for (const char* language : {"en", "fr", "vi"}) {
         LanguageScope scope(QString::fromLatin1(language));
         container->read(authTokenProvider).set(QStringLiteral("bearer-token-123456"));
         auto open = start(asDone(showSupportDialog(&window, *container)));
         ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("SupportDialog")) != nullptr; }));
         EXPECT_NE(inDialog<QWidget>(QStringLiteral("SupportChat")), nullptr);
-        saveStatusShot(&window, QStringLiteral("support_") + QString::fromLatin1(language));
+        saveStatusShot(&window, QStringLiteral("support"), QString::fromLatin1(language));
         pressFocused(Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return open.finished(); }));
     }
@@ -290,14 +291,12 @@ TEST_F(StatusScreensTest, SessionBannerOpensTheDialogOnceAndReloginAsksWithLines
     container->read(sessionRejectedProvider).mark();
     ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("SessionExpiredDialog")) != nullptr; }));
     EXPECT_TRUE(banners->sessionStrip()->isVisible());
-    saveStatusShot(&window, QStringLiteral("session_expired_dialog_en"));
     clickAt(inDialog<QWidget>(QStringLiteral("SessionExpiredLater")));
     ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("SessionExpiredDialog")) == nullptr; }));
     container->read(sessionRejectedProvider).mark();  // still on: no second dialog
     pump(10);
     EXPECT_EQ(dialog(QStringLiteral("SessionExpiredDialog")), nullptr);
     EXPECT_TRUE(banners->sessionStrip()->isVisible());
-    saveStatusShot(banners, QStringLiteral("banner_session_en"));
 
     SyncProgress progress{.stage = SyncStage::products, .done = 1500, .total = 4200, .running = true,
                           .pageSize = 500};
@@ -305,10 +304,33 @@ TEST_F(StatusScreensTest, SessionBannerOpensTheDialogOnceAndReloginAsksWithLines
     pump();
     EXPECT_TRUE(banners->syncStrip()->isVisible());
     EXPECT_EQ(banners->syncStrip()->message(), QStringLiteral("Loading products 1500/4200"));
-    saveStatusShot(banners, QStringLiteral("banner_sync_en"));
-    container->read(syncProgressProvider).setState(SyncProgress{.error = QStringLiteral("timeout")});
-    pump();
-    saveStatusShot(banners, QStringLiteral("banner_sync_failed_en"));
+}
+
+TEST_F(StatusScreensTest, SessionAndSyncBannersInEachLanguage) {
+    for (const QString& language : pictureLanguages()) {
+        LanguageScope scope(language);
+        container->read(syncProgressProvider).setState(SyncProgress{});
+        // A new token clears the last language's refusal.
+        container->read(authTokenProvider).set(QStringLiteral("bearer-token-") + language);
+        auto* banners = new StatusBanners(*container, &window);
+        showPage(banners);
+        container->read(sessionRejectedProvider).mark();
+        ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("SessionExpiredDialog")) != nullptr; }));
+        saveStatusShot(&window, QStringLiteral("session_expired_dialog"), language);
+        clickAt(inDialog<QWidget>(QStringLiteral("SessionExpiredLater")));
+        ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("SessionExpiredDialog")) == nullptr; }));
+        EXPECT_TRUE(banners->sessionStrip()->isVisible());
+        saveStatusShot(banners, QStringLiteral("banner_session"), language);
+        container->read(syncProgressProvider)
+            .setState(SyncProgress{.stage = SyncStage::products, .done = 1500, .total = 4200, .running = true,
+                                   .pageSize = 500});
+        pump();
+        EXPECT_TRUE(banners->syncStrip()->isVisible());
+        saveStatusShot(banners, QStringLiteral("banner_sync"), language);
+        container->read(syncProgressProvider).setState(SyncProgress{.error = QStringLiteral("timeout")});
+        pump();
+        saveStatusShot(banners, QStringLiteral("banner_sync_failed"), language);
+    }
 }
 
 }  // namespace
@@ -336,13 +358,16 @@ TEST_F(StatusScreensTest, SignInAgainWithUnpaidLinesAsksFirst) {
     ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("SessionExpiredDialog")) == nullptr; }));
 
     // Declined: the sale and the session stay.
-    clickAt(banners->findChild<QWidget*>(QStringLiteral("SessionExpiredBannerButton")));
-    ASSERT_TRUE(waitUntil([&] { return inDialog<QWidget>(QStringLiteral("v1ConfirmNo")) != nullptr; }));
-    saveStatusShot(&window, QStringLiteral("relogin_confirm_en"));
-    clickAt(inDialog<QWidget>(QStringLiteral("v1ConfirmNo")));
-    pump(10);
-    EXPECT_TRUE(container->read(sessionProvider).state().has_value());
-    EXPECT_TRUE(went.isEmpty());
+    for (const QString& language : pictureLanguages()) {
+        LanguageScope scope(language);
+        clickAt(banners->findChild<QWidget*>(QStringLiteral("SessionExpiredBannerButton")));
+        ASSERT_TRUE(waitUntil([&] { return inDialog<QWidget>(QStringLiteral("v1ConfirmNo")) != nullptr; }));
+        saveStatusShot(&window, QStringLiteral("relogin_confirm"), language);
+        clickAt(inDialog<QWidget>(QStringLiteral("v1ConfirmNo")));
+        pump(10);
+        EXPECT_TRUE(container->read(sessionProvider).state().has_value());
+        EXPECT_TRUE(went.isEmpty());
+    }
 
     // Confirmed: signed out to the sign-in page.
     clickAt(banners->findChild<QWidget*>(QStringLiteral("SessionExpiredBannerButton")));
@@ -390,13 +415,16 @@ TEST_F(StatusScreensTest, SignInWithARequiredReleaseDisablesLogin) {
     extraOverrides = {appUpdateProvider.overrideWithValue(updates)};
     container.reset();
     container = std::make_unique<ProviderContainer>(overrides());
-    LanguageScope scope(QStringLiteral("en"));
-    auto* login = new LoginScreen(*container, LoginScreen::Navigation{});
-    showPage(login);
-    ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("AppUpdateDialog")) != nullptr; }));
-    EXPECT_FALSE(login->loginButton()->isEnabled());
-    EXPECT_TRUE(login->updateNowButton()->isVisible());
-    saveStatusShot(&window, QStringLiteral("sign_in_update_required_en"));
+    for (const QString& language : pictureLanguages()) {
+        LanguageScope scope(language);
+        while (QWidget* top = V1OverlayStack::of(&window)->top()) delete top;
+        auto* login = new LoginScreen(*container, LoginScreen::Navigation{});
+        showPage(login);
+        ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("AppUpdateDialog")) != nullptr; }));
+        EXPECT_FALSE(login->loginButton()->isEnabled());
+        EXPECT_TRUE(login->updateNowButton()->isVisible());
+        saveStatusShot(&window, QStringLiteral("sign_in_update_required"), language);
+    }
 }
 
 }  // namespace

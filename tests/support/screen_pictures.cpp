@@ -25,42 +25,6 @@ struct KnownCut {
 const KnownCut kKnownCuts[] = {
     // The kit gallery shows on purpose how a button cuts a label too long.
     {"kit/buttons_", "A very long label th"},
-    // The danger confirmation's button is narrower than its English label.
-    {"kit/dialog_confirm_danger_en", "Delete the table and"},
-    // Normal sale: the picked product's code and name in its info box.
-    {"sale/app_product_picked_vi", "SP00001 - Bia Sài Gòn"},
-    // The snack bar clips the marks over Vietnamese capitals.
-    {"", "Đã thanh toán"},
-    {"shell/counter_", "Đã đổi người"},
-    // Normal sale, narrowest header: the unit and service pickers and Add.
-    {"sale/very_narrow_", "Select "},
-    {"sale/very_narrow_fr", "Choisir "},
-    {"sale/very_narrow_fr", "Ajou"},
-    // Normal sale in French: the edit-mode buttons are narrower than their labels.
-    {"sale/editing_fr", "IMPRIM"},
-    {"sale/editing_fr", "Nouvell"},
-    {"sale/editing_fr", "SAUVEGARDER + I"},
-    // The waybill line of a cart row, with no tooltip.
-    {"", "Mã vận đơn: "},
-    // The cart panel: the invoice code, the save-and-print button, the
-    // customer's card line, name and birthday in the narrow layouts.
-    {"cart/", "Save + P"},
-    {"cart/", "BL.241215.7."},
-    {"cart/", "DEMO"},
-    {"cart/", "Ngày sinh: "},
-    {"cart/", "Nguyễn Quốc Thảo"},
-    // Print settings: the kitchen tab's long hint.
-    {"print/kitchen_direct_tab_", "Bấm Bếp sẽ in"},
-    // The reorder lookup's date buttons are narrower than a date.
-    {"quick-sale/app_reorder_lookup_", "16/12/2"},
-    // Long product names in the quick sale's narrow list, with no tooltip.
-    {"quick-sale/list_", "Bia Sài Gòn"},
-    // Settings (being reworked elsewhere): a long switch caption in the wide layout.
-    {"settings/wide_", "Ẩn thanh trên"},
-    // Quick access in French: five long action names in 180 px buttons.
-    {"sale/quick_access_fr", "Ajouter une cat"},
-    {"sale/quick_access_fr", "Configuration de"},
-    {"sale/quick_access_fr", "Synchroniser toutes"},
 };
 
 bool knownCut(const QString& picture, const CutText& cut) {

@@ -82,20 +82,16 @@ TEST_F(GroupCreateDialogTest, ClosingGivesNothingAndEmptyParentsOfferOnlyNotSet)
     EXPECT_FALSE(pending.value()->has_value());
 }
 
-TEST_F(GroupCreateDialogTest, ShotsInBothLanguages) {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/tables"));
-    for (const char* language : {"vi", "en"}) {
-        test::LanguageScope scope(QString::fromLatin1(language));
-        const bool vi = QString::fromLatin1(language) == u"vi";
+TEST_F(GroupCreateDialogTest, PicturesInEachLanguage) {
+    for (const QString& language : test::pictureLanguages()) {
+        test::LanguageScope scope(language);
         auto pending = test::start(showGroupCreateDialog(
             &window, {QStringLiteral("Khách sỉ"), QStringLiteral("Khách hàng thân thiết lâu năm của cửa hàng")},
-            vi ? QStringLiteral("Thêm nhóm khách hàng") : QStringLiteral("Add customer category")));
+            pickText(QStringLiteral("Thêm nhóm khách hàng"), QStringLiteral("Add customer category"),
+                     QStringLiteral("Ajouter une catégorie de clients"))));
         actions()->saveButton()->click();
         pump();
-        EXPECT_TRUE(window.grab().save(dir.filePath(QStringLiteral("screens/tables/group_create_%1.png")
-                                                        .arg(QString::fromLatin1(language)))));
+        EXPECT_TRUE(test::saveWindowIn(&window, QStringLiteral("tables"), QStringLiteral("group_create"), language));
         test::pressFocused(Qt::Key_Escape);
         pump();
         EXPECT_TRUE(pending.finished());

@@ -38,12 +38,8 @@ SaleDocument heldSale(const QString& id, std::optional<QString> code, std::optio
     return sale;
 }
 
-bool saveHeldSalesScreen(QWidget* widget, const QString& name) {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/cart"));
-    pump();
-    return widget->grab().save(dir.filePath(QStringLiteral("screens/cart/") + name + QStringLiteral(".png")));
+bool saveHeldSalesScreen(QWidget* widget, const QString& name, const QString& language) {
+    return test::saveWindowIn(widget, QStringLiteral("cart"), name, language);
 }
 
 class HeldSalesSheetTest : public ::testing::Test {
@@ -145,13 +141,12 @@ TEST_F(HeldSalesSheetTest, EscapeClosesWithoutResuming) {
 }
 
 TEST_F(HeldSalesSheetTest, Pictures) {
-    for (const char* language : {"vi", "en"}) {
-        applyAppLocale(QLocale(QString::fromLatin1(language)));
-        const QString suffix = QStringLiteral("_") + QString::fromLatin1(language);
+    for (const QString& language : test::pictureLanguages()) {
+        applyAppLocale(QLocale(language));
         for (const auto& sale : std::vector<SaleDocument>(held().state())) held().forget(sale.id);
         auto empty = test::start(test::asDone(showHeldSalesSheet(screen, container, host)));
         pump();
-        EXPECT_TRUE(saveHeldSalesScreen(&window, QStringLiteral("held_sheet_empty") + suffix));
+        EXPECT_TRUE(saveHeldSalesScreen(&window, QStringLiteral("held_sheet_empty"), language));
         test::pressFocused(Qt::Key_Escape);
         ASSERT_TRUE(test::waitUntil([&] { return empty.finished(); }, 2000));
 
@@ -163,7 +158,7 @@ TEST_F(HeldSalesSheetTest, Pictures) {
                              "96000"));
         auto full = test::start(test::asDone(showHeldSalesSheet(screen, container, host)));
         pump();
-        EXPECT_TRUE(saveHeldSalesScreen(&window, QStringLiteral("held_sheet_full") + suffix));
+        EXPECT_TRUE(saveHeldSalesScreen(&window, QStringLiteral("held_sheet_full"), language));
         test::pressFocused(Qt::Key_Escape);
         ASSERT_TRUE(test::waitUntil([&] { return full.finished(); }, 2000));
     }

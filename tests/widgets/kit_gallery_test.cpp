@@ -1,5 +1,5 @@
 // Renders every kit control in its states to build/<preset>/screens/kit/ in
-// English and Vietnamese, for review by eye.
+// Vietnamese, English and French, for review by eye.
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -40,7 +40,6 @@ namespace vyk {
 namespace {
 
 using test::pump;
-using test::saveScreen;
 
 // A dark sheet like the sale screens' background.
 std::unique_ptr<QWidget> sheet(QSize size) {
@@ -82,7 +81,13 @@ QString picture(QColor colour, int seed) {
 class KitGallery : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override { language = std::make_unique<test::LanguageScope>(QString::fromLatin1(GetParam())); }
-    QString name(const char* base) const { return QString::fromLatin1(base) + QLatin1Char('_') + GetParam(); }
+    /// Renders `widget` to screens/kit/<base>_<language>.png, checked for cut
+    /// text and for its language.
+    bool save(QWidget* widget, const char* base) const {
+        pump();
+        return test::savePicture(widget, QStringLiteral("kit"), QString::fromLatin1(base),
+                                 QString::fromLatin1(GetParam()));
+    }
     std::unique_ptr<test::LanguageScope> language;
 };
 
@@ -96,7 +101,7 @@ TEST_P(KitGallery, Buttons) {
     for (int i = 0; i < states.size(); ++i) {
         grid->addWidget(caption(states[i]), 0, i);
         auto* button = new V1Button(
-            appL10n().pick(QStringLiteral("Thanh toán"), QStringLiteral("Pay")), i == 4 ? V1Button::Handler{} : [] {});
+            appL10n().pick(QStringLiteral("Thanh toán"), QStringLiteral("Pay"), QStringLiteral("Payer")), i == 4 ? V1Button::Handler{} : [] {});
         grid->addWidget(button, 1, i);
         row << button;
     }
@@ -142,7 +147,7 @@ TEST_P(KitGallery, Buttons) {
     QApplication::sendEvent(row[1], &enter);
     row[2]->setDown(true);
     row[3]->setFocus();
-    EXPECT_TRUE(saveScreen(page.get(), name("buttons")));
+    EXPECT_TRUE(save(page.get(), "buttons"));
 }
 
 TEST_P(KitGallery, FormControls) {
@@ -150,34 +155,34 @@ TEST_P(KitGallery, FormControls) {
     auto* column = new QVBoxLayout(page.get());
     column->setContentsMargins(20, 20, 20, 20);
     auto* nameInput = new V1TextInput(V1TextInputOptions{.text = QStringLiteral("Cà phê sữa đá")});
-    column->addWidget(new V1FormRow(appL10n().pick(QStringLiteral("Tên"), QStringLiteral("Name")), nameInput, true));
+    column->addWidget(new V1FormRow(appL10n().pick(QStringLiteral("Tên"), QStringLiteral("Name"), QStringLiteral("Nom")), nameInput, true));
     auto* invalid = new V1TextInput(V1TextInputOptions{.validator = [](const QString&) -> std::optional<QString> {
-        return pickText(QStringLiteral("Không được để trống"), QStringLiteral("Must not be empty"));
+        return pickText(QStringLiteral("Không được để trống"), QStringLiteral("Must not be empty"), QStringLiteral("Ne doit pas être vide"));
     }});
     invalid->validate();
-    column->addWidget(new V1FormRow(appL10n().pick(QStringLiteral("Mã"), QStringLiteral("Code")), invalid, true));
+    column->addWidget(new V1FormRow(appL10n().pick(QStringLiteral("Mã"), QStringLiteral("Code"), QStringLiteral("Code")), invalid, true));
     auto* price = new V1TextInput(
         V1TextInputOptions{.text = QStringLiteral("25000.50"), .inputRule = new V1DecimalInputFormatter(2, false)});
     auto* cost = new V1TextInput(V1TextInputOptions{.text = QStringLiteral("18000")});
     column->addWidget(
-        new V1FormRow(appL10n().pick(QStringLiteral("Giá bán"), QStringLiteral("Price")),
-                      new V1FieldPair(price, appL10n().pick(QStringLiteral("Giá vốn"), QStringLiteral("Cost")), cost)));
+        new V1FormRow(appL10n().pick(QStringLiteral("Giá bán"), QStringLiteral("Price"), QStringLiteral("Prix")),
+                      new V1FieldPair(price, appL10n().pick(QStringLiteral("Giá vốn"), QStringLiteral("Cost"), QStringLiteral("Coût")), cost)));
     column->addWidget(
-        new V1FormRow(appL10n().pick(QStringLiteral("Đơn vị"), QStringLiteral("Unit")),
+        new V1FormRow(appL10n().pick(QStringLiteral("Đơn vị"), QStringLiteral("Unit"), QStringLiteral("Unité")),
                       new V1PickWithCreate(
                           QStringLiteral("Ly"), {QStringLiteral("Chai"), QStringLiteral("Hộp")}, [](auto) {},
-                          appL10n().pick(QStringLiteral("Thêm đơn vị"), QStringLiteral("Add unit")), [] {})));
+                          appL10n().pick(QStringLiteral("Thêm đơn vị"), QStringLiteral("Add unit"), QStringLiteral("Ajouter une unité")), [] {})));
     column->addWidget(new V1FormRow(QStringLiteral("Dropdown"),
                                     new V1Dropdown(1, {{1, QStringLiteral("A")}, {2, QStringLiteral("B")}}, {}, 32)));
     column->addWidget(
-        new V1FormRow(appL10n().pick(QStringLiteral("Ngày sinh"), QStringLiteral("Birthday")),
+        new V1FormRow(appL10n().pick(QStringLiteral("Ngày sinh"), QStringLiteral("Birthday"), QStringLiteral("Date de naissance")),
                       new V1PickerField(
-                          appL10n().pick(QStringLiteral("Chọn ngày"), QStringLiteral("Pick a date")), [] {}, true)));
+                          appL10n().pick(QStringLiteral("Chọn ngày"), QStringLiteral("Pick a date"), QStringLiteral("Choisir une date")), [] {}, true)));
     column->addWidget(
-        new V1FormRow(appL10n().pick(QStringLiteral("Loại"), QStringLiteral("Kind")),
+        new V1FormRow(appL10n().pick(QStringLiteral("Loại"), QStringLiteral("Kind"), QStringLiteral("Type")),
                       new V1RadioRow(1,
-                                     {{1, appL10n().pick(QStringLiteral("Bán lẻ"), QStringLiteral("Retail"))},
-                                      {2, appL10n().pick(QStringLiteral("Bán sỉ"), QStringLiteral("Wholesale"))}},
+                                     {{1, appL10n().pick(QStringLiteral("Bán lẻ"), QStringLiteral("Retail"), QStringLiteral("Détail"))},
+                                      {2, appL10n().pick(QStringLiteral("Bán sỉ"), QStringLiteral("Wholesale"), QStringLiteral("Gros"))}},
                                      [](const QVariant&) {})));
     auto* switches = new QWidget;
     auto* switchRow = new QHBoxLayout(switches);
@@ -188,7 +193,7 @@ TEST_P(KitGallery, FormControls) {
     switchRow->addWidget(focusedSwitch);
     switchRow->addWidget(new V1Switch(true, {}));
     switchRow->addStretch(1);
-    column->addWidget(new V1FormRow(appL10n().pick(QStringLiteral("Hiển thị"), QStringLiteral("Visible")), switches));
+    column->addWidget(new V1FormRow(appL10n().pick(QStringLiteral("Hiển thị"), QStringLiteral("Visible"), QStringLiteral("Visible")), switches));
     column->addWidget(new V1FormDivider);
     column->addWidget(new V1FormActions([] {}, [] {}));
     column->addWidget(new V1FormActions([] {}, [] {}, true));
@@ -196,7 +201,7 @@ TEST_P(KitGallery, FormControls) {
     page->show();
     pump();
     focusedSwitch->setFocus();
-    EXPECT_TRUE(saveScreen(page.get(), name("form")));
+    EXPECT_TRUE(save(page.get(), "form"));
 }
 
 TEST_P(KitGallery, Dialogs) {
@@ -215,9 +220,9 @@ TEST_P(KitGallery, Dialogs) {
     {
         auto p = test::start(showV1Confirm(window.get(),
                                            pickText(QStringLiteral("Xoá dòng này khỏi hoá đơn?"),
-                                                    QStringLiteral("Remove this line from the invoice?")),
-                                           pickText(QStringLiteral("Xác nhận"), QStringLiteral("Confirm"))));
-        EXPECT_TRUE(saveScreen(window.get(), name("dialog_confirm")));
+                                                    QStringLiteral("Remove this line from the invoice?"), QStringLiteral("Retirer cette ligne de la facture ?")),
+                                           pickText(QStringLiteral("Xác nhận"), QStringLiteral("Confirm"), QStringLiteral("Confirmer"))));
+        EXPECT_TRUE(save(window.get(), "dialog_confirm"));
         close();
     }
     {
@@ -225,36 +230,38 @@ TEST_P(KitGallery, Dialogs) {
             window.get(), QStringLiteral("Delete table 12 and its two orders?"), QStringLiteral("Delete"),
             V1ConfirmLabels{.danger = true,
                             .yesLabel = pickText(QStringLiteral("Xoá bàn và đơn"),
-                                                 QStringLiteral("Delete the table and every order on it"))}));
-        EXPECT_TRUE(saveScreen(window.get(), name("dialog_confirm_danger")));
+                                                 QStringLiteral("Delete the table and every order on it"), QStringLiteral("Supprimer la table"))}));
+        EXPECT_TRUE(save(window.get(), "dialog_confirm_danger"));
         close();
     }
     {
         auto p = test::start(test::asDone(showV1Message(
-            window.get(), pickText(QStringLiteral("Đã lưu hoá đơn."), QStringLiteral("The invoice was saved.")),
-            pickText(QStringLiteral("Thông báo"), QStringLiteral("Notice")))));
-        EXPECT_TRUE(saveScreen(window.get(), name("dialog_message")));
+            window.get(), pickText(QStringLiteral("Đã lưu hoá đơn."), QStringLiteral("The invoice was saved."), QStringLiteral("La facture a été enregistrée.")),
+            pickText(QStringLiteral("Thông báo"), QStringLiteral("Notice"), QStringLiteral("Information")))));
+        EXPECT_TRUE(save(window.get(), "dialog_message"));
         close();
     }
     {
         auto p = test::start(showV1NamePrompt(window.get(),
-                                              pickText(QStringLiteral("Đơn vị bán"), QStringLiteral("Sale unit")),
-                                              pickText(QStringLiteral("Thêm đơn vị"), QStringLiteral("Add unit"))));
+                                              pickText(QStringLiteral("Đơn vị bán"), QStringLiteral("Sale unit"), QStringLiteral("Unité de vente")),
+                                              pickText(QStringLiteral("Thêm đơn vị"), QStringLiteral("Add unit"), QStringLiteral("Ajouter une unité"))));
         test::typeText(QApplication::focusWidget(), QStringLiteral("Thung"));
-        EXPECT_TRUE(saveScreen(window.get(), name("dialog_name_prompt")));
+        EXPECT_TRUE(save(window.get(), "dialog_name_prompt"));
         close();
     }
     {
         auto p = test::start(showV1DialogAny(window.get(), [](V1DialogRoute& route) -> QWidget* {
             return makeV1AlertDialog(
                 route,
-                V1AlertOptions{.title = pickText(QStringLiteral("Không in được"), QStringLiteral("Printing failed")),
+                V1AlertOptions{.title = pickText(QStringLiteral("Không in được"), QStringLiteral("Printing failed"), QStringLiteral("Échec de l’impression")),
                                .plainText = pickText(QStringLiteral("Máy in bếp không phản hồi. Kiểm tra giấy và "
                                                                     "dây cáp rồi thử lại."),
                                                      QStringLiteral("The kitchen printer does not answer. Check "
-                                                                    "its paper and cable, then try again."))});
+                                                                    "its paper and cable, then try again."),
+                                                     QStringLiteral("L’imprimante de cuisine ne répond pas. "
+                                                                    "Vérifiez le papier et le câble, puis réessayez."))});
         }));
-        EXPECT_TRUE(saveScreen(window.get(), name("dialog_alert")));
+        EXPECT_TRUE(save(window.get(), "dialog_alert"));
         close();
     }
 }
@@ -277,7 +284,7 @@ TEST_P(KitGallery, NavigationStrip) {
     column->addStretch(1);
     page->show();
     pump();
-    EXPECT_TRUE(saveScreen(page.get(), name("nav_strip")));
+    EXPECT_TRUE(save(page.get(), "nav_strip"));
 }
 
 TEST_P(KitGallery, TilesAndSearchField) {
@@ -306,7 +313,7 @@ TEST_P(KitGallery, TilesAndSearchField) {
         p.price = Decimal(15000 + i * 7000);
         products.push_back(p);
     }
-    auto* fallback = new QLabel(pickText(QStringLiteral("Chưa có ảnh"), QStringLiteral("No photo")));
+    auto* fallback = new QLabel(pickText(QStringLiteral("Chưa có ảnh"), QStringLiteral("No photo"), QStringLiteral("Pas de photo")));
     fallback->setAlignment(Qt::AlignCenter);
     fallback->setStyleSheet(QStringLiteral("background: #333; color: white; font-size: 13px;"));
     auto* photo = new ProductPhoto(QString(), fallback);
@@ -331,7 +338,7 @@ TEST_P(KitGallery, TilesAndSearchField) {
     test::typeText(field->lineEdit(), QStringLiteral("ca phe"));
     test::press(field->lineEdit(), Qt::Key_Down);
     EXPECT_TRUE(field->suggestionsShown());
-    EXPECT_TRUE(saveScreen(page.get(), name("tiles_and_search")));
+    EXPECT_TRUE(save(page.get(), "tiles_and_search"));
 }
 
 TEST_P(KitGallery, NarrowToolbarAtTwoWidths) {
@@ -342,17 +349,17 @@ TEST_P(KitGallery, NarrowToolbarAtTwoWidths) {
         QList<QWidget*> items;
         auto* store = new KitElidedLabel(QStringLiteral("CH-0012 · Quận 1"), kitFont(18), Qt::white);
         items << new ShrinkFirst(store);
-        items << new V1Button(pickText(QStringLiteral("Lưu tạm"), QStringLiteral("Hold")), [] {});
-        items << new V1Button(pickText(QStringLiteral("Khách hàng"), QStringLiteral("Customer")), [] {});
+        items << new V1Button(pickText(QStringLiteral("Lưu tạm"), QStringLiteral("Hold"), QStringLiteral("Mettre en attente")), [] {});
+        items << new V1Button(pickText(QStringLiteral("Khách hàng"), QStringLiteral("Customer"), QStringLiteral("Client")), [] {});
         items << new V1Button(
-            pickText(QStringLiteral("Thanh toán"), QStringLiteral("Pay")), [] {},
+            pickText(QStringLiteral("Thanh toán"), QStringLiteral("Pay"), QStringLiteral("Payer")), [] {},
             V1ButtonStyle{.gradient = pos_palette::kPayNormalGradient(), .minWidth = 110});
         auto* gear = new V1Button(
             QStringLiteral("⚙"), [] {}, V1ButtonStyle{.minWidth = 44});
         row->addWidget(new NarrowToolbarRow(items, gear));
         page->show();
         pump();
-        EXPECT_TRUE(saveScreen(page.get(), name(width > 500 ? "toolbar_wide" : "toolbar_narrow")));
+        EXPECT_TRUE(save(page.get(), width > 500 ? "toolbar_wide" : "toolbar_narrow"));
     }
 }
 
@@ -362,14 +369,14 @@ TEST_P(KitGallery, SwipeTabsAndHoveredArrow) {
     QList<QWidget*> chips;
     for (int i = 0; i < 8; ++i)
         chips << new V1Button(
-            pickText(QStringLiteral("Khu %1"), QStringLiteral("Area %1")).arg(i + 1), [] {},
+            pickText(QStringLiteral("Khu %1"), QStringLiteral("Area %1"), QStringLiteral("Zone %1")).arg(i + 1), [] {},
             V1ButtonStyle{.height = 32, .minWidth = 90});
     auto* strip = new V1NavStrip(chips, V1NavStrip::Options{.background = QColor(0x23, 0x23, 0x23)});
     column->addWidget(strip);
     auto* tabs = new SwipeTabs(
         3, 1, [](int) {},
         [](int page) -> QWidget* {
-            auto* label = new QLabel(pickText(QStringLiteral("Trang %1"), QStringLiteral("Page %1")).arg(page + 1));
+            auto* label = new QLabel(pickText(QStringLiteral("Trang %1"), QStringLiteral("Page %1"), QStringLiteral("Page %1")).arg(page + 1));
             label->setAlignment(Qt::AlignCenter);
             label->setStyleSheet(QStringLiteral("color: white; background: #2D2D2D; font-size: 20px;"));
             return label;
@@ -381,10 +388,10 @@ TEST_P(KitGallery, SwipeTabsAndHoveredArrow) {
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(right, &enter);
     EXPECT_EQ(tabs->shownPage(), 1);
-    EXPECT_TRUE(saveScreen(page.get(), name("swipe_tabs_and_arrow_hover")));
+    EXPECT_TRUE(save(page.get(), "swipe_tabs_and_arrow_hover"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, KitGallery, ::testing::Values("en", "vi"));
+INSTANTIATE_TEST_SUITE_P(Languages, KitGallery, ::testing::Values("vi", "en", "fr"));
 
 }  // namespace
 }  // namespace vyk

@@ -73,8 +73,8 @@ protected:
     }
 
     /// Opens the screen over a page, in `language`; `load` runs the load.
-    ReceiptDesignerScreen& open(const char* language, bool load = true) {
-        applyAppLocale(QLocale(QLatin1String(language)));
+    ReceiptDesignerScreen& open(const QString& language, bool load = true) {
+        applyAppLocale(QLocale(language));
         screen.reset();
         window = std::make_unique<QWidget>();
         window->resize(1100, 780);
@@ -98,12 +98,9 @@ protected:
         return *screen;
     }
 
-    void saveShot(const QString& name) {
+    void saveShot(const QString& name, const QString& language) {
         test::pump(10);
-        QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/../screens/designer"));
-        dir.mkpath(QStringLiteral("."));
-        const QString language = appL10n().language() == AppLanguage::Vi ? QStringLiteral("vi") : QStringLiteral("en");
-        EXPECT_TRUE(window->grab().save(dir.filePath(name + u'_' + language + QStringLiteral(".png"))));
+        EXPECT_TRUE(test::savePicture(window.get(), QStringLiteral("designer"), name, language));
     }
 
     template <typename T>
@@ -117,21 +114,21 @@ protected:
     int closes = 0;
 };
 
-TEST_F(ReceiptDesignerScreenTest, ShotsInBothLanguages) {
-    for (const char* language : {"vi", "en"}) {
+TEST_F(ReceiptDesignerScreenTest, PicturesInEachLanguage) {
+    for (const QString& language : test::pictureLanguages()) {
         world = DesignerScreenWorld{};
         world.session = Session{};
         world.session->locationName = QStringLiteral("Tạp hóa Minh Anh");
         open(language, false);
-        saveShot(QStringLiteral("loading"));
+        saveShot(QStringLiteral("loading"), language);
 
         world.failLoad = true;
         open(language);
-        saveShot(QStringLiteral("error"));
+        saveShot(QStringLiteral("error"), language);
         world.failLoad = false;
 
         ReceiptDesignerScreen& s = open(language);
-        saveShot(QStringLiteral("invoice_k80"));
+        saveShot(QStringLiteral("invoice_k80"), language);
 
         // A selected line with B, I, U and an alignment pressed.
         s.state()._onLineFocused(QStringLiteral("Title"));
@@ -143,24 +140,24 @@ TEST_F(ReceiptDesignerScreenTest, ShotsInBothLanguages) {
         EXPECT_TRUE(find<DesignerToggle>(QStringLiteral("designer.italic"))->isOn());
         EXPECT_TRUE(find<DesignerToggle>(QStringLiteral("designer.align.Right"))->isOn());
         EXPECT_FALSE(find<DesignerToggle>(QStringLiteral("designer.align.Left"))->isOn());
-        saveShot(QStringLiteral("selected_line"));
+        saveShot(QStringLiteral("selected_line"), language);
 
         s.state()._setVisible(QStringLiteral("Note"), false);
         s.state()._setVisible(QStringLiteral("CustomerCode"), false);
         s.state()._setDetailVisible(QStringLiteral("Price"), false);
         test::pump(5);
         EXPECT_FALSE(find<DesignerStatusCheck>(QStringLiteral("designer.chk.Note"))->isTicked());
-        saveShot(QStringLiteral("hidden_lines"));
+        saveShot(QStringLiteral("hidden_lines"), language);
 
         s.state()._handleSelect(*s.state().secondEntry());
         auto paper = test::start(test::asDone(s.state()._changePaper(QStringLiteral("K58"))));
         EXPECT_TRUE(test::waitUntil([&] { return paper.finished(); }, 5000));
-        saveShot(QStringLiteral("order_k58"));
+        saveShot(QStringLiteral("order_k58"), language);
 
         world.session->locationFeatureGroups = QStringList{QStringLiteral("fnb")};
         open(language);
         screen->state()._handleSelect(*screen->state().secondEntry());
-        saveShot(QStringLiteral("restaurant_temporary"));
+        saveShot(QStringLiteral("restaurant_temporary"), language);
         EXPECT_EQ(screen->state().selectedType(), TemplateType::temporary);
     }
 }
@@ -214,15 +211,16 @@ TEST_F(ReceiptDesignerScreenTest, KeyboardTogglesChecksAndEscapeCloses) {
 }
 
 TEST_F(ReceiptDesignerScreenTest, ControlsShot) {
-    for (const char* language : {"vi", "en"}) {
-        applyAppLocale(QLocale(QLatin1String(language)));
+    for (const QString& language : test::pictureLanguages()) {
+        applyAppLocale(QLocale(language));
         window = std::make_unique<QWidget>();
         window->resize(460, 150);
         QPalette dark = window->palette();
         dark.setColor(QPalette::Window, QColor(0x23, 0x23, 0x23));
         window->setPalette(dark);
         window->setAutoFillBackground(true);
-        const QString label = pickText(QStringLiteral("Mẫu thiết kế (K80)"), QStringLiteral("Design template (K80)"));
+        const QString label = pickText(QStringLiteral("Mẫu thiết kế (K80)"), QStringLiteral("Design template (K80)"),
+                                       QStringLiteral("Concevoir modèle (K80)"));
         auto* selected = new DesignerTemplateItem(label, true, true, {}, window.get());
         selected->setGeometry(10, 10, 210, 40);
         auto* plain = new DesignerTemplateItem(label, false, false, {}, window.get());
@@ -239,10 +237,10 @@ TEST_F(ReceiptDesignerScreenTest, ControlsShot) {
             toggle->move(x, 14);
             x += 32;
         }
-        auto* shown = new DesignerStatusCheck(true, pickText(QStringLiteral("Hiện"), QStringLiteral("Visible")), {},
+        auto* shown = new DesignerStatusCheck(true, pickText(QStringLiteral("Hiện"), QStringLiteral("Visible"), QStringLiteral("Visible")), {},
                                               window.get());
         shown->setGeometry(240, 60, shown->sizeHint().width(), 18);
-        auto* hidden = new DesignerStatusCheck(false, pickText(QStringLiteral("Ẩn"), QStringLiteral("Invisible")), {},
+        auto* hidden = new DesignerStatusCheck(false, pickText(QStringLiteral("Ẩn"), QStringLiteral("Invisible"), QStringLiteral("Invisible")), {},
                                                window.get());
         hidden->setGeometry(330, 60, hidden->sizeHint().width(), 18);
         auto* detail = new DesignerDetailCheck(true, {}, window.get());
@@ -258,7 +256,7 @@ TEST_F(ReceiptDesignerScreenTest, ControlsShot) {
         EXPECT_FALSE(reported);
         EXPECT_FALSE(tapped->isTicked());
         tapped->hide();
-        saveShot(QStringLiteral("controls"));
+        saveShot(QStringLiteral("controls"), language);
     }
 }
 

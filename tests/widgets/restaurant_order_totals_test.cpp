@@ -17,13 +17,10 @@ namespace {
 using test::dec;
 using test::pump;
 
-/// Renders `widget` to build/<preset>/screens/cart/<name>.png.
-bool saveOrderTotalsScreen(QWidget* widget, const QString& name) {
-    QDir dir(QCoreApplication::applicationDirPath());
-    dir.cdUp();
-    dir.mkpath(QStringLiteral("screens/cart"));
+/// Renders `widget` to build/<preset>/screens/cart/<name>_<language>.png.
+bool saveOrderTotalsScreen(QWidget* widget, const QString& name, const QString& language) {
     pump();
-    return widget->grab().save(dir.filePath(QStringLiteral("screens/cart/") + name + QStringLiteral(".png")));
+    return test::savePicture(widget, QStringLiteral("cart"), name, language);
 }
 
 /// Two lines (3 and 2 pieces), 5 000 off the lines and 10 000 off the
@@ -175,9 +172,8 @@ TEST_F(RestaurantOrderTotalsTest, TheFullTotalsDialogClosesBeforeItsActionRuns) 
 }
 
 TEST_F(RestaurantOrderTotalsTest, Pictures) {
-    for (const char* language : {"vi", "en"}) {
-        applyAppLocale(QLocale(QString::fromLatin1(language)));
-        const QString suffix = QStringLiteral("_") + QString::fromLatin1(language);
+    for (const QString& language : test::pictureLanguages()) {
+        applyAppLocale(QLocale(language));
         QWidget frame;
         frame.setFixedWidth(360);
         auto* column = new QVBoxLayout(&frame);
@@ -185,7 +181,7 @@ TEST_F(RestaurantOrderTotalsTest, Pictures) {
         column->addWidget(new RestaurantOrderTotals(orderTotalsDocument(), false, actions));
         frame.adjustSize();
         frame.show();
-        EXPECT_TRUE(saveOrderTotalsScreen(&frame, QStringLiteral("order_totals_full") + suffix));
+        EXPECT_TRUE(saveOrderTotalsScreen(&frame, QStringLiteral("order_totals_full"), language));
 
         QWidget withSurcharge;
         withSurcharge.setFixedWidth(360);
@@ -197,7 +193,7 @@ TEST_F(RestaurantOrderTotalsTest, Pictures) {
         surchargeColumn->addWidget(new RestaurantOrderTotals(noted, true, actions));
         withSurcharge.adjustSize();
         withSurcharge.show();
-        EXPECT_TRUE(saveOrderTotalsScreen(&withSurcharge, QStringLiteral("order_totals_surcharge") + suffix));
+        EXPECT_TRUE(saveOrderTotalsScreen(&withSurcharge, QStringLiteral("order_totals_surcharge"), language));
 
         QWidget compactFrame;
         compactFrame.setFixedWidth(350);
@@ -206,12 +202,12 @@ TEST_F(RestaurantOrderTotalsTest, Pictures) {
         compactColumn->addWidget(new RestaurantOrderTotals(orderTotalsDocument(), true, actions));
         compactFrame.adjustSize();
         compactFrame.show();
-        EXPECT_TRUE(saveOrderTotalsScreen(&compactFrame, QStringLiteral("order_totals_compact") + suffix));
+        EXPECT_TRUE(saveOrderTotalsScreen(&compactFrame, QStringLiteral("order_totals_compact"), language));
 
         auto* compact = place(orderTotalsDocument("3000"), true);
         test::clickAt(compact->findChild<QAbstractButton*>(QStringLiteral("rest-totals-compact")));
         pump();
-        EXPECT_TRUE(saveOrderTotalsScreen(&window, QStringLiteral("order_totals_dialog") + suffix));
+        EXPECT_TRUE(saveOrderTotalsScreen(&window, QStringLiteral("order_totals_dialog"), language));
         test::pressFocused(Qt::Key_Escape);
         pump();
         delete compact;

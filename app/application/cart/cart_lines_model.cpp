@@ -189,6 +189,8 @@ QVariant CartLinesModel::data(const QModelIndex& index, int role) const {
         QString whole = row.productCode.isEmpty() ? row.productName
                                                   : row.productCode + QStringLiteral(" - ") + row.productName;
         if (!row.unitName.isEmpty()) whole += QStringLiteral(" (") + row.unitName + QLatin1Char(')');
+        // The custom-field summary under the name is cut to the row too.
+        if (!row.fieldSummary.isEmpty()) return whole.toHtmlEscaped() + QStringLiteral("<br>") + row.fieldSummary.toHtmlEscaped();
         return whole.toHtmlEscaped();
     }
     case ProductNameRole:

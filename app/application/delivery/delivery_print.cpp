@@ -85,6 +85,8 @@ QCoro::Task<QString> printDeliverySlip(DeliveryPrintContext context, SaleDocumen
     const QString jobName = deliveryJobName(order);
     try {
         co_await SheetPrinter::printPdf(target, layout, page, jobName);
+    } catch (const PrintCancelledError&) {
+        co_return QString();  // the print dialog was closed: nothing printed, nothing to say
     } catch (const std::exception& error) {
         co_return deliveryPrintFailed(QStringLiteral("delivery slip print failed (sheet)"), error);
     }
@@ -130,6 +132,8 @@ QCoro::Task<QString> printDeliveryOrder(DeliveryPrintContext context, SaleDocume
     const QString jobName = deliveryJobName(order);
     try {
         co_await SheetPrinter::printPdf(target, layout, page, jobName);
+    } catch (const PrintCancelledError&) {
+        co_return QString();
     } catch (const std::exception& error) {
         co_return deliveryPrintFailed(QStringLiteral("order print failed (sheet)"), error);
     }

@@ -2,7 +2,8 @@
 
 // The two prints of the delivery dialog: the delivery note for the courier
 // and the order itself, on the receipt printer or on A4/A5 sheets. They
-// never throw: each answers the text its snack bar shows.
+// never throw: each answers the text its snack bar shows, empty when the
+// print dialog was closed (nothing printed, nothing to say).
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <optional>

@@ -31,6 +31,7 @@ QVariant FavoritePickerModel::data(const QModelIndex& index, int role) const {
     const Product& product = _state.catalogue().products()[_state.shown()[index.row()]];
     switch (role) {
         case Qt::DisplayRole:
+        case Qt::ToolTipRole:  // a long name is cut in its row
             return product.productName;
         case CodeRole:
             return product.productCode;

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "application/pay/dialogs/salesperson_choices.h"
+#include "application/restaurant/order_customer.h"
 #include "application/restaurant/restaurant_edit_texts.h"
 #include "application/restaurant/restaurant_screen_state.h"
 #include "application/restaurant/save_chain.h"
@@ -46,16 +47,6 @@ PickedCustomer walkInCustomerChoice(const std::optional<DefaultCustomerInfo>& wa
                           .customerPhone = walkIn->phone,
                           .customerAddress = std::nullopt,
                           .isDefault = true};
-}
-
-void putCustomerOnOrder(SaleDocument& order, const PickedCustomer& customer) {
-    order.customerId = customer.customerId;
-    order.customerCategoryId = customer.customerCategoryId;
-    order.customerName = customer.customerName;
-    order.customerCode = customer.customerCode;
-    order.customerPhone = customer.customerPhone;
-    order.customerAddress = customer.customerAddress;
-    order.isDefaultCustomer = customer.isDefault;
 }
 
 /// The phone a customer row shows: the mobile, else the landline (trimmed).

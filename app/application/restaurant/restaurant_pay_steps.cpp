@@ -85,6 +85,7 @@ QCoro::Task<RestaurantPrintReport> RestaurantPaySteps::printReceipt(SaleDocument
 QCoro::Task<RestaurantPrintReport> RestaurantPaySteps::printProvisionalBill(SaleDocument order) {
     const auto s = _services;
     if (!s->printProvisionalBill) co_return RestaurantPrintReport{};
+    const AppLanguage language = s->finalize.language ? s->finalize.language() : appL10n().language();
     std::optional<PrintReport> report;
     QString failure;
     try {
@@ -93,7 +94,10 @@ QCoro::Task<RestaurantPrintReport> RestaurantPaySteps::printProvisionalBill(Sale
         failure = exceptionText(std::current_exception());
         log::error(log::tag::print, QStringLiteral("provisional bill print failed"), failure);
     }
-    co_return restaurantStepsReport(report, failure, QString());
+    const QString printed = lookupAppLocalizations(language).pick(QStringLiteral("Đã in tạm tính"),
+                                                                  QStringLiteral("Provisional bill printed"),
+                                                                  QStringLiteral("Addition provisoire imprimée"));
+    co_return restaurantStepsReport(report, failure, printed);
 }
 
 void RestaurantPaySteps::claimPaymentQrIfAny(SaleDocument invoice) {

@@ -16,9 +16,15 @@ QVariant TableTilesModel::data(const QModelIndex& index, int role) const {
     const TableTileView& tile = _tiles[std::size_t(index.row())];
     switch (role) {
         case Qt::DisplayRole: return tile.name;
-        // The whole name first: a long one is cut on the tile.
-        case Qt::ToolTipRole:
-            return (tile.name + QStringLiteral(" · ") + browse_rules::statusLabel(tile.status)).toHtmlEscaped();
+        // The whole name first, then the lines under it: any of them may be
+        // cut on the tile ("0′ · 4 convives").
+        case Qt::ToolTipRole: {
+            QString tip = tile.name + QStringLiteral(" · ") + browse_rules::statusLabel(tile.status);
+            for (const QString& line : {tile.second, tile.third}) {
+                if (!line.isEmpty()) tip += u'\n' + line;
+            }
+            return tip.toHtmlEscaped();
+        }
         case Qt::AccessibleTextRole: {
             QString text = tile.name + QStringLiteral(", ") + browse_rules::statusLabel(tile.status);
             if (!tile.second.isEmpty()) text += QStringLiteral(", ") + tile.second;

@@ -78,9 +78,13 @@ QVariant HeldSalesListModel::data(const QModelIndex& index, int role) const {
             return sale->id;
         case Qt::DisplayRole:
         case TitleRole:
+        case Qt::ToolTipRole:  // a long customer name is elided in the row
             return titleOf(*sale);
         case SubtitleRole:
             return subtitleOf(*sale);
+        // The sheet cuts both lines to its width: the whole of them on hover.
+        case Qt::ToolTipRole:
+            return titleOf(*sale) + QLatin1Char('\n') + subtitleOf(*sale);
         default:
             return {};
     }

@@ -23,6 +23,7 @@
 #include "application/sale/product_search_index_provider.h"
 #include "application/sale/sale_screen_neighbours.h"
 #include "core/current_sale.h"
+#include "core/money_format.h"
 #include "core/pos_settings_notifier.h"
 #include "core/session.h"
 #include "core/stock_guard.h"

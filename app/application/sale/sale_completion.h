@@ -56,7 +56,8 @@ public:
     /// dynamic QR sets `document.paidQrIntentId`.
     virtual QCoro::Task<std::optional<bool>> showBankQrDialog(SaleScreenHost& host, SaleDocument& document,
                                                               Decimal amount, bool printOnOpen) = 0;
-    /// Prints a QR slip for the amount and answers the message to show.
+    /// Prints a QR slip for the amount and answers the message to show
+    /// (empty when the print dialog was closed).
     virtual QCoro::Task<QString> printBankQrSlip(SaleDocument document, Decimal amount) = 0;
     /// The debt-limit refusal in the current language, or none.
     virtual QCoro::Task<std::optional<QString>> loanLimitError(SaleDocument document) = 0;

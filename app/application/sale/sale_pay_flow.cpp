@@ -268,7 +268,7 @@ QCoro::Task<void> payFlowPrintQrBody(PayFlowShared shared, SaleScreenHost& host,
         SaleDocument shown = paying;
         QCoro::Task<std::optional<bool>> dialog = services.completion->showBankQrDialog(host, shown, due, false);
         const QString slipMessage = co_await services.completion->printBankQrSlip(paying, due);
-        if (isHostMounted(life, host)) host.showSnackBar(slipMessage);
+        if (!slipMessage.isEmpty() && isHostMounted(life, host)) host.showSnackBar(slipMessage);
         co_await dialog;
         co_return;
     }

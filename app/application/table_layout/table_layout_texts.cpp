@@ -67,16 +67,16 @@ QString error(const QString& error) {
     return pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur: ")) + error;
 }
 QString areaNameLabel() {
-    return QStringLiteral("Area name");
+    return pickText(QStringLiteral("Tên khu vực"), QStringLiteral("Area name"), QStringLiteral("Nom de l’espace"));
 }
 QString tableNameLabel() {
-    return QStringLiteral("Table name");
+    return pickText(QStringLiteral("Tên bàn"), QStringLiteral("Table name"), QStringLiteral("Nom de la table"));
 }
 QString seatsLabel() {
-    return QStringLiteral("Seats");
+    return pickText(QStringLiteral("Số chỗ"), QStringLiteral("Seats"), QStringLiteral("Places"));
 }
 QString saveButton() {
-    return QStringLiteral("Save");
+    return pickText(QStringLiteral("Lưu"), QStringLiteral("Save"), QStringLiteral("Sauvegarder"));
 }
 
 }  // namespace vyk::table_layout_text

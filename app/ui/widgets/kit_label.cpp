@@ -61,8 +61,21 @@ void setKitTextColor(QWidget* label, const QColor& color) {
     label->setPalette(palette);
 }
 
+namespace {
+
+// Wrapped text of a fixed width: a layout asks its height for the width it
+// offers, which may be wider than the label will ever be, so the lines are
+// counted at the label's own width.
+class ProseLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int width) const override { return QLabel::heightForWidth(qMin(width, maximumWidth())); }
+};
+
+}  // namespace
+
 QLabel* kitProse(const QString& text, qreal pixelSize, int wrapWidth, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new ProseLabel(text, parent);
     label->setFont(kitFont(pixelSize));
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);

@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "ui/widgets/kit_label.h"
+#include "ui/widgets/kit_text.h"
+
 namespace vyk {
 
 namespace {
@@ -27,7 +30,10 @@ public:
         _label = new QLabel(text, this);
         _label->setTextFormat(Qt::PlainText);
         _label->setWordWrap(true);
-        _label->setStyleSheet(QStringLiteral("color: #FFFFFF; font-size: 14px;"));
+        // The font is set, not styled: the bar is measured before it is shown,
+        // when a style sheet's font would not be applied yet.
+        _label->setFont(kitFont(14));
+        setKitTextColor(_label, Qt::white);
         // Room for the marks stacked over Vietnamese capitals ("Đã", "Ẩn"),
         // which rise above the font's line.
         _label->setContentsMargins(0, 3, 0, 3);

@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTextLayout>
 
 #include "l10n/app_localizations.h"
 #include "ui/widgets/kit_focus_ring.h"
@@ -13,6 +14,26 @@ namespace vyk {
 namespace {
 constexpr qreal kPadding = 12;
 constexpr qreal kImageGap = 5;
+
+// `text` broken at word boundaries into two lines no wider than `width`,
+// or nothing when it takes more lines or a word is wider than that.
+QStringList twoWholeLines(const QString& text, const QFont& font, qreal width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    bool fits = true;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (line.naturalTextWidth() > width || lines.size() == 2) fits = false;
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (!fits || lines.size() != 2) return {};
+    return lines;
+}
 }  // namespace
 
 V1Button::V1Button(const QString& label, Handler onPressed, V1ButtonStyle style, QWidget* parent)
@@ -76,12 +97,28 @@ void V1Button::paintEvent(QPaintEvent*) {
     const qreal imageRoom =
         _style.leadingImage.isNull() ? 0 : _style.leadingImage.deviceIndependentSize().width() + kImageGap;
     QFont font = kitFont(_style.fontSize, _style.fontWeight);
-    for (qreal size = _style.fontSize - 1; size >= _style.minFontSize && _style.minFontSize > 0 &&
-                                           QFontMetricsF(font).horizontalAdvance(text()) > content.width() - imageRoom;
-         size -= 1)
+    QStringList lines;
+    const bool mayBreak = _style.maxLines >= 2 && _style.leadingImage.isNull();
+    for (qreal size = _style.fontSize;; size -= 1) {
         font = kitFont(size, _style.fontWeight);
+        if (QFontMetricsF(font).horizontalAdvance(text()) <= content.width() - imageRoom) break;
+        if (mayBreak && 2 * QFontMetricsF(font).lineSpacing() <= height()) {
+            lines = twoWholeLines(text(), font, content.width());
+            if (!lines.isEmpty()) break;
+        }
+        if (_style.minFontSize <= 0 || size - 1 < _style.minFontSize) break;
+    }
     painter.setFont(font);
     painter.setPen(_style.textColor);
+    if (!lines.isEmpty()) {
+        const qreal line = QFontMetricsF(font).lineSpacing();
+        const qreal top = (height() - 2 * line) / 2;
+        for (int i = 0; i < 2; ++i)
+            painter.drawText(QRectF(content.left(), top + i * line, content.width(), line),
+                             int(Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextSingleLine), lines[i]);
+        if (hasFocus()) drawFocusRing(painter, QRectF(rect()), 3);
+        return;
+    }
     const QFontMetricsF metrics(painter.font());
     qreal textWidth = qMin(metrics.horizontalAdvance(text()), content.width());
     if (!_style.leadingImage.isNull()) {

@@ -20,6 +20,9 @@ struct V1ButtonStyle {
     /// When above zero, a label too wide for the button is drawn smaller, down
     /// to this size, before it is cut with an ellipsis.
     qreal minFontSize = 0;
+    /// 2 lets a label too wide for one line break onto a second line (at
+    /// each size tried, one line is preferred) before it is cut.
+    int maxLines = 1;
     QFont::Weight fontWeight = QFont::Normal;
     QColor borderColor = QColor::fromRgba(0xFF363636);
     QPixmap leadingImage{};  ///< shown before the label

@@ -163,22 +163,37 @@ V1Dialog* makeV1AlertDialog(V1DialogRoute& route, V1AlertOptions options) {
 
 V1Dialog* makeV1ConfirmDialog(V1DialogRoute& route, V1ConfirmOptions options) {
     constexpr int kWidth = 380;
-    // Each action at most half the row, so a long label is cut rather than
-    // pushing the other button out.
-    const int half = (kWidth - 2 * kBorder - 24 - kActionGap) / 2;
+    // Side by side each action gets at most half the row; a label longer
+    // than that puts the two actions one above the other, each as wide as
+    // the row, so no label is cut.
+    const int row = kWidth - 2 * kBorder - 24;
+    const int half = (row - kActionGap) / 2;
     auto* yes = new V1Button(
         options.yesLabel.isEmpty() ? pickText(QStringLiteral("Đồng ý"), QStringLiteral("OK"), QStringLiteral("OK"))
                                    : options.yesLabel,
         options.onYes,
         V1ButtonStyle{.gradient = options.danger ? std::optional(pos_palette::kDeleteGradient()) : std::nullopt});
     yes->setObjectName(QStringLiteral("v1ConfirmYes"));
-    yes->setMaximumWidth(half);
     auto* no = new V1Button(options.noLabel.isEmpty()
                                 ? pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel"), QStringLiteral("Annuler"))
                                 : options.noLabel,
                             options.onNo);
     no->setObjectName(QStringLiteral("v1ConfirmNo"));
-    no->setMaximumWidth(half);
+    QList<QWidget*> actions{yes, no};
+    if (yes->sizeHint().width() > half || no->sizeHint().width() > half) {
+        auto* stack = new QWidget;
+        stack->setObjectName(QStringLiteral("v1ConfirmStack"));
+        stack->setFixedWidth(row);
+        auto* column = new QVBoxLayout(stack);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        column->addWidget(yes);
+        column->addWidget(no);
+        actions = {stack};
+    } else {
+        yes->setMaximumWidth(half);
+        no->setMaximumWidth(half);
+    }
     // A destructive question starts on the safe answer, so a stray Enter
     // does not delete anything.
     if (options.danger) no->setProperty("v1Autofocus", true);
@@ -186,7 +201,7 @@ V1Dialog* makeV1ConfirmDialog(V1DialogRoute& route, V1ConfirmOptions options) {
                                                .panelColor = QColor::fromRgba(kit_colors::kPanel),
                                                .body = options.body,
                                                .width = kWidth,
-                                               .actions = {yes, no},
+                                               .actions = actions,
                                                .showCloseButton = false,
                                                .bodyInsets = QMargins(20, 16, 20, 8),
                                                .headerHeight = 40});

@@ -18,7 +18,7 @@ V1Switch::V1Switch(bool value, std::function<void(bool)> onChanged, QWidget* par
     setFocusPolicy(Qt::StrongFocus);
     setEnabled(bool(_onChanged));
     if (_onChanged) setCursor(Qt::PointingHandCursor);
-    setAccessibleName(pickText(QStringLiteral("Bật/Tắt"), QStringLiteral("On/Off")));
+    setAccessibleName(pickText(QStringLiteral("Bật/Tắt"), QStringLiteral("On/Off"), QStringLiteral("Oui/Non")));
     _animation = new QVariantAnimation(this);
     _animation->setDuration(100);
     connect(_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
@@ -54,9 +54,9 @@ void V1Switch::paintEvent(QPaintEvent*) {
     painter.setFont(kitFont(11, QFont::DemiBold));
     painter.setPen(Qt::white);
     painter.drawText(QRectF(0, 0, 36, height()), Qt::AlignCenter,
-                     pickText(QStringLiteral("Bật"), QStringLiteral("On")));
+                     pickText(QStringLiteral("Bật"), QStringLiteral("On"), QStringLiteral("Oui")));
     painter.drawText(QRectF(36, 0, 36, height()), Qt::AlignCenter,
-                     pickText(QStringLiteral("Tắt"), QStringLiteral("Off")));
+                     pickText(QStringLiteral("Tắt"), QStringLiteral("Off"), QStringLiteral("Non")));
     // The knob covers the half that does not name the state.
     const QRectF knob(36 * _knob, 0, 36, height());
     painter.setPen(QPen(Qt::black, 1));

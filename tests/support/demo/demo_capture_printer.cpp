@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QBuffer>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "support/escpos_decoder.h"
 #include "support/tcp_capture_server.h"
@@ -40,34 +42,88 @@ QString DemoCapturePrinter::address() const {
     return QStringLiteral("%1:%2").arg(_address.toString()).arg(port());
 }
 
+namespace {
+
+// One stretch of paper: a line of text, or rows of the raster.
+struct PaperPiece {
+    int line = -1;  // index into the decoded lines, or -1 for raster rows
+    int rasterTop = 0;
+    int rasterRows = 0;
+};
+
+// The job's text lines and raster bands in the order the printer met them,
+// so a feed after a picture comes out below it. A decoding made by hand
+// (no events) has its text above its raster.
+std::vector<PaperPiece> paperPieces(const DecodedEscPos& decoded) {
+    std::vector<PaperPiece> pieces;
+    int line = 0;
+    int rasterTop = 0;
+    if (!decoded.events.isEmpty()) {
+        for (const QString& event : decoded.events) {
+            if (event == QLatin1String("lf") && line < decoded.lines.size()) {
+                pieces.push_back({line++, 0, 0});
+            } else if (event.startsWith(QLatin1String("raster "))) {
+                const int rows = event.mid(event.indexOf(u'x') + 1).toInt();
+                pieces.push_back({-1, rasterTop, rows});
+                rasterTop += rows;
+            }
+        }
+    }
+    // Text after the last feed, or every line of a hand-made decoding.
+    std::vector<PaperPiece> rest;
+    for (; line < decoded.lines.size(); ++line) rest.push_back({line, 0, 0});
+    if (decoded.events.isEmpty()) {
+        if (!decoded.raster.isNull()) rest.push_back({-1, 0, decoded.raster.height()});
+        return rest;
+    }
+    pieces.insert(pieces.end(), rest.begin(), rest.end());
+    return pieces;
+}
+
+}  // namespace
+
 QImage DemoCapturePrinter::paperImage(const DecodedEscPos& decoded) {
-    const QStringList rows = decoded.grid(48);
     const bool hasText = !decoded.lines.isEmpty();
     const int width = decoded.raster.isNull() ? 576 : decoded.raster.width();
-    int textHeight = 0;
+    constexpr int kColumns = 48;
     QFont font;
+    int lineHeight = 0;
     // Text needs a font, and fonts need a GUI application (the program
     // makes one; a core-only caller gets the raster alone).
     const bool canDrawText = hasText && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     if (canDrawText) {
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPixelSize(width / 48 * 2 - 2);
-        textHeight = QFontMetrics(font).lineSpacing() * static_cast<int>(rows.size()) + 8;
+        font.setPixelSize(width / kColumns * 2 - 2);
+        lineHeight = QFontMetrics(font).lineSpacing();
     }
-    const int height = textHeight + (decoded.raster.isNull() ? 0 : decoded.raster.height());
+    const std::vector<PaperPiece> pieces = paperPieces(decoded);
+    const auto pieceHeight = [&](const PaperPiece& piece) {
+        if (piece.line < 0) return piece.rasterRows;
+        if (!canDrawText) return 0;
+        return lineHeight * (decoded.lines[piece.line].tall ? 2 : 1);
+    };
+    int height = 0;
+    for (const PaperPiece& piece : pieces) height += pieceHeight(piece);
     if (height == 0) return {};
     QImage paper(width, height, QImage::Format_RGB32);
     paper.fill(Qt::white);
     QPainter painter(&paper);
-    if (canDrawText) {
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        const int lineHeight = QFontMetrics(font).lineSpacing();
-        for (int row = 0; row < rows.size(); ++row) {
-            painter.drawText(QRect(4, 4 + row * lineHeight, width - 8, lineHeight), Qt::AlignLeft, rows[row]);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    int y = 0;
+    for (const PaperPiece& piece : pieces) {
+        if (piece.line < 0) {
+            painter.drawImage(QPoint(0, y), decoded.raster, QRect(0, piece.rasterTop, width, piece.rasterRows));
+        } else if (canDrawText) {
+            const DecodedTextLine& line = decoded.lines[piece.line];
+            QString text = line.text;
+            const qsizetype free = std::max<qsizetype>(0, kColumns - text.size());
+            if (line.align == 1) text = QString(free / 2, u' ') + text;
+            if (line.align == 2) text = QString(free, u' ') + text;
+            painter.drawText(QRect(4, y, width - 8, lineHeight), Qt::AlignLeft, text);
         }
+        y += pieceHeight(piece);
     }
-    if (!decoded.raster.isNull()) painter.drawImage(0, textHeight, decoded.raster);
     return paper;
 }
 

@@ -10,6 +10,7 @@
 #include "domain/log.h"
 #include "domain/qr/emvco_qr.h"
 #include "hardware/printer/escpos_output.h"
+#include "hardware/printer/print_errors.h"
 #include "hardware/printer/printer_settings.h"
 #include "hardware/printer/qr_matrix.h"
 #include "hardware/printer/qr_slip.h"
@@ -137,6 +138,8 @@ QCoro::Task<QString> printBankQrSlip(BankQrSlipRequest request) {
                 target, [content](const QPageLayout& layout) { return bankQrSlipPdf(layout, content); }, format,
                 QStringLiteral("QR_") + request.reference);
             co_await work;
+        } catch (const PrintCancelledError&) {
+            co_return QString();  // the print dialog was closed: nothing printed, nothing to say
         } catch (...) {
             failure = exceptionText(std::current_exception());
             log::error(log::tag::print, QStringLiteral("QR slip print failed (sheet)"), failure);

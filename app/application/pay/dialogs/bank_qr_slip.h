@@ -23,7 +23,7 @@ struct BankQrSlipRequest {
 
 /// Prints the QR slip: a one-page PDF on A4/A5 paper, else ESC/POS text on
 /// the receipt printer. Completes with the message to show; print failures
-/// come back as that message.
+/// come back as that message. A closed print dialog gives an empty text.
 QCoro::Task<QString> printBankQrSlip(BankQrSlipRequest request);
 
 /// The text shown when no receipt printer is set up for `transport`.

@@ -50,6 +50,8 @@ QVariant QuickCatalogueModel::data(const QModelIndex& index, int role) const {
     if (!p) return {};
     switch (role) {
         case Qt::DisplayRole: return p->productName;
+        // A narrow row cuts a long name: the whole of it shows on hover.
+        case Qt::ToolTipRole: return p->productName;
         case CodeRole: return p->productCode;
         case PriceRole: return fmtMoney(p->price);
         case ProductIdRole: return p->productId;

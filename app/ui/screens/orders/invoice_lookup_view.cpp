@@ -115,8 +115,11 @@ void InvoiceLookupView::build() {
     filters->addWidget(lookupCaption(texts.search()));
     _search = new V1TextInput(V1TextInputOptions{});
     _search->setObjectName(QStringLiteral("lookupSearch"));
-    _search->setFixedWidth(inDialog() ? 260 : 200);
-    filters->addWidget(_search);
+    // The search field gives way in a narrow window; the days and Find keep
+    // their whole texts.
+    _search->setMinimumWidth(120);
+    _search->setMaximumWidth(inDialog() ? 260 : 200);
+    filters->addWidget(_search, 1);
     if (_state->ordersMode()) {
         filters->addWidget(lookupCaption(texts.status()));
         QList<V1MenuItem> items;
@@ -138,8 +141,9 @@ void InvoiceLookupView::build() {
     filters->addWidget(_to);
     auto* find = new V1Button(texts.find(), [this] { auto running = _state->find(_search->lineEdit()->text()); });
     find->setObjectName(QStringLiteral("lookupFind"));
+    for (V1Button* whole : {_from, _to, find}) whole->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     filters->addWidget(find);
-    filters->addStretch(1);
+    filters->addStretch();  // what the search field leaves
     column->addWidget(filterBox);
 
     _message = new QLabel;
@@ -212,6 +216,9 @@ void InvoiceLookupView::bind() {
     const DateFormatter day = dayFormat(appL10n().localeName());
     _from->setText(day.format(state.from().toLocal()) + QString());
     _to->setText(day.format(state.to().toLocal()) + QString());
+    // A date is never cut: its button is at least as wide as its label.
+    _from->setMinimumWidth(_from->sizeHint().width());
+    _to->setMinimumWidth(_to->sizeHint().width());
     _message->setText(state.message().value_or(QString()));
     _message->setVisible(!state.loading() && state.message().has_value());
     if (state.results().get() != _shownSource.get()) {

@@ -7,10 +7,12 @@ class QHBoxLayout;
 
 namespace vyk {
 
+class EndWrapLayout;
+
 /// One row of the normal sale screen's header: a left group (label, field
 /// and, on the product row, the quantity and unit) and a right group of
-/// buttons. Narrow, the right group goes to a second line aligned to the
-/// end; very narrow, the movable part of the left group leads that line.
+/// buttons. Narrow, the right group goes below, wrapped and aligned to the
+/// end; very narrow, the movable part of the left group leads those lines.
 class NormalSaleHeaderRow : public QWidget {
     Q_OBJECT
 public:
@@ -26,7 +28,7 @@ public:
 private:
     QList<QWidget*> _left, _movable, _right;
     QHBoxLayout* _first;
-    QHBoxLayout* _second;
+    EndWrapLayout* _second;
     QWidget* _secondLine;
     int _class = -1;
 };

@@ -55,6 +55,41 @@ namespace {
 
 constexpr int kRightColumnWidth = 220;
 
+// The info box of the picked product's code and name: a long name is drawn
+// smaller, then cut with an ellipsis (its tooltip keeps the whole), so it
+// never runs under the box's border.
+class ProductNameInfoBox : public QLabel {
+public:
+    explicit ProductNameInfoBox(QWidget* parent) : QLabel(parent) {
+        // Its width comes from its share of the row, never from the text
+        // it was last cut to.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+    void setWholeText(const QString& text) {
+        _whole = text;
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    void fit() {
+        // The 6 px padding each side, the border and the indent of a framed
+        // label (half an "x" each side) leave this much for the text.
+        QFont font = kitFont(13);
+        const auto room = [&] { return width() - 14 - QFontMetrics(font).horizontalAdvance(QLatin1Char('x')) - 1; };
+        if (QFontMetrics(font).horizontalAdvance(_whole) > room()) font = kitFont(12);
+        setFont(font);
+        setText(QFontMetrics(font).elidedText(_whole, Qt::ElideRight, qMax(0, room())));
+    }
+
+    QString _whole;
+};
+
 QString nsScreenText(const char* vi, const char* en, const char* fr = nullptr) {
     return appL10n().pick(QString::fromUtf8(vi), QString::fromUtf8(en), QString::fromUtf8(fr ? fr : en));
 }
@@ -310,7 +345,7 @@ QWidget* NormalSaleScreen::buildHeader() {
     infoRow->setSpacing(4);
     const int stretch[] = {4, 1, 1, 2, 1, 2};
     for (int i = 0; i < 6; ++i) {
-        auto* box = new QLabel(_info);
+        auto* box = i == 0 ? new ProductNameInfoBox(_info) : new QLabel(_info);
         box->setFixedHeight(30);
         box->setFont(kitFont(13));
         box->setMinimumWidth(40);
@@ -465,7 +500,10 @@ void NormalSaleScreen::applyView() {
         const ProductInfoBox& box = v.productInfo[static_cast<std::size_t>(i)];
         QLabel* label = _infoBoxes[i];
         const bool empty = box.value.isEmpty();
-        label->setText(empty ? box.label : box.value);
+        if (auto* name = dynamic_cast<ProductNameInfoBox*>(label))
+            name->setWholeText(empty ? box.label : box.value);
+        else
+            label->setText(empty ? box.label : box.value);
         // Never narrower than its caption (nor, but for the long product
         // name, its value): the 6 px padding each side, the border and the
         // indent a framed label keeps (half an "x" each side) count.

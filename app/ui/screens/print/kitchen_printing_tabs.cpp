@@ -115,14 +115,17 @@ KitchenDirectTab::KitchenDirectTab(ProviderContainer& container, QWidget* parent
     _add->setObjectName(QStringLiteral("addKitchenPrinter"));
     heading->addWidget(_add);
     column->addLayout(heading);
-    column->addWidget(kitchenTabText(
+    QLabel* hint = kitchenTabText(
         pickText(
             QStringLiteral("Bấm Bếp sẽ in phiếu ra TẤT CẢ máy in đang bật (tối đa 6 máy) — mỗi tầng/khu bếp một máy."),
             QStringLiteral("Kitchen sends the ticket to ALL enabled printers (up to 6) — one printer per "
                            "floor/kitchen area."),
             QStringLiteral("Le bouton Cuisine imprime le bon sur TOUTES les imprimantes activées (jusqu'à 6) — "
                            "une imprimante par étage/zone de cuisine.")),
-        13, this, 0xFFBDBDBD));
+        13, this, 0xFFBDBDBD);
+    // The marks over Vietnamese capitals ("Bấm", "Bếp") rise above the line.
+    hint->setContentsMargins(0, 3, 0, 0);
+    column->addWidget(hint);
 
     _stack = new QStackedWidget(this);
     _status = kitchenTabText(QString(), 14, _stack);

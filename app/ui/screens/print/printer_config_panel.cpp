@@ -108,7 +108,7 @@ PrinterConfigPanel::PrinterConfigPanel(Callbacks callbacks, QWidget* parent)
                              _host, _networkRow),
         3);
     networkLayout->addWidget(
-        printerPanelLabelled(pickText(QStringLiteral("Cổng"), QStringLiteral("Port")), _port, _networkRow), 1);
+        printerPanelLabelled(pickText(QStringLiteral("Cổng"), QStringLiteral("Port"), QStringLiteral("Port")), _port, _networkRow), 1);
     connect(_host, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (_callbacks.onHostEdited) _callbacks.onHostEdited(text);
     });

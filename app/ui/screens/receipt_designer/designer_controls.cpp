@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include "core/app_fonts.h"
+#include "ui/widgets/painted_text_probe.h"
 #include "ui/widgets/pos_palette.h"
 
 namespace vyk {
@@ -71,11 +72,18 @@ void DesignerTemplateItem::paintEvent(QPaintEvent*) {
     }
     QFont font(appFontFamily());
     font.setPixelSize(14);
+    const QRect labelBox(10, 0, std::min(165, width() - 45), height());
+    // A long label ("Concevoir modèle (K80)") draws smaller, down to 12 px,
+    // so the paper size stays readable; past that it is cut, whole in the tooltip.
+    while (font.pixelSize() > 12 && QFontMetrics(font).horizontalAdvance(text()) > labelBox.width())
+        font.setPixelSize(font.pixelSize() - 1);
     painter.setFont(font);
     painter.setPen(_selected ? Qt::black : Qt::white);
-    const QRect labelBox(10, 0, std::min(165, width() - 45), height());
-    painter.drawText(labelBox, Qt::AlignVCenter | Qt::AlignLeft,
-                     QFontMetrics(font).elidedText(text(), Qt::ElideRight, labelBox.width()));
+    const QString shown = QFontMetrics(font).elidedText(text(), Qt::ElideRight, labelBox.width());
+    painter.drawText(labelBox, Qt::AlignVCenter | Qt::AlignLeft, shown);
+    reportElidedText(painter, labelBox, text(), shown);
+    const QString tip = shown == text() ? QString() : text();
+    if (toolTip() != tip) setToolTip(tip);
     if (_saved) {
         // The tick, drawn at 25 × 25 in the 35-wide area at the right.
         const QRectF tick(width() - 30, (height() - 25) / 2.0, 25, 25);

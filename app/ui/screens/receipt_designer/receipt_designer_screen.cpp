@@ -127,7 +127,7 @@ void ReceiptDesignerScreen::build() {
     main->addLayout(right, 1);
 
     // Toolbar, row 1.
-    auto* row1 = new QHBoxLayout;
+    auto* row1 = _row1 = new QHBoxLayout;
     row1->setSpacing(6);
     row1->addWidget(designerLabel(pickText(QStringLiteral("Khổ giấy"), QStringLiteral("Paper size"), QStringLiteral("Taille de papier")), _box));
     _paper = new V1Dropdown(QStringLiteral("K80"),
@@ -149,7 +149,7 @@ void ReceiptDesignerScreen::build() {
         },
         32, _box);
     _numberLine->setObjectName(QStringLiteral("designer.numberLine"));
-    _numberLine->setFixedWidth(90);
+    _numberLine->setFixedWidth(104);  // "2 lignes" whole
     row1->addWidget(_numberLine);
     row1->addWidget(designerLabel(pickText(QStringLiteral("Phông chữ"), QStringLiteral("Font"), QStringLiteral("Police")), _box));
     QList<V1MenuItem> families;
@@ -174,7 +174,7 @@ void ReceiptDesignerScreen::build() {
     right->addLayout(row1);
 
     // Toolbar, row 2.
-    auto* row2 = new QHBoxLayout;
+    auto* row2 = _row2 = new QHBoxLayout;
     row2->setSpacing(6);
     row2->addWidget(designerLabel(pickText(QStringLiteral("Cỡ chữ"), QStringLiteral("Font size"), QStringLiteral("Taille de police")), _box));
     _fontSize = new V1Dropdown(
@@ -187,7 +187,7 @@ void ReceiptDesignerScreen::build() {
         },
         32, _box);
     _fontSize->setObjectName(QStringLiteral("designer.fontSize"));
-    _fontSize->setFixedWidth(90);
+    _fontSize->setFixedWidth(110);  // "Medium" whole
     row2->addWidget(_fontSize);
     const auto toggle = [this, row2](DesignerToggle::Glyph glyph, const QString& letter, const QString& key,
                                      std::function<void()> tap) {
@@ -314,9 +314,28 @@ void ReceiptDesignerScreen::layoutBody() {
     _body->setFixedSize(std::max(w, 10), height);
 }
 
+void ReceiptDesignerScreen::placeActions() {
+    // Print test and Save close row 1 while it has room for them; with longer
+    // labels (French) they close row 2, which has room to spare.
+    const QMargins margins = _box->layout()->contentsMargins();
+    const int room = _box->width() - margins.left() - margins.right() - _list->width() - 10;
+    const bool inRow1 = _row1->indexOf(_save) >= 0;
+    int needed = _row1->sizeHint().width();
+    if (!inRow1) needed += _printTest->sizeHint().width() + _save->sizeHint().width() + 2 * _row1->spacing();
+    const bool fits = needed <= room;
+    if (fits == inRow1) return;
+    QHBoxLayout* from = fits ? _row2 : _row1;
+    QHBoxLayout* to = fits ? _row1 : _row2;
+    for (V1Button* button : {_printTest, _save}) {
+        from->removeWidget(button);
+        to->addWidget(button);
+    }
+}
+
 void ReceiptDesignerScreen::resizeEvent(QResizeEvent*) {
     const QSize size(std::min(1000, width() - 20), std::min(745, height() - 20));
     _box->setGeometry((width() - size.width()) / 2, (height() - size.height()) / 2, size.width(), size.height());
+    placeActions();
     QTimer::singleShot(0, this, [this] { layoutBody(); });
 }
 

@@ -7,6 +7,7 @@
 
 #include "application/receipt_designer/receipt_designer_host.h"
 
+class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 
@@ -56,6 +57,7 @@ private:
     void build();
     void refresh();
     void layoutBody();
+    void placeActions();
 
     std::unique_ptr<ReceiptDesignerState> _state;
     std::function<void()> _close;
@@ -70,6 +72,8 @@ private:
     V1Dropdown* _fontSize = nullptr;
     V1Button* _printTest = nullptr;
     V1Button* _save = nullptr;
+    QHBoxLayout* _row1 = nullptr;
+    QHBoxLayout* _row2 = nullptr;
     DesignerToggle* _bold = nullptr;
     DesignerToggle* _italic = nullptr;
     DesignerToggle* _underline = nullptr;

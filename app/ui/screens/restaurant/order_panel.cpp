@@ -1,6 +1,9 @@
 #include "ui/screens/restaurant/order_panel.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <map>
 #include <QLabel>
 #include <QPainter>
 #include <QStackedLayout>
@@ -437,13 +440,32 @@ void RestaurantOrderPanel::refresh() {
     const int shownCount = (v.serving.shown ? 1 : 0) + (v.pay.shown ? 1 : 0) + 2 + (v.print.shown ? 1 : 0);
     const qreal rowWidth = kWidth - 12 - 6.0 * (shownCount - 1);
     const qreal baseSize = _compact ? 14 : 15;
+    // A short button whose label would not fit even in the smallest type (a
+    // French label beside a lock: "Annuler") takes the room it needs from the
+    // widest shown button, Pay or Serving.
+    std::map<V1Button*, int> flexOf{{_serving, 17}, {_pay, 17}, {_kitchen, 11}, {_print, 10}, {_cancel, 10}};
+    V1Button* widest = v.pay.shown ? _pay : _serving;
+    const int spare = v.pay.shown || v.serving.shown ? 7 : 0;  // Pay keeps at least 10
+    for (const auto& [button, shown] : {std::pair{_kitchen, &v.kitchen}, std::pair{_print, &v.print},
+                                        std::pair{_cancel, &v.cancel}}) {
+        if (!shown->shown) continue;
+        const qreal need = QFontMetricsF(kitFont(10, QFont::Bold)).horizontalAdvance(shown->label) + 14 +
+                           (shown->locked ? 18 : 0);
+        const int needed = int(std::ceil(need * std::max(1, shownFlex) / rowWidth));
+        const int taken = std::clamp(needed - flexOf[button], 0, std::max(0, spare - (17 - flexOf[widest])));
+        flexOf[button] += taken;
+        flexOf[widest] -= taken;
+    }
+    if (auto* row = qobject_cast<QBoxLayout*>(_cancel->parentWidget()->layout())) {
+        for (const auto& [button, flex] : flexOf) row->setStretchFactor(button, flex);
+    }
     const auto setButton = [&](V1Button* button, const OrderPanelButton& shown, std::function<void()> action) {
         button->setVisible(shown.shown);
         button->setText(shown.label);
         V1ButtonStyle style = button->style();
         style.leadingImage = shown.locked ? orderPanelLockPixmap() : QPixmap();
         // A long label ("Kitchen(12)", "Imprimer") takes a smaller type rather than an ellipsis.
-        const int flex = button == _serving || button == _pay ? 17 : button == _kitchen ? 11 : 10;
+        const int flex = flexOf[button];
         const qreal room = rowWidth * flex / std::max(1, shownFlex) - 12 - (shown.locked ? 18 : 0);
         style.fontSize = baseSize;
         while (style.fontSize > 10 &&

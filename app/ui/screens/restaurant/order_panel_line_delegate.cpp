@@ -5,7 +5,6 @@
 
 #include "application/cart/cart_lines_model.h"
 #include "application/restaurant/order_panel_view.h"
-#include "l10n/app_localizations.h"
 #include "ui/widgets/cart/cart_skin.h"
 #include "ui/widgets/kit_text.h"
 
@@ -21,12 +20,6 @@ constexpr QRgb kOrderLineUnsentAmber = 0xFFF2A93B;
 struct OrderLineCells {
     QRectF name, note, second, stepper, money, discount, remove;
 };
-
-qreal orderLineLabelWidth(const CartLineView* view, const QModelIndex& index) {
-    const QString id = index.data(CartLinesModel::LineIdRole).toString();
-    const qreal measured = view ? view->quantityWidth(id) : 0;
-    return qBound(cart_skin::kMinLabelWidth, std::ceil(measured + 4), cart_skin::kMaxLabelWidth);
-}
 
 OrderLineCells orderLineCells(const QRect& row, qreal stepperWidth) {
     OrderLineCells cells;
@@ -46,6 +39,26 @@ OrderLineCells orderLineCells(const QRect& row, qreal stepperWidth) {
     cells.name = QRectF(left, top, qMax<qreal>(0, right - left), half);
     cells.second = QRectF(left, top + half, qMax<qreal>(0, cells.discount.left() - 6 - left), half);
     return cells;
+}
+
+/// The one-row form's count of unsent dishes, at the end of the name cell.
+QFont unsentDotFont() {
+    return kitFont(10.5, QFont::Bold);
+}
+
+qreal unsentDotWidth(const QString& unsent) {
+    return std::max<qreal>(14, QFontMetricsF(unsentDotFont()).horizontalAdvance(unsent) + 6);
+}
+
+/// An amber pill with white text: the dishes the kitchen has not seen.
+void paintUnsentPill(QPainter& painter, const QRectF& pill, const QFont& font, const QString& text, qreal inset) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(kOrderLineUnsentAmber));
+    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    drawElidedText(painter, pill.adjusted(inset, 0, -inset, 0), Qt::AlignCenter, text);
 }
 
 }  // namespace
@@ -68,31 +81,31 @@ std::vector<CartTapTarget> OrderPanelLineDelegate::targets(const QRect& rowBox, 
         }
         return all;
     }
-    const AppLocalizations& l10n = appL10n();
-    const qreal labelWidth = orderLineLabelWidth(view(), index);
-    const OrderLineCells cells = orderLineCells(rowBox, cart_skin::stepperWidth(labelWidth));
-    const cart_skin::StepperParts parts = cart_skin::stepperParts(cells.stepper, labelWidth);
-    const QString note = index.data(CartLinesModel::NoteRole).toString();
+    const qreal label = labelWidth(index);
+    const OrderLineCells cells = orderLineCells(rowBox, cart_skin::stepperWidth(label));
+    const cart_skin::StepperParts parts = cart_skin::stepperParts(cells.stepper, label);
     auto column = [&](qreal left, qreal right) {
         return QRectF(left, cells.stepper.top(), right - left, cells.stepper.height());
     };
+    auto tip = [&](CartTarget target) { return targetTooltip(target, index); };
     // Walking order: left to right along the first row, then the discount
     // under the amount, then delete.
     return {
         {CartTarget::name, cells.name, index.data(CartLinesModel::ProductNameRole).toString()},
-        {CartTarget::note, cells.note,
-         note.isEmpty() ? l10n.pick(QStringLiteral("Ghi chú sản phẩm"), QStringLiteral("Product note"),
-                                    QStringLiteral("Note de produit"))
-                        : note},
+        {CartTarget::note, cells.note, tip(CartTarget::note)},
         {CartTarget::minus, column(cells.stepper.left(), parts.minus.right())},
-        {CartTarget::quantity, column(parts.label.left(), parts.label.right()),
-         l10n.pick(QStringLiteral("Nhập số lượng"), QStringLiteral("Enter quantity"), QStringLiteral("Saisir la quantité"))},
+        {CartTarget::quantity, column(parts.label.left(), parts.label.right()), tip(CartTarget::quantity)},
         {CartTarget::plus, column(parts.plus.left(), cells.stepper.right())},
-        {CartTarget::price, cells.money, l10n.pick(QStringLiteral("Đơn giá"), QStringLiteral("Price"), QStringLiteral("Prix"))},
-        {CartTarget::discount, cells.discount,
-         l10n.pick(QStringLiteral("Giảm giá"), QStringLiteral("Discount"), QStringLiteral("Réduction"))},
-        {CartTarget::remove, cells.remove, l10n.pick(QStringLiteral("Xóa"), QStringLiteral("Delete"), QStringLiteral("Supprimer"))},
+        {CartTarget::price, cells.money, tip(CartTarget::price)},
+        {CartTarget::discount, cells.discount, tip(CartTarget::discount)},
+        {CartTarget::remove, cells.remove, tip(CartTarget::remove)},
     };
+}
+
+qreal OrderPanelLineDelegate::nameTrailingRoom(const QModelIndex& index) const {
+    // The name and its unit end before the unsent count, never under it.
+    const QString unsent = index.data(CartLinesModel::UnsentRole).toString();
+    return _twoRows || unsent.isEmpty() ? 0 : unsentDotWidth(unsent) + 6;
 }
 
 void OrderPanelLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -116,53 +129,44 @@ void OrderPanelLineDelegate::paintOneRow(QPainter* painter, const QStyleOptionVi
     if (name.isEmpty()) return;
     // At the end of the name, before the stepper: the count of dishes the kitchen has not seen.
     painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    const QFont font = kitFont(10.5, QFont::Bold);
-    const qreal width = std::max<qreal>(14, QFontMetricsF(font).horizontalAdvance(unsent) + 6);
-    const QRectF badge(name.right() - width - 2, name.center().y() - 8, width, 16);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor::fromRgba(kOrderLineUnsentAmber));
-    painter->drawRoundedRect(badge, 8, 8);
-    painter->setFont(font);
-    painter->setPen(Qt::white);
-    painter->drawText(badge, Qt::AlignCenter, unsent);
+    const qreal width = unsentDotWidth(unsent);
+    paintUnsentPill(*painter, QRectF(name.right() - width - 2, name.center().y() - 8, width, 16), unsentDotFont(),
+                    unsent, 0);
     painter->restore();
 }
 
 void OrderPanelLineDelegate::paintTwoRows(QPainter* painter, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const {
-    const CartLineView* lineView = view();
-    if (!lineView) return;
-    const QRect row = option.rect;
-    const QString lineId = index.data(CartLinesModel::LineIdRole).toString();
-    const double scale = lineView->textScale();
-    auto hover = [&](CartTarget target) { return lineView->targetHover(lineId, target); };
-    const std::optional<CartTarget> focus = lineView->focusRingIn(index);
-    const qreal labelWidth = orderLineLabelWidth(lineView, index);
-    const OrderLineCells cells = orderLineCells(row, cart_skin::stepperWidth(labelWidth));
+    const std::optional<RowPaint> p = rowPaint(option, index);
+    if (!p) return;
+    const double scale = p->scale;
+    auto hover = [&](CartTarget target) { return p->hover(target); };
+    const qreal label = labelWidth(index);
+    const OrderLineCells cells = orderLineCells(p->row, cart_skin::stepperWidth(label));
 
     painter->save();
-    cart_skin::paintRow(*painter, QRectF(row), index.row(), qMax<qreal>(lineView->rowHover(lineId), focus ? 0.6 : 0));
+    cart_skin::paintRow(*painter, QRectF(p->row), index.row(), p->rowHover());
 
-    // First row: the name, darker while hovered, and its note button.
+    // First row: the name, darker while hovered, with its unit in grey, and
+    // its note button.
     painter->setFont(cart_skin::font(14, scale, QFont::Medium));
-    painter->setPen(cart_skin::mix(QColor::fromRgba(0xFF2A2C30), QColor::fromRgba(0xFF000000), hover(CartTarget::name)));
-    drawElidedText(*painter, cells.name.adjusted(0, 3, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   index.data(CartLinesModel::ProductNameRole).toString());
+    painter->setPen(nameInk(hover(CartTarget::name)));
+    paintNameAndUnit(*painter, cells.name.adjusted(0, 3, 0, 0), index.data(CartLinesModel::ProductNameRole).toString(),
+                     index.data(CartLinesModel::UnitRole).toString(), scale);
     cart_skin::paintNoteButton(*painter, QRectF(cells.note.left(), cells.note.center().y() - 9 + 1.5, 18, 18),
                                index.data(CartLinesModel::HasNoteRole).toBool(), hover(CartTarget::note));
-    cart_skin::paintQtyStepper(*painter, cart_skin::stepperParts(cells.stepper.adjusted(0, 3, 0, 0), labelWidth),
+    cart_skin::paintQtyStepper(*painter, cart_skin::stepperParts(cells.stepper.adjusted(0, 3, 0, 0), label),
                                index.data(CartLinesModel::QuantityRole).toString(), hover(CartTarget::minus),
                                hover(CartTarget::quantity), hover(CartTarget::plus), scale);
     cart_skin::paintMoneyCell(*painter, cells.money.adjusted(0, 3, 0, 0), index.data(CartLinesModel::AmountRole).toString(),
                               hover(CartTarget::price), priceLocked(), scale);
 
-    // Second row: unit price × quantity and unit, the unsent badge, the
+    // Second row: unit price × quantity, the unsent badge, the
     // custom-field summary in what room is left; the discount under the amount.
     QRectF second = cells.second.adjusted(0, 0, 0, -3);
+    // The unit reads after the name already: the unsent badge gets its room.
     const QString priceText = OrderPanelView::linePriceText(index.data(CartLinesModel::PriceRole).toString(),
-                                                            index.data(CartLinesModel::QuantityRole).toString(),
-                                                            index.data(CartLinesModel::UnitRole).toString());
+                                                            index.data(CartLinesModel::QuantityRole).toString(), {});
     const QFont priceFont = cart_skin::font(12, scale);
     painter->setFont(priceFont);
     painter->setPen(QColor::fromRgba(cart_skin::kGrey));
@@ -172,19 +176,19 @@ void OrderPanelLineDelegate::paintTwoRows(QPainter* painter, const QStyleOptionV
     second.setLeft(second.left() + priceWidth + 6);
     const QString unsent = index.data(CartLinesModel::UnsentRole).toString();
     if (!unsent.isEmpty() && second.width() > 24) {
-        const QFont badgeFont = cart_skin::font(11, scale, QFont::Bold);
+        QFont badgeFont = cart_skin::font(11, scale, QFont::Bold);
         const QString text = OrderPanelView::unsentText(unsent);
-        const qreal width = qMin(QFontMetricsF(badgeFont).horizontalAdvance(text) + 12, second.width());
+        // A long text (French) is drawn smaller, down to 9 px, before it is cut.
+        const qreal natural = QFontMetricsF(badgeFont).horizontalAdvance(text);
+        if (natural + 12 > second.width() && natural > 0) {
+            const qreal fitting = badgeFont.pixelSize() * (second.width() - 12) / natural;
+            badgeFont.setPixelSize(std::max(static_cast<int>(9 * scale), static_cast<int>(std::floor(fitting))));
+        }
+        const qreal width = qMin(std::ceil(QFontMetricsF(badgeFont).horizontalAdvance(text)) + 12, second.width());
         const qreal height = qMax<qreal>(18, QFontMetricsF(badgeFont).height() + 4);
         const QRectF badge(second.left(), second.center().y() - height / 2, width, height);
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor::fromRgba(kOrderLineUnsentAmber));
-        painter->drawRoundedRect(badge, height / 2, height / 2);
-        painter->setFont(badgeFont);
-        painter->setPen(Qt::white);
         // The count leads, so a cut text still tells how many.
-        drawElidedText(*painter, badge.adjusted(6, 0, -6, 0), Qt::AlignCenter, text);
+        paintUnsentPill(*painter, badge, badgeFont, text, 6);
         second.setLeft(badge.right() + 6);
     }
     const QString summary = index.data(CartLinesModel::FieldSummaryRole).toString();
@@ -193,20 +197,14 @@ void OrderPanelLineDelegate::paintTwoRows(QPainter* painter, const QStyleOptionV
         painter->setPen(QColor::fromRgba(cart_skin::kGrey));
         drawElidedText(*painter, second, Qt::AlignLeft | Qt::AlignVCenter, summary);
     }
-    const bool discounted = index.data(CartLinesModel::DiscountActiveRole).toBool();
-    cart_skin::paintDiscountCell(*painter, cells.discount.adjusted(0, 0, 0, -3), discounted,
-                                 discounted ? index.data(CartLinesModel::DiscountRole).toString()
-                                            : appL10n().pick(QStringLiteral("CK"), QStringLiteral("Disc."),
-                                                             QStringLiteral("Rem.")),
+    cart_skin::paintDiscountCell(*painter, cells.discount.adjusted(0, 0, 0, -3),
+                                 index.data(CartLinesModel::DiscountActiveRole).toBool(), discountCellText(index),
                                  hover(CartTarget::discount), discountLocked(), scale);
     cart_skin::paintRemoveButton(*painter,
                                  QRectF(cells.remove.center().x() - 10, cells.remove.center().y() - 10, 20, 20),
                                  hover(CartTarget::remove));
 
-    if (focus) {
-        for (const CartTapTarget& target : targets(row, index))
-            if (target.target == *focus) cart_skin::paintFocus(*painter, target.box.adjusted(0, 2, 0, -2), 5);
-    }
+    ringFocusedTarget(*p, index, [&](const QRectF& box) { cart_skin::paintFocus(*painter, box.adjusted(0, 2, 0, -2), 5); });
     painter->restore();
 }
 

@@ -6,8 +6,8 @@ namespace vyk {
 
 /// A table order's line. In the compact size set: the cart line's one row,
 /// with a small amber dot carrying the quantity not sent to the kitchen yet.
-/// Otherwise two rows: the name and its note button over the unit price ×
-/// quantity and unit with the "not sent to kitchen" badge; beside them the
+/// Otherwise two rows: the name and its unit and note button over the unit
+/// price × quantity with the "not sent to kitchen" badge; beside them the
 /// stepper, the amount over the line discount, and the delete button last.
 class OrderPanelLineDelegate : public CartPanelLineDelegate {
     Q_OBJECT
@@ -23,6 +23,9 @@ public:
 
     /// The two-row form's row height before the text scale.
     static constexpr int kTwoRowHeight = 56;
+
+protected:
+    qreal nameTrailingRoom(const QModelIndex& index) const override;
 
 private:
     void paintTwoRows(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;

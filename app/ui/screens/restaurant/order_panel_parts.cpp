@@ -29,7 +29,8 @@ void OrderPanelHeaderText::setContent(const QString& title, const QString& subti
     _title = title;
     _subtitle = subtitle;
     _dot = dot;
-    setToolTip(dotLabel);
+    // The subtitle (booking, guests, code) may be cut at the panel's width.
+    setToolTip(subtitle.isEmpty() || dotLabel.isEmpty() ? dotLabel + subtitle : dotLabel + u'\n' + subtitle);
     setAccessibleName(dotLabel.isEmpty() ? title : title + QStringLiteral(", ") + dotLabel);
     update();
 }
@@ -56,6 +57,9 @@ void OrderPanelHeaderText::paintEvent(QPaintEvent*) {
     }
     if (twoLines) {
         QFont small = kitFont(_compact ? 12 : 13);
+        // A long subtitle draws a little smaller before it is cut.
+        while (small.pixelSize() > 11 && QFontMetricsF(small).horizontalAdvance(_subtitle) > box.width())
+            small.setPixelSize(small.pixelSize() - 1);
         small.setStyleStrategy(QFont::PreferAntialias);
         painter.setFont(small);
         painter.setPen(QColor::fromRgba(0xFFB8B8B8));
@@ -94,6 +98,9 @@ void OrderPanelCustomerChip::setContent(const QString& name, const QString& poin
     _name = name;
     _points = points;
     setAccessibleName(points.isEmpty() ? name : name + QStringLiteral(", ") + points);
+    // A long name is cut on the chip: its tooltip gives it whole.
+    const QString select = pickText("Chọn khách hàng", "Select customer", "Choisir le client");
+    setToolTip(name.isEmpty() ? select : name + QStringLiteral("\n") + select);
     updateGeometry();
     update();
 }

@@ -27,6 +27,8 @@ V1Button* restaurantTextButton(const QString& label, std::function<void()> actio
     style.height = 40;
     style.minWidth = width;
     style.fontSize = 14;
+    // A long label (French) is drawn smaller before it is cut.
+    style.minFontSize = 12;
     auto* button = new V1Button(label, std::move(action), style);
     button->setFixedWidth(width);
     return button;
@@ -220,9 +222,9 @@ RestaurantBottomBar::RestaurantBottomBar(Actions actions, ProviderContainer* con
     auto* right = new QHBoxLayout(rightPart);
     right->setContentsMargins(6, 0, 0, 0);
     right->setSpacing(6);
-    _split = restaurantTextButton(pickText("Chia tiền", "Split bill", "Partager l’addition"), actions.split, 110);
+    _split = restaurantTextButton(pickText("Chia tiền", "Split bill", "Partager l’addition"), actions.split, 140);
     _split->setObjectName(QStringLiteral("split-bill"));
-    _endSession = restaurantTextButton(pickText("Kết phiên", "End session", "Clôturer la session"), actions.endSession, 100);
+    _endSession = restaurantTextButton(pickText("Kết phiên", "End session", "Clôturer la session"), actions.endSession, 140);
     _endSession->setObjectName(QStringLiteral("end-session"));
     right->addWidget(_split);
     _endSessionSlot = _endSession;

@@ -254,9 +254,12 @@ SettingsControlRow::SettingsControlRow(const QString& label, const QString& subt
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
     _label = settingsKitText(label, 14, QFont::Normal, QStringLiteral("#EDEDED"), _texts);
+    // The marks over Vietnamese capitals ("Ẩn", "Bật") rise above the line.
+    _label->setContentsMargins(0, 3, 0, 0);
     texts->addWidget(_label);
     if (!subtitle.isEmpty()) {
         _subtitle = settingsKitText(subtitle, 12, QFont::Normal, QString::fromLatin1(kSettingsGrey), _texts);
+        _subtitle->setContentsMargins(0, 3, 0, 0);
         texts->addWidget(_subtitle);
     }
     // Taps on the texts reach the row.

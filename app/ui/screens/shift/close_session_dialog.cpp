@@ -28,6 +28,14 @@ namespace {
 
 constexpr int kCloseSessionBodyWidth = 420;
 
+// The rows ask for all their height, so the dialog grows to the window's
+// before they scroll.
+class CloseSessionRowsScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
+};
+
 QWidget* closeSessionRowWidget(const CloseSessionRow& row, QWidget* parent) {
     if (row.heading) {
         auto* box = new QWidget(parent);
@@ -65,7 +73,7 @@ CloseSessionPanel::CloseSessionPanel(CloseSessionState* state, QWidget* parent) 
     column->setContentsMargins(20, 12, 20, 16);
     column->setSpacing(8);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new CloseSessionRowsScroll(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -77,7 +85,9 @@ CloseSessionPanel::CloseSessionPanel(CloseSessionState* state, QWidget* parent) 
     _rowsLayout->setSpacing(2);
     scroll->setWidget(_rows);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setMinimumHeight(440);
+    // The rows give way first in a short window: the counted cash, its error
+    // and the actions stay in view.
+    scroll->setMinimumHeight(200);
     column->addWidget(scroll, 1);
 
     auto* label = new QLabel(ShiftTexts::countedField(), this);

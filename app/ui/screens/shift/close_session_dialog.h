@@ -35,6 +35,10 @@ public:
     /// "label=value" per row, headings as "# heading", in order.
     QStringList rowTexts() const;
 
+    // The dialog gives the panel the height it has, not the height its
+    // wrapped error asks for: the rows scroll inside, the actions stay whole.
+    bool hasHeightForWidth() const override { return false; }
+
 private:
     void bind();
     void rebuildRows();

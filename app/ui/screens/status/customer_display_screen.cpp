@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QtMath>
 #include <QListView>
 #include <QPainter>
 #include <QScreen>
@@ -55,6 +56,10 @@ QLabel* displayLabel(const QString& text, qreal size, QFont::Weight weight, cons
     auto* label = new QLabel(text);
     label->setFont(kitFont(size, weight));
     label->setTextFormat(Qt::PlainText);
+    // Room for the marks stacked over Vietnamese capitals ("TỔNG"), which
+    // rise above the font's line.
+    const int marks = qCeil(size / 6);
+    label->setContentsMargins(0, marks, 0, marks);
     // A palette, not a style sheet: the total repaints on every change of
     // the cart, and a styled label paints through the slow style path.
     QPalette ink = label->palette();

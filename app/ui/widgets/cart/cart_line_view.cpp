@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include "application/cart/cart_lines_model.h"
+#include "l10n/app_localizations.h"
 #include "ui/widgets/cart/cart_hover_fades.h"
 #include "ui/widgets/cart/cart_skin_widgets.h"
 #include "ui/widgets/sale_text_scale.h"
@@ -25,6 +26,57 @@ QString cartTargetHoverKey(const QString& lineId, CartTarget target) {
 }
 
 }  // namespace
+
+qreal CartLineDelegate::RowPaint::hover(CartTarget target) const {
+    return view.targetHover(lineId, target);
+}
+
+qreal CartLineDelegate::RowPaint::rowHover() const {
+    return qMax<qreal>(view.rowHover(lineId), focus ? 0.6 : 0);
+}
+
+std::optional<CartLineDelegate::RowPaint> CartLineDelegate::rowPaint(const QStyleOptionViewItem& option,
+                                                                     const QModelIndex& index) const {
+    if (!_view) return std::nullopt;
+    return RowPaint{.view = *_view,
+                    .row = option.rect,
+                    .lineId = index.data(CartLinesModel::LineIdRole).toString(),
+                    .scale = _view->textScale(),
+                    .focus = _view->focusRingIn(index)};
+}
+
+void CartLineDelegate::ringFocusedTarget(const RowPaint& paint, const QModelIndex& index,
+                                         const std::function<void(const QRectF&)>& ring) const {
+    if (!paint.focus) return;
+    for (const CartTapTarget& target : targets(paint.row, index))
+        if (target.target == *paint.focus) ring(target.box);
+}
+
+QString CartLineDelegate::targetTooltip(CartTarget target, const QModelIndex& index) {
+    const AppLocalizations& l10n = appL10n();
+    switch (target) {
+    case CartTarget::remove:
+        return l10n.pick(QStringLiteral("Xóa"), QStringLiteral("Delete"), QStringLiteral("Supprimer"));
+    case CartTarget::quantity:
+        return l10n.pick(QStringLiteral("Nhập số lượng"), QStringLiteral("Enter quantity"),
+                         QStringLiteral("Saisir la quantité"));
+    case CartTarget::discount:
+        return l10n.pick(QStringLiteral("Giảm giá"), QStringLiteral("Discount"), QStringLiteral("Réduction"));
+    case CartTarget::price:
+        return l10n.pick(QStringLiteral("Đơn giá"), QStringLiteral("Price"), QStringLiteral("Prix"));
+    case CartTarget::note: {
+        const QString note = index.data(CartLinesModel::NoteRole).toString();
+        return note.isEmpty() ? l10n.pick(QStringLiteral("Ghi chú sản phẩm"), QStringLiteral("Product note"),
+                                          QStringLiteral("Note de produit"))
+                              : note;
+    }
+    case CartTarget::name:
+    case CartTarget::minus:
+    case CartTarget::plus:
+        break;
+    }
+    return {};
+}
 
 CartLineView::CartLineView(CartLinesModel& model, CartLineDelegate* delegate, QWidget* parent)
     : QListView(parent), _lines(&model), _delegate(delegate),

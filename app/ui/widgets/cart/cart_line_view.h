@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QListView>
 #include <QPointer>
+#include <QStyleOptionViewItem>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -38,6 +39,29 @@ public:
 
     void setView(CartLineView* view) { _view = view; }
     CartLineView* view() const { return _view; }
+
+protected:
+    /// What painting a row starts from: the view's fades, focus and text
+    /// scale for that row.
+    struct RowPaint {
+        const CartLineView& view;
+        QRect row;
+        QString lineId;
+        double scale;
+        std::optional<CartTarget> focus;
+
+        qreal hover(CartTarget target) const;
+        /// The row's own hover, lit to at least 0.6 while it holds the focus.
+        qreal rowHover() const;
+    };
+    /// The row's paint prelude, or nothing before the delegate has its view.
+    std::optional<RowPaint> rowPaint(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    /// Rings the row's focused target, through `ring` with the target's box.
+    void ringFocusedTarget(const RowPaint& paint, const QModelIndex& index,
+                           const std::function<void(const QRectF&)>& ring) const;
+    /// The tooltip every cart gives a target: delete, quantity, discount,
+    /// price, or the line's note ("Product note" without one).
+    static QString targetTooltip(CartTarget target, const QModelIndex& index);
 
 private:
     CartLineView* _view = nullptr;

@@ -199,7 +199,9 @@ void CartPanel::build(CurrentSale& sale, ProviderContainer* container) {
     _customerBand->setPalette(dark);
     if (_compact) _customerBand->setFixedHeight(56);
     auto* customerRow = new QHBoxLayout(_customerBand);
-    customerRow->setContentsMargins(10, 6, 10, 6);
+    // The compact band is 56 high: its three lines (name, subtitle, the
+    // customer's field values) fit only with slimmer margins and type.
+    customerRow->setContentsMargins(10, _compact ? 3 : 6, 10, _compact ? 3 : 6);
     customerRow->setSpacing(10);
     const int radius = _compact ? 20 : 22;
     customerRow->addWidget(new PanelPainted(QSize(radius * 2, radius * 2), [](QPainter& p, const QRect& box) {
@@ -213,15 +215,16 @@ void CartPanel::build(CurrentSale& sale, ProviderContainer* container) {
     }, _customerBand);
     customerBlock->setObjectName(QStringLiteral("cart-customer"));
     auto* customerText = new QVBoxLayout(customerBlock);
-    customerText->setContentsMargins(4, 2, 4, 2);
-    customerText->setSpacing(1);
-    _customerName = panelLabel(QString(), kitFont(15, QFont::DemiBold), Qt::white, customerBlock);
-    _customerSubtitle = panelLabel(QString(), kitFont(12), QColor::fromRgba(0xFFB5B5B5), customerBlock);
+    customerText->setContentsMargins(4, _compact ? 0 : 2, 4, _compact ? 0 : 2);
+    customerText->setSpacing(_compact ? 0 : 1);
+    const qreal smallText = _compact ? 11 : 12;
+    _customerName = panelLabel(QString(), kitFont(_compact ? 14 : 15, QFont::DemiBold), Qt::white, customerBlock);
+    _customerSubtitle = panelLabel(QString(), kitFont(smallText), QColor::fromRgba(0xFFB5B5B5), customerBlock);
     customerText->addWidget(_customerName);
     customerText->addWidget(_customerSubtitle);
     if (container) {
         CustomerFieldsText::Style fieldsStyle;
-        fieldsStyle.valuesFont = kitFont(12);
+        fieldsStyle.valuesFont = kitFont(smallText);
         _customerFields = new CustomerFieldsText(*container, fieldsStyle, customerBlock);
         _customerFields->setAttribute(Qt::WA_TransparentForMouseEvents);
         customerText->addWidget(_customerFields);
@@ -379,6 +382,7 @@ void CartPanel::build(CurrentSale& sale, ProviderContainer* container) {
             style.height = metrics.compact ? 36 : 40;
             style.fontSize = metrics.compact ? 18 : 20;
             style.minFontSize = 13;
+            style.maxLines = 2;
             style.fontWeight = QFont::Bold;
             style.minWidth = 40;
             auto* button = new V1Button(b.label, {}, style, bar);
@@ -418,6 +422,13 @@ void CartPanel::bindView() {
     if (!qobject_cast<CounterLockMark*>(_discountLock)) _discountLock->setVisible(v.discountLocked);
     _discountLabel->setText(v.discountLabel);
     _discount->setValue(v.discountValue, v.discountDimmed);
+    // A long discount label (French) takes two lines rather than squeeze the
+    // document code below its smallest size.
+    constexpr int kCodeRowPadding = 12, kCodeRowGap = 6, kCodeRowGaps = 4;
+    int labelRoom = kWidth - 2 * kCodeRowPadding - kCodeRowGaps * kCodeRowGap - _discount->sizeHint().width() -
+                    _code->minimumSizeHint().width();
+    if (!_discountLock->isHidden()) labelRoom -= _discountLock->sizeHint().width();
+    _discountLabel->setWrapWidth(labelRoom);
     if (_surcharge) _surcharge->setValue(v.surchargeValue, v.surchargeDimmed);
     _staffLabel->setText(v.staffLabel);
     const SalespersonChoices::Wanted wanted{v.sellerUserId, v.sellerName, v.sellerFallbackId, v.sellerFallbackName};

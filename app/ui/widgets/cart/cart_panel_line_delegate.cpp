@@ -39,16 +39,18 @@ PanelLineCells panelLineCells(const QRect& row, qreal stepperWidth) {
     return cells;
 }
 
-qreal panelLabelWidth(const CartLineView* view, const QModelIndex& index) {
+}  // namespace
+
+qreal CartPanelLineDelegate::labelWidth(const QModelIndex& index) const {
     const QString id = index.data(CartLinesModel::LineIdRole).toString();
-    const qreal measured = view ? view->quantityWidth(id) : 0;
+    const qreal measured = view() ? view()->quantityWidth(id) : 0;
     return qBound(cart_skin::kMinLabelWidth, std::ceil(measured + 4), cart_skin::kMaxLabelWidth);
 }
 
-// The name, then its unit in grey. Two lines of one product differ only by
-// their unit, so the name gives way first: it is cut to leave the unit its
-// whole width, down to a start of the name; the unit is cut only past that.
-void paintNameAndUnit(QPainter& painter, const QRectF& box, const QString& name, const QString& unit, double scale) {
+// It cuts the name to leave the unit its whole width, down to a start of the
+// name; the unit is cut only past that.
+void CartPanelLineDelegate::paintNameAndUnit(QPainter& painter, const QRectF& box, const QString& name,
+                                             const QString& unit, double scale) {
     if (unit.isEmpty()) {
         drawElidedText(painter, box, Qt::AlignLeft | Qt::AlignVCenter, name);
         return;
@@ -72,7 +74,14 @@ void paintNameAndUnit(QPainter& painter, const QRectF& box, const QString& name,
     painter.restore();
 }
 
-}  // namespace
+QColor CartPanelLineDelegate::nameInk(qreal hover) {
+    return cart_skin::mix(QColor::fromRgba(0xFF2A2C30), QColor::fromRgba(0xFF000000), hover);
+}
+
+QString CartPanelLineDelegate::discountCellText(const QModelIndex& index) {
+    if (index.data(CartLinesModel::DiscountActiveRole).toBool()) return index.data(CartLinesModel::DiscountRole).toString();
+    return appL10n().pick(QStringLiteral("CK"), QStringLiteral("Disc."), QStringLiteral("Rem."));
+}
 
 qreal CartPanelLineDelegate::measureQuantity(const QString& text) const {
     return tabularTextWidth(cart_skin::font(13, view() ? view()->textScale() : 1.0, QFont::Bold), text);
@@ -85,44 +94,35 @@ QSize CartPanelLineDelegate::sizeHint(const QStyleOptionViewItem& option, const 
 }
 
 std::vector<CartTapTarget> CartPanelLineDelegate::targets(const QRect& rowBox, const QModelIndex& index) const {
-    const AppLocalizations& l10n = appL10n();
-    const qreal labelWidth = panelLabelWidth(view(), index);
-    const PanelLineCells cells = panelLineCells(rowBox, cart_skin::stepperWidth(labelWidth));
-    const cart_skin::StepperParts parts = cart_skin::stepperParts(cells.stepper, labelWidth);
-    const QString note = index.data(CartLinesModel::NoteRole).toString();
+    const qreal label = labelWidth(index);
+    const PanelLineCells cells = panelLineCells(rowBox, cart_skin::stepperWidth(label));
+    const cart_skin::StepperParts parts = cart_skin::stepperParts(cells.stepper, label);
     auto column = [&](const QRectF& part) { return QRectF(part.left(), cells.stepper.top(), part.width(), cells.stepper.height()); };
+    auto tip = [&](CartTarget target) { return targetTooltip(target, index); };
     return {
-        {CartTarget::remove, cells.remove, l10n.pick(QStringLiteral("Xóa"), QStringLiteral("Delete"), QStringLiteral("Supprimer"))},
+        {CartTarget::remove, cells.remove, tip(CartTarget::remove)},
         {CartTarget::name, cells.name, index.data(CartLinesModel::ProductNameRole).toString()},
         // The stepper's parts take the row's whole height.
         {CartTarget::minus, column(QRectF(cells.stepper.left(), 0, parts.minus.right() - cells.stepper.left(), 0))},
-        {CartTarget::quantity, column(parts.label),
-         l10n.pick(QStringLiteral("Nhập số lượng"), QStringLiteral("Enter quantity"), QStringLiteral("Saisir la quantité"))},
+        {CartTarget::quantity, column(parts.label), tip(CartTarget::quantity)},
         {CartTarget::plus, column(QRectF(parts.plus.left(), 0, cells.stepper.right() - parts.plus.left(), 0))},
-        {CartTarget::discount, cells.discount,
-         l10n.pick(QStringLiteral("Giảm giá"), QStringLiteral("Discount"), QStringLiteral("Réduction"))},
-        {CartTarget::price, cells.money, l10n.pick(QStringLiteral("Đơn giá"), QStringLiteral("Price"), QStringLiteral("Prix"))},
-        {CartTarget::note, cells.note,
-         note.isEmpty() ? l10n.pick(QStringLiteral("Ghi chú sản phẩm"), QStringLiteral("Product note"),
-                                    QStringLiteral("Note de produit"))
-                        : note},
+        {CartTarget::discount, cells.discount, tip(CartTarget::discount)},
+        {CartTarget::price, cells.money, tip(CartTarget::price)},
+        {CartTarget::note, cells.note, tip(CartTarget::note)},
     };
 }
 
 void CartPanelLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
-    const CartLineView* lineView = view();
-    if (!lineView) return;
-    const QRect row = option.rect;
-    const QString lineId = index.data(CartLinesModel::LineIdRole).toString();
-    const double scale = lineView->textScale();
-    auto hover = [&](CartTarget target) { return lineView->targetHover(lineId, target); };
-    const std::optional<CartTarget> focus = lineView->focusRingIn(index);
-    const qreal labelWidth = panelLabelWidth(lineView, index);
-    const PanelLineCells cells = panelLineCells(row, cart_skin::stepperWidth(labelWidth));
+    const std::optional<RowPaint> p = rowPaint(option, index);
+    if (!p) return;
+    const double scale = p->scale;
+    auto hover = [&](CartTarget target) { return p->hover(target); };
+    const qreal label = labelWidth(index);
+    const PanelLineCells cells = panelLineCells(p->row, cart_skin::stepperWidth(label));
 
     painter->save();
-    cart_skin::paintRow(*painter, QRectF(row), index.row(), qMax<qreal>(lineView->rowHover(lineId), focus ? 0.6 : 0));
+    cart_skin::paintRow(*painter, QRectF(p->row), index.row(), p->rowHover());
     cart_skin::paintRemoveButton(*painter, QRectF(cells.remove.center().x() - 10, cells.remove.center().y() - 10, 20, 20),
                                  hover(CartTarget::remove));
 
@@ -131,35 +131,29 @@ void CartPanelLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const QString name = index.data(CartLinesModel::ProductNameRole).toString();
     const QString unit = index.data(CartLinesModel::UnitRole).toString();
     painter->setFont(cart_skin::font(14, scale, QFont::Medium));
-    painter->setPen(cart_skin::mix(QColor::fromRgba(0xFF2A2C30), QColor::fromRgba(0xFF000000), hover(CartTarget::name)));
+    painter->setPen(nameInk(hover(CartTarget::name)));
+    const QRectF nameBox = cells.name.adjusted(0, 0, -std::min(nameTrailingRoom(index), cells.name.width()), 0);
     if (summary.isEmpty()) {
-        paintNameAndUnit(*painter, cells.name, name, unit, scale);
+        paintNameAndUnit(*painter, nameBox, name, unit, scale);
     } else {
         const qreal half = cells.name.height() / 2;
-        paintNameAndUnit(*painter, cells.name.adjusted(0, 3, 0, -half + 2), name, unit, scale);
+        paintNameAndUnit(*painter, nameBox.adjusted(0, 3, 0, -half + 2), name, unit, scale);
         painter->setFont(cart_skin::font(11, scale));
         painter->setPen(QColor::fromRgba(cart_skin::kGrey));
         drawElidedText(*painter, cells.name.adjusted(0, half, 0, -3), Qt::AlignLeft | Qt::AlignVCenter, summary);
     }
 
-    cart_skin::paintQtyStepper(*painter, cart_skin::stepperParts(cells.stepper, labelWidth),
+    cart_skin::paintQtyStepper(*painter, cart_skin::stepperParts(cells.stepper, label),
                                index.data(CartLinesModel::QuantityRole).toString(), hover(CartTarget::minus),
                                hover(CartTarget::quantity), hover(CartTarget::plus), scale);
-    const bool discounted = index.data(CartLinesModel::DiscountActiveRole).toBool();
-    cart_skin::paintDiscountCell(*painter, cells.discount, discounted,
-                                 discounted ? index.data(CartLinesModel::DiscountRole).toString()
-                                            : appL10n().pick(QStringLiteral("CK"), QStringLiteral("Disc."),
-                                                             QStringLiteral("Rem.")),
-                                 hover(CartTarget::discount), _discountLock, scale);
+    cart_skin::paintDiscountCell(*painter, cells.discount, index.data(CartLinesModel::DiscountActiveRole).toBool(),
+                                 discountCellText(index), hover(CartTarget::discount), _discountLock, scale);
     cart_skin::paintMoneyCell(*painter, cells.money, index.data(CartLinesModel::AmountRole).toString(),
                               hover(CartTarget::price), _priceLock, scale);
     cart_skin::paintNoteButton(*painter, cells.note, index.data(CartLinesModel::HasNoteRole).toBool(),
                                hover(CartTarget::note));
 
-    if (focus) {
-        for (const CartTapTarget& target : targets(row, index))
-            if (target.target == *focus) cart_skin::paintFocus(*painter, target.box.adjusted(0, 2, 0, -2), 5);
-    }
+    ringFocusedTarget(*p, index, [&](const QRectF& box) { cart_skin::paintFocus(*painter, box.adjusted(0, 2, 0, -2), 5); });
     painter->restore();
 }
 

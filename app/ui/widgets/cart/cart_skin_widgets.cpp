@@ -4,6 +4,7 @@
 #include <cmath>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QTextLayout>
 
 #include "ui/widgets/cart/cart_hover_fades.h"
 #include "ui/widgets/cart/cart_skin.h"
@@ -67,6 +68,14 @@ void AdjustValueBox::leaveEvent(QEvent* event) {
 
 // ---- CartCodeLabel ----
 
+namespace {
+// The code is drawn at 12.5 px, smaller down to 10.5 px when the row is
+// short of room, before it is ever cut.
+constexpr qreal kCodeSize = 12.5;
+constexpr qreal kCodeSmallestSize = 10.5;
+constexpr int kCodeIconRoom = 15 + 6;
+}  // namespace
+
 CartCodeLabel::CartCodeLabel(const QString& code, QWidget* parent) : QWidget(parent), _code(code) {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 }
@@ -74,26 +83,46 @@ CartCodeLabel::CartCodeLabel(const QString& code, QWidget* parent) : QWidget(par
 void CartCodeLabel::setCode(const QString& code) {
     if (code == _code) return;
     _code = code;
+    showWholeCodeAsTip();
     updateGeometry();
     update();
 }
 
 QSize CartCodeLabel::sizeHint() const {
-    const qreal text = tabularTextWidth(kitFont(12.5, QFont::DemiBold), _code);
-    return {15 + 6 + static_cast<int>(std::ceil(text)) + 1, 20};
+    const qreal text = tabularTextWidth(kitFont(kCodeSize, QFont::DemiBold), _code);
+    return {kCodeIconRoom + static_cast<int>(std::ceil(text)) + 1, 20};
 }
 
 QSize CartCodeLabel::minimumSizeHint() const {
-    return {15 + 6 + 24, 20};
+    const qreal text = tabularTextWidth(kitFont(kCodeSmallestSize, QFont::DemiBold), _code);
+    return {kCodeIconRoom + qMax(24, static_cast<int>(std::ceil(text)) + 1), 20};
+}
+
+qreal CartCodeLabel::fittingSize() const {
+    const qreal room = width() - kCodeIconRoom;
+    qreal size = kCodeSize;
+    while (size > kCodeSmallestSize && tabularTextWidth(kitFont(size, QFont::DemiBold), _code) > room) size -= 0.5;
+    return size;
+}
+
+void CartCodeLabel::showWholeCodeAsTip() {
+    const bool cut = tabularTextWidth(kitFont(fittingSize(), QFont::DemiBold), _code) > width() - kCodeIconRoom;
+    setToolTip(cut ? _code : QString());
+}
+
+void CartCodeLabel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    showWholeCodeAsTip();
 }
 
 void CartCodeLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor grey = QColor::fromRgba(cart_skin::kGrey);
     cart_skin::paintReceiptIcon(painter, QRectF(0, (height() - 15) / 2.0, 15, 15), grey);
-    painter.setFont(kitFont(12.5, QFont::DemiBold));
+    painter.setFont(kitFont(fittingSize(), QFont::DemiBold));
     painter.setPen(grey);
-    drawTabularText(painter, QRectF(21, 0, width() - 21, height()), Qt::AlignLeft | Qt::AlignVCenter, _code);
+    drawTabularText(painter, QRectF(kCodeIconRoom, 0, width() - kCodeIconRoom, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                    _code);
 }
 
 // ---- CartEmptyState ----
@@ -158,10 +187,38 @@ void CartFieldLabel::setText(const QString& text) {
     update();
 }
 
+void CartFieldLabel::setWrapWidth(int width) {
+    if (width == _wrapWidth) return;
+    _wrapWidth = width;
+    updateGeometry();
+    update();
+}
+
+QStringList CartFieldLabel::lines() const {
+    const QFont font = kitFont(13, QFont::Medium);
+    if (_wrapWidth <= 0 || QFontMetricsF(font).horizontalAdvance(_text) <= _wrapWidth) return {_text};
+    QTextLayout layout(_text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    bool fits = true;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(_wrapWidth);
+        fits = fits && line.naturalTextWidth() <= _wrapWidth;
+        lines << _text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return fits && lines.size() == 2 ? lines : QStringList{_text};
+}
+
 QSize CartFieldLabel::sizeHint() const {
     const QFontMetricsF metrics(kitFont(13, QFont::Medium));
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(_text))) + 1,
-            static_cast<int>(std::ceil(metrics.height()))};
+    qreal width = 0;
+    const QStringList shown = lines();
+    for (const QString& line : shown) width = qMax(width, metrics.horizontalAdvance(line));
+    return {static_cast<int>(std::ceil(width)) + 1, static_cast<int>(std::ceil(metrics.height() * shown.size()))};
 }
 
 QSize CartFieldLabel::minimumSizeHint() const {
@@ -172,7 +229,11 @@ void CartFieldLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(kitFont(13, QFont::Medium));
     painter.setPen(QColor::fromRgba(cart_skin::kInkSoft));
-    drawElidedText(painter, QRectF(rect()), Qt::AlignLeft | Qt::AlignVCenter, _text);
+    const QStringList shown = lines();
+    const qreal line = QFontMetricsF(painter.font()).height();
+    const qreal top = (height() - line * shown.size()) / 2;
+    for (int i = 0; i < shown.size(); ++i)
+        drawElidedText(painter, QRectF(0, top + i * line, width(), line), Qt::AlignLeft | Qt::AlignVCenter, shown[i]);
 }
 
 // ---- CartRemoveButton ----

@@ -50,8 +50,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    /// The largest of the code's sizes whose text fits the width, else the smallest.
+    qreal fittingSize() const;
+    void showWholeCodeAsTip();
+
     QString _code;
 };
 
@@ -94,6 +99,8 @@ public:
     explicit CartFieldLabel(const QString& text, QWidget* parent = nullptr);
     void setText(const QString& text);
     const QString& text() const { return _text; }
+    /// A text wider than `width` (> 0) breaks onto two lines when both fit.
+    void setWrapWidth(int width);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -101,7 +108,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    /// The text as drawn: one line, or two when it wraps.
+    QStringList lines() const;
+
     QString _text;
+    int _wrapWidth = 0;
 };
 
 /// The round red remove button, for a place outside a list (customer chips).

@@ -94,18 +94,14 @@ QSize CartTableDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex
 }
 
 std::vector<CartTapTarget> CartTableDelegate::targets(const QRect& rowBox, const QModelIndex& index) const {
-    const AppLocalizations& l10n = appL10n();
     std::vector<CartTapTarget> out;
     const QRectF quantity = tableCellAt(_layout, TableCell::quantity, rowBox);
     const TableQuantityParts parts = tableQuantityParts(quantity);
-    const QString note = index.data(CartLinesModel::NoteRole).toString();
     out.push_back({CartTarget::remove, tableCellAt(_layout, TableCell::remove, rowBox)});
     out.push_back({CartTarget::name, tableCellAt(_layout, TableCell::name, rowBox),
                    index.data(CartLinesModel::CodeAndNameRole).toString()});
     out.push_back({CartTarget::minus, parts.minus});
-    out.push_back({CartTarget::quantity, parts.label,
-                   l10n.pick(QStringLiteral("Nhập số lượng"), QStringLiteral("Enter quantity"),
-                             QStringLiteral("Saisir la quantité"))});
+    out.push_back({CartTarget::quantity, parts.label, targetTooltip(CartTarget::quantity, index)});
     out.push_back({CartTarget::plus, parts.plus});
     out.push_back({CartTarget::price, tableCellAt(_layout, TableCell::price, rowBox)});
     if (_layout.narrow) {
@@ -115,25 +111,21 @@ std::vector<CartTapTarget> CartTableDelegate::targets(const QRect& rowBox, const
     } else {
         out.push_back({CartTarget::discount, tableCellAt(_layout, TableCell::discount, rowBox)});
     }
-    out.push_back({CartTarget::note, tableCellAt(_layout, TableCell::note, rowBox),
-                   note.isEmpty() ? l10n.pick(QStringLiteral("Ghi chú sản phẩm"), QStringLiteral("Product note"),
-                                              QStringLiteral("Note de produit"))
-                                  : note});
+    out.push_back({CartTarget::note, tableCellAt(_layout, TableCell::note, rowBox), targetTooltip(CartTarget::note, index)});
     return out;
 }
 
 void CartTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    const CartLineView* lineView = view();
-    if (!lineView) return;
-    const QRect row = option.rect;
-    const QString lineId = index.data(CartLinesModel::LineIdRole).toString();
-    const double scale = lineView->textScale();
-    auto hover = [&](CartTarget target) { return lineView->targetHover(lineId, target); };
-    const std::optional<CartTarget> focus = lineView->focusRingIn(index);
+    const std::optional<RowPaint> p = rowPaint(option, index);
+    if (!p) return;
+    const QRect row = p->row;
+    const double scale = p->scale;
+    auto hover = [&](CartTarget target) { return p->hover(target); };
 
     painter->save();
-    const QColor base = focus ? QColor(kTableRowCurrent) : QColor(kTableRow);
-    painter->fillRect(row, cart_skin::mix(base, QColor(kTableRowHover), lineView->rowHover(lineId)));
+    // The current row shows by its shade: the hover fades over it alone.
+    const QColor base = p->focus ? QColor(kTableRowCurrent) : QColor(kTableRow);
+    painter->fillRect(row, cart_skin::mix(base, QColor(kTableRowHover), p->view.rowHover(p->lineId)));
     painter->fillRect(QRect(row.left(), row.bottom(), row.width(), 1), QColor(kTableRule));
 
     // 1. Remove: a red cross of 25.
@@ -214,10 +206,7 @@ void CartTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
                                      : cart_skin::mix(QColor(kTableFaint), QColor(0xFFB0B0B0), hover(CartTarget::note)),
                              hasNote);
 
-    if (focus) {
-        for (const CartTapTarget& target : targets(row, index))
-            if (target.target == *focus) drawFocusRing(*painter, target.box.adjusted(1, 3, -1, -3), 4);
-    }
+    ringFocusedTarget(*p, index, [&](const QRectF& box) { drawFocusRing(*painter, box.adjusted(1, 3, -1, -3), 4); });
     painter->restore();
 }
 

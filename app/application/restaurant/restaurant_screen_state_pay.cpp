@@ -1,0 +1,469 @@
+// RestaurantScreenState: sending to the kitchen, paying and splitting the bill.
+
+#include "application/restaurant/restaurant_screen_state.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "application/restaurant/order_customer.h"
+#include "application/restaurant/restaurant_texts.h"
+#include "application/restaurant/save_chain.h"
+#include "core/money_format.h"
+#include "domain/exception_text.h"
+#include "domain/log.h"
+#include "domain/payment/payment_assembler.h"
+#include "domain/payment/payment_refusal.h"
+#include "domain/payment/walk_in_loan_rejected.h"
+#include "domain/table_order/order_conflict.h"
+#include "hardware/printer/kitchen_print_service.h"
+#include "l10n/app_localizations.h"
+
+namespace vyk {
+
+namespace texts = restaurant_texts;
+
+namespace {
+
+const QString kPayLog = QStringLiteral("sale");
+
+bool routes(const ProductPrinter& row, const SaleLine& line) {
+    return row.dispStatus == QStringLiteral("1") && row.productId == line.productId;
+}
+
+/// Copies the kitchen marks written on `printed` into `order` (the same order,
+/// possibly edited meanwhile): sent lines take their printed quantity, sent
+/// cancellations leave.
+void copyKitchenMarks(SaleDocument& order, const SaleDocument& printed) {
+    for (auto& line : order.details) {
+        for (const auto& done : printed.details) {
+            if (done.id == line.id) line.printedQuantity = std::min(done.printedQuantity, line.quantity);
+        }
+    }
+    std::erase_if(order.kitchenCancelled, [&](const SaleLine& cancelled) {
+        return std::none_of(printed.kitchenCancelled.begin(), printed.kitchenCancelled.end(),
+                            [&](const SaleLine& still) { return still.id == cancelled.id; });
+    });
+}
+
+/// The assembler's refusals in the current language (its own are Vietnamese).
+PaymentOptions restaurantPaymentOptions() {
+    TextLanguage language = TextLanguage::vietnamese;
+    switch (appL10n().language()) {
+        case AppLanguage::En:
+            language = TextLanguage::english;
+            break;
+        case AppLanguage::Fr:
+            language = TextLanguage::french;
+            break;
+        case AppLanguage::Vi:
+            break;
+    }
+    PaymentOptions options;
+    options.texts = [language](PaymentRefusal refusal) { return paymentRefusalText(refusal, language); };
+    return options;
+}
+
+/// The store hands back the invoice as its JSON carries it; what the pay road
+/// holds outside the JSON (the paid QR intent to claim and auto-print on, the
+/// prepaid balance for the card slip, the member's points) comes from the
+/// document that was paid.
+void carryPayRoadFields(const SaleDocument& paid, SaleDocument& stored) {
+    if (paid.paidQrIntentId) stored.paidQrIntentId = paid.paidQrIntentId;
+    if (paid.prepaidBalanceAfter) stored.prepaidBalanceAfter = paid.prepaidBalanceAfter;
+    if (paid.memberCurrentPoints && !stored.memberCurrentPoints) stored.memberCurrentPoints = paid.memberCurrentPoints;
+}
+
+}  // namespace
+
+// ---- kitchen ----
+
+QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
+    if (!_order || _sending) co_return;
+    const auto alive = _alive;
+    const bool ready = co_await refreshOrderFromStore();
+    if (!*alive || !ready) co_return;
+    const std::uint64_t serial = _serial;
+    _sending = true;
+    emit changed();
+    SaleDocument printing = *_order;
+    std::exception_ptr failure;
+    std::pair<QString, bool> outcome;
+    try {
+        outcome = co_await printKitchenChanges(printing);
+        if (*alive && outcome.second && serial == _serial && _order) {
+            copyKitchenMarks(*_order, printing);
+            emit changed();
+            co_await persist();
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive) co_return;
+    if (!failure) _host.toast(outcome.first);
+    _sending = false;
+    emit changed();
+    if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<std::pair<QString, bool>> RestaurantScreenState::printKitchenChanges(SaleDocument& order) {
+    const auto params = _deps.params();
+    if (!params || !params->printKitchen) {
+        const auto settings = _deps.settings();
+        if (!settings) co_return std::pair(texts::settingsNotLoaded(), false);
+        const KitchenSendResult sent = co_await KitchenPrintService::sendDirect(order, *settings);
+        const QString failures = sent.failures.join(QStringLiteral("; "));
+        if (sent.count == 0 && sent.failures.isEmpty()) co_return std::pair(texts::nothingToSend(), false);
+        if (sent.failures.isEmpty()) {
+            co_return std::pair(sent.count == 1 ? texts::ticketSent() : texts::sentTickets(sent.count), true);
+        }
+        if (sent.count == 0) co_return std::pair(texts::couldNotSend(failures), false);
+        co_return std::pair(texts::sentWithErrors(sent.count, failures), true);
+    }
+
+    const std::vector<ProductPrinter> all = co_await _deps.productPrinters();
+    const std::set<QString> disabled = _deps.disabledPrinters();
+    std::vector<ProductPrinter> active;
+    std::vector<ProductPrinter> enabled;
+    for (const auto& row : all) {
+        if (row.dispStatus != QStringLiteral("1")) continue;
+        active.push_back(row);
+        if (!disabled.contains(row.printerId)) enabled.push_back(row);
+    }
+    // Changes whose only printers are switched off here wait for them.
+    int held = 0;
+    for (const KitchenChange& change : KitchenPrintService::pendingChanges(order)) {
+        const auto routedBy = [&](const std::vector<ProductPrinter>& rows) {
+            return std::any_of(rows.begin(), rows.end(), [&](const auto& row) { return routes(row, change.line); });
+        };
+        if (routedBy(active) && !routedBy(enabled)) ++held;
+    }
+    const auto withHeld = [held](QString message) {
+        if (held > 0) message += QStringLiteral("; ") + texts::heldForDisabled(held);
+        return message;
+    };
+
+    std::vector<KitchenTicket> tickets = KitchenPrintService::buildTickets(order, enabled);
+    const int unrouted = all.empty() ? 0 : KitchenPrintService::markUnroutedSent(order, active);
+    if (tickets.empty()) {
+        if (unrouted > 0) co_return std::pair(withHeld(texts::notAssigned(unrouted)), true);
+        const int pending = static_cast<int>(KitchenPrintService::pendingChanges(order).size()) - held;
+        if (pending <= 0 && held == 0) co_return std::pair(texts::nothingToSend(), false);
+        if (pending <= 0) co_return std::pair(texts::heldForDisabled(held), false);
+        co_return std::pair(withHeld(texts::notAssigned(pending)), false);
+    }
+    const int copies = static_cast<int>(params->kitchenPrintNumber);
+    const KitchenSendResult sent = co_await KitchenPrintService::sendAll(order, std::move(tickets), copies);
+    const bool changed = sent.count > 0 || unrouted > 0;
+    if (sent.failures.isEmpty()) co_return std::pair(withHeld(texts::sentTickets(sent.count)), changed);
+    co_return std::pair(withHeld(texts::sentWithErrors(sent.count, sent.failures.join(QStringLiteral("; ")))), changed);
+}
+
+// ---- paying ----
+
+bool RestaurantScreenState::canPayHere() const {
+    const auto settings = _deps.settings();
+    const bool client = settings && settings->lanMode == LanMode::client;
+    const auto params = _deps.params();
+    return canPayOnThisDevice(params.value_or(SystemParams{}), client);
+}
+
+bool RestaurantScreenState::canPrintProvisionalHere() const {
+    const auto settings = _deps.settings();
+    const bool client = settings && settings->lanMode == LanMode::client;
+    const SystemParams params = _deps.params().value_or(SystemParams{});
+    return canPrintProvisional(_deps.viewer(), params) && canPrintProvisionalOnThisDevice(params, client);
+}
+
+bool RestaurantScreenState::isProvisionalPrinted(const SaleDocument& order) const {
+    return order.provisionalPrintedAt.has_value() || _deps.printedTables().contains(order.tableId);
+}
+
+QCoro::Task<bool> RestaurantScreenState::passPayGuards(SaleDocument& document, bool selectedOrder,
+                                                       std::uint64_t serial) {
+    const auto alive = _alive;
+    const bool shiftOpen = co_await _host.ensureWorkSessionOpen();
+    if (!shiftOpen || !*alive || !same(serial)) co_return false;
+    const bool stocked = co_await _host.ensureStockForPay(document);
+    if (!stocked || !*alive || !same(serial)) co_return false;
+    const bool rulesPassed = co_await passInvoiceRules(document, selectedOrder, serial);
+    co_return rulesPassed&&* alive&& same(serial);
+}
+
+QCoro::Task<bool> RestaurantScreenState::passInvoiceRules(SaleDocument& document, bool selectedOrder,
+                                                          std::uint64_t serial) {
+    const auto alive = _alive;
+    std::function<void()> changed = [this, &document, selectedOrder, serial, alive] {
+        if (!*alive) return;
+        if (selectedOrder && serial == _serial && _order) {
+            const SaleDocument edited = document;
+            mutate([&edited](SaleDocument& order) { order = edited; });
+        } else {
+            emit this->changed();
+        }
+    };
+    std::function<QCoro::Task<bool>()> pickCustomer = [this, &document, changed, alive]() -> QCoro::Task<bool> {
+        const std::optional<PickedCustomer> picked = co_await _host.showCustomerPicker();
+        if (!*alive || !picked || !_host.isShown()) co_return false;
+        const QString walkIn = _deps.walkInCustomerId ? _deps.walkInCustomerId() : QString();
+        PickedCustomer customer = *picked;
+        customer.isDefault = customer.isDefault || (!walkIn.isEmpty() && walkIn == customer.customerId);
+        putCustomerOnOrder(document, customer);
+        // As in the cart: prices, promotion and wholesale follow the customer.
+        if (_deps.repriceForCustomer) _deps.repriceForCustomer(document);
+        changed();
+        co_return true;
+    };
+    co_return co_await _host.runInvoiceRuleGate(document, changed, pickCustomer);
+}
+
+QCoro::Task<std::optional<PaymentOutcome>> RestaurantScreenState::collectPayment(
+    SaleDocument& document, std::uint64_t serial, std::optional<PaymentMethod> presetMethod) {
+    const auto alive = _alive;
+    const auto still = [this, alive, serial] { return *alive && same(serial); };
+    std::optional<PaymentOutcome> payment = co_await _host.showPaymentDialog(document, presetMethod);
+    if (!payment || !still()) co_return std::nullopt;
+    if (payment->memberPoints) document.memberCurrentPoints = payment->memberPoints;
+    if (payment->prepaidBalance) document.prepaidBalanceAfter = payment->prepaidBalance;
+    // Assembly and the debt limit first: no transfer is asked for a payment
+    // that would then be refused.
+    const PaymentResult assembled = PaymentAssembler::apply(document, payment->input, restaurantPaymentOptions());
+    if (!assembled.ok) {
+        _host.toast(assembled.message.value_or(QString()));
+        co_return std::nullopt;
+    }
+    const std::optional<QString> loanError = co_await _host.loanLimitError(document);
+    if (!still()) co_return std::nullopt;
+    if (loanError) {
+        _host.toast(*loanError);
+        co_return std::nullopt;
+    }
+    if (payment->input.bank > Decimal()) {
+        if (!document.code) document.code = QStringLiteral("DH") + document.id;
+        const bool transferred = co_await _host.showBankQrDialog(document, payment->input.bank);
+        if (!transferred || !still()) co_return std::nullopt;
+    }
+    co_return payment;
+}
+
+QCoro::Task<void> RestaurantScreenState::printInvoiceReceipt(const SaleDocument& invoice,
+                                                             std::optional<ReceiptChoice> choice) {
+    const auto settings = _deps.settings();
+    if (!settings) co_return;
+    const bool byQr = choice != ReceiptChoice::print && settings->autoPrintOnQrPaid && invoice.paidQrIntentId;
+    if (choice != ReceiptChoice::print && !byQr) co_return;
+    const auto alive = _alive;
+    const RestaurantPrintReport report = co_await _host.printReceipt(invoice);
+    if (*alive && !report.printed && !report.cancelled && _host.isShown()) _host.toast(report.message);
+}
+
+QCoro::Task<void> RestaurantScreenState::afterPaid(SaleDocument invoice, std::optional<ReceiptChoice> choice,
+                                                   QString paidText) {
+    const auto alive = _alive;
+    // The sale is stored: whatever fails now is shown as itself.
+    const auto report = [this, alive](const std::exception& error) {
+        if (*alive && _host.isShown()) _host.toast(describeError(error));
+    };
+    std::optional<QString> rejection;
+    try {
+        rejection = co_await _host.adoptServerInvoiceCode(invoice);
+    } catch (const std::exception& error) {
+        log::warn(kPayLog, QStringLiteral("invoice verdict failed after table payment"), describeError(error));
+        report(error);
+    }
+    if (!*alive) co_return;
+    if (!rejection) {
+        try {
+            co_await printInvoiceReceipt(invoice, choice);
+        } catch (const std::exception& error) {
+            report(error);
+        }
+    }
+    try {
+        _host.claimPaymentQrIfAny(invoice);
+    } catch (const std::exception& error) {
+        report(error);
+    }
+    if (!*alive || !_host.isShown()) co_return;
+    if (rejection) {
+        _host.showInvoiceRejected(*rejection, invoice);
+    } else {
+        _host.toast(paidText);
+    }
+}
+
+QCoro::Task<bool> RestaurantScreenState::runPayingWrite(std::function<QCoro::Task<void>()> write, std::uint64_t serial,
+                                                        QString walkInLog, QString conflictLog) {
+    const auto alive = _alive;
+    std::optional<OrderConflict> conflict;
+    try {
+        co_await write();
+    } catch (const WalkInLoanRejected& refused) {
+        log::warn(kPayLog, walkInLog);
+        if (*alive) _host.toast(texts::walkInLoan(fmtMoney(refused.loanAmount())));
+        co_return false;
+    } catch (const OrderConflict& refused) {
+        conflict = refused;
+    } catch (const std::exception& error) {
+        // Nothing was stored: the table keeps its order, and no exception
+        // leaves the pay flow.
+        log::error(kPayLog, QStringLiteral("table payment not saved"), describeError(error));
+        if (*alive && _host.isShown()) _host.toast(texts::paymentNotSaved(describeError(error)));
+        co_return false;
+    }
+    if (!*alive) co_return false;
+    if (conflict) {
+        log::error(kPayLog, conflictLog, conflict->text());
+        adoptConflict(serial, *conflict);
+        co_return false;
+    }
+    co_return true;
+}
+
+void RestaurantScreenState::keepPaidIntent(std::uint64_t serial, const SaleDocument& paying) {
+    // The transfer is paid: Pay again must find it, not ask for a second one.
+    if (!paying.paidQrIntentId || !*_alive || !same(serial) || !_order) return;
+    _order->paidQrIntentId = paying.paidQrIntentId;
+}
+
+QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> presetMethod) {
+    if (!_order) co_return;
+    const auto alive = _alive;
+    const bool sellAllowed = co_await _host.ensureCounterAction(QStringLiteral("counter.sell"));
+    if (!*alive || !sellAllowed) co_return;
+    if (!canPayHere()) {
+        _host.toast(texts::notAuthorized());
+        co_return;
+    }
+    const bool ready = co_await refreshOrderFromStore();
+    if (!*alive || !ready) co_return;
+    const std::uint64_t serial = _serial;
+    if (_order->details.empty() || !_host.isShown()) co_return;
+    SaleDocument checked = *_order;
+    const bool guardsPassed = co_await passPayGuards(checked, true, serial);
+    if (!guardsPassed || !*alive || !same(serial)) co_return;
+
+    SaleDocument paying = *_order;
+    const std::optional<PaymentOutcome> payment = co_await collectPayment(paying, serial, presetMethod);
+    if (!payment || !*alive || !same(serial)) co_return;
+
+    const auto controller = this->controller();
+    std::optional<SaleDocument> invoice;
+    std::function<QCoro::Task<void>()> finalize = [&]() -> QCoro::Task<void> {
+        invoice = co_await controller->finalizePaid(paying);
+        carryPayRoadFields(paying, *invoice);
+    };
+    OwnWrites::Scope ownWrite = _ownWrites->begin();
+    const bool paid = co_await runPayingWrite(finalize, serial, QStringLiteral("table payment blocked: walk-in loan"),
+                                              QStringLiteral("table order conflict on payment"));
+    if (!paid) keepPaidIntent(serial, paying);
+    if (!paid || !*alive) co_return;
+    if (serial == _serial) clearSelection();
+    ownWrite.release();
+    co_await afterPaid(*invoice, payment->printChoice, texts::paid(fmtMoney(invoice->amount)));
+}
+
+QCoro::Task<void> RestaurantScreenState::printProvisional(SaleDocument order, bool tableOrder) {
+    if (!canPrintProvisionalHere()) {
+        _host.toast(texts::notAuthorized());
+        co_return;
+    }
+    if (order.details.empty()) {
+        _host.toast(texts::nothingOrdered());
+        co_return;
+    }
+    const auto alive = _alive;
+    const std::uint64_t serial = _serial;
+    const RestaurantPrintReport report = co_await _host.printProvisionalBill(order);
+    if (!*alive || report.cancelled) co_return;
+    if (tableOrder && !order.tableId.isEmpty() && serial == _serial && _order && _order->id == order.id) {
+        // Stamped through the save chain, behind the edits queued before it.
+        _unlockedOrderId.reset();
+        const DateTime printedAt = now();
+        mutate([printedAt](SaleDocument& document) { document.provisionalPrintedAt = printedAt; });
+        co_await _chain->idle();
+        if (!*alive) co_return;
+    }
+    if (_host.isShown()) _host.toast(report.message);
+}
+
+// ---- splitting the bill ----
+
+QCoro::Task<void> RestaurantScreenState::splitBill() {
+    if (!_order) co_return;
+    if (_order->details.empty()) {
+        _host.toast(texts::nothingOrdered());
+        co_return;
+    }
+    const auto alive = _alive;
+    const std::uint64_t serial = _serial;
+    const std::optional<SplitMethod> method = co_await _host.showSplitMethodDialog();
+    if (!method || !*alive || !same(serial)) co_return;
+    if (*method == SplitMethod::equal) {
+        co_await splitEqual();
+    } else {
+        co_await splitByItem();
+    }
+}
+
+QCoro::Task<void> RestaurantScreenState::splitEqual() {
+    if (!_order) co_return;
+    const auto alive = _alive;
+    const std::uint64_t serial = _serial;
+    std::function<QCoro::Task<void>(SaleDocument)> printOne;
+    std::function<QCoro::Task<void>(SaleDocument, int)> printAll;
+    if (canPrintProvisionalHere()) {
+        printOne = [this](SaleDocument share) -> QCoro::Task<void> { co_await printProvisional(share, false); };
+        printAll = [this, alive](SaleDocument share, int ways) -> QCoro::Task<void> {
+            for (int i = 0; i < ways && *alive; ++i) co_await printProvisional(share, false);
+        };
+    }
+    const bool payNow = co_await _host.showSplitEqualDialog(*_order, canPayHere(), printOne, printAll);
+    if (payNow && *alive && same(serial)) co_await pay();
+}
+
+QCoro::Task<void> RestaurantScreenState::splitByItem() {
+    if (!_order) co_return;
+    const auto alive = _alive;
+    const bool sellAllowed = co_await _host.ensureCounterAction(QStringLiteral("counter.sell"));
+    if (!sellAllowed || !*alive) co_return;
+    if (!canPayHere()) {
+        _host.toast(texts::notAuthorized());
+        co_return;
+    }
+    // Picks are made on the stored order.
+    const bool ready = co_await refreshOrderFromStore();
+    if (!ready || !*alive) co_return;
+    const std::uint64_t serial = _serial;
+    const std::optional<std::vector<LinePick>> picks =
+        co_await _host.pickSplitQuantities(*_order, texts::pickItemsToSplit(), texts::split());
+    if (!picks || picks->empty() || !*alive || !same(serial)) co_return;
+    const auto controller = this->controller();
+    SaleDocument child = controller->extractChild(*_order, *picks);
+    const bool guardsPassed = co_await passPayGuards(child, false, serial);
+    if (!guardsPassed || !*alive || !same(serial)) co_return;
+    const std::optional<PaymentOutcome> payment = co_await collectPayment(child, serial, std::nullopt);
+    if (!payment || !*alive || !same(serial)) co_return;
+
+    std::optional<PartialPayment> committed;
+    const SaleDocument order = *_order;
+    std::function<QCoro::Task<void>()> commit = [&]() -> QCoro::Task<void> {
+        committed = co_await controller->commitPartialPaid(order, *picks, child);
+        carryPayRoadFields(child, committed->invoice);
+    };
+    OwnWrites::Scope ownWrite = _ownWrites->begin();
+    const bool paid = co_await runPayingWrite(commit, serial, QStringLiteral("partial payment blocked: walk-in loan"),
+                                              QStringLiteral("table order conflict on partial payment"));
+    if (!paid || !*alive) co_return;
+    if (serial == _serial && _host.isShown()) {
+        if (committed->rest) {
+            replaceOrder(_table, committed->rest);
+        } else {
+            clearSelection();
+        }
+    }
+    ownWrite.release();
+    co_await afterPaid(committed->invoice, payment->printChoice, texts::paidShare(fmtMoney(committed->invoice.amount)));
+}
+
+}  // namespace vyk

@@ -1,0 +1,456 @@
+// PosQuickScreen: building the bars, the catalogue, the customer lists and the keys.
+
+#include "ui/screens/pos/pos_quick_screen.h"
+
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "application/catalog_extras/stock_checks.h"
+#include "application/container/provider_container.h"
+#include "application/providers/sale_providers.h"
+#include "application/sale/quick/quick_catalogue_model.h"
+#include "application/sale/quick/quick_customer_model.h"
+#include "core/money_format.h"
+#include "l10n/app_localizations.h"
+#include "ui/screens/pos/gear_menu_popup.h"
+#include "ui/screens/pos/quick_access_dialog.h"
+#include "ui/screens/pos/quick_sale_painting.h"
+#include "ui/widgets/cart/cart_panel.h"
+#include "ui/widgets/cart/invoice_note_dialog.h"
+#include "ui/widgets/cart/pos_quick_actions.h"
+#include "ui/widgets/counter_lock_marks.h"
+#include "ui/widgets/counter_operator_bar.h"
+#include "ui/widgets/fit_when_narrow.h"
+#include "ui/widgets/held_sales_sheet.h"
+#include "ui/widgets/kit_label.h"
+#include "ui/widgets/kit_text.h"
+#include "ui/widgets/pos_shortcuts.h"
+#include "ui/widgets/sale_text_scale.h"
+#include "ui/widgets/tile_grid_view.h"
+#include "ui/widgets/v1_bar_icon.h"
+#include "ui/widgets/v1_button.h"
+#include "ui/widgets/v1_text_input.h"
+
+namespace vyk {
+
+namespace {
+
+QString pqLayoutText(const char* vi, const char* en, const char* fr) {
+    return appL10n().pick(QString::fromUtf8(vi), QString::fromUtf8(en), QString::fromUtf8(fr));
+}
+
+V1Button* pqBarButton(const QString& label, const QString& tooltip, V1Button::Handler press, int width = 44) {
+    V1ButtonStyle style;
+    style.height = 38;
+    style.minWidth = width;
+    style.fontSize = 16;
+    auto* button = new V1Button(label, std::move(press), style);
+    button->setToolTip(tooltip);
+    return button;
+}
+
+V1Button* pqBottomButton(const QString& label, V1Button::Handler press, int minWidth = 95) {
+    V1ButtonStyle style;
+    style.height = 40;
+    style.minWidth = minWidth;
+    style.fontSize = 14;
+    return new V1Button(label, std::move(press), style);
+}
+
+QListView* pqListView(QAbstractItemModel* model, QAbstractItemDelegate* delegate) {
+    auto* list = new QListView;
+    list->setModel(model);
+    list->setItemDelegate(delegate);
+    list->setUniformItemSizes(true);
+    // A large catalogue is laid out a page at a time between frames: the
+    // first page shows at once, however many rows follow.
+    list->setLayoutMode(QListView::Batched);
+    list->setBatchSize(200);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setStyleSheet(QStringLiteral("QListView { background: #111; outline: none; }"));
+    return list;
+}
+
+QLabel* pqWordmark() {
+    auto* brand = new QLabel(QStringLiteral("KELVARUNDA"));
+    brand->setObjectName(QStringLiteral("quick-wordmark"));
+    brand->setFont(kitFont(20, QFont::Bold));
+    brand->setStyleSheet(QStringLiteral("color: #F9D134; letter-spacing: 2px;"));
+    return brand;
+}
+
+QLabel* pqMessage() {
+    auto* label = new QLabel;
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFont(kitFont(15));
+    label->setStyleSheet(QStringLiteral("color: #BDBDBD; background: #111;"));
+    return label;
+}
+
+}  // namespace
+
+// ---- building ----
+
+void PosQuickScreen::build() {
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(4, 4, 4, 4);
+    column->setSpacing(4);
+    column->addWidget(buildTopBar());
+    column->addWidget(new CounterOperatorBar(_container, content));
+    _narrowSearchSlot = new QWidget(content);
+    _narrowSearchSlot->setObjectName(QStringLiteral("quick-search-strip"));
+    _narrowSearchSlot->setStyleSheet(QStringLiteral("#quick-search-strip { background: black; }"));
+    auto* stripRow = new QHBoxLayout(_narrowSearchSlot);
+    stripRow->setContentsMargins(0, 0, 0, 0);
+    auto* main = new QHBoxLayout;
+    main->setSpacing(6);
+    auto* leftColumn = new QVBoxLayout;
+    leftColumn->setSpacing(4);
+    leftColumn->addWidget(_narrowSearchSlot);
+    _left = new QStackedWidget(content);
+    _left->addWidget(buildCatalogue());
+    _left->addWidget(buildCustomers());
+    leftColumn->addWidget(_left, 1);
+    main->addLayout(leftColumn, 1);
+    _cart = new CartPanel(_container, content);
+    main->addWidget(_cart);
+    column->addLayout(main, 1);
+    column->addWidget(buildBottomBar());
+
+    _shortcuts = new PosShortcuts({}, new PosSafeBody(content), this);
+    installKeys();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(_shortcuts);
+    placeSearch();
+}
+
+QWidget* PosQuickScreen::buildTopBar() {
+    // Wide: the bar's items, then the wordmark and the gear menu in a block
+    // as wide as the cart panel. Narrow: the items and the wordmark in a
+    // toolbar row that scales down as a whole, and the gear menu beside it.
+    auto* bar = new QWidget;
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(0, 0, 0, 0);
+    barRow->setSpacing(8);
+    _topItems = new QWidget;
+    _topItems->setObjectName(QStringLiteral("quick-top-items"));
+    auto* row = new QHBoxLayout(_topItems);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    _wideTopSlot = new QWidget(bar);
+    auto* wideTopRow = new QHBoxLayout(_wideTopSlot);
+    wideTopRow->setContentsMargins(0, 0, 0, 0);
+    wideTopRow->addWidget(_topItems);
+    barRow->addWidget(_wideTopSlot, 1);
+    _narrowItemsSlot = new QWidget;
+    auto* narrowItemsRow = new QHBoxLayout(_narrowItemsSlot);
+    narrowItemsRow->setContentsMargins(0, 0, 0, 0);
+    _narrowGearSlot = new QWidget;
+    auto* narrowGearRow = new QHBoxLayout(_narrowGearSlot);
+    narrowGearRow->setContentsMargins(0, 0, 0, 0);
+    _narrowTopRow = new NarrowToolbarRow({_narrowItemsSlot}, _narrowGearSlot, bar);
+    _narrowTopRow->setObjectName(QStringLiteral("quick-narrow-toolbar"));
+    barRow->addWidget(_narrowTopRow, 1);
+    _brandBlock = new QWidget(bar);
+    _brandBlock->setObjectName(QStringLiteral("quick-brand-block"));
+    auto* brandRow = new QHBoxLayout(_brandBlock);
+    brandRow->setContentsMargins(8, 0, 0, 0);
+    brandRow->setSpacing(0);
+    _wideBrand = pqWordmark();
+    brandRow->addWidget(_wideBrand);
+    brandRow->addStretch(1);
+    barRow->addWidget(_brandBlock);
+    QuickSaleState* s = _state.get();
+    // Text tabs: they read the same on every machine, with or without icon files.
+    _productsTab = pqBarButton(pqLayoutText("Sản phẩm", "Products", "Produits"),
+                               pqLayoutText("Chọn sản phẩm", "Select product", "Choisir un produit"),
+                               [s] { s->selectProducts(); }, 84);
+    _restaurant = pqBarButton(pqLayoutText("Nhà hàng", "Restaurant", "Restaurant"),
+                              pqLayoutText("Chế độ nhà hàng", "Restaurant mode", "Mode restaurant"),
+                              [this] { go(QStringLiteral("/restaurant")); }, 84);
+    _customersTab = pqBarButton(pqLayoutText("Khách hàng", "Customers", "Clients"),
+                                pqLayoutText("Chọn khách hàng", "Select customer", "Choisir un client"),
+                                [s] { s->selectCustomers(); }, 84);
+    auto* invoices = pqBarButton(pqLayoutText("Hóa đơn", "Invoices", "Factures"),
+                                 pqLayoutText("Hóa đơn", "Find invoices", "Chercher la facture"),
+                                 [this] { push(QStringLiteral("/orders")); }, 84);
+    for (QWidget* w : {static_cast<QWidget*>(_productsTab), static_cast<QWidget*>(_restaurant),
+                       static_cast<QWidget*>(_customersTab), static_cast<QWidget*>(invoices)})
+        row->addWidget(w);
+
+    // The search box and the manual entry (moved to the strip when narrow).
+    _searchHolder = new QWidget;
+    auto* searchRow = new QHBoxLayout(_searchHolder);
+    searchRow->setContentsMargins(0, 0, 0, 0);
+    searchRow->setSpacing(4);
+    _search = new V1TextInput(V1TextInputOptions{.onSubmitted = [s](const QString& text) { s->onSearchSubmit(text); }});
+    _search->setObjectName(QStringLiteral("quick-search"));
+    _search->setMinimumWidth(180);
+    connect(_search, &V1TextInput::textChanged, this, [s](const QString& text) { s->searchEdited(text); });
+    searchRow->addWidget(_search, 1);
+    _quantity = new QLineEdit(QStringLiteral("1"));
+    _quantity->setObjectName(QStringLiteral("quick-quantity"));
+    _quantity->setValidator(new QIntValidator(0, 999999, _quantity));
+    _quantity->setAlignment(Qt::AlignCenter);
+    _quantity->setFixedSize(56, 38);
+    _quantity->setStyleSheet(v1FieldStyleSheet(false));
+    connect(_quantity, &QLineEdit::textEdited, this, [s](const QString& text) { s->setQuantityText(text); });
+    searchRow->addWidget(_quantity);
+    _add = pqBarButton(QStringLiteral("+ ") + pqLayoutText("Thêm", "Add", "Ajouter"), QString(), [s] { s->manualAdd(); }, 70);
+    _add->setObjectName(QStringLiteral("quick-add"));
+    searchRow->addWidget(_add);
+    _wideSearchSlot = new QWidget;
+    auto* wideRow = new QHBoxLayout(_wideSearchSlot);
+    wideRow->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(_wideSearchSlot, 1);
+
+    _auto = pqBarButton(QStringLiteral("⚡"), QString(), [s] { s->toggleAutoMode(); });
+    _listView = pqBarButton(QStringLiteral("☰"), pqLayoutText("Xem danh sách sản phẩm", "View product list",
+                                                         "Voir la liste des produits"),
+                            [s] { s->setView(PosView::list); });
+    _gridView = pqBarButton(QStringLiteral("▦"), pqLayoutText("Xem sản phẩm theo nhóm", "View product by category",
+                                                         "Voir les produits par catégorie"),
+                            [s] { s->setView(PosView::grid); });
+    _sync = pqBarButton(QStringLiteral("⟳"), pqLayoutText("Đồng bộ dữ liệu", "Synchronize Data", "Synchroniser les données"),
+                        [this] { openSyncMenu(); });
+    _manage = pqBarButton(pqLayoutText("Quản lý", "Manage", "Gérer"), pqLayoutText("Quản lý dữ liệu", "Manage data", "Gérer les données"),
+                          [this] { push(QStringLiteral("/manage")); });
+    _held = pqBarButton(pqLayoutText("Đơn chờ", "Held", "En pause"), pqLayoutText("Hóa đơn tạm dừng", "Paused invoices", "Factures en pause"),
+                        [this] { showHeldSalesSheet(); });
+    _newOrder = pqBarButton(QStringLiteral("+"), pqLayoutText("Đơn mới", "New order", "Nouveau facture"),
+                            [s] { s->newOrder(); });
+    _gear = pqBarButton(QStringLiteral("⚙"), gearMenuToolTip(), [this] { openGearMenu(); });
+    _gear->setObjectName(QStringLiteral("quick-gear"));
+    for (V1Button* b : {_auto, _listView, _gridView, _sync, _manage, _held, _newOrder}) row->addWidget(b);
+    _narrowBrand = pqWordmark();
+    _narrowBrand->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(_narrowBrand, 1);
+    brandRow->addWidget(_gear);
+    return bar;
+}
+
+QWidget* PosQuickScreen::buildCatalogue() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _categoryStrip = new QWidget(page);
+    _categoryStrip->setObjectName(QStringLiteral("quick-category-tabs"));
+    _categoryStrip->setAttribute(Qt::WA_StyledBackground);
+    _categoryStrip->setStyleSheet(QStringLiteral("#quick-category-tabs { background: black; }"));
+    _categoryTabs = new QHBoxLayout(_categoryStrip);
+    _categoryTabs->setContentsMargins(0, 2, 0, 2);
+    _categoryTabs->setSpacing(4);
+    column->addWidget(_categoryStrip);
+    _catalogueStack = new QStackedWidget(page);
+    QuickSaleState* s = _state.get();
+    ProviderContainer* c = &_container;
+    auto balance = [s, c]() -> std::pair<QString, bool> {
+        const auto id = s->selectedProductId();
+        if (!id) return {};
+        const auto& known = c->read(productBalanceProvider(*id));
+        if (!known.value || !*known.value) return {};
+        const Decimal amount = **known.value;
+        return {pqLayoutText("Tồn: ", "In stock: ", "Stock: ") + plainAmount(amount), amount.sign() <= 0};
+    };
+    QuickProductRowDelegate::Sources rowSources{
+        .selectedProductId = [s] { return s->selectedProductId().value_or(QString()); },
+        .selectedBalance = balance,
+        .editShown = [s] { return s->canEditProduct(); },
+        .focusedPart = [this] { return _productCursor.position(); }};
+    _productList = pqListView(_catalogueModel, new QuickProductRowDelegate(std::move(rowSources), this));
+    _productList->setObjectName(QStringLiteral("quick-product-list"));
+    _productList->installEventFilter(this);
+    _productList->viewport()->installEventFilter(this);
+    connect(_productList, &QListView::clicked, this, [this](const QModelIndex& index) {
+        // The edit button opens the product; the rest of the row adds it.
+        const QuickProductColumns columns = quickProductColumns(_productList->visualRect(index), _state->canEditProduct());
+        if (columns.edit.contains(_lastListPress)) {
+            editProductAt(index.row());
+        } else {
+            activateProduct(index.row());
+        }
+    });
+    connect(_catalogueModel, &QAbstractItemModel::modelReset, this, [this] { _productCursor.reset(); });
+    QuickCatalogueModel* model = _catalogueModel;
+    const double scale = saleTextScaler(this);
+    _productGrid = new TileGridView([model, scale](QPainter& p, const QRect& box, int row, bool current, bool focused) {
+        paintQuickCatalogueTile(p, box, *model, row, current, focused, scale);
+    });
+    _productGrid->setObjectName(QStringLiteral("quick-product-grid"));
+    _productGrid->setTileMetrics(140, static_cast<int>(productTileNameRowHeight(this)) + 90, 16, 12);
+    _productGrid->setModel(_catalogueModel);
+    connect(_productGrid, &TileGridView::activated, this, &PosQuickScreen::activateProduct);
+    connect(_productGrid, &TileGridView::typed, this, &PosQuickScreen::forwardToSearch);
+    connect(_productGrid, &TileGridView::backRequested, this, [this] {
+        const auto path = _catalogue.path(_state->openCategoryId());
+        if (path.size() >= 2) {
+            _state->openCategory(path[path.size() - 2].id);
+        } else {
+            _state->openCategory(std::nullopt);
+        }
+    });
+    _catalogueEmpty = pqMessage();
+    _catalogueEmpty->setObjectName(QStringLiteral("quick-catalogue-message"));
+    auto* listPage = new QWidget;
+    auto* listColumn = new QVBoxLayout(listPage);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    _productHeader = new QuickListHeader(false, [s] { return s->canEditProduct(); }, listPage);
+    listColumn->addWidget(_productHeader);
+    listColumn->addWidget(_productList, 1);
+    _productListPage = listPage;
+    _catalogueStack->addWidget(listPage);
+    _catalogueStack->addWidget(_productGrid);
+    _catalogueStack->addWidget(_catalogueEmpty);
+    column->addWidget(_catalogueStack, 1);
+    return page;
+}
+
+QWidget* PosQuickScreen::buildCustomers() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _groupStrip = new QWidget(page);
+    _groupChips = new QHBoxLayout(_groupStrip);
+    _groupChips->setContentsMargins(0, 2, 0, 2);
+    column->addWidget(_groupStrip);
+    _customerStack = new QStackedWidget(page);
+    _customerList =
+        pqListView(_customerModel, new QuickCustomerRowDelegate([this] { return _customerCursor.position(); }, this));
+    _customerList->setObjectName(QStringLiteral("quick-customer-list"));
+    _customerList->installEventFilter(this);
+    _customerList->viewport()->installEventFilter(this);
+    connect(_customerList, &QListView::clicked, this, [this](const QModelIndex& index) {
+        // The two marks at the right end: pre-orders, then pick; the rest of the row picks.
+        const QuickCustomerButtons marks = quickCustomerButtons(_customerList->visualRect(index));
+        activateCustomer(index.row(), marks.preOrders.contains(_lastListPress));
+    });
+    connect(_customerModel, &QAbstractItemModel::modelReset, this, [this] { _customerCursor.reset(); });
+    QuickCustomerModel* model = _customerModel;
+    _customerGrid = new TileGridView([model](QPainter& p, const QRect& box, int row, bool current, bool focused) {
+        paintQuickCustomerTile(p, box, *model, row, current, focused);
+    });
+    _customerGrid->setObjectName(QStringLiteral("quick-customer-grid"));
+    _customerGrid->setTileMetrics(140, 125, 8, 8);
+    _customerGrid->setModel(_customerModel);
+    connect(_customerGrid, &TileGridView::activated, this, [this](int row) { activateCustomer(row); });
+    connect(_customerGrid, &TileGridView::typed, this, &PosQuickScreen::forwardToSearch);
+    connect(_customerGrid, &TileGridView::backRequested, this, [this] { _state->openCustomerGroup(std::nullopt); });
+    _customerEmpty = pqMessage();
+    auto* listPage = new QWidget;
+    auto* listColumn = new QVBoxLayout(listPage);
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    listColumn->addWidget(new QuickListHeader(true, {}, listPage));
+    listColumn->addWidget(_customerList, 1);
+    _customerListPage = listPage;
+    _customerStack->addWidget(listPage);
+    _customerStack->addWidget(_customerGrid);
+    _customerStack->addWidget(_customerEmpty);
+    column->addWidget(_customerStack, 1);
+    return page;
+}
+
+QWidget* PosQuickScreen::buildBottomBar() {
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    QuickSaleState* s = _state.get();
+    auto* leftPart = new QWidget;
+    auto* left = new QHBoxLayout(leftPart);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(6);
+    left->addWidget(new PosQuickActions([s] { s->lockScreen(); }, [s] { s->minimize(); }));
+    _storeCode = new KitElidedLabel(QString(), kitFont(14), QColor(0xF9, 0xD1, 0x34), leftPart);
+    _storeCode->setMinimumWidth(60);
+    left->addWidget(_storeCode, 1);
+    left->addWidget(pqBottomButton(pqLayoutText("Đặt hàng", "Order", "Commander"), [s] { s->placeOrder(); }));
+    left->addWidget(new CounterLockBadge(_container, QStringLiteral("counter.void_draft"),
+                                         pqBottomButton(pqLayoutText("Đặt lại", "Reorder", "Recommander"),
+                                                        [s] { s->resetSale(); })));
+    _return = new CounterLockBadge(_container, QStringLiteral("counter.return"),
+                                   pqBottomButton(pqLayoutText("Trả hàng", "Return", "Retour"), [s] { s->returnGoods(); }));
+    left->addWidget(_return);
+    row->addWidget(new FitWhenNarrow(leftPart), 1);
+    auto* rightPart = new QWidget;
+    rightPart->setFixedWidth(CartPanel::kWidth);
+    auto* right = new QHBoxLayout(rightPart);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->addStretch(1);
+    _endSession = new CounterLockBadge(_container, QStringLiteral("counter.close_session"),
+                                       pqBottomButton(pqLayoutText("Kết phiên", "End session", "Clôturer la session"),
+                                                      [s] { s->finishSession(); }, 105));
+    right->addWidget(_endSession);
+    auto* quick = pqBottomButton(QStringLiteral("⚡"), [this] { openQuickAccess(); }, 75);
+    quick->setToolTip(pqLayoutText("Tiện ích", "Quick access", "Accès rapide"));
+    quick->setObjectName(QStringLiteral("quick-access-button"));
+    right->addWidget(quick);
+    row->addWidget(rightPart);
+    return bar;
+}
+
+void PosQuickScreen::installKeys() {
+    QuickSaleState* s = _state.get();
+    auto key = [](int k, bool alt = false, bool ctrl = false) { return PosKeyActivator{k, ctrl, false, alt}; };
+    PosKeyBindings bindings{
+        {key(Qt::Key_Return), [s] { s->payShortcut(); }},
+        {key(Qt::Key_Enter), [s] { s->payShortcut(); }},
+        {key(Qt::Key_F3), [s] { s->payByLoanShortcut(); }},
+        {key(Qt::Key_F4), [s] { s->editInvoiceNoteShortcut(); }},
+        {key(Qt::Key_F6), [s] { s->holdShortcut(); }},
+        {key(Qt::Key_F8), [s] { s->reorder(); }},
+        {key(Qt::Key_Escape), [s] { s->lockScreen(); }},
+        {key(Qt::Key_A, true), [s] { s->addCustomerShortcut(); }},
+        {key(Qt::Key_C, true), [s] { s->switchTab(PosTab::customers); }},
+        {key(Qt::Key_P, true), [s] { s->switchTab(PosTab::products); }},
+        {key(Qt::Key_F, true), [s] { s->openLookup(false); }},
+        {key(Qt::Key_R, true), [s] { s->invoiceDiscountShortcut(); }},
+        {key(Qt::Key_T, true), [this] { go(QStringLiteral("/pos/normal")); }},
+        {key(Qt::Key_D, true), [this] { go(QStringLiteral("/pos/order")); }},
+        {key(Qt::Key_L, false, true), [s] { s->minimize(); }},
+    };
+    _shortcuts->setBindings(std::move(bindings));
+}
+
+void PosQuickScreen::placeSearch() {
+    // The bar's items move between the wide bar and the narrow toolbar row.
+    QWidget* itemsSlot = _narrow ? _narrowItemsSlot : _wideTopSlot;
+    QWidget* gearSlot = _narrow ? _narrowGearSlot : _brandBlock;
+    if (_topItems->parentWidget() != itemsSlot) itemsSlot->layout()->addWidget(_topItems);
+    if (_gear->parentWidget() != gearSlot) gearSlot->layout()->addWidget(_gear);
+    _wideTopSlot->setVisible(!_narrow);
+    _narrowTopRow->setVisible(_narrow);
+    _wideSearchSlot->setVisible(!_narrow);
+    _narrowBrand->setVisible(_narrow);
+    QWidget* slot = _narrow ? _narrowSearchSlot : _wideSearchSlot;
+    if (_searchHolder->parentWidget() != slot) {
+        const bool hadFocus = _search->lineEdit()->hasFocus();
+        slot->layout()->addWidget(_searchHolder);
+        if (hadFocus) focusSearch();
+    }
+    _narrowSearchSlot->setVisible(_narrow);
+    fitBrandBlock();
+    // Tab: search, quantity and Add, the catalogue, the cart, then the bars.
+    setTabOrder(_search->lineEdit(), _quantity);
+    setTabOrder(_quantity, _add);
+    setTabOrder(_add, _productList);
+    setTabOrder(_productList, _productGrid);
+    setTabOrder(_productGrid, _customerList);
+    setTabOrder(_customerList, _customerGrid);
+    setTabOrder(_customerGrid, _cart);
+}
+
+}  // namespace vyk

@@ -1,0 +1,264 @@
+// The restaurant screen as the running application binds it: the
+// provisional bill's printed text, the invoice-rule gate's customer picker,
+// the line dialog's "More information", the order discount's ceiling, and
+// pictures of an order whose customer has custom-field values.
+#include <QLineEdit>
+
+#include "application/providers/invoice_rule_providers.h"
+#include "application/providers/sale_providers.h"
+#include "application/restaurant/restaurant_order_edits.h"
+#include "application/restaurant/restaurant_screen_state.h"
+#include "domain/repository/customer_repository.h"
+#include "domain/rules/rule_bundle.h"
+#include "domain/sale/order_calculator.h"
+#include "restaurant/scripted_host.h"
+#include "restaurant_pair_fixture.h"
+#include "support/screen_pictures.h"
+#include "ui/screens/restaurant/restaurant_screen.h"
+#include "ui/widgets/pos_snack_bar.h"
+#include "ui/widgets/v1_overlay_stack.h"
+
+namespace vyk::test {
+namespace {
+
+const QString kWaybillFieldId = QStringLiteral("2024120500130000101");
+const QString kBirthdayFieldId = QStringLiteral("2024120500130000102");
+const QString kNeedsCustomerRuleId = QStringLiteral("2024120500140000101");
+
+/// The restaurant's rules for a bowl of `dishId`: a named customer and a
+/// line field; customers carry a birthday.
+RuleBundle restaurantRules(const QString& dishId, bool lineFieldRequired) {
+    const std::string dish = dishId.toStdString();
+    Json rules = Json::array();
+    rules.push_back(Json{{"rule_id", kNeedsCustomerRuleId.toStdString()},
+                         {"rule_name", "Mang về cần khách"},
+                         {"rule_kind", "require_customer"},
+                         {"item_scope", "product"},
+                         {"item_ids", Json::array({dish})},
+                         {"reg_dttm", "2024-12-01 08:00:00"}});
+    if (lineFieldRequired) {
+        rules.push_back(Json{{"rule_id", "2024120500140000102"},
+                             {"rule_name", "Mang về cần mã vận đơn"},
+                             {"rule_kind", "require_field"},
+                             {"item_scope", "product"},
+                             {"item_ids", Json::array({dish})},
+                             {"field_id", kWaybillFieldId.toStdString()},
+                             {"reg_dttm", "2024-12-01 08:00:00"}});
+    }
+    Json fields = Json::array();
+    fields.push_back(Json{{"custom_field_id", kWaybillFieldId.toStdString()},
+                          {"target_type", "invoice_line"},
+                          {"field_name", "Mã vận đơn"},
+                          {"field_type", "text"},
+                          {"help_text", "VD: GHN123456"},
+                          {"sort_order", 1}});
+    fields.push_back(Json{{"custom_field_id", kBirthdayFieldId.toStdString()},
+                          {"target_type", "customer"},
+                          {"field_name", "Ngày sinh"},
+                          {"field_type", "date"},
+                          {"sort_order", 2}});
+    return RuleBundle::fromJson(Json{{"version", "demo-restaurant"},
+                                     {"generated_at", "2024-12-01 08:00:00"},
+                                     {"rules", std::move(rules)},
+                                     {"fields", std::move(fields)}});
+}
+
+class RestaurantWiringAppTest : public RestaurantPairFixture {
+protected:
+    RestaurantScreen* openTheScreen() {
+        if (!openTheRestaurantAs(a, QStringLiteral("owner"), QPoint(0, 0))) return nullptr;
+        for (auto* screen : a.root->findChildren<RestaurantScreen*>())
+            if (screen->isVisible()) return screen;
+        return nullptr;
+    }
+
+    /// Bàn 3 opened on `screen` for two, with two bowls of Phở bò tái, saved.
+    void seatBan3(RestaurantScreen* screen) {
+        const auto table = demoTable(*a.database, QStringLiteral("Bàn 3"));
+        ASSERT_TRUE(table);
+        const auto pho = demoDishLine(*a.database, QStringLiteral("Phở bò tái"), 2);
+        ASSERT_TRUE(pho);
+        ASSERT_TRUE(
+            awaitTask(screen->state().selectTable(table->first, table->second, NewTicketResult{.numOfGuest = 2}))
+                .finished);
+        ASSERT_TRUE(screen->state().order());
+        const auto calculator = a.container().read(orderCalculatorProvider);
+        screen->state().mutate([&](SaleDocument& order) {
+            order.details = {*pho};
+            calculator->calculateAmounts(order);
+        });
+        ASSERT_TRUE(awaitTask(screen->state().waitForSaves()).finished);
+        ASSERT_EQ(screen->state().order()->details.size(), 1u);
+    }
+
+    /// The restaurant's rules in force on this terminal, as a sync would leave them.
+    void useRestaurantRules(bool lineFieldRequired) {
+        const auto pho = demoDishLine(*a.database, QStringLiteral("Phở bò tái"), 1);
+        ASSERT_TRUE(pho);
+        a.container().read(invoiceRuleBundleProvider).setState(restaurantRules(pho->productId, lineFieldRequired));
+        pump();
+    }
+
+    /// The receipt printer: a capture server on 127.0.0.1, 80 mm paper.
+    void receiptsTo(const TcpCaptureServer& printer) {
+        const quint16 port = printer.port();
+        auto written = start(asDone(a.container().read(posSettingsProvider).update([port](PosSettings s) {
+            s.printerTransport = PrinterTransport::tcp;
+            s.printerHost = QStringLiteral("127.0.0.1");
+            s.printerPort = port;
+            s.paperSize = PaperSize::k80;
+            return s;
+        })));
+        ASSERT_TRUE(waitUntil([&] { return written.finished(); }));
+    }
+
+    QWidget* topDialog() { return V1OverlayStack::of(a.root.get())->top(); }
+};
+
+/// The order panel's Print prints the provisional bill on the receipt
+/// printer and says so in the language of the screen.
+TEST_F(RestaurantWiringAppTest, TheProvisionalBillSaysItPrintedInEachLanguage) {
+    RestaurantScreen* screen = openTheScreen();
+    ASSERT_NE(screen, nullptr);
+    TcpCaptureServer receiptPrinter;
+    ASSERT_NO_FATAL_FAILURE(receiptsTo(receiptPrinter));
+    ASSERT_NO_FATAL_FAILURE(seatBan3(screen));
+    const struct {
+        const char* language;
+        QString printed;
+    } cases[] = {{"vi", QStringLiteral("Đã in tạm tính")},
+                 {"en", QStringLiteral("Provisional bill printed")},
+                 {"fr", QStringLiteral("Addition provisoire imprimée")}};
+    int jobs = 0;
+    for (const auto& c : cases) {
+        LanguageScope language{QString::fromLatin1(c.language)};
+        PosSnackBar::hideCurrent(a.root.get());
+        a.activate();
+        pressShownButton(a.root.get(), QStringLiteral("order-panel-print"));
+        ASSERT_TRUE(receiptPrinter.waitForJobs(++jobs, 15000)) << c.language;
+        EXPECT_TRUE(waitUntil([&] { return PosSnackBar::currentText(a.root.get()) == c.printed; }))
+            << c.language << ": " << PosSnackBar::currentText(a.root.get()).toStdString();
+    }
+    ASSERT_TRUE(waitUntil([&] { return screen->state().order() && screen->state().order()->provisionalPrintedAt; }));
+}
+
+/// Paying an order the rules want a named customer on: the gate's "Pick
+/// customer" opens the customer picker, the chosen customer lands on the
+/// order and the payment goes on to the payment dialog.
+TEST_F(RestaurantWiringAppTest, TheRuleGatesPickCustomerOpensThePickerAndPaymentGoesOn) {
+    RestaurantScreen* screen = openTheScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NO_FATAL_FAILURE(useRestaurantRules(false));
+    ASSERT_NO_FATAL_FAILURE(seatBan3(screen));
+    auto paying = start(asDone(screen->state().pay()));
+    const QString pickName = QStringLiteral("ruleGatePickCustomer:") + kNeedsCustomerRuleId + QStringLiteral(":button");
+    ASSERT_TRUE(waitShownChild(a.root.get(), pickName)) << "the gate asks for a customer";
+    pump();
+    pressShownButton(a.root.get(), pickName);
+    QLineEdit* search = waitFocusedLineEdit(QStringLiteral("customerPickerSearch"));
+    ASSERT_NE(search, nullptr) << "the gate's Pick customer opens the picker";
+    typeText(search, QStringLiteral("quoc ha"));
+    pump();
+    press(search, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        return screen->state().order() &&
+               screen->state().order()->customerName.value_or(QString()).contains(QStringLiteral("Quốc Hà"));
+    })) << "the picked customer is the order's";
+    // Nothing blocks any more: Continue leads to the payment dialog.
+    if (waitShownChild(a.root.get(), QStringLiteral("ruleGateContinue"), 2000)) {
+        pressShownButton(a.root.get(), QStringLiteral("ruleGateContinue"));
+    }
+    EXPECT_TRUE(waitUntil([&] {
+        return a.shown(QStringLiteral("payTile0")) != nullptr || a.shown(QStringLiteral("payConfirm")) != nullptr;
+    }, 10000)) << "the payment dialog opens";
+    for (int i = 0; i < 5 && !paying.finished(); ++i) {
+        pressFocused(Qt::Key_Escape);
+        pump(5);
+    }
+    EXPECT_TRUE(waitUntil([&] { return paying.finished(); }));
+    EXPECT_TRUE(screen->state().order()) << "nothing was paid";
+}
+
+/// The line dialog of a dish the rules ask a field for shows it under
+/// "More information".
+TEST_F(RestaurantWiringAppTest, TheLineDialogShowsMoreInformation) {
+    RestaurantScreen* screen = openTheScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NO_FATAL_FAILURE(useRestaurantRules(true));
+    ASSERT_NO_FATAL_FAILURE(seatBan3(screen));
+    auto editing = start(asDone(screen->edits().editLine(screen->state().order()->details.front().id)));
+    EXPECT_TRUE(waitShownChild(a.root.get(), QStringLiteral("lineCustomField:") + kWaybillFieldId))
+        << "More information shows the line's field";
+    pressFocused(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return editing.finished(); }));
+}
+
+/// An order discount above the order's total is refused: the dialog stays
+/// open and the order keeps its amount.
+TEST_F(RestaurantWiringAppTest, AnOrderDiscountAboveTheTotalIsRefused) {
+    RestaurantScreen* screen = openTheScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NO_FATAL_FAILURE(seatBan3(screen));
+    const Decimal total = screen->state().order()->totalAmount;
+    const Decimal amount = screen->state().order()->amount;
+    ASSERT_GT(total, Decimal(0));
+    auto discounting = start(asDone(screen->edits().editOrderDiscount()));
+    ASSERT_TRUE(waitUntil([&] { return topDialog() != nullptr; }));
+    pump();
+    typeText(QApplication::focusWidget(), (total + Decimal(1000)).toString());
+    pressFocused(Qt::Key_Return);
+    pump(10);
+    EXPECT_TRUE(topDialog()) << "the dialog stays open";
+    EXPECT_FALSE(discounting.finished());
+    pressFocused(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return discounting.finished(); }));
+    ASSERT_TRUE(awaitTask(screen->state().waitForSaves()).finished);
+    EXPECT_TRUE(screen->state().order()->reductionAmount.isZero());
+    EXPECT_EQ(screen->state().order()->amount, amount);
+}
+
+/// The restaurant screen with an order whose customer has a custom-field
+/// value (the birthday the rules ask for), in each language.
+TEST_F(RestaurantWiringAppTest, PicturesOfAnOrderWhoseCustomerHasCustomFieldValues) {
+    RestaurantScreen* screen = openTheScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NO_FATAL_FAILURE(useRestaurantRules(false));
+    ASSERT_NO_FATAL_FAILURE(seatBan3(screen));
+    std::optional<Customer> chosen;
+    for (const Customer& customer : a.container().read(customerRepositoryProvider)->activeCustomers()) {
+        if (customer.customerCode == QStringLiteral("KH0006")) chosen = customer;
+    }
+    ASSERT_TRUE(chosen.has_value());
+    screen->state().mutate([&](SaleDocument& order) {
+        order.customerId = chosen->customerId;
+        order.customerName = chosen->customerName;
+        order.customerCode = chosen->customerCode;
+        order.customerCategoryId = chosen->customerCategoryId.value_or(QString());
+        order.customerFields.insert(kBirthdayFieldId, QStringLiteral("1990-04-30"));
+    });
+    ASSERT_TRUE(awaitTask(screen->state().waitForSaves()).finished);
+    const auto table = demoTable(*a.database, QStringLiteral("Bàn 3"));
+    ASSERT_TRUE(table);
+    std::unique_ptr<RestaurantScreen> shown;
+    savePictureInEachLanguage(QStringLiteral("restaurant"), QStringLiteral("customer_fields"),
+                              [&](const QString&) -> QWidget* {
+                                  shown.reset();
+                                  shown = std::make_unique<RestaurantScreen>(a.container(),
+                                                                             RestaurantScreen::Navigation{});
+                                  shown->resize(1280, 760);
+                                  shown->show();
+                                  if (!awaitTask(shown->state().selectTable(table->first, table->second)).finished)
+                                      return nullptr;
+                                  shown->refreshNow();
+                                  pump(10);
+                                  auto* fields = shown->findChild<QWidget*>(
+                                      QStringLiteral("order-panel-customer-fields"));
+                                  EXPECT_TRUE(fields && fields->isVisible())
+                                      << "the custom-field value shows beside the customer";
+                                  return shown.get();
+                              });
+    shown.reset();
+}
+
+}  // namespace
+}  // namespace vyk::test
