@@ -92,6 +92,7 @@ LanReply LanRouter::handle(const LanRequest& request, std::int64_t posToken) con
     if (post && path == "/qj/orders/save") return save(request, posToken);
     if (post && path == "/qj/orders/payPart") return payPart(request, posToken);
     if (post && path == "/qj/orders/join") return join(request, posToken);
+    if (post && path == "/qj/orders/split") return split(request, posToken);
     if (post && path.startsWith("/qj/orders/remove/")) {
         std::optional<std::int64_t> version;
         for (const auto& [key, value] : request.query) {
@@ -180,6 +181,24 @@ LanReply LanRouter::join(const LanRequest& request, std::int64_t posToken) const
         std::move(order), QString::fromStdString(sourceId.get<std::string>()), sourceVersion.get<std::int64_t>(),
         posToken);
     return jsonReply(storedReply(stored, false));
+}
+
+LanReply LanRouter::split(const LanRequest& request, std::int64_t posToken) const {
+    const Json body = bodyOf(request);
+    const Json& movedJson = json::member(body, "moved");
+    const Json& restJson = json::member(body, "rest");
+    if (!movedJson.is_object() || !restJson.is_object()) throw BadLanRequest("moved or rest is not a JSON object");
+    SaleDocument moved = OrderJsonDto::fromJson(movedJson);
+    moved.dispStatus = QStringLiteral("OPEN");
+    SaleDocument rest = OrderJsonDto::fromJson(restJson);
+    rest.dispStatus = QStringLiteral("OPEN");
+    const SplitOrders stored = _store->saveSplitWith(std::move(moved), std::move(rest), posToken);
+
+    Json reply = Json::object();
+    reply["ok"] = true;
+    reply["moved"] = storedReply(stored.moved, false);
+    reply["rest"] = stored.rest ? storedReply(*stored.rest, false) : Json();
+    return jsonReply(reply);
 }
 
 LanReply LanRouter::payPart(const LanRequest& request, std::int64_t posToken) const {

@@ -201,6 +201,24 @@ QCoro::Task<SaleDocument> LanTableOrderStore::saveJoined(SaleDocument order, QSt
     co_return order;
 }
 
+QCoro::Task<SplitOrders> LanTableOrderStore::saveSplit(SaleDocument moved, SaleDocument rest) {
+    moved.dispStatus = QStringLiteral("OPEN");
+    rest.dispStatus = QStringLiteral("OPEN");
+    Json body = Json::object();
+    body["moved"] = OrderJsonDto::toJson(moved);
+    body["rest"] = OrderJsonDto::toJson(rest);
+    // The server stores both orders (or removes the emptied one) in one
+    // transaction.
+    const Json reply = co_await post(QStringLiteral("qj/orders/split"), std::move(body), moved.loanAmount);
+    SplitOrders split{.moved = std::move(moved), .rest = std::nullopt};
+    adoptSaveReply(split.moved, json::member(reply, "moved"));
+    if (!rest.details.empty()) {
+        adoptSaveReply(rest, json::member(reply, "rest"));
+        split.rest = std::move(rest);
+    }
+    co_return split;
+}
+
 void LanTableOrderStore::writePaidCopy(const SaleDocument& order) {
     db::OrdersCompanion row = db::OrdersCompanion::insert(order.id, order.accountId, order.accountNo, order.locationId,
                                                           OrderJsonDto::encodeToString(order));

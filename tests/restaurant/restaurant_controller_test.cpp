@@ -160,6 +160,55 @@ TEST_F(RestaurantControllerTest, AJoinWhoseSourceChangedOrWentMeanwhileWritesNot
     EXPECT_EQ(run(store->findOpenByTable(QStringLiteral("T1")))->details.size(), 1u);
 }
 
+TEST_F(RestaurantControllerTest, ASplitFailingAtAnyWriteLeavesBothTablesAsTheyWere) {
+    struct Case {
+        const char* name;
+        bool moveAll;
+        std::vector<const char*> triggers;
+    };
+    const std::vector<Case> cases = {
+        {"the rest cannot be written",
+         false,
+         {"CREATE TRIGGER refuse BEFORE UPDATE ON orders WHEN NEW.disp_status = 'OPEN' "
+          "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"}},
+        {"the emptied order cannot be removed",
+         true,
+         {"CREATE TRIGGER refuse BEFORE DELETE ON orders BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"}},
+        {"its cancel cannot be queued",
+         true,
+         {"CREATE TRIGGER refuse BEFORE INSERT ON sync_queue WHEN NEW.sync_type = 'OrderCancel' "
+          "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString from = QStringLiteral("S%1").arg(++n);
+        const QString to = QStringLiteral("U%1").arg(n);
+        const QString a = QStringLiteral("a%1").arg(n);
+        const QString b = QStringLiteral("b%1").arg(n);
+        const SaleDocument mine = openOrder(QStringLiteral("SO%1").arg(n), from, {dish(a, 3, 10000, 3), dish(b, 1)});
+        const std::vector<LinePick> picks = c.moveAll ? std::vector<LinePick>{{a, 3}, {b, 1}}
+                                                      : std::vector<LinePick>{{a, 2}};
+
+        for (const char* sql : c.triggers) database->execute(QString::fromUtf8(sql));
+        auto failed = awaitTask(controller->splitToTable(mine, picks, table(to), QStringLiteral("Hall")));
+        EXPECT_TRUE(failed.error) << c.name;
+        database->execute(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
+
+        // The dishes are on one table only: still all on their own.
+        EXPECT_FALSE(run(store->findOpenByTable(to))) << c.name << ": no dish on both tables";
+        const auto kept = run(store->findOpenByTable(from));
+        ASSERT_TRUE(kept) << c.name;
+        EXPECT_EQ(kept->version, mine.version) << c.name;
+        ASSERT_EQ(kept->details.size(), 2u) << c.name;
+        EXPECT_EQ(kept->details[0].quantity, Decimal(3)) << c.name;
+
+        const TableSplit split = run(controller->splitToTable(*kept, picks, table(to), QStringLiteral("Hall")));
+        EXPECT_EQ(split.rest.has_value(), !c.moveAll) << c.name;
+        EXPECT_TRUE(run(store->findOpenByTable(to))) << c.name;
+        EXPECT_EQ(run(store->findOpenByTable(from)).has_value(), !c.moveAll) << c.name;
+    }
+}
+
 TEST_F(RestaurantControllerTest, SplitToTableSharesThePrintedQuantity) {
     struct Case {
         const char* name;

@@ -192,14 +192,10 @@ QCoro::Task<TableSplit> RestaurantController::splitToTable(SaleDocument order, s
     recalculate(order);
     recalculate(moved);
 
-    SaleDocument storedMoved = co_await store->saveOpen(std::move(moved));
-    TableSplit result{.moved = std::move(storedMoved), .rest = std::nullopt};
-    if (order.details.empty()) {
-        co_await store->remove(order.id, order.version);
-    } else {
-        result.rest = co_await store->saveOpen(std::move(order));
-    }
-    co_return result;
+    // One store step: a split cut short (a terminal killed, the serving one
+    // gone) must not leave the moved lines on both tables.
+    SplitOrders stored = co_await store->saveSplit(std::move(moved), std::move(order));
+    co_return TableSplit{.moved = std::move(stored.moved), .rest = std::move(stored.rest)};
 }
 
 SaleLine RestaurantController::_cloneLine(const SaleLine& line, const Decimal& quantity) const {

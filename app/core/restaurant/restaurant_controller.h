@@ -83,7 +83,8 @@ public:
     /// the removal of the source order (both or neither); none when the source
     /// table has no open order.
     QCoro::Task<std::optional<SaleDocument>> mergeFromTable(SaleDocument order, QString sourceTableId);
-    /// Moves the picked quantities to a new order on the target table.
+    /// Moves the picked quantities to a new order on the target table, stored
+    /// together with the rest of the order (both or neither).
     QCoro::Task<TableSplit> splitToTable(SaleDocument order, std::vector<LinePick> picks, DiningTable target,
                                          QString areaName);
     /// A child of the picked quantities; nothing is saved.
