@@ -164,7 +164,7 @@ struct BillScript {
     std::vector<Dish> opening;
     std::vector<Dish> more;
     std::vector<Dish> joined;  ///< ordered at the second table before the join
-    int tableStep = 0;         ///< 0 none, 1 move, 2 join
+    int tableStep = 0;         ///< 0 none, 1 move, 2 join, 3 split to the second table
     int payStep = 0;           ///< 0 in full, 1 by items then the rest, 2 equal shares
     bool byTransfer = false;
 };
@@ -183,7 +183,7 @@ BillScript scriptOf(int bill, std::size_t pool, const std::vector<QString>& menu
     script.second = (script.first + 1 + static_cast<int>(random() % (pool - 1))) % static_cast<int>(pool);
     script.opening = pick(1 + static_cast<int>(random() % 3));
     script.more = pick(static_cast<int>(random() % 3));
-    script.tableStep = static_cast<int>(random() % 3);
+    script.tableStep = static_cast<int>(random() % 4);
     script.joined = script.tableStep == 2 ? pick(1 + static_cast<int>(random() % 2)) : std::vector<Dish>{};
     script.payStep = static_cast<int>(random() % 3);
     script.byTransfer = random() % 4 == 0;
@@ -387,6 +387,27 @@ public:
                 co_await QCoro::sleepFor(std::chrono::milliseconds(100));
                 co_await select(first);
             }
+        } else if (script.tableStep == 3 && _state->order() && !_state->order()->details.empty()) {
+            // Two guests move to another table with part of the first dish.
+            const SaleLine& line = _state->order()->details.front();
+            const QString lineId = line.id;
+            const Decimal one(1);
+            const Decimal quantity = line.quantity > one ? one : line.quantity;
+            for (int attempt = 0; attempt < 300; ++attempt) {
+                host.wantedTableId = second.table.tableId;
+                host.splitPicks = std::vector<LinePick>{{lineId, quantity}};
+                WAITER_ACTION(_state->splitTable());
+                host.splitPicks.reset();
+                if (co_await openOrderOn(second)) break;
+                co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+                if (co_await openOrderOn(first)) co_await select(first);
+            }
+            // They pay at their new table.
+            if (co_await openOrderOn(second)) {
+                co_await select(second);
+                if (!co_await payInFull(second)) throw std::runtime_error("the split table could not be paid");
+            }
+            if (co_await openOrderOn(first)) co_await select(first);
         }
         if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
 

@@ -198,6 +198,9 @@ public:
             ++paidTimes[key];
         } else if (what == QLatin1String("bill") && words.size() == 3) {
             terminal.nextBill = words[1].toInt() + 1;
+            // Now and then a kill somewhere in the bills to come.
+            if (terminal.killAt < 0 && randomKills() < maxRandomKills && oneIn(8))
+                terminal.killAt = clock.elapsed() + randomBetween(100, 3000);
             completedBills.insert(terminal.role.left(1) + words[1]);
         } else if (what == QLatin1String("finished")) {
             terminal.finished = true;
@@ -216,6 +219,7 @@ public:
     bool oneIn(int n) { return _random() % static_cast<unsigned>(n) == 0; }
 
     int billsDone() const { return server.nextBill + client.nextBill; }
+    int randomKills() const { return server.kills + client.kills - serverKilledWhileClientSaved; }
 
     FakeWebService service;
     DemoStore store{service, restaurantDaySeed()};
@@ -237,6 +241,7 @@ public:
     int nextServerKillAtSave = 0;
     int serverKilledWhileClientSaved = 0;
     int leftovers = 0;
+    int maxRandomKills = 4;
     int actionErrors = 0;  ///< errors a waiter saw (the serving terminal down)
 
 private:
@@ -266,7 +271,7 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
     qint64 printerBackAt = -1;
     qint64 outageEndedAt = -1;
     day.nextServerKillAtSave = day.randomBetween(3, 8);
-    const int maxRandomKills = std::max(4, bills / 3);
+    day.maxRandomKills = std::max(4, bills / 3);
     const qint64 limitMs = 60000 + static_cast<qint64>(bills) * 20000;
 
     day.clock.start();
@@ -294,8 +299,8 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
                 terminal->restartAt = -1;
                 day.start(*terminal);
                 // Some runs end with a kill at a random moment.
-                const int randomKills = day.server.kills + day.client.kills - day.serverKilledWhileClientSaved;
-                if (randomKills < maxRandomKills && !day.oneIn(3)) terminal->killAt = now + day.randomBetween(300, 5000);
+                if (day.randomKills() < day.maxRandomKills && !day.oneIn(3))
+                    terminal->killAt = now + day.randomBetween(300, 5000);
             }
         }
         // The client starts once the server serves, and is killed now and then.
