@@ -4,8 +4,8 @@
 // (role "client"). Each plays a seeded script of table bills on its own tables
 // through the restaurant screen's state, as a waiter would with the dialogs
 // answered from the script: opens a table, adds dishes, sends them to the two
-// kitchen printers of its print settings, moves or joins tables, then pays in
-// full, by items or in equal shares.
+// kitchen printers of its print settings, moves, joins or splits tables, then
+// pays in full, by items or in equal shares.
 //
 // Every dish line carries a tag in its note ("<role letter><bill>-<n>"), so
 // the test can count each dish across the invoices whatever moves, joins and
@@ -14,6 +14,9 @@
 //   plan <bill> <tag>:<qty>,...      the dishes the bill will order
 //   saving <bill>                    dishes added, their save under way
 //   kjob <printer>                   a kitchen ticket that printer took
+//   kmsg <text>, kfail <text>        the kitchen message; one naming a failure
+//   leftover <table>                 a table a killed run left, paid now
+//   error <text>, unpaid <text>      what an action showed when it failed
 //   paid <id> <amount> <paid> <tag>:<qty>,...  an invoice stored (paid: cash
 //                                    kept plus transfer)
 //   bill <bill> done                 the bill is paid in full

@@ -2,8 +2,8 @@
 // a process of its own with its own profile and database, share their table
 // orders over 127.0.0.1. One serves, the other is its client; both play a
 // seeded script of table bills (dishes, kitchen tickets to two kitchen
-// printers on ports of their own, moves, joins, payment in full, by items or
-// in equal shares). Meanwhile the test kills either terminal (SIGKILL) at
+// printers on ports of their own, moves, joins, splits to another table,
+// payment in full, by items or in equal shares). Meanwhile the test kills either terminal (SIGKILL) at
 // random points and starts it again, kills the serving terminal while the
 // client is saving, turns the store's invoice upload off for a stretch, and
 // has the bar printer hang up on every ticket, then be off, for a while.
