@@ -49,6 +49,12 @@ struct TcpJob {
     bool done = false;
     std::coroutine_handle<> waiter;
 
+    ~TcpJob() {
+#if defined(Q_OS_LINUX)
+        if (peer >= 0) ::close(peer);
+#endif
+    }
+
     void finish(std::optional<QString> error) {
         if (done) return;
         done = true;
