@@ -65,8 +65,11 @@ protected:
         const auto drawnUnit = std::find_if(runs.begin(), runs.end(), [&](const PaintedRun& run) { return run.text == unit; });
         ASSERT_NE(drawnUnit, runs.end()) << all;
         EXPECT_GT(drawnUnit->box.left(), runs[0].box.left()) << all;
-        for (const PaintedRun& run : runs)
-            if (&run != &*drawnUnit) EXPECT_FALSE(run.box.intersects(drawnUnit->box)) << run.text.toStdString() << " over " << all;
+        for (const PaintedRun& run : runs) {
+            if (&run != &*drawnUnit) {
+                EXPECT_FALSE(run.box.intersects(drawnUnit->box)) << run.text.toStdString() << " over " << all;
+            }
+        }
     }
 
     std::unique_ptr<RestaurantOrderPanel> panel;

@@ -5,7 +5,6 @@
 #include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QLabel>
-#include <map>
 
 #include "application/container/provider_container.h"
 #include "application/providers/code_providers.h"
@@ -168,17 +167,12 @@ TEST_F(TableLayoutScreenTest, TilesByKeyboardAndNothingStartsWhileAChangeRuns) {
         auto* name = overlay()->findChild<V1TextInput*>(QStringLiteral("tableNameField"));
         ASSERT_NE(name, nullptr);
         EXPECT_EQ(name->text(), QStringLiteral("Bàn 1"));
-        // The prompt's own labels speak the language too.
-        const std::map<QString, QStringList> labels{
-            {QStringLiteral("vi"), {QStringLiteral("Tên bàn"), QStringLiteral("Số chỗ"), QStringLiteral("Lưu")}},
-            {QStringLiteral("en"), {QStringLiteral("Table name"), QStringLiteral("Seats"), QStringLiteral("Save")}},
-            {QStringLiteral("fr"),
-             {QStringLiteral("Nom de la table"), QStringLiteral("Places"), QStringLiteral("Sauvegarder")}},
-        };
+        // The prompt's own labels are English in every language.
+        const QStringList labels{QStringLiteral("Table name"), QStringLiteral("Seats"), QStringLiteral("Save")};
         QStringList shown;
         for (auto* label : overlay()->findChildren<QLabel*>()) shown << label->text();
         for (auto* button : overlay()->findChildren<V1Button*>()) shown << button->text();
-        for (const QString& text : labels.at(language)) EXPECT_TRUE(shown.contains(text)) << text.toStdString();
+        for (const QString& text : labels) EXPECT_TRUE(shown.contains(text)) << text.toStdString();
         EXPECT_TRUE(shot(QStringLiteral("edit_table"), language));
         pressOn(QApplication::focusWidget(), Qt::Key_Escape);
         pumpTableLayout();

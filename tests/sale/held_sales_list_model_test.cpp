@@ -77,14 +77,15 @@ TEST(HeldSalesListModel, TitlesFallBackToTheIdAndTheWalkInCustomer) {
     applyAppLocale(QLocale(QStringLiteral("vi")));
 }
 
-TEST(HeldSalesListModel, TheRowsTooltipIsItsWholeTitle) {
+TEST(HeldSalesListModel, TheRowsTooltipIsItsWholeTitleAndSubtitle) {
     SaleDocument sale = listedSale("1001");
     sale.code = QStringLiteral("BL.261215.1.00012");
     sale.customerName = QStringLiteral("Nguyễn Thị Phương Thảo — Công ty TNHH Thương mại Dịch vụ Minh Anh");
     HeldSalesListModel model;
     model.setSales({sale});
     ASSERT_EQ(model.rowCount(), 1);
-    EXPECT_EQ(model.index(0).data(Qt::ToolTipRole).toString(), HeldSalesListModel::titleOf(sale));
+    EXPECT_EQ(model.index(0).data(Qt::ToolTipRole).toString(),
+              HeldSalesListModel::titleOf(sale) + QLatin1Char('\n') + HeldSalesListModel::subtitleOf(sale));
 }
 
 }  // namespace

@@ -227,10 +227,13 @@ TEST_P(KitGallery, Dialogs) {
     }
     {
         auto p = test::start(showV1Confirm(
-            window.get(), QStringLiteral("Delete table 12 and its two orders?"), QStringLiteral("Delete"),
+            window.get(),
+            pickText(QStringLiteral("Xoá bàn 12 và hai đơn của bàn?"), QStringLiteral("Delete table 12 and its two orders?"),
+                     QStringLiteral("Supprimer la table 12 et ses deux commandes ?")),
+            pickText(QStringLiteral("Xoá"), QStringLiteral("Delete"), QStringLiteral("Supprimer")),
             V1ConfirmLabels{.danger = true,
                             .yesLabel = pickText(QStringLiteral("Xoá bàn và đơn"),
-                                                 QStringLiteral("Delete the table and every order on it"), QStringLiteral("Supprimer la table"))}));
+                                                 QStringLiteral("Delete the table and every order on it"), QStringLiteral("Supprimer la table et ses commandes"))}));
         EXPECT_TRUE(save(window.get(), "dialog_confirm_danger"));
         close();
     }

@@ -78,7 +78,6 @@ QVariant HeldSalesListModel::data(const QModelIndex& index, int role) const {
             return sale->id;
         case Qt::DisplayRole:
         case TitleRole:
-        case Qt::ToolTipRole:  // a long customer name is elided in the row
             return titleOf(*sale);
         case SubtitleRole:
             return subtitleOf(*sale);

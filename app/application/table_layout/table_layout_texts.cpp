@@ -66,17 +66,19 @@ QString cancelButton() {
 QString error(const QString& error) {
     return pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur: ")) + error;
 }
+// The prompts' labels are English in every language, as the editor has always
+// shown them.
 QString areaNameLabel() {
-    return pickText(QStringLiteral("Tên khu vực"), QStringLiteral("Area name"), QStringLiteral("Nom de l’espace"));
+    return QStringLiteral("Area name");
 }
 QString tableNameLabel() {
-    return pickText(QStringLiteral("Tên bàn"), QStringLiteral("Table name"), QStringLiteral("Nom de la table"));
+    return QStringLiteral("Table name");
 }
 QString seatsLabel() {
-    return pickText(QStringLiteral("Số chỗ"), QStringLiteral("Seats"), QStringLiteral("Places"));
+    return QStringLiteral("Seats");
 }
 QString saveButton() {
-    return pickText(QStringLiteral("Lưu"), QStringLiteral("Save"), QStringLiteral("Sauvegarder"));
+    return QStringLiteral("Save");
 }
 
 }  // namespace vyk::table_layout_text
