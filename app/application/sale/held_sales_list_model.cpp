@@ -81,6 +81,9 @@ QVariant HeldSalesListModel::data(const QModelIndex& index, int role) const {
             return titleOf(*sale);
         case SubtitleRole:
             return subtitleOf(*sale);
+        // The sheet cuts both lines to its width: the whole of them on hover.
+        case Qt::ToolTipRole:
+            return titleOf(*sale) + QLatin1Char('\n') + subtitleOf(*sale);
         default:
             return {};
     }
