@@ -218,13 +218,13 @@ QCoro::Task<> sendBytesOverTcp(QString host, int port, QByteArray bytes, const A
     // Everything is with the operating system once written, but not yet with
     // the printer: a printer that hung up drops it. Close only when the
     // printer has acknowledged every byte.
-    job->deliveryTimer.setInterval(std::chrono::milliseconds(5));
+    job->deliveryTimer.setSingleShot(true);
     const auto closeWhenDelivered = [weak, address] {
         auto j = weak.lock();
         if (!j || j->closing || j->done) return;
         switch (deliveryOf(*j->socket)) {
             case Delivery::underway:
-                if (!j->deliveryTimer.isActive()) j->deliveryTimer.start();
+                j->deliveryTimer.start(std::chrono::milliseconds(5));
                 return;
             case Delivery::lost:
                 j->finish(address + QStringLiteral(": ") + QStringLiteral("The remote host closed the connection"));
@@ -271,12 +271,14 @@ QCoro::Task<> sendBytesOverTcp(QString host, int port, QByteArray bytes, const A
         }
     });
     QObject::connect(&job->deliveryTimer, &QTimer::timeout, socket, closeWhenDelivered);
-    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [weak, timeouts, closeWhenDelivered](qint64 count) {
+    QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [weak, timeouts](qint64 count) {
         auto j = weak.lock();
         if (!j) return;
         j->written += count;
         j->stallTimer.start(timeouts.stall);
-        if (j->written >= j->bytes.size()) closeWhenDelivered();
+        // From the timer, not inside the socket's own signal: the hand-over
+        // below aborts the socket.
+        if (j->written >= j->bytes.size() && !j->deliveryTimer.isActive()) j->deliveryTimer.start(0);
     });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, [weak, address] {
         auto j = weak.lock();
