@@ -1,121 +1,417 @@
 // The shop day's counter terminal: a headless terminal of Tạp hóa Minh Anh
 // on the demo store, with its own profile folder and database. It signs in,
 // pulls the catalogue on its first start, then sells a seeded script of sales
-// through the same finalisation and commit the sale screens use, printing
-// "committed <id> <amount> <lines>" once each sale's transaction is done.
+// through the normal sale screen's own state (codes and barcodes typed into
+// its search, the customer picked, Pay pressed), the pay flow and the
+// finalisation the screens use (returns without their invoice, held sales
+// resumed); only the dialogs answer from the script: the
+// payment dialog, the customer picker, the shift's opening cash, and the
+// transfer QR, which follows a real intent that the demo store marks paid.
+// The counter is in PIN mode: the cashier types her PIN to sell (setting a
+// new one the first time), the manager types his to open and close shifts
+// and to take goods back, then the cashier takes the counter again.
+// Receipts print to a capture printer on 127.0.0.1 when one is given.
+//
+// It prints one line per event for the test ("ready" once signed in):
+//   committed <id> <amount> <lines> <cash> <bank> <prepaid> <loan> <shift>
+//   shift <id> <invoices> <sales> <cash> <bank> <prepaid> <debt>
 // Killed at random points by the test and started again; with a count of 0 it
 // only drains its upload queue and prints "done".
 //
-//   shop_day_terminal <profile folder> <api base address> <seed> <first> <count>
+//   shop_day_terminal <profile folder> <api base address> <seed> <first> <count> [<printer port>]
 #include <QApplication>
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
 #include <QDir>
+#include <QFile>
+#include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
 
 #include "application/container/provider_container.h"
-#include "application/pay/sale_commit.h"
-#include "application/pay/sale_finalization.h"
+#include "application/counter/counter_lock_state.h"
+#include "application/pay/dialogs/bank_qr_flow.h"
+#include "application/pay/dialogs/bank_qr_services.h"
+#include "application/pay/dialogs/prepaid_card_state.h"
+#include "application/payment_qr/paid_qr_intent_journal.h"
+#include "application/payment_qr/paid_qr_intent_recovery.h"
+#include "application/providers/cart_providers.h"
 #include "application/providers/code_providers.h"
+#include "application/providers/counter_providers.h"
 #include "application/providers/database_providers.h"
+#include "application/providers/gateway_providers.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/master_data_providers.h"
 #include "application/providers/product_image_providers.h"
+#include "application/providers/sale_completion_providers.h"
 #include "application/providers/sale_providers.h"
 #include "application/providers/sale_state_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
 #include "application/providers/shell_providers.h"
 #include "application/providers/sync_providers.h"
+#include "application/sale/normal_sale_state.h"
+#include "application/sale/picked_customer.h"
+#include "application/shift/work_session_guard.h"
 #include "application/sign_in/password_sign_in.h"
+#include "core/current_sale.h"
+#include "core/held_sales.h"
 #include "core/pos_settings_notifier.h"
+#include "core/work_session_controller.h"
 #include "data/local/pos_database.h"
 #include "data/local/result_row.h"
 #include "data/remote/api_config.h"
 #include "data/sync/master_data_sync.h"
 #include "data/sync/sync_engine.h"
-#include "domain/ids.h"
+#include "domain/catalog/customer_prepaid_card.h"
+#include "domain/gateway/master_data_gateway.h"
+#include "domain/json.h"
 #include "domain/money.h"
-#include "domain/sale/order_calculator.h"
+#include "domain/secure/memory_secure_storage.h"
+#include "domain/sale/sale_document.h"
+#include "domain/shift/session_summary.h"
 #include "support/child_task_main.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_event_loop.h"
+#include "ui/screens/pos/widget_sale_completion.h"
 #include "ui/shell_test_support.h"
 
 using namespace vyk;
 
 namespace {
 
-struct Product {
-    QString id;
-    QString name;
-    Decimal price;
-};
-
-std::vector<Product> catalogue(db::PosDatabase& database) {
-    std::vector<Product> products;
-    for (const auto& row : database.rawSelect(
-             QStringLiteral("SELECT product_id, product_name, price FROM products WHERE location_id = ? "
-                            "AND CAST(price AS REAL) > 0 ORDER BY product_id"),
-             {test::DemoStore::kMinimartId})) {
-        products.push_back({row.text(u"product_id").value_or(QString()), row.text(u"product_name").value_or(QString()),
-                            Decimal::tryParse(row.text(u"price").value_or(QStringLiteral("0"))).value_or(Decimal(0))});
-    }
-    return products;
+QString text(const Json& value) {
+    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+    if (value.is_null()) return QString();
+    return QString::fromStdString(value.dump());
 }
 
-/// Sale `number` of the day: the same lines and payment for one seed
-/// whenever it is made.
-SaleDocument scriptedSale(const std::vector<Product>& products, const Session& session, std::uint32_t seed,
-                          int number, const OrderCalculator& calculator) {
+/// What the counter can type or pick, from the demo store's seed.
+struct Counter {
+    QStringList codes;     ///< product codes, typed
+    QStringList barcodes;  ///< unit barcodes of the default units, scanned
+    std::vector<PickedCustomer> customers;
+    /// Card code → its owner's position in `customers`.
+    std::vector<std::pair<QString, int>> cards;
+};
+
+Counter counterOfSeed() {
+    Counter counter;
+    const Json seed = test::DemoStore::builtInSeed();
+    for (const Json& product : json::member(seed, "products")) {
+        if (text(json::member(product, "location_id")) != test::DemoStore::kMinimartId) continue;
+        if (text(json::member(product, "product_type")) != u"1") continue;
+        counter.codes << text(json::member(product, "product_code"));
+        for (const Json& unit : json::member(product, "product_unit_products")) {
+            if (text(json::member(unit, "default_unit")) == u"1" && !text(json::member(unit, "barcode")).isEmpty())
+                counter.barcodes << text(json::member(unit, "barcode"));
+        }
+    }
+    QHash<QString, int> position;
+    for (const Json& customer : json::member(seed, "customers")) {
+        if (text(json::member(customer, "is_default")) == u"1") continue;
+        PickedCustomer picked;
+        picked.customerId = text(json::member(customer, "customer_id"));
+        picked.customerCategoryId = text(json::member(customer, "customer_category_id"));
+        picked.customerName = text(json::member(customer, "customer_full_name"));
+        picked.customerCode = text(json::member(customer, "customer_code"));
+        picked.customerPhone = text(json::member(customer, "mobile"));
+        position.insert(picked.customerId, static_cast<int>(counter.customers.size()));
+        counter.customers.push_back(picked);
+    }
+    for (const Json& card : json::member(seed, "prepaidCards")) {
+        const auto owner = position.constFind(text(json::member(card, "customer_id")));
+        if (owner != position.constEnd()) counter.cards.emplace_back(text(json::member(card, "card_code")), *owner);
+    }
+    return counter;
+}
+
+enum class Pay { cash, bank, mixed, debt, prepaid };
+
+/// Sale `number` of the day: the same entries, customer and payment for one
+/// seed whenever it is made.
+struct ScriptedSale {
+    QStringList entries;  ///< typed into the search, Enter after each
+    std::optional<PickedCustomer> customer;
+    std::optional<QString> card;
+    Pay pay = Pay::cash;
+    bool holdFirst = false;  ///< held, another sale made, then resumed
+    bool goodsBack = false;  ///< a return without its invoice, refunded in cash
+};
+
+ScriptedSale scriptedSale(const Counter& counter, std::uint32_t seed, int number) {
     std::mt19937 random(seed * 1000003u + static_cast<std::uint32_t>(number));
-    SaleDocument sale{.id = genNextId(session.accountNo),
-                      .accountId = session.accountId,
-                      .accountNo = session.accountNo,
-                      .locationId = session.locationId,
-                      .storeId = session.storeId,
-                      .dispStatus = QStringLiteral("1")};
-    sale.checkinDate = DateTime::now();
+    ScriptedSale sale;
     const int lines = 1 + static_cast<int>(random() % 4);
     for (int i = 0; i < lines; ++i) {
-        const Product& product = products[random() % products.size()];
-        const int quantity = 1 + static_cast<int>(random() % 3);
-        sale.details.push_back(SaleLine{.id = genNextId(QStringLiteral("L")),
-                                        .productId = product.id,
-                                        .productName = product.name,
-                                        .quantity = quantity,
-                                        .baseQuantity = quantity,
-                                        .issueQuantity = quantity,
-                                        .productPrice = product.price,
-                                        .price = product.price});
+        const bool scan = random() % 2 == 0 && !counter.barcodes.isEmpty();
+        const QStringList& from = scan ? counter.barcodes : counter.codes;
+        sale.entries << from[static_cast<int>(random() % from.size())];
     }
-    calculator.calculateAmounts(sale);
-    const Decimal amount = sale.amount;
-    sale.paymentStatus = QStringLiteral("1");
-    sale.payAmount = sale.receiveAmount = amount;
-    switch (random() % 3) {
-        case 0:  // cash, with change from a round note
-            sale.paymentType = QStringLiteral("1");
-            sale.cashAmount = amount;
-            sale.paymentByCash = amount + Decimal(500);
-            sale.changeAmount = Decimal(500);
+    switch (random() % 8) {
+        case 0:
+        case 1:
+        case 2:
+            sale.pay = Pay::cash;
             break;
-        case 1:  // bank transfer
-            sale.paymentType = QStringLiteral("2");
-            sale.paymentByBank = amount;
+        case 3:
+            sale.pay = Pay::bank;
             break;
-        default: {  // mixed: part cash, the rest by transfer
-            const Decimal cash = Money::roundDown(Money::div(amount, Decimal(2)), 0);
-            sale.paymentType = QStringLiteral("1");
-            sale.cashAmount = sale.paymentByCash = cash;
-            sale.paymentByBank = amount - cash;
+        case 4:
+            sale.pay = Pay::mixed;
             break;
-        }
+        case 5:
+            sale.pay = Pay::debt;
+            break;
+        default:
+            sale.pay = counter.cards.empty() ? Pay::cash : Pay::prepaid;
+            break;
+    }
+    if (sale.pay == Pay::prepaid) {
+        const auto& [card, owner] = counter.cards[random() % counter.cards.size()];
+        sale.card = card;
+        sale.customer = counter.customers[static_cast<std::size_t>(owner)];
+    } else if ((sale.pay == Pay::debt || random() % 4 == 0) && !counter.customers.empty()) {
+        sale.customer = counter.customers[random() % counter.customers.size()];
+    }
+    sale.holdFirst = random() % 12 == 0;
+    if (random() % 15 == 0) {
+        const QString entry = sale.entries.front();
+        sale = ScriptedSale{};
+        sale.entries = {entry};
+        sale.goodsBack = true;
     }
     return sale;
 }
+
+/// The sale screen without widgets: always shown, snack bars kept.
+class CounterScreenHost : public NormalSaleHost {
+public:
+    bool isShown() const override { return true; }
+    void showSnackBar(const QString& text) override { snackBars << text; }
+    QObject* dialogAnchor() override { return nullptr; }
+    void focusSearch() override {}
+    void focusQuantity() override {}
+    QString searchText() const override { return _search; }
+    void setSearchText(const QString& text) override { _search = text; }
+    void go(const QString&) override {}
+    void push(const QString&) override {}
+    QCoro::Task<std::optional<QString>> editInvoiceNote(QString) override { co_return std::nullopt; }
+    QCoro::Task<bool> confirm(QString, QString, QString, QString) override { co_return true; }
+    bool typing() const override { return false; }
+
+    QStringList snackBars;
+
+private:
+    QString _search;
+};
+
+/// The lock screen without widgets.
+class CounterPadHost : public CounterLockHost {
+public:
+    void changed() override {}
+    void showSnack(const QString&) override {}
+    QCoro::Task<ForgotPinOutcome> showForgotPinSheet() override { co_return ForgotPinOutcome::cancelled; }
+    void closeWith(std::optional<CounterOperator>) override {}
+    void goToSignIn() override {}
+};
+
+/// Who takes the counter by PIN: the cashier sells; the manager opens and
+/// closes shifts and takes goods back.
+enum class Staff { cashier, manager };
+
+const QString kCashierId = QStringLiteral("2024120500020000003");
+const QString kManagerId = QStringLiteral("2024120500020000002");
+
+/// The counter's PIN pad: `who` types their PIN on the lock screen's state,
+/// online against the store. The cashier's first PIN is temporary: a new one
+/// is set, and the profile remembers that it was.
+class CounterPad {
+public:
+    CounterPad(ProviderContainer& container, QString profile) : _c(container), _profile(std::move(profile)) {}
+
+    QCoro::Task<bool> take(Staff who) {
+        const QString wanted = who == Staff::manager ? kManagerId : kCashierId;
+        const std::optional<CounterOperator>& now = _c.read(counterOperatorNotifierProvider).state();
+        if (now && now->userId == wanted) co_return true;
+        QStringList pins{QStringLiteral("2222")};
+        if (who == Staff::cashier) {
+            pins = QFile::exists(marker()) ? QStringList{kCashierPin, QStringLiteral("3333")}
+                                           : QStringList{QStringLiteral("3333"), kCashierPin};
+        }
+        for (const QString& pin : pins) {
+            if (co_await type(pin)) break;
+        }
+        const std::optional<CounterOperator>& taken = _c.read(counterOperatorNotifierProvider).state();
+        co_return taken && taken->userId == wanted;
+    }
+
+private:
+    static inline const QString kCashierPin = QStringLiteral("3939");
+
+    QString marker() const { return QDir(_profile).filePath(QStringLiteral("cashier_pin_set")); }
+
+    /// One PIN on the pad; a temporary one is replaced. True when someone
+    /// took the counter.
+    QCoro::Task<bool> type(QString pin) {
+        CounterPadHost host;
+        const bool first = !_c.read(counterOperatorNotifierProvider).state().has_value();
+        auto pad = std::make_shared<CounterLockState>(
+            _c, host,
+            CounterLockState::Options{.mode = first ? CounterLockMode::open : CounterLockMode::switchOperator,
+                                      .embedded = false});
+        const std::optional<CounterOperator> before = _c.read(counterOperatorNotifierProvider).state();
+        co_await pad->start();
+        co_await press(*pad, pin);
+        if (pad->phase() == CounterPinPhase::newPin) {
+            // Written first: a kill after the store took the new PIN must
+            // not leave the terminal typing only the old one.
+            QFile(marker()).open(QIODevice::WriteOnly);
+            co_await press(*pad, kCashierPin);
+            co_await press(*pad, kCashierPin);
+        }
+        pad->close();
+        const std::optional<CounterOperator> after = _c.read(counterOperatorNotifierProvider).state();
+        if (after && (!before || after->userId != before->userId)) co_return true;
+        std::fprintf(stderr, "PIN refused: %s\n", qPrintable(pad->message()));
+        co_return false;
+    }
+
+    static QCoro::Task<void> press(CounterLockState& pad, QString digits) {
+        for (const QChar digit : digits) pad.onDigit(QString(digit));
+        QElapsedTimer waited;
+        waited.start();
+        while (pad.hasCall() && waited.elapsed() < 10000)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    }
+
+    ProviderContainer& _c;
+    QString _profile;
+};
+
+/// The shift dialogs without widgets: the shift opens with the script's cash;
+/// the close dialog prints the figures it shows and closes with the expected cash.
+class CounterShiftHost : public WorkSessionGuardHost {
+public:
+    explicit CounterShiftHost(ProviderContainer& container) : _container(container) {}
+    bool isShown() const override { return true; }
+    void showSnackBar(const QString&) override {}
+    QCoro::Task<bool> askToOpenSession() override { co_return true; }
+    QCoro::Task<std::optional<Decimal>> askOpeningCash() override { co_return Decimal(500000); }
+    QCoro::Task<void> showMessage(QString, QString) override { co_return; }
+    QCoro::Task<void> showCloseDialog(WorkSession shift, SessionSummary summary) override {
+        std::printf("shift %s %lld %s %s %s %s %s\n", qPrintable(shift.id),
+                    static_cast<long long>(summary.invoiceCount), qPrintable(summary.salesAmount.toString()),
+                    qPrintable(summary.cash.toString()), qPrintable(summary.bank.toString()),
+                    qPrintable(summary.prepaid.toString()), qPrintable(summary.debt.toString()));
+        std::fflush(stdout);
+        _container.read(workSessionControllerProvider)->close(shift, summary.expectedCash());
+        co_return;
+    }
+
+private:
+    ProviderContainer& _container;
+};
+
+/// The screens' sale completion with its dialogs answered from the script;
+/// every step behind a dialog (assembly, the debt limit, the QR intent, the
+/// save, the receipt, the claim) is the application's own.
+class CounterCompletion : public WidgetSaleCompletion {
+public:
+    CounterCompletion(ProviderContainer& container, CounterPad& pad)
+        : WidgetSaleCompletion(container), _c(container), _pad(pad) {}
+
+    /// The payment dialog's answer for the sale being paid.
+    std::optional<PaymentOutcome> payment;
+    std::optional<PickedCustomer> customer;
+
+    /// No shift open: the manager takes the counter, opens one, and gives
+    /// the counter back to the cashier.
+    QCoro::Task<bool> ensureWorkSessionOpen(SaleScreenHost&) override {
+        CounterShiftHost host(_c);
+        if (_c.read(workSessionControllerProvider)->current()) co_return co_await ::vyk::ensureWorkSessionOpen(host, _c);
+        const std::optional<CounterOperator> seller = _c.read(counterOperatorNotifierProvider).state();
+        const bool manager = co_await _pad.take(Staff::manager);
+        const bool open = manager && co_await ::vyk::ensureWorkSessionOpen(host, _c);
+        if (seller && seller->userId == kCashierId) co_await _pad.take(Staff::cashier);
+        co_return open;
+    }
+    QCoro::Task<std::optional<SaleDocument>> passCartInvoiceRules(SaleScreenHost&, SaleDocument document,
+                                                                  CartCustomerPick, std::function<void()>) override {
+        co_return document;
+    }
+    QCoro::Task<std::optional<PaymentOutcome>> showPaymentDialog(SaleScreenHost&, SaleDocument,
+                                                                 std::optional<PaymentMethod>) override {
+        co_return payment;
+    }
+    QCoro::Task<std::optional<PickedCustomer>> showCustomerPicker(SaleScreenHost&) override { co_return customer; }
+
+    /// The dynamic QR as its dialog follows it, without the dialog: the
+    /// store's active settings, a new intent, then the flow until it answers.
+    QCoro::Task<std::optional<bool>> showBankQrDialog(SaleScreenHost&, SaleDocument& document, Decimal amount,
+                                                      bool) override {
+        if (document.paidQrIntentId) co_return true;
+        BankQrServices services = BankQrServices::fromContainer(_c);
+        const std::optional<PaymentQrActiveSettings> settings = co_await bankQrSettings(services);
+        if (!settings || !services.gateway) co_return false;
+        std::optional<PaymentQrIntent> intent;
+        try {
+            intent = co_await createQrIntentWithin(services.gateway, qrIntentAmount(amount), services.locationId,
+                                                   bankQrPosToken(document, services.deviceName),
+                                                   bankQrReference(document), services.createLimit);
+        } catch (...) {
+        }
+        if (!intent) co_return false;
+        BankQrFlow::Setup setup;
+        setup.gateway = services.gateway;
+        setup.documentId = document.id;
+        setup.reference = bankQrReference(document);
+        setup.locationId = services.locationId;
+        setup.posToken = bankQrPosToken(document, services.deviceName);
+        setup.amountDue = amount;
+        setup.settings = settings;
+        setup.recordPaid = services.recordPaid;
+        setup.closeDelay = std::chrono::milliseconds(0);
+        setup.pollPeriod = std::chrono::milliseconds(100);
+        auto flow = std::make_shared<BankQrFlow>(setup, *intent);
+        flow->start();
+        // The customer pays within a few polls; one who does not is let go.
+        QElapsedTimer waited;
+        waited.start();
+        while (!flow->result() && waited.elapsed() < 5000) co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        const bool answer = flow->result() ? *flow->result() : co_await flow->abandon();
+        if (answer) document.paidQrIntentId = flow->paidIntentId();
+        co_return answer;
+    }
+
+    /// Reports each sale once its transaction is done, before the verdict
+    /// and the receipt.
+    QCoro::Task<QStringList> finalizeSale(SaleDocument& document, std::function<void()> saved,
+                                          std::function<void(QString)> rejected,
+                                          std::optional<ReceiptChoice> printChoice) override {
+        SaleDocument* paid = &document;
+        const std::function<void()> reported = [paid, saved] {
+            const SaleDocument& d = *paid;
+            std::printf("committed %s %s %d %s %s %s %s %s\n", qPrintable(d.id), qPrintable(d.amount.toString()),
+                        static_cast<int>(d.details.size()), qPrintable(d.cashAmount.toString()),
+                        qPrintable(d.paymentByBank.toString()), qPrintable(d.paymentByPrepaid.toString()),
+                        qPrintable(d.loanAmount.toString()), qPrintable(d.sessionId.isEmpty() ? "-" : d.sessionId));
+            std::fflush(stdout);
+            if (saved) saved();
+        };
+        co_return co_await WidgetSaleCompletion::finalizeSale(document, reported, rejected, printChoice);
+    }
+
+private:
+    ProviderContainer& _c;
+    CounterPad& _pad;
+};
+
+/// Sales of one shift: the shift closes before the sale after a multiple of it.
+constexpr int kShiftLength = 40;
 
 /// The command line, read once in main: g++ 12 frees a text handed to a
 /// coroutine's parameter inside a co_await expression twice, so none is.
@@ -125,8 +421,122 @@ struct Arguments {
     std::uint32_t seed = 0;
     int first = 0;
     int count = 0;
+    quint16 printerPort = 0;
 };
 Arguments arguments;
+
+int catalogueSize(db::PosDatabase& database) {
+    const auto rows = database.rawSelect(
+        QStringLiteral("SELECT count(*) AS n FROM products WHERE location_id = ?"), {test::DemoStore::kMinimartId});
+    return rows.empty() ? 0 : rows.front().text(u"n").value_or(QStringLiteral("0")).toInt();
+}
+
+/// The payment dialog's answer for `sale` on the cart's document; none when
+/// the sale cannot be paid so (the card unknown or short): then it is paid
+/// in cash.
+QCoro::Task<PaymentOutcome> paymentFor(ProviderContainer& c, const ScriptedSale& sale, SaleDocument document) {
+    PaymentOutcome outcome;
+    const Decimal due = document.amount;
+    if (due < Decimal()) {
+        // Goods back: the whole amount refunded in cash.
+        outcome.input.cash = due;
+        co_return outcome;
+    }
+    switch (sale.pay) {
+        case Pay::bank:
+            outcome.input.bank = due;
+            co_return outcome;
+        case Pay::mixed: {
+            const Decimal cash = Money::roundDown(Money::div(due, Decimal(2)), 0);
+            outcome.input.cash = cash;
+            outcome.input.bank = due - cash;
+            co_return outcome;
+        }
+        case Pay::debt:
+            // Part in cash, the rest on the customer's account.
+            outcome.input.cash = (due / Decimal(3000)).floor(0) * Decimal(1000);
+            co_return outcome;
+        case Pay::prepaid: {
+            PrepaidCardState card({.amount = due, .customerId = document.customerId});
+            for (const QChar ch : *sale.card) card.swipeCharacter(QString(ch));
+            const std::optional<QString> number = card.submitSwipe();
+            const std::optional<Session> session = c.read(sessionProvider).state();
+            if (number && session) {
+                try {
+                    const PosIdentity identity = session->identity();
+                    const QString typed = *number;
+                    card.lookupDone(co_await c.read(masterDataGatewayProvider)->getPrepaidCardByNumber(identity, typed));
+                } catch (...) {
+                    card.lookupFailed();
+                }
+            }
+            if (const std::optional<PrepaidCardResult> paid = card.confirm(false)) {
+                outcome.input.prepaid = paid->prepaidAmount;
+                outcome.input.cash = due - paid->prepaidAmount;
+                outcome.input.cardId = paid->cardId;
+                outcome.input.cardCode = paid->cardCode;
+                outcome.input.cardHolderName = paid->cardHolderName;
+                outcome.prepaidBalance = paid->balanceAfter;
+                co_return outcome;
+            }
+            break;
+        }
+        case Pay::cash:
+            break;
+    }
+    // Cash, with change from a round note.
+    outcome.input.cash = ((due + Decimal(1)) / Decimal(10000)).ceil(0) * Decimal(10000);
+    co_return outcome;
+}
+
+/// Types the entries into the screen's search, Enter after each.
+QCoro::Task<void> enterLines(NormalSaleState& screen, const QStringList& entries) {
+    for (const QString& entry : entries) {
+        const QString typed = entry;
+        co_await screen.submitSearchText(typed);
+    }
+}
+
+QCoro::Task<bool> sellAtCounter(ProviderContainer& c, NormalSaleState& screen, CounterCompletion& completion,
+                                CounterScreenHost& host, const ScriptedSale& sale);
+
+/// Sells one scripted sale; goods back are the manager's, who hands the
+/// counter back after. False when the cart was not paid.
+QCoro::Task<bool> sell(ProviderContainer& c, CounterPad& pad, NormalSaleState& screen, CounterCompletion& completion,
+                       CounterScreenHost& host, const ScriptedSale& sale) {
+    if (!sale.goodsBack) co_return co_await sellAtCounter(c, screen, completion, host, sale);
+    co_await pad.take(Staff::manager);
+    const bool sold = co_await sellAtCounter(c, screen, completion, host, sale);
+    co_await pad.take(Staff::cashier);
+    co_return sold;
+}
+
+/// One scripted sale at the counter as it stands.
+QCoro::Task<bool> sellAtCounter(ProviderContainer& c, NormalSaleState& screen, CounterCompletion& completion,
+                                CounterScreenHost& host, const ScriptedSale& sale) {
+    CurrentSale& cart = c.read(currentSaleProvider);
+    host.snackBars.clear();
+    if (sale.goodsBack) co_await screen.returnGoods();
+    co_await enterLines(screen, sale.entries);
+    if (cart.state().details.empty()) co_return false;
+    if (sale.customer) {
+        completion.customer = sale.customer;
+        co_await screen.pickCustomer();
+    }
+    const QString id = cart.state().id;
+    for (int attempt = 0; attempt < 2 && cart.state().id == id; ++attempt) {
+        ScriptedSale paying = sale;
+        if (attempt > 0) paying.pay = Pay::cash;  // refused (a debt over the limit, the QR unpaid): cash
+        completion.payment = co_await paymentFor(c, paying, cart.state());
+        co_await screen.pay();
+    }
+    if (cart.state().id == id) {
+        std::fprintf(stderr, "not paid: %s\n", qPrintable(host.snackBars.join(QStringLiteral(" | "))));
+        screen.beginNewSale();
+        co_return false;
+    }
+    co_return true;
+}
 
 QCoro::Task<int> run() {
     const QString folder = arguments.folder;
@@ -134,18 +544,37 @@ QCoro::Task<int> run() {
     const std::uint32_t seed = arguments.seed;
     const int first = arguments.first;
     const int count = arguments.count;
+    const quint16 printerPort = arguments.printerPort;
     QDir().mkpath(folder);
     auto database = std::make_shared<db::PosDatabase>(QDir(folder).filePath(QStringLiteral("pos.sqlite")));
     test::RecordingNeighbours neighbours;
+    std::shared_ptr<CounterCompletion> completion;
     ProviderContainer container({databaseProvider.overrideWithValue(database),
                                  shellNeighboursProvider.overrideWithValue(neighbours.hooks),
                                  productImageRootProvider.overrideWithValue(
-                                     []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; })});
+                                     []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }),
+                                 counterSecureStorageProvider.overrideWithValue(
+                                     std::static_pointer_cast<SecureStorage>(std::make_shared<MemorySecureStorage>())),
+                                 saleCompletionProvider.overrideWith([&completion](const Ref&) {
+                                     return std::static_pointer_cast<SaleCompletion>(completion);
+                                 })});
+    CounterPad pad(container, folder);
+    completion = std::make_shared<CounterCompletion>(container, pad);
     ApiConfig config = ApiConfig::defaults();
     config.v3BaseUrl = baseUrl;
     // Named, for the same reason as the arguments.
-    const PosSettingsNotifier::Edit useDemoStore = [config](PosSettings s) {
+    const PosSettingsNotifier::Edit useDemoStore = [config, printerPort](PosSettings s) {
         s.apiConfig = config;
+        s.lastSaleMode = SaleMode::normal;
+        if (printerPort > 0) {
+            s.printerTransport = PrinterTransport::tcp;
+            s.printerHost = QStringLiteral("127.0.0.1");
+            s.printerPort = printerPort;
+            s.paperSize = PaperSize::k80;
+            s.printAfterPayment = true;
+        } else {
+            s.printAfterPayment = false;
+        }
         return s;
     };
     co_await container.read(posSettingsProvider).update(useDemoStore);
@@ -156,33 +585,76 @@ QCoro::Task<int> run() {
     session.locationId = test::DemoStore::kMinimartId;
     session.locationName = QStringLiteral("Tạp hóa Minh Anh");
     container.read(sessionProvider).set(session);
-    if (catalogue(*database).empty()) co_await container.read(masterDataSyncProvider)->syncAll(true);
-    const std::vector<Product> products = catalogue(*database);
-    if (count > 0 && products.empty()) throw std::runtime_error("no catalogue");
+    // As the application's first session of a run does: intents paid before
+    // a kill and not yet claimed are claimed now.
+    startPaidQrRecovery(container);
+    if (catalogueSize(*database) == 0) co_await container.read(masterDataSyncProvider)->syncAll(true);
+    if (count > 0 && catalogueSize(*database) == 0) throw std::runtime_error("no catalogue");
 
     const std::shared_ptr<SyncEngine> engine = container.read(syncEngineProvider);
     engine->start();
-    const auto calculator = container.read(orderCalculatorProvider);
-    ProviderContainer* c = &container;
-    SaleFinalizeServices services;
-    services.assignInvoiceCode = [c](SaleDocument& d) { return assignInvoiceCode(*c, d); };
-    services.stampWorkSession = [c](SaleDocument& d) { stampWorkSessionOf(*c, d); };
-    services.saveAndQueue = [c](SaleDocument& d) {
-        commitSaleDocument(*c->read(saleUploadsProvider), *c->read(orderRepositoryProvider), nullptr, d,
-                           SaleCommitKind::invoice);
-        std::printf("committed %s %s %d\n", qPrintable(d.id), qPrintable(d.amount.toString()),
-                    static_cast<int>(d.details.size()));
-        std::fflush(stdout);
-    };
-    services.now = [] { return DateTime::now(); };
+    // The counter is locked until the cashier types her PIN (also at
+    // closing: a sale held when the terminal was killed is paid then).
+    if (!co_await pad.take(Staff::cashier)) throw std::runtime_error("the cashier's PIN was refused");
+    std::printf("ready\n");
+    std::fflush(stdout);
 
-    // Named: g++ 12 destroys a temporary converted to a coroutine's parameter
-    // inside a co_await expression twice.
-    const std::function<void()> newSale = [] {};
-    const std::function<void(QString)> rejected = [](QString) {};
+    CounterScreenHost host;
+    std::unique_ptr<NormalSaleState> screen = NormalSaleState::fromContainer(container, host, false);
+    screen->started();
+    screen->toggleAuto(true);
+    const Counter counter = counterOfSeed();
+    CurrentSale& cart = container.read(currentSaleProvider);
+
+    // A sale held when the terminal was killed is resumed and paid first;
+    // the list loads once the event loop turns, as for the screen's sheet.
+    container.read(heldSalesProvider);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    const std::vector<SaleDocument> leftHeld = container.read(heldSalesProvider).state();
+    for (const SaleDocument& held : leftHeld) {
+        const QString heldId = held.id;
+        co_await screen->resumeHeld(heldId);
+        if (cart.state().id != heldId || cart.state().details.empty()) continue;
+        ScriptedSale cash;
+        completion->payment = co_await paymentFor(container, cash, cart.state());
+        co_await screen->pay();
+        if (cart.state().id == heldId) screen->beginNewSale();
+    }
+
     for (int number = first; number < first + count; ++number) {
-        SaleDocument sale = scriptedSale(products, *c->read(sessionProvider).state(), seed, number, *calculator);
-        co_await finalizeSale(services, sale, newSale, rejected, std::nullopt);
+        if (number > 1 && (number - 1) % kShiftLength == 0 &&
+            container.read(workSessionControllerProvider)->current()) {
+            // The shift ends before this sale, whether or not the terminal
+            // was killed late in it: its figures shown and closed; this sale
+            // opens the next.
+            CounterShiftHost shiftHost(container);
+            if (co_await pad.take(Staff::manager)) co_await onFinishSessionPressed(shiftHost, container);
+            co_await pad.take(Staff::cashier);
+        }
+        const ScriptedSale sale = scriptedSale(counter, seed, number);
+        if (sale.holdFirst) {
+            // Held at the counter while the next customer is served, then resumed.
+            co_await enterLines(*screen, sale.entries);
+            const QString heldId = cart.state().id;
+            co_await screen->hold();
+            if (cart.state().id != heldId) {
+                const ScriptedSale between = scriptedSale(counter, seed, number + 100000);
+                co_await sell(container, pad, *screen, *completion, host, between);
+                co_await screen->resumeHeld(heldId);
+            }
+            if (cart.state().id == heldId) {
+                ScriptedSale rest = sale;
+                rest.entries.clear();
+                co_await sell(container, pad, *screen, *completion, host, rest);
+            }
+        } else {
+            QElapsedTimer took;
+            took.start();
+            co_await sell(container, pad, *screen, *completion, host, sale);
+            if (qEnvironmentVariableIsSet("SHOP_DAY_TIMING"))
+                std::fprintf(stderr, "sale %d pay %d back %d customer %d: %lld ms\n", number, int(sale.pay),
+                             int(sale.goodsBack), int(sale.customer.has_value()), took.elapsed());
+        }
     }
     // Whatever is left, including rows of earlier runs waiting on back-off.
     // While the store refuses everything the rest stays queued, as on a
@@ -192,6 +664,14 @@ QCoro::Task<int> run() {
         if (result.idle) break;
         if (count > 0 && result.pushed == 0 && (result.failed > 0 || result.offline)) break;
         co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    }
+    // Claims still on their way finish before the terminal closes.
+    PaidQrIntentJournal journal(database);
+    for (int wait = 0; wait < 100; ++wait) {
+        const std::vector<PaidQrIntentEntry> open = journal.entries();
+        if (std::none_of(open.begin(), open.end(), [](const PaidQrIntentEntry& e) { return e.committedInvoiceId; }))
+            break;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(30));
     }
     engine->stop();
     std::printf("done\n");
@@ -204,12 +684,16 @@ QCoro::Task<int> run() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: shop_day_terminal <profile folder> <base address> <seed> <first> <count>\n");
+    if (argc != 6 && argc != 7) {
+        std::fprintf(stderr,
+                     "usage: shop_day_terminal <profile folder> <base address> <seed> <first> <count> [<printer port>]\n");
         return 2;
     }
-    arguments = {QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
-                 static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)), std::atoi(argv[4]),
-                 std::atoi(argv[5])};
+    arguments = {QString::fromLocal8Bit(argv[1]),
+                 QString::fromLocal8Bit(argv[2]),
+                 static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10)),
+                 std::atoi(argv[4]),
+                 std::atoi(argv[5]),
+                 static_cast<quint16>(argc == 7 ? std::atoi(argv[6]) : 0)};
     return vyk::test::execTaskToExit(app, [] { return run(); });
 }

@@ -219,6 +219,31 @@ TEST_F(OrdersRepository, PausedInvoicesOfTheAccountAndLocationNewestFirst) {
     EXPECT_TRUE(repository->pausedInvoices(QStringLiteral("Y"), QStringLiteral("L")).empty());
 }
 
+TEST_F(OrdersRepository, ManyPausedInvoicesDecodedTogetherKeepTheirOrderAndSkipAnUnreadableOne) {
+    // Past a few documents the payloads are decoded side by side: the list
+    // still comes newest first, and an unreadable one is logged and left out.
+    std::vector<QString> expected;
+    for (int minute = 1; minute <= 12; ++minute) {
+        SaleDocument d = document(QStringLiteral("held-%1").arg(minute), QStringLiteral("BL.%1").arg(minute), "X");
+        d.locationId = QStringLiteral("L");
+        d.dispStatus = QStringLiteral("4");
+        d.numOfGuest = minute;
+        d.updDttm = localTime(2025, 1, 31, 9, minute, 0);
+        repository->save(d);
+        if (minute != 7) expected.insert(expected.begin(), d.id);
+    }
+    setPayload(QStringLiteral("held-7"), QStringLiteral("{\"numOfGuest\":2.5}"));
+
+    LogCapture log;
+    std::vector<QString> ids;
+    for (const auto& d : repository->pausedInvoices(QStringLiteral("X"), QStringLiteral("L"))) {
+        ids.push_back(d.id);
+        EXPECT_EQ(QStringLiteral("held-%1").arg(d.numOfGuest), d.id) << "each document is its own row's";
+    }
+    EXPECT_EQ(ids, expected);
+    EXPECT_EQ(log.count(QStringLiteral("paused invoice payload unreadable")), 1);
+}
+
 TEST_F(OrdersRepository, ShiftQueriesSkipAnUnreadableDocumentInsteadOfFailingTheClose) {
     const DateTime opened = localTime(2025, 1, 31, 8, 0, 0);
     auto saved = [&](const QString& id, const QString& disp, const QString& payment, const QString& session,

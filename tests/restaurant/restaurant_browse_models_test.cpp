@@ -103,6 +103,23 @@ TEST(RestaurantBrowseModels, MinuteTickChangesOnlyTheRowsWhoseTextMoved) {
     EXPECT_EQ(log.resets + log.inserted + log.removed, 0);
 }
 
+TEST(RestaurantBrowseModels, NeighbourTilesThatChangeAreToldOneByOne) {
+    // A save changes its own table's tile; a view repaints the span a notice
+    // covers, so two neighbours changed must not cover the rows between.
+    TableTilesModel model;
+    model.setTiles({modelTile("1"), modelTile("2"), modelTile("3"), modelTile("4"), modelTile("5")});
+    std::vector<std::pair<int, int>> notices;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex& a, const QModelIndex& b) { notices.emplace_back(a.row(), b.row()); });
+    ModelLog log(model);
+    model.setTiles({modelTile("1"), modelTile("2", "5′"), modelTile("3", "5′"), modelTile("4"), modelTile("5", "9′")});
+    EXPECT_EQ(notices, (std::vector<std::pair<int, int>>{{1, 1}, {2, 2}, {4, 4}}));
+    EXPECT_EQ(log.resets + log.inserted + log.removed + log.moved, 0);
+    notices.clear();
+    model.setTiles({modelTile("1"), modelTile("2", "5′"), modelTile("3", "5′"), modelTile("4"), modelTile("5", "9′")});
+    EXPECT_TRUE(notices.empty()) << "nothing changed, nothing told";
+}
+
 std::vector<DishTileView> modelDishes(int n) {
     std::vector<DishTileView> dishes;
     for (int i = 0; i < n; ++i) dishes.push_back({QString::number(i), QStringLiteral("Món %1").arg(i)});

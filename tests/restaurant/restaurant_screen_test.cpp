@@ -2,6 +2,9 @@
 // alone reach a table and its menu, Enter in the search never pays, Escape
 // empties the search before it locks, a swipe changes the area and a mouse
 // drag does not; and its pictures in Vietnamese and English.
+#include <algorithm>
+#include <set>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -560,6 +563,67 @@ TEST_F(RestaurantScreenTest, AnOrderChangeTouchesOnlyItsDishesAndOtherTablesLeav
     }));
     pumpRestaurant();
     EXPECT_EQ(panel->refreshCount(), refreshes);
+}
+
+TEST_F(RestaurantScreenTest, ASaveRepaintsOnlyItsTableTileAndAnotherTerminalsTableStillShows) {
+    open();
+    run(screen->state().selectTable(DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")},
+                                    QStringLiteral("Tầng trệt")));
+    pumpRestaurant();
+    TileGridListView* grid = screen->tablesWorkspace()->currentGrid();
+    ASSERT_NE(grid, nullptr);
+    auto* tiles = qobject_cast<TableTilesModel*>(grid->model());
+    ASSERT_NE(tiles, nullptr);
+    const int rowT2 = tiles->rowOf(QStringLiteral("T2"));
+    const int rowT7 = tiles->rowOf(QStringLiteral("T7"));
+    ASSERT_GE(rowT2, 0);
+    ASSERT_GE(rowT7, 0);
+    // Only occupied tiles show figures that move; a free one is never told.
+    std::set<int> occupiedRows{rowT2, tiles->rowOf(QStringLiteral("T5")), rowT7};
+    std::vector<std::pair<int, int>> notices;
+    int reshaped = 0;
+    QObject watcher;
+    QObject::connect(tiles, &QAbstractItemModel::dataChanged, &watcher,
+                     [&](const QModelIndex& from, const QModelIndex& to) { notices.emplace_back(from.row(), to.row()); });
+    QObject::connect(tiles, &QAbstractItemModel::modelReset, &watcher, [&] { ++reshaped; });
+    QObject::connect(tiles, &QAbstractItemModel::layoutChanged, &watcher, [&] { ++reshaped; });
+    QObject::connect(tiles, &QAbstractItemModel::rowsInserted, &watcher, [&] { ++reshaped; });
+    QObject::connect(tiles, &QAbstractItemModel::rowsRemoved, &watcher, [&] { ++reshaped; });
+    auto toldRows = [&] {
+        std::set<int> rows;
+        for (const auto& [from, to] : notices) {
+            EXPECT_EQ(from, to) << "a notice spans rows " << from << ".." << to;
+            rows.insert(from);
+        }
+        return rows;
+    };
+
+    const QString amountBefore = tiles->index(rowT2).data(TableTilesModel::SecondRole).toString();
+    screen->state().mutate([this](SaleDocument& order) {
+        order.details.push_back(RestaurantFixture::dish(QStringLiteral("L9"), 3, 65000));
+        calculator->calculateAmounts(order);
+    });
+    run(screen->state().waitForSaves());
+    ASSERT_TRUE(waitForRestaurant([&] {
+        return tiles->index(rowT2).data(TableTilesModel::SecondRole).toString() != amountBefore;
+    })) << "the saved amount reaches the table's tile";
+    pumpRestaurant();
+    std::set<int> told = toldRows();
+    EXPECT_TRUE(told.contains(rowT2));
+    EXPECT_TRUE(std::includes(occupiedRows.begin(), occupiedRows.end(), told.begin(), told.end()));
+    EXPECT_EQ(reshaped, 0);
+
+    // Another terminal opens T7: its tile turns busy, told alone.
+    notices.clear();
+    openOrder(QStringLiteral("O7"), QStringLiteral("T7"), {dish(QStringLiteral("L7"), 1, 29000)});
+    ASSERT_TRUE(waitForRestaurant([&] {
+        return TableTileStatus(tiles->index(rowT7).data(TableTilesModel::StatusRole).toInt()) == TableTileStatus::busy;
+    })) << "another terminal's order shows";
+    pumpRestaurant();
+    told = toldRows();
+    EXPECT_TRUE(told.contains(rowT7));
+    EXPECT_TRUE(std::includes(occupiedRows.begin(), occupiedRows.end(), told.begin(), told.end()));
+    EXPECT_EQ(reshaped, 0);
 }
 
 TEST_F(RestaurantScreenTest, PicturesInEachLanguage) {

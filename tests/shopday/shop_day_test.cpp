@@ -1,25 +1,39 @@
 // A shop day on the demo store: the minimart's counter terminal, a process of
-// its own with its own profile, sells a seeded script of sales while the test
-// kills it (SIGKILL) at random points and starts it again, and the store
-// refuses every upload for a stretch in the middle of the day. At closing the
-// store's own records and the terminal's database must agree: every sale once,
-// with its lines and amount; nothing left in the queue; the file sound.
+// its own with its own profile, sells a seeded script of sales (typed codes,
+// scanned barcodes, customers; cash, transfer QR, mixed, debt and prepaid
+// card; held sales resumed; shifts opened and closed) while the test kills it
+// (SIGKILL) at random points and starts it again. The store refuses every
+// upload for a stretch in the middle of the day, and stops listening for
+// another. At closing the store's own records and the terminal's database
+// must agree: every sale once, with its lines, amount and payments; every
+// paid transfer intent claimed once, for its sale; each shift's figures the
+// sum of its sales; no receipt printed twice; nothing left in the queue; the
+// file sound.
 //
 // SHOP_DAY_SALES and SHOP_DAY_SEED replay a longer day (scripts/shop-day).
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
+#include <map>
+#include <numeric>
 #include <random>
 
 #include "domain/json.h"
 #include "support/bare_sqlite_column.h"
+#include "support/code_reader.h"
+#include "support/escpos_decoder.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_web_service.h"
 #include "support/killed_child_run.h"
+#include "support/tcp_capture_server.h"
 
 namespace vyk::test {
 namespace {
@@ -30,35 +44,159 @@ int envNumber(const char* name, int fallback) {
     return ok && value > 0 ? value : fallback;
 }
 
+QString jsonText(const Json& value) {
+    return value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString::fromStdString(value.dump());
+}
+
+Decimal jsonAmount(const Json& value) {
+    return Decimal::tryParse(value.is_null() ? QStringLiteral("0") : jsonText(value)).value_or(Decimal(-1));
+}
+
+Decimal amountOf(const QByteArray& text) {
+    return Decimal::tryParse(QString::fromUtf8(text)).value_or(Decimal(-1));
+}
+
+/// The receipt's bands on white paper: the barcode printed at the top of
+/// the band needs the margin the roll gives it to be read.
+QImage onPaper(const QImage& bands) {
+    if (bands.isNull()) return bands;
+    QImage paper(bands.width() + 80, bands.height() + 80, QImage::Format_RGB32);
+    paper.fill(Qt::white);
+    QPainter painter(&paper);
+    painter.drawImage(40, 40, bands);
+    painter.end();
+    // Each dot two pixels: one-dot bars sampled whole.
+    return paper.scaled(paper.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
 /// One sale as the terminal reported it committed.
 struct Committed {
-    QString amount;
+    Decimal amount;
     int lines = 0;
+    Decimal cash, bank, prepaid, loan;
+    QString shift;
 };
+
+/// A shift's figures as its close dialog showed them.
+struct ShiftFigures {
+    qint64 invoices = 0;
+    Decimal sales, cash, bank, prepaid, debt;
+};
+
+/// How the store stands during a block of sales.
+enum class StoreState { up, refusing, unreachable };
+
+/// When a block's terminal is killed: at a random moment, or the moment the
+/// store has answered its n-th transfer claim or invoice upload (before the
+/// terminal reads the answer), or its n-th receipt has come out.
+enum class KillPoint { none, moment, claim, upload, print };
+struct Kill {
+    KillPoint point = KillPoint::none;
+    int afterMs = 0;  // moment
+    int nth = 1;      // claim, upload, print
+};
+const char* killPointName(KillPoint point) {
+    switch (point) {
+        case KillPoint::none:
+            return "none";
+        case KillPoint::moment:
+            return "at a random moment";
+        case KillPoint::claim:
+            return "mid-claim";
+        case KillPoint::upload:
+            return "mid-upload";
+        case KillPoint::print:
+            return "after a receipt";
+    }
+    return "";
+}
 
 class ShopDay {
 public:
     explicit ShopDay(std::uint32_t seed) : _random(seed), _seed(seed) {}
 
-    /// Runs the terminal for sales [first, first + count); kills it after
-    /// `killAfterMs` when that is above 0. True when it ran to its end.
-    bool runCounter(int first, int count, int killAfterMs) {
+    /// Runs the terminal for sales [first, first + count), killed as `kill`
+    /// says. When `away`, the store stops listening once the terminal has
+    /// signed in, until the run ends. True when it ran to its end.
+    bool runCounter(int first, int count, Kill kill = {}, bool away = false) {
         QProcess child;
+        QByteArray output;
+        QObject::connect(&child, &QProcess::readyReadStandardOutput, &child, [&] {
+            output += child.readAllStandardOutput();
+            if (away && service.isListening() && output.contains("ready\n")) service.stopListening();
+        });
+        // The kills at an event: the store's requests and the printer's jobs
+        // are watched from the test's own event loop.
+        const qsizetype requestsBefore = service.requests().size();
+        qsizetype seen = requestsBefore;
+        int events = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &child, [&] {
+            const QList<RecordedRequest>& requests = service.requests();
+            for (; seen < requests.size(); ++seen) {
+                const RecordedRequest& request = requests[seen];
+                const bool claim = request.path.endsWith(QStringLiteral("/claim"));
+                const bool upload = request.method == "POST" && request.path == QStringLiteral("/api/invoice");
+                if ((kill.point == KillPoint::claim && claim) || (kill.point == KillPoint::upload && upload)) {
+                    if (++events == kill.nth) child.kill();
+                }
+            }
+        });
+        if (kill.point == KillPoint::claim || kill.point == KillPoint::upload) watch.start(1);
+        if (kill.point == KillPoint::print) {
+            printer.setJobHandler([&](const QByteArray&) {
+                if (++events == kill.nth) child.kill();
+            });
+        }
+        QElapsedTimer ran;
+        ran.start();
         runChildKilledAfter(child, QStringLiteral(VYK_SHOP_DAY_TERMINAL),
                              {_profile.path(), store.baseUrl(), QString::number(_seed), QString::number(first),
-                              QString::number(count)},
-                             killAfterMs, 120000, 5000);
+                              QString::number(count), QString::number(printer.port())},
+                             kill.point == KillPoint::moment ? kill.afterMs : 0, 240000, 5000);
+        watch.stop();
+        printer.setJobHandler({});
+        if (kill.point == KillPoint::none && count > 0) _runMs.push_back(ran.elapsed());
+        output += child.readAllStandardOutput();
+        if (!service.isListening()) {
+            EXPECT_TRUE(service.listenAgain()) << "the store could not take its port back";
+        }
         bool done = false;
-        for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
+        for (const QByteArray& line : output.split('\n')) {
             const QList<QByteArray> words = line.split(' ');
-            if (words.size() == 4 && words[0] == "committed")
-                committed.insert(QString::fromUtf8(words[1]), {QString::fromUtf8(words[2]), words[3].toInt()});
+            if (words.size() == 9 && words[0] == "committed")
+                committed.insert(QString::fromUtf8(words[1]),
+                                 {amountOf(words[2]), words[3].toInt(), amountOf(words[4]), amountOf(words[5]),
+                                  amountOf(words[6]), amountOf(words[7]), QString::fromUtf8(words[8])});
+            if (words.size() == 8 && words[0] == "shift")
+                shifts.insert(QString::fromUtf8(words[1]), {words[2].toLongLong(), amountOf(words[3]),
+                                                            amountOf(words[4]), amountOf(words[5]),
+                                                            amountOf(words[6]), amountOf(words[7])});
             if (line == "done") done = true;
         }
         const QByteArray errors = child.readAllStandardError();
-        if (!errors.isEmpty() && killAfterMs <= 0) std::fprintf(stderr, "%s", errors.constData());
+        if (!errors.isEmpty() && kill.point == KillPoint::none) std::fprintf(stderr, "%s", errors.constData());
         service.closeConnections();
         return done;
+    }
+
+    /// How to kill a block's terminal: at a moment anywhere in a block's
+    /// usual run, or at one of its first few claims, uploads or receipts.
+    Kill someKill() {
+        switch (randomBetween(0, 3)) {
+            case 0: {
+                qint64 usual = 1500;
+                if (!_runMs.empty())
+                    usual = std::accumulate(_runMs.begin(), _runMs.end(), qint64(0)) / qint64(_runMs.size());
+                return {KillPoint::moment, randomBetween(50, static_cast<int>(std::max<qint64>(usual, 200))), 1};
+            }
+            case 1:
+                return {KillPoint::claim, 0, randomBetween(1, 2)};
+            case 2:
+                return {KillPoint::upload, 0, randomBetween(1, 5)};
+            default:
+                return {KillPoint::print, 0, randomBetween(1, 8)};
+        }
     }
 
     QString databasePath() const { return _profile.filePath(QStringLiteral("pos.sqlite")); }
@@ -72,9 +210,12 @@ public:
 
     FakeWebService service;
     DemoStore store{service, DemoStore::builtInSeed()};
+    TcpCaptureServer printer;
     QHash<QString, Committed> committed;
+    QHash<QString, ShiftFigures> shifts;  // the last figures shown for each shift
 
 private:
+    std::vector<qint64> _runMs;  // how long the blocks that ran to their end took
     QTemporaryDir _profile;
     std::mt19937 _random;
     std::uint32_t _seed;
@@ -85,24 +226,46 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
     const auto seed = static_cast<std::uint32_t>(envNumber("SHOP_DAY_SEED", 1));
     constexpr int kBlock = 10;
     ShopDay day(seed);
+    ASSERT_TRUE(day.printer.isListening());
+    // A customer pays a transfer QR a moment after it shows.
+    day.store.setAutoPayDelayMs(300);
 
-    // The day in blocks of sales; the store is out for the middle third, and
-    // some blocks end with the terminal killed at a random moment.
+    // The day in blocks of sales: the store refuses uploads for the middle
+    // third, then stops listening for a sixth; some blocks end with the
+    // terminal killed at a random moment.
     QElapsedTimer clock;
     clock.start();
     std::vector<std::pair<qint64, int>> queueDepth;  // ms since opening, pending uploads
     qint64 outageEndedAt = -1;
     int kills = 0;
+    std::map<std::string, int> killsAt;
     const int blocks = (sales + kBlock - 1) / kBlock;
+    const auto stateOf = [blocks](int block) {
+        if (blocks < 3) return StoreState::up;
+        if (block >= blocks / 3 && block < blocks - blocks / 3) return StoreState::refusing;
+        const int away = std::max(1, blocks / 6);
+        if (block >= blocks - blocks / 3 && block < blocks - blocks / 3 + away) return StoreState::unreachable;
+        return StoreState::up;
+    };
+    QSet<QString> excused;  // intents opened in a block cut short by a kill or the store going away
     for (int block = 0; block < blocks; ++block) {
-        const bool out = block >= blocks / 3 && block < blocks - blocks / 3 && blocks >= 3;
-        day.store.setRefuseInvoices(out);
-        if (!out && outageEndedAt < 0 && block > blocks / 3) outageEndedAt = clock.elapsed();
-        const bool kill = block > 0 && day.oneIn(2);
+        const StoreState state = stateOf(block);
+        const QList<QString> intentsBefore = day.store.intents().keys();
+        day.store.setRefuseInvoices(state == StoreState::refusing);
+        if (state == StoreState::up && outageEndedAt < 0 && block > blocks / 3) outageEndedAt = clock.elapsed();
+        const Kill planned = block > 0 && day.oneIn(2) ? day.someKill() : Kill{};
+        const bool kill = planned.point != KillPoint::none;
         const int first = 1 + block * kBlock;
         const int count = std::min(kBlock, sales - block * kBlock);
-        const bool finished = day.runCounter(first, count, kill ? day.randomBetween(20, 300) : 0);
-        if (kill && !finished) ++kills;
+        const bool finished = day.runCounter(first, count, planned, state == StoreState::unreachable);
+        if (kill && !finished) {
+            ++kills;
+            ++killsAt[killPointName(planned.point)];
+        }
+        if ((kill && !finished) || state == StoreState::unreachable) {
+            for (const QString& intent : day.store.intents().keys())
+                if (!intentsBefore.contains(intent)) excused.insert(intent);
+        }
         if (!kill) {
             EXPECT_TRUE(finished) << "block " << block << " did not finish";
         }
@@ -112,7 +275,7 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
     }
     day.store.setRefuseInvoices(false);
     if (outageEndedAt < 0) outageEndedAt = clock.elapsed();
-    ASSERT_TRUE(day.runCounter(0, 0, 0)) << "the closing drain did not finish";
+    ASSERT_TRUE(day.runCounter(0, 0)) << "the closing drain did not finish";
     const qint64 closedAt = clock.elapsed();
 
     // The store's own records against the terminal's.
@@ -120,29 +283,124 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
     QHash<QString, Json> invoiceOf;
     for (const Json& invoice : day.store.invoices()) {
         // The terminal's own id travels as the invoice's origin.
-        const Json& id = json::member(invoice, "origin_invoice_code");
-        const QString key = id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString::fromStdString(id.dump());
+        const QString key = jsonText(json::member(invoice, "origin_invoice_code"));
         ++onStore[key];
         invoiceOf.insert(key, invoice);
     }
     const QStringList local =
         bareSqliteColumn(day.databasePath(), "SELECT order_id FROM orders WHERE disp_status = '1'");
     EXPECT_GE(day.committed.size(), sales / 2) << "the terminal made too few sales";
+    int byTransfer = 0, byCard = 0, onDebt = 0, goodsBack = 0;
     for (auto it = day.committed.cbegin(); it != day.committed.cend(); ++it) {
-        EXPECT_TRUE(local.contains(it.key())) << "committed but not stored: " << it.key().toStdString();
-        ASSERT_EQ(onStore.value(it.key()), 1) << it.key().toStdString() << " on the store "
-                                              << onStore.value(it.key()) << " times";
+        const std::string id = it.key().toStdString();
+        EXPECT_TRUE(local.contains(it.key())) << "committed but not stored: " << id;
+        ASSERT_EQ(onStore.value(it.key()), 1) << id << " on the store " << onStore.value(it.key()) << " times";
         const Json& invoice = invoiceOf[it.key()];
         const Json& details = json::member(invoice, "details");
-        EXPECT_EQ(details.is_array() ? static_cast<int>(details.size()) : -1, it->lines) << it.key().toStdString();
-        const Json& amount = json::member(invoice, "amount");
-        const QString amountText = amount.is_string() ? QString::fromStdString(amount.get<std::string>())
-                                                      : QString::fromStdString(amount.dump());
-        EXPECT_EQ(Decimal::tryParse(amountText), Decimal::tryParse(it->amount)) << it.key().toStdString();
+        EXPECT_EQ(details.is_array() ? static_cast<int>(details.size()) : -1, it->lines) << id;
+        EXPECT_EQ(jsonAmount(json::member(invoice, "amount")), it->amount) << id;
+        EXPECT_EQ(jsonAmount(json::member(invoice, "cash_amount")), it->cash) << id;
+        EXPECT_EQ(jsonAmount(json::member(invoice, "payment_by_bank")), it->bank) << id;
+        EXPECT_EQ(jsonAmount(json::member(invoice, "payment_by_prepaid")), it->prepaid) << id;
+        EXPECT_EQ(jsonAmount(json::member(invoice, "loan_amount")), it->loan) << id;
+        EXPECT_EQ(it->cash + it->bank + it->prepaid + it->loan, it->amount) << id << ": payments do not add up";
+        if (it->bank > Decimal()) ++byTransfer;
+        if (it->prepaid > Decimal()) ++byCard;
+        if (it->loan > Decimal()) ++onDebt;
+        if (it->amount < Decimal()) ++goodsBack;
     }
     for (const QString& id : local) EXPECT_EQ(onStore.value(id), 1) << "stored locally: " << id.toStdString();
     EXPECT_EQ(static_cast<qsizetype>(day.store.invoices().size()), local.size()) << "the store holds a stray sale";
+    for (const Json& invoice : day.store.invoices()) {
+        const QString key = jsonText(json::member(invoice, "origin_invoice_code"));
+        if (!local.contains(key))
+            ADD_FAILURE() << "stray " << key.toStdString() << " "
+                          << jsonText(json::member(invoice, "invoice_code")).toStdString() << ", status "
+                          << jsonText(json::member(invoice, "disp_status")).toStdString() << ", here "
+                          << bareSqliteColumn(day.databasePath(),
+                                              ("SELECT disp_status FROM orders WHERE order_id = '" +
+                                               key.toStdString() + "'")
+                                                  .c_str())
+                                 .join(u' ')
+                                 .toStdString();
+    }
     EXPECT_EQ(day.pendingUploads(), 0);
+
+    // Every paid transfer claimed once, for a sale of the day paid by
+    // transfer. A transfer paid when the terminal was killed before the sale
+    // was saved, or paid while the terminal could not reach the store, has no
+    // sale to be claimed for: the store follows those up.
+    int paidIntents = 0, unclaimed = 0, claimedAgain = 0;
+    for (auto it = day.store.intents().cbegin(); it != day.store.intents().cend(); ++it) {
+        if (jsonText(json::member(*it, "status")) != u"PAID") continue;
+        ++paidIntents;
+        const QStringList claims = day.store.intentClaims().value(it.key());
+        if (claims.isEmpty()) {
+            ++unclaimed;
+            EXPECT_TRUE(excused.contains(it.key())) << "paid intent " << it.key().toStdString() << " never claimed";
+            continue;
+        }
+        // A claim whose answer a kill or the end of a run cut off is made
+        // again at the next start, always for the same sale.
+        if (claims.size() > 1) ++claimedAgain;
+        EXPECT_EQ(QSet<QString>(claims.begin(), claims.end()).size(), 1)
+            << "intent " << it.key().toStdString() << " claimed for " << claims.join(u' ').toStdString();
+        const QString sale = claims.front();
+        EXPECT_TRUE(local.contains(sale)) << "intent claimed for an unknown sale " << sale.toStdString();
+        EXPECT_GT(jsonAmount(json::member(invoiceOf.value(sale), "payment_by_bank")), Decimal())
+            << "intent claimed for a sale not paid by transfer " << sale.toStdString();
+    }
+    EXPECT_GE(paidIntents, byTransfer) << "a sale paid by transfer without a paid intent";
+
+    // Each closed shift's figures are the sums of its sales on the store.
+    for (auto it = day.shifts.cbegin(); it != day.shifts.cend(); ++it) {
+        const std::string sql = "SELECT order_id FROM orders WHERE disp_status = '1' AND "
+                                "json_extract(payload, '$.sessionId') = '" +
+                                it.key().toStdString() + "'";
+        ShiftFigures sums;
+        for (const QString& id : bareSqliteColumn(day.databasePath(), sql.c_str())) {
+            const Json& invoice = invoiceOf[id];
+            ++sums.invoices;
+            sums.sales += jsonAmount(json::member(invoice, "amount"));
+            sums.cash += jsonAmount(json::member(invoice, "cash_amount"));
+            sums.bank += jsonAmount(json::member(invoice, "payment_by_bank"));
+            sums.prepaid += jsonAmount(json::member(invoice, "payment_by_prepaid"));
+            sums.debt += jsonAmount(json::member(invoice, "loan_amount"));
+        }
+        const std::string shift = "shift " + it.key().toStdString();
+        EXPECT_EQ(it->invoices, sums.invoices) << shift;
+        EXPECT_EQ(it->sales, sums.sales) << shift;
+        EXPECT_EQ(it->cash, sums.cash) << shift;
+        EXPECT_EQ(it->bank, sums.bank) << shift;
+        EXPECT_EQ(it->prepaid, sums.prepaid) << shift;
+        EXPECT_EQ(it->debt, sums.debt) << shift;
+    }
+    EXPECT_GE(day.shifts.size(), sales / 40 / 2) << "too few shifts were closed";
+
+    // No receipt printed twice: each finished job's invoice barcode read back.
+    int receipts = 0, unread = 0;
+    QHash<QString, int> receiptsOf;
+    if (codeReaderAvailable()) {
+        for (qsizetype i = 0; i < day.printer.jobs().size(); ++i) {
+            if (!day.printer.closedCleanly().value(i)) continue;  // cut off by a kill
+            ++receipts;
+            QString code;
+            for (const QString& symbol : readCodes(onPaper(decodeEscPos(day.printer.jobs()[i]).raster))) {
+                if (symbol.startsWith(QStringLiteral("CODE-128:"))) code = symbol.mid(9);
+            }
+            if (code.isEmpty()) {
+                if (qEnvironmentVariableIsSet("SHOP_DAY_KEEP_UNREAD"))
+                    saveReceiptPng(onPaper(decodeEscPos(day.printer.jobs()[i]).raster),
+                                   QStringLiteral("shop_day_unread_%1").arg(i));
+                ++unread;
+                continue;
+            }
+            EXPECT_EQ(++receiptsOf[code], 1) << "receipt of " << code.toStdString() << " printed again";
+        }
+        // A sale paid from a prepaid card prints the card's slip too, without a code.
+        EXPECT_LE(unread, byCard) << "receipts without a readable invoice code";
+        EXPECT_GE(receipts, day.committed.size() / 2) << "too few receipts printed";
+    }
 
     // The figures of the day.
     const double minutes = static_cast<double>(closedAt) / 60000.0;
@@ -156,6 +414,14 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
     std::printf("shop day: seed %u, %d sales asked, %lld committed, %lld on the store, %d kills\n", seed, sales,
                 static_cast<long long>(day.committed.size()), static_cast<long long>(day.store.invoices().size()),
                 kills);
+    std::printf("kills:");
+    for (const auto& [at, n] : killsAt) std::printf(" %d %s;", n, at.c_str());
+    std::printf("\n");
+    std::printf("sales: %d by transfer, %d by prepaid card, %d on debt, %d goods back; %d intents paid (%d left "
+                "unclaimed by kills or the store away, %d claimed again after a restart); %lld shifts closed; "
+                "%d receipts\n",
+                byTransfer, byCard, onDebt, goodsBack, paidIntents, unclaimed, claimedAgain,
+                static_cast<long long>(day.shifts.size()), receipts);
     std::printf("counter: %.1f sales per minute over %.1f min; drained %.1f s after the store came back\n",
                 minutes > 0 ? static_cast<double>(day.committed.size()) / minutes : 0.0, minutes,
                 static_cast<double>(drainedAt - outageEndedAt) / 1000.0);

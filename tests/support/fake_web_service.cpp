@@ -159,7 +159,17 @@ bool FakeWebService::isListening() const {
 }
 
 quint16 FakeWebService::port() const {
-    return _server->serverPort();
+    return _server->isListening() ? _server->serverPort() : _port;
+}
+
+void FakeWebService::stopListening() {
+    _port = port();
+    _server->close();
+    closeConnections();
+}
+
+bool FakeWebService::listenAgain() {
+    return _server->isListening() || _server->listen(QHostAddress::LocalHost, _port);
 }
 
 QString FakeWebService::url(const QString& path) const {

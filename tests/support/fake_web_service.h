@@ -116,6 +116,11 @@ public:
     bool waitForRequests(int n, int timeoutMs = 5000);
     /// Closes every open connection (stalled ones included).
     void closeConnections();
+    /// Stops listening and drops every open connection: new connections are
+    /// refused, as by a server that went away. The port is kept for
+    /// listenAgain(), which false when it was taken meanwhile.
+    void stopListening();
+    bool listenAgain();
     /// Runs the event loop until every client has closed its connection or
     /// `timeoutMs` passed; true when none is left open.
     bool waitForConnectionsClosed(int timeoutMs = 5000);
@@ -136,6 +141,7 @@ private:
 
     Scheme _scheme = Scheme::http;
     QTcpServer* _server = nullptr;
+    quint16 _port = 0;  // kept while not listening
     QHash<QString, Route> _routes;
     Handler _fallback;
     QByteArray _dateHeader;

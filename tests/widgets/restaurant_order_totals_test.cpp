@@ -130,6 +130,48 @@ TEST_F(RestaurantOrderTotalsTest, ANewDocumentHidesTheOldFiguresAtOnce) {
     EXPECT_EQ(shown, 1) << grids.size() << " grids";
 }
 
+TEST_F(RestaurantOrderTotalsTest, NewFiguresKeepTheBlockHeightSoTheLinesAboveStay) {
+    // In the order panel the cart lines sit above the block and take what it
+    // leaves: a block laid out for a moment without its children shrinks, the
+    // lines grow and shrink back, and each time the whole list repaints.
+    for (const bool compact : {true, false}) {
+        QWidget column;
+        column.resize(350, 400);
+        auto* layout = new QVBoxLayout(&column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto* lines = new QWidget(&column);
+        layout->addWidget(lines, 1);
+        auto* totals = new RestaurantOrderTotals(orderTotalsDocument(), compact, actions, &column);
+        layout->addWidget(totals);
+        column.show();
+        pump();
+        pump(20);
+        const int linesHeight = lines->height();
+        std::vector<int> heights;
+        struct Watch : QObject {
+            std::vector<int>* seen;
+            explicit Watch(std::vector<int>* s) : seen(s) {}
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::Resize) seen->push_back(static_cast<QWidget*>(watched)->height());
+                return false;
+            }
+        } watch(&heights);
+        lines->installEventFilter(&watch);
+        for (int round = 1; round <= 3; ++round) {
+            SaleDocument next = orderTotalsDocument();
+            next.taxAmount = next.taxAmount + Decimal(1000 * round);
+            next.amount = next.amount + Decimal(1000 * round);
+            totals->setDocument(next);
+            pump();
+        }
+        EXPECT_TRUE(heights.empty()) << (compact ? "compact" : "full") << ": the lines were resized "
+                                     << heights.size() << " times";
+        EXPECT_EQ(lines->height(), linesHeight) << (compact ? "compact" : "full");
+        lines->removeEventFilter(&watch);
+    }
+}
+
 TEST_F(RestaurantOrderTotalsTest, TheGutterButtonsRunTheirActionsAndTheNoteShowsAsItsTooltip) {
     SaleDocument document = orderTotalsDocument();
     document.invoiceNote = QStringLiteral("<b>no ice</b> & sugar");

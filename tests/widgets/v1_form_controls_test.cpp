@@ -143,6 +143,23 @@ TEST(V1ButtonTest, AHandlerThatDisablesItsButtonKeepsItsCapturesUntilItReturns) 
     EXPECT_TRUE(v1ButtonHandlerToken.expired()) << "dropped once it returned";
 }
 
+TEST(V1ButtonTest, ACutLabelGivesItsWholeTextAsTooltipAndAnOwnTooltipStays) {
+    const QString label = QStringLiteral("Enregistrer + Imprimer");
+    V1Button button(label, [] {}, V1ButtonStyle{.height = 36, .fontSize = 18, .minFontSize = 13});
+    button.resize(60, 36);
+    button.grab();
+    EXPECT_EQ(button.toolTip(), label) << "cut with an ellipsis, the label is whole in its tooltip";
+    button.resize(600, 36);
+    button.grab();
+    EXPECT_TRUE(button.toolTip().isEmpty()) << "a whole label needs no tooltip";
+
+    V1Button own(label, [] {}, V1ButtonStyle{.height = 36, .fontSize = 18});
+    own.setToolTip(QStringLiteral("Save and print (F9)"));
+    own.resize(60, 36);
+    own.grab();
+    EXPECT_EQ(own.toolTip(), QStringLiteral("Save and print (F9)"));
+}
+
 TEST(V1PickWithCreateTest, CurrentValueOutsideOptionsIsListedInSortedPlace) {
     test::LanguageScope english(QStringLiteral("en"));
     EXPECT_EQ(V1PickWithCreate::menuNames(QStringLiteral("Box"),

@@ -10,7 +10,8 @@ namespace vyk {
 /// A list model whose rows are replaced by comparing ids: rows that went are
 /// removed, new ones inserted, moved ones moved, and a row whose id stays but
 /// whose content differs is told by `dataChanged`. It never resets, so views
-/// keep their current row, selection and scroll position.
+/// keep their current row, selection and scroll position. When the ids stay
+/// as they were, each changed row is told on its own.
 class IdDiffListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
@@ -19,6 +20,17 @@ protected:
     /// Replaces `rows` by `next`; `Row` has a `QString id` and `==`.
     template <typename Row>
     void applyRows(std::vector<Row>& rows, std::vector<Row> next) {
+        if (sameIds(rows, next)) {
+            // Most refreshes (a save, a tick) keep the rows: each changed one
+            // is told alone, so a view repaints that row and not the span
+            // between two changed rows.
+            for (std::size_t i = 0; i < next.size(); ++i) {
+                if (rows[i] == next[i]) continue;
+                rows[i] = std::move(next[i]);
+                emit dataChanged(index(int(i)), index(int(i)));
+            }
+            return;
+        }
         QHash<QString, int> wanted;
         for (const Row& row : next) wanted.insert(row.id, 1);
         for (int i = int(rows.size()) - 1; i >= 0; --i) {
@@ -80,6 +92,16 @@ protected:
     }
 
     int rowCountOf(const QModelIndex& parent, std::size_t size) const { return parent.isValid() ? 0 : int(size); }
+
+private:
+    template <typename Row>
+    static bool sameIds(const std::vector<Row>& rows, const std::vector<Row>& next) {
+        if (rows.size() != next.size()) return false;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].id != next[i].id) return false;
+        }
+        return true;
+    }
 };
 
 }  // namespace vyk

@@ -31,6 +31,7 @@ struct CartTotalsRow {
     CartTotalsKey key{};
     QString label{};
     QString value{};
+    bool operator==(const CartTotalsRow&) const = default;
 };
 
 /// The figures every totals block derives from a calculated document.

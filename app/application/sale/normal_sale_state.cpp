@@ -2,6 +2,7 @@
 
 #include "core/permissions.h"
 #include "application/sale/cart_replacement_question.h"
+#include "application/sale/sale_screen_menus.h"
 
 #include <exception>
 
@@ -753,21 +754,18 @@ void NormalSaleState::minimize() {
     if (_deps.minimizeWindow) _deps.minimizeWindow();
 }
 
+SaleScreenMenus NormalSaleState::menus() const {
+    NormalSaleHost* host = &_host;
+    return SaleScreenMenus(_deps, SaleScreenRoutes{[host](const QString& location) { host->go(location); },
+                                                   [host](const QString& location) { host->push(location); }});
+}
+
 std::vector<GearMenuEntry> NormalSaleState::gearEntries() const {
-    return gearMenuEntries(GearMenuKind::normalSale, _deps.session ? _deps.session() : std::nullopt,
-                           _deps.params ? _deps.params() : std::nullopt, *neighbours(), _deps.can);
+    return menus().gearEntries(GearMenuKind::normalSale);
 }
 
 QCoro::Task<void> NormalSaleState::runGear(QString value) {
-    GearMenuServices services;
-    NormalSaleHost* host = &_host;
-    services.go = [host](const QString& location) { host->go(location); };
-    services.push = [host](const QString& location) { host->push(location); };
-    services.syncAll = _deps.syncAll;
-    services.signOut = _deps.signOut;
-    auto hooks = neighbours();
-    services.neighbours = [hooks] { return hooks; };
-    co_await runGearMenuValue(GearMenuKind::normalSale, value, _host, services);
+    co_await menus().runGear(GearMenuKind::normalSale, value, _host);
 }
 
 QuickAccessHost NormalSaleState::quickAccessHost() const {
@@ -775,27 +773,11 @@ QuickAccessHost NormalSaleState::quickAccessHost() const {
 }
 
 std::vector<QuickAccessGroup> NormalSaleState::quickAccessGroupsNow() const {
-    QuickAccessInputs inputs;
-    inputs.host = quickAccessHost();
-    inputs.params = _deps.params ? _deps.params() : std::nullopt;
-    inputs.can = _deps.can;
-    return quickAccessGroups(inputs, *neighbours());
+    return menus().quickAccessGroups(QuickAccessInputs{.host = quickAccessHost()});
 }
 
 QCoro::Task<void> NormalSaleState::runQuickAccess(QuickAccessAction action) {
-    QuickAccessServices services;
-    NormalSaleHost* host = &_host;
-    services.go = [host](const QString& location) { host->go(location); };
-    services.push = [host](const QString& location) { host->push(location); };
-    services.ensurePermission = _deps.ensurePermission;
-    services.productCategoryNames = _deps.productCategoryNames;
-    services.customerCategoryNames = _deps.customerCategoryNames;
-    if (_deps.syncAll) {
-        auto sync = _deps.syncAll;
-        services.fullSync = [sync]() -> QCoro::Task<QString> { co_return co_await sync(true); };
-    }
-    auto hooks = neighbours();
-    services.neighbours = [hooks] { return hooks; };
+    QuickAccessServices services = menus().quickAccessServices();
     QPointer<NormalSaleState> self(this);
     services.onInvoiceLookup = [self]() -> QCoro::Task<void> {
         if (self) co_await self->lookupInvoice();

@@ -29,6 +29,7 @@ class CurrentSale;
 class ProductEntryTables;
 class ProviderContainer;
 class SaleCompletion;
+class SaleScreenMenus;
 struct SaleScreenNeighbours;
 struct StaffUser;
 
@@ -228,6 +229,8 @@ private:
     bool stillOn(const QPointer<NormalSaleState>& self, const QString& documentId) const;
     std::shared_ptr<SaleCompletion> completion() const;
     std::shared_ptr<SaleScreenNeighbours> neighbours() const;
+    /// The gear menu and quick access over this screen's services and routes.
+    SaleScreenMenus menus() const;
     std::optional<SaleLine> lineOf(const QString& lineId) const;
     SalePayFlow payFlow();
     void cartChanged();

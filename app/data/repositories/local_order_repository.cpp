@@ -1,7 +1,10 @@
 #include "data/repositories/local_order_repository.h"
 
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <memory>
+#include <numeric>
+#include <optional>
 
 #include "data/local/order_adoption.h"
 #include "data/local/orders_table.h"
@@ -82,15 +85,34 @@ Decimal sessionFigureOf(const db::ResultRow& row, const QString& column) {
 /// Decodes stored payloads; one that cannot be read is left out with a
 /// warning, so that one bad row never fails a whole list or a shift close.
 std::vector<SaleDocument> documentsOf(const std::vector<db::ResultRow>& rows, const QString& warning) {
+    // Decoding is nearly all of a read of several documents (held sales of
+    // fifty lines each): the payloads are decoded side by side on the pool,
+    // and kept in the order of the rows.
+    constexpr std::size_t kDecodedAlongsideFrom = 4;
+    std::vector<std::optional<SaleDocument>> decoded(rows.size());
+    std::vector<QString> failures(rows.size());
+    const auto decodeAt = [&rows, &decoded, &failures](std::size_t i) {
+        try {
+            decoded[i] = OrderJsonDto::decode(rows[i].text(u"payload").value_or(QString()));
+        } catch (const std::exception& error) {
+            failures[i] = QString::fromUtf8(error.what());
+        }
+    };
+    if (rows.size() >= kDecodedAlongsideFrom) {
+        std::vector<std::size_t> places(rows.size());
+        std::iota(places.begin(), places.end(), std::size_t(0));
+        QtConcurrent::blockingMap(places, [&decodeAt](std::size_t& i) { decodeAt(i); });
+    } else {
+        for (std::size_t i = 0; i < rows.size(); ++i) decodeAt(i);
+    }
     std::vector<SaleDocument> documents;
     documents.reserve(rows.size());
-    for (const db::ResultRow& row : rows) {
-        try {
-            documents.push_back(OrderJsonDto::decode(row.text(u"payload").value_or(QString())));
-        } catch (const std::exception& error) {
-            log::warn(
-                log::tag::db, warning,
-                row.text(u"order_id").value_or(QString()) + QStringLiteral(": ") + QString::fromUtf8(error.what()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (decoded[i]) {
+            documents.push_back(std::move(*decoded[i]));
+        } else {
+            log::warn(log::tag::db, warning,
+                      rows[i].text(u"order_id").value_or(QString()) + QStringLiteral(": ") + failures[i]);
         }
     }
     return documents;

@@ -45,6 +45,14 @@ public:
         });
     }
 
+    void setLook(QColor colour, const QString& tip) {
+        setToolTip(plainToolTip(tip));
+        setAccessibleName(tip);
+        if (colour == _colour) return;
+        _colour = colour;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -106,6 +114,13 @@ public:
         setFixedHeight(qRound(rowHeight() * static_cast<qreal>(_rows.size())));
     }
 
+    void setRows(std::vector<CartTotalsRow> rows) {
+        if (rows == _rows) return;
+        _rows = std::move(rows);
+        setFixedHeight(qRound(rowHeight() * static_cast<qreal>(_rows.size())));
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -162,10 +177,22 @@ public:
         setFixedHeight(height);
     }
 
+    /// New figures at the width the grid has: its height is right at once.
+    void setCells(std::vector<CartTotalsRow> cells, int pairedHeight) {
+        if (cells == _cells && pairedHeight == _pairedHeight) return;
+        _cells = std::move(cells);
+        _pairedHeight = pairedHeight;
+        settleHeight();
+        update();
+    }
+
 protected:
     void resizeEvent(QResizeEvent* event) override {
         KitAbstractButton::resizeEvent(event);
-        // Only the height follows the width, so this settles at once.
+        settleHeight();
+    }
+    // Only the height follows the width, so this settles at once.
+    void settleHeight() {
         _perRow = orderTotalsPairsFit(_cells, width()) ? 2 : 1;
         const int rows = int((_cells.size() + std::size_t(_perRow) - 1) / std::size_t(_perRow));
         const int height = _perRow == 2 ? _pairedHeight : std::max(_pairedHeight, rows * kOrderTotalsCompactRow);
@@ -206,6 +233,15 @@ private:
     int _perRow = 2;
 };
 
+/// The note button's colour and tooltip: amber with the note, grey without.
+std::pair<QColor, QString> orderTotalsNoteLook(const SaleDocument& document) {
+    const bool hasNote = !document.invoiceNote.isEmpty();
+    const QString tip = hasNote ? document.invoiceNote
+                                : pickText(QStringLiteral("Ghi chú hóa đơn"), QStringLiteral("Invoice note"),
+                                           QStringLiteral("Note de facture"));
+    return {hasNote ? QColor(0xE0, 0x9A, 0x1A) : QColor(0xA8, 0xA8, 0xA8), tip};
+}
+
 QWidget* orderTotalsGutterButton(const SaleDocument& document, bool surcharge, int size,
                                  std::function<void()> action, QWidget* parent) {
     if (surcharge) {
@@ -216,13 +252,8 @@ QWidget* orderTotalsGutterButton(const SaleDocument& document, bool surcharge, i
         button->setObjectName(QStringLiteral("rest-totals-surcharge"));
         return button;
     }
-    const bool hasNote = !document.invoiceNote.isEmpty();
-    const QString tip = hasNote ? document.invoiceNote
-                                : pickText(QStringLiteral("Ghi chú hóa đơn"), QStringLiteral("Invoice note"),
-                                           QStringLiteral("Note de facture"));
-    auto* button = new OrderTotalsGutterButton(OrderTotalsIcon::note,
-                                               hasNote ? QColor(0xE0, 0x9A, 0x1A) : QColor(0xA8, 0xA8, 0xA8), size,
-                                               tip, std::move(action), parent);
+    const auto [colour, tip] = orderTotalsNoteLook(document);
+    auto* button = new OrderTotalsGutterButton(OrderTotalsIcon::note, colour, size, tip, std::move(action), parent);
     button->setObjectName(QStringLiteral("rest-totals-note"));
     return button;
 }
@@ -240,7 +271,23 @@ RestaurantOrderTotals::RestaurantOrderTotals(SaleDocument document, bool compact
 
 void RestaurantOrderTotals::setDocument(const SaleDocument& document) {
     _document = document;
-    rebuild();
+    if (!_figures || !_note) {
+        rebuild();
+        return;
+    }
+    // The same children take the new figures: rebuilt ones would be laid
+    // out first without their height, and the cart lines above the block
+    // would grow and shrink back, each time a repaint of the whole list.
+    const AppLanguage language = appL10n().language();
+    if (_compact) {
+        static_cast<OrderTotalsCompactGrid*>(_figures.data())
+            ->setCells(cartTotalsRows(_document, CartTotalsForm::restaurantCompact, language), compactHeight(_document));
+    } else {
+        static_cast<OrderTotalsRowsView*>(_figures.data())
+            ->setRows(cartTotalsRows(_document, CartTotalsForm::restaurantFull, language));
+    }
+    const auto [colour, tip] = orderTotalsNoteLook(_document);
+    static_cast<OrderTotalsGutterButton*>(_note.data())->setLook(colour, tip);
 }
 
 int RestaurantOrderTotals::compactHeight(const SaleDocument& document) {
@@ -268,17 +315,18 @@ void RestaurantOrderTotals::rebuild() {
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
         row->addWidget(orderTotalsGutterButton(_document, true, 44, _actions.surcharge, this), 0, Qt::AlignTop);
-        row->addWidget(orderTotalsGutterButton(_document, false, 44, _actions.note, this), 0, Qt::AlignTop);
+        _note = orderTotalsGutterButton(_document, false, 44, _actions.note, this);
+        row->addWidget(_note, 0, Qt::AlignTop);
         row->addSpacing(6);
         auto* grid = new OrderTotalsCompactGrid(cartTotalsRows(_document, CartTotalsForm::restaurantCompact, language),
                                                 compactHeight(_document), this);
-        const SaleDocument document = _document;
-        const Actions actions = _actions;
         QPointer<RestaurantOrderTotals> self(this);
-        connect(grid, &QAbstractButton::clicked, this, [self, document, actions] {
-            if (self) showFullTotalsDialog(self, document, actions);
+        // The figures of the moment of the tap: the grid outlives documents.
+        connect(grid, &QAbstractButton::clicked, this, [self] {
+            if (self) showFullTotalsDialog(self, self->_document, self->_actions);
         });
         row->addWidget(grid, 1, Qt::AlignTop);
+        _figures = grid;
         return;
     }
     auto* row = new QHBoxLayout(this);
@@ -287,12 +335,13 @@ void RestaurantOrderTotals::rebuild() {
     auto* gutter = new QVBoxLayout;
     gutter->setSpacing(10);
     gutter->addWidget(orderTotalsGutterButton(_document, true, 40, _actions.surcharge, this));
-    gutter->addWidget(orderTotalsGutterButton(_document, false, 40, _actions.note, this));
+    _note = orderTotalsGutterButton(_document, false, 40, _actions.note, this);
+    gutter->addWidget(_note);
     gutter->addStretch(1);
     row->addLayout(gutter);
     row->addSpacing(30);
-    row->addWidget(new OrderTotalsRowsView(cartTotalsRows(_document, CartTotalsForm::restaurantFull, language), this),
-                   1, Qt::AlignTop);
+    _figures = new OrderTotalsRowsView(cartTotalsRows(_document, CartTotalsForm::restaurantFull, language), this);
+    row->addWidget(_figures, 1, Qt::AlignTop);
 }
 
 QCoro::Task<void> RestaurantOrderTotals::showFullTotalsDialog(QWidget* context, SaleDocument document,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
@@ -24,7 +25,7 @@ public:
 
     RestaurantOrderTotals(SaleDocument document, bool compact, Actions actions, QWidget* parent = nullptr);
 
-    /// Rebuilds the block from the document.
+    /// Shows the document's figures (the block keeps its children).
     void setDocument(const SaleDocument& document);
     const SaleDocument& document() const { return _document; }
     bool isCompact() const { return _compact; }
@@ -47,6 +48,9 @@ private:
     SaleDocument _document;
     bool _compact;
     Actions _actions;
+    /// The figures (grid or rows) and the note button, updated in place.
+    QPointer<QWidget> _figures;
+    QPointer<QWidget> _note;
 };
 
 }  // namespace vyk

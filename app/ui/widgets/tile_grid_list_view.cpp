@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "ui/widgets/kit_tile_grid.h"
+
 namespace vyk {
 
 TileGridListView::TileGridListView(Geometry geometry, QWidget* parent) : QListView(parent), _geometry(geometry) {
@@ -38,16 +40,17 @@ TileGridListView::TileGridListView(Geometry geometry, QWidget* parent) : QListVi
 
 int TileGridListView::columns() const {
     if (_geometry.strip) return std::max(1, model() ? model()->rowCount() : 1);
+    return sharedWidth().columns;
+}
+
+KitTileGrid::SharedWidth TileGridListView::sharedWidth() const {
     const int usable = viewport()->width() - _geometry.insets.left() - _geometry.insets.right();
-    return std::max(1, (usable + _geometry.gap + _geometry.maxTileWidth - 1) / (_geometry.maxTileWidth + _geometry.gap));
+    return KitTileGrid::shareWidth(usable, _geometry.maxTileWidth, _geometry.gap);
 }
 
 QSize TileGridListView::tileSize() const {
     if (_geometry.strip) return QSize(_geometry.stripItemWidth - _geometry.gap, _geometry.tileHeight);
-    const int usable = viewport()->width() - _geometry.insets.left() - _geometry.insets.right();
-    const int cols = columns();
-    const int width = std::min(_geometry.maxTileWidth, std::max(40, (usable - (cols - 1) * _geometry.gap) / cols));
-    return QSize(width, _geometry.tileHeight);
+    return QSize(sharedWidth().tileWidth, _geometry.tileHeight);
 }
 
 void TileGridListView::relayoutTiles() {

@@ -2,6 +2,8 @@
 
 #include <QListView>
 
+#include "ui/widgets/kit_tile_grid.h"
+
 namespace vyk {
 
 /// A list view that lays its model out as tiles: a grid whose tiles share
@@ -42,6 +44,8 @@ protected:
 
 private:
     void relayoutTiles();
+    /// The grid's columns and tile width, as the kit's tile grid shares a width.
+    KitTileGrid::SharedWidth sharedWidth() const;
     Geometry _geometry;
     QPersistentModelIndex _pressed;
 };

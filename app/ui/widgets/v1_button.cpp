@@ -111,6 +111,7 @@ void V1Button::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.setPen(_style.textColor);
     if (!lines.isEmpty()) {
+        showWholeLabelAsTip(false);
         const qreal line = QFontMetricsF(font).lineSpacing();
         const qreal top = (height() - 2 * line) / 2;
         for (int i = 0; i < 2; ++i)
@@ -120,6 +121,8 @@ void V1Button::paintEvent(QPaintEvent*) {
         return;
     }
     const QFontMetricsF metrics(painter.font());
+    const qreal room = content.width() - imageRoom;
+    showWholeLabelAsTip(metrics.horizontalAdvance(text()) > room);
     qreal textWidth = qMin(metrics.horizontalAdvance(text()), content.width());
     if (!_style.leadingImage.isNull()) {
         const QSizeF image = _style.leadingImage.deviceIndependentSize();
@@ -134,6 +137,13 @@ void V1Button::paintEvent(QPaintEvent*) {
         drawElidedText(painter, content, Qt::AlignHCenter, text());
     }
     if (hasFocus()) drawFocusRing(painter, QRectF(rect()), 3);
+}
+
+void V1Button::showWholeLabelAsTip(bool cut) {
+    if (!_tipIsLabel && !toolTip().isEmpty()) return;  // the caller's own tooltip stays
+    _tipIsLabel = cut;
+    const QString tip = cut ? text() : QString();
+    if (toolTip() != tip) setToolTip(tip);
 }
 
 void V1Button::enterEvent(QEnterEvent* event) {

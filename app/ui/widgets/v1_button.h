@@ -53,9 +53,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    /// A label cut with an ellipsis carries its whole text as tooltip,
+    /// unless the button has a tooltip of its own.
+    void showWholeLabelAsTip(bool cut);
+
     Handler _onPressed;
     V1ButtonStyle _style;
     bool _hovered = false;
+    bool _tipIsLabel = false;
 };
 
 /// The kit's "Close" button of dialog headers.

@@ -338,8 +338,15 @@ std::optional<FakeReply> DemoStore::storeRoutes(const RecordedRequest& request, 
         if (!_posTokens.contains(serial)) _posTokens.insert(serial, int(_posTokens.size()) + 1);
         return ok(Json{{"token_code", _posTokens.value(serial)}});
     }
-    if (path == u"middle/next-transaction-code")
-        return ok(QStringLiteral("HD%1").arg(_documents->invoices().size() + 1, 6, 10, QLatin1Char('0')).toStdString());
+    if (path == u"middle/next-transaction-code") {
+        // The next number of the series the terminal asks for ("BL": invoices).
+        QString series = request.queryItems().queryItemValue(QStringLiteral("transactionCode")).trimmed();
+        if (series.isEmpty()) series = QStringLiteral("BL");
+        return ok(QStringLiteral("%1%2")
+                      .arg(series)
+                      .arg(_documents->invoices().size() + 1, 6, 10, QLatin1Char('0'))
+                      .toStdString());
+    }
     if (path == u"pos/start-session" && request.method == "POST") {
         _openShifts.insert(textOf(json::member(request.json(), "locationId")), true);
         return ok(Json::object());

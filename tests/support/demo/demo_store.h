@@ -78,6 +78,10 @@ public:
     bool payIntent(const QString& intentId);
     /// Intents are paid by themselves this long after they are opened; 0: never.
     void setAutoPayDelayMs(int ms) { _autoPayMs = ms; }
+    /// The payment intents opened so far, by id, as the store holds them.
+    const QHash<QString, Json>& intents() const { return _intents; }
+    /// The claims the store accepted, per intent id: the sale each named.
+    const QHash<QString, QStringList>& intentClaims() const { return _intentClaims; }
     /// Told one line for every invoice the store accepts (its code, id,
     /// amount and number of lines), for the store's log.
     void setInvoiceLog(std::function<void(const QString& line)> log);
@@ -174,6 +178,7 @@ private:
     QHash<QString, int> _posTokens;    // serial → token number
     QHash<QString, bool> _openShifts;  // location → a shift is open
     QHash<QString, Json> _intents;     // intent id → intent
+    QHash<QString, QStringList> _intentClaims;  // intent id → the sale of each claim accepted
     std::vector<Json> _templates;
     QHash<QString, int> _counterFailures;  // serial → wrong PINs in a row
     QHash<QString, qint64> _counterLocks;  // serial → locked until (ms)

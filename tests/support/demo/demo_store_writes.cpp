@@ -296,6 +296,7 @@ std::optional<FakeReply> DemoStore::paymentRoutes(const RecordedRequest& request
         if (textOf(json::member(request.json(), "refId")).isEmpty())
             return refuse(QStringLiteral("payment_qr_ref_id_required"), 400);
         (*it)["refId"] = json::member(request.json(), "refId");
+        _intentClaims[segments[2]].append(textOf(json::member(request.json(), "refId")));
         return ok(*it);
     }
     if (segments.size() == 4 && segments[3] == u"cancel" && request.method == "POST") {

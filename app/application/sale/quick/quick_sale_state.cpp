@@ -2,6 +2,7 @@
 
 #include "core/permissions.h"
 #include "application/sale/cart_replacement_question.h"
+#include "application/sale/sale_screen_menus.h"
 
 #include <QHash>
 #include <exception>
@@ -321,45 +322,26 @@ QString QuickSaleState::storeCodeText() const {
            (number.isEmpty() ? QStringLiteral("---") : number);
 }
 
+SaleScreenMenus QuickSaleState::menus() const {
+    QuickSaleHost* host = &_host;
+    return SaleScreenMenus(_deps.sale, SaleScreenRoutes{[host](const QString& location) { host->go(location); },
+                                                        [host](const QString& location) { host->push(location); }});
+}
+
 std::vector<GearMenuEntry> QuickSaleState::gearEntries() const {
-    return gearMenuEntries(GearMenuKind::pos, _deps.sale.session ? _deps.sale.session() : std::nullopt,
-                           _deps.sale.params ? _deps.sale.params() : std::nullopt, *neighbours(), _deps.sale.can);
+    return menus().gearEntries(GearMenuKind::pos);
 }
 
 QCoro::Task<void> QuickSaleState::runGear(QString value) {
-    GearMenuServices services;
-    QuickSaleHost* host = &_host;
-    services.go = [host](const QString& location) { host->go(location); };
-    services.push = [host](const QString& location) { host->push(location); };
-    services.syncAll = _deps.sale.syncAll;
-    services.signOut = _deps.sale.signOut;
-    auto hooks = neighbours();
-    services.neighbours = [hooks] { return hooks; };
-    co_await runGearMenuValue(GearMenuKind::pos, value, _host, services);
+    co_await menus().runGear(GearMenuKind::pos, value, _host);
 }
 
 std::vector<QuickAccessGroup> QuickSaleState::quickAccessGroupsNow() const {
-    QuickAccessInputs inputs;
-    inputs.host = QuickAccessHost::buttonSale;
-    inputs.params = _deps.sale.params ? _deps.sale.params() : std::nullopt;
-    inputs.can = _deps.sale.can;
-    return quickAccessGroups(inputs, *neighbours());
+    return menus().quickAccessGroups(QuickAccessInputs{.host = QuickAccessHost::buttonSale});
 }
 
 QCoro::Task<void> QuickSaleState::runQuickAccess(QuickAccessAction action) {
-    QuickAccessServices services;
-    QuickSaleHost* host = &_host;
-    services.go = [host](const QString& location) { host->go(location); };
-    services.push = [host](const QString& location) { host->push(location); };
-    services.ensurePermission = _deps.sale.ensurePermission;
-    services.productCategoryNames = _deps.sale.productCategoryNames;
-    services.customerCategoryNames = _deps.sale.customerCategoryNames;
-    if (_deps.sale.syncAll) {
-        auto sync = _deps.sale.syncAll;
-        services.fullSync = [sync]() -> QCoro::Task<QString> { co_return co_await sync(true); };
-    }
-    auto hooks = neighbours();
-    services.neighbours = [hooks] { return hooks; };
+    QuickAccessServices services = menus().quickAccessServices();
     QPointer<QuickSaleState> self(this);
     services.onInvoiceLookup = [self]() -> QCoro::Task<void> {
         if (self) co_await self->openLookup(false);

@@ -23,6 +23,7 @@ class CurrentSale;
 class OrderCalculator;
 class ProviderContainer;
 class SalePayFlow;
+class SaleScreenMenus;
 
 enum class PosTab { products, customers };
 enum class PosView { list, grid };
@@ -164,6 +165,8 @@ private:
     bool stillOn(const QPointer<QuickSaleState>& self, const QString& documentId) const;
     std::shared_ptr<SaleCompletion> completion() const;
     std::shared_ptr<SaleScreenNeighbours> neighbours() const;
+    /// The gear menu and quick access over this screen's services and routes.
+    SaleScreenMenus menus() const;
     SalePayFlow payFlow();
     /// Adds after an allowed stock check: only to the document checked, and
     /// the entry is cleared only when a line was added; the box only while it

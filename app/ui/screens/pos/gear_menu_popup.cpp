@@ -7,12 +7,9 @@
 #include <QTimer>
 #include <memory>
 
-#include "application/catalog_extras/system_params_loader.h"
 #include "application/container/provider_container.h"
-#include "application/providers/master_data_providers.h"
-#include "application/providers/session_providers.h"
+#include "application/sale/sale_screen_menus.h"
 #include "application/sale/sale_screen_neighbours.h"
-#include "data/sync/master_data_sync.h"
 #include "l10n/app_localizations.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/v1_button.h"
@@ -79,29 +76,13 @@ QCoro::Task<std::optional<QString>> showGearMenu(QWidget* anchor, std::vector<Ge
 }
 
 std::vector<GearMenuEntry> posGearMenuEntries(ProviderContainer& container) {
-    ProviderContainer* c = &container;
-    auto neighbours = container.read(saleScreenNeighboursProvider);
-    return gearMenuEntries(GearMenuKind::pos, container.read(sessionProvider).state(),
-                           loadedSystemParams(container.read(systemParamsProvider)),
-                           neighbours ? *neighbours : SaleScreenNeighbours{},
-                           [c](Permission permission) { return c->read(canProvider(permission)); });
+    return SaleScreenMenus(NormalSaleState::dependenciesOf(container), {}).gearEntries(GearMenuKind::pos);
 }
 
 QCoro::Task<void> runPosGearMenuValue(ProviderContainer& container, QString value, SaleScreenHost& host,
                                       std::function<void(const QString&)> go, std::function<void(const QString&)> push) {
-    GearMenuServices services;
-    services.go = std::move(go);
-    services.push = std::move(push);
-    ProviderContainer* c = &container;
-    services.syncAll = [c](bool full) -> QCoro::Task<QString> {
-        auto sync = c->read(masterDataSyncProvider);
-        if (!sync) throw std::runtime_error("no master-data sync");
-        co_return co_await sync->syncAll(full);
-    };
-    services.signOut = [c] { c->read(sessionProvider).set(std::nullopt); };
-    auto neighbours = container.read(saleScreenNeighboursProvider);
-    services.neighbours = [neighbours] { return neighbours; };
-    co_await runGearMenuValue(GearMenuKind::pos, value, host, services);
+    const SaleScreenMenus menus(NormalSaleState::dependenciesOf(container), SaleScreenRoutes{std::move(go), std::move(push)});
+    co_await menus.runGear(GearMenuKind::pos, value, host);
 }
 
 PosGearMenu::PosGearMenu(ProviderContainer& container, std::function<void(const QString&)> go,

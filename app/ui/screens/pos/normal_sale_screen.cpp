@@ -29,6 +29,7 @@
 #include "ui/screens/pos/normal_sale_header_row.h"
 #include "ui/screens/pos/normal_sale_totals.h"
 #include "ui/screens/pos/quick_access_dialog.h"
+#include "ui/screens/pos/sale_screen_binder.h"
 #include "ui/widgets/cart/cart_table.h"
 #include "ui/widgets/cart/invoice_note_dialog.h"
 #include "ui/widgets/cart/pos_quick_actions.h"
@@ -632,13 +633,9 @@ QString NormalSaleScreen::searchText() const { return _search->lineEdit()->text(
 
 void NormalSaleScreen::setSearchText(const QString& text) { _search->lineEdit()->setText(text); }
 
-void NormalSaleScreen::go(const QString& location) {
-    if (_navigation.go) _navigation.go(location);
-}
+void NormalSaleScreen::go(const QString& location) { _navigation.goTo(location); }
 
-void NormalSaleScreen::push(const QString& location) {
-    if (_navigation.push) _navigation.push(location);
-}
+void NormalSaleScreen::push(const QString& location) { _navigation.pushTo(location); }
 
 QCoro::Task<std::optional<QString>> NormalSaleScreen::editInvoiceNote(QString current) {
     co_return co_await showInvoiceNoteDialog(this, current);
@@ -657,19 +654,14 @@ bool NormalSaleScreen::typing() const {
 }
 
 QCoro::Task<void> NormalSaleScreen::openGearMenu() {
-    QPointer<NormalSaleScreen> self(this);
-    const auto entries = _state->gearEntries();
-    const auto value = co_await showGearMenu(_gear, entries);
-    if (!value || !self) co_return;
-    co_await _state->runGear(*value);
+    auto* state = _state.get();
+    co_await openSaleGearMenu(this, _gear, state->gearEntries(), [state](QString value) { return state->runGear(value); });
 }
 
 QCoro::Task<void> NormalSaleScreen::openQuickAccess() {
-    QPointer<NormalSaleScreen> self(this);
-    const auto groups = _state->quickAccessGroupsNow();
-    const auto action = co_await showQuickAccessDialog(this, groups);
-    if (!action || !self) co_return;
-    co_await _state->runQuickAccess(*action);
+    auto* state = _state.get();
+    co_await openSaleQuickAccess(this, state->quickAccessGroupsNow(),
+                                 [state](QuickAccessAction action) { return state->runQuickAccess(action); });
 }
 
 }  // namespace vyk

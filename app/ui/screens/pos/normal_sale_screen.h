@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "application/sale/normal_sale_state.h"
+#include "application/sale/sale_screen_menus.h"
 #include "domain/observable.h"
 
 class QCheckBox;
@@ -38,10 +39,7 @@ class NormalSaleTotals;
 class NormalSaleScreen : public QWidget, public NormalSaleHost {
     Q_OBJECT
 public:
-    struct Navigation {
-        std::function<void(const QString&)> go;
-        std::function<void(const QString&)> push;
-    };
+    using Navigation = SaleScreenRoutes;
 
     NormalSaleScreen(ProviderContainer& container, bool orderMode, Navigation navigation, QWidget* parent = nullptr);
     /// Over a state the caller made (tests).

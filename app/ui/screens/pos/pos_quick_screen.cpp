@@ -22,6 +22,7 @@
 #include "ui/screens/orders/invoice_lookup_view.h"
 #include "ui/screens/pos/gear_menu_popup.h"
 #include "ui/screens/pos/quick_access_dialog.h"
+#include "ui/screens/pos/sale_screen_binder.h"
 #include "ui/screens/pos/quick_sale_painting.h"
 #include "ui/widgets/cart/cart_panel.h"
 #include "ui/widgets/cart/invoice_note_dialog.h"
@@ -555,28 +556,19 @@ QCoro::Task<bool> PosQuickScreen::editProduct(Product product) {
 
 QCoro::Task<void> PosQuickScreen::showHeldSalesSheet() { co_await vyk::showHeldSalesSheet(this, _container, *this); }
 
-void PosQuickScreen::go(const QString& location) {
-    if (_navigation.go) _navigation.go(location);
-}
+void PosQuickScreen::go(const QString& location) { _navigation.goTo(location); }
 
-void PosQuickScreen::push(const QString& location) {
-    if (_navigation.push) _navigation.push(location);
-}
+void PosQuickScreen::push(const QString& location) { _navigation.pushTo(location); }
 
 QCoro::Task<void> PosQuickScreen::openGearMenu() {
-    QPointer<PosQuickScreen> self(this);
-    const auto entries = _state->gearEntries();
-    const auto value = co_await showGearMenu(_gear, entries);
-    if (!value || !self) co_return;
-    co_await _state->runGear(*value);
+    auto* state = _state.get();
+    co_await openSaleGearMenu(this, _gear, state->gearEntries(), [state](QString value) { return state->runGear(value); });
 }
 
 QCoro::Task<void> PosQuickScreen::openQuickAccess() {
-    QPointer<PosQuickScreen> self(this);
-    const auto groups = _state->quickAccessGroupsNow();
-    const auto action = co_await showQuickAccessDialog(this, groups);
-    if (!action || !self) co_return;
-    co_await _state->runQuickAccess(*action);
+    auto* state = _state.get();
+    co_await openSaleQuickAccess(this, state->quickAccessGroupsNow(),
+                                 [state](QuickAccessAction action) { return state->runQuickAccess(action); });
 }
 
 QCoro::Task<void> PosQuickScreen::openSyncMenu() {

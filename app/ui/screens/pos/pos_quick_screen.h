@@ -7,6 +7,7 @@
 #include "application/sale/quick/quick_catalogue.h"
 #include "application/sale/quick/quick_row_cursor.h"
 #include "application/sale/quick/quick_sale_state.h"
+#include "application/sale/sale_screen_menus.h"
 
 class QLabel;
 class QLineEdit;
@@ -37,10 +38,7 @@ class NarrowToolbarRow;
 class PosQuickScreen : public QWidget, public QuickSaleHost {
     Q_OBJECT
 public:
-    struct Navigation {
-        std::function<void(const QString&)> go;
-        std::function<void(const QString&)> push;
-    };
+    using Navigation = SaleScreenRoutes;
 
     PosQuickScreen(ProviderContainer& container, Navigation navigation, QWidget* parent = nullptr);
     ~PosQuickScreen() override;

@@ -1,5 +1,6 @@
 #include "ui/screens/pos/sale_screen_binder.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include "application/access/permission_guards.h"
@@ -14,6 +15,8 @@
 #include "core/guard_host.h"
 #include "domain/sale/sale_document.h"
 #include "ui/screens/manage/customer_edit_dialog.h"
+#include "ui/screens/pos/gear_menu_popup.h"
+#include "ui/screens/pos/quick_access_dialog.h"
 #include "ui/widgets/customer_picker_dialog.h"
 #include "ui/widgets/pos_snack_bar.h"
 
@@ -113,5 +116,21 @@ Services bindSaleScreen(ProviderContainer& container, SaleScreenKind kind) {
 }  // namespace
 
 void installSaleScreenBindings() { installSaleScreenServicesBinder(&bindSaleScreen); }
+
+QCoro::Task<void> openSaleGearMenu(QWidget* screen, QWidget* anchor, std::vector<GearMenuEntry> entries,
+                                   std::function<QCoro::Task<void>(QString)> run) {
+    QPointer<QWidget> self(screen);
+    const auto value = co_await showGearMenu(anchor, std::move(entries));
+    if (!value || !self) co_return;
+    co_await run(*value);
+}
+
+QCoro::Task<void> openSaleQuickAccess(QWidget* screen, std::vector<QuickAccessGroup> groups,
+                                      std::function<QCoro::Task<void>(QuickAccessAction)> run) {
+    QPointer<QWidget> self(screen);
+    const auto action = co_await showQuickAccessDialog(screen, std::move(groups));
+    if (!action || !self) co_return;
+    co_await run(*action);
+}
 
 }  // namespace vyk

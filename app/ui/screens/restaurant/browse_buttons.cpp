@@ -92,6 +92,7 @@ void BrowseIconButton::setLabel(const QString& label) {
 }
 
 void BrowseIconButton::setIconSide(int side) {
+    if (side == _iconSide) return;  // each refresh sets it again
     _iconSide = side;
     update();
 }

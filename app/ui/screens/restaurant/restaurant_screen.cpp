@@ -41,6 +41,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/screens/pos/gear_menu_popup.h"
 #include "ui/screens/pos/quick_access_dialog.h"
+#include "ui/screens/pos/sale_screen_binder.h"
 #include "ui/screens/restaurant/browse_buttons.h"
 #include "ui/screens/restaurant/order_panel.h"
 #include "ui/screens/restaurant/restaurant_menu_pages.h"
@@ -541,63 +542,29 @@ void RestaurantScreen::lock() {
 }
 
 void RestaurantScreen::openGearMenu() {
-    QPointer<RestaurantScreen> self(this);
-    [](QPointer<RestaurantScreen> self) -> QCoro::Task<> {
-        const auto entries = posGearMenuEntries(self->_container);
-        const auto value = co_await showGearMenu(self->_topBar->gear(), entries);
-        if (!value || !self) co_return;
-        co_await runPosGearMenuValue(self->_container, *value, *self->_host, self->_navigation.go, self->_navigation.push);
-    }(self);
+    SaleScreenHost* host = _host.get();
+    const SaleScreenMenus menus = this->menus();
+    openSaleGearMenu(this, _topBar->gear(), menus.gearEntries(GearMenuKind::pos),
+                     [host, menus](QString value) { return menus.runGear(GearMenuKind::pos, value, *host); });
 }
 
 void RestaurantScreen::openQuickAccess() {
-    QPointer<RestaurantScreen> self(this);
-    [](QPointer<RestaurantScreen> self) -> QCoro::Task<> {
-        ProviderContainer* c = &self->_container;
-        auto neighbours = c->read(saleScreenNeighboursProvider);
-        QuickAccessInputs inputs;
-        inputs.host = QuickAccessHost::restaurant;
-        inputs.params = loadedSystemParams(c->read(systemParamsProvider));
-        inputs.can = [c](Permission permission) { return c->read(canProvider(permission)); };
-        inputs.hasSplitTable = self->_state->servingOrder();
-        const auto groups = quickAccessGroups(inputs, neighbours ? *neighbours : SaleScreenNeighbours{});
-        const auto action = co_await showQuickAccessDialog(self, groups);
-        if (!action || !self) co_return;
-        QuickAccessServices services;
-        services.go = self->_navigation.go;
-        services.push = self->_navigation.push;
-        services.ensurePermission = [c](SaleScreenHost& host, Permission permission, const QString& refusal) {
-            return ensurePermission(host, *c, permission, refusal);
-        };
-        services.productCategoryNames = [c] {
-            QStringList names;
-            if (const auto* products = c->read(productListProvider).valueOrNull())
-                for (const Product& product : *products) names << product.categoryName.value_or(QString());
-            return names;
-        };
-        services.customerCategoryNames = [c] {
-            QStringList names;
-            if (const auto* customers = c->read(customerListProvider).valueOrNull())
-                for (const Customer& customer : *customers) names << customer.customerCategoryName.value_or(QString());
-            return names;
-        };
-        services.fullSync = [c]() -> QCoro::Task<QString> {
-            auto sync = c->read(masterDataSyncProvider);
-            if (!sync) throw std::runtime_error("no master-data sync");
-            co_return co_await sync->syncAll(true);
-        };
-        services.neighbours = [neighbours] { return neighbours; };
-        RestaurantScreenState* s = self->_state.get();
-        services.onSplitTable = [s]() -> QCoro::Task<void> { co_await s->splitTable(); };
-        const SaleScreenServices bound = saleScreenServices(*c, SaleScreenKind::restaurant);
-        if (bound.returnGoods.bound()) {
-            SaleScreenHost* host = self->_host.get();
-            services.onReturnGoods = [run = bound.returnGoods.run, host, go = self->_navigation.go]() {
-                return run(*host, go);
-            };
-        }
-        co_await runQuickAccessAction(*action, *self->_host, services);
-    }(self);
+    RestaurantScreenState* state = _state.get();
+    SaleScreenHost* host = _host.get();
+    const SaleScreenMenus menus = this->menus();
+    QuickAccessServices services = menus.quickAccessServices();
+    services.onSplitTable = [state]() -> QCoro::Task<void> { co_await state->splitTable(); };
+    const SaleScreenServices bound = saleScreenServices(_container, SaleScreenKind::restaurant);
+    if (bound.returnGoods.bound()) {
+        services.onReturnGoods = [run = bound.returnGoods.run, host, go = _navigation.go]() { return run(*host, go); };
+    }
+    openSaleQuickAccess(
+        this, menus.quickAccessGroups({.host = QuickAccessHost::restaurant, .hasSplitTable = state->servingOrder()}),
+        [host, services](QuickAccessAction action) { return runQuickAccessAction(action, *host, services); });
+}
+
+SaleScreenMenus RestaurantScreen::menus() const {
+    return SaleScreenMenus(NormalSaleState::dependenciesOf(_container), _navigation);
 }
 
 }  // namespace vyk

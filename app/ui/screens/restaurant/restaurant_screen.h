@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "application/sale/sale_screen_menus.h"
 #include "ui/screens/restaurant/restaurant_browse_data.h"
 
 class QLabel;
@@ -40,10 +41,7 @@ class Subscription;
 class RestaurantScreen : public QWidget {
     Q_OBJECT
 public:
-    struct Navigation {
-        std::function<void(const QString&)> go;
-        std::function<void(const QString&)> push;
-    };
+    using Navigation = SaleScreenRoutes;
 
     RestaurantScreen(ProviderContainer& container, Navigation navigation, QWidget* parent = nullptr);
     ~RestaurantScreen() override;
@@ -93,6 +91,7 @@ private:
     void addDish(const Product& product);
     void openGearMenu();
     void openQuickAccess();
+    SaleScreenMenus menus() const;
     void lock();
     void placeSearch();
     void rebuildTabChain();
