@@ -91,6 +91,8 @@ LanReply LanRouter::handle(const LanRequest& request, std::int64_t posToken) con
     }
     if (post && path == "/qj/orders/save") return save(request, posToken);
     if (post && path == "/qj/orders/payPart") return payPart(request, posToken);
+    if (post && path == "/qj/orders/join") return join(request, posToken);
+    if (post && path == "/qj/orders/split") return split(request, posToken);
     if (post && path.startsWith("/qj/orders/remove/")) {
         std::optional<std::int64_t> version;
         for (const auto& [key, value] : request.query) {
@@ -163,6 +165,40 @@ LanReply LanRouter::save(const LanRequest& request, std::int64_t posToken) const
     const SaleDocument stored = finalized ? _store->finalizePaidWith(std::move(order), posToken)
                                           : _store->saveOpenWith(std::move(order), posToken);
     return jsonReply(storedReply(stored, finalized));
+}
+
+LanReply LanRouter::join(const LanRequest& request, std::int64_t posToken) const {
+    const Json body = bodyOf(request);
+    const Json& orderJson = json::member(body, "order");
+    const Json& sourceId = json::member(body, "sourceId");
+    const Json& sourceVersion = json::member(body, "sourceVersion");
+    if (!orderJson.is_object()) throw BadLanRequest("order is not a JSON object");
+    if (!sourceId.is_string() || !sourceVersion.is_number_integer())
+        throw BadLanRequest("the joined order's id or version is missing");
+    SaleDocument order = OrderJsonDto::fromJson(orderJson);
+    order.dispStatus = QStringLiteral("OPEN");
+    const SaleDocument stored = _store->saveJoinedWith(
+        std::move(order), QString::fromStdString(sourceId.get<std::string>()), sourceVersion.get<std::int64_t>(),
+        posToken);
+    return jsonReply(storedReply(stored, false));
+}
+
+LanReply LanRouter::split(const LanRequest& request, std::int64_t posToken) const {
+    const Json body = bodyOf(request);
+    const Json& movedJson = json::member(body, "moved");
+    const Json& restJson = json::member(body, "rest");
+    if (!movedJson.is_object() || !restJson.is_object()) throw BadLanRequest("moved or rest is not a JSON object");
+    SaleDocument moved = OrderJsonDto::fromJson(movedJson);
+    moved.dispStatus = QStringLiteral("OPEN");
+    SaleDocument rest = OrderJsonDto::fromJson(restJson);
+    rest.dispStatus = QStringLiteral("OPEN");
+    const SplitOrders stored = _store->saveSplitWith(std::move(moved), std::move(rest), posToken);
+
+    Json reply = Json::object();
+    reply["ok"] = true;
+    reply["moved"] = storedReply(stored.moved, false);
+    reply["rest"] = stored.rest ? storedReply(*stored.rest, false) : Json();
+    return jsonReply(reply);
 }
 
 LanReply LanRouter::payPart(const LanRequest& request, std::int64_t posToken) const {

@@ -53,6 +53,8 @@ private:
     LanReply openOrders() const;
     LanReply save(const LanRequest& request, std::int64_t posToken) const;
     LanReply payPart(const LanRequest& request, std::int64_t posToken) const;
+    LanReply join(const LanRequest& request, std::int64_t posToken) const;
+    LanReply split(const LanRequest& request, std::int64_t posToken) const;
     static Json bodyOf(const LanRequest& request);
     static Json storedReply(const SaleDocument& stored, bool finalized);
 

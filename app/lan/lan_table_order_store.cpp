@@ -187,6 +187,38 @@ QCoro::Task<PaidPart> LanTableOrderStore::finalizePart(SaleDocument paid, SaleDo
     co_return part;
 }
 
+QCoro::Task<SaleDocument> LanTableOrderStore::saveJoined(SaleDocument order, QString sourceId,
+                                                         std::int64_t sourceVersion) {
+    order.dispStatus = QStringLiteral("OPEN");
+    Json body = Json::object();
+    body["order"] = OrderJsonDto::toJson(order);
+    body["sourceId"] = json::fromQString(sourceId);
+    body["sourceVersion"] = sourceVersion;
+    // The server stores the joined order and removes the other in one
+    // transaction.
+    const Json reply = co_await post(QStringLiteral("qj/orders/join"), std::move(body), order.loanAmount);
+    adoptSaveReply(order, reply);
+    co_return order;
+}
+
+QCoro::Task<SplitOrders> LanTableOrderStore::saveSplit(SaleDocument moved, SaleDocument rest) {
+    moved.dispStatus = QStringLiteral("OPEN");
+    rest.dispStatus = QStringLiteral("OPEN");
+    Json body = Json::object();
+    body["moved"] = OrderJsonDto::toJson(moved);
+    body["rest"] = OrderJsonDto::toJson(rest);
+    // The server stores both orders (or removes the emptied one) in one
+    // transaction.
+    const Json reply = co_await post(QStringLiteral("qj/orders/split"), std::move(body), moved.loanAmount);
+    SplitOrders split{.moved = std::move(moved), .rest = std::nullopt};
+    adoptSaveReply(split.moved, json::member(reply, "moved"));
+    if (!rest.details.empty()) {
+        adoptSaveReply(rest, json::member(reply, "rest"));
+        split.rest = std::move(rest);
+    }
+    co_return split;
+}
+
 void LanTableOrderStore::writePaidCopy(const SaleDocument& order) {
     db::OrdersCompanion row = db::OrdersCompanion::insert(order.id, order.accountId, order.accountNo, order.locationId,
                                                           OrderJsonDto::encodeToString(order));

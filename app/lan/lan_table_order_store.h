@@ -49,6 +49,8 @@ public:
     QCoro::Task<SaleDocument> saveOpen(SaleDocument order) override;
     QCoro::Task<SaleDocument> finalizePaid(SaleDocument order) override;
     QCoro::Task<PaidPart> finalizePart(SaleDocument paid, SaleDocument rest) override;
+    QCoro::Task<SaleDocument> saveJoined(SaleDocument order, QString sourceId, std::int64_t sourceVersion) override;
+    QCoro::Task<SplitOrders> saveSplit(SaleDocument moved, SaleDocument rest) override;
     QCoro::Task<void> remove(QString orderId, std::optional<std::int64_t> version = std::nullopt) override;
 
     Observable<std::set<QString>> occupiedTables() override;

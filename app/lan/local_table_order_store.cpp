@@ -215,6 +215,65 @@ PaidPart LocalTableOrderStore::finalizePartWith(SaleDocument paid, SaleDocument 
     return part;
 }
 
+SaleDocument LocalTableOrderStore::saveJoinedWith(SaleDocument order, const QString& sourceId,
+                                                  std::int64_t sourceVersion, std::int64_t posToken) {
+    requireEngine();
+    if (order.id == sourceId) throw std::invalid_argument("an order cannot be joined with itself");
+    QString payload;
+    std::shared_ptr<const SaleDocument> decoded;
+    // One transaction: a refused or failed write of either rolls back both,
+    // so the joined lines are never on both tables.
+    _database->transaction([&] {
+        order = saveOpenIn(std::move(order), posToken, payload, decoded);
+        // Gone meanwhile (paid or cancelled elsewhere): its lines must not
+        // be billed here a second time.
+        if (!removeIn(sourceId, sourceVersion)) throw OrderConflict(OrderConflictKind::stale, std::nullopt);
+    });
+    tellWritten(order, payload, std::move(decoded));
+    tellRemoved(sourceId);
+    return order;
+}
+
+QCoro::Task<SaleDocument> LocalTableOrderStore::saveJoined(SaleDocument order, QString sourceId,
+                                                           std::int64_t sourceVersion) {
+    requireEngine();
+    std::int64_t posToken = order.posToken;
+    if (!order.code) posToken = co_await _posToken();
+    co_return saveJoinedWith(std::move(order), sourceId, sourceVersion, posToken);
+}
+
+SplitOrders LocalTableOrderStore::saveSplitWith(SaleDocument moved, SaleDocument rest, std::int64_t posToken) {
+    requireEngine();
+    if (moved.id == rest.id) throw std::invalid_argument("the moved lines need an order of their own");
+    const QString restId = rest.id;
+    SplitOrders split;
+    QString movedPayload;
+    QString restPayload;
+    std::shared_ptr<const SaleDocument> movedDecoded;
+    std::shared_ptr<const SaleDocument> restDecoded;
+    bool removed = false;
+    // One transaction: a refused or failed write of either rolls back both,
+    // so the moved lines are never on both tables.
+    _database->transaction([&] {
+        split.moved = saveOpenIn(std::move(moved), posToken, movedPayload, movedDecoded);
+        if (rest.details.empty()) {
+            removed = removeIn(restId, rest.version);
+        } else {
+            split.rest = saveOpenIn(std::move(rest), posToken, restPayload, restDecoded);
+        }
+    });
+    tellWritten(split.moved, movedPayload, std::move(movedDecoded));
+    if (split.rest) tellWritten(*split.rest, restPayload, std::move(restDecoded));
+    if (removed) tellRemoved(restId);
+    return split;
+}
+
+QCoro::Task<SplitOrders> LocalTableOrderStore::saveSplit(SaleDocument moved, SaleDocument rest) {
+    requireEngine();
+    const std::int64_t posToken = co_await _posToken();
+    co_return saveSplitWith(std::move(moved), std::move(rest), posToken);
+}
+
 QCoro::Task<PaidPart> LocalTableOrderStore::finalizePart(SaleDocument paid, SaleDocument rest) {
     requireEngine();
     const std::int64_t posToken = co_await _posToken();

@@ -51,6 +51,8 @@ public:
     QCoro::Task<SaleDocument> saveOpen(SaleDocument order) override;
     QCoro::Task<SaleDocument> finalizePaid(SaleDocument order) override;
     QCoro::Task<PaidPart> finalizePart(SaleDocument paid, SaleDocument rest) override;
+    QCoro::Task<SaleDocument> saveJoined(SaleDocument order, QString sourceId, std::int64_t sourceVersion) override;
+    QCoro::Task<SplitOrders> saveSplit(SaleDocument moved, SaleDocument rest) override;
     QCoro::Task<void> remove(QString orderId, std::optional<std::int64_t> version = std::nullopt) override;
 
     Observable<std::set<QString>> occupiedTables() override;
@@ -68,6 +70,9 @@ public:
     SaleDocument saveOpenWith(SaleDocument order, std::int64_t posToken);
     SaleDocument finalizePaidWith(SaleDocument order, std::int64_t posToken);
     PaidPart finalizePartWith(SaleDocument paid, SaleDocument rest, std::int64_t posToken);
+    SplitOrders saveSplitWith(SaleDocument moved, SaleDocument rest, std::int64_t posToken);
+    SaleDocument saveJoinedWith(SaleDocument order, const QString& sourceId, std::int64_t sourceVersion,
+                                std::int64_t posToken);
     void removeNow(const QString& orderId, std::optional<std::int64_t> version);
 
     /// Saves of open orders (`saveOpen`) go to `thread`, which writes them on

@@ -2,6 +2,12 @@
 
 #include <QRandomGenerator>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <thread>
+
 #include "core/app_log.h"
 #include "core/log_test_support.h"
 #include "core/pos_settings.h"
@@ -176,6 +182,39 @@ TEST_F(PrintOutputTest, AStalledPrinterFailsInsteadOfHanging) {
                                     std::nullopt, quick);
     });
     EXPECT_EQ(text, QStringLiteral("Printer 127.0.0.1:%1 stopped taking data for 1 s.").arg(jammed.port()));
+}
+
+TEST_F(PrintOutputTest, APrinterThatHangsUpOnEveryConnectionNeverCountsAsPrinted) {
+    // A busy printer: takes each connection and closes it at once, before
+    // the ticket reaches it; the system answers the ticket with a reset.
+    const int jobs = 10;
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, jobs), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const quint16 port = ntohs(address.sin_port);
+    std::thread printer([listener] {
+        for (int i = 0; i < jobs; ++i) {
+            const int connection = ::accept(listener, nullptr, nullptr);
+            if (connection < 0) return;
+            ::close(connection);
+        }
+    });
+    int printed = 0;
+    for (int i = 0; i < jobs; ++i) {
+        const QString text = printErrorOf([&] {
+            return EscPosOutput::sendTo(QByteArray("\x1b@kitchen ticket"), tcpTarget(port), &en());
+        });
+        if (text.isEmpty()) ++printed;
+    }
+    printer.join();
+    ::close(listener);
+    EXPECT_EQ(printed, 0) << "tickets a printer hung up on were counted as printed";
 }
 
 TEST_F(PrintOutputTest, APrinterThatNeverAnswersFailsOnTime) {

@@ -220,6 +220,65 @@ TEST_F(LanClientTest, APartPaidOnAClientIsOneStepOnTheServer) {
     EXPECT_EQ(queued(SyncType::kInvoice), 2);
 }
 
+TEST_F(LanClientTest, TablesJoinedOnAClientAreOneStepOnTheServer) {
+    auto a = client();
+    SaleDocument mine = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+    mine.details = {SaleLine{.id = QStringLiteral("a"), .productId = QStringLiteral("P"), .quantity = 1}};
+    SaleDocument theirs = tableOrder(QStringLiteral("O2"), QStringLiteral("T2"));
+    theirs.details = {SaleLine{.id = QStringLiteral("b"), .productId = QStringLiteral("Q"), .quantity = 2}};
+    mine = run(a->saveOpen(mine));
+    theirs = run(a->saveOpen(theirs));
+    SaleDocument joined = mine;
+    joined.details.insert(joined.details.begin(), theirs.details.begin(), theirs.details.end());
+
+    // The source's cancel cannot be written: neither table changes.
+    database->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON orders "
+                                     "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+    auto failed = awaitTask(a->saveJoined(joined, theirs.id, theirs.version));
+    EXPECT_TRUE(failed.error);
+    database->execute(QStringLiteral("DROP TRIGGER refuse"));
+    EXPECT_EQ(run(a->findOpenByTable(QStringLiteral("T1")))->details.size(), 1u);
+    EXPECT_EQ(run(a->findOpenByTable(QStringLiteral("T2")))->details.size(), 1u);
+
+    // An older version of the source is refused as stale.
+    auto stale = awaitTask(a->saveJoined(joined, theirs.id, theirs.version - 1));
+    EXPECT_TRUE(stale.error);
+
+    const SaleDocument stored = run(a->saveJoined(joined, theirs.id, theirs.version));
+    EXPECT_EQ(stored.version, mine.version + 1);
+    EXPECT_EQ(run(a->findOpenByTable(QStringLiteral("T1")))->details.size(), 2u);
+    EXPECT_FALSE(run(a->findOpenByTable(QStringLiteral("T2"))));
+    EXPECT_EQ(queued(SyncType::kOrderCancel), 1);
+}
+
+TEST_F(LanClientTest, ATableSplitOnAClientIsOneStepOnTheServer) {
+    auto a = client();
+    SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+    order.details = {SaleLine{.id = QStringLiteral("a"), .productId = QStringLiteral("P"), .quantity = 3}};
+    order = run(a->saveOpen(order));
+    SaleDocument moved = tableOrder(QStringLiteral("O2"), QStringLiteral("T2"));
+    moved.details = {SaleLine{.id = QStringLiteral("b"), .productId = QStringLiteral("P"), .quantity = 1}};
+    SaleDocument rest = order;
+    rest.details.front().quantity = 2;
+
+    // The rest cannot be written: the moved order is not stored either.
+    database->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON orders WHEN NEW.disp_status = 'OPEN' "
+                                     "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+    auto failed = awaitTask(a->saveSplit(moved, rest));
+    EXPECT_TRUE(failed.error);
+    database->execute(QStringLiteral("DROP TRIGGER refuse"));
+    EXPECT_FALSE(run(a->findOpenByTable(QStringLiteral("T2"))));
+    EXPECT_EQ(run(a->findOpenByTable(QStringLiteral("T1")))->details.front().quantity, Decimal(3));
+
+    const SplitOrders split = run(a->saveSplit(moved, rest));
+    ASSERT_TRUE(split.moved.code);
+    EXPECT_EQ(split.moved.version, 1);
+    ASSERT_TRUE(split.rest);
+    EXPECT_EQ(split.rest->version, order.version + 1);
+    EXPECT_EQ(run(a->findOpenByTable(QStringLiteral("T2")))->details.size(), 1u);
+    EXPECT_EQ(run(a->findOpenByTable(QStringLiteral("T1")))->details.front().quantity, Decimal(2));
+}
+
 TEST_F(LanClientTest, PingComparesAccountAndStore) {
     const quint16 port = server->port();
     EXPECT_FALSE(run(pingLanServer(QStringLiteral("  "), port)));

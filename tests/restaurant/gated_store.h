@@ -51,6 +51,14 @@ public:
         if (finalizeFails) throw std::runtime_error("disk I/O error");
         co_return co_await _inner->finalizePart(std::move(paid), std::move(rest));
     }
+    QCoro::Task<SaleDocument> saveJoined(SaleDocument order, QString sourceId, std::int64_t sourceVersion) override {
+        check();
+        co_return co_await _inner->saveJoined(std::move(order), sourceId, sourceVersion);
+    }
+    QCoro::Task<SplitOrders> saveSplit(SaleDocument moved, SaleDocument rest) override {
+        check();
+        co_return co_await _inner->saveSplit(std::move(moved), std::move(rest));
+    }
     QCoro::Task<void> remove(QString orderId, std::optional<std::int64_t> version) override {
         check();
         co_await _inner->remove(orderId, version);

@@ -93,6 +93,122 @@ TEST_F(RestaurantControllerTest, MergePutsTheSourceLinesFirstAndRemovesTheSource
     EXPECT_EQ(queued(SyncType::kOrderCancel), 1);
 }
 
+TEST_F(RestaurantControllerTest, AJoinFailingAtAnyWriteLeavesBothTablesAsTheyWere) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> triggers;
+    };
+    const std::vector<Case> cases = {
+        {"the source cannot be removed",
+         {"CREATE TRIGGER refuse BEFORE DELETE ON orders BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"}},
+        {"its cancel cannot be queued",
+         {"CREATE TRIGGER refuse BEFORE INSERT ON sync_queue WHEN NEW.sync_type = 'OrderCancel' "
+          "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"}},
+        {"the joined order cannot be written",
+         {"CREATE TRIGGER refuse BEFORE UPDATE ON orders WHEN NEW.disp_status = 'OPEN' "
+          "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString target = QStringLiteral("J%1").arg(++n);
+        const QString source = QStringLiteral("K%1").arg(n);
+        const SaleDocument mine =
+            openOrder(QStringLiteral("JO%1").arg(n), target, {dish(QStringLiteral("a%1").arg(n), 1)});
+        openOrder(QStringLiteral("KO%1").arg(n), source,
+                  {dish(QStringLiteral("b%1").arg(n), 2), dish(QStringLiteral("c%1").arg(n), 1)});
+
+        for (const char* sql : c.triggers) database->execute(QString::fromUtf8(sql));
+        auto failed = awaitTask(controller->mergeFromTable(mine, source));
+        EXPECT_TRUE(failed.error) << c.name;
+        database->execute(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
+
+        // The source's dishes are on one table only: still on their own.
+        const auto kept = run(store->findOpenByTable(target));
+        ASSERT_TRUE(kept) << c.name;
+        EXPECT_EQ(kept->version, mine.version) << c.name;
+        EXPECT_EQ(kept->details.size(), 1u) << c.name << ": no dish billed twice";
+        const auto left = run(store->findOpenByTable(source));
+        ASSERT_TRUE(left) << c.name << ": the source is still open";
+        EXPECT_EQ(left->details.size(), 2u) << c.name;
+
+        const auto merged = run(controller->mergeFromTable(*kept, source));
+        ASSERT_TRUE(merged) << c.name;
+        EXPECT_EQ(merged->details.size(), 3u) << c.name;
+        EXPECT_FALSE(run(store->findOpenByTable(source))) << c.name;
+    }
+}
+
+TEST_F(RestaurantControllerTest, AJoinWhoseSourceChangedOrWentMeanwhileWritesNothing) {
+    const SaleDocument mine = openOrder(QStringLiteral("O1"), QStringLiteral("T1"), {dish("a", 1)});
+    const SaleDocument theirs = openOrder(QStringLiteral("O2"), QStringLiteral("T2"), {dish("b", 2)});
+    SaleDocument joined = mine;
+    joined.details.insert(joined.details.begin(), theirs.details.begin(), theirs.details.end());
+
+    // Another terminal added a dish to the source since it was read.
+    SaleDocument changed = theirs;
+    changed.details.push_back(dish("c", 1));
+    changed = run(store->saveOpen(changed));
+    auto stale = awaitTask(store->saveJoined(joined, theirs.id, theirs.version));
+    EXPECT_TRUE(stale.error);
+    EXPECT_EQ(run(store->findOpenByTable(QStringLiteral("T1")))->details.size(), 1u);
+    EXPECT_EQ(run(store->findOpenByTable(QStringLiteral("T2")))->details.size(), 2u);
+
+    // The source was paid elsewhere: its dishes must not be billed here too.
+    run(store->remove(changed.id, changed.version));
+    auto gone = awaitTask(store->saveJoined(joined, theirs.id, changed.version));
+    EXPECT_TRUE(gone.error);
+    EXPECT_EQ(run(store->findOpenByTable(QStringLiteral("T1")))->details.size(), 1u);
+}
+
+TEST_F(RestaurantControllerTest, ASplitFailingAtAnyWriteLeavesBothTablesAsTheyWere) {
+    struct Case {
+        const char* name;
+        bool moveAll;
+        std::vector<const char*> triggers;
+    };
+    const std::vector<Case> cases = {
+        {"the rest cannot be written",
+         false,
+         {"CREATE TRIGGER refuse BEFORE UPDATE ON orders WHEN NEW.disp_status = 'OPEN' "
+          "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"}},
+        {"the emptied order cannot be removed",
+         true,
+         {"CREATE TRIGGER refuse BEFORE DELETE ON orders BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"}},
+        {"its cancel cannot be queued",
+         true,
+         {"CREATE TRIGGER refuse BEFORE INSERT ON sync_queue WHEN NEW.sync_type = 'OrderCancel' "
+          "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString from = QStringLiteral("S%1").arg(++n);
+        const QString to = QStringLiteral("U%1").arg(n);
+        const QString a = QStringLiteral("a%1").arg(n);
+        const QString b = QStringLiteral("b%1").arg(n);
+        const SaleDocument mine = openOrder(QStringLiteral("SO%1").arg(n), from, {dish(a, 3, 10000, 3), dish(b, 1)});
+        const std::vector<LinePick> picks = c.moveAll ? std::vector<LinePick>{{a, 3}, {b, 1}}
+                                                      : std::vector<LinePick>{{a, 2}};
+
+        for (const char* sql : c.triggers) database->execute(QString::fromUtf8(sql));
+        auto failed = awaitTask(controller->splitToTable(mine, picks, table(to), QStringLiteral("Hall")));
+        EXPECT_TRUE(failed.error) << c.name;
+        database->execute(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
+
+        // The dishes are on one table only: still all on their own.
+        EXPECT_FALSE(run(store->findOpenByTable(to))) << c.name << ": no dish on both tables";
+        const auto kept = run(store->findOpenByTable(from));
+        ASSERT_TRUE(kept) << c.name;
+        EXPECT_EQ(kept->version, mine.version) << c.name;
+        ASSERT_EQ(kept->details.size(), 2u) << c.name;
+        EXPECT_EQ(kept->details[0].quantity, Decimal(3)) << c.name;
+
+        const TableSplit split = run(controller->splitToTable(*kept, picks, table(to), QStringLiteral("Hall")));
+        EXPECT_EQ(split.rest.has_value(), !c.moveAll) << c.name;
+        EXPECT_TRUE(run(store->findOpenByTable(to))) << c.name;
+        EXPECT_EQ(run(store->findOpenByTable(from)).has_value(), !c.moveAll) << c.name;
+    }
+}
+
 TEST_F(RestaurantControllerTest, SplitToTableSharesThePrintedQuantity) {
     struct Case {
         const char* name;

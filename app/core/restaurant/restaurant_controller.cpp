@@ -134,8 +134,10 @@ QCoro::Task<std::optional<SaleDocument>> RestaurantController::mergeFromTable(Sa
     if (!source || source->id == order.id) co_return std::nullopt;
     order.details.insert(order.details.begin(), source->details.begin(), source->details.end());
     recalculate(order);
-    SaleDocument stored = co_await store->saveOpen(std::move(order));
-    co_await store->remove(source->id, source->version);
+    // One store step: a join cut short (a terminal killed, the serving one
+    // gone) must not leave the source's lines on both tables.
+    const QString sourceId = source->id;
+    SaleDocument stored = co_await store->saveJoined(std::move(order), sourceId, source->version);
     co_return stored;
 }
 
@@ -190,14 +192,10 @@ QCoro::Task<TableSplit> RestaurantController::splitToTable(SaleDocument order, s
     recalculate(order);
     recalculate(moved);
 
-    SaleDocument storedMoved = co_await store->saveOpen(std::move(moved));
-    TableSplit result{.moved = std::move(storedMoved), .rest = std::nullopt};
-    if (order.details.empty()) {
-        co_await store->remove(order.id, order.version);
-    } else {
-        result.rest = co_await store->saveOpen(std::move(order));
-    }
-    co_return result;
+    // One store step: a split cut short (a terminal killed, the serving one
+    // gone) must not leave the moved lines on both tables.
+    SplitOrders stored = co_await store->saveSplit(std::move(moved), std::move(order));
+    co_return TableSplit{.moved = std::move(stored.moved), .rest = std::move(stored.rest)};
 }
 
 SaleLine RestaurantController::_cloneLine(const SaleLine& line, const Decimal& quantity) const {

@@ -79,10 +79,12 @@ public:
     /// The order on the target table, as stored. A target that holds another
     /// open order is refused with OrderConflict tableTaken; nothing is written.
     QCoro::Task<SaleDocument> moveTable(SaleDocument order, DiningTable target, QString areaName);
-    /// The order with the source table's lines in front, as stored, after the
-    /// source order was removed; none when the source table has no open order.
+    /// The order with the source table's lines in front, stored together with
+    /// the removal of the source order (both or neither); none when the source
+    /// table has no open order.
     QCoro::Task<std::optional<SaleDocument>> mergeFromTable(SaleDocument order, QString sourceTableId);
-    /// Moves the picked quantities to a new order on the target table.
+    /// Moves the picked quantities to a new order on the target table, stored
+    /// together with the rest of the order (both or neither).
     QCoro::Task<TableSplit> splitToTable(SaleDocument order, std::vector<LinePick> picks, DiningTable target,
                                          QString areaName);
     /// A child of the picked quantities; nothing is saved.

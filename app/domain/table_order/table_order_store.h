@@ -21,6 +21,13 @@ struct PaidPart {
     std::optional<SaleDocument> rest;
 };
 
+/// What splitting lines off to another table stored: the new order, and the
+/// rest of the old one (none when it had no lines left and was removed).
+struct SplitOrders {
+    SaleDocument moved;
+    std::optional<SaleDocument> rest;
+};
+
 /// The one place where the restaurant's open table orders live. Every write
 /// carries the version its writer last read; a write over a newer version is
 /// refused with OrderConflict. Writes take the caller's document by value and
@@ -43,6 +50,17 @@ public:
     /// a refusal or failure of one leaves the stored order as it was and
     /// makes no invoice.
     virtual QCoro::Task<PaidPart> finalizePart(SaleDocument paid, SaleDocument rest) = 0;
+    /// Joins two tables in one step: stores `order` (now holding the other
+    /// order's lines) and removes the open order `sourceId` read at
+    /// `sourceVersion`. Either both happen or neither: the joined lines are
+    /// never on both tables, nor on none. A source changed, paid or removed
+    /// meanwhile is refused (OrderConflict) and nothing is written.
+    virtual QCoro::Task<SaleDocument> saveJoined(SaleDocument order, QString sourceId, std::int64_t sourceVersion) = 0;
+    /// Splits a table in one step: stores `moved` (a new order on another
+    /// table) and `rest` (the old order without the moved lines), or removes
+    /// the old order when it has no lines left. Either both happen or
+    /// neither: the moved lines are never on both tables, nor on none.
+    virtual QCoro::Task<SplitOrders> saveSplit(SaleDocument moved, SaleDocument rest) = 0;
     /// Removes an open order. With `version`, a stored order of another
     /// version is refused as stale; a paid one stays and is refused as
     /// finalized. No stored order: nothing happens.

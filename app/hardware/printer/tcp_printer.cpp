@@ -1,6 +1,7 @@
 #include "hardware/printer/tcp_printer.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -10,6 +11,17 @@
 
 #include "hardware/printer/print_errors.h"
 #include "l10n/app_localizations.h"
+
+#if defined(Q_OS_LINUX)
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 namespace vyk {
 
@@ -22,13 +34,26 @@ struct TcpJob {
     std::unique_ptr<QTcpSocket, void (*)(QTcpSocket*)> socket{new QTcpSocket, [](QTcpSocket* s) { s->deleteLater(); }};
     QTimer connectTimer;
     QTimer stallTimer;
+    QTimer deliveryTimer;
+    /// After the last byte: our own descriptor of the connection, to hear
+    /// how the printer ends it.
+    QTimer verdictTimer;
+    int peer = -1;
+    QDeadlineTimer lingerDeadline;
     QByteArray bytes;
     qint64 written = 0;
+    bool delivered = false;
     bool closing = false;
     bool failed = false;
     QString failure;
     bool done = false;
     std::coroutine_handle<> waiter;
+
+    ~TcpJob() {
+#if defined(Q_OS_LINUX)
+        if (peer >= 0) ::close(peer);
+#endif
+    }
 
     void finish(std::optional<QString> error) {
         if (done) return;
@@ -37,8 +62,13 @@ struct TcpJob {
         failure = error.value_or(QString());
         connectTimer.stop();
         stallTimer.stop();
+        deliveryTimer.stop();
+        verdictTimer.stop();
         QObject::disconnect(socket.get(), nullptr, nullptr, nullptr);
         if (failed) socket->abort();
+#if defined(Q_OS_LINUX)
+        if (peer >= 0) ::close(std::exchange(peer, -1));
+#endif
         if (std::coroutine_handle<> handle = std::exchange(waiter, {})) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
@@ -55,6 +85,68 @@ struct TcpJobAwaiter {
     void await_suspend(std::coroutine_handle<> handle) noexcept { job->waiter = handle; }
     void await_resume() const noexcept {}
 };
+
+/// Where the bytes handed to the operating system stand.
+enum class Delivery {
+    acknowledged,  ///< the printer's end took every byte
+    underway,      ///< some are still unacknowledged
+    lost,          ///< the printer reset the connection before taking them
+    unknown        ///< the system does not say: taken as acknowledged
+};
+
+#if defined(Q_OS_LINUX)
+constexpr bool kTellsDelivery = true;
+#else
+constexpr bool kTellsDelivery = false;
+#endif
+
+/// Asks the system about the connection: a printer that closed before our
+/// bytes reached it answers them with a reset, which leaves the connection
+/// closed with bytes unacknowledged, while our own side has not closed yet.
+Delivery deliveryOf(const QTcpSocket& socket) {
+#if defined(Q_OS_LINUX)
+    const int fd = static_cast<int>(socket.socketDescriptor());
+    if (fd < 0) return Delivery::unknown;
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0) return Delivery::unknown;
+    int queued = 0;
+    if (::ioctl(fd, SIOCOUTQ, &queued) != 0) return Delivery::unknown;
+    // Before our close only a reset ends the connection (the write queue
+    // is then dropped, so the count alone would read as delivered).
+    if (info.tcpi_state != TCP_ESTABLISHED && info.tcpi_state != TCP_CLOSE_WAIT) return Delivery::lost;
+    return queued == 0 ? Delivery::acknowledged : Delivery::underway;
+#else
+    (void)socket;
+    return Delivery::unknown;
+#endif
+}
+
+/// How long a printer may keep the connection after our last byte before
+/// the ticket counts as taken (most close at once).
+constexpr std::chrono::milliseconds kLinger{1000};
+
+enum class Verdict { waiting, taken, reset };
+
+/// How the printer ended the connection after our FIN: its own FIN means it
+/// read everything, a reset that it dropped what it had not read.
+Verdict verdictOf(int peer, const QDeadlineTimer& deadline) {
+#if defined(Q_OS_LINUX)
+    for (;;) {
+        char byte = 0;
+        const ssize_t read = ::recv(peer, &byte, 1, MSG_DONTWAIT);
+        if (read == 0) return Verdict::taken;
+        if (read > 0) continue;  // a status byte the printer sent: dropped
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return deadline.hasExpired() ? Verdict::taken : Verdict::waiting;
+        return Verdict::reset;
+    }
+#else
+    (void)peer;
+    (void)deadline;
+    return Verdict::taken;
+#endif
+}
 
 QString printerAddress(const QString& host, int port) {
     return host + u':' + QString::number(port);
@@ -115,6 +207,7 @@ QCoro::Task<> sendBytesOverTcp(QString host, int port, QByteArray bytes, const A
         if (!j) return;
         j->connectTimer.stop();
         if (j->bytes.isEmpty()) {
+            j->delivered = true;
             j->closing = true;
             j->socket->disconnectFromHost();
             return;
@@ -122,22 +215,75 @@ QCoro::Task<> sendBytesOverTcp(QString host, int port, QByteArray bytes, const A
         j->socket->write(j->bytes);
         j->stallTimer.start(timeouts.stall);
     });
+    // Everything is with the operating system once written, but not yet with
+    // the printer: a printer that hung up drops it. Close only when the
+    // printer has acknowledged every byte.
+    job->deliveryTimer.setSingleShot(true);
+    const auto closeWhenDelivered = [weak, address] {
+        auto j = weak.lock();
+        if (!j || j->closing || j->done) return;
+        switch (deliveryOf(*j->socket)) {
+            case Delivery::underway:
+                j->deliveryTimer.start(std::chrono::milliseconds(5));
+                return;
+            case Delivery::lost:
+                j->finish(address + QStringLiteral(": ") + QStringLiteral("The remote host closed the connection"));
+                return;
+            case Delivery::acknowledged:
+            case Delivery::unknown:
+                break;
+        }
+        j->deliveryTimer.stop();
+        j->closing = true;
+#if defined(Q_OS_LINUX)
+        // Acknowledged is not yet taken: a printer that drops the connection
+        // unread answers with a reset. Close our side (a FIN after the last
+        // byte) on a descriptor of our own and hear how the printer ends it.
+        if (const int peer = ::dup(static_cast<int>(j->socket->socketDescriptor())); peer >= 0) {
+            j->peer = peer;
+            j->stallTimer.stop();
+            QObject::disconnect(j->socket.get(), nullptr, nullptr, nullptr);
+            j->socket->abort();
+            ::shutdown(peer, SHUT_WR);
+            j->lingerDeadline = QDeadlineTimer(kLinger);
+            j->verdictTimer.start();
+            return;
+        }
+#endif
+        // Our FIN follows the last byte on the wire.
+        j->delivered = true;
+        j->socket->disconnectFromHost();
+    };
+    job->verdictTimer.setInterval(std::chrono::milliseconds(5));
+    QObject::connect(&job->verdictTimer, &QTimer::timeout, socket, [weak, address] {
+        auto j = weak.lock();
+        if (!j || j->done) return;
+        switch (verdictOf(j->peer, j->lingerDeadline)) {
+            case Verdict::waiting:
+                return;
+            case Verdict::taken:
+                j->delivered = true;
+                j->finish(std::nullopt);
+                return;
+            case Verdict::reset:
+                j->finish(address + QStringLiteral(": ") + QStringLiteral("The remote host closed the connection"));
+                return;
+        }
+    });
+    QObject::connect(&job->deliveryTimer, &QTimer::timeout, socket, closeWhenDelivered);
     QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [weak, timeouts](qint64 count) {
         auto j = weak.lock();
         if (!j) return;
         j->written += count;
         j->stallTimer.start(timeouts.stall);
-        if (j->written >= j->bytes.size() && !j->closing) {
-            // Everything is with the operating system: close our side with a
-            // FIN, which follows the last byte on the wire.
-            j->closing = true;
-            j->socket->disconnectFromHost();
-        }
+        // From the timer, not inside the socket's own signal: the hand-over
+        // below aborts the socket.
+        if (j->written >= j->bytes.size() && !j->deliveryTimer.isActive()) j->deliveryTimer.start(0);
     });
     QObject::connect(socket, &QTcpSocket::disconnected, socket, [weak, address] {
         auto j = weak.lock();
         if (!j) return;
-        if (j->written >= j->bytes.size()) {
+        if (j->delivered) {
             j->finish(std::nullopt);
         } else {
             j->finish(address + QStringLiteral(": ") + QStringLiteral("The remote host closed the connection"));
@@ -146,8 +292,13 @@ QCoro::Task<> sendBytesOverTcp(QString host, int port, QByteArray bytes, const A
     QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [weak, address](QAbstractSocket::SocketError error) {
         auto j = weak.lock();
         if (!j) return;
-        // A printer may hang up once it has everything; that is not a failure.
-        if (error == QAbstractSocket::RemoteHostClosedError && j->written >= j->bytes.size()) {
+        // A printer may hang up once it has taken everything; that is not a
+        // failure. Hanging up before is.
+        const Delivery delivery = deliveryOf(*j->socket);
+        if (error == QAbstractSocket::RemoteHostClosedError && j->written >= j->bytes.size() &&
+            (j->delivered || delivery == Delivery::acknowledged ||
+             (!kTellsDelivery && delivery == Delivery::unknown))) {
+            j->delivered = true;
             j->finish(std::nullopt);
             return;
         }

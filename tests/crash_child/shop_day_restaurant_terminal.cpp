@@ -1,0 +1,581 @@
+// The shop day's restaurant terminal: a headless terminal of Quán Phở Sài
+// Gòn on the demo store, with its own profile folder and database. One serves
+// the table orders on 127.0.0.1 (role "server"), the other is its client
+// (role "client"). Each plays a seeded script of table bills on its own tables
+// through the restaurant screen's state, as a waiter would with the dialogs
+// answered from the script: opens a table, adds dishes, sends them to the two
+// kitchen printers of its print settings, moves, joins or splits tables, then
+// pays in full, by items or in equal shares.
+//
+// Every dish line carries a tag in its note ("<role letter><bill>-<n>"), so
+// the test can count each dish across the invoices whatever moves, joins and
+// splits did to it. It prints, one per line:
+//   serving                          the order server is up (server)
+//   plan <bill> <tag>:<qty>,...      the dishes the bill will order
+//   saving <bill>                    dishes added, their save under way
+//   kjob <printer>                   a kitchen ticket that printer took
+//   kmsg <text>, kfail <text>        the kitchen message; one naming a failure
+//   leftover <table>                 a table a killed run left, paid now
+//   error <text>, unpaid <text>      what an action showed when it failed
+//   paid <id> <amount> <paid> <tag>:<qty>,...  an invoice stored (paid: cash
+//                                    kept plus transfer)
+//   bill <bill> done                 the bill is paid in full
+//   finished                         the script is played
+//   done                             the uploads are drained
+// Killed at random points by the test and started again; a new start first
+// pays whatever its tables still hold. A server keeps serving after its
+// script until the file "stop" appears in its profile folder.
+//
+//   shop_day_restaurant_terminal <server|client> <profile folder> <api base address>
+//       <lan port> <beacon port> <kitchen port> <bar port> <seed> <first bill> <count>
+#include <QApplication>
+#include <QCoro/QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <random>
+#include <tuple>
+
+#include "application/container/provider_container.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/http_providers.h"
+#include "application/providers/master_data_providers.h"
+#include "application/providers/product_image_providers.h"
+#include "application/providers/restaurant_providers.h"
+#include "application/providers/session_providers.h"
+#include "application/providers/settings_providers.h"
+#include "application/providers/shell_providers.h"
+#include "application/providers/sync_providers.h"
+#include "application/restaurant/restaurant_screen_state.h"
+#include "application/restaurant/restaurant_texts.h"
+#include "application/sign_in/password_sign_in.h"
+#include "core/kitchen_printer_config.h"
+#include "core/pos_settings_notifier.h"
+#include "data/local/pos_database.h"
+#include "data/local/result_row.h"
+#include "data/remote/api_config.h"
+#include "data/sync/master_data_sync.h"
+#include "data/sync/sync_engine.h"
+#include "domain/table_order/table_order_store.h"
+#include "lan/lan_server.h"
+#include "restaurant/demo_lan_terminal.h"
+#include "restaurant/scripted_host.h"
+#include "support/child_task_main.h"
+#include "support/demo/demo_store.h"
+#include "ui/shell_test_support.h"
+
+using namespace vyk;
+
+namespace {
+
+void say(const QString& line) {
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+/// Runs one of the screen's actions as its button does: an error that
+/// escapes it is shown (here: said) and the waiter carries on.
+#define WAITER_ACTION(action)                                                        \
+    do {                                                                             \
+        try {                                                                        \
+            co_await(action);                                                        \
+        } catch (const std::exception& error) {                                      \
+            say(QStringLiteral("error ") + QString::fromUtf8(error.what()).simplified()); \
+        }                                                                            \
+    } while (false)
+
+/// The command line, read once in main: g++ 12 frees a text handed to a
+/// coroutine's parameter inside a co_await expression twice, so none is.
+struct Arguments {
+    bool serving = false;
+    QString folder;
+    QString baseUrl;
+    quint16 lanPort = 0;
+    quint16 beaconPort = 0;
+    quint16 kitchenPort = 0;
+    quint16 barPort = 0;
+    std::uint32_t seed = 0;
+    int first = 0;
+    int count = 0;
+};
+Arguments arguments;
+
+const QString kKitchen = QStringLiteral("Bếp");
+const QString kBar = QStringLiteral("Quầy bar");
+
+/// The waiter's answers: payment of the whole amount asked, the table the
+/// script names, equal shares printed before the table is paid.
+class WaiterHost : public test::ScriptedHost {
+public:
+    QCoro::Task<std::optional<PaymentOutcome>> showPaymentDialog(SaleDocument document,
+                                                                 std::optional<PaymentMethod>) override {
+        ++paymentDialogs;
+        PaymentOutcome outcome;
+        if (byTransfer) {
+            outcome.input.bank = document.amount;
+        } else {
+            outcome.input.cash = document.amount;
+        }
+        co_return outcome;
+    }
+    QCoro::Task<bool> showSplitEqualDialog(SaleDocument order, bool mayPay,
+                                           std::function<QCoro::Task<void>(SaleDocument)>,
+                                           std::function<QCoro::Task<void>(SaleDocument, int)> printAll) override {
+        if (printAll) co_await printAll(order, shares);
+        co_return mayPay;
+    }
+    QCoro::Task<std::optional<DiningTable>> pickTable(TablePickRequest request) override {
+        lastTableRequest = request;
+        for (const DiningTable& table : request.tables)
+            if (wantedTableId && table.tableId == *wantedTableId) co_return table;
+        co_return std::nullopt;
+    }
+    void claimPaymentQrIfAny(SaleDocument invoice) override {
+        QStringList tags;
+        for (const SaleLine& line : invoice.details)
+            tags << line.description.value_or(QStringLiteral("?")) + QLatin1Char(':') + line.quantity.toString();
+        say(QStringLiteral("paid %1 %2 %3 %4")
+                .arg(invoice.id, invoice.amount.toString(),
+                     (invoice.paymentByCash + invoice.paymentByBank - invoice.changeAmount).toString(),
+                     tags.join(QLatin1Char(','))));
+    }
+
+    bool byTransfer = false;
+    int shares = 2;
+    std::optional<QString> wantedTableId;
+};
+
+struct Table {
+    DiningTable table;
+    QString area;
+};
+
+struct Dish {
+    QString name;
+    int quantity = 1;
+};
+
+/// One bill of the day: the same dishes and steps for one seed whenever it
+/// is played.
+struct BillScript {
+    int first = 0;           ///< index of the first table in the pool
+    int second = 0;          ///< the table moved to or joined from
+    std::vector<Dish> opening;
+    std::vector<Dish> more;
+    std::vector<Dish> joined;  ///< ordered at the second table before the join
+    int tableStep = 0;         ///< 0 none, 1 move, 2 join, 3 split to the second table
+    int payStep = 0;           ///< 0 in full, 1 by items then the rest, 2 equal shares
+    bool byTransfer = false;
+};
+
+BillScript scriptOf(int bill, std::size_t pool, const std::vector<QString>& menu) {
+    std::mt19937 random(arguments.seed * 1000003u + static_cast<std::uint32_t>(bill) * 7u +
+                        (arguments.serving ? 1u : 2u));
+    const auto pick = [&](int lines) {
+        std::vector<Dish> dishes;
+        for (int i = 0; i < lines; ++i)
+            dishes.push_back({menu[random() % menu.size()], 1 + static_cast<int>(random() % 3)});
+        return dishes;
+    };
+    BillScript script;
+    script.first = static_cast<int>(random() % pool);
+    script.second = (script.first + 1 + static_cast<int>(random() % (pool - 1))) % static_cast<int>(pool);
+    script.opening = pick(1 + static_cast<int>(random() % 3));
+    script.more = pick(static_cast<int>(random() % 3));
+    script.tableStep = static_cast<int>(random() % 4);
+    script.joined = script.tableStep == 2 ? pick(1 + static_cast<int>(random() % 2)) : std::vector<Dish>{};
+    script.payStep = static_cast<int>(random() % 3);
+    script.byTransfer = random() % 4 == 0;
+    return script;
+}
+
+QString tagOf(int bill, int n) {
+    return (arguments.serving ? QStringLiteral("s") : QStringLiteral("c")) + QString::number(bill) + QLatin1Char('-') +
+           QString::number(n);
+}
+
+class Waiter {
+public:
+    Waiter(ProviderContainer& container, db::PosDatabase& database)
+        : _container(container), _database(database) {}
+
+    std::vector<Table> pool;
+    std::vector<QString> menu;
+
+    /// The state of a screen that was just opened.
+    void openScreen() {
+        _state.reset();
+        _state = RestaurantScreenState::fromContainer(_container, host);
+        _state->markServing();
+    }
+
+    /// Selects the table, as a tap on its tile.
+    QCoro::Task<void> select(Table table, std::optional<NewTicketResult> ticket = std::nullopt) {
+        for (int attempt = 0; attempt < 300; ++attempt) {
+            WAITER_ACTION(_state->selectTable(table.table, table.area, ticket));
+            if (_state->order() && _state->table() && _state->table()->tableId == table.table.tableId) co_return;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+        }
+        throw std::runtime_error("the table could not be opened");
+    }
+
+    /// Adds the dishes with their tags, as taps on the menu, and waits until
+    /// the order is stored (the serving terminal may be down for a while).
+    QCoro::Task<bool> addDishes(std::vector<Dish> dishes, int bill, int firstTag) {
+        std::vector<SaleLine> lines;
+        for (std::size_t i = 0; i < dishes.size(); ++i) {
+            std::optional<SaleLine> line = test::demoDishLine(_database, dishes[i].name, dishes[i].quantity);
+            if (!line) continue;
+            line->description = tagOf(bill, firstTag + static_cast<int>(i));
+            lines.push_back(*line);
+        }
+        if (lines.empty()) co_return true;
+        _state->mutate([&](SaleDocument& order) {
+            for (const SaleLine& line : lines) order.details.push_back(line);
+        });
+        say(QStringLiteral("saving %1").arg(bill));
+        co_return co_await stored();
+    }
+
+    /// Waits for the queued saves and saves again while the last one failed.
+    QCoro::Task<bool> stored() {
+        for (int attempt = 0; attempt < 300; ++attempt) {
+            WAITER_ACTION(_state->waitForSaves());
+            if (!_state->unsaved()) co_return true;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+            WAITER_ACTION(_state->persist());
+        }
+        co_return false;
+    }
+
+    /// Sends what the kitchen has not had, again while a printer refuses.
+    QCoro::Task<bool> sendToKitchen() {
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            if (!_state->order()) co_return true;
+            if (!_state->pendingKitchen()) {
+                if (!_state->unsaved()) co_return true;
+                co_await stored();
+                continue;
+            }
+            host.toasts.clear();
+            WAITER_ACTION(_state->sendToKitchen());
+            reportJobs(host.toasts.isEmpty() ? QString() : host.toasts.back());
+            if (_state->pendingKitchen()) co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+        }
+        co_return false;
+    }
+
+    /// Which printers took a ticket, from the message and from what failed
+    /// before: a printer that lacks nothing gets no ticket.
+    void reportJobs(const QString& message) {
+        const bool kitchenFailed = message.contains(kKitchen + QLatin1Char(':'));
+        const bool barFailed = message.contains(kBar + QLatin1Char(':'));
+        // The screen's own texts, in whatever language the terminal shows.
+        int sent = 0;
+        if (message == restaurant_texts::ticketSent()) sent = 1;
+        for (int n = 1; n <= 2; ++n)
+            if (message == restaurant_texts::sentTickets(n) || message.startsWith(restaurant_texts::sentWithErrors(n, QString()))) sent = n;
+        std::vector<QString> printed;
+        if (sent >= 2) {
+            printed = {kKitchen, kBar};
+        } else if (sent == 1) {
+            if (kitchenFailed || (!barFailed && _lacking == kBar)) printed = {kBar};
+            else if (barFailed || _lacking == kKitchen) printed = {kKitchen};
+            else say(QStringLiteral("kunclear ") + message);
+        }
+        say(QStringLiteral("kmsg ") + message.simplified());
+        for (const QString& printer : printed) say(QStringLiteral("kjob ") + printer);
+        _lacking = kitchenFailed && !barFailed ? kKitchen : barFailed && !kitchenFailed ? kBar : QString();
+        if (!message.isEmpty() && (kitchenFailed || barFailed)) say(QStringLiteral("kfail ") + message.simplified());
+    }
+
+    /// Pays the selected table in full until it is free.
+    QCoro::Task<bool> payInFull(const Table& table) {
+        for (int attempt = 0; attempt < 300; ++attempt) {
+            if (!co_await sendToKitchen()) co_return false;
+            host.toasts.clear();
+            host.messages.clear();
+            if (_state->order() && _state->order()->details.empty()) {
+                // Opened, then cut short before any dish: nothing to pay.
+                WAITER_ACTION(_state->cancelOrder());
+            } else {
+                WAITER_ACTION(_state->pay());
+            }
+            if (!co_await openOrderOn(table)) co_return true;
+            for (const QString& text : host.toasts + host.messages) say(QStringLiteral("unpaid ") + text.simplified());
+            co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+            co_await select(table);
+        }
+        co_return false;
+    }
+
+    /// The stored open order of the table, through this terminal's store.
+    QCoro::Task<std::optional<SaleDocument>> openOrderOn(const Table& table) {
+        for (int attempt = 0; attempt < 300; ++attempt) {
+            try {
+                const QString id = table.table.tableId;
+                const std::shared_ptr<TableOrderStore> store = _container.read(tableOrderStoreProvider);
+                co_return co_await store->findOpenByTable(id);
+            } catch (const std::exception&) {
+                // The serving terminal is down: ask again in a moment.
+            }
+            co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+        }
+        throw std::runtime_error("the table orders stay out of reach");
+    }
+
+    /// Pays whatever a killed run left on this terminal's tables.
+    QCoro::Task<void> clearLeftovers() {
+        for (const Table& table : pool) {
+            if (!co_await openOrderOn(table)) continue;
+            say(QStringLiteral("leftover ") + table.table.tableName);
+            co_await select(table);
+            if (!co_await payInFull(table)) throw std::runtime_error("a leftover table could not be paid");
+        }
+    }
+
+    QCoro::Task<void> playBill(int bill) {
+        const BillScript script = scriptOf(bill, pool.size(), menu);
+        const Table first = pool[static_cast<std::size_t>(script.first)];
+        const Table second = pool[static_cast<std::size_t>(script.second)];
+        QStringList plan;
+        int tag = 0;
+        for (const auto* dishes : {&script.opening, &script.more, &script.joined})
+            for (const Dish& dish : *dishes)
+                plan << tagOf(bill, tag++) + QLatin1Char(':') + QString::number(dish.quantity);
+        say(QStringLiteral("plan %1 %2").arg(bill).arg(plan.join(QLatin1Char(','))));
+        host.byTransfer = script.byTransfer;
+
+        // Guests sit down and order; the dishes go to the kitchen. (Named
+        // tickets: g++ 12 destroys a temporary handed to a coroutine inside a
+        // co_await expression twice.)
+        const NewTicketResult party{.numOfGuest = 2 + bill % 4};
+        const NewTicketResult friends{.numOfGuest = 2};
+        co_await select(first, party);
+        if (!co_await addDishes(script.opening, bill, 0)) throw std::runtime_error("opening not stored");
+        if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
+        if (!co_await addDishes(script.more, bill, static_cast<int>(script.opening.size())))
+            throw std::runtime_error("more dishes not stored");
+        if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
+        const int joinedTag = static_cast<int>(script.opening.size() + script.more.size());
+
+        Table at = first;
+        if (script.tableStep == 1) {
+            // The party moves to another table.
+            for (int attempt = 0; attempt < 300; ++attempt) {
+                host.wantedTableId = second.table.tableId;
+                WAITER_ACTION(_state->moveTable());
+                const bool atSecond = (co_await openOrderOn(second)).has_value();
+                const bool atFirst = (co_await openOrderOn(first)).has_value();
+                if (atSecond && !atFirst) break;
+                co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+                if (atFirst) co_await select(first);
+            }
+            at = second;
+            co_await select(at);
+        } else if (script.tableStep == 2) {
+            // Friends at a second table order, then the tables are joined.
+            co_await select(second, friends);
+            if (!co_await addDishes(script.joined, bill, joinedTag)) throw std::runtime_error("joined not stored");
+            if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
+            co_await select(first);
+            for (int attempt = 0; attempt < 300; ++attempt) {
+                host.wantedTableId = second.table.tableId;
+                WAITER_ACTION(_state->mergeTable());
+                if (!co_await openOrderOn(second)) break;
+                co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+                co_await select(first);
+            }
+        } else if (script.tableStep == 3 && _state->order() && !_state->order()->details.empty()) {
+            // Two guests move to another table with part of the first dish.
+            const SaleLine& line = _state->order()->details.front();
+            const QString lineId = line.id;
+            const Decimal one(1);
+            const Decimal quantity = line.quantity > one ? one : line.quantity;
+            for (int attempt = 0; attempt < 300; ++attempt) {
+                host.wantedTableId = second.table.tableId;
+                host.splitPicks = std::vector<LinePick>{{lineId, quantity}};
+                WAITER_ACTION(_state->splitTable());
+                host.splitPicks.reset();
+                if (co_await openOrderOn(second)) break;
+                co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+                if (co_await openOrderOn(first)) co_await select(first);
+            }
+            // They pay at their new table.
+            if (co_await openOrderOn(second)) {
+                co_await select(second);
+                if (!co_await payInFull(second)) throw std::runtime_error("the split table could not be paid");
+            }
+            if (co_await openOrderOn(first)) co_await select(first);
+        }
+        if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
+
+        if (script.payStep == 1 && _state->order() && !_state->order()->details.empty()) {
+            // One guest pays part of the first dish, or all of it.
+            const SaleLine& line = _state->order()->details.front();
+            const Decimal one(1);
+            host.splitMethod = SplitMethod::byItem;
+            host.splitPicks = std::vector<LinePick>{{line.id, line.quantity > one ? one : line.quantity}};
+            WAITER_ACTION(_state->splitBill());
+            host.splitPicks.reset();
+        } else if (script.payStep == 2) {
+            host.splitMethod = SplitMethod::equal;
+            host.shares = 2 + bill % 3;
+            WAITER_ACTION(_state->splitBill());
+        }
+        if (co_await openOrderOn(at)) {
+            co_await select(at);
+            if (!co_await payInFull(at)) throw std::runtime_error("the table could not be paid");
+        }
+        say(QStringLiteral("bill %1 done").arg(bill));
+    }
+
+    WaiterHost host;
+
+private:
+    ProviderContainer& _container;
+    db::PosDatabase& _database;
+    std::unique_ptr<RestaurantScreenState> _state;
+    QString _lacking;
+};
+
+std::vector<Table> tablePool(db::PosDatabase& database) {
+    static const QStringList serverTables{QStringLiteral("Bàn 1"), QStringLiteral("Bàn 2"), QStringLiteral("Bàn 3"),
+                                          QStringLiteral("Bàn 4"), QStringLiteral("Bàn 5"), QStringLiteral("Bàn 6"),
+                                          QStringLiteral("Bàn 7"), QStringLiteral("Bàn 8")};
+    static const QStringList clientTables{QStringLiteral("Bàn 9"), QStringLiteral("Bàn 10"), QStringLiteral("ST1"),
+                                          QStringLiteral("ST2"), QStringLiteral("ST3"), QStringLiteral("ST4"),
+                                          QStringLiteral("ST5"), QStringLiteral("ST6")};
+    std::vector<Table> pool;
+    for (const QString& name : arguments.serving ? serverTables : clientTables)
+        if (const auto table = test::demoTable(database, name)) pool.push_back({table->first, table->second});
+    return pool;
+}
+
+std::vector<QString> restaurantMenu(db::PosDatabase& database) {
+    std::vector<QString> menu;
+    for (const auto& row : database.rawSelect(
+             QStringLiteral("SELECT product_name FROM products WHERE location_id = ? AND CAST(price AS REAL) > 0 "
+                            "ORDER BY product_id"),
+             {test::DemoStore::kRestaurantId}))
+        menu.push_back(row.text(u"product_name").value_or(QString()));
+    return menu;
+}
+
+QCoro::Task<void> drain(SyncEngine& engine) {
+    for (int pass = 0; pass < 300; ++pass) {
+        const SyncPushResult result = co_await engine.pushPending(true, true);
+        if (result.idle) break;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+    }
+}
+
+QCoro::Task<int> run() {
+    const Arguments args = arguments;
+    QDir().mkpath(args.folder);
+    auto database = std::make_shared<db::PosDatabase>(QDir(args.folder).filePath(QStringLiteral("pos.sqlite")));
+    test::RecordingNeighbours neighbours;
+    test::DemoLanPorts ports{.server = args.lanPort, .beacon = args.beaconPort};
+    std::vector<Override> overrides{databaseProvider.overrideWithValue(database),
+                                    shellNeighboursProvider.overrideWithValue(neighbours.hooks),
+                                    productImageRootProvider.overrideWithValue(
+                                        []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; })};
+    for (Override& o : ports.overrides()) overrides.push_back(std::move(o));
+    ProviderContainer container(std::move(overrides));
+
+    ApiConfig config = ApiConfig::defaults();
+    config.v3BaseUrl = args.baseUrl;
+    QList<KitchenPrinterConfig> printers;
+    for (const auto& [id, name, port, paper] : {std::tuple{QStringLiteral("K"), kKitchen, args.kitchenPort, PaperSize::k80},
+                                                std::tuple{QStringLiteral("B"), kBar, args.barPort, PaperSize::k58}}) {
+        KitchenPrinterConfig printer;
+        printer.id = id;
+        printer.name = name;
+        printer.host = QStringLiteral("127.0.0.1");
+        printer.port = port;
+        printer.paperSize = paper;
+        printers.append(printer);
+    }
+    const bool serving = args.serving;
+    // Named, for the same reason as the arguments.
+    const PosSettingsNotifier::Edit settings = [config, printers, serving](PosSettings s) {
+        s.apiConfig = config;
+        s.kitchenPrinters = printers;
+        s.lanMode = serving ? LanMode::server : LanMode::client;
+        s.lanServerHost = serving ? QString() : QStringLiteral("127.0.0.1");
+        return s;
+    };
+    co_await container.read(posSettingsProvider).update(settings);
+    container.read(apiConfigProvider).setState(config);
+
+    const Credentials credentials{QStringLiteral("demo"), serving ? QStringLiteral("owner") : QStringLiteral("quanly"),
+                             QStringLiteral("demo1234")};
+    Session session = co_await signInWithPassword(container, credentials);
+    session.locationId = test::DemoStore::kRestaurantId;
+    session.locationName = QStringLiteral("Quán Phở Sài Gòn");
+    container.read(sessionProvider).set(session);
+    if (restaurantMenu(*database).empty()) co_await container.read(masterDataSyncProvider)->syncAll(true);
+
+    const std::shared_ptr<SyncEngine> engine = container.read(syncEngineProvider);
+    engine->start();
+    if (serving) {
+        const auto server = container.read(lanServerProvider);
+        for (int wait = 0; wait < 200 && !(server && server->isRunning()); ++wait)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(25));
+        if (!server || !server->isRunning()) throw std::runtime_error("the order server did not start");
+        say(QStringLiteral("serving"));
+    }
+
+    Waiter waiter(container, *database);
+    waiter.pool = tablePool(*database);
+    waiter.menu = restaurantMenu(*database);
+    if (waiter.pool.size() < 2 || waiter.menu.empty()) throw std::runtime_error("no tables or no menu");
+    waiter.openScreen();
+    co_await waiter.clearLeftovers();
+    for (int bill = args.first; bill < args.first + args.count; ++bill) co_await waiter.playBill(bill);
+    say(QStringLiteral("finished"));
+    co_await drain(*engine);
+
+    if (serving) {
+        // Serves the client until the test says the day is over.
+        const QString stop = QDir(args.folder).filePath(QStringLiteral("stop"));
+        while (!QFile::exists(stop)) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+            const SyncPushResult result = co_await engine->pushPending(true, true);
+            (void)result;
+        }
+        co_await drain(*engine);
+    }
+    engine->stop();
+    say(QStringLiteral("done"));
+    co_return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc != 11) {
+        std::fprintf(stderr,
+                     "usage: shop_day_restaurant_terminal <server|client> <profile folder> <base address> <lan port> "
+                     "<beacon port> <kitchen port> <bar port> <seed> <first> <count>\n");
+        return 2;
+    }
+    const auto port = [](const char* text) { return static_cast<quint16>(std::strtoul(text, nullptr, 10)); };
+    arguments = {std::strcmp(argv[1], "server") == 0,
+                 QString::fromLocal8Bit(argv[2]),
+                 QString::fromLocal8Bit(argv[3]),
+                 port(argv[4]),
+                 port(argv[5]),
+                 port(argv[6]),
+                 port(argv[7]),
+                 static_cast<std::uint32_t>(std::strtoul(argv[8], nullptr, 10)),
+                 std::atoi(argv[9]),
+                 std::atoi(argv[10])};
+    return vyk::test::execTaskToExit(app, [] { return run(); });
+}

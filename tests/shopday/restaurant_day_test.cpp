@@ -1,0 +1,475 @@
+// A restaurant day on the demo store: two terminals of Quán Phở Sài Gòn, each
+// a process of its own with its own profile and database, share their table
+// orders over 127.0.0.1. One serves, the other is its client; both play a
+// seeded script of table bills (dishes, kitchen tickets to two kitchen
+// printers on ports of their own, moves, joins, splits to another table,
+// payment in full, by items or in equal shares). Meanwhile the test kills either terminal (SIGKILL) at
+// random points and starts it again, kills the serving terminal while the
+// client is saving, turns the store's invoice upload off for a stretch, and
+// has the bar printer hang up on every ticket, then be off, for a while.
+//
+// At closing the store's records and the terminals' databases must agree:
+// every invoice once, with its lines and its payment; each dish of the script
+// paid exactly once whatever moves, joins and splits did to it (a dish of a
+// bill cut short by a kill either whole or not at all); each ticket a
+// terminal saw printed in the printer's hands; no open table left; nothing
+// in the upload queues; both files sound.
+//
+// RESTAURANT_DAY_BILLS (per terminal) and RESTAURANT_DAY_SEED replay a
+// longer day (scripts/shop-day --restaurant).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QProcess>
+#include <QSet>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+#include <cstdio>
+#include <map>
+#include <random>
+
+#include "domain/decimal.h"
+#include "domain/json.h"
+#include "kitchen_printer_stand_in.h"
+#include "support/bare_sqlite_column.h"
+#include "support/demo/demo_store.h"
+#include "support/fake_web_service.h"
+
+namespace vyk::test {
+namespace {
+
+int dayNumber(const char* name, int fallback) {
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(name, &ok);
+    return ok && value > 0 ? value : fallback;
+}
+
+QString textOf(const Json& value) {
+    if (value.is_string()) return QString::fromStdString(value.get<std::string>());
+    if (value.is_null()) return QString();
+    return QString::fromStdString(value.dump());
+}
+
+/// The demo seed with the restaurant's kitchen tickets going to the
+/// printers of each terminal's print settings rather than to the routes'
+/// fixed addresses.
+Json restaurantDaySeed() {
+    Json seed = DemoStore::builtInSeed();
+    seed["params"].push_back(Json{{"param_name", "SP_PRINT_KITCHEN"},
+                                  {"param_value", "0"},
+                                  {"location_id", DemoStore::kRestaurantId.toStdString()}});
+    return seed;
+}
+
+quint16 freeTcpPort() {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+quint16 freeUdpPort() {
+    QUdpSocket probe;
+    return probe.bind(QHostAddress::LocalHost, 0) ? probe.localPort() : 0;
+}
+
+/// An invoice by its amount and its dishes, whoever tells it.
+QString invoiceKey(const QString& amount, QStringList tags) {
+    for (QString& tag : tags) {
+        const qsizetype colon = tag.lastIndexOf(QLatin1Char(':'));
+        tag = tag.left(colon + 1) + Decimal::tryParse(tag.mid(colon + 1)).value_or(Decimal(0)).toString();
+    }
+    tags.sort();
+    return Decimal::tryParse(amount).value_or(Decimal(0)).toString() + QLatin1Char('|') + tags.join(QLatin1Char(','));
+}
+
+/// One invoice as a terminal reported it stored.
+struct PaidReport {
+    QString amount;
+    QString paid;
+    QStringList tags;
+};
+
+/// One of the two terminals: its profile, its process and what it said.
+struct Terminal {
+    QString role;
+    QTemporaryDir profile;
+    std::unique_ptr<QProcess> process;
+    QByteArray partial;
+    int nextBill = 0;
+    int planned = -1;  ///< the last bill begun
+    int lastBill = 0;
+    bool serving = false;
+    bool finished = false;
+    bool done = false;
+    bool killedByUs = false;
+    int kills = 0;
+    int starts = 0;
+    qint64 restartAt = -1;
+    qint64 killAt = -1;
+    QByteArray errors;
+
+    QString databasePath() const { return profile.filePath(QStringLiteral("pos.sqlite")); }
+    bool running() const { return process && process->state() != QProcess::NotRunning; }
+};
+
+class RestaurantDay {
+public:
+    RestaurantDay(std::uint32_t seed, int bills) : _random(seed), _seed(seed), _bills(bills) {
+        server.role = QStringLiteral("server");
+        client.role = QStringLiteral("client");
+        server.lastBill = client.lastBill = bills;
+        lanPort = freeTcpPort();
+        beaconPort = freeUdpPort();
+    }
+
+    void start(Terminal& terminal) {
+        // A bill cut short is not played again: a new start pays what it left.
+        terminal.nextBill = std::max(terminal.nextBill, terminal.planned + 1);
+        terminal.process = std::make_unique<QProcess>();
+        terminal.partial.clear();
+        terminal.serving = false;
+        terminal.killedByUs = false;
+        terminal.finished = false;
+        ++terminal.starts;
+        terminal.process->start(QStringLiteral(VYK_SHOP_DAY_RESTAURANT_TERMINAL),
+                                {terminal.role, terminal.profile.path(), store.baseUrl(), QString::number(lanPort),
+                                 QString::number(beaconPort), QString::number(kitchen.port()),
+                                 QString::number(bar.port()), QString::number(_seed),
+                                 QString::number(terminal.nextBill),
+                                 QString::number(std::max(0, terminal.lastBill - terminal.nextBill))});
+        terminal.process->waitForStarted(10000);
+    }
+
+    void kill(Terminal& terminal) {
+        if (!terminal.running()) return;
+        terminal.killedByUs = true;
+        terminal.process->kill();
+        terminal.process->waitForFinished(5000);
+        ++terminal.kills;
+        read(terminal);
+    }
+
+    /// Takes the complete lines the terminal printed.
+    void read(Terminal& terminal) {
+        if (!terminal.process) return;
+        terminal.partial += terminal.process->readAllStandardOutput();
+        terminal.errors += terminal.process->readAllStandardError();
+        if (terminal.errors.size() > 20000) terminal.errors = terminal.errors.right(20000);
+        qsizetype end = 0;
+        while ((end = terminal.partial.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(terminal.partial.left(end));
+            terminal.partial.remove(0, end + 1);
+            take(terminal, line);
+        }
+    }
+
+    void take(Terminal& terminal, const QString& line) {
+        if (_echo) std::fprintf(stderr, "%s %s\n", qPrintable(terminal.role), qPrintable(line));
+        const QStringList words = line.split(QLatin1Char(' '));
+        const QString& what = words.front();
+        if (what == QLatin1String("serving")) {
+            terminal.serving = true;
+        } else if (what == QLatin1String("plan") && words.size() == 3) {
+            terminal.planned = words[1].toInt();
+            for (const QString& tag : words[2].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+                const QStringList parts = tag.split(QLatin1Char(':'));
+                planned[parts.value(0)] = parts.value(1);
+            }
+        } else if (what == QLatin1String("saving")) {
+            if (&terminal == &client) ++saves;
+            if (&terminal == &client && saves >= nextServerKillAtSave && server.running() && !server.done) {
+                kill(server);
+                ++serverKilledWhileClientSaved;
+                server.restartAt = clock.elapsed() + randomBetween(200, 1500);
+                nextServerKillAtSave = saves + randomBetween(5, 15);
+            }
+        } else if (what == QLatin1String("kjob") && words.size() >= 2) {
+            ++reportedJobs[words.mid(1).join(QLatin1Char(' '))];
+        } else if (what == QLatin1String("kfail")) {
+            ++printFailuresReported;
+        } else if (what == QLatin1String("paid") && words.size() == 5) {
+            const QStringList tags = words[4].split(QLatin1Char(','), Qt::SkipEmptyParts);
+            const QString key = invoiceKey(words[2], tags);
+            paid.insert(key, {words[2], words[3], tags});
+            ++paidTimes[key];
+        } else if (what == QLatin1String("bill") && words.size() == 3) {
+            terminal.nextBill = words[1].toInt() + 1;
+            // Now and then a kill somewhere in the bills to come.
+            if (terminal.killAt < 0 && randomKills() < maxRandomKills && oneIn(8))
+                terminal.killAt = clock.elapsed() + randomBetween(100, 3000);
+            completedBills.insert(terminal.role.left(1) + words[1]);
+        } else if (what == QLatin1String("finished")) {
+            terminal.finished = true;
+        } else if (what == QLatin1String("done")) {
+            terminal.done = true;
+        } else if (what == QLatin1String("leftover")) {
+            ++leftovers;
+        } else if (what == QLatin1String("error")) {
+            ++actionErrors;
+        }
+    }
+
+    int randomBetween(int low, int high) {
+        return low + static_cast<int>(_random() % static_cast<unsigned>(high - low + 1));
+    }
+    bool oneIn(int n) { return _random() % static_cast<unsigned>(n) == 0; }
+
+    int billsDone() const { return server.nextBill + client.nextBill; }
+    int randomKills() const { return server.kills + client.kills - serverKilledWhileClientSaved; }
+
+    FakeWebService service;
+    DemoStore store{service, restaurantDaySeed()};
+    KitchenPrinterStandIn kitchen;
+    KitchenPrinterStandIn bar;
+    Terminal server;
+    Terminal client;
+    quint16 lanPort = 0;
+    quint16 beaconPort = 0;
+    QElapsedTimer clock;
+
+    std::map<QString, QString> planned;  ///< tag → quantity
+    QSet<QString> completedBills;        ///< "s12", "c3"
+    QHash<QString, PaidReport> paid;
+    QHash<QString, int> paidTimes;  ///< a bill split in two like parts reports one key twice
+    std::map<QString, int> reportedJobs;
+    int printFailuresReported = 0;
+    int saves = 0;  ///< the client's
+    int nextServerKillAtSave = 0;
+    int serverKilledWhileClientSaved = 0;
+    int leftovers = 0;
+    int maxRandomKills = 4;
+    int actionErrors = 0;  ///< errors a waiter saw (the serving terminal down)
+
+private:
+    std::mt19937 _random;
+    std::uint32_t _seed;
+    bool _echo = qEnvironmentVariableIsSet("RESTAURANT_DAY_ECHO");
+    int _bills;
+};
+
+TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKillsOutagesAndARefusingPrinter) {
+    const int bills = dayNumber("RESTAURANT_DAY_BILLS", 20);
+    const auto seed = static_cast<std::uint32_t>(dayNumber("RESTAURANT_DAY_SEED", 1));
+    RestaurantDay day(seed, bills);
+    ASSERT_NE(day.lanPort, 0);
+    ASSERT_NE(day.beaconPort, 0);
+    ASSERT_TRUE(day.kitchen.listening() && day.bar.listening());
+
+    // Faults by the progress of the day (bills paid on both terminals).
+    const int total = 2 * bills;
+    const int outageFrom = total / 3;
+    const int outageTo = 2 * total / 3;
+    const int hangUpFrom = total / 5;
+    const int offFrom = total / 2;
+    bool outageDone = false;
+    bool hangUpDone = false;
+    bool offDone = false;
+    qint64 printerBackAt = -1;
+    qint64 outageEndedAt = -1;
+    day.nextServerKillAtSave = day.randomBetween(3, 8);
+    day.maxRandomKills = std::max(4, bills / 3);
+    const qint64 limitMs = 60000 + static_cast<qint64>(bills) * 20000;
+
+    day.clock.start();
+    day.start(day.server);
+    day.server.killAt = day.randomBetween(1500, 5000);
+    bool stopAsked = false;
+    while (!(day.server.done && day.client.done) && day.clock.elapsed() < limitMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const qint64 now = day.clock.elapsed();
+        for (Terminal* terminal : {&day.server, &day.client}) {
+            day.read(*terminal);
+            if (terminal->process && !terminal->running() && !terminal->done && !terminal->killedByUs) {
+                ASSERT_TRUE(false) << terminal->role.toStdString() << " ended on its own (exit "
+                                   << terminal->process->exitCode() << "):\n"
+                                   << terminal->errors.right(4000).toStdString();
+            }
+            if (terminal->killAt >= 0 && now >= terminal->killAt) {
+                terminal->killAt = -1;
+                if (terminal->running() && !terminal->done) {
+                    day.kill(*terminal);
+                    terminal->restartAt = now + day.randomBetween(50, 800);
+                }
+            }
+            if (terminal->restartAt >= 0 && now >= terminal->restartAt && !terminal->running()) {
+                terminal->restartAt = -1;
+                day.start(*terminal);
+                // Some runs end with a kill at a random moment.
+                if (day.randomKills() < day.maxRandomKills && !day.oneIn(3))
+                    terminal->killAt = now + day.randomBetween(300, 5000);
+            }
+        }
+        // The client starts once the server serves, and is killed now and then.
+        if (!day.client.process && day.server.serving) {
+            day.start(day.client);
+            day.client.killAt = now + day.randomBetween(1000, 5000);
+        }
+
+        const int progress = day.billsDone();
+        if (!outageDone && progress >= outageFrom) {
+            day.store.setRefuseInvoices(true);
+            outageDone = true;
+        }
+        if (outageDone && outageEndedAt < 0 && (progress >= outageTo || (day.server.finished && day.client.finished))) {
+            day.store.setRefuseInvoices(false);
+            outageEndedAt = now;
+        }
+        if (!hangUpDone && progress >= hangUpFrom) {
+            day.bar.setMode(KitchenPrinterStandIn::Mode::hangingUp);
+            printerBackAt = now + 1500;
+            hangUpDone = true;
+        }
+        if (!offDone && progress >= offFrom) {
+            day.bar.setMode(KitchenPrinterStandIn::Mode::off);
+            printerBackAt = now + 1500;
+            offDone = true;
+        }
+        if (printerBackAt >= 0 && now >= printerBackAt) {
+            day.bar.setMode(KitchenPrinterStandIn::Mode::printing);
+            printerBackAt = -1;
+        }
+        // The client's work is done: the server may close.
+        if (day.client.done && !stopAsked) {
+            QFile stop(QDir(day.server.profile.path()).filePath(QStringLiteral("stop")));
+            ASSERT_TRUE(stop.open(QIODevice::WriteOnly));
+            stopAsked = true;
+        }
+        if (day.client.done && !day.server.running() && !day.server.done && day.server.restartAt < 0)
+            day.server.restartAt = now;
+    }
+    ASSERT_TRUE(day.server.done && day.client.done)
+        << "the day did not close in time; server said:\n"
+        << day.server.errors.right(3000).toStdString() << "\nclient said:\n"
+        << day.client.errors.right(3000).toStdString();
+    day.store.setRefuseInvoices(false);
+    const qint64 closedAt = day.clock.elapsed();
+    for (Terminal* terminal : {&day.server, &day.client})
+        if (terminal->process) terminal->process->waitForFinished(10000);
+    // Tickets still on their way to the stand-ins.
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+
+    // The store's own records. An invoice is known by its amount and its
+    // dishes: a client terminal never learns the code its server gave it.
+    QHash<QString, int> onStore;
+    std::map<QString, Decimal> paidPerTag;
+    int storeInvoices = 0;
+    for (const Json& invoice : day.store.invoices()) {
+        if (textOf(json::member(invoice, "location_id")) != DemoStore::kRestaurantId) continue;
+        ++storeInvoices;
+        const Json& details = json::member(invoice, "details");
+        const auto money = [&](const char* key) {
+            return Decimal::tryParse(textOf(json::member(invoice, key))).value_or(Decimal(-1));
+        };
+        QStringList tags;
+        for (const Json& line : details.is_array() ? details : Json::array()) {
+            const QString tag = textOf(json::member(line, "description"));
+            const QString quantity = textOf(json::member(line, "quantity"));
+            paidPerTag[tag] = paidPerTag[tag] + Decimal::tryParse(quantity).value_or(Decimal(0));
+            tags << tag + QLatin1Char(':') + quantity;
+        }
+        const QString key = invoiceKey(money("amount").toString(), tags);
+        ++onStore[key];
+        EXPECT_EQ(money("pay_amount"), money("amount")) << key.toStdString();
+        EXPECT_EQ(money("payment_by_cash") + money("payment_by_bank") - money("change_amount"), money("amount"))
+            << "payments other than the amount: " << key.toStdString();
+    }
+    // Each invoice a terminal reported is on the store; the store holds no
+    // more than kills between storing an invoice and saying so explain (the
+    // dishes below tell a twice-stored invoice from two alike).
+    const int kills = day.server.kills + day.client.kills;
+    int unreported = 0;
+    for (auto it = day.paid.cbegin(); it != day.paid.cend(); ++it) {
+        EXPECT_GE(onStore.value(it.key()), day.paidTimes.value(it.key()))
+            << "paid on a terminal, missing on the store: " << it.key().toStdString();
+        EXPECT_EQ(Decimal::tryParse(it->paid), Decimal::tryParse(it->amount))
+            << "paid other than its amount: " << it.key().toStdString();
+    }
+    for (auto it = onStore.cbegin(); it != onStore.cend(); ++it)
+        unreported += std::max(0, it.value() - day.paidTimes.value(it.key()));
+    EXPECT_LE(unreported, kills) << "invoices on the store no terminal reported";
+
+    // Each dish of the script paid exactly once; one of a bill cut short by a
+    // kill whole or not at all.
+    int dishes = 0;
+    for (const auto& [tag, quantity] : day.planned) {
+        const Decimal wanted = Decimal::tryParse(quantity).value_or(Decimal(0));
+        const Decimal got = paidPerTag.count(tag) ? paidPerTag[tag] : Decimal(0);
+        const QString bill = tag.section(QLatin1Char('-'), 0, 0);
+        if (day.completedBills.contains(bill)) {
+            EXPECT_EQ(got, wanted) << "dish " << tag.toStdString() << " of a finished bill paid " << got.toString().toStdString()
+                                   << " of " << wanted.toString().toStdString();
+        } else {
+            EXPECT_TRUE(got == wanted || got == Decimal(0))
+                << "dish " << tag.toStdString() << " of a bill cut short paid " << got.toString().toStdString() << " of "
+                << wanted.toString().toStdString();
+        }
+        ++dishes;
+    }
+    for (const auto& [tag, quantity] : paidPerTag)
+        EXPECT_TRUE(day.planned.count(tag)) << "a dish no script ordered: " << tag.toStdString();
+
+    // The kitchen: every ticket a terminal saw printed is in the printer's
+    // hands; a kill between printing and saying so may add one more.
+    const std::map<QString, const KitchenPrinterStandIn*> printers{{QStringLiteral("Bếp"), &day.kitchen},
+                                                                   {QStringLiteral("Quầy bar"), &day.bar}};
+    for (const auto& [name, printer] : printers) {
+        const int reported = day.reportedJobs.count(name) ? day.reportedJobs.at(name) : 0;
+        const int taken = static_cast<int>(printer->jobs().size());
+        EXPECT_GE(taken, reported) << name.toStdString() << ": tickets reported printed but never taken (accepted "
+                                   << printer->accepted() << ")";
+        EXPECT_LE(taken, reported + kills) << name.toStdString() << ": tickets printed twice";
+    }
+
+    // Every dish paid reached the kitchen: the serving terminal's invoices
+    // hold no line the kitchen has not printed in full.
+    int invoicesOnServer = 0;
+    for (const QString& payload :
+         bareSqliteColumn(day.server.databasePath(), "SELECT payload FROM orders WHERE disp_status = '1'")) {
+        const Json invoice = Json::parse(payload.toStdString(), nullptr, false);
+        ++invoicesOnServer;
+        const Json& details = json::member(invoice, "details");
+        for (const Json& line : details.is_array() ? details : Json::array()) {
+            EXPECT_EQ(Decimal::tryParse(textOf(json::member(line, "printedQuantity"))),
+                      Decimal::tryParse(textOf(json::member(line, "quantity"))))
+                << "paid before the kitchen had it: " << textOf(json::member(line, "description")).toStdString();
+        }
+    }
+    EXPECT_EQ(invoicesOnServer, storeInvoices) << "the serving terminal's invoices and the store's differ";
+
+    // The terminals' files: no open table, nothing waiting, sound.
+    for (Terminal* terminal : {&day.server, &day.client}) {
+        EXPECT_EQ(bareSqliteColumn(terminal->databasePath(), "PRAGMA integrity_check").value(0), QStringLiteral("ok"))
+            << terminal->role.toStdString();
+        EXPECT_EQ(bareSqliteColumn(terminal->databasePath(),
+                                   "SELECT count(*) FROM sync_queue WHERE sync_status <> 'SUCCESS'")
+                      .value(0),
+                  QStringLiteral("0"))
+            << terminal->role.toStdString() << " left uploads";
+        EXPECT_EQ(bareSqliteColumn(terminal->databasePath(), "SELECT count(*) FROM orders WHERE disp_status = 'OPEN'")
+                      .value(0),
+                  QStringLiteral("0"))
+            << terminal->role.toStdString() << " left open tables";
+    }
+    EXPECT_GE(static_cast<int>(day.completedBills.size()), bills) << "too few bills finished";
+
+    std::printf("restaurant day: seed %u, %d bills asked per terminal, %lld finished, %lld invoices reported, "
+                "%d on the store, %d dishes\n",
+                seed, bills, static_cast<long long>(day.completedBills.size()),
+                static_cast<long long>(day.paid.size()), storeInvoices, dishes);
+    std::printf("faults: %d server kills (%d while the client saved), %d client kills, %d leftover tables paid on "
+                "restart, %d errors shown to waiters, %d bar hang-ups, %d kitchen send failures reported\n",
+                day.server.kills, day.serverKilledWhileClientSaved, day.client.kills, day.leftovers, day.actionErrors,
+                day.bar.hungUp(), day.printFailuresReported);
+    std::printf("kitchen tickets: kitchen %lld, bar %lld; %.1f bills per minute over %.1f min\n",
+                static_cast<long long>(day.kitchen.jobs().size()), static_cast<long long>(day.bar.jobs().size()),
+                closedAt > 0 ? static_cast<double>(day.completedBills.size()) * 60000.0 / static_cast<double>(closedAt)
+                             : 0.0,
+                static_cast<double>(closedAt) / 60000.0);
+}
+
+}  // namespace
+}  // namespace vyk::test
