@@ -274,6 +274,10 @@ void LanServer::scheduleTimeout() {
 }
 
 void LanServer::dispatch(MHD_Connection* connection, Connection* state) {
+    if (_stopping) {
+        state->reply = LanReply{503, {}, {}};
+        return;
+    }
     if (_token && !_worker) {
         state->reply = _router->route(state->request, *_token);
         return;
@@ -325,7 +329,9 @@ void LanServer::stop() {
     if (_notifier) delete _notifier.data();
     if (_timeout) delete _timeout.data();
     if (_daemon) {
-        // A suspended connection must be woken before the daemon goes.
+        // A suspended connection must be woken before the daemon goes, and
+        // a request read in this last turn must not be put to sleep.
+        _stopping = true;
         for (Connection* state : std::exchange(_suspended, {})) {
             state->reply = LanReply{503, {}, {}};
             MHD_resume_connection(state->connection);
@@ -333,6 +339,7 @@ void LanServer::stop() {
         MHD_run(_daemon);
         MHD_Daemon* daemon = std::exchange(_daemon, nullptr);
         MHD_stop_daemon(daemon);
+        _stopping = false;
     }
     _boundPort = 0;
     if (_starting) {

@@ -110,6 +110,9 @@ private:
     MHD_Daemon* _daemon = nullptr;
     quint16 _boundPort = 0;
     bool _starting = false;
+    /// While the daemon stops, a request is answered at once: no connection
+    /// may be asleep when it goes.
+    bool _stopping = false;
     std::uint64_t _generation = 0;
     std::exception_ptr _startError;
     QPointer<QSocketNotifier> _notifier;

@@ -1,6 +1,8 @@
+#include <QCoro/QCoroTimer>
 #include <QElapsedTimer>
 #include <QNetworkDatagram>
 #include <QTcpSocket>
+#include <QThread>
 #include <QUdpSocket>
 
 #include "data/local/sync_queue.h"
@@ -282,6 +284,36 @@ TEST_F(LanServerTest, StopWhileBindingLeavesNothingListening) {
     server.stop();
     run(finished(std::move(first)));
     run(finished(std::move(second)));
+    EXPECT_FALSE(server.isRunning());
+}
+
+TEST_F(LanServerTest, ARequestReadWhileTheServerStopsIsAnsweredNotLeftAsleep) {
+    LanServer::Options options;
+    options.port = 0;
+    options.bindAddress = kServerHost;
+    options.beaconRoutes = {{QHostAddress(QStringLiteral("127.0.0.2")), kServerHost}};
+    options.beaconInterval = std::chrono::hours(1);
+    options.policy = LanPeerPolicy({{kServerHost, 8}});
+    // The first request waits for the POS token, which is slow to come.
+    LanServer server(
+        store,
+        []() -> QCoro::Task<std::int64_t> {
+            co_await QCoro::sleepFor(std::chrono::hours(1));
+            co_return 7;
+        },
+        options);
+    run(finished(server.start()));
+    ASSERT_TRUE(server.isRunning());
+    QTcpSocket socket;
+    socket.connectToHost(kServerHost, server.port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    // The request reaches the server's socket, but the server reads it only
+    // in the last turn it takes while stopping.
+    socket.write("GET /qj/orders/open HTTP/1.1\r\nHost: pos\r\n\r\n");
+    ASSERT_TRUE(socket.waitForBytesWritten(5000));
+    QThread::msleep(50);
+    server.stop();  // aborted the whole process when the request went to sleep
     EXPECT_FALSE(server.isRunning());
 }
 
