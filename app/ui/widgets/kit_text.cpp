@@ -101,4 +101,22 @@ QStringList kitTwoLines(const QString& text, const QFont& font, qreal width) {
     return lines;
 }
 
+QStringList twoWholeLines(const QString& text, const QFont& font, qreal width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    bool fits = true;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (line.naturalTextWidth() > width || lines.size() == 2) fits = false;
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    if (!fits || lines.size() != 2) return {};
+    return lines;
+}
+
 }  // namespace vyk

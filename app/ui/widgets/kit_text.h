@@ -30,4 +30,8 @@ void drawElidedText(QPainter& painter, const QRectF& box, Qt::Alignment alignmen
 /// ellipsis when the rest does not fit.
 QStringList kitTwoLines(const QString& text, const QFont& font, qreal width);
 
+/// `text` broken at word boundaries into two lines no wider than `width`,
+/// or nothing when it takes more lines or a word is wider than that.
+QStringList twoWholeLines(const QString& text, const QFont& font, qreal width);
+
 }  // namespace vyk

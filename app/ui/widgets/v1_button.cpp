@@ -3,7 +3,6 @@
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QTextLayout>
 
 #include "l10n/app_localizations.h"
 #include "ui/widgets/kit_focus_ring.h"
@@ -15,25 +14,6 @@ namespace {
 constexpr qreal kPadding = 12;
 constexpr qreal kImageGap = 5;
 
-// `text` broken at word boundaries into two lines no wider than `width`,
-// or nothing when it takes more lines or a word is wider than that.
-QStringList twoWholeLines(const QString& text, const QFont& font, qreal width) {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    bool fits = true;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (line.naturalTextWidth() > width || lines.size() == 2) fits = false;
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    if (!fits || lines.size() != 2) return {};
-    return lines;
-}
 }  // namespace
 
 V1Button::V1Button(const QString& label, Handler onPressed, V1ButtonStyle style, QWidget* parent)

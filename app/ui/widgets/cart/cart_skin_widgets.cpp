@@ -4,7 +4,6 @@
 #include <cmath>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QTextLayout>
 
 #include "ui/widgets/cart/cart_hover_fades.h"
 #include "ui/widgets/cart/cart_skin.h"
@@ -197,20 +196,8 @@ void CartFieldLabel::setWrapWidth(int width) {
 QStringList CartFieldLabel::lines() const {
     const QFont font = kitFont(13, QFont::Medium);
     if (_wrapWidth <= 0 || QFontMetricsF(font).horizontalAdvance(_text) <= _wrapWidth) return {_text};
-    QTextLayout layout(_text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    bool fits = true;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(_wrapWidth);
-        fits = fits && line.naturalTextWidth() <= _wrapWidth;
-        lines << _text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return fits && lines.size() == 2 ? lines : QStringList{_text};
+    const QStringList lines = twoWholeLines(_text, font, _wrapWidth);
+    return lines.isEmpty() ? QStringList{_text} : lines;
 }
 
 QSize CartFieldLabel::sizeHint() const {
