@@ -32,6 +32,7 @@
 #include <random>
 
 #include "application/container/provider_container.h"
+#include "shopday/shop_day_seed.h"
 #include "application/counter/counter_lock_state.h"
 #include "application/pay/dialogs/bank_qr_flow.h"
 #include "application/pay/dialogs/bank_qr_services.h"
@@ -93,6 +94,7 @@ QString text(const Json& value) {
 struct Counter {
     QStringList codes;     ///< product codes, typed
     QStringList barcodes;  ///< unit barcodes of the default units, scanned
+    QStringList scaleLabels;  ///< weighing-scale labels of the weighed item, scanned
     std::vector<PickedCustomer> customers;
     /// Card code → its owner's position in `customers`.
     std::vector<std::pair<QString, int>> cards;
@@ -100,7 +102,9 @@ struct Counter {
 
 Counter counterOfSeed() {
     Counter counter;
-    const Json seed = test::DemoStore::builtInSeed();
+    const Json seed = test::shopDaySeed();
+    for (const int grams : {250, 480, 1000, 1275, 2500})
+        counter.scaleLabels << test::scaleWeightLabel(test::kShopDayScaleItemCode, grams);
     for (const Json& product : json::member(seed, "products")) {
         if (text(json::member(product, "location_id")) != test::DemoStore::kMinimartId) continue;
         if (text(json::member(product, "product_type")) != u"1") continue;
@@ -147,8 +151,10 @@ ScriptedSale scriptedSale(const Counter& counter, std::uint32_t seed, int number
     ScriptedSale sale;
     const int lines = 1 + static_cast<int>(random() % 4);
     for (int i = 0; i < lines; ++i) {
-        const bool scan = random() % 2 == 0 && !counter.barcodes.isEmpty();
-        const QStringList& from = scan ? counter.barcodes : counter.codes;
+        const std::uint32_t way = random() % 6;
+        const bool weighed = way == 0 && !counter.scaleLabels.isEmpty();
+        const bool scan = way % 2 == 1 && !counter.barcodes.isEmpty();
+        const QStringList& from = weighed ? counter.scaleLabels : scan ? counter.barcodes : counter.codes;
         sale.entries << from[static_cast<int>(random() % from.size())];
     }
     switch (random() % 8) {

@@ -30,6 +30,7 @@
 #include "support/bare_sqlite_column.h"
 #include "support/code_reader.h"
 #include "support/escpos_decoder.h"
+#include "shopday/shop_day_seed.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_web_service.h"
 #include "support/killed_child_run.h"
@@ -209,7 +210,7 @@ public:
     bool oneIn(int n) { return _random() % static_cast<unsigned>(n) == 0; }
 
     FakeWebService service;
-    DemoStore store{service, DemoStore::builtInSeed()};
+    DemoStore store{service, shopDaySeed()};
     TcpCaptureServer printer;
     QHash<QString, Committed> committed;
     QHash<QString, ShiftFigures> shifts;  // the last figures shown for each shift
@@ -290,7 +291,7 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
     const QStringList local =
         bareSqliteColumn(day.databasePath(), "SELECT order_id FROM orders WHERE disp_status = '1'");
     EXPECT_GE(day.committed.size(), sales / 2) << "the terminal made too few sales";
-    int byTransfer = 0, byCard = 0, onDebt = 0, goodsBack = 0;
+    int byTransfer = 0, byCard = 0, onDebt = 0, goodsBack = 0, weighedLines = 0;
     for (auto it = day.committed.cbegin(); it != day.committed.cend(); ++it) {
         const std::string id = it.key().toStdString();
         EXPECT_TRUE(local.contains(it.key())) << "committed but not stored: " << id;
@@ -308,6 +309,13 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
         if (it->prepaid > Decimal()) ++byCard;
         if (it->loan > Decimal()) ++onDebt;
         if (it->amount < Decimal()) ++goodsBack;
+        if (details.is_array()) {
+            for (const Json& detail : details)
+                if (jsonText(json::member(detail, "product_code")) == kShopDayScaleItemCode) ++weighedLines;
+        }
+    }
+    if (sales >= 100) {
+        EXPECT_GT(weighedLines, 0) << "no sale weighed by a scale label reached the store";
     }
     for (const QString& id : local) EXPECT_EQ(onStore.value(id), 1) << "stored locally: " << id.toStdString();
     EXPECT_EQ(static_cast<qsizetype>(day.store.invoices().size()), local.size()) << "the store holds a stray sale";
@@ -417,10 +425,11 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
     std::printf("kills:");
     for (const auto& [at, n] : killsAt) std::printf(" %d %s;", n, at.c_str());
     std::printf("\n");
-    std::printf("sales: %d by transfer, %d by prepaid card, %d on debt, %d goods back; %d intents paid (%d left "
+    std::printf("sales: %d lines weighed by a scale label, %d by transfer, %d by prepaid card, %d on debt, %d goods "
+                "back; %d intents paid (%d left "
                 "unclaimed by kills or the store away, %d claimed again after a restart); %lld shifts closed; "
                 "%d receipts\n",
-                byTransfer, byCard, onDebt, goodsBack, paidIntents, unclaimed, claimedAgain,
+                weighedLines, byTransfer, byCard, onDebt, goodsBack, paidIntents, unclaimed, claimedAgain,
                 static_cast<long long>(day.shifts.size()), receipts);
     std::printf("counter: %.1f sales per minute over %.1f min; drained %.1f s after the store came back\n",
                 minutes > 0 ? static_cast<double>(day.committed.size()) / minutes : 0.0, minutes,
