@@ -63,10 +63,9 @@ NormalSaleTotals::NormalSaleTotals(std::function<void(NormalSaleButton)> press,
         style.height = which == NormalSaleButton::pay ? 52 : 40;
         style.minWidth = 60;
         style.fontSize = which == NormalSaleButton::pay ? 17 : 13;
+        // A long label (French above all) is drawn smaller, then cut with
+        // its whole text as tooltip: a kit button reads on one line.
         style.minFontSize = 11;
-        // A long label (French above all) may take two lines; the pay
-        // button's reads on one.
-        style.maxLines = which == NormalSaleButton::pay ? 1 : 2;
         style.fontWeight = which == NormalSaleButton::pay ? QFont::Bold : QFont::Normal;
         if (which == NormalSaleButton::pay) style.gradient = pos_palette::kPayNormalGradient();
         if (which == NormalSaleButton::save || which == NormalSaleButton::saveAndPrint) style.gradient = pos_palette::kSaveGradient();
