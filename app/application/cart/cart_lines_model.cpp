@@ -190,7 +190,8 @@ QVariant CartLinesModel::data(const QModelIndex& index, int role) const {
                                                   : row.productCode + QStringLiteral(" - ") + row.productName;
         if (!row.unitName.isEmpty()) whole += QStringLiteral(" (") + row.unitName + QLatin1Char(')');
         // The custom-field summary under the name is cut to the row too.
-        if (!row.fieldSummary.isEmpty()) return whole.toHtmlEscaped() + QStringLiteral("<br>") + row.fieldSummary.toHtmlEscaped();
+        if (!row.fieldSummary.isEmpty())
+            return whole.toHtmlEscaped() + QStringLiteral("<br>") + row.fieldSummary.toHtmlEscaped();
         return whole.toHtmlEscaped();
     }
     case ProductNameRole:

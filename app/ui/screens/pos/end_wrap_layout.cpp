@@ -18,9 +18,13 @@ void EndWrapLayout::setLeading(int count) {
     invalidate();
 }
 
-void EndWrapLayout::addItem(QLayoutItem* item) { _items << item; }
+void EndWrapLayout::addItem(QLayoutItem* item) {
+    _items << item;
+}
 
-int EndWrapLayout::count() const { return static_cast<int>(_items.size()); }
+int EndWrapLayout::count() const {
+    return static_cast<int>(_items.size());
+}
 
 QLayoutItem* EndWrapLayout::itemAt(int index) const {
     return index >= 0 && index < _items.size() ? _items[index] : nullptr;
@@ -30,11 +34,17 @@ QLayoutItem* EndWrapLayout::takeAt(int index) {
     return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
 }
 
-Qt::Orientations EndWrapLayout::expandingDirections() const { return {}; }
+Qt::Orientations EndWrapLayout::expandingDirections() const {
+    return {};
+}
 
-bool EndWrapLayout::hasHeightForWidth() const { return true; }
+bool EndWrapLayout::hasHeightForWidth() const {
+    return true;
+}
 
-int EndWrapLayout::heightForWidth(int width) const { return arrange(QRect(0, 0, width, 0), false); }
+int EndWrapLayout::heightForWidth(int width) const {
+    return arrange(QRect(0, 0, width, 0), false);
+}
 
 QSize EndWrapLayout::sizeHint() const {
     // One run: every widget side by side.
@@ -97,7 +107,8 @@ int EndWrapLayout::arrange(const QRect& rect, bool place) const {
                 if (i == r.leading) {
                     // What follows the leading widgets goes to the end.
                     int rest = 0;
-                    for (int j = i; j < r.items.size(); ++j) rest += r.items[j]->sizeHint().width() + (j > i ? _spacing : 0);
+                    for (int j = i; j < r.items.size(); ++j)
+                        rest += r.items[j]->sizeHint().width() + (j > i ? _spacing : 0);
                     x = qMax(x, rect.right() + 1 - rest);
                 }
                 item->setGeometry(QRect(QPoint(x, y + (r.height - size.height()) / 2), size));

@@ -120,8 +120,8 @@ void CartCodeLabel::paintEvent(QPaintEvent*) {
     cart_skin::paintReceiptIcon(painter, QRectF(0, (height() - 15) / 2.0, 15, 15), grey);
     painter.setFont(kitFont(fittingSize(), QFont::DemiBold));
     painter.setPen(grey);
-    drawTabularText(painter, QRectF(kCodeIconRoom, 0, width() - kCodeIconRoom, height()), Qt::AlignLeft | Qt::AlignVCenter,
-                    _code);
+    drawTabularText(painter, QRectF(kCodeIconRoom, 0, width() - kCodeIconRoom, height()),
+                    Qt::AlignLeft | Qt::AlignVCenter, _code);
 }
 
 // ---- CartEmptyState ----
