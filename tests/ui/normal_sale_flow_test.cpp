@@ -245,7 +245,8 @@ TEST_F(NormalSaleFlowTest, PicturesOfItsStatesInEachLanguage) {
         for (int n = 1; n <= 3; ++n) {
             SaleDocument held = sale.state();
             held.id = QStringLiteral("HELD-%1-%2").arg(language).arg(n);
-            held.code = QStringLiteral("BL.261215.1.0000%1").arg(n);
+            // Each language's sales come from a counter of its own, so no two chips share a code.
+            held.code = QStringLiteral("BL.261215.%1.0000%2").arg(test::pictureLanguages().indexOf(language) + 1).arg(n);
             held.dispStatus = QStringLiteral("4");
             container().read(heldSalesProvider).hold(held);
         }
