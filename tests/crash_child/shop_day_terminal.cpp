@@ -371,17 +371,9 @@ public:
         } catch (...) {
         }
         if (!intent) co_return false;
-        BankQrFlow::Setup setup;
-        setup.gateway = services.gateway;
-        setup.documentId = document.id;
-        setup.reference = bankQrReference(document);
-        setup.locationId = services.locationId;
-        setup.posToken = bankQrPosToken(document, services.deviceName);
-        setup.amountDue = amount;
-        setup.settings = settings;
-        setup.recordPaid = services.recordPaid;
-        setup.closeDelay = std::chrono::milliseconds(0);
-        setup.pollPeriod = std::chrono::milliseconds(100);
+        services.closeDelay = std::chrono::milliseconds(0);
+        services.pollPeriod = std::chrono::milliseconds(100);
+        const BankQrFlow::Setup setup = bankQrFlowSetup(services, document, amount, settings);
         auto flow = std::make_shared<BankQrFlow>(setup, *intent);
         flow->start();
         // The customer pays within a few polls; one who does not is let go.

@@ -280,20 +280,7 @@ private:
 QCoro::Task<std::optional<bool>> showDynamicQr(QWidget* context, BankQrServices services, SaleDocument& document,
                                                Decimal amount, PaymentQrIntent intent,
                                                std::optional<PaymentQrActiveSettings> settings, bool printOnOpen) {
-    BankQrFlow::Setup setup;
-    setup.gateway = services.gateway;
-    setup.documentId = document.id;
-    setup.reference = bankQrReference(document);
-    setup.locationId = services.locationId;
-    setup.posToken = bankQrPosToken(document, services.deviceName);
-    setup.amountDue = amount;
-    setup.settings = settings;
-    setup.recordPaid = services.recordPaid;
-    setup.clock = services.clock;
-    setup.closeDelay = services.closeDelay;
-    setup.createLimit = services.createLimit;
-    setup.cancelLimit = services.cancelLimit;
-    setup.pollPeriod = services.pollPeriod;
+    BankQrFlow::Setup setup = bankQrFlowSetup(services, document, amount, settings);
     setup.canPrint = true;
     // The flow outlives the dialog: a dialog torn down still cancels first.
     auto flow = std::make_shared<BankQrFlow>(setup, intent);

@@ -28,6 +28,25 @@ QString bankQrMemo(const QString& reference) {
     return memo;
 }
 
+BankQrFlow::Setup bankQrFlowSetup(const BankQrServices& services, const SaleDocument& document, Decimal amount,
+                                  std::optional<PaymentQrActiveSettings> settings) {
+    BankQrFlow::Setup setup;
+    setup.gateway = services.gateway;
+    setup.documentId = document.id;
+    setup.reference = bankQrReference(document);
+    setup.locationId = services.locationId;
+    setup.posToken = bankQrPosToken(document, services.deviceName);
+    setup.amountDue = amount;
+    setup.settings = std::move(settings);
+    setup.recordPaid = services.recordPaid;
+    setup.clock = services.clock;
+    setup.closeDelay = services.closeDelay;
+    setup.createLimit = services.createLimit;
+    setup.cancelLimit = services.cancelLimit;
+    setup.pollPeriod = services.pollPeriod;
+    return setup;
+}
+
 QString bankQrPosToken(const SaleDocument& document, const QString& deviceName) {
     if (document.posToken > 0) return QString::number(document.posToken);
     return deviceName;

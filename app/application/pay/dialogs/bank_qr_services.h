@@ -44,6 +44,11 @@ struct BankQrServices {
 
 /// The reference of a transfer: the document's code, else "DH" + its id.
 QString bankQrReference(const SaleDocument& document);
+
+/// The flow's set-up for `document`'s transfer of `amount`, from the services
+/// (printing left to the caller).
+BankQrFlow::Setup bankQrFlowSetup(const BankQrServices& services, const SaleDocument& document, Decimal amount,
+                                  std::optional<PaymentQrActiveSettings> settings);
 /// The transfer memo: the reference with only A-Z, a-z, 0-9 and spaces left.
 QString bankQrMemo(const QString& reference);
 /// The POS token of an intent: the document's number when above 0, else the
