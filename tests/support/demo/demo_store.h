@@ -69,6 +69,8 @@ public:
     const std::vector<Json>& orders() const;
     /// The store's catalogue as it stands: the seed with every write applied.
     const Json& data() const { return *_seed; }
+    /// A customer's debt as the balance lookup answers it ("0" for none).
+    QString customerDebt(const QString& customerId) const;
 
     /// A bearer token in the signed three-part form a hand-off file carries,
     /// for the seed's user at `user`, living `lifetimeSeconds`.
