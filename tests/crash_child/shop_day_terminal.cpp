@@ -15,7 +15,7 @@
 // code (the lookup dialog's state), presses Return, keeps some of the lines
 // and refunds them; a customer who owed on it has part kept on the account.
 // SHOP_DAY_SAVE_KILL="<sale> <n>" kills the terminal at the n-th write of
-// that sale's own transaction.
+// that sale's own transaction (right after its commit when it has fewer).
 //
 // It prints one line per event for the test ("ready" once signed in):
 //   committed <id> <amount> <lines> <cash> <bank> <prepaid> <loan> <shift>
@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -485,7 +486,14 @@ public:
             if (armed) test::SaveWriteKill::disarm();
             throw;
         }
-        if (armed) std::fprintf(stderr, "the save had only %d writes\n", test::SaveWriteKill::disarm());
+        if (armed) {
+            // Fewer writes than the kill's number: killed right after the
+            // commit instead, before anyone hears the sale was saved.
+            test::SaveWriteKill::disarm();
+            std::printf("saving %s\n", qPrintable(document.id));
+            std::fflush(stdout);
+            std::raise(SIGKILL);
+        }
     }
     void enqueueOrder(SaleDocument& document, const LocalWrite& localWrite) override {
         _inner->enqueueOrder(document, localWrite);

@@ -94,7 +94,7 @@ enum class StoreState { up, refusing, unreachable };
 /// When a block's terminal is killed: at a random moment, or the moment the
 /// store has answered its n-th transfer claim or invoice upload (before the
 /// terminal reads the answer), or its n-th receipt has come out, or at the
-/// n-th write of one sale's own save.
+/// n-th write of one sale's own save (after its commit when it has fewer).
 enum class KillPoint { none, moment, claim, upload, print, save };
 struct Kill {
     KillPoint point = KillPoint::none;
@@ -224,7 +224,7 @@ public:
             case 3:
                 return {KillPoint::print, 0, randomBetween(1, 8)};
             default:
-                return {KillPoint::save, 0, randomBetween(1, 3), randomBetween(0, 9)};
+                return {KillPoint::save, 0, randomBetween(1, 5), randomBetween(0, 9)};
         }
     }
 
