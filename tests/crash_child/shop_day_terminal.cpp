@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
@@ -45,6 +46,8 @@
 #include "shopday/save_write_kill.h"
 #include "shopday/shop_day_seed.h"
 #include "application/counter/counter_lock_state.h"
+#include "application/invoice_rules/invoice_rule_gate.h"
+#include "application/invoice_rules/rule_gate_dialog_state.h"
 #include "application/orders/invoice_lookup_state.h"
 #include "application/orders/order_page_source.h"
 #include "application/orders/orders_wiring.h"
@@ -171,7 +174,14 @@ struct ScriptedSale {
     std::uint32_t returnPick = 0;
     /// The return asks for more than the invoice has left.
     bool returnMore = false;
+    /// Whom the cashier picks when the store's invoice rules ask for a
+    /// customer (a delivery or a gift wrap on a sale without one).
+    std::optional<PickedCustomer> ruleCustomer;
 };
+
+/// The store's services the invoice rules watch: a delivery needs a customer
+/// and a waybill code, a gift wrap the customer's birthday and a check.
+const QStringList kRuledServices{QStringLiteral("DV001"), QStringLiteral("DV002")};
 
 ScriptedSale scriptedSale(const Counter& counter, std::uint32_t seed, int number) {
     std::mt19937 random(seed * 1000003u + static_cast<std::uint32_t>(number));
@@ -212,6 +222,10 @@ ScriptedSale scriptedSale(const Counter& counter, std::uint32_t seed, int number
         // Half the debt goes to the customer near the limit, until it refuses.
         if (sale.pay == Pay::debt && counter.debtor >= 0 && random() % 2 == 0)
             sale.customer = counter.customers[static_cast<std::size_t>(counter.debtor)];
+    }
+    if (random() % 10 == 0 && !counter.customers.empty()) {
+        sale.entries << kRuledServices[static_cast<int>(random() % kRuledServices.size())];
+        sale.ruleCustomer = counter.customers[random() % counter.customers.size()];
     }
     sale.holdFirst = random() % 12 == 0;
     if (random() % 15 == 0) {
@@ -358,6 +372,53 @@ private:
     ProviderContainer& _container;
 };
 
+/// The invoice-rule gate's dialogs without widgets: the cashier picks the
+/// customer the script names when a rule asks for one, types each value a
+/// rule wants (a waybill code, a birthday) and confirms every question.
+class CounterRuleGateHost : public RuleGateHost {
+public:
+    explicit CounterRuleGateHost(std::optional<PickedCustomer> customer) : _customer(std::move(customer)) {}
+
+    bool isShown() const override { return true; }
+    QCoro::Task<bool> showRuleGateDialog(std::shared_ptr<RuleGateDialogState> state) override {
+        for (int round = 0; round < 3 && !state->canContinue(); ++round) {
+            for (const RuleGateRow& row : state->rows()) {
+                if (row.met || !row.value.isEmpty()) continue;
+                switch (row.kind) {
+                    case RuleGateRow::Kind::pickCustomer:
+                    case RuleGateRow::Kind::pickCustomerForField:
+                        co_await state->_pickCustomer();
+                        break;
+                    case RuleGateRow::Kind::customerField:
+                        if (row.field) state->_setCustomerValue(*row.field, valueFor(*row.field));
+                        break;
+                    case RuleGateRow::Kind::lineInput:
+                        if (row.field) state->_setLineValue(row.lineIndex, *row.field, valueFor(*row.field));
+                        break;
+                    case RuleGateRow::Kind::lineField:
+                        break;
+                }
+            }
+            co_await state->_recheck();
+        }
+        const bool passed = state->canContinue();
+        std::printf("rule-gate %s\n", passed ? "passed" : "refused");
+        std::fflush(stdout);
+        co_return passed;
+    }
+    QCoro::Task<bool> showRuleConfirmDialog(QStringList, InvoiceRuleDef) override { co_return true; }
+    QCoro::Task<std::optional<PickedCustomer>> showCustomerPicker() override { co_return _customer; }
+
+private:
+    static QString valueFor(const CustomFieldDef& field) {
+        if (field.fieldType == u"date") return QStringLiteral("1990-05-17");
+        if (field.fieldType == u"number") return QStringLiteral("1");
+        return QStringLiteral("GHN%1").arg(QDateTime::currentMSecsSinceEpoch() % 1000000);
+    }
+
+    std::optional<PickedCustomer> _customer;
+};
+
 /// The screens' sale completion with its dialogs answered from the script;
 /// every step behind a dialog (assembly, the debt limit, the QR intent, the
 /// save, the receipt, the claim) is the application's own.
@@ -381,9 +442,13 @@ public:
         if (seller && seller->userId == kCashierId) co_await _pad.take(Staff::cashier);
         co_return open;
     }
+    /// The application's gate, its dialogs answered as the script says.
     QCoro::Task<std::optional<SaleDocument>> passCartInvoiceRules(SaleScreenHost&, SaleDocument document,
-                                                                  CartCustomerPick, std::function<void()>) override {
-        co_return document;
+                                                                  CartCustomerPick pickCustomer,
+                                                                  std::function<void()> onChanged) override {
+        CounterRuleGateHost gate(customer);
+        const QString id = document.id;
+        co_return co_await ::vyk::passCartInvoiceRules(gate, _c, id, onChanged, pickCustomer);
     }
     QCoro::Task<std::optional<PaymentOutcome>> showPaymentDialog(SaleScreenHost&, SaleDocument,
                                                                  std::optional<PaymentMethod>) override {
@@ -665,10 +730,8 @@ QCoro::Task<bool> sellAtCounter(ProviderContainer& c, NormalSaleState& screen, C
     if (sale.goodsBack) co_await screen.returnGoods();
     co_await enterLines(screen, sale.entries);
     if (cart.state().details.empty()) co_return false;
-    if (sale.customer) {
-        completion.customer = sale.customer;
-        co_await screen.pickCustomer();
-    }
+    completion.customer = sale.customer ? sale.customer : sale.ruleCustomer;
+    if (sale.customer) co_await screen.pickCustomer();
     co_return co_await payCart(c, screen, completion, host, sale);
 }
 

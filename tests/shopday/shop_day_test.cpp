@@ -199,6 +199,7 @@ public:
             if (words.size() == 2 && words[0] == "return-refused") ++returnsRefused;
             if (words.size() == 2 && words[0] == "return-capped") ++returnsCapped;
             if (words.size() == 2 && words[0] == "saving") killedInSave << QString::fromUtf8(words[1]);
+            if (words.size() == 2 && words[0] == "rule-gate") ++(words[1] == "passed" ? rulesPassed : rulesRefused);
             if (line == "done") done = true;
         }
         const QByteArray errors = child.readAllStandardError();
@@ -246,6 +247,7 @@ public:
     int returnsRefused = 0;               // invoices refused as fully returned
     int returnsCapped = 0;                // returns that asked more than was left
     QStringList killedInSave;             // sales whose save a kill cut
+    int rulesPassed = 0, rulesRefused = 0;  // the invoice-rule gate's dialog
 
 private:
     std::vector<qint64> _runMs;  // how long the blocks that ran to their end took
@@ -485,6 +487,51 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
         EXPECT_GT(day.debtRefused.size(), 0) << "the debt limit never refused";
     }
 
+    // The store's invoice rules: a sale with a delivery is a named
+    // customer's and carries its waybill code; one with a gift wrap carries
+    // the customer's birthday and the wrap's check, under the rules' version.
+    const QString walkIn = QStringLiteral("2024120500070000001");
+    const QString waybillField = QStringLiteral("2024120500130000001");
+    const QString birthdayField = QStringLiteral("2024120500130000002");
+    const QString wrapCheck = QStringLiteral("2024120500140000004");
+    int delivered = 0, wrapped = 0;
+    for (const Json& invoice : day.store.invoices()) {
+        if (jsonAmount(json::member(invoice, "amount")) < Decimal()) continue;
+        const std::string id = jsonText(json::member(invoice, "origin_invoice_code")).toStdString();
+        bool delivery = false, gift = false;
+        for (const Json& detail : json::member(invoice, "details")) {
+            const QString code = jsonText(json::member(detail, "product_code"));
+            if (code == u"DV001") {
+                delivery = true;
+                EXPECT_FALSE(jsonText(json::member(json::member(detail, "custom_fields"), waybillField.toStdString()))
+                                 .isEmpty())
+                    << id << ": a delivery without its waybill code";
+            }
+            if (code == u"DV002") gift = true;
+        }
+        if (!delivery && !gift) continue;
+        delivered += delivery;
+        wrapped += gift;
+        const QString customer = jsonText(json::member(invoice, "customer_id"));
+        EXPECT_EQ(jsonText(json::member(invoice, "rule_bundle_version")), QStringLiteral("demo-2")) << id;
+        if (delivery) {
+            EXPECT_TRUE(!customer.isEmpty() && customer != walkIn && customer != u"null") << id << ": delivery to a walk-in";
+        }
+        if (gift) {
+            EXPECT_FALSE(jsonText(json::member(json::member(invoice, "customer_fields"), birthdayField.toStdString()))
+                             .isEmpty())
+                << id << ": a gift wrap without the birthday";
+            bool checked = false;
+            for (const Json& confirmation : json::member(invoice, "rule_confirmations"))
+                checked = checked || jsonText(json::member(confirmation, "rule_id")) == wrapCheck;
+            EXPECT_TRUE(checked) << id << ": a gift wrap without its check";
+        }
+    }
+    EXPECT_EQ(day.rulesRefused, 0) << "the rule gate refused a sale the cashier completed";
+    if (sales >= 100) {
+        EXPECT_GT(delivered + wrapped, 0) << "no sale met the store's invoice rules";
+    }
+
     // A kill inside a sale's save: the sale wholly there (stored, uploaded
     // once) or wholly absent (no row, nothing queued, never on the store).
     int savesAbsent = 0, savesThere = 0;
@@ -556,11 +603,12 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
                 static_cast<long long>(day.shifts.size()), receipts);
     std::printf("returns: %d against invoices (%lld invoices, %d returned again), %d refused as fully returned, "
                 "%d asked more than was left; debt: %lld refused over the limit, the debtor owes %s; "
-                "saves killed: %lld (%d absent after, %d there)\n",
+                "saves killed: %lld (%d absent after, %d there); rules: %d deliveries, %d gift wraps, the gate's "
+                "dialog passed %d times\n",
                 returnsOfInvoices, static_cast<long long>(returnsOf.size()), returnedAgain, day.returnsRefused,
                 day.returnsCapped, static_cast<long long>(day.debtRefused.size()),
                 qPrintable(day.store.customerDebt(kShopDayDebtorId)), static_cast<long long>(day.killedInSave.size()),
-                savesAbsent, savesThere);
+                savesAbsent, savesThere, delivered, wrapped, day.rulesPassed);
     std::printf("counter: %.1f sales per minute over %.1f min; drained %.1f s after the store came back\n",
                 minutes > 0 ? static_cast<double>(day.committed.size()) / minutes : 0.0, minutes,
                 static_cast<double>(drainedAt - outageEndedAt) / 1000.0);
