@@ -14,6 +14,8 @@
 // Goods come back against a past invoice too: the manager looks it up by its
 // code (the lookup dialog's state), presses Return, keeps some of the lines
 // and refunds them; a customer who owed on it has part kept on the account.
+// Some sales carry a delivery or a gift wrap, which the store's invoice rules
+// gate: the cashier answers the gate's dialogs as the script says.
 // SHOP_DAY_SAVE_KILL="<sale> <n>" kills the terminal at the n-th write of
 // that sale's own transaction (right after its commit when it has fewer).
 //
@@ -24,6 +26,7 @@
 //   return-refused <code>                   nothing of the invoice was left
 //   return-capped <code>                    more was asked than was left
 //   saving <id>                             killed inside the sale's save
+//   rule-gate passed|refused                the invoice-rule dialog's outcome
 // Killed at random points by the test and started again; with a count of 0 it
 // only drains its upload queue and prints "done".
 //

@@ -97,7 +97,12 @@ QCoro::Task<bool> runInvoiceRuleGate(RuleGateHost& host, ProviderContainer& cont
     if (!container.read(invoiceRulesFeatureProvider).state()) co_return true;
     if (reader().isReturnBill()) co_return true;
     reader().ruleConfirmations = {};
-    const auto& stored = container.read(invoiceRuleBundleProvider).state();
+    // The stored bundle, read now if its load still waits for the event loop
+    // (the first sale right after a start): no bundle would wave the sale
+    // through and clear its field values.
+    InvoiceRuleBundleNotifier& bundles = container.read(invoiceRuleBundleProvider);
+    bundles.loadNow();
+    const auto& stored = bundles.state();
     if (!stored) {
         SaleDocument& document = reader();
         document.ruleBundleVersion = QStringLiteral("none");
