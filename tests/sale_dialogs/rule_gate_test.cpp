@@ -177,6 +177,17 @@ TEST_F(RuleGateTest, TheFirstSaleAfterAStartMeetsTheStoredRules) {
     EXPECT_EQ(document.ruleConfirmations.size(), 3u);
 }
 
+// A held sale resumed into the cart is still marked paused when it is paid:
+// the rules judge it all the same.
+TEST_F(RuleGateTest, AResumedHeldSaleMeetsTheRules) {
+    bundle = threeQuestions();
+    makeContainer();
+    document.dispStatus = QStringLiteral("4");
+    EXPECT_TRUE(gate());
+    EXPECT_EQ(document.ruleConfirmations.size(), 3u);
+    EXPECT_EQ(document.dispStatus, QStringLiteral("4")) << "the cart's document keeps its status";
+}
+
 TEST_F(RuleGateTest, EveryQuestionIsAskedAgainAndADeclineForgetsTheAnswers) {
     bundle = threeQuestions();
     makeContainer();

@@ -495,6 +495,17 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
     const QString birthdayField = QStringLiteral("2024120500130000002");
     const QString wrapCheck = QStringLiteral("2024120500140000004");
     int delivered = 0, wrapped = 0;
+    // Field values travel as a list of {field id, value}.
+    const auto filled = [](const Json& values, const QString& field) {
+        if (!values.is_array()) return false;
+        for (const Json& entry : values) {
+            const Json& value = json::member(entry, "value");
+            if (jsonText(json::member(entry, "field_id")) == field && value.is_string() &&
+                !jsonText(value).trimmed().isEmpty())
+                return true;
+        }
+        return false;
+    };
     for (const Json& invoice : day.store.invoices()) {
         if (jsonAmount(json::member(invoice, "amount")) < Decimal()) continue;
         const std::string id = jsonText(json::member(invoice, "origin_invoice_code")).toStdString();
@@ -503,8 +514,7 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
             const QString code = jsonText(json::member(detail, "product_code"));
             if (code == u"DV001") {
                 delivery = true;
-                EXPECT_FALSE(jsonText(json::member(json::member(detail, "custom_fields"), waybillField.toStdString()))
-                                 .isEmpty())
+                EXPECT_TRUE(filled(json::member(detail, "custom_fields"), waybillField))
                     << id << ": a delivery without its waybill code";
             }
             if (code == u"DV002") gift = true;
@@ -518,8 +528,7 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
             EXPECT_TRUE(!customer.isEmpty() && customer != walkIn && customer != u"null") << id << ": delivery to a walk-in";
         }
         if (gift) {
-            EXPECT_FALSE(jsonText(json::member(json::member(invoice, "customer_fields"), birthdayField.toStdString()))
-                             .isEmpty())
+            EXPECT_TRUE(filled(json::member(invoice, "customer_fields"), birthdayField))
                 << id << ": a gift wrap without the birthday";
             bool checked = false;
             for (const Json& confirmation : json::member(invoice, "rule_confirmations"))
