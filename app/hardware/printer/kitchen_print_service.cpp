@@ -418,7 +418,9 @@ std::optional<KitchenEndpoint> KitchenPrintService::routedEndpoint(const QString
         port = digits.toInt(&ok);
         const bool plainDigits = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(),
                                                                   [](QChar c) { return c >= u'0' && c <= u'9'; });
-        if (!ok || !plainDigits || port < 1 || port > 65535) return std::nullopt;
+        // The privileged ports are other services' (mail, web, remote
+        // shells): a ticket never goes there.
+        if (!ok || !plainDigits || port < kLowestRoutedPort || port > 65535) return std::nullopt;
     }
     if (!isLocalNetworkAddress(host)) return std::nullopt;
     return KitchenEndpoint{host, port};

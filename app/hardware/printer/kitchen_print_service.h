@@ -54,6 +54,8 @@ public:
     /// Routed tickets go to this port of an address that names none.
     static constexpr int kRoutedPort = 9100;
     static constexpr int kMaxCopies = 9;
+    /// The lowest port a route's address may name.
+    static constexpr int kLowestRoutedPort = 1024;
 
     static std::vector<KitchenChange> pendingChanges(const SaleDocument& document);
     /// The sum of the pending deltas; none without a document or a change.
@@ -85,7 +87,7 @@ public:
     /// A route's address with an optional port: "192.168.1.40",
     /// "192.168.1.40:9101", "fe80::1", "[fe80::1]:9101"; a bare address means
     /// kRoutedPort. None for an address that is not a literal on the local
-    /// network or a port outside 1..65535.
+    /// network or a port outside kLowestRoutedPort..65535.
     static std::optional<KitchenEndpoint> routedEndpoint(const QString& address);
     /// Told of every ticket a printer took (a print journal; empty for none).
     static void setPrintedListener(std::function<void(const KitchenTicketPrinted&)> listener);
