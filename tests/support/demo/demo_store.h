@@ -102,6 +102,10 @@ public:
     /// The installer's bytes, for a test that checks a download.
     static QByteArray releaseInstaller();
 
+    /// Sets a store parameter of one location, as the back office would:
+    /// terminals see it at their next pull.
+    void setParam(const QString& locationId, const QString& name, const QString& value);
+
     /// While on, every new or changed invoice is refused as by a busy server
     /// (503 "error_server_busy") and nothing is stored.
     void setRefuseInvoices(bool refuse) { _refuseInvoices = refuse; }
