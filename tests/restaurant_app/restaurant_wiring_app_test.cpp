@@ -3,6 +3,7 @@
 // the line dialog's "More information", the order discount's ceiling, and
 // pictures of an order whose customer has custom-field values.
 #include <QLineEdit>
+#include <QPrintDialog>
 
 #include "application/providers/invoice_rule_providers.h"
 #include "application/providers/sale_providers.h"
@@ -13,6 +14,7 @@
 #include "domain/sale/order_calculator.h"
 #include "restaurant/scripted_host.h"
 #include "restaurant_pair_fixture.h"
+#include "support/print_dialog_wait.h"
 #include "support/screen_pictures.h"
 #include "ui/screens/restaurant/restaurant_screen.h"
 #include "ui/widgets/pos_snack_bar.h"
@@ -140,6 +142,35 @@ TEST_F(RestaurantWiringAppTest, TheProvisionalBillSaysItPrintedInEachLanguage) {
             << c.language << ": " << PosSnackBar::currentText(a.root.get()).toStdString();
     }
     ASSERT_TRUE(waitUntil([&] { return screen->state().order() && screen->state().order()->provisionalPrintedAt; }));
+}
+
+/// On A4 the provisional bill goes to the print dialog; closing the dialog
+/// still marks the table printed, as a failed print does, and says nothing.
+TEST_F(RestaurantWiringAppTest, AClosedPrintDialogStillMarksTheProvisionalBillPrinted) {
+    RestaurantScreen* screen = openTheScreen();
+    ASSERT_NE(screen, nullptr);
+    auto written = start(asDone(a.container().read(posSettingsProvider).update([](PosSettings s) {
+        s.paperSize = PaperSize::a4;
+        return s;
+    })));
+    ASSERT_TRUE(waitUntil([&] { return written.finished(); }));
+    ASSERT_NO_FATAL_FAILURE(seatBan3(screen));
+    const QString tableId = screen->state().order()->tableId;
+    PosSnackBar::hideCurrent(a.root.get());
+    a.activate();
+    pressShownButton(a.root.get(), QStringLiteral("order-panel-print"));
+    QPrintDialog* dialog = waitForPrintDialog(10000);
+    ASSERT_NE(dialog, nullptr) << "the provisional bill goes to the print dialog";
+    dialog->reject();
+    ASSERT_TRUE(waitUntil([&] { return screen->state().order() && screen->state().order()->provisionalPrintedAt; }));
+    ASSERT_TRUE(awaitTask(screen->state().waitForSaves()).finished);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto& printed = a.container().read(provisionalPrintedTablesProvider);
+        return printed.value && printed.value->contains(tableId);
+    })) << "the stored order carries the mark";
+    EXPECT_TRUE(screen->state().isProvisionalPrinted(*screen->state().order()));
+    EXPECT_TRUE(PosSnackBar::currentText(a.root.get()).isEmpty())
+        << PosSnackBar::currentText(a.root.get()).toStdString();
 }
 
 /// Paying an order the rules want a named customer on: the gate's "Pick
