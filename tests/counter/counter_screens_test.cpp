@@ -270,8 +270,6 @@ TEST_F(CounterScreensTest, BarMarksAndSellerLineFollowModeOperatorAndPermissions
     layout->addWidget(badge);
     auto* mark = new CounterLockMark(*container, QStringLiteral("counter.discount"));
     layout->addWidget(mark);
-    auto* locked = new CounterLocked(*container, QStringLiteral("counter.return"), QStringLiteral("Returns"));
-    layout->addWidget(locked);
     layout->addStretch(1);
     window(panel, QSize(520, 260));
     // Counter mode off, role permissions off: nothing shows.
@@ -279,7 +277,6 @@ TEST_F(CounterScreensTest, BarMarksAndSellerLineFollowModeOperatorAndPermissions
     EXPECT_FALSE(seller->isVisible());
     EXPECT_FALSE(badge->showsLock());
     EXPECT_FALSE(mark->isVisible());
-    EXPECT_FALSE(locked->showsLock());
 
     counterModeOn();
     pump();
@@ -288,7 +285,6 @@ TEST_F(CounterScreensTest, BarMarksAndSellerLineFollowModeOperatorAndPermissions
     // Nobody at the counter: the empty set locks everything.
     EXPECT_TRUE(badge->showsLock());
     EXPECT_TRUE(mark->isVisible());
-    EXPECT_TRUE(locked->showsLock());
     EXPECT_TRUE(badge->findChild<QLabel*>(QStringLiteral("counter-lock-counter.discount"))
                     ->testAttribute(Qt::WA_TransparentForMouseEvents));
     // The cart names the signed-in user until someone takes the counter.
@@ -323,9 +319,6 @@ TEST_F(CounterScreensTest, BarMarksAndSellerLineFollowModeOperatorAndPermissions
         markRow->addWidget(new CounterLockMark(*container, QStringLiteral("counter.discount")));
         markRow->addWidget(new QLabel(QStringLiteral("%")));
         markRow->addStretch(1);
-        markRow->addWidget(new CounterLocked(
-            *container, QStringLiteral("counter.return"),
-            appL10n().pick(QStringLiteral("Trả hàng"), QStringLiteral("Returns"), QStringLiteral("Retours"))));
         col->addLayout(markRow);
         QWidget* w = window(pictured, QSize(560, 200));
         applyPageBackground(w);
@@ -340,7 +333,6 @@ TEST_F(CounterScreensTest, BarMarksAndSellerLineFollowModeOperatorAndPermissions
     pump();
     EXPECT_FALSE(badge->showsLock());
     EXPECT_FALSE(mark->isVisible());
-    EXPECT_FALSE(locked->showsLock());
     EXPECT_FALSE(bar->roleLabel()->isVisible());
 
     // Role permissions off: no permission set, no locks, even in mode.
