@@ -1,6 +1,7 @@
 #include "application/sale/normal_sale_state.h"
 
 #include "application/sale/cart_replacement_question.h"
+#include "application/sale/picked_customer.h"
 #include "application/sale/sale_screen_menus.h"
 #include "core/permissions.h"
 
@@ -386,14 +387,7 @@ QCoro::Task<void> NormalSaleState::addCustomer() {
     const std::optional<QString> noGroup;
     const auto created = co_await hooks->customerEditor(_host, noGroup);
     if (!created || !stillOn(self, documentId)) co_return;
-    CurrentSale::CustomerChoice choice;
-    choice.customerId = created->customerId;
-    choice.customerCategoryId = created->customerCategoryId.value_or(QString());
-    choice.customerName = created->customerName;
-    choice.customerCode = created->customerCode;
-    choice.customerPhone = customerDisplayPhone(*created);
-    choice.customerAddress = created->address;
-    _cart->setCustomer(choice);
+    _cart->setCustomer(pickedCustomerOf(*created, false));
 }
 
 void NormalSaleState::debtLookup() {

@@ -1,6 +1,7 @@
 #include "application/sale/quick/quick_sale_state.h"
 
 #include "application/sale/cart_replacement_question.h"
+#include "application/sale/picked_customer.h"
 #include "application/sale/sale_screen_menus.h"
 #include "core/permissions.h"
 
@@ -239,14 +240,7 @@ QCoro::Task<void> QuickSaleState::addCustomerShortcut() {
     const std::optional<QString> noGroup;
     const auto created = co_await hooks->customerEditor(_host, noGroup);
     if (!created || !stillOn(self, documentId)) co_return;
-    CurrentSale::CustomerChoice choice;
-    choice.customerId = created->customerId;
-    choice.customerCategoryId = created->customerCategoryId.value_or(QString());
-    choice.customerName = created->customerName;
-    choice.customerCode = created->customerCode;
-    choice.customerPhone = created->customerPhone;
-    choice.customerAddress = created->address;
-    _cart->setCustomer(choice);
+    _cart->setCustomer(pickedCustomerOf(*created, false));
 }
 
 QCoro::Task<void> QuickSaleState::lockScreen() {
@@ -472,15 +466,7 @@ QCoro::Task<void> QuickSaleState::openLookup(bool orders) {
 // ---- customers tab ----
 
 void QuickSaleState::pickCustomer(const Customer& customer) {
-    CurrentSale::CustomerChoice choice;
-    choice.customerId = customer.customerId;
-    choice.customerCategoryId = customer.customerCategoryId.value_or(QString());
-    choice.customerName = customer.customerName;
-    choice.customerCode = customer.customerCode;
-    choice.customerPhone = customerDisplayPhone(customer);
-    choice.customerAddress = customer.address;
-    choice.isDefault = customer.isDefault;
-    _cart->setCustomer(choice);
+    _cart->setCustomer(pickedCustomerOf(customer));
     _tab = PosTab::products;
     emit changed();
 }
