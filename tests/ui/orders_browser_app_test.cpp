@@ -109,17 +109,7 @@ protected:
         if (!waitShown(QStringLiteral("lookupDialog"))) return nullptr;
         return qobject_cast<InvoiceLookupView*>(shown(QStringLiteral("invoiceLookupView")));
     }
-    void printTo(quint16 port) {
-        auto& settings = root->container()->read(posSettingsProvider);
-        auto pending = test::start(test::asDone(settings.update([port](PosSettings s) {
-            s.printerTransport = PrinterTransport::tcp;
-            s.printerHost = QStringLiteral("127.0.0.1");
-            s.printerPort = port;
-            s.paperSize = PaperSize::k80;
-            return s;
-        })));
-        ASSERT_TRUE(test::waitUntil([&] { return pending.finished(); }));
-    }
+    void printTo(quint16 port) { ASSERT_TRUE(test::receiptsToCapturePrinter(*root->container(), port)); }
     CurrentSale& cart() { return root->container()->read(currentSaleProvider); }
     QWidget* shown(const QString& name) { return test::shownChild(root->window(), name); }
     bool waitShown(const QString& name, int limitMs = 10000) {

@@ -107,18 +107,7 @@ protected:
                                  {QStringLiteral("counter.sell"), QStringLiteral("counter.return")}});
         test::pump();
     }
-    void printTo(quint16 port) {
-        auto& settings = root->container()->read(posSettingsProvider);
-        auto pending = test::start(test::asDone(settings.update([port](PosSettings s) {
-            s.printerTransport = PrinterTransport::tcp;
-            s.printerHost = QStringLiteral("127.0.0.1");
-            s.printerPort = port;
-            s.paperSize = PaperSize::k80;
-            s.autoPrintOnQrPaid = true;
-            return s;
-        })));
-        ASSERT_TRUE(test::waitUntil([&] { return pending.finished(); }));
-    }
+    void printTo(quint16 port) { ASSERT_TRUE(test::receiptsToCapturePrinter(*root->container(), port)); }
     CurrentSale& cart() { return root->container()->read(currentSaleProvider); }
     void addBeer(int cans) {
         cart().addProduct(test::demoBeerCan(QStringLiteral("2024120500050000001"), QStringLiteral("SP00001"),
