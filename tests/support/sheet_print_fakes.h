@@ -29,19 +29,13 @@ public:
     QList<QByteArray> pdfs;
 };
 
-/// A print dialog the cashier closes: nothing prints.
-class ClosedPrintDialog : public PluginPdfSink {
+/// A print dialog the cashier closes: nothing prints (and nothing is kept).
+class ClosedPrintDialog : public CapturedPdfSink {
 public:
     QCoro::Task<> printWithDialog(PdfLayoutCallback, QPageLayout, QString) override {
         throw PrintCancelledError();
         co_return;
     }
-    QCoro::Task<> printDirect(PdfLayoutCallback layout, QPageLayout format, QString name, QString,
-                              std::shared_ptr<DirectPrintJob>) override {
-        return printWithDialog(std::move(layout), std::move(format), std::move(name));
-    }
-    QCoro::Task<bool> cancelDirect(QString, std::shared_ptr<DirectPrintJob>) override { co_return true; }
-    QCoro::Task<QList<InstalledPrinter>> installedPrinters() override { co_return QList<InstalledPrinter>(); }
 };
 
 }  // namespace vyk::test
