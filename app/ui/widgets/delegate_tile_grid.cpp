@@ -113,14 +113,19 @@ void DelegateTileGrid::restoreCurrent() {
     fetchMoreSoon();
 }
 
+void DelegateTileGrid::paintEvent(QPaintEvent* event) {
+    _paintOption = QStyleOptionViewItem();
+    _paintOption.initFrom(this);
+    _paintOption.widget = this;
+    _paintOption.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+    _paintOption.features = QStyleOptionViewItem::HasDisplay;
+    KitTileGrid::paintEvent(event);
+}
+
 void DelegateTileGrid::paintTile(QPainter& painter, const QRect& box, int index, bool, bool focused) {
-    QStyleOptionViewItem option;
-    option.initFrom(this);
+    QStyleOptionViewItem option = _paintOption;
     option.rect = box;
-    option.widget = this;
-    option.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
     if (focused) option.state |= QStyle::State_HasFocus;
-    option.features = QStyleOptionViewItem::HasDisplay;
     _delegate->paint(&painter, option, _model->index(index, 0));
 }
 

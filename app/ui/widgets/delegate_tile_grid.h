@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QPersistentModelIndex>
+#include <QStyleOptionViewItem>
 
 #include "ui/widgets/kit_tile_grid.h"
 
@@ -51,6 +52,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void holdCurrent();
@@ -60,6 +62,7 @@ private:
     /// Type-ahead: the next tile whose name starts with what was typed.
     void searchTyped(const QString& text);
 
+    QStyleOptionViewItem _paintOption;  ///< what every tile of one paint shares
     QAbstractItemModel* _model = nullptr;
     QAbstractItemDelegate* _delegate = nullptr;
     QAbstractItemDelegate* _plainDelegate = nullptr;
