@@ -92,7 +92,11 @@ TEST_F(CounterScreensTest, TheLockScreenShowsTheStateAndItsPictures) {
         auto* screen = lockScreen(CounterLockMode::switchOperator, false);
         window(screen);
         server->bundleOffline = true;
-        waitUntil([&] { return server->bundleCalls > 0 && !screen->state().online(); });
+        // The screen's first bundle sync ran before the server went down (the
+        // missing bundle fails it without taking the screen offline), and no
+        // retry follows a plain failure: its answer only has to settle.
+        waitUntil([&] { return server->bundleCalls > 0; });
+        pump();
         saveCounterScreen(screen, QStringLiteral("switch_kept_order"), language);
 
         storeBundle({{QStringLiteral("7"), QStringLiteral("2222"), QStringLiteral("CARD0002")}});
