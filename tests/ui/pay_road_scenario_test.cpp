@@ -10,10 +10,10 @@
 
 #include "application/pay/order_placement.h"
 #include "application/providers/cart_providers.h"
-#include "application/providers/sale_completion_providers.h"
 #include "application/providers/counter_providers.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"
+#include "application/providers/sale_completion_providers.h"
 #include "application/providers/sale_state_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
@@ -36,8 +36,10 @@
 #include "domain/json.h"
 #include "support/code_reader.h"
 #include "support/demo/demo_store.h"
+#include "support/demo_beer_can.h"
 #include "support/escpos_decoder.h"
 #include "support/fake_web_service.h"
+#include "support/page_sale_host.h"
 #include "support/tcp_capture_server.h"
 #include "ui/app_root.h"
 #include "ui/app_router.h"
@@ -52,21 +54,6 @@
 
 namespace vyk {
 namespace {
-
-/// The sale page as the pay flow's host: dialogs open over it, snack bars
-/// are kept.
-class PayRoadPageHost : public SaleScreenHost {
-public:
-    explicit PayRoadPageHost(QWidget* page) : _page(page) {}
-    bool isShown() const override { return _page && _page->isVisible(); }
-    void showSnackBar(const QString& text) override { snackBars << text; }
-    QObject* dialogAnchor() override { return _page; }
-    SaleScreenKind screenKind() const override { return SaleScreenKind::normal; }
-    QStringList snackBars;
-
-private:
-    QPointer<QWidget> _page;
-};
 
 Json payRoadSeed() {
     Json seed = test::DemoStore::builtInSeed();
@@ -87,20 +74,6 @@ void savePayReceipt(const QImage& image, const QString& name) {
     QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/../receipts/pay"));
     dir.mkpath(QStringLiteral("."));
     EXPECT_TRUE(image.save(dir.absoluteFilePath(name + QStringLiteral(".png")), "PNG")) << name.toStdString();
-}
-
-Product payRoadProduct(const QString& id, const QString& code, const QString& name, int price) {
-    Product product;
-    product.productId = id;
-    product.productCode = code;
-    product.productName = name;
-    product.price = Decimal(price);
-    product.priceBigSale = Decimal(price);
-    product.wholesalePrice = Decimal(price);
-    product.unitName = QStringLiteral("lon");
-    product.defaultProductCategoryId = QStringLiteral("2024120500040000002");
-    product.categoryName = QStringLiteral("Bia");
-    return product;
 }
 
 class PayRoadScenarioTest : public ::testing::Test {
@@ -139,27 +112,16 @@ protected:
                                  {QStringLiteral("counter.sell"), QStringLiteral("counter.return")}});
         test::pump();
     }
-    void printTo(quint16 port) {
-        auto& settings = root->container()->read(posSettingsProvider);
-        auto pending = test::start(test::asDone(settings.update([port](PosSettings s) {
-            s.printerTransport = PrinterTransport::tcp;
-            s.printerHost = QStringLiteral("127.0.0.1");
-            s.printerPort = port;
-            s.paperSize = PaperSize::k80;
-            s.autoPrintOnQrPaid = true;
-            return s;
-        })));
-        ASSERT_TRUE(test::waitUntil([&] { return pending.finished(); }));
-    }
+    void printTo(quint16 port) { ASSERT_TRUE(test::receiptsToCapturePrinter(*root->container(), port)); }
     CurrentSale& cart() { return root->container()->read(currentSaleProvider); }
     void addBeer(int cans) {
-        cart().addProduct(payRoadProduct(QStringLiteral("2024120500050000001"), QStringLiteral("SP00001"),
-                                         QStringLiteral("Bia Sài Gòn Xanh lon 330ml"), 15000),
+        cart().addProduct(test::demoBeerCan(QStringLiteral("2024120500050000001"), QStringLiteral("SP00001"),
+                                            QStringLiteral("Bia Sài Gòn Xanh lon 330ml"), 15000),
                           false, Decimal(cans));
     }
     void addSpecial(int cans) {
-        cart().addProduct(payRoadProduct(QStringLiteral("2024120500050000002"), QStringLiteral("SP00002"),
-                                         QStringLiteral("Bia Sài Gòn Special lon 330ml"), 17000),
+        cart().addProduct(test::demoBeerCan(QStringLiteral("2024120500050000002"), QStringLiteral("SP00002"),
+                                            QStringLiteral("Bia Sài Gòn Special lon 330ml"), 17000),
                           false, Decimal(cans));
     }
     void setCustomer(const QString& id, const QString& code, const QString& name) {
@@ -248,7 +210,7 @@ TEST_F(PayRoadScenarioTest, CashThenDebtWithinAndBeyondTheLimitEachOnTheStoreOnc
     ASSERT_NE(page, nullptr);
     printTo(printer.port());
     managerAtTheCounter();
-    PayRoadPageHost host(page);
+    test::PageSaleHost host(page, SaleScreenKind::normal);
     SalePayFlow flow(salePayServicesOf(*root->container()));
 
     // Cash, paid and printed by keys.
@@ -397,7 +359,7 @@ TEST_F(PayRoadScenarioTest, AnOrderWithACashDepositThenItsRestByATransferTheStor
     managerAtTheCounter();
     // The bank's notice comes a moment after the QR is shown.
     store->setAutoPayDelayMs(1500);
-    PayRoadPageHost host(page);
+    test::PageSaleHost host(page, SaleScreenKind::normal);
     const std::shared_ptr<SaleCompletion> completion = root->container()->read(saleCompletionProvider);
     SalePayFlow flow(salePayServicesOf(*root->container()));
 

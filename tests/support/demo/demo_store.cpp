@@ -114,6 +114,19 @@ void DemoStore::revokeTokens() {
     _tokens.clear();
 }
 
+void DemoStore::setParam(const QString& locationId, const QString& name, const QString& value) {
+    Json& params = (*_seed)["params"];
+    for (Json& row : params) {
+        if (textOf(json::member(row, "param_name")) == name && textOf(json::member(row, "location_id")) == locationId) {
+            row["param_value"] = value.toStdString();
+            return;
+        }
+    }
+    params.push_back(Json{{"param_name", name.toStdString()},
+                          {"param_value", value.toStdString()},
+                          {"location_id", locationId.toStdString()}});
+}
+
 const std::vector<Json>& DemoStore::invoices() const {
     return _documents->invoices();
 }

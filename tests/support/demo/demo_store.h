@@ -84,6 +84,9 @@ public:
     const QHash<QString, Json>& intents() const { return _intents; }
     /// The claims the store accepted, per intent id: the sale each named.
     const QHash<QString, QStringList>& intentClaims() const { return _intentClaims; }
+    /// While on, a claim for an intent the store has already bound is refused
+    /// with 409 "payment_qr_intent_already_claimed" instead of accepted again.
+    void setRefuseRepeatedClaims(bool refuse) { _refuseRepeatedClaims = refuse; }
     /// Told one line for every invoice the store accepts (its code, id,
     /// amount and number of lines), for the store's log.
     void setInvoiceLog(std::function<void(const QString& line)> log);
@@ -101,6 +104,10 @@ public:
     QString releaseManifestUrl() const;
     /// The installer's bytes, for a test that checks a download.
     static QByteArray releaseInstaller();
+
+    /// Sets a store parameter of one location, as the back office would:
+    /// terminals see it at their next pull.
+    void setParam(const QString& locationId, const QString& name, const QString& value);
 
     /// While on, every new or changed invoice is refused as by a busy server
     /// (503 "error_server_busy") and nothing is stored.
@@ -187,6 +194,7 @@ private:
     QHash<QString, UploadedPicture> _pictures;  // product id → uploaded picture
     QHash<QString, int> _counterReports;   // offline report id → events taken
     int _autoPayMs = 0;
+    bool _refuseRepeatedClaims = false;
     bool _refuseInvoices = false;
     int _tokenLifetime = 30 * 60;
     int _refreshes = 0;
