@@ -262,15 +262,16 @@ TEST_F(TableFlowsTest, ProvisionalBillStampGoesThroughTheChain) {
     EXPECT_EQ(stored->version, state->order()->version);
 }
 
-TEST_F(TableFlowsTest, AProvisionalBillWhosePrintDialogIsClosedMarksNothing) {
+TEST_F(TableFlowsTest, AProvisionalBillWhosePrintDialogIsClosedStillMarksTheOrderAndSaysNothing) {
     openWithDish(*state, "T1", "a");
     host.provisionalCancelled = true;
     run(state->printProvisional(*state->order()));
     EXPECT_EQ(host.provisionalPrinted, 1);
     EXPECT_TRUE(host.toasts.isEmpty()) << host.toasts.join(u'|').toStdString();
-    EXPECT_FALSE(state->order()->provisionalPrintedAt) << "nothing printed, nothing marked";
+    EXPECT_TRUE(state->order()->provisionalPrintedAt) << "marked whatever came of the print";
     const auto stored = run(store->findOpenByTable("T1"));
-    EXPECT_FALSE(stored->provisionalPrintedAt);
+    EXPECT_TRUE(stored->provisionalPrintedAt);
+    EXPECT_EQ(stored->version, state->order()->version);
 }
 
 TEST_F(TableFlowsTest, CancellingPassesTheGateAndPrintsFromACopy) {

@@ -421,16 +421,19 @@ QCoro::Task<void> RestaurantScreenState::printProvisional(SaleDocument order, bo
     const auto alive = _alive;
     const std::uint64_t serial = _serial;
     const RestaurantPrintReport report = co_await _host.printProvisionalBill(order);
-    if (!*alive || report.cancelled) co_return;
+    if (!*alive) co_return;
     if (tableOrder && !order.tableId.isEmpty() && serial == _serial && _order && _order->id == order.id) {
-        // Stamped through the save chain, behind the edits queued before it.
+        // The table is marked whatever came of the print, a failure or a
+        // closed print dialog included: asking for the bill is what makes
+        // the stricter reduce and cancel rules apply. Stamped through the
+        // save chain, behind the edits queued before it.
         _unlockedOrderId.reset();
         const DateTime printedAt = now();
         mutate([printedAt](SaleDocument& document) { document.provisionalPrintedAt = printedAt; });
         co_await _chain->idle();
         if (!*alive) co_return;
     }
-    if (_host.isShown()) _host.toast(report.message);
+    if (_host.isShown() && !report.cancelled) _host.toast(report.message);
 }
 
 // ---- splitting the bill ----
