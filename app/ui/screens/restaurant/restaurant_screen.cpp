@@ -308,7 +308,6 @@ void RestaurantScreen::placeSearch() {
 void RestaurantScreen::installKeys() {
     RestaurantScreenState* s = _state.get();
     RestaurantBrowseState* b = _browse.get();
-    auto key = [](int k, bool alt = false, bool ctrl = false) { return PosKeyActivator{k, ctrl, false, alt}; };
     // Enter pays only when nothing that takes Enter has the focus.
     auto pay = [s](std::optional<PaymentMethod> preset) {
         return [s, preset] {
@@ -317,28 +316,28 @@ void RestaurantScreen::installKeys() {
         };
     };
     PosKeyBindings bindings{
-        {key(Qt::Key_Return), pay(std::nullopt)},
-        {key(Qt::Key_Enter), pay(std::nullopt)},
-        {key(Qt::Key_F3), pay(PaymentMethod::loan)},
-        {key(Qt::Key_F6),
+        {posKey(Qt::Key_Return), pay(std::nullopt)},
+        {posKey(Qt::Key_Enter), pay(std::nullopt)},
+        {posKey(Qt::Key_F3), pay(PaymentMethod::loan)},
+        {posKey(Qt::Key_F6),
          [s] {
              if (s->order()) s->sendToKitchen();
          }},
-        {key(Qt::Key_F4),
+        {posKey(Qt::Key_F4),
          [this, s] {
              if (s->order()) _edits->editOrderNote();
          }},
-        {key(Qt::Key_R, true),
+        {posKey(Qt::Key_R, true),
          [this, s] {
              if (s->order()) _edits->editOrderDiscount();
          }},
-        {key(Qt::Key_C, true), [b] { b->selectTab(RestTab::customers); }},
-        {key(Qt::Key_A, true), [this] { _actions->addCustomer(); }},
-        {key(Qt::Key_P, true), [b] { b->selectTab(RestTab::products); }},
-        {key(Qt::Key_F, true), [b] { b->selectTab(RestTab::orders); }},
-        {key(Qt::Key_B, true), [b] { b->selectTab(RestTab::tables); }},
-        {key(Qt::Key_Escape), [this] { lock(); }},
-        {key(Qt::Key_L, false, true), [] { minimizeAppWindow(); }},
+        {posKey(Qt::Key_C, true), [b] { b->selectTab(RestTab::customers); }},
+        {posKey(Qt::Key_A, true), [this] { _actions->addCustomer(); }},
+        {posKey(Qt::Key_P, true), [b] { b->selectTab(RestTab::products); }},
+        {posKey(Qt::Key_F, true), [b] { b->selectTab(RestTab::orders); }},
+        {posKey(Qt::Key_B, true), [b] { b->selectTab(RestTab::tables); }},
+        {posKey(Qt::Key_Escape), [this] { lock(); }},
+        {posKey(Qt::Key_L, false, true), [] { minimizeAppWindow(); }},
     };
     _shortcuts->setBindings(std::move(bindings));
 }
