@@ -12,7 +12,9 @@
 #include "application/providers/cart_providers.h"
 #include "application/providers/counter_providers.h"
 #include "application/providers/database_providers.h"
+#include "application/providers/gateway_providers.h"
 #include "application/providers/sale_completion_providers.h"
+#include "application/providers/sale_state_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
 #include "application/providers/shell_providers.h"
@@ -24,10 +26,13 @@
 #include "core/money_format.h"
 #include "core/pos_settings_notifier.h"
 #include "core/transaction_code_generator.h"
+#include "core/work_session_controller.h"
 #include "data/local/pos_database.h"
 #include "data/local/result_row.h"
 #include "data/remote/order_json_dto.h"
 #include "domain/counter/counter_operator.h"
+#include "domain/gateway/invoice_gateway.h"
+#include "domain/shift/session_summary.h"
 #include "domain/json.h"
 #include "support/code_reader.h"
 #include "support/demo/demo_store.h"
@@ -283,6 +288,64 @@ TEST_F(PayRoadScenarioTest, CashThenDebtWithinAndBeyondTheLimitEachOnTheStoreOnc
     EXPECT_EQ(invoicesOnStore(cashCode), 1) << "the sale itself is not sent again";
 }
 
+
+// An invoice looked up on the store comes back without this terminal's
+// account: its return is still the signed-in account's document, so the
+// shift's figures count it.
+TEST_F(PayRoadScenarioTest, AReturnOfAnInvoiceFoundOnTheStoreCountsInTheShift) {
+    QWidget* page = openTheShopAs(QStringLiteral("quanly"));
+    ASSERT_NE(page, nullptr);
+    printTo(printer.port());
+    managerAtTheCounter();
+    PayRoadPageHost host(page);
+    SalePayFlow flow(salePayServicesOf(*root->container()));
+    const auto payInCash = [&](const char* what) {
+        auto paying = test::start(test::asDone(flow.payFlow(host, PaymentMethod::cash)));
+        EXPECT_TRUE(waitShown(QStringLiteral("methodPaymentDialog")) || waitShown(QStringLiteral("payAmountField")))
+            << what << ": " << host.snackBars.join(u'|').toStdString();
+        pressButton(QStringLiteral("payConfirmPrint"));
+        EXPECT_TRUE(test::waitUntil([&] { return paying.finished(); }, 15000)) << what;
+        EXPECT_TRUE(saysPaid(host.snackBars.value(host.snackBars.size() - 1))) << what << ": "
+                                                                                << host.snackBars.join(u'|').toStdString();
+    };
+
+    addBeer(3);
+    const QString saleId = cart().state().id;
+    payInCash("the sale");
+    const QString code = storedCode(saleId);
+    ASSERT_FALSE(code.isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return invoicesOnStore(code) == 1; }, 15000)) << code.toStdString();
+
+    // The store's copy, as the lookup dialog hands it over.
+    const Session session = *root->container()->read(sessionProvider).state();
+    auto found = std::make_shared<std::optional<SaleDocument>>();
+    const std::shared_ptr<InvoiceGateway> invoices = root->container()->read(invoiceGatewayProvider);
+    auto fetching = test::start(test::asDone(
+        [](std::shared_ptr<InvoiceGateway> gateway, PosIdentity identity, QString code,
+           std::shared_ptr<std::optional<SaleDocument>> into) -> QCoro::Task<void> {
+            *into = co_await gateway->getInvoiceByCode(identity, code);
+        }(invoices, session.identity(), code, found)));
+    ASSERT_TRUE(test::waitUntil([&] { return fetching.finished(); }, 15000));
+    ASSERT_TRUE(found->has_value());
+    cart().load(**found, true);
+    const std::shared_ptr<SaleCompletion> completion = root->container()->read(saleCompletionProvider);
+    auto loading = test::start(test::asDone(completion->returnGoodsInline(host)));
+    ASSERT_TRUE(test::waitUntil([&] { return loading.finished(); }, 20000));
+    ASSERT_EQ(cart().state().refTransactionCode, code) << host.snackBars.join(u'|').toStdString();
+    const QString returnId = cart().state().id;
+    payInCash("the return");
+    const std::optional<SaleDocument> stored = storedDocument(returnId);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->accountId, session.accountId);
+
+    const auto controller = root->container()->read(workSessionControllerProvider);
+    const std::optional<WorkSession> shift = controller->current();
+    ASSERT_TRUE(shift.has_value());
+    const SessionSummary summary = controller->summary(*shift);
+    EXPECT_EQ(summary.invoiceCount, 2) << "the sale and its return";
+    EXPECT_EQ(summary.salesAmount, Decimal()) << summary.salesAmount.toString().toStdString();
+    EXPECT_EQ(summary.returns, Decimal(45000));
+}
 
 TEST_F(PayRoadScenarioTest, AnOrderWithACashDepositThenItsRestByATransferTheStorePays) {
     QWidget* page = openTheShopAs(QStringLiteral("quanly"));

@@ -179,8 +179,9 @@ void FavoritesScreen::render() {
         return;
     }
     if (state.hasError()) {
+        // The detail went to the log; the cashier reads a sentence.
         _error->setText(pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur: ")) +
-                        state.error);
+                        FavoriteGroupsNotifier::loadFailedText());
         _body->setCurrentIndex(favoritesError);
         return;
     }

@@ -54,7 +54,7 @@
 #include "ui/widgets/pos_metrics.h"
 #include "ui/widgets/pos_palette.h"
 #include "ui/widgets/pos_shortcuts.h"
-#include "ui/widgets/tile_grid_list_view.h"
+#include "ui/widgets/delegate_tile_grid.h"
 
 namespace vyk {
 
@@ -453,7 +453,7 @@ QList<QWidget*> RestaurantScreen::tabChain() const {
     chain << _topBar->gear() << _search;
     if (QWidget* work = currentWorkspaceFocus()) chain << work;
     if (_browse->tab() == RestTab::tables) {
-        if (TileGridListView* menu = _tables->menu()->activeGrid(); menu && !_tables->menu()->isHidden()) chain << menu;
+        if (DelegateTileGrid* menu = _tables->menu()->activeGrid(); menu && !_tables->menu()->isHidden()) chain << menu;
     }
     for (QWidget* w : _panelSlot->findChildren<QWidget*>()) {
         if ((w->focusPolicy() & Qt::TabFocus) && !w->isHidden() && w->isEnabled()) chain << w;
