@@ -184,10 +184,11 @@ protected:
         CounterBundleStore bundles(container->read(counterSecureStoreProvider));
         ASSERT_TRUE(awaitDone(bundles.save(QStringLiteral("ACC"), QStringLiteral("LOC"), json::dump(bundleJson(people)))));
     }
-    /// Types digits on the pad and lets the call finish.
+    /// Types digits on the pad and lets the call finish. An unlock that
+    /// succeeds leaves the state busy for good, so the call's end counts too.
     void typePin(CounterLockState& state, const QString& digits) {
         for (QChar d : digits) state.onDigit(QString(d));
-        waitUntil([&] { return !state.busy(); }, 5000);
+        waitUntil([&] { return !state.busy() || !state.hasCall(); }, 5000);
         pump();
     }
     std::optional<CounterOperator> atCounter() { return container->read(counterOperatorNotifierProvider).state(); }

@@ -442,13 +442,17 @@ TEST_F(BankQrTest, TheQrIsEncodedOncePerIntentWhateverTheTicksAndPolls) {
 }
 
 TEST_F(BankQrTest, LostConnectionKeepsTheQrAndSaysSo) {
+    // Polls every 200 ms instead of 2 s: the line follows five failed polls
+    // in a row, whatever their spacing.
+    services.pollPeriod = 200ms;
     for (const QString language : {"vi", "en"}) {
         test::LanguageScope scope(language);
         gateway->created.clear();
         PosSnackBar::hideCurrent(window.get());
         auto pending = open();
         const QString path = QStringLiteral("/api/payment-qr/intents/") + gateway->created[0].intentId;
-        for (int i = 0; i < 6; ++i) service.enqueue("GET", path, FakeReply::json(Json{{"success", false}}, 503));
+        // Enough failures that the line stays while it is checked and pictured.
+        for (int i = 0; i < 30; ++i) service.enqueue("GET", path, FakeReply::json(Json{{"success", false}}, 503));
         ASSERT_TRUE(waitUntil(
             [&] {
                 return statusText() == pickText(QStringLiteral("Mất kết nối, đang thử lại…"),
