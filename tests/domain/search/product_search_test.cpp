@@ -263,7 +263,8 @@ TEST(ProductSearch, ProductsAddedAfterRemovalsSearchAsThemselves) {
         }
     }
     EXPECT_TRUE(index.matching(u"banh 13"_s).empty());  // product 3, removed
-    EXPECT_EQ(index.matchExactCode(u"sp1"_s)->productId, u"n4"_s);
+    EXPECT_FALSE(index.matchExactCode(u"new"_s));  // n1's code left with it
+    EXPECT_EQ(index.matchExactCode(u"cf01"_s)->productId, u"n2"_s);
     EXPECT_THROW(index.keys(index.size()), std::out_of_range);
 }
 
