@@ -185,7 +185,7 @@ void BM_AllProductsIndexAfterOneProductWrite(benchmark::State& state) {
     auto& catalogue = ManageCatalogue::instance();
     LocalProductRepository repository(*catalogue.database);
     // The open list watches, so the write patches the kept lists.
-    auto watch = repository.watchAll(kManageLocation).subscribe([](const std::vector<Product>&) {});
+    auto watch = repository.listCache().watchChanges().subscribe([](const int&) {});
     repository.allIndex(kManageLocation);
     int round = 0;
     for (auto _ : state) {
@@ -250,10 +250,10 @@ BENCHMARK(BM_ProductSavedWithFilteredListOpen)->Unit(benchmark::kMillisecond);
 
 /// A product saved with the whole product list open (no filter), through
 /// the local path (no write gateway: stored as this terminal's own) or the
-/// server's (its accepted copy stored with its units), or deleted; the list
-/// patched and repainted. The list shows the kept index, so the write moves
+/// server's (its accepted copy stored with its units), deleted or added; the
+/// list patched and repainted. The list shows the kept index, so the write moves
 /// one row and the kept lists are patched, not loaded.
-enum class ManageProductWrite { savedLocally, savedFromServer, deleted };
+enum class ManageProductWrite { savedLocally, savedFromServer, deleted, added };
 
 void runProductWriteWithWholeListOpen(benchmark::State& state, ManageProductWrite write) {
     ProviderContainer container(manageBenchOverrides());
@@ -278,6 +278,20 @@ void runProductWriteWithWholeListOpen(benchmark::State& state, ManageProductWrit
             QCoreApplication::processEvents();
             state.PauseTiming();
             manage_writes::storeServerProduct(container, gone);  // back for the next benchmark
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+            continue;
+        }
+        if (write == ManageProductWrite::added) {
+            // A new product named to land in the middle of the list.
+            Product fresh = manageProduct(50000);
+            fresh.productId = QStringLiteral("NEW%1").arg(round);
+            fresh.productCode = QStringLiteral("NEW%1").arg(round);
+            manage_writes::storeLocalProduct(container, fresh);
+            screen.list()->viewport()->repaint();
+            QCoreApplication::processEvents();
+            state.PauseTiming();
+            manage_writes::deleteProduct(container, fresh.productId);  // gone again for the next benchmark
             QCoreApplication::processEvents();
             state.ResumeTiming();
             continue;
@@ -312,6 +326,11 @@ void BM_ProductDeletedWithWholeListOpen(benchmark::State& state) {
     runProductWriteWithWholeListOpen(state, ManageProductWrite::deleted);
 }
 BENCHMARK(BM_ProductDeletedWithWholeListOpen)->Unit(benchmark::kMillisecond);
+
+void BM_ProductAddedWithWholeListOpen(benchmark::State& state) {
+    runProductWriteWithWholeListOpen(state, ManageProductWrite::added);
+}
+BENCHMARK(BM_ProductAddedWithWholeListOpen)->Unit(benchmark::kMillisecond);
 
 /// One manage list built, shown at 1280 × 720 and painted.
 template <typename Screen>

@@ -257,7 +257,7 @@ BENCHMARK(EnterCodeFloor)->Unit(benchmark::kMicrosecond);
 
 /// The first `size` products of the large store.
 ProductSearchIndex quickIndexOf(int size) {
-    const std::vector<Product>& all = QuickStore::instance().index.products();
+    const OrderedProducts& all = QuickStore::instance().index.products();
     return ProductSearchIndex(std::vector<Product>(all.begin(), all.begin() + size));
 }
 

@@ -411,6 +411,64 @@ TEST_F(ProductStoreTest, PatchedListsMatchAFreshRead) {
     EXPECT_GE(products.listCache().patches(), 6);
 }
 
+TEST_F(ProductStoreTest, AProductAddedAfterADeleteReadsAsItselfAfterEveryKindOfRead) {
+    // A delete frees the kept product's place and the next new product takes
+    // it: its prices, its keys and its row must be its own, whether the kept
+    // list is patched, read again around it or searched.
+    for (int i = 0; i < 12; ++i) {
+        Product p = product(QStringLiteral("P%1").arg(i), QStringLiteral("Bánh %1").arg(i, 2, 10, QLatin1Char('0')));
+        p.price = Decimal(1000 + i);
+        p.costPrice = Decimal(500 + i);
+        products.upsert(p);
+    }
+    const QString l1 = QStringLiteral("L1");
+    ASSERT_EQ(products.allIndex(l1).size(), 12u);
+    const auto loads = products.listCache().loads();
+
+    products.remove(QStringLiteral("P4"));
+    Product added = product(QStringLiteral("N1"), QStringLiteral("Trà sữa"));
+    added.price = Decimal(42000);
+    added.costPrice = Decimal(21000);
+    products.upsert(added);
+    products.remove(QStringLiteral("P9"));
+    products.upsert(product(QStringLiteral("N2"), QStringLiteral("Bánh 00 nhỏ")));
+    EXPECT_EQ(products.listCache().loads(), loads);  // patched, not read again
+
+    auto expectAsFresh = [&](const char* step) {
+        LocalProductRepository fresh(db);
+        const std::vector<Product> kept = products.allProducts(l1);
+        const std::vector<Product> read = fresh.allProducts(l1);
+        ASSERT_EQ(ids(kept), ids(read)) << step;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(kept[i].productName, read[i].productName) << step << " " << i;
+            EXPECT_EQ(kept[i].price, read[i].price) << step << " " << i;
+            EXPECT_EQ(kept[i].costPrice, read[i].costPrice) << step << " " << i;
+        }
+        const ProductSearchIndex index = products.allIndex(l1);
+        ASSERT_EQ(index.size(), read.size()) << step;
+        for (std::size_t i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(index.products()[i].productId, read[i].productId) << step << " " << i;
+            EXPECT_EQ(index.keys(i).name, ProductSearchKeys::of(read[i]).name) << step << " " << i;
+        }
+        for (const QString& key : {QStringLiteral("tra sua"), QStringLiteral("banh 04"), QStringLiteral("banh 09"),
+                                   QStringLiteral("nho"), QStringLiteral("banh")}) {
+            QStringList found;
+            for (std::size_t at : index.matching(key)) found << index.products()[at].productId;
+            QStringList expected;
+            for (std::size_t at : fresh.allIndex(l1).matching(key)) expected << read[at].productId;
+            EXPECT_EQ(found, expected) << step << " " << key.toStdString();
+        }
+    };
+    expectAsFresh("patched");
+
+    // A change the list was not told of reads the store again, keeping the
+    // products whose rows did not change.
+    db.rawUpdate(QStringLiteral("UPDATE products SET cost_price = '7' WHERE product_id = 'N1'"), {},
+                 {QStringLiteral("products")});
+    expectAsFresh("read again");
+    EXPECT_GT(products.listCache().loads(), loads);
+}
+
 TEST_F(ProductStoreTest, AListenerThatWritesReadsItsOwnWrite) {
     products.upsert(product(QStringLiteral("P1"), QStringLiteral("Tea")));
     LocalProductRepository other(db);

@@ -739,6 +739,58 @@ TEST_F(ManageScreensTest, WholeProductListLaysAWriteInRowByRowAndTheKeptListsAre
     EXPECT_EQ(screen->model()->index(16).data(ProductManageListModel::TitleRole).toString(), QStringLiteral("Hàng 15b"));
 }
 
+TEST_F(ManageScreensTest, AProductAddedAfterADeleteShowsAndFiltersAsItself) {
+    // The product added takes the kept place a deleted one left: the open
+    // list and its filter must read the new product there, never the old.
+    signIn(UserRole::manager);
+    auto repository = std::dynamic_pointer_cast<LocalProductRepository>(container->read(productRepositoryProvider));
+    ASSERT_TRUE(repository);
+    const auto item = [](const QString& id, const QString& name, int price) {
+        Product p{.productId = id, .productCode = id, .productName = name, .price = Decimal(price)};
+        p.locationId = QStringLiteral("L1");
+        return p;
+    };
+    for (int i = 0; i < 12; ++i)
+        repository->upsert(item(QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0')),
+                                QStringLiteral("Hàng %1").arg(i, 2, 10, QLatin1Char('0')), 1000 + i));
+    auto* screen = new ProductManageScreen(*container, {});
+    std::unique_ptr<QWidget> frame(window(screen));
+    ASSERT_TRUE(waitUntil([&] { return screen->model()->showsWholeIndex(); }));
+    const int resets = screen->model()->resets();
+
+    manage_writes::deleteProduct(*container, QStringLiteral("P03"));
+    manage_writes::storeLocalProduct(*container, item(QStringLiteral("N1"), QStringLiteral("Hàng 10b"), 4200));
+    manage_writes::deleteProduct(*container, QStringLiteral("P07"));
+    manage_writes::storeServerProduct(*container, item(QStringLiteral("N2"), QStringLiteral("Hàng 00a"), 99));
+    manage_writes::storeLocalProduct(*container, item(QStringLiteral("N1"), QStringLiteral("Hàng 10c"), 4300));
+    EXPECT_EQ(screen->model()->resets(), resets);
+
+    LocalProductRepository fresh(*database);
+    const std::vector<Product> stored = fresh.allProducts(QStringLiteral("L1"));
+    ASSERT_EQ(screen->model()->rowCount(), static_cast<int>(stored.size()));
+    for (int row = 0; row < screen->model()->rowCount(); ++row) {
+        const QModelIndex at = screen->model()->index(row);
+        EXPECT_EQ(at.data(ProductManageListModel::IdRole).toString(), stored[std::size_t(row)].productId) << row;
+        EXPECT_EQ(at.data(ProductManageListModel::TitleRole).toString(), stored[std::size_t(row)].productName) << row;
+        EXPECT_EQ(at.data(ProductManageListModel::SubtitleRole).toString(),
+                  ProductManageListModel::subtitleOf(stored[std::size_t(row)], appL10n()))
+            << row;
+    }
+
+    struct Typed {
+        const char* text;
+        QStringList ids;
+    };
+    const std::vector<Typed> typed = {{"10c", {"N1"}}, {"10b", {}}, {"hang 03", {}}, {"hang 07", {}},
+                                      {"00", {"P00", "N2"}}, {"n2", {"N2"}}};
+    for (const Typed& t : typed) {
+        screen->filter()->field()->setText(QString::fromUtf8(t.text));
+        QStringList shown;
+        for (int row = 0; row < screen->model()->rowCount(); ++row) shown << screen->model()->product(row).productId;
+        EXPECT_EQ(shown, t.ids) << t.text;
+    }
+}
+
 TEST_F(ManageScreensTest, WholeCustomerListLaysAWriteInAsOneRow) {
     signIn(UserRole::manager);
     LocalCustomerRepository seed(*database);

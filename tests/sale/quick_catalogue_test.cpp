@@ -83,7 +83,7 @@ TEST_F(QuickCatalogueTest, TreeIsBuiltOncePerInputs) {
     catalogue.setInputs(index, _categories, QStringLiteral("Khác"));
     catalogue.gridRows(QString(), std::nullopt);
     EXPECT_EQ(catalogue.treeBuilds(), 2);
-    catalogue.setInputs(ProductSearchIndex(index.products()), _categories, QStringLiteral("Khác"));
+    catalogue.setInputs(ProductSearchIndex(index.products().toVector()), _categories, QStringLiteral("Khác"));
     catalogue.gridRows(QString(), std::nullopt);
     EXPECT_EQ(catalogue.treeBuilds(), 3) << "a reloaded product list is another list";
 }

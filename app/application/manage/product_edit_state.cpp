@@ -37,9 +37,9 @@ std::optional<QString> productEditChangedName(const std::optional<QString>& choi
     return now;
 }
 
-}  // namespace
-
-ProductEditCatalogue ProductEditCatalogue::of(const std::vector<Product>& products, bool activeOnly) {
+/// The choice lists of `products`, any list of products in order.
+template <typename Products>
+ProductEditCatalogue productEditCatalogueOfList(const Products& products, bool activeOnly) {
     ProductEditCatalogue catalogue;
     QSet<QString> seenCategories;
     QSet<QString> seenUnits;
@@ -58,6 +58,16 @@ ProductEditCatalogue ProductEditCatalogue::of(const std::vector<Product>& produc
     std::sort(catalogue.units.begin(), catalogue.units.end());
     std::sort(catalogue.makers.begin(), catalogue.makers.end());
     return catalogue;
+}
+
+}  // namespace
+
+ProductEditCatalogue ProductEditCatalogue::of(const std::vector<Product>& products, bool activeOnly) {
+    return productEditCatalogueOfList(products, activeOnly);
+}
+
+ProductEditCatalogue ProductEditCatalogue::of(const OrderedProducts& products, bool activeOnly) {
+    return productEditCatalogueOfList(products, activeOnly);
 }
 
 ProductEditState::ProductEditState(ProductEditSetup setup, const std::vector<Product>& catalogue, IdSource newId)

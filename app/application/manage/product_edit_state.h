@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include "domain/catalog/product.h"
+#include "domain/search/ordered_products.h"
 #include "domain/catalog/product_draft.h"
 #include "domain/gateway/pos_identity.h"
 
@@ -68,6 +69,7 @@ struct ProductEditCatalogue {
     /// `activeOnly`: products not offered for sale (status other than "1")
     /// are passed over.
     static ProductEditCatalogue of(const std::vector<Product>& products, bool activeOnly);
+    static ProductEditCatalogue of(const OrderedProducts& products, bool activeOnly);
 };
 
 /// The product dialog without widgets: initial values, validation, the

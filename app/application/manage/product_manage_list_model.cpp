@@ -40,7 +40,7 @@ const Product* ProductManageListModel::productAt(int row) const {
     if (!_indexView) return &_products[at];
     if (!_index) return nullptr;
     const std::size_t position = _positions ? (*_positions)[at] : at;
-    const std::vector<Product>& products = _index->products();
+    const OrderedProducts& products = _index->products();
     return position < products.size() ? &products[position] : nullptr;
 }
 

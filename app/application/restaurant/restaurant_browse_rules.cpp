@@ -159,7 +159,10 @@ QString categoryOf(const Product& product) {
     return pickText("Khác", "Other", "Autre");
 }
 
-QStringList menuCategories(const std::vector<Product>& products) {
+namespace {
+
+template <typename Products>
+QStringList menuCategoriesOf(const Products& products) {
     std::set<QString> labels;
     for (const auto& product : products) labels.insert(categoryOf(product));
     QStringList sorted;
@@ -167,8 +170,9 @@ QStringList menuCategories(const std::vector<Product>& products) {
     return sorted;
 }
 
-std::vector<BrowsePill> menuTabs(const std::vector<Product>& products, const std::vector<FavouriteGroup>& favorites,
-                                 const std::optional<QString>& menuCategory, const std::optional<int>& favoriteIndex) {
+template <typename Products>
+std::vector<BrowsePill> menuTabsOf(const Products& products, const std::vector<FavouriteGroup>& favorites,
+                                   const std::optional<QString>& menuCategory, const std::optional<int>& favoriteIndex) {
     std::vector<BrowsePill> tabs;
     if (!favorites.empty()) {
         QHash<QString, Product> byId;
@@ -182,16 +186,39 @@ std::vector<BrowsePill> menuTabs(const std::vector<Product>& products, const std
     }
     QHash<QString, int> counts;
     for (const auto& product : products) ++counts[categoryOf(product)];
-    const QStringList labels = menuCategories(products);
+    const QStringList labels = menuCategoriesOf(products);
     const QString selected = menuCategory.value_or(labels.isEmpty() ? QString() : labels.first());
     for (const auto& label : labels) tabs.push_back({browsePillText(label), label == selected, counts.value(label)});
     return tabs;
 }
 
+}  // namespace
+
+QStringList menuCategories(const std::vector<Product>& products) { return menuCategoriesOf(products); }
+
+template <std::same_as<OrderedProducts> Products>
+QStringList menuCategories(const Products& products) {
+    return menuCategoriesOf(products);
+}
+template QStringList menuCategories(const OrderedProducts&);
+
+std::vector<BrowsePill> menuTabs(const std::vector<Product>& products, const std::vector<FavouriteGroup>& favorites,
+                                 const std::optional<QString>& menuCategory, const std::optional<int>& favoriteIndex) {
+    return menuTabsOf(products, favorites, menuCategory, favoriteIndex);
+}
+
+template <std::same_as<OrderedProducts> Products>
+std::vector<BrowsePill> menuTabs(const Products& products, const std::vector<FavouriteGroup>& favorites,
+                                 const std::optional<QString>& menuCategory, const std::optional<int>& favoriteIndex) {
+    return menuTabsOf(products, favorites, menuCategory, favoriteIndex);
+}
+template std::vector<BrowsePill> menuTabs(const OrderedProducts&, const std::vector<FavouriteGroup>&,
+                                          const std::optional<QString>&, const std::optional<int>&);
+
 DishPage dishPage(const ProductSearchIndex& index, const std::vector<FavouriteGroup>& favorites, int page,
                   const QString& searchKey) {
     DishPage result;
-    const std::vector<Product>& products = index.products();
+    const OrderedProducts& products = index.products();
     const QString noItem = pickText("Không có món", "No item", "Aucun plat");
     result.emptyText = noItem;
     if (!searchKey.isEmpty()) {
@@ -200,7 +227,7 @@ DishPage dishPage(const ProductSearchIndex& index, const std::vector<FavouriteGr
     }
     if (!favorites.empty()) {
         if (page <= 0) {
-            result.dishes = products;
+            result.dishes = products.toVector();
             return result;
         }
         const FavouriteGroup& list = favorites[std::size_t(std::clamp(page - 1, 0, int(favorites.size()) - 1))];

@@ -5,6 +5,7 @@
 // shows, how customers group. The browse state and the models call them;
 // tests drive them with tables of cases.
 
+#include <concepts>
 #include <map>
 #include <optional>
 #include <set>
@@ -18,6 +19,7 @@
 #include "domain/catalog/dining_table.h"
 #include "domain/catalog/favourite_group.h"
 #include "domain/catalog/product.h"
+#include "domain/search/ordered_products.h"
 #include "domain/date_time.h"
 #include "domain/decimal.h"
 #include "domain/table_order/open_table_summary.h"
@@ -133,9 +135,16 @@ TableTileView tableTile(const DiningTable& table, const std::vector<Area>& areas
 QString categoryOf(const Product& product);
 /// The distinct category labels, in plain code-unit order.
 QStringList menuCategories(const std::vector<Product>& products);
+/// The same over a search index's products (a template only so that `{}`
+/// reads as no products).
+template <std::same_as<OrderedProducts> Products>
+QStringList menuCategories(const Products& products);
 /// The menu tabs: "ALL" and the favourite lists when there are lists, else
 /// one tab per category label.
 std::vector<BrowsePill> menuTabs(const std::vector<Product>& products, const std::vector<FavouriteGroup>& favorites,
+                                 const std::optional<QString>& menuCategory, const std::optional<int>& favoriteIndex);
+template <std::same_as<OrderedProducts> Products>
+std::vector<BrowsePill> menuTabs(const Products& products, const std::vector<FavouriteGroup>& favorites,
                                  const std::optional<QString>& menuCategory, const std::optional<int>& favoriteIndex);
 /// The dishes of menu page `page`.
 DishPage dishPage(const ProductSearchIndex& products, const std::vector<FavouriteGroup>& favorites, int page,

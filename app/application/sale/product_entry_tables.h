@@ -21,7 +21,7 @@ public:
     explicit ProductEntryTables(ProductSearchIndex index);
 
     const ProductSearchIndex& index() const { return _index; }
-    const std::vector<Product>& products() const { return _index.products(); }
+    const OrderedProducts& products() const { return _index.products(); }
 
     /// The scale label in `text` matched to the first product whose code
     /// equals its item code exactly.

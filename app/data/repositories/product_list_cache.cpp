@@ -106,7 +106,7 @@ struct DatabaseNameOrder {
 /// The place of the product `productId`, listed under `name`, in `list`
 /// (in database order): looked for among the products of that name, and
 /// along the whole list only should it not be there.
-std::optional<std::size_t> listedPosition(const std::vector<Product>& list, const QString& productId,
+std::optional<std::size_t> listedPosition(const OrderedProducts& list, const QString& productId,
                                           const QString& name) {
     const auto sameName = std::equal_range(list.begin(), list.end(), name, DatabaseNameOrder{});
     for (auto it = sameName.first; it != sameName.second; ++it) {
@@ -125,7 +125,9 @@ bool shownForSale(const Product& product) {
 
 struct ProductListCache::Entry {
     std::uint64_t changeCount = 0;
-    std::vector<Product> all;
+    /// Every product in list order; a write moves slot numbers, not products.
+    OrderedProducts all;
+    /// The decimal texts of each product, by its slot in `all`.
     std::vector<DecimalTexts> texts;
     /// The name each listed product is listed under, by id: a product is
     /// found by a binary search of its name rather than a walk of the list.
@@ -278,9 +280,10 @@ std::shared_ptr<ProductListCache::Entry> ProductListCache::mapped(std::vector<db
     entry->names.reserve(static_cast<qsizetype>(rows.size()));
     for (db::Product& row : rows) {
         const auto kept = previousIndex.constFind(row.productId);
-        if (kept != previousIndex.cend() && sameAsRow(previous->all[*kept], previous->texts[*kept], row)) {
+        const std::uint32_t keptSlot = kept != previousIndex.cend() ? previous->all.slotAt(*kept) : 0;
+        if (kept != previousIndex.cend() && sameAsRow(previous->all[*kept], previous->texts[keptSlot], row)) {
             entry->all.push_back(movable ? std::move(previous->all[*kept]) : previous->all[*kept]);
-            entry->texts.push_back(movable ? std::move(previous->texts[*kept]) : previous->texts[*kept]);
+            entry->texts.push_back(movable ? std::move(previous->texts[keptSlot]) : previous->texts[keptSlot]);
         } else {
             DecimalTexts texts = decimalTexts(row);
             Product product = LocalProductRepository::fromRow(std::move(row));
@@ -303,7 +306,7 @@ std::shared_ptr<ProductListCache::Entry> ProductListCache::readWithIndex(const Q
             database.select<db::Product>(table, {.where = table.column(u"location_id").equals(locationId),
                                                  .orderBy = {table.column(u"product_name").asc()}}),
             nullptr);
-        entry->allIndex.emplace(entry->all);
+        entry->allIndex.emplace(entry->all.toVector());
         entry->activePositions();  // made here too, not on the UI thread
         return entry;
     } catch (const std::exception& error) {
@@ -380,18 +383,20 @@ void ProductListCache::patch(Entry& entry, const QString& locationId, const QStr
             return beforeInDatabaseOrder(a.productName, b.productName);
         });
         if (from) {
-            moveWithinList(entry.all, *from, to);
-            moveWithinList(entry.texts, *from, to);
+            entry.all.move(*from, to);
             entry.all[to] = std::move(product);
-            entry.texts[to] = std::move(texts);
+            entry.texts[entry.all.slotAt(to)] = std::move(texts);
         } else {
-            entry.texts.insert(entry.texts.begin() + static_cast<std::ptrdiff_t>(to), std::move(texts));
-            entry.all.insert(entry.all.begin() + static_cast<std::ptrdiff_t>(to), std::move(product));
+            const std::uint32_t slot = entry.all.insert(to, std::move(product));
+            if (slot == entry.texts.size()) {
+                entry.texts.push_back(std::move(texts));
+            } else {
+                entry.texts[slot] = std::move(texts);
+            }
         }
     } else if (from) {
         entry.names.remove(productId);
-        entry.texts.erase(entry.texts.begin() + static_cast<std::ptrdiff_t>(*from));
-        entry.all.erase(entry.all.begin() + static_cast<std::ptrdiff_t>(*from));
+        entry.texts[entry.all.erase(*from)] = {};
     }
     entry.forgetActive();
 }
@@ -449,7 +454,12 @@ std::vector<Product> ProductListCache::pick(const Entry& entry, const std::vecto
 }
 
 std::vector<Product> ProductListCache::all(const QString& locationId) {
-    return entry(locationId)->all;
+    return entry(locationId)->all.toVector();
+}
+
+void ProductListCache::readAll(const QString& locationId, const std::function<void(const OrderedProducts&)>& read) {
+    const std::shared_ptr<const Entry> kept = entry(locationId);
+    read(kept->all);
 }
 
 std::vector<Product> ProductListCache::active(const QString& locationId) {
@@ -474,7 +484,7 @@ ProductSearchIndex ProductListCache::allIndex(const QString& locationId) {
 
 ProductListCache::MarkedIndex ProductListCache::markedAllIndex(const QString& locationId) {
     const auto kept = entry(locationId);
-    if (!kept->allIndex) kept->adoptAllIndex(ProductSearchIndex(kept->all), ++_indexBuilds);
+    if (!kept->allIndex) kept->adoptAllIndex(ProductSearchIndex(kept->all.toVector()), ++_indexBuilds);
     const ProductSearchIndex& index = kept->patchedAllIndex();
     return {index, kept->allIndexBuild, kept->allIndexRewrites};
 }
@@ -505,7 +515,7 @@ QCoro::Task<ProductSearchIndex> ProductListCache::allIndexOnWorker(QString locat
     // The keys of a whole store take long: they are made on a worker from a
     // copy of the list, and kept only if the list is still the one read.
     std::weak_ptr<ProductListCache> weak = weak_from_this();
-    std::vector<Product> products = kept->all;
+    std::vector<Product> products = kept->all.toVector();
     // Handed over whole, the kept index has no other holder and a write
     // patches it in place instead of copying a whole store.
     auto building = handedOverFromWorker(
@@ -523,15 +533,16 @@ QCoro::Task<ProductSearchIndex> ProductListCache::allIndexOnWorker(QString locat
 Observable<std::vector<Product>> ProductListCache::watchAll(const QString& locationId) {
     std::shared_ptr<ProductListCache> self = shared_from_this();
     return Observable<std::vector<Product>>([self, locationId](Observable<std::vector<Product>>::Listener listener) {
-        db::PosDatabase& database = self->_database;
-        // The listener is called at once and after every change of products;
-        // the kept list it is given stays alive for the call.
-        return database.watchQuery<int>({database.products().sqlName()}, [] { return 0; })
-            .subscribe([self, locationId, listener](const int&) {
-                const std::shared_ptr<const Entry> kept = self->entry(locationId);
-                listener(kept->all);
-            });
+        // The listener is called at once and after every change of products,
+        // with a copy of the kept list.
+        return self->watchChanges().subscribe([self, locationId, listener](const int&) {
+            listener(self->entry(locationId)->all.toVector());
+        });
     });
+}
+
+Observable<int> ProductListCache::watchChanges() {
+    return _database.watchQuery<int>({_database.products().sqlName()}, [] { return 0; });
 }
 
 }  // namespace vyk

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -11,6 +12,7 @@
 
 #include "domain/catalog/product.h"
 #include "domain/observable.h"
+#include "domain/search/ordered_products.h"
 #include "domain/search/product_search.h"
 
 namespace vyk {
@@ -50,6 +52,9 @@ public:
 
     /// Every product of the location, whatever its status, by name.
     std::vector<Product> all(const QString& locationId);
+    /// Hands `read` the kept list of every product of the location (as all()
+    /// gives it) without copying it; valid for the call only.
+    void readAll(const QString& locationId, const std::function<void(const OrderedProducts&)>& read);
     /// The products of the location offered for sale (status "1"), by name.
     std::vector<Product> active(const QString& locationId);
     /// The active products with one product per name and price (see
@@ -96,9 +101,12 @@ public:
     /// writes (then patched in); otherwise it reads again, a few times at most.
     /// Without a worker (see readsOnWorker), the list is read here.
     QCoro::Task<> keepOnWorker(QString locationId);
-    /// all() now and after every change of products, handed to the listener
-    /// as the kept list itself (no copy).
+    /// all() now and after every change of products (a copy each time: a
+    /// list over a whole store reads the kept one on watchChanges instead).
     Observable<std::vector<Product>> watchAll(const QString& locationId);
+    /// Tells the listener now and after every change of products; the kept
+    /// lists are read (and patched) when next asked for.
+    Observable<int> watchChanges();
 
     /// Announces that the next change of products is the write (insert,
     /// update or delete) of this one product, so kept lists can be patched

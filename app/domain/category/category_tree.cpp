@@ -58,14 +58,16 @@ CategoryTree CategoryTree::buildPositions(const std::vector<ProductCategory>& ca
     return buildTree(categories, otherLabel, products, false);
 }
 
+
 const std::vector<int>& CategoryTree::positionsOf(const QString& nodeId) const {
     static const std::vector<int> none;
     const auto it = _positionsByNode.constFind(nodeId);
     return it == _positionsByNode.cend() ? none : *it;
 }
 
+template <typename Products>
 CategoryTree CategoryTree::buildTree(const std::vector<ProductCategory>& categories, const QString& otherLabel,
-                                     const std::vector<Product>& products, bool copies) {
+                                     const Products& products, bool copies) {
     Records records;
     for (const ProductCategory& category : categories) {
         if (!category.status.isEmpty() && category.status != u"1") continue;
@@ -169,5 +171,21 @@ CategoryLevel CategoryTree::level(const std::optional<QString>& nodeId) const {
     if (shown) result.products = _productsByNode.value(id);
     return result;
 }
+
+template <std::same_as<OrderedProducts> Products>
+CategoryTree CategoryTree::build(const std::vector<ProductCategory>& categories, const QString& otherLabel,
+                                 const Products& products) {
+    return buildTree(categories, otherLabel, products, true);
+}
+
+template <std::same_as<OrderedProducts> Products>
+CategoryTree CategoryTree::buildPositions(const std::vector<ProductCategory>& categories, const QString& otherLabel,
+                                          const Products& products) {
+    return buildTree(categories, otherLabel, products, false);
+}
+
+template CategoryTree CategoryTree::build(const std::vector<ProductCategory>&, const QString&, const OrderedProducts&);
+template CategoryTree CategoryTree::buildPositions(const std::vector<ProductCategory>&, const QString&,
+                                                   const OrderedProducts&);
 
 }  // namespace vyk

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <optional>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "domain/catalog/product.h"
 #include "domain/category/category_node.h"
 #include "domain/category/product_category.h"
+#include "domain/search/ordered_products.h"
 
 namespace vyk {
 
@@ -33,12 +35,20 @@ public:
     /// category ("Khác", "Autre", "Other").
     static CategoryTree build(const std::vector<ProductCategory>& categories, const QString& otherLabel,
                               const std::vector<Product>& products);
+    /// The same over the products of a search index (a template only so that
+    /// `{}` reads as no products, not as an empty index).
+    template <std::same_as<OrderedProducts> Products>
+    static CategoryTree build(const std::vector<ProductCategory>& categories, const QString& otherLabel,
+                              const Products& products);
 
     /// The same folders with each product filed by its position in
     /// `products` instead of a copy: a large catalogue is not copied again.
     /// `level()` then lists no products; `positionsOf()` gives them.
     static CategoryTree buildPositions(const std::vector<ProductCategory>& categories, const QString& otherLabel,
                                        const std::vector<Product>& products);
+    template <std::same_as<OrderedProducts> Products>
+    static CategoryTree buildPositions(const std::vector<ProductCategory>& categories, const QString& otherLabel,
+                                       const Products& products);
 
     /// The view of a folder; the root view for nullopt or an unknown id.
     CategoryLevel level(const std::optional<QString>& nodeId) const;
@@ -56,8 +66,9 @@ public:
     const std::vector<int>& positionsOf(const QString& nodeId) const;
 
 private:
+    template <typename Products>
     static CategoryTree buildTree(const std::vector<ProductCategory>& categories, const QString& otherLabel,
-                                  const std::vector<Product>& products, bool copies);
+                                  const Products& products, bool copies);
 
     std::vector<CategoryNode> _nodes{};
     QHash<QString, qsizetype> _nodeIndex{};

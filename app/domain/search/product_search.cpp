@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string_view>
 
 #include "domain/search/sorted_list_moves.h"
@@ -64,9 +65,11 @@ struct ProductSearchIndex::Data {
     /// Gap between neighbouring ranks when they are laid out afresh.
     static constexpr std::uint64_t kRankGap = std::uint64_t(1) << 20;
 
-    std::vector<Product> products;
+    /// The products in list order; their keys, spans and summaries are kept
+    /// by slot (see OrderedProducts), so a write moves none of them.
+    OrderedProducts products;
     std::vector<ProductSearchKeys> keys;
-    /// A number per product that grows along the list and stays with the
+    /// A number per product, by position, that grows along the list and stays with the
     /// product while others come and go: the code table names products by
     /// rank, so a one-product write does not shift every code's place.
     std::vector<std::uint64_t> ranks;
@@ -79,7 +82,7 @@ struct ProductSearchIndex::Data {
     /// compacted.
     QString joined;
     std::size_t unusedInJoined = 0;
-    /// Where each product's keys lie in `joined`, in list order.
+    /// Where each product's keys lie in `joined`, by slot.
     std::vector<Span> spans;
     std::vector<KeySummary> summaries;
 
@@ -103,7 +106,10 @@ struct ProductSearchIndex::Data {
         fresh.reserve(static_cast<qsizetype>(joined.size() - unusedInJoined));
         joined.swap(fresh);
         unusedInJoined = 0;
-        for (std::size_t i = 0; i < keys.size(); ++i) spans[i] = append(keys[i]);
+        for (std::size_t i = 0; i < products.size(); ++i) {
+            const std::uint32_t slot = products.slotAt(i);
+            spans[slot] = append(keys[slot]);
+        }
     }
 
     /// Moves the product at `from` (if any) to `to` (if any) in every
@@ -125,19 +131,19 @@ void ProductSearchIndex::Data::place(std::optional<std::size_t> from, std::optio
     QString leftCode;
     bool leftWasFirst = false;
     if (from) {
-        leftCode = keys[*from].lowerCode;
-        unusedInJoined += spans[*from].end - spans[*from].begin;
+        const std::uint32_t slot = products.slotAt(*from);
+        leftCode = keys[slot].lowerCode;
+        unusedInJoined += spans[slot].end - spans[slot].begin;
         CodeFirst& left = byLowerCode[leftCode];
         --left.count;
         leftWasFirst = left.rank == ranks[*from];
         ranks.erase(ranks.begin() + static_cast<std::ptrdiff_t>(*from));
     }
     if (from && !to) {
-        const auto at = static_cast<std::ptrdiff_t>(*from);
-        products.erase(products.begin() + at);
-        keys.erase(keys.begin() + at);
-        spans.erase(spans.begin() + at);
-        summaries.erase(summaries.begin() + at);
+        const std::uint32_t freed = products.erase(*from);
+        keys[freed] = {};
+        spans[freed] = {};
+        summaries[freed] = {};
     }
     std::optional<std::uint64_t> newRank;
     QString newCode;
@@ -146,22 +152,22 @@ void ProductSearchIndex::Data::place(std::optional<std::size_t> from, std::optio
         newCode = made.lowerCode;
         const Span span = append(made);
         const KeySummary summary = summaryOf(made);
+        std::uint32_t slot = 0;
         if (from) {
-            moveWithinList(products, *from, *to);
-            moveWithinList(keys, *from, *to);
-            moveWithinList(spans, *from, *to);
-            moveWithinList(summaries, *from, *to);
+            products.move(*from, *to);
+            slot = products.slotAt(*to);
             products[*to] = *product;
-            keys[*to] = std::move(made);
-            spans[*to] = span;
-            summaries[*to] = summary;
         } else {
-            const auto at = static_cast<std::ptrdiff_t>(*to);
-            products.insert(products.begin() + at, *product);
-            keys.insert(keys.begin() + at, std::move(made));
-            spans.insert(spans.begin() + at, span);
-            summaries.insert(summaries.begin() + at, summary);
+            slot = products.insert(*to, *product);
+            if (slot == keys.size()) {
+                keys.emplace_back();
+                spans.emplace_back();
+                summaries.emplace_back();
+            }
         }
+        keys[slot] = std::move(made);
+        spans[slot] = span;
+        summaries[slot] = summary;
         newRank = rankFor(*to);
         ranks.insert(ranks.begin() + static_cast<std::ptrdiff_t>(*to), *newRank);
         CodeFirst& coming = byLowerCode[newCode];
@@ -204,8 +210,8 @@ std::uint64_t ProductSearchIndex::Data::rankFor(std::size_t to) {
 }
 
 std::uint64_t ProductSearchIndex::Data::firstRankOf(const QString& code) const {
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        if (keys[i].lowerCode == code) return ranks[i];
+    for (std::size_t i = 0; i < products.size(); ++i)
+        if (keys[products.slotAt(i)].lowerCode == code) return ranks[i];
     return 0;
 }
 
@@ -236,7 +242,7 @@ ProductSearchIndex::ProductSearchIndex(std::vector<Product> products)
 
 ProductSearchIndex::ProductSearchIndex(std::vector<Product> products, std::vector<ProductSearchKeys> keys) {
     auto data = std::make_shared<Data>();
-    data->products = std::move(products);
+    data->products = OrderedProducts(std::move(products));
     const std::size_t count = data->products.size();
     const bool given = keys.size() == count;
     if (given) {
@@ -261,12 +267,13 @@ ProductSearchIndex::ProductSearchIndex(std::vector<Product> products, std::vecto
     _data = std::move(data);
 }
 
-const std::vector<Product>& ProductSearchIndex::products() const {
+const OrderedProducts& ProductSearchIndex::products() const {
     return _data->products;
 }
 
 const ProductSearchKeys& ProductSearchIndex::keys(std::size_t index) const {
-    return _data->keys.at(index);
+    if (index >= _data->products.size()) throw std::out_of_range("ProductSearchIndex::keys");
+    return _data->keys[_data->products.slotAt(index)];
 }
 
 ProductSearchIndex::Moved ProductSearchIndex::rewrite(const QString& productId, const std::optional<Product>& product,
@@ -307,11 +314,12 @@ std::optional<Product> ProductSearchIndex::matchExactCode(const QString& text) c
 
 std::vector<std::size_t> ProductSearchIndex::matching(const QString& key, std::optional<std::size_t> limit) const {
     std::vector<std::size_t> result;
-    const std::size_t count = _data->keys.size();
+    const OrderedProducts& products = _data->products;
+    const std::size_t count = products.size();
     const std::size_t cap = limit.value_or(count);
     if (key.contains(kKeyEnd)) {  // cannot come from typed text; kept correct anyway
         for (std::size_t i = 0; i < count && result.size() < cap; ++i)
-            if (_data->keys[i].matches(key)) result.push_back(i);
+            if (_data->keys[products.slotAt(i)].matches(key)) result.push_back(i);
         return result;
     }
     KeySummary query{};
@@ -319,8 +327,9 @@ std::vector<std::size_t> ProductSearchIndex::matching(const QString& key, std::o
     const std::u16string_view joined = viewOf(_data->joined);
     const std::u16string_view needle = viewOf(key);
     for (std::size_t i = 0; i < count && result.size() < cap; ++i) {
-        if (!covers(_data->summaries[i], query)) continue;
-        const Data::Span span = _data->spans[i];
+        const std::uint32_t slot = products.slotAt(i);
+        if (!covers(_data->summaries[slot], query)) continue;
+        const Data::Span span = _data->spans[slot];
         // The key holds no kKeyEnd, so a hit never spans the name and the code.
         if (joined.substr(span.begin, span.end - span.begin).find(needle) != std::u16string_view::npos)
             result.push_back(i);

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "domain/catalog/product.h"
+#include "domain/search/ordered_products.h"
 
 namespace vyk {
 
@@ -61,7 +62,8 @@ public:
                   const std::function<bool(const Product&, const Product&)>& before,
                   const std::optional<ListedAs>& listed = std::nullopt);
 
-    const std::vector<Product>& products() const;
+    /// The products in list order (read by position like a vector).
+    const OrderedProducts& products() const;
     std::size_t size() const { return products().size(); }
     const ProductSearchKeys& keys(std::size_t index) const;
 

@@ -9,9 +9,8 @@ namespace vyk {
 
 /// Where `value` goes in the sorted `list` once the element at `leaving`
 /// (if any) has left it: after every element it does not come `before`.
-template <typename T, typename Before>
-std::size_t sortedPlaceAfterLeaving(const std::vector<T>& list, const T& value, std::optional<std::size_t> leaving,
-                                    Before before) {
+template <typename List, typename T, typename Before>
+std::size_t sortedPlaceAfterLeaving(const List& list, const T& value, std::optional<std::size_t> leaving, Before before) {
     auto at = static_cast<std::size_t>(std::upper_bound(list.begin(), list.end(), value, before) - list.begin());
     if (leaving && *leaving < at) --at;
     return at;

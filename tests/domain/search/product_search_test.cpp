@@ -226,6 +226,48 @@ TEST(ProductSearch, SharedCodesFindTheirFirstProductThroughManyWrites) {
     EXPECT_EQ(searchOutcome(index), searchOutcome(vyk::ProductSearchIndex(products)));
 }
 
+TEST(ProductSearch, ProductsAddedAfterRemovalsSearchAsThemselves) {
+    // Each product added takes the storage a removed one left; its keys and
+    // its code are its own, and the removed product is found no more.
+    std::vector<Product> products;
+    for (int i = 0; i < 20; ++i)
+        products.push_back(searchableProduct(QString::number(i), u"SP"_s + QString::number(i), u"Bánh "_s + QString::number(i + 10)));
+    std::sort(products.begin(), products.end(), beforeByName);
+    vyk::ProductSearchIndex index(products);
+    struct Step {
+        QString removed;
+        Product added;
+    };
+    const std::vector<Step> steps = {
+        {u"3"_s, searchableProduct(u"n1"_s, u"NEW"_s, u"An bánh"_s)},
+        {u"17"_s, searchableProduct(u"n2"_s, u"CF01"_s, u"Xôi gà"_s)},
+        {u"0"_s, searchableProduct(u"n3"_s, u"SP11"_s, u"Cà phê muối"_s)},
+        {u"n1"_s, searchableProduct(u"n4"_s, u"sp1"_s, u"Bánh mì que"_s)},
+    };
+    for (const Step& step : steps) {
+        std::erase_if(products, [&](const Product& p) { return p.productId == step.removed; });
+        index.rewrite(step.removed, std::nullopt, beforeByName);
+        products.insert(std::upper_bound(products.begin(), products.end(), step.added, beforeByName), step.added);
+        index.rewrite(step.added.productId, step.added, beforeByName);
+
+        const vyk::ProductSearchIndex fresh(products);
+        EXPECT_EQ(searchOutcome(index), searchOutcome(fresh)) << step.added.productId.toStdString();
+        ASSERT_EQ(index.size(), products.size());
+        for (std::size_t i = 0; i < products.size(); ++i) {
+            EXPECT_EQ(index.products()[i].productId, products[i].productId) << i;
+            EXPECT_EQ(index.keys(i).code, vyk::ProductSearchKeys::of(products[i]).code) << i;
+        }
+        for (const Product& product : products) {
+            EXPECT_EQ(index.matching(vyk::ProductSearchKeys::of(product).name).empty(), false)
+                << product.productId.toStdString();
+        }
+    }
+    EXPECT_TRUE(index.matching(u"banh 13"_s).empty());  // product 3, removed
+    EXPECT_FALSE(index.matchExactCode(u"new"_s));  // n1's code left with it
+    EXPECT_EQ(index.matchExactCode(u"cf01"_s)->productId, u"n2"_s);
+    EXPECT_THROW(index.keys(index.size()), std::out_of_range);
+}
+
 Customer customer(const QString& name, std::optional<QString> phone, std::optional<QString> landline = std::nullopt) {
     return Customer{.customerId = u"c"_s,
                     .customerCode = u"KH001"_s,

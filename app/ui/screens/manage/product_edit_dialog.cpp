@@ -18,6 +18,8 @@
 #include "core/permissions.h"
 #include "core/session.h"
 #include "domain/gateway/product_write_gateway.h"
+#include "data/repositories/local_product_repository.h"
+#include "data/repositories/product_list_cache.h"
 #include "domain/repository/product_repository.h"
 #include "l10n/app_localizations.h"
 #include "data/images/product_image_file_store.h"
@@ -323,7 +325,14 @@ QWidget* makeProductEditDialog(V1DialogRoute& route, std::shared_ptr<ProductEdit
 /// kept list itself rather than from a copy of a whole store.
 static ProductEditCatalogue productEditCatalogueOf(ProviderContainer& container, const QString& locationId) {
     ProductEditCatalogue catalogue;
-    Subscription reading = container.read(productRepositoryProvider)
+    const std::shared_ptr<ProductRepository> repository = container.read(productRepositoryProvider);
+    if (auto* local = dynamic_cast<LocalProductRepository*>(repository.get())) {
+        local->listCache().readAll(locationId, [&catalogue](const OrderedProducts& products) {
+            catalogue = ProductEditCatalogue::of(products, /*activeOnly=*/true);
+        });
+        return catalogue;
+    }
+    Subscription reading = repository
                                ->watchAll(locationId)
                                .subscribe([&catalogue](const std::vector<Product>& products) {
                                    catalogue = ProductEditCatalogue::of(products, /*activeOnly=*/true);

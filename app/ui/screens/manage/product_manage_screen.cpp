@@ -127,10 +127,13 @@ ProductManageScreen::ProductManageScreen(ProviderContainer& container, std::func
 }
 
 void ProductManageScreen::watchProducts() {
-    auto* local = dynamic_cast<LocalProductRepository*>(_repository.get());
-    _watch = _repository->watchAll(_locationId).subscribe([this, local](const std::vector<Product>& products) {
-        // The local list is read through its kept index, never copied here.
-        if (!local) _all = products;
+    // The local list is read through its kept index, never copied here.
+    if (auto* local = dynamic_cast<LocalProductRepository*>(_repository.get())) {
+        _watch = local->listCache().watchChanges().subscribe([this](const int&) { showFiltered(); });
+        return;
+    }
+    _watch = _repository->watchAll(_locationId).subscribe([this](const std::vector<Product>& products) {
+        _all = products;
         showFiltered();
     });
 }
@@ -210,7 +213,7 @@ void ProductManageScreen::showWholeIndex(LocalProductRepository& local) {
         _model->patchAll(std::move(marked.index), *rewrites);
         return;
     }
-    const std::vector<Product>& products = marked.index.products();
+    const OrderedProducts& products = marked.index.products();
     int again = -1;
     for (std::size_t i = 0; i < products.size() && !currentId.isEmpty(); ++i) {
         if (products[i].productId == currentId) {

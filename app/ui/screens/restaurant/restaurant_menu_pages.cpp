@@ -91,7 +91,7 @@ void RestaurantMenuPages::apply(const RestaurantBrowseData& data) {
         return;
     }
     _data = data;
-    const std::vector<Product>& products = data.products.products();
+    const OrderedProducts& products = data.products.products();
     const bool withFavorites = !data.favorites.empty();
     const auto tabs =
         browse_rules::menuTabs(products, data.favorites, _browse.menuCategory(), _browse.favoriteIndex());

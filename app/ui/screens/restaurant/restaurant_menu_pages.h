@@ -41,7 +41,7 @@ public:
 private:
     /// Everything the pages' dishes depend on but the open order.
     struct MenuInputs {
-        const std::vector<Product>* products = nullptr;  ///< the index's own list: same list, same index
+        const OrderedProducts* products = nullptr;  ///< the index's own list: same list, same index
         bool productsLoading = false;
         QString productsError{};
         std::vector<FavouriteGroup> favorites{};

@@ -188,7 +188,7 @@ void RestaurantProductsWorkspace::apply(const RestaurantBrowseData& data) {
     _list->hide();
     // The tree is built again only for another product list, category list or label.
     const QString other = pickText("Khác", "Other", "Autre");
-    const void* productsKey = data.products.products().data();
+    const void* productsKey = &data.products.products();
     if (!_tree || productsKey != _treeProducts || data.categories.size() != _treeCategories || other != _treeLabel) {
         _tree = CategoryTree::build(data.categories, other, data.products.products());
         _treeProducts = productsKey;
