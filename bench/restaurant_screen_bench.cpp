@@ -31,7 +31,7 @@
 #include "core/restaurant/restaurant_controller.h"
 #include "ui/screens/restaurant/restaurant_screen.h"
 #include "ui/screens/restaurant/restaurant_tables_workspace.h"
-#include "ui/widgets/tile_grid_list_view.h"
+#include "ui/widgets/delegate_tile_grid.h"
 #include "bench_restaurant_world.h"
 
 namespace restaurant_screen_bench {

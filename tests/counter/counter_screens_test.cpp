@@ -274,8 +274,6 @@ TEST_F(CounterScreensTest, BarMarksAndSellerLineFollowModeOperatorAndPermissions
     layout->addWidget(badge);
     auto* mark = new CounterLockMark(*container, QStringLiteral("counter.discount"));
     layout->addWidget(mark);
-    auto* locked = new CounterLocked(*container, QStringLiteral("counter.return"), QStringLiteral("Returns"));
-    layout->addWidget(locked);
     layout->addStretch(1);
     window(panel, QSize(520, 260));
     // Counter mode off, role permissions off: nothing shows.
@@ -283,7 +281,6 @@ TEST_F(CounterScreensTest, BarMarksAndSellerLineFollowModeOperatorAndPermissions
     EXPECT_FALSE(seller->isVisible());
     EXPECT_FALSE(badge->showsLock());
     EXPECT_FALSE(mark->isVisible());
-    EXPECT_FALSE(locked->showsLock());
 
     counterModeOn();
     pump();
@@ -292,7 +289,6 @@ TEST_F(CounterScreensTest, BarMarksAndSellerLineFollowModeOperatorAndPermissions
     // Nobody at the counter: the empty set locks everything.
     EXPECT_TRUE(badge->showsLock());
     EXPECT_TRUE(mark->isVisible());
-    EXPECT_TRUE(locked->showsLock());
     EXPECT_TRUE(badge->findChild<QLabel*>(QStringLiteral("counter-lock-counter.discount"))
                     ->testAttribute(Qt::WA_TransparentForMouseEvents));
     // The cart names the signed-in user until someone takes the counter.
@@ -327,9 +323,6 @@ TEST_F(CounterScreensTest, BarMarksAndSellerLineFollowModeOperatorAndPermissions
         markRow->addWidget(new CounterLockMark(*container, QStringLiteral("counter.discount")));
         markRow->addWidget(new QLabel(QStringLiteral("%")));
         markRow->addStretch(1);
-        markRow->addWidget(new CounterLocked(
-            *container, QStringLiteral("counter.return"),
-            appL10n().pick(QStringLiteral("Trả hàng"), QStringLiteral("Returns"), QStringLiteral("Retours"))));
         col->addLayout(markRow);
         QWidget* w = window(pictured, QSize(560, 200));
         applyPageBackground(w);
@@ -344,7 +337,6 @@ TEST_F(CounterScreensTest, BarMarksAndSellerLineFollowModeOperatorAndPermissions
     pump();
     EXPECT_FALSE(badge->showsLock());
     EXPECT_FALSE(mark->isVisible());
-    EXPECT_FALSE(locked->showsLock());
     EXPECT_FALSE(bar->roleLabel()->isVisible());
 
     // Role permissions off: no permission set, no locks, even in mode.

@@ -3,9 +3,14 @@
 // the table orders on 127.0.0.1 (role "server"), the other is its client
 // (role "client"). Each plays a seeded script of table bills on its own tables
 // through the restaurant screen's state, as a waiter would with the dialogs
-// answered from the script: opens a table, adds dishes, sends them to the two
-// kitchen printers of its print settings, moves, joins or splits tables, then
-// pays in full, by items or in equal shares.
+// answered from the script: opens a table, adds dishes, sends them to the
+// kitchen (to the two printers of its print settings, or by product to the
+// store's routes once the store turns routing on), moves, joins or splits
+// tables, then pays in full, by items or in equal shares.
+//
+// Besides its own tables each terminal serves two shared ones, which both
+// terminals add dishes to and pay at the same time: a save refused because
+// the other terminal changed or paid the table meanwhile is entered again.
 //
 // Every dish line carries a tag in its note ("<role letter><bill>-<n>"), so
 // the test can count each dish across the invoices whatever moves, joins and
@@ -13,7 +18,14 @@
 //   serving                          the order server is up (server)
 //   plan <bill> <tag>:<qty>,...      the dishes the bill will order
 //   saving <bill>                    dishes added, their save under way
-//   kjob <printer>                   a kitchen ticket that printer took
+//   saved <tag>:<qty>,...            those dishes are in the stored order
+//   again <tag>:<qty>,...            entered again after a refused save
+//   unsure <tag>:<qty>,...           the table was paid by the other terminal
+//                                    about when they were saved: in that
+//                                    invoice or not, the waiter cannot tell
+//   ticket <host:port> <sha1> <tag>:<delta>,... <direct|routed>  a kitchen
+//                                    ticket a printer took: where, the hash of
+//                                    its bytes, its changes, how it was sent
 //   kmsg <text>, kfail <text>        the kitchen message; one naming a failure
 //   leftover <table>                 a table a killed run left, paid now
 //   error <text>, unpaid <text>      what an action showed when it failed
@@ -24,20 +36,25 @@
 //   done                             the uploads are drained
 // Killed at random points by the test and started again; a new start first
 // pays whatever its tables still hold. A server keeps serving after its
-// script until the file "stop" appears in its profile folder.
+// script until the file "stop" appears in its profile folder; the file
+// "routed" there says the store's parameters changed (kitchen routing).
 //
 //   shop_day_restaurant_terminal <server|client> <profile folder> <api base address>
 //       <lan port> <beacon port> <kitchen port> <bar port> <seed> <first bill> <count>
 #include <QApplication>
 #include <QCoro/QCoroTimer>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QUuid>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <tuple>
 
 #include "application/container/provider_container.h"
@@ -50,6 +67,7 @@
 #include "application/providers/settings_providers.h"
 #include "application/providers/shell_providers.h"
 #include "application/providers/sync_providers.h"
+#include "application/catalog_extras/system_params_loader.h"
 #include "application/restaurant/restaurant_screen_state.h"
 #include "application/restaurant/restaurant_texts.h"
 #include "application/sign_in/password_sign_in.h"
@@ -61,6 +79,7 @@
 #include "data/sync/master_data_sync.h"
 #include "data/sync/sync_engine.h"
 #include "domain/table_order/table_order_store.h"
+#include "hardware/printer/kitchen_print_service.h"
 #include "lan/lan_server.h"
 #include "restaurant/demo_lan_terminal.h"
 #include "restaurant/scripted_host.h"
@@ -108,12 +127,18 @@ const QString kKitchen = QStringLiteral("Bếp");
 const QString kBar = QStringLiteral("Quầy bar");
 
 /// The waiter's answers: payment of the whole amount asked, the table the
-/// script names, equal shares printed before the table is paid.
+/// script names, equal shares printed before the table is paid. A bill that
+/// shows a dish the kitchen has not had (the other terminal added it just
+/// now) is not taken: the waiter sends it to the kitchen first.
 class WaiterHost : public test::ScriptedHost {
 public:
     QCoro::Task<std::optional<PaymentOutcome>> showPaymentDialog(SaleDocument document,
                                                                  std::optional<PaymentMethod>) override {
         ++paymentDialogs;
+        if (KitchenPrintService::pendingTotal(&document)) {
+            say(QStringLiteral("unsent ") + document.tableId);
+            co_return std::nullopt;
+        }
         PaymentOutcome outcome;
         if (byTransfer) {
             outcome.input.bank = document.amount;
@@ -167,6 +192,9 @@ struct BillScript {
     std::vector<Dish> opening;
     std::vector<Dish> more;
     std::vector<Dish> joined;  ///< ordered at the second table before the join
+    std::vector<Dish> shared;  ///< ordered at a shared table, none for most bills
+    int sharedTable = 0;
+    bool paysShared = false;   ///< pays the shared table (with the other's dishes) too
     int tableStep = 0;         ///< 0 none, 1 move, 2 join, 3 split to the second table
     int payStep = 0;           ///< 0 in full, 1 by items then the rest, 2 equal shares
     bool byTransfer = false;
@@ -190,6 +218,9 @@ BillScript scriptOf(int bill, std::size_t pool, const std::vector<QString>& menu
     script.joined = script.tableStep == 2 ? pick(1 + static_cast<int>(random() % 2)) : std::vector<Dish>{};
     script.payStep = static_cast<int>(random() % 3);
     script.byTransfer = random() % 4 == 0;
+    if (random() % 2 == 0) script.shared = pick(1 + static_cast<int>(random() % 2));
+    script.sharedTable = static_cast<int>(random() % 2);
+    script.paysShared = random() % 2 == 0;
     return script;
 }
 
@@ -204,6 +235,7 @@ public:
         : _container(container), _database(database) {}
 
     std::vector<Table> pool;
+    std::vector<Table> sharedPool;  ///< the tables both terminals serve
     std::vector<QString> menu;
 
     /// The state of a screen that was just opened.
@@ -223,22 +255,74 @@ public:
         throw std::runtime_error("the table could not be opened");
     }
 
-    /// Adds the dishes with their tags, as taps on the menu, and waits until
-    /// the order is stored (the serving terminal may be down for a while).
-    QCoro::Task<bool> addDishes(std::vector<Dish> dishes, int bill, int firstTag) {
-        std::vector<SaleLine> lines;
+    /// Adds the dishes with their tags to the selected table, as taps on the
+    /// menu, and waits until the order is stored (the serving terminal may be
+    /// down for a while). Dishes a refused save dropped (the other terminal
+    /// changed or paid the table meanwhile) are entered again.
+    QCoro::Task<bool> addDishes(Table table, std::vector<Dish> dishes, int bill, int firstTag) {
+        std::map<QString, SaleLine> wanted;
         for (std::size_t i = 0; i < dishes.size(); ++i) {
             std::optional<SaleLine> line = test::demoDishLine(_database, dishes[i].name, dishes[i].quantity);
             if (!line) continue;
             line->description = tagOf(bill, firstTag + static_cast<int>(i));
-            lines.push_back(*line);
+            wanted.emplace(*line->description, *line);
         }
-        if (lines.empty()) co_return true;
-        _state->mutate([&](SaleDocument& order) {
-            for (const SaleLine& line : lines) order.details.push_back(line);
-        });
-        say(QStringLiteral("saving %1").arg(bill));
-        co_return co_await stored();
+        if (wanted.empty()) co_return true;
+        const auto listOf = [&wanted](const std::set<QString>& tags) {
+            QStringList out;
+            for (const QString& tag : tags) out << tag + QLatin1Char(':') + wanted.at(tag).quantity.toString();
+            return out.join(QLatin1Char(','));
+        };
+        std::set<QString> missing;
+        for (const auto& [tag, line] : wanted) missing.insert(tag);
+        for (int attempt = 0; attempt < 50 && !missing.empty(); ++attempt) {
+            if (!_state->order() || !_state->table() || _state->table()->tableId != table.table.tableId)
+                co_await select(table);
+            // Only what the order lacks: a dish of a save that went through
+            // before the refusal is there already.
+            std::erase_if(missing, [&](const QString& tag) { return hasTag(tag); });
+            if (missing.empty()) break;
+            if (attempt > 0) say(QStringLiteral("again ") + listOf(missing));
+            std::vector<SaleLine> lines;
+            for (const QString& tag : missing) {
+                SaleLine line = wanted.at(tag);
+                line.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+                lines.push_back(line);
+            }
+            host.toasts.clear();
+            const QString orderId = _state->order()->id;
+            _state->mutate([&](SaleDocument& order) {
+                for (const SaleLine& line : lines) order.details.push_back(line);
+            });
+            say(QStringLiteral("saving %1").arg(bill));
+            if (!co_await stored()) co_return false;
+            std::set<QString> saved;
+            for (const QString& tag : missing)
+                if (hasTag(tag) && _state->order()->id == orderId) saved.insert(tag);
+            if (saved.size() < missing.size() && !host.toasts.contains(restaurant_texts::reloadedLatest())) {
+                // The table went: paid by the other terminal, with these
+                // dishes or before they were stored. The store may still tell.
+                const std::optional<SaleDocument> open = co_await openOrderOn(table);
+                std::set<QString> unsure;
+                for (const QString& tag : missing) {
+                    if (saved.contains(tag)) continue;
+                    const bool stored = open && std::any_of(open->details.begin(), open->details.end(),
+                                                            [&](const SaleLine& l) { return l.description == tag; });
+                    (stored ? saved : unsure).insert(tag);
+                }
+                if (!unsure.empty()) say(QStringLiteral("unsure ") + listOf(unsure));
+                for (const QString& tag : unsure) missing.erase(tag);
+            }
+            if (!saved.empty()) say(QStringLiteral("saved ") + listOf(saved));
+            for (const QString& tag : saved) missing.erase(tag);
+        }
+        co_return missing.empty();
+    }
+
+    bool hasTag(const QString& tag) const {
+        const SaleDocument* order = _state->order() ? &*_state->order() : nullptr;
+        return order && std::any_of(order->details.begin(), order->details.end(),
+                                    [&](const SaleLine& line) { return line.description == tag; });
     }
 
     /// Waits for the queued saves and saves again while the last one failed.
@@ -269,28 +353,12 @@ public:
         co_return false;
     }
 
-    /// Which printers took a ticket, from the message and from what failed
-    /// before: a printer that lacks nothing gets no ticket.
+    /// The kitchen message; the tickets themselves are told by the printing.
     void reportJobs(const QString& message) {
-        const bool kitchenFailed = message.contains(kKitchen + QLatin1Char(':'));
-        const bool barFailed = message.contains(kBar + QLatin1Char(':'));
-        // The screen's own texts, in whatever language the terminal shows.
-        int sent = 0;
-        if (message == restaurant_texts::ticketSent()) sent = 1;
-        for (int n = 1; n <= 2; ++n)
-            if (message == restaurant_texts::sentTickets(n) || message.startsWith(restaurant_texts::sentWithErrors(n, QString()))) sent = n;
-        std::vector<QString> printed;
-        if (sent >= 2) {
-            printed = {kKitchen, kBar};
-        } else if (sent == 1) {
-            if (kitchenFailed || (!barFailed && _lacking == kBar)) printed = {kBar};
-            else if (barFailed || _lacking == kKitchen) printed = {kKitchen};
-            else say(QStringLiteral("kunclear ") + message);
-        }
         say(QStringLiteral("kmsg ") + message.simplified());
-        for (const QString& printer : printed) say(QStringLiteral("kjob ") + printer);
-        _lacking = kitchenFailed && !barFailed ? kKitchen : barFailed && !kitchenFailed ? kBar : QString();
-        if (!message.isEmpty() && (kitchenFailed || barFailed)) say(QStringLiteral("kfail ") + message.simplified());
+        if (message.contains(kKitchen + QLatin1Char(':')) || message.contains(kBar + QLatin1Char(':')) ||
+            message.contains(QStringLiteral("): ")))
+            say(QStringLiteral("kfail ") + message.simplified());
     }
 
     /// Pays the selected table in full until it is free.
@@ -328,9 +396,12 @@ public:
         throw std::runtime_error("the table orders stay out of reach");
     }
 
-    /// Pays whatever a killed run left on this terminal's tables.
+    /// Pays whatever a killed run left on this terminal's tables, and what
+    /// the shared tables hold.
     QCoro::Task<void> clearLeftovers() {
-        for (const Table& table : pool) {
+        std::vector<Table> tables = pool;
+        tables.insert(tables.end(), sharedPool.begin(), sharedPool.end());
+        for (const Table& table : tables) {
             if (!co_await openOrderOn(table)) continue;
             say(QStringLiteral("leftover ") + table.table.tableName);
             co_await select(table);
@@ -338,13 +409,25 @@ public:
         }
     }
 
+    /// Once the store turned routing on, reads its parameters again, as
+    /// the next pull would.
+    QCoro::Task<void> followStoreParams() {
+        if (_routed || !QFile::exists(QDir(arguments.folder).filePath(QStringLiteral("routed")))) co_return;
+        _routed = true;
+        _container.invalidate(systemParamsProvider);
+        auto reload = _container.future(systemParamsProvider);
+        const LoadedSystemParams loaded = co_await std::move(reload);
+        say(QStringLiteral("routing %1").arg(loaded.params.printKitchen ? 1 : 0));
+    }
+
     QCoro::Task<void> playBill(int bill) {
+        co_await followStoreParams();
         const BillScript script = scriptOf(bill, pool.size(), menu);
         const Table first = pool[static_cast<std::size_t>(script.first)];
         const Table second = pool[static_cast<std::size_t>(script.second)];
         QStringList plan;
         int tag = 0;
-        for (const auto* dishes : {&script.opening, &script.more, &script.joined})
+        for (const auto* dishes : {&script.opening, &script.more, &script.joined, &script.shared})
             for (const Dish& dish : *dishes)
                 plan << tagOf(bill, tag++) + QLatin1Char(':') + QString::number(dish.quantity);
         say(QStringLiteral("plan %1 %2").arg(bill).arg(plan.join(QLatin1Char(','))));
@@ -356,9 +439,9 @@ public:
         const NewTicketResult party{.numOfGuest = 2 + bill % 4};
         const NewTicketResult friends{.numOfGuest = 2};
         co_await select(first, party);
-        if (!co_await addDishes(script.opening, bill, 0)) throw std::runtime_error("opening not stored");
+        if (!co_await addDishes(first, script.opening, bill, 0)) throw std::runtime_error("opening not stored");
         if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
-        if (!co_await addDishes(script.more, bill, static_cast<int>(script.opening.size())))
+        if (!co_await addDishes(first, script.more, bill, static_cast<int>(script.opening.size())))
             throw std::runtime_error("more dishes not stored");
         if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
         const int joinedTag = static_cast<int>(script.opening.size() + script.more.size());
@@ -380,7 +463,7 @@ public:
         } else if (script.tableStep == 2) {
             // Friends at a second table order, then the tables are joined.
             co_await select(second, friends);
-            if (!co_await addDishes(script.joined, bill, joinedTag)) throw std::runtime_error("joined not stored");
+            if (!co_await addDishes(second, script.joined, bill, joinedTag)) throw std::runtime_error("joined not stored");
             if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
             co_await select(first);
             for (int attempt = 0; attempt < 300; ++attempt) {
@@ -431,6 +514,21 @@ public:
             co_await select(at);
             if (!co_await payInFull(at)) throw std::runtime_error("the table could not be paid");
         }
+
+        if (!script.shared.empty() && !sharedPool.empty()) {
+            // A shared table: the other terminal may be adding to it or
+            // paying it at the same moment.
+            const Table table = sharedPool[static_cast<std::size_t>(script.sharedTable) % sharedPool.size()];
+            const int sharedTag = joinedTag + static_cast<int>(script.joined.size());
+            co_await select(table);
+            if (!co_await addDishes(table, script.shared, bill, sharedTag))
+                throw std::runtime_error("shared dishes not stored");
+            if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
+            if (script.paysShared && co_await openOrderOn(table)) {
+                co_await select(table);
+                if (!co_await payInFull(table)) throw std::runtime_error("the shared table could not be paid");
+            }
+        }
         say(QStringLiteral("bill %1 done").arg(bill));
     }
 
@@ -440,20 +538,24 @@ private:
     ProviderContainer& _container;
     db::PosDatabase& _database;
     std::unique_ptr<RestaurantScreenState> _state;
-    QString _lacking;
+    bool _routed = false;
 };
 
-std::vector<Table> tablePool(db::PosDatabase& database) {
+std::vector<Table> tablesNamed(db::PosDatabase& database, const QStringList& names) {
+    std::vector<Table> tables;
+    for (const QString& name : names)
+        if (const auto table = test::demoTable(database, name)) tables.push_back({table->first, table->second});
+    return tables;
+}
+
+std::vector<Table> tablePool(db::PosDatabase& database, bool shared) {
     static const QStringList serverTables{QStringLiteral("Bàn 1"), QStringLiteral("Bàn 2"), QStringLiteral("Bàn 3"),
                                           QStringLiteral("Bàn 4"), QStringLiteral("Bàn 5"), QStringLiteral("Bàn 6"),
                                           QStringLiteral("Bàn 7"), QStringLiteral("Bàn 8")};
     static const QStringList clientTables{QStringLiteral("Bàn 9"), QStringLiteral("Bàn 10"), QStringLiteral("ST1"),
-                                          QStringLiteral("ST2"), QStringLiteral("ST3"), QStringLiteral("ST4"),
-                                          QStringLiteral("ST5"), QStringLiteral("ST6")};
-    std::vector<Table> pool;
-    for (const QString& name : arguments.serving ? serverTables : clientTables)
-        if (const auto table = test::demoTable(database, name)) pool.push_back({table->first, table->second});
-    return pool;
+                                          QStringLiteral("ST2"), QStringLiteral("ST3"), QStringLiteral("ST4")};
+    static const QStringList sharedTables{QStringLiteral("ST5"), QStringLiteral("ST6")};
+    return tablesNamed(database, shared ? sharedTables : arguments.serving ? serverTables : clientTables);
 }
 
 std::vector<QString> restaurantMenu(db::PosDatabase& database) {
@@ -530,13 +632,27 @@ QCoro::Task<int> run() {
         say(QStringLiteral("serving"));
     }
 
+    // Every ticket a printer took, with the hash of its bytes and its dishes.
+    KitchenPrintService::setPrintedListener([](const KitchenTicketPrinted& printed) {
+        QStringList changes;
+        for (const KitchenChange& change : printed.changes)
+            changes << change.line.description.value_or(QStringLiteral("?")) + QLatin1Char(':') + change.delta.toString();
+        const bool direct = printed.printerName == kKitchen || printed.printerName == kBar;
+        say(QStringLiteral("ticket %1 %2 %3 %4")
+                .arg(printed.destination,
+                     QString::fromLatin1(QCryptographicHash::hash(printed.bytes, QCryptographicHash::Sha1).toHex()),
+                     changes.join(QLatin1Char(',')), direct ? QStringLiteral("direct") : QStringLiteral("routed")));
+    });
     Waiter waiter(container, *database);
-    waiter.pool = tablePool(*database);
+    waiter.pool = tablePool(*database, false);
+    waiter.sharedPool = tablePool(*database, true);
     waiter.menu = restaurantMenu(*database);
     if (waiter.pool.size() < 2 || waiter.menu.empty()) throw std::runtime_error("no tables or no menu");
     waiter.openScreen();
     co_await waiter.clearLeftovers();
     for (int bill = args.first; bill < args.first + args.count; ++bill) co_await waiter.playBill(bill);
+    // What the shared tables still hold is paid before closing.
+    co_await waiter.clearLeftovers();
     say(QStringLiteral("finished"));
     co_await drain(*engine);
 

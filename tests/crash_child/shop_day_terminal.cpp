@@ -11,10 +11,22 @@
 // new one the first time), the manager types his to open and close shifts
 // and to take goods back, then the cashier takes the counter again.
 // Receipts print to a capture printer on 127.0.0.1 when one is given.
+// Goods come back against a past invoice too: the manager looks it up by its
+// code (the lookup dialog's state), presses Return, keeps some of the lines
+// and refunds them; a customer who owed on it has part kept on the account.
+// Some sales carry a delivery or a gift wrap, which the store's invoice rules
+// gate: the cashier answers the gate's dialogs as the script says.
+// SHOP_DAY_SAVE_KILL="<sale> <n>" kills the terminal at the n-th write of
+// that sale's own transaction (right after its commit when it has fewer).
 //
 // It prints one line per event for the test ("ready" once signed in):
 //   committed <id> <amount> <lines> <cash> <bank> <prepaid> <loan> <shift>
 //   shift <id> <invoices> <sales> <cash> <bank> <prepaid> <debt>
+//   debt-refused <id> <customer> <loan>     the debt limit refused a payment
+//   return-refused <code>                   nothing of the invoice was left
+//   return-capped <code>                    more was asked than was left
+//   saving <id>                             killed inside the sale's save
+//   rule-gate passed|refused                the invoice-rule dialog's outcome
 // Killed at random points by the test and started again; with a count of 0 it
 // only drains its upload queue and prints "done".
 //
@@ -22,18 +34,26 @@
 #include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
 
 #include "application/container/provider_container.h"
+#include "shopday/save_write_kill.h"
 #include "shopday/shop_day_seed.h"
 #include "application/counter/counter_lock_state.h"
+#include "application/invoice_rules/invoice_rule_gate.h"
+#include "application/invoice_rules/rule_gate_dialog_state.h"
+#include "application/orders/invoice_lookup_state.h"
+#include "application/orders/order_page_source.h"
+#include "application/orders/orders_wiring.h"
 #include "application/pay/dialogs/bank_qr_flow.h"
 #include "application/pay/dialogs/bank_qr_services.h"
 #include "application/pay/dialogs/prepaid_card_state.h"
@@ -56,11 +76,15 @@
 #include "application/providers/sync_providers.h"
 #include "application/sale/normal_sale_state.h"
 #include "application/sale/picked_customer.h"
+#include "application/sale/sale_screen_neighbours.h"
 #include "application/shift/work_session_guard.h"
 #include "application/sign_in/password_sign_in.h"
 #include "core/current_sale.h"
 #include "core/held_sales.h"
+#include "core/local_sale_uploads.h"
 #include "core/pos_settings_notifier.h"
+#include "core/sale_uploads.h"
+#include "core/sync_engine_uploads.h"
 #include "core/work_session_controller.h"
 #include "data/local/pos_database.h"
 #include "data/local/result_row.h"
@@ -98,6 +122,8 @@ struct Counter {
     std::vector<PickedCustomer> customers;
     /// Card code → its owner's position in `customers`.
     std::vector<std::pair<QString, int>> cards;
+    /// The customer who owes close to the store's debt limit, in `customers`.
+    int debtor = -1;
 };
 
 Counter counterOfSeed() {
@@ -124,6 +150,7 @@ Counter counterOfSeed() {
         picked.customerCode = text(json::member(customer, "customer_code"));
         picked.customerPhone = text(json::member(customer, "mobile"));
         position.insert(picked.customerId, static_cast<int>(counter.customers.size()));
+        if (picked.customerId == test::kShopDayDebtorId) counter.debtor = static_cast<int>(counter.customers.size());
         counter.customers.push_back(picked);
     }
     for (const Json& card : json::member(seed, "prepaidCards")) {
@@ -144,7 +171,20 @@ struct ScriptedSale {
     Pay pay = Pay::cash;
     bool holdFirst = false;  ///< held, another sale made, then resumed
     bool goodsBack = false;  ///< a return without its invoice, refunded in cash
+    /// A past invoice of the day looked up by its code and partly returned;
+    /// `returnPick` chooses the invoice and the lines.
+    bool returnOf = false;
+    std::uint32_t returnPick = 0;
+    /// The return asks for more than the invoice has left.
+    bool returnMore = false;
+    /// Whom the cashier picks when the store's invoice rules ask for a
+    /// customer (a delivery or a gift wrap on a sale without one).
+    std::optional<PickedCustomer> ruleCustomer;
 };
+
+/// The store's services the invoice rules watch: a delivery needs a customer
+/// and a waybill code, a gift wrap the customer's birthday and a check.
+const QStringList kRuledServices{QStringLiteral("DV001"), QStringLiteral("DV002")};
 
 ScriptedSale scriptedSale(const Counter& counter, std::uint32_t seed, int number) {
     std::mt19937 random(seed * 1000003u + static_cast<std::uint32_t>(number));
@@ -182,6 +222,13 @@ ScriptedSale scriptedSale(const Counter& counter, std::uint32_t seed, int number
         sale.customer = counter.customers[static_cast<std::size_t>(owner)];
     } else if ((sale.pay == Pay::debt || random() % 4 == 0) && !counter.customers.empty()) {
         sale.customer = counter.customers[random() % counter.customers.size()];
+        // Half the debt goes to the customer near the limit, until it refuses.
+        if (sale.pay == Pay::debt && counter.debtor >= 0 && random() % 2 == 0)
+            sale.customer = counter.customers[static_cast<std::size_t>(counter.debtor)];
+    }
+    if (random() % 10 == 0 && !counter.customers.empty()) {
+        sale.entries << kRuledServices[static_cast<int>(random() % kRuledServices.size())];
+        sale.ruleCustomer = counter.customers[random() % counter.customers.size()];
     }
     sale.holdFirst = random() % 12 == 0;
     if (random() % 15 == 0) {
@@ -189,6 +236,12 @@ ScriptedSale scriptedSale(const Counter& counter, std::uint32_t seed, int number
         sale = ScriptedSale{};
         sale.entries = {entry};
         sale.goodsBack = true;
+    } else if (random() % 12 == 0) {
+        const std::uint32_t pick = random();
+        sale = ScriptedSale{};
+        sale.returnOf = true;
+        sale.returnPick = pick;
+        sale.returnMore = pick % 3 == 0;
     }
     return sale;
 }
@@ -322,6 +375,53 @@ private:
     ProviderContainer& _container;
 };
 
+/// The invoice-rule gate's dialogs without widgets: the cashier picks the
+/// customer the script names when a rule asks for one, types each value a
+/// rule wants (a waybill code, a birthday) and confirms every question.
+class CounterRuleGateHost : public RuleGateHost {
+public:
+    explicit CounterRuleGateHost(std::optional<PickedCustomer> customer) : _customer(std::move(customer)) {}
+
+    bool isShown() const override { return true; }
+    QCoro::Task<bool> showRuleGateDialog(std::shared_ptr<RuleGateDialogState> state) override {
+        for (int round = 0; round < 3 && !state->canContinue(); ++round) {
+            for (const RuleGateRow& row : state->rows()) {
+                if (row.met || !row.value.isEmpty()) continue;
+                switch (row.kind) {
+                    case RuleGateRow::Kind::pickCustomer:
+                    case RuleGateRow::Kind::pickCustomerForField:
+                        co_await state->_pickCustomer();
+                        break;
+                    case RuleGateRow::Kind::customerField:
+                        if (row.field) state->_setCustomerValue(*row.field, valueFor(*row.field));
+                        break;
+                    case RuleGateRow::Kind::lineInput:
+                        if (row.field) state->_setLineValue(row.lineIndex, *row.field, valueFor(*row.field));
+                        break;
+                    case RuleGateRow::Kind::lineField:
+                        break;
+                }
+            }
+            co_await state->_recheck();
+        }
+        const bool passed = state->canContinue();
+        std::printf("rule-gate %s\n", passed ? "passed" : "refused");
+        std::fflush(stdout);
+        co_return passed;
+    }
+    QCoro::Task<bool> showRuleConfirmDialog(QStringList, InvoiceRuleDef) override { co_return true; }
+    QCoro::Task<std::optional<PickedCustomer>> showCustomerPicker() override { co_return _customer; }
+
+private:
+    static QString valueFor(const CustomFieldDef& field) {
+        if (field.fieldType == u"date") return QStringLiteral("1990-05-17");
+        if (field.fieldType == u"number") return QStringLiteral("1");
+        return QStringLiteral("GHN%1").arg(QDateTime::currentMSecsSinceEpoch() % 1000000);
+    }
+
+    std::optional<PickedCustomer> _customer;
+};
+
 /// The screens' sale completion with its dialogs answered from the script;
 /// every step behind a dialog (assembly, the debt limit, the QR intent, the
 /// save, the receipt, the claim) is the application's own.
@@ -345,9 +445,13 @@ public:
         if (seller && seller->userId == kCashierId) co_await _pad.take(Staff::cashier);
         co_return open;
     }
+    /// The application's gate, its dialogs answered as the script says.
     QCoro::Task<std::optional<SaleDocument>> passCartInvoiceRules(SaleScreenHost&, SaleDocument document,
-                                                                  CartCustomerPick, std::function<void()>) override {
-        co_return document;
+                                                                  CartCustomerPick pickCustomer,
+                                                                  std::function<void()> onChanged) override {
+        CounterRuleGateHost gate(customer);
+        const QString id = document.id;
+        co_return co_await ::vyk::passCartInvoiceRules(gate, _c, id, onChanged, pickCustomer);
     }
     QCoro::Task<std::optional<PaymentOutcome>> showPaymentDialog(SaleScreenHost&, SaleDocument,
                                                                  std::optional<PaymentMethod>) override {
@@ -385,6 +489,17 @@ public:
         co_return answer;
     }
 
+    /// Reports each refusal of the debt limit.
+    QCoro::Task<std::optional<QString>> loanLimitError(SaleDocument document) override {
+        std::optional<QString> refusal = co_await WidgetSaleCompletion::loanLimitError(document);
+        if (refusal) {
+            std::printf("debt-refused %s %s %s\n", qPrintable(document.id), qPrintable(document.customerId),
+                        qPrintable(document.loanAmount.toString()));
+            std::fflush(stdout);
+        }
+        co_return refusal;
+    }
+
     /// Reports each sale once its transaction is done, before the verdict
     /// and the receipt.
     QCoro::Task<QStringList> finalizeSale(SaleDocument& document, std::function<void()> saved,
@@ -407,6 +522,100 @@ private:
     ProviderContainer& _c;
     CounterPad& _pad;
 };
+
+/// The scripted sale being made, and the one whose save is killed at its
+/// n-th write (from SHOP_DAY_SAVE_KILL).
+int currentSale = 0;
+struct SaveKill {
+    int sale = 0;
+    int nth = 0;
+};
+SaveKill saveKill;
+
+/// The application's uploads, with the save of the planned sale armed to
+/// be killed inside its transaction.
+class ArmedUploads : public SaleUploads {
+public:
+    explicit ArmedUploads(std::shared_ptr<SaleUploads> inner) : _inner(std::move(inner)) {}
+
+    void enqueueInvoice(SaleDocument& document, const LocalWrite& localWrite) override {
+        const bool armed = saveKill.sale > 0 && saveKill.sale == currentSale;
+        if (armed) {
+            const QString id = document.id;
+            test::SaveWriteKill::arm(saveKill.nth, [id] {
+                std::printf("saving %s\n", qPrintable(id));
+                std::fflush(stdout);
+            });
+            saveKill = {};
+        }
+        try {
+            _inner->enqueueInvoice(document, localWrite);
+        } catch (...) {
+            if (armed) test::SaveWriteKill::disarm();
+            throw;
+        }
+        if (armed) {
+            // Fewer writes than the kill's number: killed right after the
+            // commit instead, before anyone hears the sale was saved.
+            test::SaveWriteKill::disarm();
+            std::printf("saving %s\n", qPrintable(document.id));
+            std::fflush(stdout);
+            std::raise(SIGKILL);
+        }
+    }
+    void enqueueOrder(SaleDocument& document, const LocalWrite& localWrite) override {
+        _inner->enqueueOrder(document, localWrite);
+    }
+    void enqueueInvoiceDelete(SaleDocument& document, const LocalWrite& localWrite) override {
+        _inner->enqueueInvoiceDelete(document, localWrite);
+    }
+    void enqueueSessionOpen(const QString& shiftId, const QString& amount, const LocalWrite& localWrite) override {
+        _inner->enqueueSessionOpen(shiftId, amount, localWrite);
+    }
+    void enqueueSessionClose(const QString& shiftId, const QString& amount, const LocalWrite& localWrite) override {
+        _inner->enqueueSessionClose(shiftId, amount, localWrite);
+    }
+    Observable<InvoiceCodeAdopted> invoiceCodeAdopted() override { return _inner->invoiceCodeAdopted(); }
+
+private:
+    std::shared_ptr<SaleUploads> _inner;
+};
+
+/// The invoice lookup dialog without widgets.
+class CounterLookupHost : public InvoiceLookupHost {
+public:
+    bool isShown() const override { return true; }
+    void snack(const QString& text) override { snacks << text; }
+    void showProgress() override {}
+    void hideProgress() override {}
+    void deliver(const SaleDocument& document) override { delivered = document; }
+
+    QStringList snacks;
+    std::optional<SaleDocument> delivered;
+};
+
+/// The code the manager types into the lookup next.
+QString lookupCode;
+
+/// The lookup dialog as the manager uses it: the code typed, Find, the row
+/// that carries the code chosen.
+QCoro::Task<std::optional<SaleDocument>> lookUpInvoice(ProviderContainer* c) {
+    CounterLookupHost host;
+    InvoiceLookupState state(ordersServicesOf(*c, kOrdersUiLogTag), host, LookupMode::invoices);
+    const QString code = lookupCode;
+    co_await state.find(code);
+    const std::shared_ptr<OrderPageSource> results = state.results();
+    if (!results) co_return std::nullopt;
+    for (const SaleDocument& row : results->rows(0, results->count())) {
+        if (row.code && row.code->compare(code, Qt::CaseInsensitive) == 0) {
+            co_await state.confirm(row);
+            co_return host.delivered;
+        }
+    }
+    std::fprintf(stderr, "lookup of %s found nothing: %s\n", qPrintable(code),
+                 qPrintable(host.snacks.join(QStringLiteral(" | "))));
+    co_return std::nullopt;
+}
 
 /// Sales of one shift: the shift closes before the sale after a multiple of it.
 constexpr int kShiftLength = 40;
@@ -436,8 +645,10 @@ QCoro::Task<PaymentOutcome> paymentFor(ProviderContainer& c, const ScriptedSale&
     PaymentOutcome outcome;
     const Decimal due = document.amount;
     if (due < Decimal()) {
-        // Goods back: the whole amount refunded in cash.
+        // Goods back: the whole amount refunded in cash; a customer who owed
+        // on the invoice has about half kept on the account instead.
         outcome.input.cash = due;
+        if (sale.pay == Pay::debt) outcome.input.cash = -((-due / Decimal(2000)).floor(0) * Decimal(1000));
         co_return outcome;
     }
     switch (sale.pay) {
@@ -497,14 +708,19 @@ QCoro::Task<void> enterLines(NormalSaleState& screen, const QStringList& entries
 
 QCoro::Task<bool> sellAtCounter(ProviderContainer& c, NormalSaleState& screen, CounterCompletion& completion,
                                 CounterScreenHost& host, const ScriptedSale& sale);
+QCoro::Task<bool> returnPastInvoice(ProviderContainer& c, NormalSaleState& screen, CounterCompletion& completion,
+                                    CounterScreenHost& host, const ScriptedSale& sale);
+QCoro::Task<bool> payCart(ProviderContainer& c, NormalSaleState& screen, CounterCompletion& completion,
+                          CounterScreenHost& host, const ScriptedSale& sale);
 
 /// Sells one scripted sale; goods back are the manager's, who hands the
 /// counter back after. False when the cart was not paid.
 QCoro::Task<bool> sell(ProviderContainer& c, CounterPad& pad, NormalSaleState& screen, CounterCompletion& completion,
                        CounterScreenHost& host, const ScriptedSale& sale) {
-    if (!sale.goodsBack) co_return co_await sellAtCounter(c, screen, completion, host, sale);
+    if (!sale.goodsBack && !sale.returnOf) co_return co_await sellAtCounter(c, screen, completion, host, sale);
     co_await pad.take(Staff::manager);
-    const bool sold = co_await sellAtCounter(c, screen, completion, host, sale);
+    const bool sold = sale.returnOf ? co_await returnPastInvoice(c, screen, completion, host, sale)
+                                    : co_await sellAtCounter(c, screen, completion, host, sale);
     co_await pad.take(Staff::cashier);
     co_return sold;
 }
@@ -517,10 +733,15 @@ QCoro::Task<bool> sellAtCounter(ProviderContainer& c, NormalSaleState& screen, C
     if (sale.goodsBack) co_await screen.returnGoods();
     co_await enterLines(screen, sale.entries);
     if (cart.state().details.empty()) co_return false;
-    if (sale.customer) {
-        completion.customer = sale.customer;
-        co_await screen.pickCustomer();
-    }
+    completion.customer = sale.customer ? sale.customer : sale.ruleCustomer;
+    if (sale.customer) co_await screen.pickCustomer();
+    co_return co_await payCart(c, screen, completion, host, sale);
+}
+
+/// Pays the cart as the script says; in cash when that is refused.
+QCoro::Task<bool> payCart(ProviderContainer& c, NormalSaleState& screen, CounterCompletion& completion,
+                          CounterScreenHost& host, const ScriptedSale& sale) {
+    CurrentSale& cart = c.read(currentSaleProvider);
     const QString id = cart.state().id;
     for (int attempt = 0; attempt < 2 && cart.state().id == id; ++attempt) {
         ScriptedSale paying = sale;
@@ -534,6 +755,75 @@ QCoro::Task<bool> sellAtCounter(ProviderContainer& c, NormalSaleState& screen, C
         co_return false;
     }
     co_return true;
+}
+
+/// The codes of the invoices sold on this terminal, oldest first.
+QStringList invoiceCodesOfTheDay(db::PosDatabase& database) {
+    QStringList codes;
+    const auto rows = database.rawSelect(
+        QStringLiteral("SELECT payload ->> '$.orderCode' AS code FROM orders WHERE disp_status = '1' AND "
+                       "CAST(payload ->> '$.amount' AS REAL) > 0 AND upper(payload ->> '$.orderCode') LIKE 'BL%' "
+                       "ORDER BY rowid"));
+    for (const auto& row : rows) codes << row.text(u"code").value_or(QString());
+    codes.removeAll(QString());
+    return codes;
+}
+
+/// Goods back against a past invoice: looked up by its code, Return
+/// pressed, some lines kept (or, asking too much, every line at more than
+/// was sold), refunded.
+QCoro::Task<bool> returnPastInvoice(ProviderContainer& c, NormalSaleState& screen, CounterCompletion& completion,
+                                    CounterScreenHost& host, const ScriptedSale& sale) {
+    CurrentSale& cart = c.read(currentSaleProvider);
+    const QStringList codes = invoiceCodesOfTheDay(*c.read(databaseProvider));
+    if (codes.isEmpty()) co_return false;
+    std::mt19937 random(sale.returnPick);
+    const QString code = codes[static_cast<int>(random() % codes.size())];
+    host.snackBars.clear();
+    lookupCode = code;
+    co_await screen.lookupInvoice();
+    if (!cart.isEditing() || cart.state().code.value_or(QString()).compare(code, Qt::CaseInsensitive) != 0) {
+        std::fprintf(stderr, "invoice %s not opened\n", qPrintable(code));
+        co_return false;
+    }
+    const SaleDocument invoice = cart.state();
+    co_await screen.returnGoods();
+    const SaleDocument proposed = cart.state();
+    if (!(proposed.amount < Decimal()) ||
+        proposed.refTransactionCode.value_or(QString()).compare(code, Qt::CaseInsensitive) != 0) {
+        std::printf("return-refused %s\n", qPrintable(code));
+        std::fflush(stdout);
+        screen.beginNewSale();
+        co_return false;
+    }
+    bool capped = false;
+    for (const SaleLine& line : proposed.details) {
+        if (sale.returnMore) {
+            // The whole line and one more, whatever came back before.
+            Decimal sold;
+            for (const SaleLine& source : invoice.details)
+                if (source.productId == line.productId && source.productUnitId == line.productUnitId)
+                    sold += source.quantity;
+            const Decimal asked = -(sold + Decimal(1));
+            co_await screen.setLineQuantity(line.id, asked);
+            for (const SaleLine& now : cart.state().details)
+                if (now.id == line.id && now.quantity != asked) capped = true;
+            continue;
+        }
+        const std::uint32_t way = random() % 3;
+        if (way == 0 && cart.state().details.size() > 1) {
+            screen.removeLine(line.id);
+        } else if (way == 1 && line.quantity < Decimal(-1) && line.quantity == line.quantity.floor(0)) {
+            co_await screen.setLineQuantity(line.id, line.quantity + Decimal(1));
+        }
+    }
+    if (capped) {
+        std::printf("return-capped %s\n", qPrintable(code));
+        std::fflush(stdout);
+    }
+    ScriptedSale refund;
+    if (invoice.loanAmount > Decimal()) refund.pay = Pay::debt;
+    co_return co_await payCart(c, screen, completion, host, refund);
 }
 
 QCoro::Task<int> run() {
@@ -555,6 +845,23 @@ QCoro::Task<int> run() {
                                      std::static_pointer_cast<SecureStorage>(std::make_shared<MemorySecureStorage>())),
                                  saleCompletionProvider.overrideWith([&completion](const Ref&) {
                                      return std::static_pointer_cast<SaleCompletion>(completion);
+                                 }),
+                                 saleScreenNeighboursProvider.overrideWith([](const Ref& ref) {
+                                     auto hooks = std::make_shared<SaleScreenNeighbours>();
+                                     ProviderContainer* c = &ref.container();
+                                     hooks->invoiceLookup = [c](SaleScreenHost&) { return lookUpInvoice(c); };
+                                     return hooks;
+                                 }),
+                                 saleUploadsProvider.overrideWith([database](const Ref& ref) {
+                                     std::shared_ptr<SaleUploads> inner;
+                                     if (auto engine = ref.watch(syncEngineProvider)) {
+                                         inner = std::make_shared<SyncEngineUploads>(engine);
+                                     } else {
+                                         ProviderContainer* c = &ref.container();
+                                         inner = std::make_shared<LocalSaleUploads>(
+                                             database, [c] { return c->read(sessionProvider).state(); });
+                                     }
+                                     return std::static_pointer_cast<SaleUploads>(std::make_shared<ArmedUploads>(inner));
                                  })});
     CounterPad pad(container, folder);
     completion = std::make_shared<CounterCompletion>(container, pad);
@@ -629,6 +936,7 @@ QCoro::Task<int> run() {
             if (co_await pad.take(Staff::manager)) co_await onFinishSessionPressed(shiftHost, container);
             co_await pad.take(Staff::cashier);
         }
+        currentSale = number;
         const ScriptedSale sale = scriptedSale(counter, seed, number);
         if (sale.holdFirst) {
             // Held at the counter while the next customer is served, then resumed.
@@ -693,5 +1001,9 @@ int main(int argc, char** argv) {
                  std::atoi(argv[4]),
                  std::atoi(argv[5]),
                  static_cast<quint16>(argc == 7 ? std::atoi(argv[6]) : 0)};
+    if (const QStringList plan = qEnvironmentVariable("SHOP_DAY_SAVE_KILL").split(u' '); plan.size() == 2)
+        saveKill = {plan[0].toInt(), plan[1].toInt()};
+    // Before the database opens: its connection is the one watched.
+    vyk::test::SaveWriteKill::install();
     return vyk::test::execTaskToExit(app, [] { return run(); });
 }

@@ -65,6 +65,7 @@ protected:
     void TearDown() override {
         KitchenPrintService::forgetPrinted();
         KitchenPrintService::setRoutedTimeouts({});
+        KitchenPrintService::setPrintedListener({});
         applyAppLocale(QLocale(QStringLiteral("vi")));
     }
 
@@ -133,6 +134,78 @@ TEST_F(KitchenPrintServiceTest, LocalNetworkAddresses) {
     for (const char* refused :
          {"8.8.8.8", "172.32.0.1", "192.169.0.1", "2001:db8::1", "printer.local", "localhost", "", "10.0.0.1:9100"})
         EXPECT_FALSE(KitchenPrintService::isLocalNetworkAddress(QString::fromLatin1(refused))) << refused;
+}
+
+TEST_F(KitchenPrintServiceTest, RoutedEndpoints) {
+    struct Case {
+        const char* address;
+        const char* host;  ///< nullptr: refused
+        int port;
+    };
+    const Case cases[] = {
+        {"192.168.1.40", "192.168.1.40", 9100},
+        {" 192.168.1.40:9101 ", "192.168.1.40", 9101},
+        {"127.0.0.1:1024", "127.0.0.1", 1024},
+        {"192.168.1.40:22", nullptr, 0},
+        {"192.168.1.40:1023", nullptr, 0},
+        {"fe80::1", "fe80::1", 9100},
+        {"[fe80::1]:9102", "fe80::1", 9102},
+        {"[::1]", "::1", 9100},
+        {"192.168.1.40:0", nullptr, 0},
+        {"192.168.1.40:65536", nullptr, 0},
+        {"192.168.1.40:+91", nullptr, 0},
+        {"192.168.1.40:", nullptr, 0},
+        {"8.8.8.8:9100", nullptr, 0},
+        {"printer.local:9100", nullptr, 0},
+        {"[fe80::1]9102", nullptr, 0},
+        {"[8.8.8.8]:9100", nullptr, 0},
+        {"", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        const auto endpoint = KitchenPrintService::routedEndpoint(QString::fromLatin1(c.address));
+        if (!c.host) {
+            EXPECT_FALSE(endpoint) << c.address;
+            continue;
+        }
+        ASSERT_TRUE(endpoint) << c.address;
+        EXPECT_EQ(endpoint->host, QString::fromLatin1(c.host)) << c.address;
+        EXPECT_EQ(endpoint->port, c.port) << c.address;
+    }
+}
+
+TEST_F(KitchenPrintServiceTest, ARouteAddressWithAPortPrintsThereAndEveryTicketIsJournalled) {
+    test::TcpCaptureServer kitchen;
+    test::TcpCaptureServer direct;
+    std::vector<KitchenTicketPrinted> journal;
+    KitchenPrintService::setPrintedListener([&](const KitchenTicketPrinted& printed) { journal.push_back(printed); });
+    const QString address = QStringLiteral("127.0.0.1:") + QString::number(kitchen.port());
+    SaleDocument doc = order();
+    const KitchenSendResult result = testing::waitForTask(KitchenPrintService::sendAll(
+        doc, KitchenPrintService::buildTickets(doc, {route("K", "P1", address), route("K", "P3", address)}), 2));
+    EXPECT_EQ(result.count, 1);
+    EXPECT_TRUE(result.failures.isEmpty()) << result.failures.join(u';').toStdString();
+    ASSERT_TRUE(kitchen.waitForJobs(1));
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].printerName, QStringLiteral("Bếp K"));
+    EXPECT_EQ(journal[0].destination, address);
+    EXPECT_EQ(journal[0].bytes, kitchen.jobs().first());
+    EXPECT_EQ(deltas(journal[0].changes), (QStringList{"L1=2", "L3=-2", "L4=-1"}));
+    EXPECT_TRUE(KitchenPrintService::pendingChanges(doc).empty());
+
+    // Direct printing tells the same.
+    KitchenPrinterConfig config;
+    config.id = QStringLiteral("d");
+    config.name = QStringLiteral("Bar");
+    config.host = QStringLiteral("127.0.0.1");
+    config.port = direct.port();
+    SaleDocument second = order();
+    EXPECT_EQ(testing::waitForTask(KitchenPrintService::sendDirect(second, QList<KitchenPrinterConfig>{config})).count, 1);
+    ASSERT_TRUE(direct.waitForJobs(1));
+    ASSERT_EQ(journal.size(), 2u);
+    EXPECT_EQ(journal[1].destination, QStringLiteral("127.0.0.1:") + QString::number(direct.port()));
+    EXPECT_EQ(journal[1].bytes, direct.jobs().first());
+    EXPECT_EQ(deltas(journal[1].changes), (QStringList{"L1=2", "L3=-2", "L4=-1"}));
+    KitchenPrintService::setPrintedListener({});
 }
 
 TEST_F(KitchenPrintServiceTest, CopiesGoInOneConnectionAndLinesAreMarked) {

@@ -225,6 +225,39 @@ TEST_F(ReceiptKitTest, Code128AndItsFallback) {
         EXPECT_EQ(test::readCodes(image), QStringList{QStringLiteral("CODE-128:") + value}) << value.toStdString();
     }
 
+    // An invoice code of 200 modules: one-dot bars in the 360 box. On 80 mm
+    // paper the line holds two-dot bars with their quiet zones, and they
+    // read; on 58 mm it does not, and the bars stay in the box.
+    const struct {
+        int paperDots;
+        int narrowest;
+        int span;
+    } papers[] = {{576, 2, 400}, {384, 1, 200}};
+    const QString invoiceCode = QStringLiteral("BL.241214.3.00012");
+    ASSERT_EQ(bars->size(), 200u);
+    for (const auto& paper : papers) {
+        ReceiptColumn column;
+        column.add(std::make_shared<ReceiptBarcode>(invoiceCode, QSize(360, 44)));
+        const QImage image = renderReceiptImage(column, paper.paperDots);
+        int first = -1, last = -1, narrowest = image.width(), run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool black = image.pixelColor(x, 20).lightness() < 128;
+            if (black) {
+                if (first < 0) first = x;
+                last = x;
+                ++run;
+            } else if (run > 0) {
+                narrowest = std::min(narrowest, run);
+                run = 0;
+            }
+        }
+        EXPECT_EQ(narrowest, paper.narrowest) << paper.paperDots;
+        EXPECT_EQ(last - first + 1, paper.span) << paper.paperDots;  // from the start bar to the final bar
+        if (paper.narrowest == 2) {
+            EXPECT_EQ(test::readCodes(image), QStringList{QStringLiteral("CODE-128:") + invoiceCode});
+        }
+    }
+
     ReceiptColumn fallback;
     fallback.add(std::make_shared<ReceiptBarcode>(QStringLiteral("Hóa đơn"), QSize(360, 44)));
     const QImage image = renderReceiptImage(fallback, 576);

@@ -171,8 +171,14 @@ TEST_F(FavoritesScreenTest, ABrokenCacheShowsItsErrorAndAMissingProductOnlyCount
         auto frame = window(screen);
         auto* error = qobject_cast<QLabel*>(waitFor(screen, QStringLiteral("favoritesError")));
         ASSERT_NE(error, nullptr);
-        EXPECT_TRUE(error->text().startsWith(
-            appL10n().pick(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur: "))));
+        // A sentence in the screen's language; the parser's words go to the log.
+        EXPECT_EQ(error->text(),
+                  appL10n().pick(QStringLiteral("Lỗi: Không tải được danh sách ưa thích."),
+                                 QStringLiteral("Error: The favourite lists could not be loaded."),
+                                 QStringLiteral("Erreur: Impossible de charger les listes de favoris.")));
+        EXPECT_EQ(log.count(QStringLiteral("ui"), QStringLiteral("favorite groups cache unreadable")), 1)
+            << lang.toStdString();
+        log.lines().clear();
         saveFavoritesScreen(frame.get(), QStringLiteral("error"), lang);
         frame.reset();
         container->read(sessionProvider).set(std::nullopt);

@@ -252,7 +252,17 @@ TEST_F(ManageScreensTest, CustomerDialogRefusesABlankNameThenStoresTheCustomer) 
         ASSERT_NE(emailLabel, labels.end());
         EXPECT_LE(QFontMetrics((*emailLabel)->font()).horizontalAdvance((*emailLabel)->text()),
                   (*emailLabel)->contentsRect().width());
+        // The e-mail field shows a real address whole.
+        auto* email = frame->findChild<V1TextInput*>(QStringLiteral("customerEmail"));
+        ASSERT_NE(email, nullptr);
+        const QString address = QStringLiteral("nguyen.thi.lan@congty-anphat.com.vn");
+        EXPECT_GE(email->lineEdit()->width(), QFontMetrics(email->lineEdit()->font()).horizontalAdvance(address) + 8)
+            << email->lineEdit()->width();
         saveManageScreen(frame.get(), QStringLiteral("customer_dialog_new"), lang);
+        email->setText(address);
+        pump();
+        saveManageScreen(frame.get(), QStringLiteral("customer_dialog_email"), lang);
+        email->setText(QString());
         name->lineEdit()->setFocus();
         pressFocused(Qt::Key_Return);
         pump();

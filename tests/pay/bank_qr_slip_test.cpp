@@ -8,6 +8,7 @@
 #include "hardware/printer/print_errors.h"
 #include "hardware/printer/sheet_printer.h"
 #include "pay_test_support.h"
+#include "support/sheet_print_fakes.h"
 #include "support/code_reader.h"
 #include "support/escpos_decoder.h"
 #include "support/pdf_tools.h"
@@ -75,25 +76,6 @@ TEST(BankQrSlipTest, ADynamicPayloadPrintsWithItsOwnAccount) {
     EXPECT_TRUE(slip.grid(48).join(u'\n').contains(QStringLiteral("0071000123456")));
 }
 
-/// The print system as the sheet slip sees it: keeps the PDF it is handed.
-class SlipPdfCapture : public PluginPdfSink {
-public:
-    QCoro::Task<> printWithDialog(PdfLayoutCallback layout, QPageLayout format, QString name) override {
-        names << name;
-        pdfs << layout(format);
-        co_return;
-    }
-    QCoro::Task<> printDirect(PdfLayoutCallback layout, QPageLayout format, QString name, QString,
-                              std::shared_ptr<DirectPrintJob>) override {
-        return printWithDialog(std::move(layout), std::move(format), std::move(name));
-    }
-    QCoro::Task<bool> cancelDirect(QString, std::shared_ptr<DirectPrintJob>) override { co_return true; }
-    QCoro::Task<QList<InstalledPrinter>> installedPrinters() override { co_return QList<InstalledPrinter>(); }
-
-    QStringList names;
-    QList<QByteArray> pdfs;
-};
-
 TEST(BankQrSlipTest, OnSheetPaperTheSlipIsOnePdfPageWithAReadableQr) {
     ASSERT_TRUE(test::pdfToolsAvailable()) << "poppler-utils missing: run scripts/setup";
     ASSERT_TRUE(test::codeReaderAvailable()) << "zbarimg is not installed: run scripts/setup";
@@ -110,7 +92,7 @@ TEST(BankQrSlipTest, OnSheetPaperTheSlipIsOnePdfPageWithAReadableQr) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto capture = std::make_shared<SlipPdfCapture>();
+        auto capture = std::make_shared<test::CapturedPdfSink>();
         SheetPrinter::setSink(capture);
         BankQrSlipRequest request = slipRequest(slipPrinterAt(9100, c.paper));
         if (c.dynamic) {
@@ -175,24 +157,9 @@ TEST(BankQrSlipTest, NothingToPrintWithoutAnAccountOrAPrinter) {
     }
 }
 
-/// A print dialog the cashier closes: nothing prints.
-class ClosedSlipDialog : public PluginPdfSink {
-public:
-    QCoro::Task<> printWithDialog(PdfLayoutCallback, QPageLayout, QString) override {
-        throw PrintCancelledError();
-        co_return;
-    }
-    QCoro::Task<> printDirect(PdfLayoutCallback layout, QPageLayout format, QString name, QString,
-                              std::shared_ptr<DirectPrintJob>) override {
-        return printWithDialog(std::move(layout), std::move(format), std::move(name));
-    }
-    QCoro::Task<bool> cancelDirect(QString, std::shared_ptr<DirectPrintJob>) override { co_return true; }
-    QCoro::Task<QList<InstalledPrinter>> installedPrinters() override { co_return QList<InstalledPrinter>(); }
-};
-
 TEST(BankQrSlipTest, OnSheetPaperAClosedPrintDialogGivesNoText) {
     test::LanguageScope english(QStringLiteral("en"));
-    SheetPrinter::setSink(std::make_shared<ClosedSlipDialog>());
+    SheetPrinter::setSink(std::make_shared<test::ClosedPrintDialog>());
     auto pending = test::start(printBankQrSlip(slipRequest(slipPrinterAt(9100, PaperSize::a4))));
     const bool done = waitUntil([&] { return pending.finished(); }, 8000);
     SheetPrinter::setSink(nullptr);

@@ -16,6 +16,7 @@
 #include "in_process_messenger.h"
 #include "l10n/app_localizations.h"
 #include "raw_printer_channel.h"
+#include "support/sheet_print_fakes.h"
 #include "support/escpos_decoder.h"
 #include "support/pdf_tools.h"
 #include "support/private_cups_server.h"
@@ -26,30 +27,9 @@ namespace {
 
 using test::en;
 
-/// Keeps every PDF the sheet printer hands over, as the dialog would get it.
-class RecordingTestPageSink : public PluginPdfSink {
-public:
-    QCoro::Task<> printWithDialog(PdfLayoutCallback layout, QPageLayout format, QString documentName) override {
-        pdfs << layout(format);
-        names << documentName;
-        co_return;
-    }
-    QCoro::Task<> printDirect(PdfLayoutCallback layout, QPageLayout format, QString documentName, QString,
-                              std::shared_ptr<DirectPrintJob>) override {
-        pdfs << layout(format);
-        names << documentName;
-        co_return;
-    }
-    QCoro::Task<bool> cancelDirect(QString, std::shared_ptr<DirectPrintJob>) override { co_return true; }
-    QCoro::Task<QList<InstalledPrinter>> installedPrinters() override { co_return QList<InstalledPrinter>{}; }
-
-    QList<QByteArray> pdfs;
-    QStringList names;
-};
-
 TEST(PrinterPanelSheet, A5TestPageGoesToTheSheetPrinter) {
     ASSERT_TRUE(test::pdfToolsAvailable()) << "poppler-utils is not installed: run scripts/setup";
-    auto sink = std::make_shared<RecordingTestPageSink>();
+    auto sink = std::make_shared<test::CapturedPdfSink>();
     SheetPrinter::setSink(sink);
     TestPrintRequest request;
     request.paper = PaperSize::a5;

@@ -133,6 +133,66 @@ TEST_F(DemoStoreTest, SignInEnrolPullFindSaveAndRefreshOnce) {
     EXPECT_EQ(store.tokenRefreshes(), 1);
 }
 
+// The balance lookup reports the debt the store's invoices leave: a sale on
+// debt adds its loan, the same invoice sent again adds nothing, a refund kept
+// on the account takes its share off, an edit moves the difference and a
+// deleted invoice takes its loan back.
+TEST_F(DemoStoreTest, ACustomersDebtFollowsTheInvoicesTheStoreKeeps) {
+    const AuthResult session = signIn();
+    const PosIdentity at = identityAt(session, DemoStore::kMinimartId);
+    const QString customer = QStringLiteral("2024120500070000006");  // owes 1,250,000 in the seed
+    MasterDataGatewayV3 masterData(client);
+    InvoiceGatewayV3 invoices(client);
+    const auto debt = [&] {
+        const auto balance = *awaitTask(masterData.getCustomerBalance(at, customer)).value;
+        return balance ? balance->loanAmount : Decimal(-1);
+    };
+    ASSERT_EQ(debt(), Decimal(1250000));
+    const auto invoiceOf = [&](const QString& id, int amount, int loan) {
+        SaleDocument invoice;
+        invoice.id = id;
+        invoice.code = QStringLiteral("BL.241205.1.%1").arg(id.right(5));
+        invoice.accountId = session.accountId;
+        invoice.locationId = at.locationId;
+        invoice.customerId = customer;
+        invoice.amount = Decimal(amount);
+        invoice.loanAmount = Decimal(loan);
+        invoice.dispStatus = QStringLiteral("1");
+        return invoice;
+    };
+    SaleDocument sale = invoiceOf(QStringLiteral("DEMO01-03001"), 300000, 200000);
+    SaleDocument refund = invoiceOf(QStringLiteral("DEMO01-03002"), -90000, -60000);
+    refund.refTransactionCode = sale.code;
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        int debtAfter;
+    };
+    const std::vector<Step> steps{
+        {"a sale on debt", [&] { sale.remoteId = awaitTask(invoices.saveInvoiceWithLog(at, sale)).value->remoteId; },
+         1450000},
+        {"the same sale again",
+         [&] {
+             SaleDocument again = sale;
+             again.remoteId.reset();
+             awaitTask(invoices.saveInvoiceWithLog(at, again));
+         },
+         1450000},
+        {"a refund kept on the account", [&] { awaitTask(invoices.saveInvoiceWithLog(at, refund)); }, 1390000},
+        {"the sale edited to less debt",
+         [&] {
+             sale.loanAmount = Decimal(150000);
+             awaitTask(invoices.saveInvoiceWithLog(at, sale));
+         },
+         1340000},
+        {"the sale deleted", [&] { awaitTask(invoices.deleteInvoice(at, *sale.remoteId)); }, 1190000},
+    };
+    for (const Step& step : steps) {
+        step.run();
+        EXPECT_EQ(debt(), Decimal(step.debtAfter)) << step.what;
+    }
+}
+
 TEST_F(DemoStoreTest, ShiftsOrdersAndTheRestaurant) {
     const AuthResult session = signIn();
     AuthGatewayV3 auth(client);

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
-#include <QListView>
 
 #include "support/screen_pictures.h"
 #include "l10n/app_localizations.h"
@@ -12,6 +11,7 @@
 #include "ui/screens/restaurant/new_ticket_dialog.h"
 #include "ui/screens/restaurant/split_bill_dialogs.h"
 #include "ui/screens/restaurant/table_picker_dialog.h"
+#include "ui/widgets/delegate_tile_grid.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_overlay_stack.h"
 #include "widgets/kit_test_support.h"
@@ -213,7 +213,7 @@ TEST_F(RestaurantDialogsTest, TablePickerChoosesByKeysAcrossTabs) {
         LanguageScope scope(language);
         auto pending = start(showTablePickerDialog(&window, request));
         pump();
-        auto* grid = inDialog<QListView>(QStringLiteral("table-picker-grid"));
+        auto* grid = inDialog<DelegateTileGrid>(QStringLiteral("table-picker-grid"));
         auto* confirm = inDialog<V1Button>(QStringLiteral("table-picker-confirm"));
         ASSERT_TRUE(grid && confirm);
         EXPECT_EQ(grid->model()->rowCount(), 9);

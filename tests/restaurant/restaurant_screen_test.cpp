@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QScrollEvent>
 
@@ -54,7 +55,7 @@
 #include "widgets/kit_test_support.h"
 #include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/swipe_tabs.h"
-#include "ui/widgets/tile_grid_list_view.h"
+#include "ui/widgets/delegate_tile_grid.h"
 
 namespace vyk::test {
 namespace {
@@ -209,7 +210,7 @@ protected:
         pumpRestaurant(20);
         // Tiles whose colours changed finish blending first (at most 200 ms).
         waitForRestaurant([this] {
-            for (auto* grid : screen->findChildren<TileGridListView*>()) {
+            for (auto* grid : screen->findChildren<DelegateTileGrid*>()) {
                 if (const TileAnimations* animations = TileAnimations::of(grid); animations && animations->moving())
                     return false;
             }
@@ -237,7 +238,7 @@ protected:
 TEST_F(RestaurantScreenTest, KeysAloneOpenATableAndEnterInTheSearchNeverPays) {
     open();
     EXPECT_EQ(QApplication::focusWidget(), screen->searchField());
-    TileGridListView* grid = screen->tablesWorkspace()->currentGrid();
+    DelegateTileGrid* grid = screen->tablesWorkspace()->currentGrid();
     ASSERT_TRUE(tabTo(grid));
     // The grid starts on the first table; Right twice reaches the third.
     keyToFocus(Qt::Key_Right);
@@ -272,6 +273,111 @@ TEST_F(RestaurantScreenTest, KeysAloneOpenATableAndEnterInTheSearchNeverPays) {
     ASSERT_TRUE(waitForRestaurant([this] { return completion->count(QStringLiteral("ensureWorkSessionOpen")) == 1; }));
 }
 
+TEST_F(RestaurantScreenTest, ArrowsAtTheMapsEndsKeepThePagesStillAndTheKeypadsEnterOpensATable) {
+    open();
+    DelegateTileGrid* grid = screen->tablesWorkspace()->currentGrid();
+    SwipeTabs* pages = screen->tablesWorkspace()->pages();
+    ASSERT_TRUE(grid && pages);
+    ASSERT_TRUE(tabTo(grid));
+    const int rest = pages->horizontalScrollBar()->value();
+    // Past the last table and before the first: the map keeps the keys, the area stays.
+    for (int key : {Qt::Key_End, Qt::Key_Right, Qt::Key_Down, Qt::Key_PageDown}) keyToFocus(key);
+    EXPECT_EQ(grid->currentIndex().row(), grid->model()->rowCount() - 1);
+    EXPECT_EQ(pages->horizontalScrollBar()->value(), rest) << "the pages stay on their area";
+    for (int key : {Qt::Key_Home, Qt::Key_Left, Qt::Key_Up, Qt::Key_PageUp}) keyToFocus(key);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    EXPECT_EQ(pages->horizontalScrollBar()->value(), rest);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    // Bàn 2 by the keypad's Enter: opened, not paid.
+    keyToFocus(Qt::Key_Right);
+    keyToFocus(Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(waitForRestaurant([this] { return screen->state().order().has_value(); }));
+    EXPECT_EQ(screen->state().table()->tableId, QStringLiteral("T2"));
+    EXPECT_EQ(completion->count(QStringLiteral("ensureWorkSessionOpen")), 0);
+}
+
+TEST_F(RestaurantScreenTest, ATappedDishRepaintsItsOwnTileAndNoOther) {
+    open();
+    run(screen->state().selectTable(DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")},
+                                    QStringLiteral("Tầng trệt")));
+    pumpRestaurant();
+    RestaurantMenuPages* menu = screen->tablesWorkspace()->menu();
+    for (int i = 0; auto* pill = menu->findChild<BrowsePillButton*>(QStringLiteral("menu-tab-%1").arg(i)); ++i) {
+        if (pill->label().startsWith(QStringLiteral("PHỞ"), Qt::CaseInsensitive)) pill->click();
+    }
+    DelegateTileGrid* grid = nullptr;
+    QPersistentModelIndex pho;
+    ASSERT_TRUE(waitForRestaurant([&] {
+        grid = menu->activeGrid();
+        for (int row = 0; grid && grid->isVisible() && row < grid->model()->rowCount(); ++row) {
+            const QModelIndex index = grid->model()->index(row, 0);
+            if (index.data(DishTilesModel::IdRole).toString() == QStringLiteral("P1")) pho = index;
+        }
+        return pho.isValid() && restaurantPagesAtRest(menu->pages(), menu->activePage());
+    }));
+    const auto ordered = [&] { return pho.data(DishTilesModel::OrderedRole).toString(); };
+    const auto settled = [&] {
+        const TileAnimations* animations = TileAnimations::of(grid);
+        return animations && !animations->moving();
+    };
+    const QRect tile = grid->visualRect(pho);
+    // The first tap also brings the focus to the dishes.
+    const QString before = ordered();
+    clickAt(grid->viewport(), tile.center());
+    ASSERT_TRUE(waitForRestaurant([&] { return ordered() != before; }));
+    run(screen->state().waitForSaves());
+    ASSERT_TRUE(waitForRestaurant(settled));
+    pumpRestaurant();
+
+    QRegion painted;
+    int paints = 0;
+    struct Watch : QObject {
+        QRegion* painted;
+        int* paints;
+        Watch(QRegion* r, int* n) : painted(r), paints(n) {}
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint) {
+                *painted += static_cast<QPaintEvent*>(e)->region();
+                ++*paints;
+            }
+            return QObject::eventFilter(o, e);
+        }
+    } watch(&painted, &paints);
+    grid->viewport()->installEventFilter(&watch);
+    const QString once = ordered();
+    clickAt(grid->viewport(), tile.center());
+    ASSERT_TRUE(waitForRestaurant([&] { return ordered() != once; }));
+    run(screen->state().waitForSaves());
+    ASSERT_TRUE(waitForRestaurant(settled));
+    pumpRestaurant();
+    grid->viewport()->removeEventFilter(&watch);
+    ASSERT_GT(paints, 0) << "the tile shows its new count";
+    EXPECT_TRUE(tile.adjusted(-4, -4, 4, 4).contains(painted.boundingRect()))
+        << "painted " << painted.boundingRect().x() << "," << painted.boundingRect().y() << " "
+        << painted.boundingRect().width() << "x" << painted.boundingRect().height();
+}
+
+TEST_F(RestaurantScreenTest, ANarrowMapRowHoldsTheTilesItsWidthsWereCutFor) {
+    // In English the narrow screen's map has room for five tiles narrowed
+    // to fit: the row must hold all five, not leave the fifth's room empty.
+    const QString language = appL10n().localeName();
+    applyAppLocale(QLocale(QStringLiteral("en")));
+    open(QSize(900, 700));
+    DelegateTileGrid* grid = screen->tablesWorkspace()->currentGrid();
+    ASSERT_NE(grid, nullptr);
+    QAbstractItemModel* tiles = grid->model();
+    const int columns = grid->columns();
+    ASSERT_GT(tiles->rowCount(), columns);
+    const QRect first = grid->visualRect(tiles->index(0, 0));
+    const QRect endOfRow = grid->visualRect(tiles->index(columns - 1, 0));
+    EXPECT_EQ(endOfRow.top(), first.top()) << columns << " columns";
+    EXPECT_LE(endOfRow.right(), grid->viewport()->width());
+    EXPECT_LT(grid->viewport()->width() - endOfRow.right(), first.width()) << "no tile's room left empty";
+    EXPECT_GT(grid->visualRect(tiles->index(columns, 0)).top(), first.top());
+    screen.reset();
+    applyAppLocale(QLocale(language));
+}
+
 TEST_F(RestaurantScreenTest, SearchFiltersTablesAndDishesAndTabsKeepTheirSearch) {
     open();
     auto* grid = screen->tablesWorkspace()->currentGrid();
@@ -280,7 +386,7 @@ TEST_F(RestaurantScreenTest, SearchFiltersTablesAndDishesAndTabsKeepTheirSearch)
     pumpRestaurant();
     // "pho" matches no table; the dishes show the two phở on every page.
     EXPECT_EQ(grid->model()->rowCount(), 0);
-    TileGridListView* dishes = screen->tablesWorkspace()->menu()->activeGrid();
+    DelegateTileGrid* dishes = screen->tablesWorkspace()->menu()->activeGrid();
     ASSERT_NE(dishes, nullptr);
     EXPECT_EQ(dishes->model()->rowCount(), 2);
     screen->browse().selectTab(RestTab::products);
@@ -345,7 +451,7 @@ TEST_F(RestaurantScreenTest, FavouriteListsAreTheMenuTabsAndATapShowsTheListsDis
         menu->findChild<BrowsePillButton*>(QStringLiteral("menu-tab-1"))->click();
         ASSERT_TRUE(waitForRestaurant([menu] { return menu->activePage() == 1; }));
         EXPECT_EQ(screen->browse().favoriteIndex(), 0);
-        TileGridListView* grid = menu->activeGrid();
+        DelegateTileGrid* grid = menu->activeGrid();
         ASSERT_NE(grid, nullptr);
         ASSERT_EQ(grid->model()->rowCount(), 2);  // in the list's order, the missing dish skipped
         EXPECT_EQ(static_cast<DishTilesModel*>(grid->model())->shown().front().name,
@@ -516,7 +622,7 @@ TEST_F(RestaurantScreenTest, AnOrderChangeTouchesOnlyItsDishesAndOtherTablesLeav
         if (pill->label().startsWith(QStringLiteral("PHỞ"), Qt::CaseInsensitive)) pill->click();
     }
     pumpRestaurant();
-    TileGridListView* grid = menu->activeGrid();
+    DelegateTileGrid* grid = menu->activeGrid();
     ASSERT_NE(grid, nullptr);
     QAbstractItemModel* dishes = grid->model();
     int phoRow = -1;
@@ -570,7 +676,7 @@ TEST_F(RestaurantScreenTest, ASaveRepaintsOnlyItsTableTileAndAnotherTerminalsTab
     run(screen->state().selectTable(DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")},
                                     QStringLiteral("Tầng trệt")));
     pumpRestaurant();
-    TileGridListView* grid = screen->tablesWorkspace()->currentGrid();
+    DelegateTileGrid* grid = screen->tablesWorkspace()->currentGrid();
     ASSERT_NE(grid, nullptr);
     auto* tiles = qobject_cast<TableTilesModel*>(grid->model());
     ASSERT_NE(tiles, nullptr);

@@ -85,6 +85,47 @@ TEST_F(TableFlowsTest, KitchenOnTheTerminalsPrinters) {
     EXPECT_EQ(host.toasts.value(2), QStringLiteral("Settings not loaded yet — try again in a few seconds"));
 }
 
+TEST_F(TableFlowsTest, KitchenMarksSurviveAnotherTerminalsSaveWhilePrinting) {
+    TcpCaptureServer printer;
+    KitchenPrinterConfig kitchen;
+    kitchen.id = QStringLiteral("k1");
+    kitchen.name = QStringLiteral("Hot");
+    kitchen.host = QStringLiteral("127.0.0.1");
+    kitchen.port = printer.port();
+    settings = settings->withKitchenPrinters({kitchen});
+    openWithDish(*state, "T1", "a", 2);
+    state->mutate([&](SaleDocument& order) { order.kitchenCancelled.push_back(dish("gone", 1, 10000, 1)); });
+    run(state->waitForSaves());
+
+    // The marks' save waits at the store while the other terminal adds a
+    // dish to the same table: that save is refused as stale.
+    gated->saveDelay = std::chrono::milliseconds(400);
+    auto sending = state->sendToKitchen();
+    ASSERT_TRUE(printer.waitForJobs(1));
+    run(otherState->selectTable(table("T1"), QStringLiteral("Hall")));
+    otherState->mutate([&](SaleDocument& order) { order.details.push_back(dish("b", 1)); });
+    run(otherState->waitForSaves());
+    run(std::move(sending));
+    gated->saveDelay = std::chrono::milliseconds(0);
+    run(state->waitForSaves());
+
+    // The kitchen has the first ticket: its dishes stay sent on the version
+    // the other terminal saved, and only the new dish is left to send.
+    const auto stored = run(store->findOpenByTable("T1"));
+    ASSERT_TRUE(stored);
+    std::map<QString, Decimal> printed;
+    for (const auto& line : stored->details) printed[line.id] = line.printedQuantity;
+    EXPECT_EQ(printed["a"], Decimal(2));
+    EXPECT_EQ(printed["b"], Decimal(0));
+    EXPECT_TRUE(stored->kitchenCancelled.empty());
+    ASSERT_TRUE(state->order());
+    EXPECT_EQ(state->pendingKitchen(), std::optional<Decimal>(Decimal(1)));
+    run(state->sendToKitchen());
+    ASSERT_TRUE(printer.waitForJobs(2));
+    EXPECT_FALSE(state->pendingKitchen());
+    EXPECT_EQ(printer.jobs().size(), 2);
+}
+
 TEST_F(TableFlowsTest, PayingChecksAssemblyAndDebtBeforeTheQrAndSurvivesAFailedVerdict) {
     openWithDish(*state, "T1", "a", 2);
     state->mutate([](SaleDocument& order) {
@@ -221,15 +262,16 @@ TEST_F(TableFlowsTest, ProvisionalBillStampGoesThroughTheChain) {
     EXPECT_EQ(stored->version, state->order()->version);
 }
 
-TEST_F(TableFlowsTest, AProvisionalBillWhosePrintDialogIsClosedMarksNothing) {
+TEST_F(TableFlowsTest, AProvisionalBillWhosePrintDialogIsClosedStillMarksTheOrderAndSaysNothing) {
     openWithDish(*state, "T1", "a");
     host.provisionalCancelled = true;
     run(state->printProvisional(*state->order()));
     EXPECT_EQ(host.provisionalPrinted, 1);
     EXPECT_TRUE(host.toasts.isEmpty()) << host.toasts.join(u'|').toStdString();
-    EXPECT_FALSE(state->order()->provisionalPrintedAt) << "nothing printed, nothing marked";
+    EXPECT_TRUE(state->order()->provisionalPrintedAt) << "marked whatever came of the print";
     const auto stored = run(store->findOpenByTable("T1"));
-    EXPECT_FALSE(stored->provisionalPrintedAt);
+    EXPECT_TRUE(stored->provisionalPrintedAt);
+    EXPECT_EQ(stored->version, state->order()->version);
 }
 
 TEST_F(TableFlowsTest, CancellingPassesTheGateAndPrintsFromACopy) {

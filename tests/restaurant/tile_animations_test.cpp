@@ -10,7 +10,7 @@
 #include <QStandardItemModel>
 
 #include "ui/screens/restaurant/tile_animations.h"
-#include "ui/widgets/tile_grid_list_view.h"
+#include "ui/widgets/delegate_tile_grid.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk::test {
@@ -29,7 +29,8 @@ protected:
 
     qint64 clock = 1000;
     QStandardItemModel model;
-    TileGridListView grid{TileGridListView::Geometry{}};
+    DelegateTileGrid grid{KitTileGrid::Metrics{.maxWidth = 112, .height = 76, .gapX = 10, .gapY = 10,
+                                               .insets = QMargins(10, 10, 10, 10)}};
     TileAnimations* animations = nullptr;
 };
 
@@ -52,7 +53,7 @@ TEST_F(TileAnimationsTest, APressShrinksTheTileOver80MsAndTheReleaseGrowsItBack)
 
 TEST_F(TileAnimationsTest, AClickOnATileStillActivatesItAtOnce) {
     int activated = 0;
-    QObject::connect(&grid, &TileGridListView::tileActivated, [&activated] { ++activated; });
+    QObject::connect(&grid, &DelegateTileGrid::tileActivated, [&activated] { ++activated; });
     const QRect box = grid.visualRect(model.index(0, 0));
     clickAt(grid.viewport(), box.center());
     EXPECT_EQ(activated, 1) << "the animation never holds the tap";

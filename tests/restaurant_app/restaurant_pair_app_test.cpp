@@ -19,7 +19,7 @@
 #include "ui/screens/restaurant/restaurant_screen.h"
 #include "ui/screens/restaurant/restaurant_tables_workspace.h"
 #include "ui/widgets/pos_shortcuts.h"
-#include "ui/widgets/tile_grid_list_view.h"
+#include "ui/widgets/delegate_tile_grid.h"
 #include <QScrollBar>
 
 namespace vyk::test {
@@ -39,7 +39,7 @@ protected:
         return QApplication::focusWidget() == target;
     }
     /// Clicks the tile of `grid` whose display text is `name`; false when none.
-    static bool clickTile(TileGridListView* grid, const QString& name) {
+    static bool clickTile(DelegateTileGrid* grid, const QString& name) {
         if (!grid || !grid->model()) return false;
         for (int row = 0; row < grid->model()->rowCount(); ++row) {
             const QModelIndex index = grid->model()->index(row, 0);
@@ -83,7 +83,7 @@ protected:
             if (menu && pages == menu->pages() && menu->activePage() >= 0 && value != menu->activePage() * width)
                 return false;
         }
-        for (auto* grid : screen->findChildren<TileGridListView*>()) {
+        for (auto* grid : screen->findChildren<DelegateTileGrid*>()) {
             if (const TileAnimations* animations = TileAnimations::of(grid); animations && animations->moving())
                 return false;
         }
@@ -102,7 +102,7 @@ protected:
                        .arg(menu && pages == menu->pages())
                        .arg(menu ? menu->activePage() : -1);
         }
-        for (auto* grid : screen->findChildren<TileGridListView*>()) {
+        for (auto* grid : screen->findChildren<DelegateTileGrid*>()) {
             if (const TileAnimations* animations = TileAnimations::of(grid); animations && animations->moving())
                 out += QStringLiteral(" [tiles of %1 blending]").arg(grid->objectName());
         }
@@ -192,7 +192,7 @@ TEST_F(RestaurantPairAppTest, TheScreensShareBan3ByKeysAndMouse) {
         auto* grid = onA->tablesWorkspace()->currentGrid();
         return grid && grid->model() && grid->model()->rowCount() >= 10;
     }, 10000));
-    TileGridListView* map = onA->tablesWorkspace()->currentGrid();
+    DelegateTileGrid* map = onA->tablesWorkspace()->currentGrid();
     onA->searchField()->setFocus();
     ASSERT_TRUE(tabTo(map));
     for (int i = 0; i < 30 && map->currentIndex().data(TableTilesModel::IdRole).toString() != table3Id; ++i)

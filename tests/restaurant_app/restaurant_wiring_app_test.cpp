@@ -2,19 +2,27 @@
 // provisional bill's printed text, the invoice-rule gate's customer picker,
 // the line dialog's "More information", the order discount's ceiling, and
 // pictures of an order whose customer has custom-field values.
+#include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 
+#include "application/providers/counter_providers.h"
 #include "application/providers/invoice_rule_providers.h"
 #include "application/providers/sale_providers.h"
 #include "application/restaurant/restaurant_order_edits.h"
 #include "application/restaurant/restaurant_screen_state.h"
+#include "core/counter/counter_operator_notifier.h"
+#include "core/counter/counter_permission_set.h"
+#include "domain/counter/counter_operator.h"
 #include "domain/repository/customer_repository.h"
 #include "domain/rules/rule_bundle.h"
 #include "domain/sale/order_calculator.h"
 #include "restaurant/scripted_host.h"
 #include "restaurant_pair_fixture.h"
+#include "support/print_dialog_wait.h"
 #include "support/screen_pictures.h"
 #include "ui/screens/restaurant/restaurant_screen.h"
+#include "ui/widgets/counter_lock_marks.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/v1_overlay_stack.h"
 
@@ -140,6 +148,84 @@ TEST_F(RestaurantWiringAppTest, TheProvisionalBillSaysItPrintedInEachLanguage) {
             << c.language << ": " << PosSnackBar::currentText(a.root.get()).toStdString();
     }
     ASSERT_TRUE(waitUntil([&] { return screen->state().order() && screen->state().order()->provisionalPrintedAt; }));
+}
+
+/// On A4 the provisional bill goes to the print dialog; closing the dialog
+/// still marks the table printed, as a failed print does, and says nothing.
+TEST_F(RestaurantWiringAppTest, AClosedPrintDialogStillMarksTheProvisionalBillPrinted) {
+    RestaurantScreen* screen = openTheScreen();
+    ASSERT_NE(screen, nullptr);
+    auto written = start(asDone(a.container().read(posSettingsProvider).update([](PosSettings s) {
+        s.paperSize = PaperSize::a4;
+        return s;
+    })));
+    ASSERT_TRUE(waitUntil([&] { return written.finished(); }));
+    ASSERT_NO_FATAL_FAILURE(seatBan3(screen));
+    const QString tableId = screen->state().order()->tableId;
+    PosSnackBar::hideCurrent(a.root.get());
+    a.activate();
+    pressShownButton(a.root.get(), QStringLiteral("order-panel-print"));
+    QPrintDialog* dialog = waitForPrintDialog(10000);
+    ASSERT_NE(dialog, nullptr) << "the provisional bill goes to the print dialog";
+    dialog->reject();
+    ASSERT_TRUE(waitUntil([&] { return screen->state().order() && screen->state().order()->provisionalPrintedAt; }));
+    ASSERT_TRUE(awaitTask(screen->state().waitForSaves()).finished);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto& printed = a.container().read(provisionalPrintedTablesProvider);
+        return printed.value && printed.value->contains(tableId);
+    })) << "the stored order carries the mark";
+    EXPECT_TRUE(screen->state().isProvisionalPrinted(*screen->state().order()));
+    EXPECT_TRUE(PosSnackBar::currentText(a.root.get()).isEmpty())
+        << PosSnackBar::currentText(a.root.get()).toStdString();
+}
+
+/// The invoice discount's lock is the counter's own mark, as on the other
+/// sale screens: shown while the person at the counter lacks the discount
+/// right, gone once someone with it takes the counter; a tap on the locked
+/// discount opens no editor and says why, as the other screens' guard does.
+TEST_F(RestaurantWiringAppTest, TheDiscountLockIsTheCountersMarkAndItsGuardSaysWhy) {
+    RestaurantScreen* screen = openTheScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NO_FATAL_FAILURE(seatBan3(screen));
+    const auto counterWith = [](bool discount) {
+        QSet<QString> keys;
+        for (const QString& key : allCounterKeys())
+            if (discount || key != QLatin1String("counter.discount")) keys.insert(key);
+        return CounterOperator{QStringLiteral("2024120500020000003"),
+                               QStringLiteral("thungan"),
+                               QStringLiteral("Lê Văn Thu Ngân"),
+                               {QStringLiteral("Thu ngân")},
+                               keys};
+    };
+    const auto shownMark = [&]() -> QLabel* {
+        for (QLabel* label : screen->findChildren<QLabel*>(QStringLiteral("counter-lock-counter.discount")))
+            if (label->isVisible()) return label;
+        return nullptr;
+    };
+    a.container().read(counterOperatorNotifierProvider).set(counterWith(false));
+    pump(10);
+    ASSERT_TRUE(a.container().read(counterPermissionsProvider)) << "the restaurant runs in counter mode";
+    QLabel* mark = shownMark();
+    ASSERT_NE(mark, nullptr) << "no lock beside the invoice discount";
+    EXPECT_NE(qobject_cast<CounterLockMark*>(mark->parentWidget()), nullptr);
+
+    PosSnackBar::hideCurrent(a.root.get());
+    QWidget* before = topDialog();
+    a.activate();
+    QWidget* discount = shownChild(a.root.get(), QStringLiteral("order-panel-discount"));
+    ASSERT_NE(discount, nullptr);
+    clickAt(discount, discount->rect().center());
+    // The guard of the other sale screens: in counter mode its text tells
+    // how to switch person.
+    const QString refusal = counterDeniedMessage({QStringLiteral("Thu ngân")}, QStringLiteral("counter.discount"),
+                                                 appL10n(), a.container().read(counterModeProvider));
+    EXPECT_TRUE(waitUntil([&] { return PosSnackBar::currentText(a.root.get()) == refusal; }))
+        << PosSnackBar::currentText(a.root.get()).toStdString();
+    EXPECT_EQ(topDialog(), before) << "no discount editor for a cashier without the right";
+
+    a.container().read(counterOperatorNotifierProvider).set(counterWith(true));
+    pump(10);
+    EXPECT_EQ(shownMark(), nullptr);
 }
 
 /// Paying an order the rules want a named customer on: the gate's "Pick

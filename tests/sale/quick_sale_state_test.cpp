@@ -275,6 +275,25 @@ TEST_F(QuickSaleStateTest, AddCustomerOnlyOnTheCustomersTab) {
     EXPECT_EQ(editorRuns, 0);
 }
 
+// A customer with only a contact phone shows it in the cart when just
+// created with Alt+A, as when picked from the list (below).
+TEST_F(QuickSaleStateTest, ACustomerJustCreatedShowsThePhoneAPickWouldShow) {
+    Customer created;
+    created.customerId = QStringLiteral("K77");
+    created.customerName = QStringLiteral("Chị Lan");
+    created.landline = QStringLiteral("028 3822 1234");
+    created.isDefault = true;
+    granted.insert(Permission::manageCustomers);
+    neighbours->customerEditor = [&](SaleScreenHost&, std::optional<QString>) -> QCoro::Task<std::optional<Customer>> {
+        co_return created;
+    };
+    quick->switchTab(PosTab::customers);
+    ASSERT_TRUE(runQuick(quick->addCustomerShortcut()));
+    EXPECT_EQ(cart->state().customerId, QStringLiteral("K77"));
+    EXPECT_EQ(cart->state().customerPhone, std::optional<QString>(QStringLiteral("028 3822 1234")));
+    EXPECT_FALSE(cart->state().isDefaultCustomer) << "one just created is never the walk-in customer";
+}
+
 TEST_F(QuickSaleStateTest, HoldOpensTheSheetWithANewCart) {
     ASSERT_TRUE(runQuick(quick->holdShortcut()));
     EXPECT_EQ(quickHost.heldSheets, 0) << "nothing to pause";

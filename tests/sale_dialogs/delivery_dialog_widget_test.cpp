@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "application/delivery/delivery_dialog_state.h"
 #include "application/providers/settings_providers.h"
 #include "core/pos_settings_notifier.h"
 #include "domain/sale/sale_line.h"
@@ -16,8 +17,8 @@
 #include "support/tcp_capture_server.h"
 #include "ui/widgets/delivery_service_dialog.h"
 #include "ui/widgets/pos_snack_bar.h"
-#include "ui/widgets/v1_date_time_pickers.h"
 #include "ui/widgets/v1_button.h"
+#include "ui/widgets/v1_date_time_pickers.h"
 #include "ui/widgets/v1_overlay_stack.h"
 #include "ui/widgets/v1_text_input.h"
 
@@ -85,84 +86,98 @@ TEST_F(DeliveryDialogWidget, IgnoreOpensNothing) {
 TEST_F(DeliveryDialogWidget, ByKeysTheCashierFillsInPicksTheDayAndPrintsTheSlip) {
     test::TcpCaptureServer printer;
     printTo(printer.port(), PaperSize::k58);
-    auto pending = test::start(test::asDone(maybePrintDeliveryService(&window, *container, deliveryWidgetOrder())));
-    pump();
-    shoot(QStringLiteral("delivery_question"), QStringLiteral("en"));
-    auto* open = find<V1Button>(QStringLiteral("v1ConfirmYes"));
-    ASSERT_TRUE(open);
-    open->setFocus();
-    test::press(open, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return window.findChild<DeliveryServicePanel*>() != nullptr; }));
-    pump();
-    auto* panel = window.findChild<DeliveryServicePanel*>();
-    // The recipient comes from the order and takes the focus; phone and address start empty.
-    EXPECT_EQ(panel->recipientField()->text(), QStringLiteral("Nguyễn Quốc Hà"));
-    EXPECT_EQ(QApplication::focusWidget(), panel->recipientField()->editor());
-    EXPECT_TRUE(panel->phoneField()->text().isEmpty());
-    EXPECT_TRUE(panel->addressField()->text().isEmpty());
-    shoot(QStringLiteral("delivery_open"), QStringLiteral("en"));
+    int jobs = 0;
+    for (const QString& language : test::pictureLanguages()) {
+        SCOPED_TRACE(language.toStdString());
+        test::LanguageScope scope(language);
+        PosSnackBar::hideCurrent(&window);
+        auto pending = test::start(test::asDone(maybePrintDeliveryService(&window, *container, deliveryWidgetOrder())));
+        pump();
+        shoot(QStringLiteral("delivery_keys_question"), language);
+        auto* open = find<V1Button>(QStringLiteral("v1ConfirmYes"));
+        ASSERT_TRUE(open);
+        open->setFocus();
+        test::press(open, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return window.findChild<DeliveryServicePanel*>() != nullptr; }));
+        pump();
+        auto* panel = window.findChild<DeliveryServicePanel*>();
+        // The recipient comes from the order and takes the focus; phone and address start empty.
+        EXPECT_EQ(panel->recipientField()->text(), QStringLiteral("Nguyễn Quốc Hà"));
+        EXPECT_EQ(QApplication::focusWidget(), panel->recipientField()->editor());
+        EXPECT_TRUE(panel->phoneField()->text().isEmpty());
+        EXPECT_TRUE(panel->addressField()->text().isEmpty());
+        shoot(QStringLiteral("delivery_open"), language);
 
-    test::press(QApplication::focusWidget(), Qt::Key_Tab);
-    test::typeText(QApplication::focusWidget(), QStringLiteral("0909123456"));
-    test::press(QApplication::focusWidget(), Qt::Key_Tab);
-    test::typeText(QApplication::focusWidget(), QStringLiteral("12 Le Loi"));
-    EXPECT_EQ(panel->state().phone, QStringLiteral("0909123456"));
-    EXPECT_EQ(panel->state().address, QStringLiteral("12 Le Loi"));
+        test::press(QApplication::focusWidget(), Qt::Key_Tab);
+        test::typeText(QApplication::focusWidget(), QStringLiteral("0909123456"));
+        test::press(QApplication::focusWidget(), Qt::Key_Tab);
+        test::typeText(QApplication::focusWidget(), QStringLiteral("12 Le Loi"));
+        EXPECT_EQ(panel->state().phone, QStringLiteral("0909123456"));
+        EXPECT_EQ(panel->state().address, QStringLiteral("12 Le Loi"));
 
-    // The day: the in-window calendar, one day on by the arrow key, Enter.
-    const QDate start = panel->state().date();
-    panel->dateButton()->setFocus();
-    test::press(panel->dateButton(), Qt::Key_Space);
-    ASSERT_TRUE(waitUntil([&] { return find<QCalendarWidget>(QStringLiteral("datePickerCalendar")) != nullptr; }));
-    pump();
-    auto* calendar = find<QCalendarWidget>(QStringLiteral("datePickerCalendar"));
-    EXPECT_EQ(calendar->minimumDate(), panel->state().firstDay());
-    EXPECT_EQ(calendar->maximumDate(), panel->state().lastDay());
-    shoot(QStringLiteral("delivery_date_picker"), QStringLiteral("en"));
-    test::pressFocused(Qt::Key_Right);
-    test::pressFocused(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return panel->state().date() != start; }));
-    EXPECT_EQ(panel->state().date(), start.addDays(1));
-    EXPECT_EQ(QApplication::focusWidget(), panel->dateButton());
+        // The day: the in-window calendar, one day on by the arrow key, Enter.
+        const QDate start = panel->state().date();
+        panel->dateButton()->setFocus();
+        test::press(panel->dateButton(), Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] { return find<QCalendarWidget>(QStringLiteral("datePickerCalendar")) != nullptr; }));
+        pump();
+        auto* calendar = find<QCalendarWidget>(QStringLiteral("datePickerCalendar"));
+        EXPECT_EQ(calendar->minimumDate(), panel->state().firstDay());
+        EXPECT_EQ(calendar->maximumDate(), panel->state().lastDay());
+        shoot(QStringLiteral("delivery_keys_date_picker"), language);
+        test::pressFocused(Qt::Key_Right);
+        test::pressFocused(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return panel->state().date() != start; }));
+        EXPECT_EQ(panel->state().date(), start.addDays(1));
+        EXPECT_EQ(QApplication::focusWidget(), panel->dateButton());
 
-    // The time: hour and minute typed, Enter.
-    panel->timeButton()->setFocus();
-    test::press(panel->timeButton(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return find<QSpinBox>(QStringLiteral("timePickerHour")) != nullptr; }));
-    pump();
-    auto* hour = find<QSpinBox>(QStringLiteral("timePickerHour"));
-    EXPECT_EQ(QApplication::focusWidget(), hour);
-    hour->selectAll();
-    test::typeText(hour, QStringLiteral("17"));
-    test::press(hour, Qt::Key_Tab);
-    auto* minute = find<QSpinBox>(QStringLiteral("timePickerMinute"));
-    EXPECT_EQ(QApplication::focusWidget(), minute);
-    minute->selectAll();
-    test::typeText(minute, QStringLiteral("45"));
-    test::press(minute, Qt::Key_Up);
-    shoot(QStringLiteral("delivery_time_picker"), QStringLiteral("en"));
-    test::press(minute, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return panel->state().time() == QTime(17, 46); }));
-    shoot(QStringLiteral("delivery_filled"), QStringLiteral("en"));
+        // The time: hour and minute typed, Enter.
+        panel->timeButton()->setFocus();
+        test::press(panel->timeButton(), Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return find<QSpinBox>(QStringLiteral("timePickerHour")) != nullptr; }));
+        pump();
+        auto* hour = find<QSpinBox>(QStringLiteral("timePickerHour"));
+        EXPECT_EQ(QApplication::focusWidget(), hour);
+        hour->selectAll();
+        test::typeText(hour, QStringLiteral("17"));
+        test::press(hour, Qt::Key_Tab);
+        auto* minute = find<QSpinBox>(QStringLiteral("timePickerMinute"));
+        EXPECT_EQ(QApplication::focusWidget(), minute);
+        minute->selectAll();
+        test::typeText(minute, QStringLiteral("45"));
+        test::press(minute, Qt::Key_Up);
+        shoot(QStringLiteral("delivery_keys_time_picker"), language);
+        test::press(minute, Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return panel->state().time() == QTime(17, 46); }));
+        shoot(QStringLiteral("delivery_filled"), language);
 
-    auto* slip = find<V1Button>(QStringLiteral("deliveryPrintSlip"));
-    ASSERT_TRUE(slip);
-    slip->setFocus();
-    test::press(slip, Qt::Key_Return);
-    ASSERT_TRUE(printer.waitForJobs(1, 8000));
-    const QString text = test::decodeEscPos(printer.jobs().front()).grid(32).join(u'\n');
-    EXPECT_TRUE(text.contains(QStringLiteral("0909123456"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("17:46"))) << text.toStdString();
-    ASSERT_TRUE(waitUntil([&] { return PosSnackBar::currentText(&window) == QStringLiteral("Delivery slip printed"); }));
-    // Both actions stay, the dialog stays open: a second print is another job.
-    test::press(find<V1Button>(QStringLiteral("deliveryPrintOrder")), Qt::Key_Return);
-    ASSERT_TRUE(printer.waitForJobs(2, 8000));
-    EXPECT_TRUE(window.findChild<DeliveryServicePanel*>() != nullptr);
+        auto* slip = find<V1Button>(QStringLiteral("deliveryPrintSlip"));
+        ASSERT_TRUE(slip);
+        slip->setFocus();
+        test::press(slip, Qt::Key_Return);
+        ASSERT_TRUE(printer.waitForJobs(++jobs, 8000));
+        const QString text = test::decodeEscPos(printer.jobs().back()).grid(32).join(u'\n');
+        EXPECT_TRUE(text.contains(QStringLiteral("0909123456"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("17:46"))) << text.toStdString();
+        const QString printed = DeliveryDialogState::slipPrintedText();
+        ASSERT_TRUE(waitUntil([&] { return PosSnackBar::currentText(&window) == printed; }))
+            << PosSnackBar::currentText(&window).toStdString();
+        // Both actions stay, the dialog stays open: a second print is another job.
+        test::press(find<V1Button>(QStringLiteral("deliveryPrintOrder")), Qt::Key_Return);
+        ASSERT_TRUE(printer.waitForJobs(++jobs, 8000));
+        EXPECT_TRUE(window.findChild<DeliveryServicePanel*>() != nullptr);
+        // Its own message, in this language, before the next language's run.
+        ASSERT_TRUE(waitUntil([&] {
+            const QString shown = PosSnackBar::currentText(&window);
+            return !shown.isEmpty() && shown != printed;
+        }));
 
-    // Escape is the close button's way out.
-    panel->recipientField()->editor()->setFocus();
-    test::pressFocused(Qt::Key_Escape);
-    ASSERT_TRUE(waitUntil([&] { return pending.finished(); }));
+        // Escape is the close button's way out.
+        panel->recipientField()->editor()->setFocus();
+        test::pressFocused(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return pending.finished(); }));
+        ASSERT_TRUE(waitUntil([&] { return window.findChild<DeliveryServicePanel*>() == nullptr; }));
+    }
 }
 
 TEST_F(DeliveryDialogWidget, WithoutAPrinterBothActionsOnlyExplain) {

@@ -7,6 +7,7 @@
 #include "domain/sale/sale_line.h"
 #include "hardware/printer/print_errors.h"
 #include "hardware/printer/sheet_printer.h"
+#include "support/sheet_print_fakes.h"
 #include "support/escpos_decoder.h"
 #include "support/tcp_capture_server.h"
 #include "widgets/kit_test_support.h"
@@ -129,28 +130,9 @@ TEST(DeliveryPrintTest, AnUnpluggedPrinterAnswersThePrintError) {
     EXPECT_TRUE(pending.value()->startsWith(QStringLiteral("Print error: "))) << pending.value()->toStdString();
 }
 
-/// The print system as the sheet prints see it: keeps each document's name.
-class DeliverySheetCapture : public PluginPdfSink {
-public:
-    QCoro::Task<> printWithDialog(PdfLayoutCallback layout, QPageLayout format, QString name) override {
-        names << name;
-        pdfs << layout(format);
-        co_return;
-    }
-    QCoro::Task<> printDirect(PdfLayoutCallback layout, QPageLayout format, QString name, QString,
-                              std::shared_ptr<DirectPrintJob>) override {
-        return printWithDialog(std::move(layout), std::move(format), std::move(name));
-    }
-    QCoro::Task<bool> cancelDirect(QString, std::shared_ptr<DirectPrintJob>) override { co_return true; }
-    QCoro::Task<QList<InstalledPrinter>> installedPrinters() override { co_return QList<InstalledPrinter>(); }
-
-    QStringList names;
-    QList<QByteArray> pdfs;
-};
-
 TEST(DeliveryPrintTest, OnSheetPaperBothPrintAsPdfNamedAfterTheOrder) {
     test::LanguageScope english(QStringLiteral("en"));
-    auto capture = std::make_shared<DeliverySheetCapture>();
+    auto capture = std::make_shared<test::CapturedPdfSink>();
     SheetPrinter::setSink(capture);
     auto slip = test::start(printDeliverySlip(deliveryPrinterAt(9100, PaperSize::a5), deliveryOrder(),
                                               deliveryTo(QStringLiteral("Quốc Hà"))));
@@ -167,24 +149,9 @@ TEST(DeliveryPrintTest, OnSheetPaperBothPrintAsPdfNamedAfterTheOrder) {
     for (const QByteArray& pdf : capture->pdfs) EXPECT_TRUE(pdf.startsWith("%PDF"));
 }
 
-/// A print dialog the cashier closes: nothing prints.
-class ClosedDeliveryDialog : public PluginPdfSink {
-public:
-    QCoro::Task<> printWithDialog(PdfLayoutCallback, QPageLayout, QString) override {
-        throw PrintCancelledError();
-        co_return;
-    }
-    QCoro::Task<> printDirect(PdfLayoutCallback layout, QPageLayout format, QString name, QString,
-                              std::shared_ptr<DirectPrintJob>) override {
-        return printWithDialog(std::move(layout), std::move(format), std::move(name));
-    }
-    QCoro::Task<bool> cancelDirect(QString, std::shared_ptr<DirectPrintJob>) override { co_return true; }
-    QCoro::Task<QList<InstalledPrinter>> installedPrinters() override { co_return QList<InstalledPrinter>(); }
-};
-
 TEST(DeliveryPrintTest, OnSheetPaperAClosedPrintDialogGivesNoText) {
     test::LanguageScope english(QStringLiteral("en"));
-    SheetPrinter::setSink(std::make_shared<ClosedDeliveryDialog>());
+    SheetPrinter::setSink(std::make_shared<test::ClosedPrintDialog>());
     auto slip = test::start(printDeliverySlip(deliveryPrinterAt(9100, PaperSize::a4), deliveryOrder(),
                                               deliveryTo(QStringLiteral("Quốc Hà"))));
     auto order = test::start(printDeliveryOrder(deliveryPrinterAt(9100, PaperSize::a5), deliveryOrder()));

@@ -12,6 +12,7 @@
 #include "application/without_back_end.h"
 #include "core/money_format.h"
 #include "core/session.h"
+#include "data/local/invoice_rule_store.h"
 #include "data/local/pos_database.h"
 #include "data/sync/customer_field_values_repo.h"
 #include "domain/rules/rule_bundle.h"
@@ -64,15 +65,18 @@ protected:
     void SetUp() override { makeContainer(); }
     void makeContainer() {
         container.reset();
-        container = std::make_unique<ProviderContainer>(test::withoutDocumentBackEnd({
+        std::vector<Override> bundleSource;
+        // Unless the stored bundle is asked for, the test's own.
+        if (!storedBundle)
+            bundleSource.push_back(invoiceRuleBundleProvider.overrideWith(
+                [this](const Ref&) { return std::make_unique<InvoiceRuleBundleNotifier>(bundle); }));
+        std::vector<Override> overrides{
             databaseProvider.overrideWithValue(database),
             invoiceRulesFeatureProvider.overrideWith([this](const Ref&) {
                 auto feature = std::make_unique<FeatureSwitchNotifier>();
                 feature->set(featureOn);
                 return feature;
             }),
-            invoiceRuleBundleProvider.overrideWith(
-                [this](const Ref&) { return std::make_unique<InvoiceRuleBundleNotifier>(bundle); }),
             invoiceRuleWalkInFactsProvider.overrideWithValue(
                 [this](const SaleDocument& document) -> QCoro::Task<WalkInFacts> {
                     const auto delay = walkInDelay;
@@ -87,7 +91,9 @@ protected:
             customerFieldValuesRepoProvider.overrideWithValue(std::shared_ptr<CustomerFieldValuesRepo>()),
             invoiceRuleClockProvider.overrideWithValue(
                 std::function<DateTime()>([] { return DateTime::fromQDateTime(QDateTime(QDate(2025, 3, 5), QTime(9, 30))); })),
-        }));
+        };
+        for (Override& source : bundleSource) overrides.push_back(std::move(source));
+        container = std::make_unique<ProviderContainer>(test::withoutDocumentBackEnd(std::move(overrides)));
         Session session;
         session.accountId = QStringLiteral("A1");
         session.userId = QStringLiteral("u2");
@@ -114,6 +120,7 @@ protected:
         std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("gate.sqlite")));
     bool featureOn = true;
     std::optional<RuleBundle> bundle;
+    bool storedBundle = false;  ///< the bundle comes from the database, as the application reads it
     std::chrono::milliseconds walkInDelay{0};
     int walkInReads = 0;
     int changes = 0;
@@ -157,6 +164,28 @@ TEST_F(RuleGateTest, NoBundleClearsEveryValueAndOffBundlePasses) {
     EXPECT_EQ(document.ruleBundleVersion, QStringLiteral("off"));
     EXPECT_TRUE(host.confirmations.isEmpty());
     EXPECT_EQ(host.gateDialogs, 0);
+}
+
+// Right after a start the stored bundle is still waiting for the event loop
+// to load it: the first sale is judged by it all the same.
+TEST_F(RuleGateTest, TheFirstSaleAfterAStartMeetsTheStoredRules) {
+    db::InvoiceRuleStore(*database).storeRuleBundle(QStringLiteral("A1"), QStringLiteral("L1"), threeQuestions());
+    storedBundle = true;
+    makeContainer();
+    EXPECT_TRUE(gate());
+    EXPECT_EQ(document.ruleBundleVersion, QStringLiteral("v3"));
+    EXPECT_EQ(document.ruleConfirmations.size(), 3u);
+}
+
+// A held sale resumed into the cart is still marked paused when it is paid:
+// the rules judge it all the same.
+TEST_F(RuleGateTest, AResumedHeldSaleMeetsTheRules) {
+    bundle = threeQuestions();
+    makeContainer();
+    document.dispStatus = QStringLiteral("4");
+    EXPECT_TRUE(gate());
+    EXPECT_EQ(document.ruleConfirmations.size(), 3u);
+    EXPECT_EQ(document.dispStatus, QStringLiteral("4")) << "the cart's document keeps its status";
 }
 
 TEST_F(RuleGateTest, EveryQuestionIsAskedAgainAndADeclineForgetsTheAnswers) {

@@ -11,11 +11,20 @@
 namespace vyk::test {
 
 inline const QString kShopDayScaleItemCode = QStringLiteral("10001");
+/// A customer who owes close to the store's debt limit (2,000,000) when the
+/// day opens, so a sale or two more on debt reach it.
+inline const QString kShopDayDebtorId = QStringLiteral("2024120500070000006");
+inline const char* const kShopDayDebtorOwes = "1850000";
 
 /// The demo seed with the minimart's first weighed product copied under the
-/// scale item code (new ids, the same price per kilogram).
+/// scale item code (new ids, the same price per kilogram), and the debtor
+/// owing close to the limit.
 inline Json shopDaySeed() {
     Json seed = DemoStore::builtInSeed();
+    for (Json& balance : seed["balances"]) {
+        if (QString::fromStdString(balance["customer_id"].dump()) == kShopDayDebtorId)
+            balance["loan_amount"] = kShopDayDebtorOwes;
+    }
     Json& products = seed["products"];
     for (const Json& product : products) {
         if (product.value("short_description", std::string()) != "Hàng cân ký") continue;

@@ -8,12 +8,16 @@
 // must agree: every sale once, with its lines, amount and payments; every
 // paid transfer intent claimed once, for its sale; each shift's figures the
 // sum of its sales; no receipt printed twice; nothing left in the queue; the
-// file sound.
+// file sound. Goods come back against past invoices, linked to them and never
+// more than was sold; a customer close to the store's debt limit is refused
+// past it, and owes the store what the day's invoices say; a kill inside a
+// sale's own save leaves the sale wholly there or wholly absent.
 //
 // SHOP_DAY_SALES and SHOP_DAY_SEED replay a longer day (scripts/shop-day).
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <QHash>
 #include <QSet>
 #include <QImage>
@@ -89,12 +93,14 @@ enum class StoreState { up, refusing, unreachable };
 
 /// When a block's terminal is killed: at a random moment, or the moment the
 /// store has answered its n-th transfer claim or invoice upload (before the
-/// terminal reads the answer), or its n-th receipt has come out.
-enum class KillPoint { none, moment, claim, upload, print };
+/// terminal reads the answer), or its n-th receipt has come out, or at the
+/// n-th write of one sale's own save (after its commit when it has fewer).
+enum class KillPoint { none, moment, claim, upload, print, save };
 struct Kill {
     KillPoint point = KillPoint::none;
     int afterMs = 0;  // moment
-    int nth = 1;      // claim, upload, print
+    int nth = 1;      // claim, upload, print, save
+    int sale = 0;     // save: the block's sale, counted from 0
 };
 const char* killPointName(KillPoint point) {
     switch (point) {
@@ -108,13 +114,21 @@ const char* killPointName(KillPoint point) {
             return "mid-upload";
         case KillPoint::print:
             return "after a receipt";
+        case KillPoint::save:
+            return "inside a sale's save";
     }
     return "";
 }
 
 class ShopDay {
 public:
-    explicit ShopDay(std::uint32_t seed) : _random(seed), _seed(seed) {}
+    explicit ShopDay(std::uint32_t seed) : _random(seed), _seed(seed) {
+        // Kept for a look afterwards when asked.
+        if (qEnvironmentVariableIsSet("SHOP_DAY_KEEP_PROFILE")) {
+            _profile.setAutoRemove(false);
+            std::fprintf(stderr, "profile kept in %s\n", qPrintable(_profile.path()));
+        }
+    }
 
     /// Runs the terminal for sales [first, first + count), killed as `kill`
     /// says. When `away`, the store stops listening once the terminal has
@@ -149,6 +163,13 @@ public:
                 if (++events == kill.nth) child.kill();
             });
         }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (kill.point == KillPoint::save && count > 0)
+            environment.insert(QStringLiteral("SHOP_DAY_SAVE_KILL"),
+                               QStringLiteral("%1 %2").arg(first + kill.sale % count).arg(kill.nth));
+        else
+            environment.remove(QStringLiteral("SHOP_DAY_SAVE_KILL"));
+        child.setProcessEnvironment(environment);
         QElapsedTimer ran;
         ran.start();
         runChildKilledAfter(child, QStringLiteral(VYK_SHOP_DAY_TERMINAL),
@@ -173,6 +194,12 @@ public:
                 shifts.insert(QString::fromUtf8(words[1]), {words[2].toLongLong(), amountOf(words[3]),
                                                             amountOf(words[4]), amountOf(words[5]),
                                                             amountOf(words[6]), amountOf(words[7])});
+            if (words.size() == 4 && words[0] == "debt-refused")
+                debtRefused.insert(QString::fromUtf8(words[1]), QString::fromUtf8(words[2]));
+            if (words.size() == 2 && words[0] == "return-refused") ++returnsRefused;
+            if (words.size() == 2 && words[0] == "return-capped") ++returnsCapped;
+            if (words.size() == 2 && words[0] == "saving") killedInSave << QString::fromUtf8(words[1]);
+            if (words.size() == 2 && words[0] == "rule-gate") ++(words[1] == "passed" ? rulesPassed : rulesRefused);
             if (line == "done") done = true;
         }
         const QByteArray errors = child.readAllStandardError();
@@ -184,7 +211,7 @@ public:
     /// How to kill a block's terminal: at a moment anywhere in a block's
     /// usual run, or at one of its first few claims, uploads or receipts.
     Kill someKill() {
-        switch (randomBetween(0, 3)) {
+        switch (randomBetween(0, 4)) {
             case 0: {
                 qint64 usual = 1500;
                 if (!_runMs.empty())
@@ -195,8 +222,10 @@ public:
                 return {KillPoint::claim, 0, randomBetween(1, 2)};
             case 2:
                 return {KillPoint::upload, 0, randomBetween(1, 5)};
-            default:
+            case 3:
                 return {KillPoint::print, 0, randomBetween(1, 8)};
+            default:
+                return {KillPoint::save, 0, randomBetween(1, 5), randomBetween(0, 9)};
         }
     }
 
@@ -214,6 +243,11 @@ public:
     TcpCaptureServer printer;
     QHash<QString, Committed> committed;
     QHash<QString, ShiftFigures> shifts;  // the last figures shown for each shift
+    QHash<QString, QString> debtRefused;  // sale id → customer, refused by the debt limit
+    int returnsRefused = 0;               // invoices refused as fully returned
+    int returnsCapped = 0;                // returns that asked more than was left
+    QStringList killedInSave;             // sales whose save a kill cut
+    int rulesPassed = 0, rulesRefused = 0;  // the invoice-rule gate's dialog
 
 private:
     std::vector<qint64> _runMs;  // how long the blocks that ran to their end took
@@ -385,6 +419,151 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
     }
     EXPECT_GE(day.shifts.size(), sales / 40 / 2) << "too few shifts were closed";
 
+    // Goods back against an invoice: each return names an invoice the store
+    // holds, and no line's goods come back beyond what that invoice sold.
+    QHash<QString, const Json*> invoiceByCode;
+    for (const Json& invoice : day.store.invoices())
+        invoiceByCode.insert(jsonText(json::member(invoice, "invoice_code")).trimmed().toUpper(), &invoice);
+    const auto lineKey = [](const Json& detail) {
+        return jsonText(json::member(detail, "product_id")) + u'|' + jsonText(json::member(detail, "product_unit_id"));
+    };
+    int returnsOfInvoices = 0;
+    QHash<QString, int> returnsOf;
+    QHash<QString, QHash<QString, Decimal>> returnedOf;  // invoice code → line key → quantity back
+    for (const Json& invoice : day.store.invoices()) {
+        const Json& ref = json::member(invoice, "ref_transaction_code");
+        const QString code = ref.is_string() ? jsonText(ref).trimmed().toUpper() : QString();
+        if (code.isEmpty() || code == u"BL") continue;
+        ++returnsOfInvoices;
+        ++returnsOf[code];
+        const std::string id = jsonText(json::member(invoice, "origin_invoice_code")).toStdString();
+        EXPECT_TRUE(invoiceByCode.contains(code)) << "return " << id << " of an invoice the store lacks: " << code.toStdString();
+        EXPECT_LT(jsonAmount(json::member(invoice, "amount")), Decimal()) << "return " << id;
+        for (const Json& detail : json::member(invoice, "details"))
+            returnedOf[code][lineKey(detail)] -= jsonAmount(json::member(detail, "quantity"));
+    }
+    for (auto it = returnedOf.cbegin(); it != returnedOf.cend(); ++it) {
+        const Json* source = invoiceByCode.value(it.key());
+        if (!source) continue;
+        QHash<QString, Decimal> sold;
+        for (const Json& detail : json::member(*source, "details"))
+            sold[lineKey(detail)] += jsonAmount(json::member(detail, "quantity"));
+        for (auto line = it->cbegin(); line != it->cend(); ++line) {
+            EXPECT_LE(*line, sold.value(line.key()))
+                << it.key().toStdString() << ": more of " << line.key().toStdString() << " back than was sold";
+        }
+    }
+    const int returnedAgain =
+        static_cast<int>(std::count_if(returnsOf.cbegin(), returnsOf.cend(), [](int n) { return n > 1; }));
+    if (sales >= 100) {
+        EXPECT_GT(returnsOfInvoices, 0) << "no goods came back against an invoice";
+    }
+
+    // The debt limit: a sale refused on debt is on the store without a loan
+    // (paid in cash after), and each customer owes the store the seed's debt
+    // and the loans of the day's invoices.
+    for (auto it = day.debtRefused.cbegin(); it != day.debtRefused.cend(); ++it) {
+        if (!invoiceOf.contains(it.key())) continue;
+        EXPECT_EQ(jsonAmount(json::member(invoiceOf[it.key()], "loan_amount")), Decimal())
+            << "refused on debt, yet on the store with a loan: " << it.key().toStdString();
+    }
+    QHash<QString, Decimal> owed;
+    const Json seeded = shopDaySeed();
+    for (const Json& balance : json::member(seeded, "balances"))
+        owed[jsonText(json::member(balance, "customer_id"))] = jsonAmount(json::member(balance, "loan_amount"));
+    QSet<QString> debtors;
+    for (const Json& invoice : day.store.invoices()) {
+        const QString customer = jsonText(json::member(invoice, "customer_id"));
+        const Decimal loan = jsonAmount(json::member(invoice, "loan_amount"));
+        if (customer.isEmpty() || loan.isZero()) continue;
+        owed[customer] += loan;
+        debtors.insert(customer);
+    }
+    for (const QString& customer : debtors) {
+        EXPECT_EQ(amountOf(day.store.customerDebt(customer).toUtf8()), owed.value(customer))
+            << "debt of " << customer.toStdString();
+    }
+    if (sales >= 100) {
+        EXPECT_GT(day.debtRefused.size(), 0) << "the debt limit never refused";
+    }
+
+    // The store's invoice rules: a sale with a delivery is a named
+    // customer's and carries its waybill code; one with a gift wrap carries
+    // the customer's birthday and the wrap's check, under the rules' version.
+    const QString walkIn = QStringLiteral("2024120500070000001");
+    const QString waybillField = QStringLiteral("2024120500130000001");
+    const QString birthdayField = QStringLiteral("2024120500130000002");
+    const QString wrapCheck = QStringLiteral("2024120500140000004");
+    int delivered = 0, wrapped = 0;
+    // Field values travel as a list of {field id, value}.
+    const auto filled = [](const Json& values, const QString& field) {
+        if (!values.is_array()) return false;
+        for (const Json& entry : values) {
+            const Json& value = json::member(entry, "value");
+            if (jsonText(json::member(entry, "field_id")) == field && value.is_string() &&
+                !jsonText(value).trimmed().isEmpty())
+                return true;
+        }
+        return false;
+    };
+    for (const Json& invoice : day.store.invoices()) {
+        if (jsonAmount(json::member(invoice, "amount")) < Decimal()) continue;
+        const std::string id = jsonText(json::member(invoice, "origin_invoice_code")).toStdString();
+        bool delivery = false, gift = false;
+        for (const Json& detail : json::member(invoice, "details")) {
+            const QString code = jsonText(json::member(detail, "product_code"));
+            if (code == u"DV001") {
+                delivery = true;
+                EXPECT_TRUE(filled(json::member(detail, "custom_fields"), waybillField))
+                    << id << ": a delivery without its waybill code";
+            }
+            if (code == u"DV002") gift = true;
+        }
+        if (!delivery && !gift) continue;
+        delivered += delivery;
+        wrapped += gift;
+        const QString customer = jsonText(json::member(invoice, "customer_id"));
+        EXPECT_EQ(jsonText(json::member(invoice, "rule_bundle_version")), QStringLiteral("demo-2")) << id;
+        if (delivery) {
+            EXPECT_TRUE(!customer.isEmpty() && customer != walkIn && customer != u"null") << id << ": delivery to a walk-in";
+        }
+        if (gift) {
+            EXPECT_TRUE(filled(json::member(invoice, "customer_fields"), birthdayField))
+                << id << ": a gift wrap without the birthday";
+            bool checked = false;
+            for (const Json& confirmation : json::member(invoice, "rule_confirmations"))
+                checked = checked || jsonText(json::member(confirmation, "rule_id")) == wrapCheck;
+            EXPECT_TRUE(checked) << id << ": a gift wrap without its check";
+        }
+    }
+    EXPECT_EQ(day.rulesRefused, 0) << "the rule gate refused a sale the cashier completed";
+    if (sales >= 100) {
+        EXPECT_GT(delivered + wrapped, 0) << "no sale met the store's invoice rules";
+    }
+
+    // A kill inside a sale's save: the sale wholly there (stored, uploaded
+    // once) or wholly absent (no row, nothing queued, never on the store).
+    int savesAbsent = 0, savesThere = 0;
+    for (const QString& id : day.killedInSave) {
+        const std::string where = "'" + id.toStdString() + "'";
+        const int rows =
+            bareSqliteColumn(day.databasePath(), ("SELECT count(*) FROM orders WHERE order_id = " + where).c_str())
+                .value(0)
+                .toInt();
+        const int queued =
+            bareSqliteColumn(day.databasePath(), ("SELECT count(*) FROM sync_queue WHERE entity_id = " + where).c_str())
+                .value(0)
+                .toInt();
+        const bool there = local.contains(id);
+        EXPECT_EQ(onStore.value(id), there ? 1 : 0) << "killed in its save: " << id.toStdString();
+        if (!there) {
+            EXPECT_EQ(rows, 0) << "half a sale stored: " << id.toStdString();
+            EXPECT_EQ(queued, 0) << "an upload queued for a sale not stored: " << id.toStdString();
+            EXPECT_FALSE(day.committed.contains(id)) << "reported committed, then lost: " << id.toStdString();
+        }
+        ++(there ? savesThere : savesAbsent);
+    }
+
     // No receipt printed twice: each finished job's invoice barcode read back.
     int receipts = 0, unread = 0;
     QHash<QString, int> receiptsOf;
@@ -431,6 +610,14 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
                 "%d receipts\n",
                 weighedLines, byTransfer, byCard, onDebt, goodsBack, paidIntents, unclaimed, claimedAgain,
                 static_cast<long long>(day.shifts.size()), receipts);
+    std::printf("returns: %d against invoices (%lld invoices, %d returned again), %d refused as fully returned, "
+                "%d asked more than was left; debt: %lld refused over the limit, the debtor owes %s; "
+                "saves killed: %lld (%d absent after, %d there); rules: %d deliveries, %d gift wraps, the gate's "
+                "dialog passed %d times\n",
+                returnsOfInvoices, static_cast<long long>(returnsOf.size()), returnedAgain, day.returnsRefused,
+                day.returnsCapped, static_cast<long long>(day.debtRefused.size()),
+                qPrintable(day.store.customerDebt(kShopDayDebtorId)), static_cast<long long>(day.killedInSave.size()),
+                savesAbsent, savesThere, delivered, wrapped, day.rulesPassed);
     std::printf("counter: %.1f sales per minute over %.1f min; drained %.1f s after the store came back\n",
                 minutes > 0 ? static_cast<double>(day.committed.size()) / minutes : 0.0, minutes,
                 static_cast<double>(drainedAt - outageEndedAt) / 1000.0);

@@ -27,7 +27,9 @@ TEST_F(StatisticsStateTest, NeverReadsTheFirstOfJanuaryOfYearOneInEveryLanguage)
         const char* language;
         const char* never;
     };
-    for (const Case& c : {Case{"vi", "01/01/0001 00:00:00"}, Case{"en", "1/1/1 00:00:00"}, Case{"fr", "01/01/1 00:00:00"}}) {
+    // The year in four digits in every language: a bare "1" reads as a slip.
+    for (const Case& c :
+         {Case{"vi", "01/01/0001 00:00:00"}, Case{"en", "1/1/0001 00:00:00"}, Case{"fr", "01/01/0001 00:00:00"}}) {
         const QString language = QString::fromLatin1(c.language);
         LanguageScope scope(language);
         const auto rows = statisticsRows(record(), language);

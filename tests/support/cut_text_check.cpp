@@ -18,6 +18,7 @@
 #include <QTextEdit>
 #include <QTextItem>
 
+#include "ui/widgets/kit_tile_grid.h"
 #include "ui/widgets/painted_text_probe.h"
 
 namespace vyk::test {
@@ -171,6 +172,21 @@ QAbstractItemView* viewOfViewport(QWidget* widget) {
     return view && view->viewport() == widget ? view : nullptr;
 }
 
+// The kit tile grid whose viewport `widget` is, if it is one.
+KitTileGrid* gridOfViewport(QWidget* widget) {
+    auto* grid = qobject_cast<KitTileGrid*>(widget ? widget->parentWidget() : nullptr);
+    return grid && grid->viewport() == widget ? grid : nullptr;
+}
+
+// The tile of a kit grid a run of text was drawn in, in window coordinates;
+// `index` is -1 when it lies between tiles.
+QRectF tileOf(KitTileGrid* grid, QWidget* window, const QRectF& box, int* index) {
+    QWidget* viewport = grid->viewport();
+    *index = grid->indexAt(viewport->mapFrom(window, box.center().toPoint()));
+    if (*index < 0) return {};
+    return rectInWindow(viewport, window, grid->tileRect(*index));
+}
+
 // The cell of an item view a run of text was drawn in, in window coordinates.
 QRectF cellOf(QAbstractItemView* view, QWidget* window, const QRectF& box, QModelIndex* index) {
     QWidget* viewport = view->viewport();
@@ -210,6 +226,11 @@ QString wholeTextOf(QWidget* widget, QWidget* window, const QRectF& box, const Q
         }
         if (index.isValid()) return index.data(Qt::DisplayRole).toString();
     }
+    if (auto* grid = gridOfViewport(widget)) {
+        int index = -1;
+        tileOf(grid, window, box, &index);
+        if (const QString text = grid->tileText(index); !text.isEmpty()) return text;
+    }
     return shown;
 }
 
@@ -223,6 +244,11 @@ QStringList tooltipsAt(QWidget* widget, QWidget* window, const QRectF& box) {
             QModelIndex index;
             cellOf(view, window, box, &index);
             if (index.isValid()) tips << index.data(Qt::ToolTipRole).toString();
+        }
+        if (auto* grid = gridOfViewport(w)) {
+            int index = -1;
+            tileOf(grid, window, box, &index);
+            if (const QString tip = grid->tileToolTip(index); !tip.isEmpty()) tips << tip;
         }
         if (w == window) break;
     }
@@ -336,6 +362,14 @@ TextCheck checkCutText(QWidget* window) {
             const QRectF cell = cellOf(view, window, run.box, &index);
             if (!cell.isNull() && !boxInside(run.box, cell)) {
                 cut(QStringLiteral("drawn past the edge of its cell"));
+                continue;
+            }
+        }
+        if (auto* grid = gridOfViewport(widget)) {
+            int index = -1;
+            const QRectF tile = tileOf(grid, window, run.box, &index);
+            if (!tile.isNull() && !boxInside(run.box, tile)) {
+                cut(QStringLiteral("drawn past the edge of its tile"));
                 continue;
             }
         }

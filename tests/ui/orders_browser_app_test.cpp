@@ -14,8 +14,8 @@
 #include "application/providers/cart_providers.h"
 #include "application/providers/counter_providers.h"
 #include "application/providers/database_providers.h"
-#include "application/providers/settings_providers.h"
 #include "application/providers/session_providers.h"
+#include "application/providers/settings_providers.h"
 #include "application/providers/shell_providers.h"
 #include "application/sale/sale_pay_flow.h"
 #include "core/app_log.h"
@@ -28,14 +28,18 @@
 #include "domain/counter/counter_operator.h"
 #include "domain/json.h"
 #include "hardware/printer/sheet_printer.h"
+#include "support/sheet_print_fakes.h"
 #include "support/code_reader.h"
 #include "support/demo/demo_store.h"
+#include "support/demo_beer_can.h"
 #include "support/escpos_decoder.h"
 #include "support/fake_web_service.h"
+#include "support/page_sale_host.h"
 #include "support/pdf_tools.h"
 #include "support/tcp_capture_server.h"
 #include "ui/app_root.h"
 #include "ui/app_router.h"
+#include "ui/minimart_sale_app.h"
 #include "ui/screens/location/location_card.h"
 #include "ui/screens/location/location_select_screen.h"
 #include "ui/screens/login/login_screen.h"
@@ -43,46 +47,12 @@
 #include "ui/screens/orders/orders_screen.h"
 #include "ui/screens/orders/orders_table_view.h"
 #include "ui/screens/pos/widget_sale_completion.h"
-#include "ui/minimart_sale_app.h"
 #include "ui/shell_test_support.h"
 #include "ui/widgets/v1_text_input.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk {
 namespace {
-
-/// The sale page as the pay flow's host.
-class OrdersAppPageHost : public SaleScreenHost {
-public:
-    explicit OrdersAppPageHost(QWidget* page) : _page(page) {}
-    bool isShown() const override { return _page && _page->isVisible(); }
-    void showSnackBar(const QString& text) override { snackBars << text; }
-    QObject* dialogAnchor() override { return _page; }
-    SaleScreenKind screenKind() const override { return SaleScreenKind::normal; }
-    QStringList snackBars;
-
-private:
-    QPointer<QWidget> _page;
-};
-
-/// The print system as the A4 copy sees it: keeps each document.
-class OrdersAppSheetCapture : public PluginPdfSink {
-public:
-    QCoro::Task<> printWithDialog(PdfLayoutCallback layout, QPageLayout format, QString name) override {
-        names << name;
-        pdfs << layout(format);
-        co_return;
-    }
-    QCoro::Task<> printDirect(PdfLayoutCallback layout, QPageLayout format, QString name, QString,
-                              std::shared_ptr<DirectPrintJob>) override {
-        return printWithDialog(std::move(layout), std::move(format), std::move(name));
-    }
-    QCoro::Task<bool> cancelDirect(QString, std::shared_ptr<DirectPrintJob>) override { co_return true; }
-    QCoro::Task<QList<InstalledPrinter>> installedPrinters() override { co_return QList<InstalledPrinter>(); }
-
-    QStringList names;
-    QList<QByteArray> pdfs;
-};
 
 Json ordersAppSeed() {
     Json seed = test::DemoStore::builtInSeed();
@@ -92,20 +62,6 @@ Json ordersAppSeed() {
     param["param_value"] = "1";
     seed["params"].push_back(param);
     return seed;
-}
-
-Product ordersAppProduct(const QString& id, const QString& code, const QString& name, int price) {
-    Product product;
-    product.productId = id;
-    product.productCode = code;
-    product.productName = name;
-    product.price = Decimal(price);
-    product.priceBigSale = Decimal(price);
-    product.wholesalePrice = Decimal(price);
-    product.unitName = QStringLiteral("lon");
-    product.defaultProductCategoryId = QStringLiteral("2024120500040000002");
-    product.categoryName = QStringLiteral("Bia");
-    return product;
 }
 
 class OrdersBrowserAppTest : public ::testing::Test {
@@ -142,28 +98,18 @@ protected:
     }
     /// The shop open with receipts going to the capture printer; the sale
     /// page as the pay flow's host, or null when the page did not open.
-    std::unique_ptr<OrdersAppPageHost> openTheShopToSell() {
+    std::unique_ptr<test::PageSaleHost> openTheShopToSell() {
         QWidget* page = openTheShop();
         if (!page) return nullptr;
         printTo(printer.port());
-        return std::make_unique<OrdersAppPageHost>(page);
+        return std::make_unique<test::PageSaleHost>(page, SaleScreenKind::normal);
     }
     /// The lookup dialog's view once the dialog shows.
     InvoiceLookupView* shownLookupView() {
         if (!waitShown(QStringLiteral("lookupDialog"))) return nullptr;
         return qobject_cast<InvoiceLookupView*>(shown(QStringLiteral("invoiceLookupView")));
     }
-    void printTo(quint16 port) {
-        auto& settings = root->container()->read(posSettingsProvider);
-        auto pending = test::start(test::asDone(settings.update([port](PosSettings s) {
-            s.printerTransport = PrinterTransport::tcp;
-            s.printerHost = QStringLiteral("127.0.0.1");
-            s.printerPort = port;
-            s.paperSize = PaperSize::k80;
-            return s;
-        })));
-        ASSERT_TRUE(test::waitUntil([&] { return pending.finished(); }));
-    }
+    void printTo(quint16 port) { ASSERT_TRUE(test::receiptsToCapturePrinter(*root->container(), port)); }
     CurrentSale& cart() { return root->container()->read(currentSaleProvider); }
     QWidget* shown(const QString& name) { return test::shownChild(root->window(), name); }
     bool waitShown(const QString& name, int limitMs = 10000) {
@@ -187,9 +133,9 @@ protected:
     }
     /// Sells `cans` cans for cash, paid exactly, and waits until the store
     /// holds the invoice; its code.
-    QString sellForCash(OrdersAppPageHost& host, const QString& productId, const QString& name, int cans) {
+    QString sellForCash(test::PageSaleHost& host, const QString& productId, const QString& name, int cans) {
         SalePayFlow flow(salePayServicesOf(*root->container()));
-        cart().addProduct(ordersAppProduct(productId, productId.right(7), name, 15000), false, Decimal(cans));
+        cart().addProduct(test::demoBeerCan(productId, productId.right(7), name, 15000), false, Decimal(cans));
         const QString id = cart().state().id;
         auto paying = test::start(test::asDone(flow.payFlow(host, PaymentMethod::cash)));
         EXPECT_TRUE(waitShown(QStringLiteral("payConfirmPrint"))) << logLines().join(u'\n').toStdString();
@@ -201,11 +147,11 @@ protected:
         return code;
     }
     /// The two sales the scenarios make: an older and a newer invoice's code.
-    QString sellTwoXanhCans(OrdersAppPageHost& host) {
+    QString sellTwoXanhCans(test::PageSaleHost& host) {
         return sellForCash(host, QStringLiteral("2024120500050000001"), QStringLiteral("Bia Sài Gòn Xanh lon 330ml"),
                            2);
     }
-    QString sellThreeSpecialCans(OrdersAppPageHost& host) {
+    QString sellThreeSpecialCans(test::PageSaleHost& host) {
         return sellForCash(host, QStringLiteral("2024120500050000002"),
                            QStringLiteral("Bia Sài Gòn Special lon 330ml"), 3);
     }
@@ -267,12 +213,12 @@ protected:
     test::RecordingNeighbours neighbours;
     std::unique_ptr<AppRoot> root;
     test::TcpCaptureServer printer;
-    std::shared_ptr<OrdersAppSheetCapture> sheets = std::make_shared<OrdersAppSheetCapture>();
+    std::shared_ptr<test::CapturedPdfSink> sheets = std::make_shared<test::CapturedPdfSink>();
     test::LanguageScope english{QStringLiteral("en")};
 };
 
 TEST_F(OrdersBrowserAppTest, ManagerReprintsPrintsA4ReopensLooksUpAndFallsBackToTheTerminalsList) {
-    const std::unique_ptr<OrdersAppPageHost> host = openTheShopToSell();
+    const std::unique_ptr<test::PageSaleHost> host = openTheShopToSell();
     ASSERT_NE(host, nullptr);
     const QString older = sellTwoXanhCans(*host);
     const QString newer = sellThreeSpecialCans(*host);
@@ -361,7 +307,7 @@ CounterOperator ordersAppCashier() {
 }
 
 TEST_F(OrdersBrowserAppTest, CashierAtTheCounterFindsOnlyHerOwnInvoices) {
-    const std::unique_ptr<OrdersAppPageHost> host = openTheShopToSell();
+    const std::unique_ptr<test::PageSaleHost> host = openTheShopToSell();
     ASSERT_NE(host, nullptr);
     const QString managers = sellTwoXanhCans(*host);
     ASSERT_FALSE(managers.isEmpty());

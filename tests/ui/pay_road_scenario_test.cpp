@@ -10,9 +10,11 @@
 
 #include "application/pay/order_placement.h"
 #include "application/providers/cart_providers.h"
-#include "application/providers/sale_completion_providers.h"
 #include "application/providers/counter_providers.h"
 #include "application/providers/database_providers.h"
+#include "application/providers/gateway_providers.h"
+#include "application/providers/sale_completion_providers.h"
+#include "application/providers/sale_state_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
 #include "application/providers/shell_providers.h"
@@ -24,15 +26,20 @@
 #include "core/money_format.h"
 #include "core/pos_settings_notifier.h"
 #include "core/transaction_code_generator.h"
+#include "core/work_session_controller.h"
 #include "data/local/pos_database.h"
 #include "data/local/result_row.h"
 #include "data/remote/order_json_dto.h"
 #include "domain/counter/counter_operator.h"
+#include "domain/gateway/invoice_gateway.h"
+#include "domain/shift/session_summary.h"
 #include "domain/json.h"
 #include "support/code_reader.h"
 #include "support/demo/demo_store.h"
+#include "support/demo_beer_can.h"
 #include "support/escpos_decoder.h"
 #include "support/fake_web_service.h"
+#include "support/page_sale_host.h"
 #include "support/tcp_capture_server.h"
 #include "ui/app_root.h"
 #include "ui/app_router.h"
@@ -47,21 +54,6 @@
 
 namespace vyk {
 namespace {
-
-/// The sale page as the pay flow's host: dialogs open over it, snack bars
-/// are kept.
-class PayRoadPageHost : public SaleScreenHost {
-public:
-    explicit PayRoadPageHost(QWidget* page) : _page(page) {}
-    bool isShown() const override { return _page && _page->isVisible(); }
-    void showSnackBar(const QString& text) override { snackBars << text; }
-    QObject* dialogAnchor() override { return _page; }
-    SaleScreenKind screenKind() const override { return SaleScreenKind::normal; }
-    QStringList snackBars;
-
-private:
-    QPointer<QWidget> _page;
-};
 
 Json payRoadSeed() {
     Json seed = test::DemoStore::builtInSeed();
@@ -82,20 +74,6 @@ void savePayReceipt(const QImage& image, const QString& name) {
     QDir dir(QCoreApplication::applicationDirPath() + QStringLiteral("/../receipts/pay"));
     dir.mkpath(QStringLiteral("."));
     EXPECT_TRUE(image.save(dir.absoluteFilePath(name + QStringLiteral(".png")), "PNG")) << name.toStdString();
-}
-
-Product payRoadProduct(const QString& id, const QString& code, const QString& name, int price) {
-    Product product;
-    product.productId = id;
-    product.productCode = code;
-    product.productName = name;
-    product.price = Decimal(price);
-    product.priceBigSale = Decimal(price);
-    product.wholesalePrice = Decimal(price);
-    product.unitName = QStringLiteral("lon");
-    product.defaultProductCategoryId = QStringLiteral("2024120500040000002");
-    product.categoryName = QStringLiteral("Bia");
-    return product;
 }
 
 class PayRoadScenarioTest : public ::testing::Test {
@@ -134,27 +112,16 @@ protected:
                                  {QStringLiteral("counter.sell"), QStringLiteral("counter.return")}});
         test::pump();
     }
-    void printTo(quint16 port) {
-        auto& settings = root->container()->read(posSettingsProvider);
-        auto pending = test::start(test::asDone(settings.update([port](PosSettings s) {
-            s.printerTransport = PrinterTransport::tcp;
-            s.printerHost = QStringLiteral("127.0.0.1");
-            s.printerPort = port;
-            s.paperSize = PaperSize::k80;
-            s.autoPrintOnQrPaid = true;
-            return s;
-        })));
-        ASSERT_TRUE(test::waitUntil([&] { return pending.finished(); }));
-    }
+    void printTo(quint16 port) { ASSERT_TRUE(test::receiptsToCapturePrinter(*root->container(), port)); }
     CurrentSale& cart() { return root->container()->read(currentSaleProvider); }
     void addBeer(int cans) {
-        cart().addProduct(payRoadProduct(QStringLiteral("2024120500050000001"), QStringLiteral("SP00001"),
-                                         QStringLiteral("Bia Sài Gòn Xanh lon 330ml"), 15000),
+        cart().addProduct(test::demoBeerCan(QStringLiteral("2024120500050000001"), QStringLiteral("SP00001"),
+                                            QStringLiteral("Bia Sài Gòn Xanh lon 330ml"), 15000),
                           false, Decimal(cans));
     }
     void addSpecial(int cans) {
-        cart().addProduct(payRoadProduct(QStringLiteral("2024120500050000002"), QStringLiteral("SP00002"),
-                                         QStringLiteral("Bia Sài Gòn Special lon 330ml"), 17000),
+        cart().addProduct(test::demoBeerCan(QStringLiteral("2024120500050000002"), QStringLiteral("SP00002"),
+                                            QStringLiteral("Bia Sài Gòn Special lon 330ml"), 17000),
                           false, Decimal(cans));
     }
     void setCustomer(const QString& id, const QString& code, const QString& name) {
@@ -243,7 +210,7 @@ TEST_F(PayRoadScenarioTest, CashThenDebtWithinAndBeyondTheLimitEachOnTheStoreOnc
     ASSERT_NE(page, nullptr);
     printTo(printer.port());
     managerAtTheCounter();
-    PayRoadPageHost host(page);
+    test::PageSaleHost host(page, SaleScreenKind::normal);
     SalePayFlow flow(salePayServicesOf(*root->container()));
 
     // Cash, paid and printed by keys.
@@ -327,6 +294,64 @@ TEST_F(PayRoadScenarioTest, CashThenDebtWithinAndBeyondTheLimitEachOnTheStoreOnc
 }
 
 
+// An invoice looked up on the store comes back without this terminal's
+// account: its return is still the signed-in account's document, so the
+// shift's figures count it.
+TEST_F(PayRoadScenarioTest, AReturnOfAnInvoiceFoundOnTheStoreCountsInTheShift) {
+    QWidget* page = openTheShopAs(QStringLiteral("quanly"));
+    ASSERT_NE(page, nullptr);
+    printTo(printer.port());
+    managerAtTheCounter();
+    PayRoadPageHost host(page);
+    SalePayFlow flow(salePayServicesOf(*root->container()));
+    const auto payInCash = [&](const char* what) {
+        auto paying = test::start(test::asDone(flow.payFlow(host, PaymentMethod::cash)));
+        EXPECT_TRUE(waitShown(QStringLiteral("methodPaymentDialog")) || waitShown(QStringLiteral("payAmountField")))
+            << what << ": " << host.snackBars.join(u'|').toStdString();
+        pressButton(QStringLiteral("payConfirmPrint"));
+        EXPECT_TRUE(test::waitUntil([&] { return paying.finished(); }, 15000)) << what;
+        EXPECT_TRUE(saysPaid(host.snackBars.value(host.snackBars.size() - 1))) << what << ": "
+                                                                                << host.snackBars.join(u'|').toStdString();
+    };
+
+    addBeer(3);
+    const QString saleId = cart().state().id;
+    payInCash("the sale");
+    const QString code = storedCode(saleId);
+    ASSERT_FALSE(code.isEmpty());
+    ASSERT_TRUE(test::waitUntil([&] { return invoicesOnStore(code) == 1; }, 15000)) << code.toStdString();
+
+    // The store's copy, as the lookup dialog hands it over.
+    const Session session = *root->container()->read(sessionProvider).state();
+    auto found = std::make_shared<std::optional<SaleDocument>>();
+    const std::shared_ptr<InvoiceGateway> invoices = root->container()->read(invoiceGatewayProvider);
+    auto fetching = test::start(test::asDone(
+        [](std::shared_ptr<InvoiceGateway> gateway, PosIdentity identity, QString code,
+           std::shared_ptr<std::optional<SaleDocument>> into) -> QCoro::Task<void> {
+            *into = co_await gateway->getInvoiceByCode(identity, code);
+        }(invoices, session.identity(), code, found)));
+    ASSERT_TRUE(test::waitUntil([&] { return fetching.finished(); }, 15000));
+    ASSERT_TRUE(found->has_value());
+    cart().load(**found, true);
+    const std::shared_ptr<SaleCompletion> completion = root->container()->read(saleCompletionProvider);
+    auto loading = test::start(test::asDone(completion->returnGoodsInline(host)));
+    ASSERT_TRUE(test::waitUntil([&] { return loading.finished(); }, 20000));
+    ASSERT_EQ(cart().state().refTransactionCode, code) << host.snackBars.join(u'|').toStdString();
+    const QString returnId = cart().state().id;
+    payInCash("the return");
+    const std::optional<SaleDocument> stored = storedDocument(returnId);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->accountId, session.accountId);
+
+    const auto controller = root->container()->read(workSessionControllerProvider);
+    const std::optional<WorkSession> shift = controller->current();
+    ASSERT_TRUE(shift.has_value());
+    const SessionSummary summary = controller->summary(*shift);
+    EXPECT_EQ(summary.invoiceCount, 2) << "the sale and its return";
+    EXPECT_EQ(summary.salesAmount, Decimal()) << summary.salesAmount.toString().toStdString();
+    EXPECT_EQ(summary.returns, Decimal(45000));
+}
+
 TEST_F(PayRoadScenarioTest, AnOrderWithACashDepositThenItsRestByATransferTheStorePays) {
     QWidget* page = openTheShopAs(QStringLiteral("quanly"));
     ASSERT_NE(page, nullptr);
@@ -334,7 +359,7 @@ TEST_F(PayRoadScenarioTest, AnOrderWithACashDepositThenItsRestByATransferTheStor
     managerAtTheCounter();
     // The bank's notice comes a moment after the QR is shown.
     store->setAutoPayDelayMs(1500);
-    PayRoadPageHost host(page);
+    test::PageSaleHost host(page, SaleScreenKind::normal);
     const std::shared_ptr<SaleCompletion> completion = root->container()->read(saleCompletionProvider);
     SalePayFlow flow(salePayServicesOf(*root->container()));
 

@@ -17,18 +17,20 @@
 #include <optional>
 #include <vector>
 
+#include <QAbstractButton>
+#include <QLineEdit>
 #include "application/container/provider_container.h"
 #include "application/providers/counter_providers.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/session_providers.h"
+#include "application/providers/settings_providers.h"
 #include "application/providers/shell_providers.h"
 #include "core/counter/counter_operator_notifier.h"
 #include "core/counter/counter_permission_set.h"
+#include "core/pos_settings_notifier.h"
 #include "data/local/pos_database.h"
 #include "domain/counter/counter_operator.h"
 #include "ui/app_root.h"
-#include <QAbstractButton>
-#include <QLineEdit>
 
 #include "support/screen_pictures.h"
 #include "ui/app_router.h"
@@ -162,6 +164,19 @@ inline void takeTheCounter(AppRoot& root) {
     root.container()->read(counterOperatorNotifierProvider)
         .set(CounterOperator{session->userId, session->username, session->fullName, {}, keys});
     pump();
+}
+
+/// Sends the receipts to a capture printer at 127.0.0.1:`port` on `paper`;
+/// true once the setting is stored.
+inline bool receiptsToCapturePrinter(ProviderContainer& container, quint16 port, PaperSize paper = PaperSize::k80) {
+    auto pending = start(asDone(container.read(posSettingsProvider).update([port, paper](PosSettings s) {
+        s.printerTransport = PrinterTransport::tcp;
+        s.printerHost = QStringLiteral("127.0.0.1");
+        s.printerPort = port;
+        s.paperSize = paper;
+        return s;
+    })));
+    return waitUntil([&] { return pending.finished(); });
 }
 
 /// On a sale route whose store requires shifts: waits for the start-shift

@@ -270,15 +270,7 @@ protected:
         test::pump();
     }
     void printTo(quint16 port, PaperSize paper = PaperSize::k80) {
-        auto& settings = root->container()->read(posSettingsProvider);
-        auto pending = test::start(test::asDone(settings.update([port, paper](PosSettings s) {
-            s.printerTransport = PrinterTransport::tcp;
-            s.printerHost = QStringLiteral("127.0.0.1");
-            s.printerPort = port;
-            s.paperSize = paper;
-            return s;
-        })));
-        ASSERT_TRUE(test::waitUntil([&] { return pending.finished(); }));
+        ASSERT_TRUE(test::receiptsToCapturePrinter(*root->container(), port, paper));
     }
     /// Presses the end-of-shift button's action over the sale page, types the
     /// counted cash and ends the shift with the report.

@@ -24,6 +24,7 @@
 #include "data/update/app_update_controller.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_web_service.h"
+#include "support/page_sale_host.h"
 #include "ui/app_root.h"
 #include "ui/app_router.h"
 #include "ui/screens/location/location_card.h"
@@ -42,19 +43,6 @@
 
 namespace vyk {
 namespace {
-
-class StatusAppPageHost : public SaleScreenHost {
-public:
-    explicit StatusAppPageHost(QWidget* page) : _page(page) {}
-    bool isShown() const override { return _page && _page->isVisible(); }
-    void showSnackBar(const QString& text) override { snackBars << text; }
-    QObject* dialogAnchor() override { return _page; }
-    SaleScreenKind screenKind() const override { return SaleScreenKind::normal; }
-    QStringList snackBars;
-
-private:
-    QPointer<QWidget> _page;
-};
 
 /// The update client as the application makes it, trusting the demo
 /// release host's test certificate as well.
@@ -151,7 +139,7 @@ TEST_F(StatusAppTest, UpdateOfferedOnceQueuedInvoiceSyncedNothingWaitingAndRevok
 
     // A sale while the store refuses invoices: paid here, waiting to be sent.
     store->setRefuseInvoices(true);
-    StatusAppPageHost host(page);
+    test::PageSaleHost host(page, SaleScreenKind::normal);
     CurrentSale& cart = root->container()->read(currentSaleProvider);
     Product beer;
     beer.productId = QStringLiteral("2024120500050000001");

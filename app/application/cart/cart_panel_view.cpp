@@ -8,10 +8,6 @@ namespace vyk {
 
 namespace {
 
-QString panelText(const char* vi, const char* en, const char* fr = nullptr) {
-    return appL10n().pick(QString::fromUtf8(vi), QString::fromUtf8(en), fr ? QString::fromUtf8(fr) : QString());
-}
-
 bool panelLacks(const std::optional<CounterPermissionSet>& counter, const char* key) {
     return counter && !counter->can(QString::fromLatin1(key));
 }
@@ -34,17 +30,18 @@ const CartPanelButton* CartPanelView::button(CartPanelAction action) const {
 QString cartCustomerSubtitle(const SaleDocument& document, const std::vector<CustomerCategory>& categories) {
     QString group;
     if (document.customerId.isEmpty()) {
-        group = panelText("Nhóm khách lẻ", "Walk-in group", "Groupe de passage");
+        group = pickText("Nhóm khách lẻ", "Walk-in group", "Groupe de passage");
     } else {
         for (const CustomerCategory& category : categories)
             if (category.categoryId == document.customerCategoryId) group = category.categoryName;
-        if (group.isEmpty()) group = panelText("Khách hàng", "Customer", "Client");
+        if (group.isEmpty()) group = pickText("Khách hàng", "Customer", "Client");
     }
     QStringList parts{group};
     if (!document.customerId.isEmpty()) {
         if (document.memberCurrentPoints && *document.memberCurrentPoints > 0)
-            parts << panelText("Điểm: ", "Points: ") + fmtInt(*document.memberCurrentPoints);
-        if (document.loyaltyPoints > 0) parts << panelText("Tích: +", "Earned: +", "Gagnés : +") + fmtInt(document.loyaltyPoints);
+            parts << pickText("Điểm: ", "Points: ") + fmtInt(*document.memberCurrentPoints);
+        if (document.loyaltyPoints > 0)
+            parts << pickText("Tích: +", "Earned: +", "Gagnés : +") + fmtInt(document.loyaltyPoints);
     }
     return parts.join(QStringLiteral(" · "));
 }
@@ -56,7 +53,7 @@ CartPanelView cartPanelView(const CartPanelInputs& in) {
 
     // Customer band.
     v.customerName = doc.customerName.value_or(QString());
-    if (v.customerName.isEmpty()) v.customerName = panelText("Khách lẻ", "Walk-in customer", "Client de passage");
+    if (v.customerName.isEmpty()) v.customerName = pickText("Khách lẻ", "Walk-in customer", "Client de passage");
     v.customerSubtitle = cartCustomerSubtitle(doc, in.categories);
     v.subtitleAmber = !doc.customerId.isEmpty() &&
                       (doc.loyaltyPoints > 0 || (doc.memberCurrentPoints && *doc.memberCurrentPoints >= 1));
@@ -68,17 +65,17 @@ CartPanelView cartPanelView(const CartPanelInputs& in) {
 
     // Adjustment header.
     v.code = doc.code.value_or(QString());
-    v.discountLabel = in.compact ? panelText("CK", "Disc.", "Rem.")
-                                 : panelText("Chiết khấu", "Invoice Discount", "Réduction de facture");
+    v.discountLabel = in.compact ? pickText("CK", "Disc.", "Rem.")
+                                 : pickText("Chiết khấu", "Invoice Discount", "Réduction de facture");
     v.discountValue = adjustmentText(doc.reductionPercent, doc.reductionAmount);
     v.discountDimmed = doc.reductionPercent.sign() <= 0 && doc.reductionAmount.sign() <= 0;
     v.discountLocked = panelLacks(in.counter, "counter.discount");
     v.showSurchargeRow = !in.compact;
-    v.surchargeLabel = panelText("Phụ thu", "Surcharge", "Surtaxe");
+    v.surchargeLabel = pickText("Phụ thu", "Surcharge", "Surtaxe");
     v.surchargeValue = adjustmentText(doc.surchargePercent, doc.surchargeAmount);
     v.surchargeDimmed = doc.surchargePercent.sign() <= 0 && doc.surchargeAmount.sign() <= 0;
 
-    v.staffLabel = panelText("NV Bán hàng:", "Staff:");
+    v.staffLabel = pickText("NV Bán hàng:", "Staff:");
     QString seller = doc.invoiceFullName.value_or(QString());
     if (seller.isEmpty() && in.session) seller = in.session->displayName();
     v.sellerName = seller;
@@ -89,13 +86,12 @@ CartPanelView cartPanelView(const CartPanelInputs& in) {
 
     // Lines.
     v.empty = doc.details.empty();
-    v.emptyText = panelText("Chưa có sản phẩm trong đơn", "No items in the order yet",
-                            "Aucun article dans la commande");
+    v.emptyText = pickText("Chưa có sản phẩm trong đơn", "No items in the order yet", "Aucun article dans la commande");
     v.lineDiscountLocked = panelLacks(in.counter, "counter.discount");
     v.linePriceLocked = panelLacks(in.counter, "counter.edit_price");
 
     v.note = doc.invoiceNote;
-    v.noteHint = panelText("Ghi chú hóa đơn...", "Invoice note...", "Note de facture...");
+    v.noteHint = pickText("Ghi chú hóa đơn...", "Invoice note...", "Note de facture...");
 
     // Action bar.
     const bool editing = in.editing;
@@ -108,23 +104,23 @@ CartPanelView cartPanelView(const CartPanelInputs& in) {
         return CartPanelButton{action, std::move(label), face, black, shown, enabled, lock};
     };
     v.firstRow = {
-        button(CartPanelAction::save, panelText("Lưu", "Save", "Sauvegarder"), CartButtonFace::save, editing,
+        button(CartPanelAction::save, pickText("Lưu", "Save", "Sauvegarder"), CartButtonFace::save, editing,
                !empty && !locked),
-        button(CartPanelAction::saveAndPrint, panelText("Lưu + In", "Save + Print", "Enregistrer + Imprimer"),
+        button(CartPanelAction::saveAndPrint, pickText("Lưu + In", "Save + Print", "Enregistrer + Imprimer"),
                CartButtonFace::save, editing, !empty && !locked),
-        button(CartPanelAction::pay, panelText("Thanh toán", "Pay", "Payer"), CartButtonFace::pay, !editing, !empty,
+        button(CartPanelAction::pay, pickText("Thanh toán", "Pay", "Payer"), CartButtonFace::pay, !editing, !empty,
                panelLacks(in.counter, "counter.sell"), true),
-        button(CartPanelAction::print, panelText("In", "Print", "Imprimer"), CartButtonFace::dialog, true, !empty),
+        button(CartPanelAction::print, pickText("In", "Print", "Imprimer"), CartButtonFace::dialog, true, !empty),
     };
     v.secondRow = {
-        button(CartPanelAction::exit, panelText("Thoát", "Exit", "Quitter"), CartButtonFace::dialog, editing, true),
-        button(CartPanelAction::newInvoice, panelText("Bán hàng", "New invoice", "Nouvelle facture"),
+        button(CartPanelAction::exit, pickText("Thoát", "Exit", "Quitter"), CartButtonFace::dialog, editing, true),
+        button(CartPanelAction::newInvoice, pickText("Bán hàng", "New invoice", "Nouvelle facture"),
                CartButtonFace::dialog, isReturn, true),
-        button(CartPanelAction::pause, panelText("Tạm dừng", "Pause"), CartButtonFace::save, !editing && !isReturn,
+        button(CartPanelAction::pause, pickText("Tạm dừng", "Pause"), CartButtonFace::save, !editing && !isReturn,
                !empty),
-        button(CartPanelAction::printQr, panelText("In QR", "Print QR", "Imprimer QR"), CartButtonFace::dialog,
+        button(CartPanelAction::printQr, pickText("In QR", "Print QR", "Imprimer QR"), CartButtonFace::dialog,
                bankShown, !empty),
-        button(CartPanelAction::remove, panelText("Xóa", "Delete", "Supprimer"), CartButtonFace::danger,
+        button(CartPanelAction::remove, pickText("Xóa", "Delete", "Supprimer"), CartButtonFace::danger,
                !isReturn && !editing, !empty, panelLacks(in.counter, "counter.void_draft")),
     };
     return v;

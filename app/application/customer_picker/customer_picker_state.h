@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "application/sale/picked_customer.h"
 #include "core/current_sale.h"
 #include "core/error_handling.h"
 #include "domain/catalog/customer.h"
@@ -166,13 +167,7 @@ public:
 
     /// The choice a listed customer makes.
     static CurrentSale::CustomerChoice choiceOf(const Customer& customer, bool keepDefaultFlag = true) {
-        return CurrentSale::CustomerChoice{customer.customerId,
-                                           customer.customerCategoryId.value_or(QString()),
-                                           customer.customerName,
-                                           customer.customerCode,
-                                           customerDisplayPhone(customer),
-                                           customer.address,
-                                           keepDefaultFlag && customer.isDefault};
+        return pickedCustomerOf(customer, keepDefaultFlag);
     }
     static CurrentSale::CustomerChoice walkIn() { return CurrentSale::CustomerChoice{}; }
 

@@ -82,7 +82,9 @@ QCoro::Task<void> FavoriteGroupsNotifier::load(std::uint64_t generation, std::op
             co_return;
         }
     } catch (...) {
-        finish(std::nullopt, favoriteErrorText(std::current_exception()));
+        const QString detail = favoriteErrorText(std::current_exception());
+        log::error(kFavoriteGroupsLogTag, QStringLiteral("favorite groups cache unreadable"), detail);
+        finish(std::nullopt, detail);
         co_return;
     }
 
@@ -108,7 +110,9 @@ QCoro::Task<void> FavoriteGroupsNotifier::load(std::uint64_t generation, std::op
     try {
         finish(fallbackAfterFetchFailure(), {});
     } catch (...) {
-        finish(std::nullopt, favoriteErrorText(std::current_exception()));
+        const QString detail = favoriteErrorText(std::current_exception());
+        log::error(kFavoriteGroupsLogTag, QStringLiteral("favorite groups cache unreadable"), detail);
+        finish(std::nullopt, detail);
     }
 }
 

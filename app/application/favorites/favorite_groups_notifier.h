@@ -21,7 +21,7 @@ class SettingsRepository;
 struct FavoriteGroupsState {
     bool isLoading = true;
     std::optional<std::vector<FavoriteGroup>> value{};
-    QString error{};          ///< set when the lists could not be read here
+    QString error{};          ///< set when the lists could not be read here: the detail, for the log
     bool refreshing = false;  ///< asking the server again while the cache shows
 
     bool hasError() const { return !error.isEmpty(); }

@@ -26,9 +26,18 @@ struct RuleGateContext {
     std::shared_ptr<CustomerFieldValuesRepo> values;
 };
 
+/// The document as the gate judges it: as it is about to be paid. A paused
+/// invoice resumed into the cart keeps its paused status until it is saved,
+/// and the rules pass paused documents by; paying one must not.
+SaleDocument asPaying(const SaleDocument& document) {
+    SaleDocument paying = document;
+    if (paying.dispStatus == QLatin1String("4")) paying.dispStatus = QStringLiteral("1");
+    return paying;
+}
+
 QCoro::Task<std::vector<UnmetCondition>> evaluateRuleGate(std::shared_ptr<RuleGateContext> context,
                                                           RuleGateDocumentReader reader) {
-    const SaleDocument document = reader();
+    const SaleDocument document = asPaying(reader());
     const WalkInFacts facts = co_await context->walkIn(document);
     InvoiceRuleCustomer customer{facts.customerIsDefault, {}, facts.defaultCustomerId};
     if (context->values && !document.customerId.trimmed().isEmpty()) {
@@ -40,7 +49,7 @@ QCoro::Task<std::vector<UnmetCondition>> evaluateRuleGate(std::shared_ptr<RuleGa
 QCoro::Task<bool> askRuleConfirmations(RuleGateHost& host, ProviderContainer& container,
                                        std::shared_ptr<RuleGateContext> context, RuleGateDocumentReader reader) {
     QStringList ruleIds;
-    for (const auto& c : evaluateInvoiceRules(context->bundle, reader(), context->categoryOf)) {
+    for (const auto& c : evaluateInvoiceRules(context->bundle, asPaying(reader()), context->categoryOf)) {
         if (c.code == u"confirmation_missing" && !ruleIds.contains(c.ruleId)) ruleIds << c.ruleId;
     }
     if (ruleIds.isEmpty()) co_return true;
@@ -53,7 +62,7 @@ QCoro::Task<bool> askRuleConfirmations(RuleGateHost& host, ProviderContainer& co
             if (candidate.ruleId == ruleId) rule = &candidate;
         }
         if (!rule) continue;
-        const SaleDocument document = reader();
+        const SaleDocument document = asPaying(reader());
         const auto lines = matchingLines(*rule, document, context->categoryOf).value_or(std::vector<std::int64_t>{});
         if (!host.isShown()) co_return false;
         const bool confirmed = co_await host.showRuleConfirmDialog(ruleConfirmLines(*rule, document, lines), *rule);
@@ -97,7 +106,12 @@ QCoro::Task<bool> runInvoiceRuleGate(RuleGateHost& host, ProviderContainer& cont
     if (!container.read(invoiceRulesFeatureProvider).state()) co_return true;
     if (reader().isReturnBill()) co_return true;
     reader().ruleConfirmations = {};
-    const auto& stored = container.read(invoiceRuleBundleProvider).state();
+    // The stored bundle, read now if its load still waits for the event loop
+    // (the first sale right after a start): no bundle would wave the sale
+    // through and clear its field values.
+    InvoiceRuleBundleNotifier& bundles = container.read(invoiceRuleBundleProvider);
+    bundles.loadNow();
+    const auto& stored = bundles.state();
     if (!stored) {
         SaleDocument& document = reader();
         document.ruleBundleVersion = QStringLiteral("none");

@@ -32,6 +32,12 @@ std::optional<DateTime>& lastEmptyRefresh() {
     return at;
 }
 
+/// The store's answer to a claim for an intent it has already bound: the
+/// earlier claim, whose reply was lost to a restart, went through.
+bool isAlreadyClaimed(const QString& code) {
+    return code == QLatin1String("payment_qr_intent_already_claimed");
+}
+
 bool isFinalClaimRefusal(const QString& code) {
     return code == QLatin1String("payment_qr_intent_not_paid") ||
            code == QLatin1String("payment_qr_intent_not_found") || code == QLatin1String("payment_qr_ref_id_required");
@@ -100,20 +106,28 @@ QCoro::Task<bool> claimWithRetry(std::shared_ptr<PaymentQrGateway> gateway, QStr
     const std::chrono::milliseconds pauses[] = {1s, 3s};
     for (int attempt = 1; attempt <= kClaimAttempts; ++attempt) {
         bool final = false;
+        bool already = false;
         try {
             co_await gateway->claim(intentId, invoiceId);
             co_return true;
         } catch (...) {
             const auto error = std::current_exception();
-            log::warn(QStringLiteral("qr"), QStringLiteral("claim %1 attempt %2 failed").arg(intentId).arg(attempt),
-                      exceptionText(error));
             try {
                 std::rethrow_exception(error);
             } catch (const PaymentQrException& refused) {
+                already = isAlreadyClaimed(refused.code());
                 final = isFinalClaimRefusal(refused.code());
             } catch (...) {
             }
+            if (already) {
+                log::info(QStringLiteral("qr"),
+                          QStringLiteral("claim %1 for %2: already claimed on the store").arg(intentId, invoiceId));
+            } else {
+                log::warn(QStringLiteral("qr"), QStringLiteral("claim %1 attempt %2 failed").arg(intentId).arg(attempt),
+                          exceptionText(error));
+            }
         }
+        if (already) co_return true;
         if (final || attempt == kClaimAttempts) break;
         auto pause = delay(pauses[attempt - 1]);
         co_await pause;

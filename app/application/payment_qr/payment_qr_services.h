@@ -43,7 +43,9 @@ using QrRetryDelay = std::function<QCoro::Task<void>(std::chrono::milliseconds)>
 
 /// Binds a paid intent to the saved invoice: up to 3 attempts, 1 s and then
 /// 3 s apart; a refusal that cannot change ("not paid", "not found", "ref id
-/// required") ends at once. True when claimed; failures are logged.
+/// required") ends at once. True when claimed, also when the store answers
+/// that the intent is already claimed (a claim repeated after a restart whose
+/// first reply was lost); failures are logged.
 QCoro::Task<bool> claimWithRetry(std::shared_ptr<PaymentQrGateway> gateway, QString intentId, QString invoiceId,
                                  QrRetryDelay delay = {});
 

@@ -55,10 +55,10 @@ void InvoiceRuleBundleNotifier::restart(bool featureOn, const QString& sessionKe
         _state.reset();
         emit changed();
     }
+    _pendingLoad = nullptr;
     const QStringList parts = sessionKey.split(u'|');
     if (!featureOn || parts.size() != 2 || parts[0].isEmpty() || parts[1].isEmpty() || !loader) return;
-    // Loaded on the next turn: a bundle the pull sets before then stays.
-    QTimer::singleShot(0, this, [this, generation, parts, loader = std::move(loader)] {
+    _pendingLoad = [this, generation, parts, loader = std::move(loader)] {
         if (generation != _generation) return;  // the session or the switch changed meanwhile
         try {
             std::optional<RuleBundle> stored = loader(parts[0], parts[1]);
@@ -67,7 +67,19 @@ void InvoiceRuleBundleNotifier::restart(bool featureOn, const QString& sessionKe
             log::warn(QStringLiteral("sync"), QStringLiteral("invoice rule bundle load failed"),
                       QString::fromUtf8(error.what()));
         }
+    };
+    // Loaded on the next turn (or sooner, by loadNow): a bundle the pull
+    // sets before then stays.
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == _generation) loadNow();
     });
+}
+
+void InvoiceRuleBundleNotifier::loadNow() {
+    if (!_pendingLoad) return;
+    const std::function<void()> load = std::move(_pendingLoad);
+    _pendingLoad = nullptr;
+    load();
 }
 
 // ---- cells ----

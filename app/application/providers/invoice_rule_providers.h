@@ -41,6 +41,9 @@ public:
     /// Back to no bundle, then (feature on, key "account|location") a load of
     /// the stored bundle on the next turn of the event loop.
     void restart(bool featureOn, const QString& sessionKey, Loader loader);
+    /// Runs a load still waiting for the event loop now: a gate about to
+    /// judge a sale must not take "not loaded yet" for "no rules".
+    void loadNow();
 
 signals:
     void changed();
@@ -49,6 +52,7 @@ private:
     std::optional<RuleBundle> _state;
     bool _fixed = false;
     std::uint64_t _generation = 0;
+    std::function<void()> _pendingLoad;
 };
 
 /// What the invoice-rule gate needs to know of the walk-in customer.

@@ -26,7 +26,7 @@ struct SaleDocument;
 struct RestaurantPrintReport {
     bool printed = false;
     QString message{};
-    /// The print dialog was closed: nothing printed, nothing to mark.
+    /// The print dialog was closed: nothing printed, nothing to say.
     bool cancelled = false;
 };
 

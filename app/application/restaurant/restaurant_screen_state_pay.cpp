@@ -26,6 +26,9 @@ namespace texts = restaurant_texts;
 namespace {
 
 const QString kPayLog = QStringLiteral("sale");
+/// How often the kitchen marks are put again on a version another terminal
+/// saved meanwhile.
+constexpr int kKitchenMarkSaves = 5;
 
 bool routes(const ProductPrinter& row, const SaleLine& line) {
     return row.dispStatus == QStringLiteral("1") && row.productId == line.productId;
@@ -44,6 +47,35 @@ void copyKitchenMarks(SaleDocument& order, const SaleDocument& printed) {
         return std::none_of(printed.kitchenCancelled.begin(), printed.kitchenCancelled.end(),
                             [&](const SaleLine& still) { return still.id == cancelled.id; });
     });
+}
+
+/// Puts the marks one kitchen print wrote (`before` → `printed`) on another
+/// version of the same order, the one the store holds after another terminal
+/// changed it meanwhile: only the lines this print sent, so the marks that
+/// version brings of its own stay. True when anything changed.
+bool reapplyKitchenMarks(SaleDocument& order, const SaleDocument& before, const SaleDocument& printed) {
+    bool changed = false;
+    for (const SaleLine& done : printed.details) {
+        const auto was = std::find_if(before.details.begin(), before.details.end(),
+                                      [&](const SaleLine& line) { return line.id == done.id; });
+        if (was != before.details.end() && was->printedQuantity == done.printedQuantity) continue;
+        for (SaleLine& line : order.details) {
+            if (line.id != done.id) continue;
+            const Decimal mark = std::min(done.printedQuantity, line.quantity);
+            if (mark > line.printedQuantity) {
+                line.printedQuantity = mark;
+                changed = true;
+            }
+        }
+    }
+    const auto sentNow = [&](const SaleLine& cancelled) {
+        const auto in = [&](const std::vector<SaleLine>& lines) {
+            return std::any_of(lines.begin(), lines.end(), [&](const SaleLine& l) { return l.id == cancelled.id; });
+        };
+        return in(before.kitchenCancelled) && !in(printed.kitchenCancelled);
+    };
+    changed = std::erase_if(order.kitchenCancelled, sentNow) > 0 || changed;
+    return changed;
 }
 
 /// The assembler's refusals in the current language (its own are Vietnamese).
@@ -87,6 +119,7 @@ QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
     _sending = true;
     emit changed();
     SaleDocument printing = *_order;
+    const SaleDocument before = printing;
     std::exception_ptr failure;
     std::pair<QString, bool> outcome;
     try {
@@ -95,6 +128,19 @@ QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
             copyKitchenMarks(*_order, printing);
             emit changed();
             co_await persist();
+            // A save refused because another terminal changed the order
+            // meanwhile brings the stored version without these marks; the
+            // kitchen has the tickets all the same, and must not get them
+            // twice: the marks go on that version.
+            std::uint64_t marked = serial;
+            for (int again = 0; again < kKitchenMarkSaves && *alive && _serial != marked && _order &&
+                                _order->id == printing.id;
+                 ++again) {
+                marked = _serial;
+                if (!reapplyKitchenMarks(*_order, before, printing)) break;
+                emit changed();
+                co_await persist();
+            }
         }
     } catch (...) {
         failure = std::current_exception();
@@ -375,16 +421,19 @@ QCoro::Task<void> RestaurantScreenState::printProvisional(SaleDocument order, bo
     const auto alive = _alive;
     const std::uint64_t serial = _serial;
     const RestaurantPrintReport report = co_await _host.printProvisionalBill(order);
-    if (!*alive || report.cancelled) co_return;
+    if (!*alive) co_return;
     if (tableOrder && !order.tableId.isEmpty() && serial == _serial && _order && _order->id == order.id) {
-        // Stamped through the save chain, behind the edits queued before it.
+        // The table is marked whatever came of the print, a failure or a
+        // closed print dialog included: asking for the bill is what makes
+        // the stricter reduce and cancel rules apply. Stamped through the
+        // save chain, behind the edits queued before it.
         _unlockedOrderId.reset();
         const DateTime printedAt = now();
         mutate([printedAt](SaleDocument& document) { document.provisionalPrintedAt = printedAt; });
         co_await _chain->idle();
         if (!*alive) co_return;
     }
-    if (_host.isShown()) _host.toast(report.message);
+    if (_host.isShown() && !report.cancelled) _host.toast(report.message);
 }
 
 // ---- splitting the bill ----

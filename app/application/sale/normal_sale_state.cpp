@@ -1,8 +1,9 @@
 #include "application/sale/normal_sale_state.h"
 
-#include "core/permissions.h"
 #include "application/sale/cart_replacement_question.h"
+#include "application/sale/picked_customer.h"
 #include "application/sale/sale_screen_menus.h"
+#include "core/permissions.h"
 
 #include <exception>
 
@@ -20,10 +21,6 @@
 namespace vyk {
 
 namespace {
-
-QString normalSaleText(const char* vi, const char* en, const char* fr = nullptr) {
-    return appL10n().pick(QString::fromUtf8(vi), QString::fromUtf8(en), QString::fromUtf8(fr ? fr : en));
-}
 
 }  // namespace
 
@@ -96,7 +93,7 @@ void NormalSaleState::cartChanged() {
 
 QString NormalSaleState::stockTextOf() const {
     if (!_picked) return {};
-    return _deps.stockText ? _deps.stockText(*_picked, _unit) : normalSaleText("N/A", "N/A", "N/D");
+    return _deps.stockText ? _deps.stockText(*_picked, _unit) : pickText("N/A", "N/A", "N/D");
 }
 
 void NormalSaleState::refresh() {
@@ -299,9 +296,9 @@ QCoro::Task<bool> NormalSaleState::allowStock(Product product, Decimal baseQuant
     const auto blocking = co_await _deps.stockBlocking(product, lines, baseQuantity, alreadyDeducted);
     if (!blocking) co_return true;
     if (self && _host.isShown()) {
-        _host.showSnackBar(normalSaleText("Không đủ tồn: ", "Not enough stock: ", "Stock insuffisant : ") +
-                           product.productName + normalSaleText(" (còn ", " (", " (") + plainAmount(*blocking) +
-                           normalSaleText(")", " left)", " restant)"));
+        _host.showSnackBar(pickText("Không đủ tồn: ", "Not enough stock: ", "Stock insuffisant : ") +
+                           product.productName + pickText(" (còn ", " (", " (") + plainAmount(*blocking) +
+                           pickText(")", " left)", " restant)"));
     }
     co_return false;
 }
@@ -390,21 +387,13 @@ QCoro::Task<void> NormalSaleState::addCustomer() {
     const std::optional<QString> noGroup;
     const auto created = co_await hooks->customerEditor(_host, noGroup);
     if (!created || !stillOn(self, documentId)) co_return;
-    CurrentSale::CustomerChoice choice;
-    choice.customerId = created->customerId;
-    choice.customerCategoryId = created->customerCategoryId.value_or(QString());
-    choice.customerName = created->customerName;
-    choice.customerCode = created->customerCode;
-    choice.customerPhone = customerDisplayPhone(*created);
-    choice.customerAddress = created->address;
-    _cart->setCustomer(choice);
+    _cart->setCustomer(pickedCustomerOf(*created, false));
 }
 
 void NormalSaleState::debtLookup() {
-    _host.showSnackBar(_balance ? normalSaleText("Công nợ/Số dư: ", "Debt/Balance: ", "Dette/Solde : ") +
-                                      fmtMoney(*_balance)
-                                : normalSaleText("Chưa có dữ liệu công nợ", "No balance data yet",
-                                                 "Pas encore de données de solde"));
+    _host.showSnackBar(
+        _balance ? pickText("Công nợ/Số dư: ", "Debt/Balance: ", "Dette/Solde : ") + fmtMoney(*_balance)
+                 : pickText("Chưa có dữ liệu công nợ", "No balance data yet", "Pas encore de données de solde"));
 }
 
 void NormalSaleState::removeLine(const QString& lineId) { _cart->removeLine(lineId); }
@@ -452,7 +441,7 @@ QCoro::Task<void> NormalSaleState::editLineDiscount(QString lineId) {
     if (_deps.canApplyReduction && !_deps.canApplyReduction(_host, false)) co_return;
     const QString documentId = _cart->state().id;
     QPointer<NormalSaleState> self(this);
-    const QString title = normalSaleText("Giảm giá: ", "Discount: ", "Remise: ") + line->productName;
+    const QString title = pickText("Giảm giá: ", "Discount: ", "Remise: ") + line->productName;
     const auto value =
         co_await steps->showKeypadDiscountDialog(_host, title, line->reductionPrice, line->reductionPercent,
                                         line->productPrice);
@@ -594,7 +583,7 @@ QCoro::Task<void> NormalSaleState::hold() {
     const bool paused = co_await steps->pauseSale(_host, copy, newSaleIfStill);
     if (!paused || !self || !_host.isShown()) co_return;
     newSaleIfStill();
-    _host.showSnackBar(normalSaleText("Đã tạm dừng đơn", "Sale paused", "Vente en pause"));
+    _host.showSnackBar(pickText("Đã tạm dừng đơn", "Sale paused", "Vente en pause"));
 }
 
 QCoro::Task<void> NormalSaleState::reorder() {

@@ -9,11 +9,6 @@ namespace vyk {
 
 namespace {
 
-QString nsText(const char* vi, const char* en, const char* fr = nullptr) {
-    return appL10n().pick(QString::fromUtf8(vi), QString::fromUtf8(en),
-                          QString::fromUtf8(fr ? fr : en));
-}
-
 bool nsHasLines(const SaleDocument& document) { return !document.details.empty(); }
 
 std::vector<NormalSaleButtonView> nsButtons(const NormalSaleViewInputs& in) {
@@ -22,25 +17,37 @@ std::vector<NormalSaleButtonView> nsButtons(const NormalSaleViewInputs& in) {
     std::vector<NormalSaleButtonView> out;
     if (in.editing) {
         const bool open = !in.savedInvoiceLocked;
-        out.push_back({NormalSaleButton::printPast, nsText("IN", "PRINT", "IMPRIMER"), 1, true, false, {}});
-        out.push_back({NormalSaleButton::save, nsText("LƯU", "SAVE", "ENREGISTRER"), 1, open, true, {}});
-        out.push_back({NormalSaleButton::closePast, nsText("Bán hàng", "New invoice", "Nouvelle facture"), 2, true,
-                       false, {}});
+        out.push_back({NormalSaleButton::printPast, pickText("IN", "PRINT", "IMPRIMER"), 1, true, false, {}});
+        out.push_back({NormalSaleButton::save, pickText("LƯU", "SAVE", "ENREGISTRER"), 1, open, true, {}});
+        out.push_back(
+            {NormalSaleButton::closePast, pickText("Bán hàng", "New invoice", "Nouvelle facture"), 2, true, false, {}});
         out.push_back({NormalSaleButton::saveAndPrint,
-                       nsText("LƯU + IN", "SAVE+PRINT", "SAUVEGARDER + IMPRIMER"), 2, open, true, {}});
+                       pickText("LƯU + IN", "SAVE+PRINT", "SAUVEGARDER + IMPRIMER"),
+                       2,
+                       open,
+                       true,
+                       {}});
         return out;
     }
-    out.push_back({NormalSaleButton::pay,
-                   in.orderMode ? nsText("ĐẶT HÀNG", "ORDER", "COMMANDER") : nsText("THANH TOÁN", "CHECKOUT", "PAYER"),
-                   1, lines, false, {}});
+    out.push_back(
+        {NormalSaleButton::pay,
+         in.orderMode ? pickText("ĐẶT HÀNG", "ORDER", "COMMANDER") : pickText("THANH TOÁN", "CHECKOUT", "PAYER"),
+         1,
+         lines,
+         false,
+         {}});
     if (!in.params || in.params->paymentByBank)
-        out.push_back({NormalSaleButton::printQr, nsText("In QR", "Print QR", "Imprimer QR"), 1, lines, false, {}});
+        out.push_back({NormalSaleButton::printQr, pickText("In QR", "Print QR", "Imprimer QR"), 1, lines, false, {}});
     if (doc.isReturnBill()) {
-        out.push_back({NormalSaleButton::newInvoice, nsText("Bán hàng", "New invoice", "Nouvelle facture"), 2, true,
-                       false, {}});
+        out.push_back({NormalSaleButton::newInvoice,
+                       pickText("Bán hàng", "New invoice", "Nouvelle facture"),
+                       2,
+                       true,
+                       false,
+                       {}});
     } else {
-        out.push_back({NormalSaleButton::pause, nsText("Tạm dừng", "Pause"), 2, lines, false, {}});
-        out.push_back({NormalSaleButton::remove, nsText("Xóa", "Delete", "Supprimer"), 2, lines, false,
+        out.push_back({NormalSaleButton::pause, pickText("Tạm dừng", "Pause"), 2, lines, false, {}});
+        out.push_back({NormalSaleButton::remove, pickText("Xóa", "Delete", "Supprimer"), 2, lines, false,
                        QStringLiteral("counter.void_draft")});
     }
     return out;
@@ -48,12 +55,12 @@ std::vector<NormalSaleButtonView> nsButtons(const NormalSaleViewInputs& in) {
 
 std::vector<ProductInfoBox> nsProductInfo(const NormalSaleViewInputs& in) {
     std::vector<ProductInfoBox> boxes{
-        {nsText("Tên sản phẩm", "Product name", "Nom du produit"), {}, 0},
-        {nsText("Tồn", "Stock"), {}, 1},
-        {nsText("ĐVT", "Unit", "Unité"), {}, 0},
-        {nsText("Giá bán", "Price", "Prix"), {}, 2},
-        {nsText("Giảm giá", "Discount", "Remise"), {}, 2},
-        {nsText("Thành tiền", "Amount", "Montant"), {}, 2},
+        {pickText("Tên sản phẩm", "Product name", "Nom du produit"), {}, 0},
+        {pickText("Tồn", "Stock"), {}, 1},
+        {pickText("ĐVT", "Unit", "Unité"), {}, 0},
+        {pickText("Giá bán", "Price", "Prix"), {}, 2},
+        {pickText("Giảm giá", "Discount", "Remise"), {}, 2},
+        {pickText("Thành tiền", "Amount", "Montant"), {}, 2},
     };
     if (!in.picked) return boxes;
     const Product& p = *in.picked;
@@ -72,12 +79,13 @@ std::vector<ProductInfoBox> nsProductInfo(const NormalSaleViewInputs& in) {
 QString normalSaleCustomerLabel(const SaleDocument& document) {
     const QString name = document.customerName && !document.customerName->isEmpty()
                              ? *document.customerName
-                             : nsText("Khách lẻ", "Walk-in customer", "Client de passage");
+                             : pickText("Khách lẻ", "Walk-in customer", "Client de passage");
     if (document.customerId.isEmpty()) return name;
     QStringList extras;
     if (document.memberCurrentPoints && *document.memberCurrentPoints > 0)
-        extras << nsText("Điểm: ", "Points: ") + fmtInt(*document.memberCurrentPoints);
-    if (document.loyaltyPoints > 0) extras << nsText("Tích: +", "Earned: +", "Cumulés: +") + fmtInt(document.loyaltyPoints);
+        extras << pickText("Điểm: ", "Points: ") + fmtInt(*document.memberCurrentPoints);
+    if (document.loyaltyPoints > 0)
+        extras << pickText("Tích: +", "Earned: +", "Cumulés: +") + fmtInt(document.loyaltyPoints);
     if (extras.isEmpty()) return name;
     return name + QStringLiteral(" · ") + extras.join(QStringLiteral(" · "));
 }
@@ -102,16 +110,16 @@ NormalSaleView normalSaleView(const NormalSaleViewInputs& in) {
     const SaleDocument& doc = *safe.document;
     v.orderMode = in.orderMode;
     v.titleText = normalSaleTitle(in.session, in.now);
-    v.storeCodeText = nsText("Mã cửa hàng: ", "Store code: ", "Code magasin : ") +
+    v.storeCodeText = pickText("Mã cửa hàng: ", "Store code: ", "Code magasin : ") +
                       (in.session ? in.session->accountNo : QStringLiteral("---"));
     v.emptyHint = in.orderMode
-                      ? nsText("Chế độ Đặt hàng — chọn hàng rồi bấm ĐẶT HÀNG (Alt+D để quay lại Bán thường)",
-                               "Order mode — pick the goods, then press ORDER (Alt+D goes back to Normal sale)",
-                               "Mode commande — choisissez les articles, puis COMMANDER (Alt+D revient à la vente "
-                               "normale)")
-                      : nsText("Bán thường — nhập/quét sản phẩm, số lượng rồi bấm Thêm",
-                               "Normal sale — type or scan a product, set the quantity, then press Add",
-                               "Vente normale — saisissez ou scannez un produit, la quantité, puis Ajouter");
+                      ? pickText("Chế độ Đặt hàng — chọn hàng rồi bấm ĐẶT HÀNG (Alt+D để quay lại Bán thường)",
+                                 "Order mode — pick the goods, then press ORDER (Alt+D goes back to Normal sale)",
+                                 "Mode commande — choisissez les articles, puis COMMANDER (Alt+D revient à la vente "
+                                 "normale)")
+                      : pickText("Bán thường — nhập/quét sản phẩm, số lượng rồi bấm Thêm",
+                                 "Normal sale — type or scan a product, set the quantity, then press Add",
+                                 "Vente normale — saisissez ou scannez un produit, la quantité, puis Ajouter");
 
     v.customerLabel = normalSaleCustomerLabel(doc);
     v.customerHighlighted = !doc.customerId.isEmpty() &&
@@ -124,13 +132,15 @@ NormalSaleView normalSaleView(const NormalSaleViewInputs& in) {
     v.addEnabled = !in.autoMode && in.picked.has_value();
     if (!in.autoMode) {
         for (const auto& unit : in.units)
-            v.unitLabels << (unit.unitName.isEmpty() ? nsText("(mặc định)", "(default)", "(par défaut)") : unit.unitName);
+            v.unitLabels << (unit.unitName.isEmpty() ? pickText("(mặc định)", "(default)", "(par défaut)")
+                                                     : unit.unitName);
         if (in.unit) {
             for (std::size_t i = 0; i < in.units.size(); ++i)
                 if (in.units[i].unitId == in.unit->unitId) v.unitIndex = static_cast<int>(i);
         }
     }
-    v.unitHint = in.picked && !in.picked->unitName.value_or(QString()).isEmpty() ? *in.picked->unitName : nsText("ĐVT", "Unit", "Unité");
+    v.unitHint = in.picked && !in.picked->unitName.value_or(QString()).isEmpty() ? *in.picked->unitName
+                                                                                 : pickText("ĐVT", "Unit", "Unité");
     v.unitPickerKey = QStringLiteral("unit-%1-%2")
                           .arg(in.picked ? in.picked->productId : QString())
                           .arg(in.units.size());

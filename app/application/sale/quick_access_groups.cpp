@@ -18,42 +18,38 @@ namespace {
 
 using QA = QuickAccessAction;
 
-QString qaText(const char* vi, const char* en, const char* fr) {
-    return appL10n().pick(QString::fromUtf8(vi), QString::fromUtf8(en), QString::fromUtf8(fr));
-}
-
 QuickAccessItem qaItem(QA action, bool enabled = true);
 
 QString quickAccessLabel(QA action) {
     switch (action) {
-        case QA::normalMode: return qaText("Bán thường", "Normal mode", "Vente normale");
-        case QA::buttonMode: return qaText("Bán chọn sản phẩm", "Button Mode", "Vente");
-        case QA::orderMode: return qaText("Đặt hàng", "Order mode", "Vente par commande");
-        case QA::addProduct: return qaText("Thêm sản phẩm", "Add product", "Ajouter un produit");
-        case QA::addService: return qaText("Thêm dịch vụ", "Add service", "Ajouter un service");
+        case QA::normalMode: return pickText("Bán thường", "Normal mode", "Vente normale");
+        case QA::buttonMode: return pickText("Bán chọn sản phẩm", "Button Mode", "Vente");
+        case QA::orderMode: return pickText("Đặt hàng", "Order mode", "Vente par commande");
+        case QA::addProduct: return pickText("Thêm sản phẩm", "Add product", "Ajouter un produit");
+        case QA::addService: return pickText("Thêm dịch vụ", "Add service", "Ajouter un service");
         case QA::addProductGroup:
-            return qaText("Thêm nhóm sản phẩm", "Add product category", "Ajouter une catégorie de produits");
-        case QA::addCustomer: return qaText("Thêm khách hàng", "Add customer", "Ajouter un client");
+            return pickText("Thêm nhóm sản phẩm", "Add product category", "Ajouter une catégorie de produits");
+        case QA::addCustomer: return pickText("Thêm khách hàng", "Add customer", "Ajouter un client");
         case QA::addCustomerGroup:
-            return qaText("Thêm nhóm khách hàng", "Add customer category", "Ajouter une catégorie de clients");
+            return pickText("Thêm nhóm khách hàng", "Add customer category", "Ajouter une catégorie de clients");
         case QA::printerSetting:
-            return qaText("Cài đặt in", "Printer Setting", "Configuration de l'imprimante");
-        case QA::printerSharing: return qaText("Chia sẻ máy in", "Printer sharing", "Partage de l’imprimante");
+            return pickText("Cài đặt in", "Printer Setting", "Configuration de l'imprimante");
+        case QA::printerSharing: return pickText("Chia sẻ máy in", "Printer sharing", "Partage de l’imprimante");
         case QA::peripherals:
-            return qaText("Tích hợp thiết bị", "Peripherals setting", "Configuration des périphériques");
-        case QA::findInvoices: return qaText("Tra cứu hóa đơn", "Find invoices", "Rechercher une facture");
-        case QA::findOrders: return qaText("Tra cứu đơn hàng", "Find orders", "Chercher la commande");
+            return pickText("Tích hợp thiết bị", "Peripherals setting", "Configuration des périphériques");
+        case QA::findInvoices: return pickText("Tra cứu hóa đơn", "Find invoices", "Rechercher une facture");
+        case QA::findOrders: return pickText("Tra cứu đơn hàng", "Find orders", "Chercher la commande");
         case QA::fullSync:
-            return qaText("Cập nhật tất cả dữ liệu", "Synchronize All Data", "Synchroniser toutes les données");
-        case QA::secondScreen: return qaText("Bật màn hình phụ", "Turn on 2nd screen", "Activer 2ème écran");
-        case QA::statistics: return qaText("Số liệu", "Statistics", "Statistiques");
-        case QA::shortcuts: return qaText("Phím tắt", "Shortcut", "Raccourci");
-        case QA::bookTable: return qaText("Đặt bàn", "Book table", "Réserver une table");
-        case QA::arrangeTable: return qaText("Xếp bàn", "Arrange table", "Arranger les tables");
-        case QA::returnGoods: return qaText("Trả hàng", "Return", "Retour");
-        case QA::splitTable: return qaText("Tách bàn", "Split table", "Séparer la table");
+            return pickText("Cập nhật tất cả dữ liệu", "Synchronize All Data", "Synchroniser toutes les données");
+        case QA::secondScreen: return pickText("Bật màn hình phụ", "Turn on 2nd screen", "Activer 2ème écran");
+        case QA::statistics: return pickText("Số liệu", "Statistics", "Statistiques");
+        case QA::shortcuts: return pickText("Phím tắt", "Shortcut", "Raccourci");
+        case QA::bookTable: return pickText("Đặt bàn", "Book table", "Réserver une table");
+        case QA::arrangeTable: return pickText("Xếp bàn", "Arrange table", "Arranger les tables");
+        case QA::returnGoods: return pickText("Trả hàng", "Return", "Retour");
+        case QA::splitTable: return pickText("Tách bàn", "Split table", "Séparer la table");
         case QA::syncConfiguration:
-            return qaText("Cấu hình đồng bộ", "Synchronous configuration", "Configuration synchrone");
+            return pickText("Cấu hình đồng bộ", "Synchronous configuration", "Configuration synchrone");
     }
     return {};
 }
@@ -66,33 +62,33 @@ bool qaCan(const QuickAccessInputs& inputs, Permission permission) {
 
 QuickAccessGroup qaProductsGroup(const SaleScreenNeighbours& n) {
     const bool editor = static_cast<bool>(n.productEditor);
-    return {qaText("Sản phẩm", "Products", "Produit"),
+    return {pickText("Sản phẩm", "Products", "Produit"),
             {qaItem(QA::addProduct, editor), qaItem(QA::addService, editor),
              qaItem(QA::addProductGroup, editor && n.groupName)}};
 }
 
 QuickAccessGroup qaCustomersGroup(const SaleScreenNeighbours& n) {
     const bool editor = static_cast<bool>(n.customerEditor);
-    return {qaText("Khách hàng", "Customers", "Client"),
+    return {pickText("Khách hàng", "Customers", "Client"),
             {qaItem(QA::addCustomer, editor), qaItem(QA::addCustomerGroup, editor && n.groupName)}};
 }
 
 QuickAccessGroup qaSettingsGroup(const SaleScreenNeighbours& n) {
-    return {qaText("Cài đặt", "Settings", "Configuration"),
+    return {pickText("Cài đặt", "Settings", "Configuration"),
             {qaItem(QA::printerSetting), qaItem(QA::printerSharing, static_cast<bool>(n.printSharing)),
              qaItem(QA::peripherals)}};
 }
 
 }  // namespace
 
-QString quickAccessTitle() { return qaText("Tiện ích", "Quick access", "Accès rapide"); }
+QString quickAccessTitle() { return pickText("Tiện ích", "Quick access", "Accès rapide"); }
 
 std::vector<QuickAccessGroup> quickAccessGroups(const QuickAccessInputs& inputs,
                                                 const SaleScreenNeighbours& neighbours) {
     std::vector<QuickAccessGroup> groups;
     const bool fullSync = qaCan(inputs, Permission::fullSync);
     if (inputs.host == QuickAccessHost::restaurant) {
-        QuickAccessGroup selling{qaText("Bán hàng", "Selling", "Vente"),
+        QuickAccessGroup selling{pickText("Bán hàng", "Selling", "Vente"),
                                  {qaItem(QA::bookTable, static_cast<bool>(neighbours.bookTable)),
                                   qaItem(QA::arrangeTable, static_cast<bool>(neighbours.arrangeTable))}};
         if (!inputs.params || inputs.params->sellReturn) selling.items.push_back(qaItem(QA::returnGoods));
@@ -101,10 +97,10 @@ std::vector<QuickAccessGroup> quickAccessGroups(const QuickAccessInputs& inputs,
         if (qaCan(inputs, Permission::manageProducts)) groups.push_back(qaProductsGroup(neighbours));
         if (qaCan(inputs, Permission::manageCustomers)) groups.push_back(qaCustomersGroup(neighbours));
         groups.push_back(qaSettingsGroup(neighbours));
-        groups.push_back({qaText("Dữ liệu", "Data", "Données"),
+        groups.push_back({pickText("Dữ liệu", "Data", "Données"),
                           {qaItem(QA::fullSync, fullSync),
                            qaItem(QA::statistics, static_cast<bool>(neighbours.statistics))}});
-        QuickAccessGroup extra{qaText("Mở rộng", "Extra", "Extra"),
+        QuickAccessGroup extra{pickText("Mở rộng", "Extra", "Extra"),
                                {qaItem(QA::secondScreen), qaItem(QA::shortcuts)}};
         if (inputs.params && inputs.params->synchronizeOrderToDravel) {
             extra.items.push_back(qaItem(QA::syncConfiguration, static_cast<bool>(neighbours.syncConfiguration)));
@@ -114,17 +110,17 @@ std::vector<QuickAccessGroup> quickAccessGroups(const QuickAccessInputs& inputs,
     }
     const bool orderMode = inputs.host == QuickAccessHost::orderMode;
     if (!inputs.params || inputs.params->isProModeEnabled()) {
-        groups.push_back({qaText("Chế độ bán hàng", "Selling Mode", "Mode de vente"),
+        groups.push_back({pickText("Chế độ bán hàng", "Selling Mode", "Mode de vente"),
                           {qaItem(QA::normalMode), qaItem(QA::buttonMode), qaItem(QA::orderMode)}});
     }
     if (!orderMode && qaCan(inputs, Permission::manageProducts)) groups.push_back(qaProductsGroup(neighbours));
     if (!orderMode && qaCan(inputs, Permission::manageCustomers)) groups.push_back(qaCustomersGroup(neighbours));
     groups.push_back(qaSettingsGroup(neighbours));
     if (!orderMode) {
-        groups.push_back({qaText("Dữ liệu", "Data", "Données"),
+        groups.push_back({pickText("Dữ liệu", "Data", "Données"),
                           {qaItem(QA::findInvoices), qaItem(QA::findOrders), qaItem(QA::fullSync, fullSync)}});
     }
-    groups.push_back({qaText("Mở rộng", "Extra", "Extra"),
+    groups.push_back({pickText("Mở rộng", "Extra", "Extra"),
                       {qaItem(QA::secondScreen), qaItem(QA::statistics, static_cast<bool>(neighbours.statistics)),
                        qaItem(QA::shortcuts)}});
     return groups;
@@ -157,13 +153,13 @@ struct QaGroupTexts {
 QCoro::Task<std::optional<QString>> qaAskGroupName(SaleScreenHost& host, const QuickAccessServices& services,
                                                    Permission permission, QaGroupTexts texts, QStringList names) {
     if (services.ensurePermission &&
-        !services.ensurePermission(host, permission, qaText(texts.refusalVi, texts.refusalEn, texts.refusalFr)))
+        !services.ensurePermission(host, permission, pickText(texts.refusalVi, texts.refusalEn, texts.refusalFr)))
         co_return std::nullopt;
     const auto neighbours = services.neighbours ? services.neighbours() : nullptr;
     if (!neighbours || !neighbours->groupName) co_return std::nullopt;
     const auto life = host.lifeToken();
     const QStringList offered = distinctSortedNames(names);
-    const QString title = qaText(texts.titleVi, texts.titleEn, texts.titleFr);
+    const QString title = pickText(texts.titleVi, texts.titleEn, texts.titleFr);
     const auto name = co_await neighbours->groupName(host, offered, title);
     if (!name || name->isEmpty() || !isHostMounted(life, host)) co_return std::nullopt;
     const QString vi = QString::fromUtf8(texts.savedVi), en = QString::fromUtf8(texts.savedEn),
@@ -210,7 +206,7 @@ QCoro::Task<void> runQuickAccessAction(QuickAccessAction action, SaleScreenHost&
         case QA::addService: {
             if (services.ensurePermission &&
                 !services.ensurePermission(host, Permission::manageProducts,
-                                           qaText("Bạn không có quyền thêm sản phẩm.",
+                                           pickText("Bạn không có quyền thêm sản phẩm.",
                                                   "You are not authorized to add a product.",
                                                   "Vous n’êtes pas autorisé à ajouter un produit.")))
                 break;
@@ -268,7 +264,7 @@ QCoro::Task<void> runQuickAccessAction(QuickAccessAction action, SaleScreenHost&
         case QA::findOrders: co_await hostAction(services.onOrderLookup); break;
         case QA::fullSync: {
             const auto life = host.lifeToken();
-            host.showSnackBar(qaText("Đang cập nhật tất cả dữ liệu…", "Updating all data…",
+            host.showSnackBar(pickText("Đang cập nhật tất cả dữ liệu…", "Updating all data…",
                                      "Mise à jour de toutes les données…"));
             QString error;
             bool done = false;
@@ -281,9 +277,9 @@ QCoro::Task<void> runQuickAccessAction(QuickAccessAction action, SaleScreenHost&
             }
             if (!done) log::warn(QStringLiteral("ui"), QStringLiteral("master data sync failed"), error);
             if (!isHostMounted(life, host)) break;
-            host.showSnackBar(done ? qaText("Đã cập nhật tất cả dữ liệu", "All data updated",
+            host.showSnackBar(done ? pickText("Đã cập nhật tất cả dữ liệu", "All data updated",
                                             "Toutes les données ont été mises à jour")
-                                   : qaText("Lỗi đồng bộ: ", "Sync error: ", "Erreur de synchronisation: ") + error);
+                                   : pickText("Lỗi đồng bộ: ", "Sync error: ", "Erreur de synchronisation: ") + error);
             break;
         }
         case QA::secondScreen: push("/customer-display"); break;

@@ -1,7 +1,9 @@
 #include "application/status/statistics_state.h"
 
 #include <QCoro/QCoroFuture>
+#include <QDateTime>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QTimer>
 
@@ -76,16 +78,32 @@ QString StatisticsTexts::fixError() { return pickText(QStringLiteral("Sửa lỗ
 QString StatisticsTexts::errorPrefix() { return pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur: ")); }
 // clang-format on
 
+namespace {
+
+/// A time never reached reads 1 January of year 1 in the language's pattern,
+/// its year in four digits as the Vietnamese pattern writes it: the other
+/// locales' "y" would print a bare "1".
+QString statisticsNeverText(const DateFormatter& format) {
+    static const QRegularExpression shortYear(QStringLiteral("(?<!y)y(?!y)"));
+    QString pattern = format.pattern();
+    pattern.replace(shortYear, QStringLiteral("yyyy"));
+    return QDateTime(QDate(1, 1, 1), QTime(0, 0)).toString(pattern);
+}
+
+}  // namespace
+
 std::vector<std::pair<QString, QString>> statisticsRows(const std::optional<StatisticsRecord>& record,
                                                         const QString& localeName) {
     const DateFormatter format = dateTimeSecFormat(localeName);
-    const DateTime never = *DateTime::local(1, 1, 1);
+    const QString never = statisticsNeverText(format);
     const QString waiting = QStringLiteral("…");
     const auto count = [&](std::int64_t StatisticsRecord::*field) {
         return record ? QString::number((*record).*field) : waiting;
     };
     const auto time = [&](std::optional<DateTime> StatisticsRecord::*field) {
-        return record ? format.format(((*record).*field).value_or(never)) : waiting;
+        if (!record) return waiting;
+        const std::optional<DateTime>& at = (*record).*field;
+        return at ? format.format(*at) : never;
     };
     std::vector<std::pair<QString, QString>> rows{
         {pickText(QStringLiteral("Hóa đơn chưa đồng bộ:"), QStringLiteral("Invoices are not synchronized:"),

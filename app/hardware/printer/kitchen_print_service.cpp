@@ -35,6 +35,16 @@ TcpPrintTimeouts& routedTimeouts() {
     return timeouts;
 }
 
+std::function<void(const KitchenTicketPrinted&)>& printedListener() {
+    static std::function<void(const KitchenTicketPrinted&)> listener;
+    return listener;
+}
+
+void tellPrinted(const QString& printerName, const QString& destination, const QByteArray& bytes,
+                 const std::vector<KitchenChange>& changes) {
+    if (printedListener()) printedListener()({printerName, destination, bytes, changes});
+}
+
 PrinterMemory& memory() {
     static PrinterMemory printed;
     return printed;
@@ -218,7 +228,8 @@ QCoro::Task<KitchenSendResult> KitchenPrintService::sendAll(SaleDocument& docume
             continue;
         }
         // Addresses come from the server: only the local network gets a connection.
-        if (!isLocalNetworkAddress(ip)) {
+        const std::optional<KitchenEndpoint> endpoint = routedEndpoint(ip);
+        if (!endpoint) {
             AppLog::error(log::tag::print, QStringLiteral("kitchen print to ") + ticket.printerName + QStringLiteral(" refused"),
                           QStringLiteral("address is not on the local network"));
             fail(ticket.printerName + QStringLiteral(" (") + ip + QStringLiteral("): ") +
@@ -228,8 +239,10 @@ QCoro::Task<KitchenSendResult> KitchenPrintService::sendAll(SaleDocument& docume
         }
         try {
             const QByteArray bytes = repeatTicket(renderTicket(document, ticket, l), clampedCopies);
-            co_await sendBytesOverTcp(ip, kRoutedPort, bytes, l, routedTimeouts());
+            co_await sendBytesOverTcp(endpoint->host, endpoint->port, bytes, l, routedTimeouts());
             ++result.count;
+            tellPrinted(ticket.printerName, endpoint->host + u':' + QString::number(endpoint->port), bytes,
+                        ticket.changes);
             const QString printer = ticket.printerId.isEmpty() ? ticket.printerName : ticket.printerId;
             for (const KitchenChange& change : ticket.changes) rememberPrinted(document, change, printer);
         } catch (const std::exception& error) {
@@ -261,6 +274,8 @@ QCoro::Task<KitchenSendResult> KitchenPrintService::sendDirect(SaleDocument& doc
     struct Job {
         QString key;
         QString displayName;
+        QString destination;
+        QByteArray bytes;
         std::vector<KitchenChange> lacking;
         std::optional<QCoro::Task<std::optional<QString>>> task;
     };
@@ -321,6 +336,9 @@ QCoro::Task<KitchenSendResult> KitchenPrintService::sendDirect(SaleDocument& doc
             }(job.displayName + QStringLiteral(": ") + printFailureText(error));
             continue;
         }
+        if (printer.transport != PrinterTransport::windows)
+            job.destination = printer.host.trimmed() + u':' + QString::number(printer.port);
+        job.bytes = bytes;
         // Started now: every printer is sent to at the same time.
         job.task = sendToDirectPrinter(
             std::move(bytes),
@@ -337,6 +355,7 @@ QCoro::Task<KitchenSendResult> KitchenPrintService::sendDirect(SaleDocument& doc
             continue;
         }
         ++result.count;
+        tellPrinted(job.displayName, job.destination, job.bytes, job.lacking);
         for (const KitchenChange& change : job.lacking) rememberPrinted(document, change, job.key);
     }
     for (const KitchenChange& change : changes) {
@@ -378,6 +397,37 @@ bool KitchenPrintService::isLocalNetworkAddress(const QString& address) {
                host.isInSubnet(QHostAddress(QStringLiteral("192.168.0.0")), 16);
     }
     return host.isInSubnet(QHostAddress(QStringLiteral("fc00::")), 7);
+}
+
+std::optional<KitchenEndpoint> KitchenPrintService::routedEndpoint(const QString& address) {
+    const QString text = address.trimmed();
+    QString host = text;
+    int port = kRoutedPort;
+    // A port follows the last colon of "[v6]:port" or of "v4:port"; a bare
+    // IPv6 address has colons of its own and no port.
+    const qsizetype colon = text.lastIndexOf(u':');
+    const bool bracketed = text.startsWith(u'[');
+    if (bracketed && text.endsWith(u']')) {
+        host = text.mid(1, text.size() - 2);
+    } else if (bracketed || (colon > 0 && text.indexOf(u':') == colon)) {
+        const qsizetype hostEnd = bracketed ? text.indexOf(u']') : colon;
+        if (hostEnd < 0 || (bracketed && hostEnd + 1 != colon)) return std::nullopt;
+        host = bracketed ? text.mid(1, hostEnd - 1) : text.left(colon);
+        bool ok = false;
+        const QString digits = text.mid(colon + 1);
+        port = digits.toInt(&ok);
+        const bool plainDigits = !digits.isEmpty() && std::all_of(digits.begin(), digits.end(),
+                                                                  [](QChar c) { return c >= u'0' && c <= u'9'; });
+        // The privileged ports are other services' (mail, web, remote
+        // shells): a ticket never goes there.
+        if (!ok || !plainDigits || port < kLowestRoutedPort || port > 65535) return std::nullopt;
+    }
+    if (!isLocalNetworkAddress(host)) return std::nullopt;
+    return KitchenEndpoint{host, port};
+}
+
+void KitchenPrintService::setPrintedListener(std::function<void(const KitchenTicketPrinted&)> listener) {
+    printedListener() = std::move(listener);
 }
 
 void KitchenPrintService::forgetPrinted() {

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -25,6 +26,21 @@ struct KitchenSendResult {
     QStringList failures;
 };
 
+/// Where a routed ticket goes.
+struct KitchenEndpoint {
+    QString host;
+    int port = 0;
+};
+
+/// One ticket a kitchen printer took, as sent.
+struct KitchenTicketPrinted {
+    QString printerName;
+    /// "host:port" of a network printer; empty for the system spooler.
+    QString destination;
+    QByteArray bytes;  ///< every copy, as written to the printer
+    std::vector<KitchenChange> changes;
+};
+
 /// Sends an order's dishes added or removed since the last kitchen print to
 /// the kitchen printers, routed by product or directly to every enabled
 /// printer of this terminal, and marks them sent on the order (saving the
@@ -35,9 +51,11 @@ struct KitchenSendResult {
 /// that printer has printed, so a retry sends each printer only what it lacks.
 class KitchenPrintService {
 public:
-    /// Routed tickets always go to this port of the printer's address.
+    /// Routed tickets go to this port of an address that names none.
     static constexpr int kRoutedPort = 9100;
     static constexpr int kMaxCopies = 9;
+    /// The lowest port a route's address may name.
+    static constexpr int kLowestRoutedPort = 1024;
 
     static std::vector<KitchenChange> pendingChanges(const SaleDocument& document);
     /// The sum of the pending deltas; none without a document or a change.
@@ -50,7 +68,8 @@ public:
     /// printer has not printed yet.
     static std::vector<KitchenTicket> buildTickets(const SaleDocument& document,
                                                    const std::vector<ProductPrinter>& rows);
-    /// Each ticket to its address on kRoutedPort, copies clamped to 1..9.
+    /// Each ticket to its route's address (kRoutedPort unless the address
+    /// names a port), copies clamped to 1..9.
     static QCoro::Task<KitchenSendResult> sendAll(SaleDocument& document, std::vector<KitchenTicket> tickets,
                                                   int copies);
     /// One ticket per paper width to every enabled printer of the settings, at once.
@@ -65,6 +84,13 @@ public:
     /// True for a literal address on loopback, a private range or link-local:
     /// the only places a routed ticket may go.
     static bool isLocalNetworkAddress(const QString& address);
+    /// A route's address with an optional port: "192.168.1.40",
+    /// "192.168.1.40:9101", "fe80::1", "[fe80::1]:9101"; a bare address means
+    /// kRoutedPort. None for an address that is not a literal on the local
+    /// network or a port outside kLowestRoutedPort..65535.
+    static std::optional<KitchenEndpoint> routedEndpoint(const QString& address);
+    /// Told of every ticket a printer took (a print journal; empty for none).
+    static void setPrintedListener(std::function<void(const KitchenTicketPrinted&)> listener);
     /// Forgets what each printer printed (tests).
     static void forgetPrinted();
     /// The routed connections' time-outs (tests shorten them).

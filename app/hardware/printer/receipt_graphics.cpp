@@ -76,13 +76,21 @@ void ReceiptBarcode::paint(QPainter& painter, const QRect& rect) const {
         return;
     }
     const int count = static_cast<int>(bars->size());
-    const int module = boxWidth / count;
+    int module = boxWidth / count;
+    int x0 = left + (boxWidth - module * count) / 2;
+    // One-dot bars are too thin for many scanners: a code too long for
+    // two-dot bars in the box takes them beyond it when the line has room,
+    // with the symbology's quiet zone of ten modules on each side.
+    constexpr int kQuietModules = 10;
+    if (module < 2 && 2 * (count + 2 * kQuietModules) <= rect.width()) {
+        module = 2;
+        x0 = rect.left() + (rect.width() - module * count) / 2;
+    }
     if (module < 1) {
         // Too long for whole-pixel bars: drawn to scale all the same.
         paintUnits(painter, *bars, left, rect.top(), boxWidth, _box.height());
         return;
     }
-    const int x0 = left + (boxWidth - module * count) / 2;
     for (int i = 0; i < count; ++i) {
         if ((*bars)[static_cast<std::size_t>(i)]) {
             painter.fillRect(QRect(x0 + i * module, rect.top(), module, _box.height()), Qt::black);

@@ -9,8 +9,6 @@
 #include "application/container/provider_container.h"
 #include "application/providers/session_providers.h"
 #include "ui/widgets/kit_icons.h"
-#include "ui/widgets/kit_label.h"
-#include "ui/widgets/kit_text.h"
 
 namespace vyk {
 
@@ -109,25 +107,5 @@ void CounterLockMark::refresh() {
     showCounterLock(_icon, wanted ? std::optional<QPixmap>(tintedCounterLock(14, _color)) : std::nullopt, _key);
     setVisible(wanted);
 }
-
-CounterLocked::CounterLocked(ProviderContainer& container, QString lockKey, const QString& text, int iconSize,
-                             QWidget* parent)
-    : QWidget(parent), _container(container), _key(std::move(lockKey)), _size(iconSize) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    layout->addStretch(1);
-    _icon = counterLockLabel(this);
-    layout->addWidget(_icon);
-    _label = new KitElidedLabel(text, kitFont(14), Qt::white, this, Qt::AlignRight | Qt::AlignVCenter);
-    _label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    layout->addWidget(_label, 0);
-    _permissions = container.listen(counterPermissionsProvider, [this](const auto&) { refresh(); });
-    refresh();
-}
-
-bool CounterLocked::showsLock() const { return !_icon->isHidden(); }
-
-void CounterLocked::refresh() { showCounterLock(_icon, counterLockIcon(_container, _key, _size), _key); }
 
 }  // namespace vyk

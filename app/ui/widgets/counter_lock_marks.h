@@ -13,7 +13,6 @@ class QLabel;
 namespace vyk {
 
 class ProviderContainer;
-class KitElidedLabel;
 
 /// The lock for an action key, or none: a lock only while a counter
 /// permission set governs actions and lacks the key (none when allowed or
@@ -63,26 +62,6 @@ private:
     QString _key;
     QColor _color;
     QLabel* _icon;
-    Subscription _permissions;
-};
-
-/// A text label with a lock before it (right-aligned, 2 px apart) while the
-/// key is missing; else the text alone.
-class CounterLocked : public QWidget {
-    Q_OBJECT
-public:
-    CounterLocked(ProviderContainer& container, QString lockKey, const QString& text, int iconSize = 15,
-                  QWidget* parent = nullptr);
-    KitElidedLabel* label() const { return _label; }
-    bool showsLock() const;
-    void refresh();
-
-private:
-    ProviderContainer& _container;
-    QString _key;
-    int _size;
-    QLabel* _icon;
-    KitElidedLabel* _label;
     Subscription _permissions;
 };
 

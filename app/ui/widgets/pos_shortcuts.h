@@ -15,6 +15,11 @@ struct PosKeyActivator {
     bool alt = false;
 };
 
+/// `key`, with Alt and/or Ctrl held: how the sale screens write their bindings.
+inline PosKeyActivator posKey(int key, bool alt = false, bool ctrl = false) {
+    return PosKeyActivator{key, ctrl, false, alt};
+}
+
 /// The key bindings of one sale screen, in the order they were given.
 using PosKeyBindings = std::vector<std::pair<PosKeyActivator, std::function<void()>>>;
 

@@ -33,6 +33,14 @@ void TileGridView::setTileMetrics(int maxWidth, int height, int gapX, int gapY) 
 
 int TileGridView::count() const { return _model ? _model->rowCount() : 0; }
 
+QString TileGridView::tileText(int row) const {
+    return row >= 0 && row < count() ? _model->index(row, 0).data(Qt::DisplayRole).toString() : QString();
+}
+
+QString TileGridView::tileToolTip(int row) const {
+    return row >= 0 && row < count() ? _model->index(row, 0).data(Qt::ToolTipRole).toString() : QString();
+}
+
 void TileGridView::paintTile(QPainter& painter, const QRect& box, int row, bool current, bool focused) {
     _painter(painter, box, row, current, focused);
 }

@@ -25,6 +25,8 @@ public:
     void setTileMetrics(int maxWidth, int height, int gapX, int gapY);
     int count() const override;
     int rowAt(QPoint point) const { return indexAt(point); }
+    QString tileText(int row) const override;
+    QString tileToolTip(int row) const override;
 
 signals:
     void activated(int row);

@@ -20,6 +20,15 @@ Json DemoDocuments::acceptance(const Kind& kind, const Json& row) {
     return data;
 }
 
+void DemoDocuments::moveDebt(const Kind& kind, const Json& row, bool add) const {
+    // Orders carry deposits, not debt: only invoices move it.
+    if (!_debtMove || std::string(kind.idKey) != "invoice_id") return;
+    const QString customer = textOf(json::member(row, "customer_id"));
+    const Json& loan = json::member(row, "loan_amount");
+    if (customer.isEmpty() || loan.is_null()) return;
+    _debtMove(customer, loan, add);
+}
+
 FakeReply DemoDocuments::save(std::vector<Json>& rows, const Kind& kind, const Json& body, const QString& id) {
     if (!body.is_object()) return refuse(QStringLiteral("error_invalid_body"), 400);
     Json row = snakeKeys(body);
@@ -30,7 +39,9 @@ FakeReply DemoDocuments::save(std::vector<Json>& rows, const Kind& kind, const J
         if (!stored) return refuse(QString::fromLatin1(kind.notFound), 404);
         row[kind.idKey] = (*stored)[kind.idKey];
         if (textOf(json::member(row, kind.codeKey)).isEmpty()) row[kind.codeKey] = (*stored)[kind.codeKey];
+        moveDebt(kind, *stored, false);
         *stored = row;
+        moveDebt(kind, *stored, true);
         if (_invoiceLog && std::string(kind.idKey) == "invoice_id") _invoiceLog(*stored);
         return ok(acceptance(kind, *stored));
     }
@@ -58,6 +69,7 @@ FakeReply DemoDocuments::save(std::vector<Json>& rows, const Kind& kind, const J
         row[kind.codeKey] =
             QStringLiteral("%1%2").arg(kind.codePrefix).arg(++_serverCodes, 6, 10, QLatin1Char('0')).toStdString();
     rows.push_back(row);
+    moveDebt(kind, rows.back(), true);
     if (_invoiceLog && std::string(kind.idKey) == "invoice_id") _invoiceLog(rows.back());
     return ok(acceptance(kind, rows.back()));
 }
@@ -72,6 +84,7 @@ FakeReply DemoDocuments::remove(std::vector<Json>& rows, const Kind& kind, const
         return ok(Json{{"order_id", (*it)["order_id"]}});
     }
     if (it == rows.end()) return refuse(QStringLiteral("error_delete_invoice_not_found"), 404);
+    moveDebt(kind, *it, false);
     rows.erase(it);
     return ok(Json::object());
 }

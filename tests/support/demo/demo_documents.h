@@ -29,6 +29,11 @@ public:
     /// The user name of a user id ("" for none): a search's "user" filter
     /// names the seller, whom a sale records by id, so a row matches by either.
     void setUserNames(std::function<QString(const QString& userId)> nameOf) { _userNameOf = std::move(nameOf); }
+    /// Told how each accepted, changed or deleted invoice moves a customer's
+    /// debt: its loan amount (negative for a refund kept on the account)
+    /// added, the stored one taken back first on a change or a delete.
+    using DebtMove = std::function<void(const QString& customerId, const Json& loanAmount, bool add)>;
+    void setDebtMove(DebtMove move) { _debtMove = std::move(move); }
 
 private:
     struct Kind {
@@ -47,7 +52,11 @@ private:
     static Json* find(std::vector<Json>& rows, const char* key, const QString& value);
     static Json acceptance(const Kind& kind, const Json& row);
 
+    /// An invoice's loan amount added to (or taken from) its customer's debt.
+    void moveDebt(const Kind& kind, const Json& row, bool add) const;
+
     IdMaker _nextId;
+    DebtMove _debtMove;
     std::function<void(const Json&)> _invoiceLog;
     std::function<QString(const QString&)> _userNameOf;
     std::vector<Json> _orders;

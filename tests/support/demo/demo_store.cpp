@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QUrlQuery>
 
+#include "domain/decimal.h"
 #include "support/demo/demo_documents.h"
 #include "support/demo/demo_older_documents.h"
 #include "support/demo/demo_request.h"
@@ -53,9 +54,35 @@ DemoStore::DemoStore(FakeWebService& service, const Json& seed, QObject* parent)
         const Json* user = findBy(json::member(*_seed, "users"), "user_id", userId);
         return user ? textOf(json::member(*user, "user_name")) : QString();
     });
+    // The customer's debt follows the invoices the store keeps, as the
+    // balance lookup reports it.
+    _documents->setDebtMove([this](const QString& customerId, const Json& loanAmount, bool add) {
+        const std::optional<Decimal> loan = Decimal::tryParse(textOf(loanAmount));
+        if (!loan || loan->isZero()) return;
+        Json& balances = (*_seed)["balances"];
+        if (!balances.is_array()) balances = Json::array();
+        Json* balance = nullptr;
+        for (Json& row : balances)
+            if (textOf(json::member(row, "customer_id")) == customerId) balance = &row;
+        if (!balance) {
+            balances.push_back(Json{{"customer_id", customerId.toStdString()},
+                                    {"balance_amount", "0"},
+                                    {"loan_amount", "0"},
+                                    {"loyalty_point", "0"}});
+            balance = &balances.back();
+        }
+        const Decimal before = Decimal::tryParse(textOf(json::member(*balance, "loan_amount"))).value_or(Decimal());
+        (*balance)["loan_amount"] = (add ? before + *loan : before - *loan).toString().toStdString();
+    });
 }
 
 DemoStore::~DemoStore() = default;
+
+QString DemoStore::customerDebt(const QString& customerId) const {
+    const Json* balance = findBy(json::member(*_seed, "balances"), "customer_id", customerId);
+    const QString debt = balance ? textOf(json::member(*balance, "loan_amount")) : QString();
+    return debt.isEmpty() ? QStringLiteral("0") : debt;
+}
 
 Json DemoStore::builtInSeed() {
     return readSeed(QStringLiteral(":/demo/demo_seed.json")).value_or(Json::object());
@@ -85,6 +112,19 @@ void DemoStore::expireTokens() {
 
 void DemoStore::revokeTokens() {
     _tokens.clear();
+}
+
+void DemoStore::setParam(const QString& locationId, const QString& name, const QString& value) {
+    Json& params = (*_seed)["params"];
+    for (Json& row : params) {
+        if (textOf(json::member(row, "param_name")) == name && textOf(json::member(row, "location_id")) == locationId) {
+            row["param_value"] = value.toStdString();
+            return;
+        }
+    }
+    params.push_back(Json{{"param_name", name.toStdString()},
+                          {"param_value", value.toStdString()},
+                          {"location_id", locationId.toStdString()}});
 }
 
 const std::vector<Json>& DemoStore::invoices() const {

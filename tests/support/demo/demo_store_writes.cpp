@@ -295,6 +295,8 @@ std::optional<FakeReply> DemoStore::paymentRoutes(const RecordedRequest& request
         if ((*it)["status"] != Json("PAID")) return refuse(QStringLiteral("payment_qr_intent_not_paid"), 409);
         if (textOf(json::member(request.json(), "refId")).isEmpty())
             return refuse(QStringLiteral("payment_qr_ref_id_required"), 400);
+        if (_refuseRepeatedClaims && _intentClaims.contains(segments[2]))
+            return refuse(QStringLiteral("payment_qr_intent_already_claimed"), 409);
         (*it)["refId"] = json::member(request.json(), "refId");
         _intentClaims[segments[2]].append(textOf(json::member(request.json(), "refId")));
         return ok(*it);

@@ -1,8 +1,9 @@
 #include "application/sale/quick/quick_sale_state.h"
 
-#include "core/permissions.h"
 #include "application/sale/cart_replacement_question.h"
+#include "application/sale/picked_customer.h"
 #include "application/sale/sale_screen_menus.h"
+#include "core/permissions.h"
 
 #include <QHash>
 #include <exception>
@@ -26,10 +27,6 @@
 namespace vyk {
 
 namespace {
-
-QString quickSaleText(const char* vi, const char* en, const char* fr) {
-    return appL10n().pick(QString::fromUtf8(vi), QString::fromUtf8(en), QString::fromUtf8(fr));
-}
 
 QString quickDocumentLabel(const SaleDocument& document) {
     return document.code && !document.code->isEmpty() ? *document.code : document.id;
@@ -173,12 +170,12 @@ QCoro::Task<void> QuickSaleState::resetSale() {
             co_return;
         const QString documentId = _cart->state().id;
         QPointer<QuickSaleState> self(this);
-        const QString message = quickSaleText("Xóa toàn bộ sản phẩm trong đơn hiện tại?",
-                                              "Remove every product from the current sale?",
-                                              "Supprimer tous les produits de la vente en cours ?");
-        const QString title = quickSaleText("Đặt lại đơn?", "Reset the sale?", "Réinitialiser la vente ?");
-        const QString yes = quickSaleText("Đặt lại", "Reorder", "Recommander");
-        const QString no = quickSaleText("Hủy", "Cancel", "Annuler");
+        const QString message =
+            pickText("Xóa toàn bộ sản phẩm trong đơn hiện tại?", "Remove every product from the current sale?",
+                     "Supprimer tous les produits de la vente en cours ?");
+        const QString title = pickText("Đặt lại đơn?", "Reset the sale?", "Réinitialiser la vente ?");
+        const QString yes = pickText("Đặt lại", "Reorder", "Recommander");
+        const QString no = pickText("Hủy", "Cancel", "Annuler");
         const bool reset = co_await _host.confirm(message, title, yes, no);
         if (!reset || !stillOn(self, documentId)) co_return;
     }
@@ -243,14 +240,7 @@ QCoro::Task<void> QuickSaleState::addCustomerShortcut() {
     const std::optional<QString> noGroup;
     const auto created = co_await hooks->customerEditor(_host, noGroup);
     if (!created || !stillOn(self, documentId)) co_return;
-    CurrentSale::CustomerChoice choice;
-    choice.customerId = created->customerId;
-    choice.customerCategoryId = created->customerCategoryId.value_or(QString());
-    choice.customerName = created->customerName;
-    choice.customerCode = created->customerCode;
-    choice.customerPhone = created->customerPhone;
-    choice.customerAddress = created->address;
-    _cart->setCustomer(choice);
+    _cart->setCustomer(pickedCustomerOf(*created, false));
 }
 
 QCoro::Task<void> QuickSaleState::lockScreen() {
@@ -262,10 +252,9 @@ void QuickSaleState::minimize() {
 }
 
 QCoro::Task<void> QuickSaleState::runSync(bool full) {
-    _host.showSnackBar(full ? quickSaleText("Đang tải lại TOÀN BỘ dữ liệu...", "Re-downloading ALL data...",
-                                            "Retéléchargement de TOUTES les données...")
-                            : quickSaleText("Đang đồng bộ dữ liệu...", "Syncing data...",
-                                            "Synchronisation des données..."));
+    _host.showSnackBar(full ? pickText("Đang tải lại TOÀN BỘ dữ liệu...", "Re-downloading ALL data...",
+                                       "Retéléchargement de TOUTES les données...")
+                            : pickText("Đang đồng bộ dữ liệu...", "Syncing data...", "Synchronisation des données..."));
     if (!_deps.sale.syncAll) co_return;
     QPointer<QuickSaleState> self(this);
     QString summary;
@@ -283,9 +272,8 @@ QCoro::Task<void> QuickSaleState::runSync(bool full) {
     if (failed) log::warn(log::tag::sale, QStringLiteral("master data sync failed"), error);
     if (!self || !_host.isShown()) co_return;
     _host.hideSnackBar();
-    _host.showSnackBar(failed ? quickSaleText("Lỗi đồng bộ: ", "Sync error: ", "Erreur de synchronisation : ") + error
-                              : quickSaleText("Đồng bộ xong — ", "Sync done — ", "Synchronisation terminée — ") +
-                                    summary);
+    _host.showSnackBar(failed ? pickText("Lỗi đồng bộ: ", "Sync error: ", "Erreur de synchronisation : ") + error
+                              : pickText("Đồng bộ xong — ", "Sync done — ", "Synchronisation terminée — ") + summary);
 }
 
 bool QuickSaleState::canFullSync() const { return _deps.sale.can && _deps.sale.can(Permission::fullSync); }
@@ -318,7 +306,7 @@ int QuickSaleState::heldCount() const {
 QString QuickSaleState::storeCodeText() const {
     const auto session = _deps.sale.session ? _deps.sale.session() : std::nullopt;
     const QString number = session ? session->accountNo : QString();
-    return quickSaleText("Mã cửa hàng: ", "Store code: ", "Code magasin: ") +
+    return pickText("Mã cửa hàng: ", "Store code: ", "Code magasin: ") +
            (number.isEmpty() ? QStringLiteral("---") : number);
 }
 
@@ -364,7 +352,7 @@ QCoro::Task<bool> QuickSaleState::mayReplaceCart(QString incomingId) {
 QCoro::Task<void> QuickSaleState::reorder() {
     const SaleDocument current = _cart->state();
     if (current.customerId.trimmed().isEmpty()) {
-        _host.showSnackBar(quickSaleText("Chưa chọn khách hàng", "No customer selected", "Aucun client sélectionné"));
+        _host.showSnackBar(pickText("Chưa chọn khách hàng", "No customer selected", "Aucun client sélectionné"));
         co_return;
     }
     QPointer<QuickSaleState> self(this);
@@ -437,12 +425,11 @@ QCoro::Task<void> QuickSaleState::reorder() {
         return *found;
     };
     if (const auto missing = fillRepeatInvoice(*calculator, target, source, sellWholesale(), findProduct, findUnit)) {
-        _host.showSnackBar(quickSaleText("Có sản phẩm trong hóa đơn cũ không còn tồn tại (",
-                                         "A product of the old bill no longer exists (",
-                                         "Un produit de l'ancienne facture n'existe plus (") +
-                           *missing +
-                           quickSaleText("). Không thể thực hiện thao tác.", "). Cannot reorder.",
-                                         "). Impossible de recommander."));
+        _host.showSnackBar(
+            pickText("Có sản phẩm trong hóa đơn cũ không còn tồn tại (", "A product of the old bill no longer exists (",
+                     "Un produit de l'ancienne facture n'existe plus (") +
+            *missing +
+            pickText("). Không thể thực hiện thao tác.", "). Cannot reorder.", "). Impossible de recommander."));
         co_return;
     }
     calculator->calculateAmounts(target);
@@ -479,15 +466,7 @@ QCoro::Task<void> QuickSaleState::openLookup(bool orders) {
 // ---- customers tab ----
 
 void QuickSaleState::pickCustomer(const Customer& customer) {
-    CurrentSale::CustomerChoice choice;
-    choice.customerId = customer.customerId;
-    choice.customerCategoryId = customer.customerCategoryId.value_or(QString());
-    choice.customerName = customer.customerName;
-    choice.customerCode = customer.customerCode;
-    choice.customerPhone = customerDisplayPhone(customer);
-    choice.customerAddress = customer.address;
-    choice.isDefault = customer.isDefault;
-    _cart->setCustomer(choice);
+    _cart->setCustomer(pickedCustomerOf(customer));
     _tab = PosTab::products;
     emit changed();
 }
@@ -598,9 +577,8 @@ QCoro::Task<void> QuickSaleState::manualAdd() {
     const auto entry = co_await resolveEntry(key);
     if (!self || !_host.isShown()) co_return;
     if (!entry) {
-        _host.showSnackBar(quickSaleText("Nhập mã/tên sản phẩm rồi bấm Thêm",
-                                         "Type a product code or name, then press Add",
-                                         "Saisissez le code ou le nom du produit puis appuyez sur Ajouter"));
+        _host.showSnackBar(pickText("Nhập mã/tên sản phẩm rồi bấm Thêm", "Type a product code or name, then press Add",
+                                    "Saisissez le code ou le nom du produit puis appuyez sur Ajouter"));
         co_return;
     }
     const auto typed = Decimal::tryParse(_quantityText.trimmed());
@@ -640,9 +618,9 @@ QCoro::Task<bool> QuickSaleState::allowStock(Product product, Decimal amount) {
     const auto blocking = co_await _deps.sale.stockBlocking(product, lines, delta, alreadyDeducted);
     if (!blocking) co_return true;
     if (self && _host.isShown()) {
-        _host.showSnackBar(quickSaleText("Không đủ tồn: ", "Not enough stock: ", "Stock insuffisant: ") +
-                           product.productName + quickSaleText(" (còn ", " (", " (il reste ") + plainAmount(*blocking) +
-                           quickSaleText(")", " left)", ")"));
+        _host.showSnackBar(pickText("Không đủ tồn: ", "Not enough stock: ", "Stock insuffisant: ") +
+                           product.productName + pickText(" (còn ", " (", " (il reste ") + plainAmount(*blocking) +
+                           pickText(")", " left)", ")"));
     }
     co_return false;
 }
@@ -665,8 +643,8 @@ QCoro::Task<void> QuickSaleState::editProduct(Product product) {
     // The column may have been drawn before the user or the store's rule
     // changed: the action checks again.
     if (!canEditProduct()) {
-        _host.showSnackBar(quickSaleText("Bạn không có quyền sửa hàng hoá", "You are not allowed to edit products",
-                                         "Vous n'êtes pas autorisé à modifier les articles"));
+        _host.showSnackBar(pickText("Bạn không có quyền sửa hàng hoá", "You are not allowed to edit products",
+                                    "Vous n'êtes pas autorisé à modifier les articles"));
         co_return;
     }
     co_await _host.editProduct(std::move(product));

@@ -33,6 +33,18 @@ QString statusOf(const Json& row) {
     return strOr(pick(row, {"disp_status", "dispStatus"}), kActive);
 }
 
+/// A row whose status is set and is not active.
+bool inactive(const Json& row) {
+    const QString status = str(pick(row, {"disp_status", "dispStatus"})).trimmed();
+    return !status.isEmpty() && status != kActive;
+}
+
+/// A reply that says "success": false.
+bool refused(const Json& body) {
+    const Json& success = json::member(body, "success");
+    return success.is_boolean() && !success.get<bool>();
+}
+
 std::shared_ptr<const Json> bodyPointer(const HttpResponse& response) {
     if (response.json && !response.json->is_null()) return response.json;
     return std::make_shared<const Json>(Json::object());
@@ -49,6 +61,23 @@ std::int64_t wholeOrZero(const Json& value) {
     bool ok = false;
     const qlonglong number = str(value).trimmed().toLongLong(&ok);
     return ok ? number : 0;
+}
+
+/// The rows of a list the store keeps: GET `path`?locationId=<the store>.
+/// The rows point into the kept body.
+struct StoreRows {
+    std::shared_ptr<const Json> body;
+    std::vector<const Json*> rows;
+};
+
+QCoro::Task<StoreRows> getStoreRows(std::shared_ptr<HttpClient> client, QString path, QString locationId) {
+    const QString store = requireStoreScope(locationId, path);
+    const HttpQuery query{{QStringLiteral("locationId"), store}};
+    const HttpResponse response = co_await client->get(path, query);
+    StoreRows found;
+    found.body = response.json;
+    found.rows = dataList(response.data());
+    co_return found;
 }
 
 }  // namespace
@@ -111,8 +140,7 @@ QCoro::Task<MasterDataGatewayV3::SearchPage> MasterDataGatewayV3::_searchPage(QS
 // ---- Products ----
 
 std::optional<ProductUnitProduct> MasterDataGatewayV3::_productUnitOf(const Json& row, const QString& productId) {
-    const QString status = str(pick(row, {"disp_status", "dispStatus"})).trimmed();
-    if (!status.isEmpty() && status != kActive) return std::nullopt;
+    if (inactive(row)) return std::nullopt;
     const Json& unit = json::member(row, "unit");
     QString unitId = id(pick(row, {"product_unit_id", "productUnitId"}));
     if (unitId.isEmpty()) unitId = id(pick(unit, {"product_unit_id", "productUnitId"}));
@@ -357,8 +385,7 @@ QCoro::Task<std::optional<CustomerBalance>> MasterDataGatewayV3::getCustomerBala
         const HttpResponse response =
             co_await client->get(QStringLiteral("customer/") + pathSegment(customerId) + QStringLiteral("/balance"));
         const Json& body = replyBody(response);
-        const Json& success = json::member(body, "success");
-        if (success.is_boolean() && !success.get<bool>()) co_return std::nullopt;
+        if (refused(body)) co_return std::nullopt;
         const Json& data = json::member(body, "data");
         if (!data.is_object()) {
             const auto balance = decimalValue(data);
@@ -381,8 +408,7 @@ QCoro::Task<std::optional<std::int64_t>> MasterDataGatewayV3::getLoyaltyPoint(Po
         const HttpResponse response =
             co_await client->get(QStringLiteral("loyalty/customer/") + pathSegment(customerId));
         const Json& body = replyBody(response);
-        const Json& success = json::member(body, "success");
-        if (success.is_boolean() && !success.get<bool>()) {
+        if (refused(body)) {
             log::warn(log::tag::http, QStringLiteral("loyalty point lookup rejected: ") + messageOf(body));
             co_return std::nullopt;
         }
@@ -408,8 +434,7 @@ QCoro::Task<std::optional<LoyaltyProgram>> MasterDataGatewayV3::getLoyaltyProgra
         if (objects.is_array()) {
             for (const Json& object : objects) {
                 if (!object.is_object()) continue;
-                const QString status = str(pick(object, {"disp_status", "dispStatus"})).trimmed();
-                if (!status.isEmpty() && status != kActive) continue;
+                if (inactive(object)) continue;
                 const QString categoryId = id(pick(object, {"customer_category_id", "customerCategoryId"}));
                 if (!categoryId.isEmpty()) result.customerCategoryIds.append(categoryId);
             }
@@ -440,8 +465,7 @@ QCoro::Task<std::optional<CustomerPrepaidCard>> MasterDataGatewayV3::getPrepaidC
     if (failure) throw PrepaidCardLookupException(*failure);
     const Json& body = replyBody(*response);
     const Json& data = json::member(body, "data");
-    const Json& success = json::member(body, "success");
-    if ((success.is_boolean() && !success.get<bool>()) || !data.is_object()) co_return std::nullopt;
+    if (refused(body) || !data.is_object()) co_return std::nullopt;
     const QString cardId = id(pick(data, {"prepaid_card_id", "prepaidCardId"}));
     if (cardId.isEmpty()) co_return std::nullopt;
     co_return CustomerPrepaidCard{.prepaidCardId = cardId,
@@ -543,25 +567,17 @@ PromotionProgram MasterDataGatewayV3::_promotionOf(const Json& row) {
 }
 
 QCoro::Task<std::vector<PromotionProgram>> MasterDataGatewayV3::getPromotionPrograms(PosIdentity identity) {
-    const QString path = QStringLiteral("promotion/active");
-    const QString store = requireStoreScope(identity.locationId, path);
-    auto client = _client;
-    const HttpQuery query{{QStringLiteral("locationId"), store}};
-    const HttpResponse response = co_await client->get(path, query);
+    const StoreRows found = co_await getStoreRows(_client, QStringLiteral("promotion/active"), identity.locationId);
     std::vector<PromotionProgram> programs;
-    for (const Json* row : dataList(response.data()))
+    for (const Json* row : found.rows)
         if (!otherStore(*row, identity.locationId)) programs.push_back(_promotionOf(*row));
     co_return programs;
 }
 
 QCoro::Task<std::vector<Area>> MasterDataGatewayV3::getAreas(PosIdentity identity) {
-    const QString path = QStringLiteral("area");
-    const QString store = requireStoreScope(identity.locationId, path);
-    auto client = _client;
-    const HttpQuery query{{QStringLiteral("locationId"), store}};
-    const HttpResponse response = co_await client->get(path, query);
+    const StoreRows found = co_await getStoreRows(_client, QStringLiteral("area"), identity.locationId);
     std::vector<Area> areas;
-    for (const Json* row : dataList(response.data()))
+    for (const Json* row : found.rows)
         areas.push_back(Area{.areaId = id(pick(*row, {"area_id", "areaId"})),
                              .areaName = str(pick(*row, {"area_name", "areaName"})),
                              .dispStatus = statusOf(*row)});
@@ -569,13 +585,9 @@ QCoro::Task<std::vector<Area>> MasterDataGatewayV3::getAreas(PosIdentity identit
 }
 
 QCoro::Task<std::vector<DiningTable>> MasterDataGatewayV3::getTables(PosIdentity identity) {
-    const QString path = QStringLiteral("table");
-    const QString store = requireStoreScope(identity.locationId, path);
-    auto client = _client;
-    const HttpQuery query{{QStringLiteral("locationId"), store}};
-    const HttpResponse response = co_await client->get(path, query);
+    const StoreRows found = co_await getStoreRows(_client, QStringLiteral("table"), identity.locationId);
     std::vector<DiningTable> tables;
-    for (const Json* row : dataList(response.data()))
+    for (const Json* row : found.rows)
         tables.push_back(DiningTable{.tableId = id(pick(*row, {"table_id", "tableId"})),
                                      .areaId = id(pick(*row, {"area_id", "areaId"})),
                                      .tableName = str(pick(*row, {"table_name", "tableName"})),
@@ -585,13 +597,9 @@ QCoro::Task<std::vector<DiningTable>> MasterDataGatewayV3::getTables(PosIdentity
 }
 
 QCoro::Task<std::vector<ProductPrinter>> MasterDataGatewayV3::getProductPrinters(PosIdentity identity) {
-    const QString path = QStringLiteral("printer/products");
-    const QString store = requireStoreScope(identity.locationId, path);
-    auto client = _client;
-    const HttpQuery query{{QStringLiteral("locationId"), store}};
-    const HttpResponse response = co_await client->get(path, query);
+    const StoreRows found = co_await getStoreRows(_client, QStringLiteral("printer/products"), identity.locationId);
     std::vector<ProductPrinter> printers;
-    for (const Json* row : dataList(response.data()))
+    for (const Json* row : found.rows)
         printers.push_back(ProductPrinter{.printerId = id(pick(*row, {"printer_id", "printerId"})),
                                           .printerName = str(pick(*row, {"printer_name", "printerName"})),
                                           .ipAddress = str(pick(*row, {"ip_address", "ipAddress"})),

@@ -21,6 +21,7 @@
 #include "ui/screens/favorites/favorite_dialogs.h"
 #include "ui/screens/favorites/favorite_tile_delegate.h"
 #include "ui/widgets/kit_text.h"
+#include "ui/widgets/page_header.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/show_v1_dialog.h"
 #include "ui/widgets/v1_button.h"
@@ -84,27 +85,19 @@ FavoritesScreen::FavoritesScreen(ProviderContainer& container, std::function<voi
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("FavoritesHeader"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#FavoritesHeader { background: #232323; border-bottom: 1px solid #3A3A3A; }"));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(12, 8, 12, 8);
-    V1ButtonStyle backStyle;
-    backStyle.minWidth = 44;
-    auto* backButton = new V1Button(QStringLiteral("←"), [this] { if (_back) _back(); }, backStyle, header);
-    backButton->setObjectName(QStringLiteral("favoritesBack"));
-    headerRow->addWidget(backButton);
-    auto* title = new QLabel(pickText(QStringLiteral("Sửa danh sách ưa thích"), QStringLiteral("Edit favourites"),
-                                      QStringLiteral("Modifier favoris")),
-                             header);
-    title->setFont(kitFont(18, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color: white;"));
-    headerRow->addWidget(title, 1);
-    auto* add = new V1Button(QStringLiteral("+ ") + favoritesAddListText(), [this] { _state->addGroup(); }, {}, header);
-    add->setObjectName(QStringLiteral("favoritesAddList"));
-    headerRow->addWidget(add);
-    outer->addWidget(header);
+    const PageHeader header =
+        makePageHeader({.name = QStringLiteral("FavoritesHeader"),
+                        .backName = QStringLiteral("favoritesBack"),
+                        .title = pickText(QStringLiteral("Sửa danh sách ưa thích"), QStringLiteral("Edit favourites"),
+                                          QStringLiteral("Modifier favoris")),
+                        .back =
+                            [this] {
+                                if (_back) _back();
+                            }},
+                       this);
+    header.addButton(
+        favoritesAddListText(), [this] { _state->addGroup(); }, QStringLiteral("favoritesAddList"));
+    outer->addWidget(header.bar);
 
     _body = new QStackedWidget(this);
     auto* loading = new QWidget(_body);
@@ -186,8 +179,9 @@ void FavoritesScreen::render() {
         return;
     }
     if (state.hasError()) {
+        // The detail went to the log; the cashier reads a sentence.
         _error->setText(pickText(QStringLiteral("Lỗi: "), QStringLiteral("Error: "), QStringLiteral("Erreur: ")) +
-                        state.error);
+                        FavoriteGroupsNotifier::loadFailedText());
         _body->setCurrentIndex(favoritesError);
         return;
     }

@@ -154,8 +154,16 @@ QWidget* makeCustomerEditDialog(V1DialogRoute& route, std::shared_ptr<CustomerEd
     QObject::connect(birthday, &QAbstractButton::clicked, birthday, [body, state, birthdayRef] {
         pickCustomerBirthday(body, state, birthdayRef);
     });
+    // Birthday and e-mail each take a row: beside the picker in a pair the
+    // e-mail field kept under 90 px, too narrow for a real address.
+    auto* birthdaySlot = new QWidget;
+    auto* birthdayLine = new QHBoxLayout(birthdaySlot);
+    birthdayLine->setContentsMargins(0, 0, 0, 0);
+    birthdayLine->addWidget(birthday);
+    birthdayLine->addStretch(1);
     row(l.pick(QStringLiteral("Ngày sinh"), QStringLiteral("Date of birth"), QStringLiteral("Date de naissance")),
-        new V1FieldPair(birthday, QStringLiteral("Email"), text(QStringLiteral("customerEmail"), &CustomerEditFields::email, 100)));
+        birthdaySlot);
+    row(QStringLiteral("Email"), text(QStringLiteral("customerEmail"), &CustomerEditFields::email, 100));
     column->addWidget(new V1FormDivider);
 
     // The group control is rebuilt when a group is created on the spot.

@@ -10,23 +10,24 @@
 #include <QVBoxLayout>
 
 #include "application/container/provider_container.h"
-#include "application/manage/manage_writes.h"
 #include "application/manage/customer_manage_list_model.h"
+#include "application/manage/manage_writes.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/session_providers.h"
 #include "core/session.h"
+#include "data/repositories/local_customer_repository.h"
 #include "domain/repository/customer_repository.h"
+#include "domain/search/customer_search.h"
 #include "l10n/app_localizations.h"
 #include "ui/pos_theme.h"
-#include "ui/screens/manage/manage_list_filter.h"
-#include "ui/screens/manage/manage_row_delegate.h"
-#include "ui/widgets/v1_text_input.h"
-#include "data/repositories/local_customer_repository.h"
-#include "domain/search/customer_search.h"
 #include "ui/screens/manage/customer_edit_dialog.h"
+#include "ui/screens/manage/manage_list_filter.h"
+#include "ui/screens/manage/manage_list_parts.h"
+#include "ui/screens/manage/manage_row_delegate.h"
 #include "ui/widgets/kit_text.h"
-#include "ui/widgets/show_v1_dialog.h"
+#include "ui/widgets/page_header.h"
 #include "ui/widgets/v1_button.h"
+#include "ui/widgets/v1_text_input.h"
 
 namespace vyk {
 
@@ -46,10 +47,7 @@ QCoro::Task<> deleteCustomerRow(QPointer<CustomerManageScreen> screen, ProviderC
                QStringLiteral("Retirer « ") + name + QStringLiteral(" » de la liste sur cet appareil ?"));
     const QString title = l.pick(QStringLiteral("Xóa khách hàng?"), QStringLiteral("Delete customer?"),
                                  QStringLiteral("Supprimer le client ?"));
-    V1ConfirmLabels labels{.danger = true,
-                           .yesLabel = l.pick(QStringLiteral("Xóa"), QStringLiteral("Delete"), QStringLiteral("Supprimer")),
-                           .noLabel = l.pick(QStringLiteral("Hủy"), QStringLiteral("Cancel"), QStringLiteral("Annuler"))};
-    const bool yes = co_await showV1Confirm(screen, question, title, labels);
+    const bool yes = co_await confirmManageDelete(screen, question, title);
     if (!yes || !screen) co_return;
     manage_writes::deleteCustomer(*container, customer.customerId);
 }
@@ -65,30 +63,21 @@ CustomerManageScreen::CustomerManageScreen(ProviderContainer& container, std::fu
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("CustomerManageHeader"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#CustomerManageHeader { background: #232323; border-bottom: 1px solid #3A3A3A; }"));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(12, 8, 12, 8);
-    V1ButtonStyle backStyle;
-    backStyle.minWidth = 44;
-    auto* backButton = new V1Button(QStringLiteral("←"), [this] { if (_back) _back(); }, backStyle, header);
-    backButton->setObjectName(QStringLiteral("customerManageBack"));
-    headerRow->addWidget(backButton);
-    auto* title = new QLabel(
-        l.pick(QStringLiteral("Quản lý khách hàng"), QStringLiteral("Manage customers"), QStringLiteral("Gérer les clients")),
-        header);
-    title->setFont(kitFont(18, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color: white;"));
-    headerRow->addWidget(title, 1);
     const QString addText =
         l.pick(QStringLiteral("Thêm khách hàng"), QStringLiteral("Add customer"), QStringLiteral("Ajouter un client"));
-    auto* add = new V1Button(QStringLiteral("+ ") + addText, [this] { addCustomer(); }, {}, header);
-    add->setObjectName(QStringLiteral("customerManageAdd"));
-    headerRow->addWidget(add);
-    _add = add;
-    outer->addWidget(header);
+    const PageHeader header =
+        makePageHeader({.name = QStringLiteral("CustomerManageHeader"),
+                        .backName = QStringLiteral("customerManageBack"),
+                        .title = l.pick(QStringLiteral("Quản lý khách hàng"), QStringLiteral("Manage customers"),
+                                        QStringLiteral("Gérer les clients")),
+                        .back =
+                            [this] {
+                                if (_back) _back();
+                            }},
+                       this);
+    _add = header.addButton(
+        addText, [this] { addCustomer(); }, QStringLiteral("customerManageAdd"));
+    outer->addWidget(header.bar);
 
     _model = new CustomerManageListModel(this);
     _list = new QListView(this);
@@ -96,11 +85,7 @@ CustomerManageScreen::CustomerManageScreen(ProviderContainer& container, std::fu
         _list, l.pick(QStringLiteral("Tìm khách hàng"), QStringLiteral("Find a customer"), QStringLiteral("Rechercher un client")),
         [this](const QString&) { showFiltered(); }, this);
     _filter->field()->setObjectName(QStringLiteral("customerManageFilter"));
-    auto* filterRow = new QWidget(this);
-    auto* filterLayout = new QHBoxLayout(filterRow);
-    filterLayout->setContentsMargins(12, 8, 12, 8);
-    filterLayout->addWidget(_filter->field());
-    outer->addWidget(filterRow);
+    outer->addWidget(makeManageFilterRow(*_filter, this));
     _list->setObjectName(QStringLiteral("customerManageList"));
     _list->setModel(_model);
     _list->setItemDelegate(new ManageRowDelegate(
@@ -130,15 +115,8 @@ CustomerManageScreen::CustomerManageScreen(ProviderContainer& container, std::fu
 
     const QString lead = l.pick(QStringLiteral("Chưa có khách hàng. Bấm "), QStringLiteral("No customers yet. Tap "),
                                 QStringLiteral("Aucun client. Appuyez sur "));
-    const QString quoted = l.language() == AppLanguage::Fr ? QStringLiteral("« ") + addText + QStringLiteral(" »")
-                                                           : u'"' + addText + u'"';
-    _emptyText = lead + quoted + u'.';
-    _empty = new QLabel(_emptyText, this);
-    _empty->setObjectName(QStringLiteral("customerManageEmpty"));
-    _empty->setAlignment(Qt::AlignCenter);
-    _empty->setWordWrap(true);
-    _empty->setFont(kitFont(15));
-    _empty->setStyleSheet(QStringLiteral("color: #BDBDBD;"));
+    _emptyText = manageEmptyText(lead, addText);
+    _empty = makeManageEmptyLabel(_emptyText, QStringLiteral("customerManageEmpty"), this);
     outer->addWidget(_empty, 1);
 
     _repository = container.read(customerRepositoryProvider);
@@ -220,13 +198,10 @@ void CustomerManageScreen::showFiltered() {
 }
 
 void CustomerManageScreen::showRowsOrEmpty() {
-    const bool empty = _loading || _model->rowCount() == 0;
-    _list->setVisible(!empty);
     _empty->setText(_loading ? appL10n().pick(QStringLiteral("Đang tải khách hàng…"), QStringLiteral("Loading customers…"),
                                               QStringLiteral("Chargement des clients…"))
                              : _emptyText);
-    _empty->setVisible(empty);
-    if (!empty && !_list->currentIndex().isValid()) _list->setCurrentIndex(_model->index(0));
+    showManageRowsOrEmpty(_list, _empty, _loading || _model->rowCount() == 0);
 }
 
 void CustomerManageScreen::addCustomer() { editCustomerRow(this, &_container, std::nullopt); }
@@ -242,16 +217,7 @@ void CustomerManageScreen::askDeleteRow(int row) {
 }
 
 void CustomerManageScreen::keyPressEvent(QKeyEvent* event) {
-    if (_filter->takeKey(event)) {
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        if (_back) _back();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!takeManageScreenKey(event, _filter, _back)) QWidget::keyPressEvent(event);
 }
 
 bool CustomerManageScreen::eventFilter(QObject* watched, QEvent* event) {

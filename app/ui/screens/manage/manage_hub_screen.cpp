@@ -11,10 +11,11 @@
 #include "application/providers/session_providers.h"
 #include "l10n/app_localizations.h"
 #include "ui/pos_theme.h"
-#include "ui/widgets/kit_abstract_button.h"
 #include "ui/widgets/feature_icon.h"
+#include "ui/widgets/kit_abstract_button.h"
 #include "ui/widgets/kit_focus_ring.h"
 #include "ui/widgets/kit_text.h"
+#include "ui/widgets/page_header.h"
 #include "ui/widgets/v1_button.h"
 
 namespace vyk {
@@ -110,23 +111,16 @@ ManageHubScreen::ManageHubScreen(ProviderContainer& container, Open open, std::f
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("ManageHubHeader"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#ManageHubHeader { background: #232323; border-bottom: 1px solid #3A3A3A; }"));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(12, 8, 12, 8);
-    V1ButtonStyle backStyle;
-    backStyle.minWidth = 44;
-    auto* backButton = new V1Button(QStringLiteral("←"), [this] { if (_back) _back(); }, backStyle, header);
-    backButton->setObjectName(QStringLiteral("manageHubBack"));
-    backButton->setToolTip(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back"), QStringLiteral("Retour")));
-    headerRow->addWidget(backButton);
-    auto* title = new QLabel(manageHubTitle(l), header);
-    title->setFont(kitFont(18, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color: white;"));
-    headerRow->addWidget(title, 1);
-    outer->addWidget(header);
+    const PageHeader header = makePageHeader({.name = QStringLiteral("ManageHubHeader"),
+                                              .backName = QStringLiteral("manageHubBack"),
+                                              .title = manageHubTitle(l),
+                                              .back =
+                                                  [this] {
+                                                      if (_back) _back();
+                                                  },
+                                              .backTip = true},
+                                             this);
+    outer->addWidget(header.bar);
 
     const auto cards =
         manageHubCards([&container](Permission p) { return container.read(canProvider(p)); }, l);

@@ -13,19 +13,20 @@
 #include "application/providers/database_providers.h"
 #include "application/providers/session_providers.h"
 #include "core/session.h"
+#include "data/repositories/local_product_repository.h"
 #include "domain/repository/product_repository.h"
+#include "domain/search/vn_search_key.h"
 #include "l10n/app_localizations.h"
 #include "ui/pos_theme.h"
 #include "ui/screens/manage/fixed_row_list_view.h"
 #include "ui/screens/manage/manage_list_filter.h"
+#include "ui/screens/manage/manage_list_parts.h"
 #include "ui/screens/manage/manage_row_delegate.h"
-#include "ui/widgets/v1_text_input.h"
-#include "data/repositories/local_product_repository.h"
-#include "domain/search/vn_search_key.h"
 #include "ui/screens/manage/product_edit_dialog.h"
 #include "ui/widgets/kit_text.h"
-#include "ui/widgets/show_v1_dialog.h"
+#include "ui/widgets/page_header.h"
 #include "ui/widgets/v1_button.h"
+#include "ui/widgets/v1_text_input.h"
 
 namespace vyk {
 
@@ -45,10 +46,7 @@ QCoro::Task<> deleteProductRow(QPointer<ProductManageScreen> screen, ProviderCon
                QStringLiteral("Retirer « ") + name + QStringLiteral(" » du catalogue sur cet appareil ?"));
     const QString title =
         l.pick(QStringLiteral("Xóa sản phẩm?"), QStringLiteral("Delete product?"), QStringLiteral("Supprimer le produit ?"));
-    V1ConfirmLabels labels{.danger = true,
-                           .yesLabel = l.pick(QStringLiteral("Xóa"), QStringLiteral("Delete"), QStringLiteral("Supprimer")),
-                           .noLabel = l.pick(QStringLiteral("Hủy"), QStringLiteral("Cancel"), QStringLiteral("Annuler"))};
-    const bool yes = co_await showV1Confirm(screen, question, title, labels);
+    const bool yes = co_await confirmManageDelete(screen, question, title);
     if (!yes || !screen) co_return;
     manage_writes::deleteProduct(*container, product.productId);
 }
@@ -64,30 +62,21 @@ ProductManageScreen::ProductManageScreen(ProviderContainer& container, std::func
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("ProductManageHeader"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#ProductManageHeader { background: #232323; border-bottom: 1px solid #3A3A3A; }"));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(12, 8, 12, 8);
-    V1ButtonStyle backStyle;
-    backStyle.minWidth = 44;
-    auto* backButton = new V1Button(QStringLiteral("←"), [this] { if (_back) _back(); }, backStyle, header);
-    backButton->setObjectName(QStringLiteral("productManageBack"));
-    headerRow->addWidget(backButton);
-    auto* title = new QLabel(
-        l.pick(QStringLiteral("Quản lý sản phẩm"), QStringLiteral("Manage products"), QStringLiteral("Gérer les produits")),
-        header);
-    title->setFont(kitFont(18, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color: white;"));
-    headerRow->addWidget(title, 1);
     const QString addText =
         l.pick(QStringLiteral("Thêm sản phẩm"), QStringLiteral("Add product"), QStringLiteral("Ajouter un produit"));
-    auto* add = new V1Button(QStringLiteral("+ ") + addText, [this] { addProduct(); }, {}, header);
-    add->setObjectName(QStringLiteral("productManageAdd"));
-    headerRow->addWidget(add);
-    _add = add;
-    outer->addWidget(header);
+    const PageHeader header =
+        makePageHeader({.name = QStringLiteral("ProductManageHeader"),
+                        .backName = QStringLiteral("productManageBack"),
+                        .title = l.pick(QStringLiteral("Quản lý sản phẩm"), QStringLiteral("Manage products"),
+                                        QStringLiteral("Gérer les produits")),
+                        .back =
+                            [this] {
+                                if (_back) _back();
+                            }},
+                       this);
+    _add = header.addButton(
+        addText, [this] { addProduct(); }, QStringLiteral("productManageAdd"));
+    outer->addWidget(header.bar);
 
     _model = new ProductManageListModel(this);
     _list = new FixedRowListView(ManageRowDelegate::kRowHeight, this);
@@ -95,11 +84,7 @@ ProductManageScreen::ProductManageScreen(ProviderContainer& container, std::func
         _list, l.pick(QStringLiteral("Tìm sản phẩm"), QStringLiteral("Find a product"), QStringLiteral("Rechercher un produit")),
         [this](const QString&) { showFiltered(); }, this);
     _filter->field()->setObjectName(QStringLiteral("productManageFilter"));
-    auto* filterRow = new QWidget(this);
-    auto* filterLayout = new QHBoxLayout(filterRow);
-    filterLayout->setContentsMargins(12, 8, 12, 8);
-    filterLayout->addWidget(_filter->field());
-    outer->addWidget(filterRow);
+    outer->addWidget(makeManageFilterRow(*_filter, this));
     _list->setObjectName(QStringLiteral("productManageList"));
     _list->setModel(_model);
     _list->setItemDelegate(new ManageRowDelegate({.title = ProductManageListModel::TitleRole,
@@ -116,17 +101,10 @@ ProductManageScreen::ProductManageScreen(ProviderContainer& container, std::func
 
     const QString lead = l.pick(QStringLiteral("Chưa có sản phẩm. Bấm "), QStringLiteral("No products yet. Tap "),
                                 QStringLiteral("Aucun produit. Appuyez sur "));
-    const QString quoted = l.language() == AppLanguage::Fr ? QStringLiteral("« ") + addText + QStringLiteral(" »")
-                                                           : u'"' + addText + u'"';
-    _emptyText = lead + quoted + u'.';
+    _emptyText = manageEmptyText(lead, addText);
     _loadingText = l.pick(QStringLiteral("Đang tải sản phẩm…"), QStringLiteral("Loading products…"),
                           QStringLiteral("Chargement des produits…"));
-    _empty = new QLabel(_emptyText, this);
-    _empty->setObjectName(QStringLiteral("productManageEmpty"));
-    _empty->setAlignment(Qt::AlignCenter);
-    _empty->setWordWrap(true);
-    _empty->setFont(kitFont(15));
-    _empty->setStyleSheet(QStringLiteral("color: #BDBDBD;"));
+    _empty = makeManageEmptyLabel(_emptyText, QStringLiteral("productManageEmpty"), this);
     outer->addWidget(_empty, 1);
 
     const std::optional<Session>& session = container.read(sessionProvider).state();
@@ -260,11 +238,8 @@ QCoro::Task<> ProductManageScreen::showWhenIndexed(QPointer<ProductManageScreen>
 }
 
 void ProductManageScreen::showRowsOrEmpty() {
-    const bool empty = _model->rowCount() == 0;
     _empty->setText(_loading ? _loadingText : _emptyText);
-    _list->setVisible(!empty);
-    _empty->setVisible(empty);
-    if (!empty && !_list->currentIndex().isValid()) _list->setCurrentIndex(_model->index(0));
+    showManageRowsOrEmpty(_list, _empty, _model->rowCount() == 0);
 }
 
 void ProductManageScreen::addProduct() { editProductRow(this, &_container, std::nullopt); }
@@ -280,16 +255,7 @@ void ProductManageScreen::askDeleteRow(int row) {
 }
 
 void ProductManageScreen::keyPressEvent(QKeyEvent* event) {
-    if (_filter->takeKey(event)) {
-        event->accept();
-        return;
-    }
-    if (event->key() == Qt::Key_Escape) {
-        if (_back) _back();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!takeManageScreenKey(event, _filter, _back)) QWidget::keyPressEvent(event);
 }
 
 bool ProductManageScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -18,10 +18,11 @@
 #include "domain/repository/promotion_repository.h"
 #include "l10n/app_localizations.h"
 #include "ui/pos_theme.h"
+#include "ui/screens/manage/manage_list_parts.h"
 #include "ui/screens/manage/manage_row_delegate.h"
 #include "ui/screens/manage/promotion_edit_dialog.h"
 #include "ui/widgets/kit_text.h"
-#include "ui/widgets/show_v1_dialog.h"
+#include "ui/widgets/page_header.h"
 #include "ui/widgets/v1_button.h"
 
 namespace vyk {
@@ -43,11 +44,7 @@ QCoro::Task<> deletePromotionRow(QPointer<PromotionManageScreen> screen, Provide
                                     QStringLiteral("Supprimer « ") + name + QStringLiteral(" » ?"));
     const QString title = l.pick(QStringLiteral("Xóa khuyến mãi?"), QStringLiteral("Delete promotion?"),
                                  QStringLiteral("Supprimer la promotion ?"));
-    // Named locals: temporaries inside a co_await expression are not safe with every compiler.
-    V1ConfirmLabels labels{.danger = true,
-                           .yesLabel = l.pick(QStringLiteral("Xóa"), QStringLiteral("Delete"), QStringLiteral("Supprimer")),
-                           .noLabel = l.pick(QStringLiteral("Hủy"), QStringLiteral("Cancel"), QStringLiteral("Annuler"))};
-    const bool yes = co_await showV1Confirm(screen, question, title, labels);
+    const bool yes = co_await confirmManageDelete(screen, question, title);
     if (!yes || !screen) co_return;
     manage_writes::deletePromotion(*container, program.promotionId);
     reload();
@@ -65,32 +62,21 @@ PromotionManageScreen::PromotionManageScreen(ProviderContainer& container, std::
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("PromotionManageHeader"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(
-        QStringLiteral("#PromotionManageHeader { background: #232323; border-bottom: 1px solid #3A3A3A; }"));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(12, 8, 12, 8);
-    V1ButtonStyle backStyle;
-    backStyle.minWidth = 44;
-    auto* backButton = new V1Button(QStringLiteral("←"), [this] { if (_back) _back(); }, backStyle, header);
-    backButton->setObjectName(QStringLiteral("promotionManageBack"));
-    headerRow->addWidget(backButton);
-    auto* title = new QLabel(
-        l.pick(QStringLiteral("Quản lý khuyến mãi"), QStringLiteral("Manage promotions"),
-               QStringLiteral("Gérer les promotions")),
-        header);
-    title->setFont(kitFont(18, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color: white;"));
-    headerRow->addWidget(title, 1);
     const QString addText =
         l.pick(QStringLiteral("Thêm khuyến mãi"), QStringLiteral("Add promotion"), QStringLiteral("Ajouter une promotion"));
-    auto* add = new V1Button(QStringLiteral("+ ") + addText, [this] { addProgram(); }, {}, header);
-    add->setObjectName(QStringLiteral("promotionManageAdd"));
-    headerRow->addWidget(add);
-    _add = add;
-    outer->addWidget(header);
+    const PageHeader header =
+        makePageHeader({.name = QStringLiteral("PromotionManageHeader"),
+                        .backName = QStringLiteral("promotionManageBack"),
+                        .title = l.pick(QStringLiteral("Quản lý khuyến mãi"), QStringLiteral("Manage promotions"),
+                                        QStringLiteral("Gérer les promotions")),
+                        .back =
+                            [this] {
+                                if (_back) _back();
+                            }},
+                       this);
+    _add = header.addButton(
+        addText, [this] { addProgram(); }, QStringLiteral("promotionManageAdd"));
+    outer->addWidget(header.bar);
 
     _model = new PromotionListModel(this);
     _list = new QListView(this);
@@ -108,14 +94,7 @@ PromotionManageScreen::PromotionManageScreen(ProviderContainer& container, std::
 
     const QString lead = l.pick(QStringLiteral("Chưa có khuyến mãi. Bấm "), QStringLiteral("No promotions yet. Tap "),
                                 QStringLiteral("Aucune promotion. Appuyez sur "));
-    const QString quoted = l.language() == AppLanguage::Fr ? QStringLiteral("« ") + addText + QStringLiteral(" »")
-                                                           : u'"' + addText + u'"';
-    _empty = new QLabel(lead + quoted + u'.', this);
-    _empty->setObjectName(QStringLiteral("promotionManageEmpty"));
-    _empty->setAlignment(Qt::AlignCenter);
-    _empty->setWordWrap(true);
-    _empty->setFont(kitFont(15));
-    _empty->setStyleSheet(QStringLiteral("color: #BDBDBD;"));
+    _empty = makeManageEmptyLabel(manageEmptyText(lead, addText), QStringLiteral("promotionManageEmpty"), this);
     outer->addWidget(_empty, 1);
 
     _watch = container.read(promotionRepositoryProvider)->watchAll().subscribe(
@@ -130,10 +109,7 @@ PromotionManageScreen::PromotionManageScreen(ProviderContainer& container, std::
 PromotionManageScreen::~PromotionManageScreen() { _watch.cancel(); }
 
 void PromotionManageScreen::showRowsOrEmpty() {
-    const bool empty = _model->rowCount() == 0;
-    _list->setVisible(!empty);
-    _empty->setVisible(empty);
-    if (!empty && !_list->currentIndex().isValid()) _list->setCurrentIndex(_model->index(0));
+    showManageRowsOrEmpty(_list, _empty, _model->rowCount() == 0);
 }
 
 void PromotionManageScreen::reloadEngine() {
@@ -161,12 +137,7 @@ void PromotionManageScreen::askDeleteRow(int row) {
 }
 
 void PromotionManageScreen::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        if (_back) _back();
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!takeManageScreenKey(event, nullptr, _back)) QWidget::keyPressEvent(event);
 }
 
 bool PromotionManageScreen::eventFilter(QObject* watched, QEvent* event) {

@@ -1,15 +1,14 @@
 #include "ui/screens/orders/invoice_lookup_view.h"
 
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "application/orders/order_cells.h"
 #include "application/orders/order_page_source.h"
@@ -155,14 +154,7 @@ void InvoiceLookupView::build() {
     column->addWidget(_message);
 
     _body = new QStackedWidget;
-    auto* loading = new QWidget;
-    auto* loadingColumn = new QVBoxLayout(loading);
-    auto* bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(200, 8);
-    loadingColumn->addWidget(bar, 0, Qt::AlignCenter);
-    _body->addWidget(loading);
+    _body->addWidget(ordersLoadingPage());
     _empty = new QLabel(_state->emptyText());
     _empty->setObjectName(QStringLiteral("lookupEmpty"));
     _empty->setAlignment(Qt::AlignCenter);

@@ -31,6 +31,17 @@ QWidget* ordersProgressPanel() {
 
 }  // namespace
 
+QWidget* ordersLoadingPage() {
+    auto* loading = new QWidget;
+    auto* loadingColumn = new QVBoxLayout(loading);
+    auto* bar = new QProgressBar;
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    bar->setFixedSize(200, 8);
+    loadingColumn->addWidget(bar, 0, Qt::AlignCenter);
+    return loading;
+}
+
 OrdersProgress::~OrdersProgress() {
     if (_route) _route->dismiss();
 }

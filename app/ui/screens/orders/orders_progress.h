@@ -9,6 +9,10 @@ namespace vyk {
 
 class V1DialogRoute;
 
+/// The page a browser's body shows until its first rows are in: an
+/// indeterminate bar in the middle.
+QWidget* ordersLoadingPage();
+
 /// A modal progress over a screen's window that neither the barrier nor
 /// Escape closes; only hide() does. Nested shows count: the indicator goes
 /// when the last show is hidden.

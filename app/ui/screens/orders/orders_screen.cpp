@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProgressBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -175,14 +174,7 @@ void OrdersScreen::build() {
     column->addWidget(_notice);
 
     _body = new QStackedWidget(this);
-    auto* loading = new QWidget;
-    auto* loadingColumn = new QVBoxLayout(loading);
-    auto* bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedSize(200, 8);
-    loadingColumn->addWidget(bar, 0, Qt::AlignCenter);
-    _body->addWidget(loading);
+    _body->addWidget(ordersLoadingPage());
     _empty = new QLabel(texts.noInvoiceMatches());
     _empty->setObjectName(QStringLiteral("ordersEmpty"));
     _empty->setAlignment(Qt::AlignCenter);

@@ -25,19 +25,20 @@
 #include "l10n/app_localizations.h"
 #include "ui/screens/pos/gear_menu_popup.h"
 #include "ui/screens/pos/held_sale_chips.h"
-#include "ui/widgets/cart/cart_line_view.h"
 #include "ui/screens/pos/normal_sale_header_row.h"
 #include "ui/screens/pos/normal_sale_totals.h"
 #include "ui/screens/pos/quick_access_dialog.h"
 #include "ui/screens/pos/sale_screen_binder.h"
+#include "ui/screens/pos/sale_screen_frame.h"
+#include "ui/widgets/cart/cart_line_view.h"
 #include "ui/widgets/cart/cart_table.h"
 #include "ui/widgets/cart/invoice_note_dialog.h"
 #include "ui/widgets/cart/pos_quick_actions.h"
 #include "ui/widgets/counter_lock_marks.h"
 #include "ui/widgets/counter_operator_bar.h"
 #include "ui/widgets/counter_seller_line.h"
-#include "ui/widgets/invoice_rules/customer_fields_text.h"
 #include "ui/widgets/fit_when_narrow.h"
+#include "ui/widgets/invoice_rules/customer_fields_text.h"
 #include "ui/widgets/kit_label.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_shortcuts.h"
@@ -90,10 +91,6 @@ private:
 
     QString _whole;
 };
-
-QString nsScreenText(const char* vi, const char* en, const char* fr = nullptr) {
-    return appL10n().pick(QString::fromUtf8(vi), QString::fromUtf8(en), QString::fromUtf8(fr ? fr : en));
-}
 
 V1Button* nsButton(const QString& label, V1Button::Handler press, int minWidth = 60, QWidget* parent = nullptr) {
     V1ButtonStyle style;
@@ -152,8 +149,7 @@ void NormalSaleScreen::build() {
     // The counter's operator bar (hidden outside counter mode).
     _operatorSlot = new QWidget(content);
     _operatorSlot->setObjectName(QStringLiteral("operator-bar-slot"));
-    auto* slotLayout = new QVBoxLayout(_operatorSlot);
-    slotLayout->setContentsMargins(0, 0, 0, 0);
+    auto* slotLayout = bareColumn(_operatorSlot);
     slotLayout->addWidget(new CounterOperatorBar(_container, _operatorSlot));
     column->addWidget(_operatorSlot);
 
@@ -187,11 +183,8 @@ void NormalSaleScreen::build() {
     column->addLayout(middle, 1);
     column->addWidget(buildBottomBar());
 
-    _shortcuts = new PosShortcuts({}, new PosSafeBody(content), this);
+    _shortcuts = fillWithShortcuts(this, content);
     installKeys();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(_shortcuts);
 
     // Tab walks the entry first, then the cart, then the actions.
     QList<QWidget*> chain = tabChain();
@@ -202,9 +195,7 @@ void NormalSaleScreen::build() {
 
 QWidget* NormalSaleScreen::buildTitleBar() {
     auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    auto* row = bareRow(bar, 8);
     auto* logo = new QLabel(QStringLiteral("Kelvarunda"));
     logo->setFixedSize(200, 44);
     logo->setFont(kitFont(22, QFont::Bold));
@@ -215,8 +206,7 @@ QWidget* NormalSaleScreen::buildTitleBar() {
     row->addWidget(_title, 1);
     auto* gearArea = new QWidget(bar);
     gearArea->setFixedWidth(kRightColumnWidth);
-    auto* gearRow = new QHBoxLayout(gearArea);
-    gearRow->setContentsMargins(0, 0, 0, 0);
+    auto* gearRow = bareRow(gearArea);
     gearRow->addStretch(1);
     V1ButtonStyle style;
     style.minWidth = 44;
@@ -232,9 +222,7 @@ QWidget* NormalSaleScreen::buildTitleBar() {
 
 QWidget* NormalSaleScreen::buildHeader() {
     auto* header = new QWidget;
-    auto* column = new QVBoxLayout(header);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(5);
+    auto* column = bareColumn(header, 5);
     NormalSaleState* s = _state.get();
 
     if (_orderMode) {
@@ -244,13 +232,13 @@ QWidget* NormalSaleScreen::buildHeader() {
         _orderBanner->setStyleSheet(QStringLiteral("#order-banner { background: #5D4037; border-radius: 3px; }"));
         auto* bannerRow = new QHBoxLayout(_orderBanner);
         bannerRow->setContentsMargins(8, 3, 8, 3);
-        auto* text = new QLabel(nsScreenText("CHẾ ĐỘ ĐẶT HÀNG", "ORDER MODE", "MODE COMMANDE"));
+        auto* text = new QLabel(pickText("CHẾ ĐỘ ĐẶT HÀNG", "ORDER MODE", "MODE COMMANDE"));
         text->setFont(kitFont(15, QFont::Bold));
         text->setStyleSheet(QStringLiteral("color: #FFE082;"));
         bannerRow->addWidget(text, 1);
-        bannerRow->addWidget(nsButton(nsScreenText("Về Bán thường (Alt+D)", "Back to Normal sale (Alt+D)",
-                                                   "Retour à la vente normale (Alt+D)"),
-                                      [this] { go(QStringLiteral("/pos/normal")); }, 120));
+        bannerRow->addWidget(nsButton(
+            pickText("Về Bán thường (Alt+D)", "Back to Normal sale (Alt+D)", "Retour à la vente normale (Alt+D)"),
+            [this] { go(QStringLiteral("/pos/normal")); }, 120));
         column->addWidget(_orderBanner);
     }
 
@@ -258,11 +246,9 @@ QWidget* NormalSaleScreen::buildHeader() {
     _customerBox = nsButton(QString(), [s] { s->pickCustomer(); }, 120);
     _customerBox->setObjectName(QStringLiteral("customer-box"));
     _clearCustomer = nsButton(QStringLiteral("✕"), [s] { s->clearCustomer(); }, 34);
-    _clearCustomer->setToolTip(nsScreenText("Bỏ chọn khách", "Clear customer", "Retirer le client"));
+    _clearCustomer->setToolTip(pickText("Bỏ chọn khách", "Clear customer", "Retirer le client"));
     auto* customerField = new QWidget;
-    auto* customerLine = new QHBoxLayout(customerField);
-    customerLine->setContentsMargins(0, 0, 0, 0);
-    customerLine->setSpacing(4);
+    auto* customerLine = bareRow(customerField, 4);
     customerLine->addWidget(_customerBox, 1);
     // The customer's custom-field values follow the box.
     CustomerFieldsText::Style fieldsStyle;
@@ -279,10 +265,10 @@ QWidget* NormalSaleScreen::buildHeader() {
     _debt->setStyleSheet(QStringLiteral("color: #FF8A80; border: 1px solid #4B4B4B; padding: 0 6px;"));
     _debt->setFixedHeight(34);
     _customerRow = new NormalSaleHeaderRow(
-        {nsLabel(nsScreenText("Khách hàng", "Customer", "Client"), 78), customerField}, {},
-        {nsButton(nsScreenText("Xem nợ KH", "Debt Lookup", "Voir la dette"), [s] { s->debtLookup(); }), _debt,
-         nsButton(nsScreenText("Chọn KH", "Select customer", "Choisir client"), [s] { s->pickCustomer(); }),
-         nsButton(nsScreenText("Thêm KH", "Add customer", "Ajouter client"), [s] { s->addCustomer(); })},
+        {nsLabel(pickText("Khách hàng", "Customer", "Client"), 78), customerField}, {},
+        {nsButton(pickText("Xem nợ KH", "Debt Lookup", "Voir la dette"), [s] { s->debtLookup(); }), _debt,
+         nsButton(pickText("Chọn KH", "Select customer", "Choisir client"), [s] { s->pickCustomer(); }),
+         nsButton(pickText("Thêm KH", "Add customer", "Ajouter client"), [s] { s->addCustomer(); })},
         header);
     column->addWidget(_customerRow);
 
@@ -321,29 +307,26 @@ QWidget* NormalSaleScreen::buildHeader() {
     });
     connect(_qty, &QLineEdit::returnPressed, this, [s] { s->addPicked(); });
     _unitHolder = new QWidget;
-    auto* unitLine = new QHBoxLayout(_unitHolder);
-    unitLine->setContentsMargins(0, 0, 0, 0);
+    bareRow(_unitHolder);
     _unitHolder->setFixedWidth(110);
-    _add = nsButton(nsScreenText("Thêm", "Add", "Ajouter"), {}, 70);
+    _add = nsButton(pickText("Thêm", "Add", "Ajouter"), {}, 70);
     _add->setObjectName(QStringLiteral("add-button"));
-    _auto = new QCheckBox(nsScreenText("Tự động", "Auto", "Auto"));
+    _auto = new QCheckBox(pickText("Tự động", "Auto", "Auto"));
     _auto->setObjectName(QStringLiteral("auto-check"));
     _auto->setStyleSheet(QStringLiteral("QCheckBox { color: white; } QCheckBox:focus { color: #F9D134; }"));
     connect(_auto, &QCheckBox::clicked, this, [s](bool on) { s->toggleAuto(on); });
-    auto* product = nsButton(nsScreenText("Chọn SP", "Select product", "Choisir produit"),
-                             [this] { go(QStringLiteral("/pos")); });
-    auto* service = nsButton(nsScreenText("Chọn dịch vụ", "Select service", "Choisir service"),
-                             [this] { go(QStringLiteral("/pos")); });
-    _productRow = new NormalSaleHeaderRow({nsLabel(nsScreenText("Sản phẩm", "Product", "Produit"), 78), _search},
+    auto* product =
+        nsButton(pickText("Chọn SP", "Select product", "Choisir produit"), [this] { go(QStringLiteral("/pos")); });
+    auto* service =
+        nsButton(pickText("Chọn dịch vụ", "Select service", "Choisir service"), [this] { go(QStringLiteral("/pos")); });
+    _productRow = new NormalSaleHeaderRow({nsLabel(pickText("Sản phẩm", "Product", "Produit"), 78), _search},
                                           {_qty, _unitHolder}, {_add, _auto, product, service}, header);
     column->addWidget(_productRow);
 
     // Product info row.
     _info = new QWidget(header);
     _info->setObjectName(QStringLiteral("pos-product-info-row"));
-    auto* infoRow = new QHBoxLayout(_info);
-    infoRow->setContentsMargins(0, 0, 0, 0);
-    infoRow->setSpacing(4);
+    auto* infoRow = bareRow(_info, 4);
     const int stretch[] = {4, 1, 1, 2, 1, 2};
     for (int i = 0; i < 6; ++i) {
         auto* box = i == 0 ? new ProductNameInfoBox(_info) : new QLabel(_info);
@@ -360,14 +343,12 @@ QWidget* NormalSaleScreen::buildHeader() {
 QWidget* NormalSaleScreen::buildRightColumn() {
     auto* right = new QWidget;
     right->setFixedWidth(kRightColumnWidth);
-    auto* column = new QVBoxLayout(right);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(5);
+    auto* column = bareColumn(right, 5);
     NormalSaleState* s = _state.get();
     auto* top = new QHBoxLayout;
     top->setSpacing(5);
-    top->addWidget(nsButton(nsScreenText("Ghi chú", "Note", "Note"), [s] { s->editNote(); }));
-    top->addWidget(nsButton(nsScreenText("Phụ thu", "Surcharge", "Supplément"), [s] { s->editInvoiceSurcharge(); }));
+    top->addWidget(nsButton(pickText("Ghi chú", "Note", "Note"), [s] { s->editNote(); }));
+    top->addWidget(nsButton(pickText("Phụ thu", "Surcharge", "Supplément"), [s] { s->editInvoiceSurcharge(); }));
     column->addLayout(top);
     _seller = new SalespersonDropdown({}, [s](const StaffUser& member, bool byHand) { s->setSalesperson(member, byHand); },
                                       right);
@@ -383,17 +364,15 @@ QWidget* NormalSaleScreen::buildRightColumn() {
 
 QWidget* NormalSaleScreen::buildFooter() {
     auto* footer = new QWidget;
-    auto* row = new QHBoxLayout(footer);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
-    _invoiceNumberLabel = nsLabel(nsScreenText("Số hóa đơn", "Invoice number", "N° de facture"));
+    auto* row = bareRow(footer, 6);
+    _invoiceNumberLabel = nsLabel(pickText("Số hóa đơn", "Invoice number", "N° de facture"));
     row->addWidget(_invoiceNumberLabel);
     _invoiceNumber = nsLabel(QString());
     _invoiceNumber->setObjectName(QStringLiteral("invoice-number"));
     _invoiceNumber->setStyleSheet(QStringLiteral("color: #66BB6A; font-weight: 600;"));
     row->addWidget(_invoiceNumber, 1);
     row->addWidget(new CounterLockMark(_container, QStringLiteral("counter.discount"), QColor(0xE0, 0xE0, 0xE0), footer));
-    row->addWidget(nsLabel(nsScreenText("Chiết khấu hóa đơn", "Invoice discount", "Remise facture")));
+    row->addWidget(nsLabel(pickText("Chiết khấu hóa đơn", "Invoice discount", "Remise facture")));
     NormalSaleState* s = _state.get();
     _invoiceDiscount = nsButton(QString(), [s] { s->editInvoiceDiscount(); }, 110);
     _invoiceDiscount->setObjectName(QStringLiteral("pos-invoice-discount"));
@@ -403,24 +382,20 @@ QWidget* NormalSaleScreen::buildFooter() {
 
 QWidget* NormalSaleScreen::buildBottomBar() {
     auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto* row = bareRow(bar, 6);
     NormalSaleState* s = _state.get();
     auto* leftPart = new QWidget;
-    auto* left = new QHBoxLayout(leftPart);
-    left->setContentsMargins(0, 0, 0, 0);
-    left->setSpacing(6);
+    auto* left = bareRow(leftPart, 6);
     auto* quickActions = new PosQuickActions([s] { s->lock(); }, [s] { s->minimize(); });
     left->addWidget(quickActions);
     // The store code gives way first: the bar is scaled down only when its
     // buttons alone do not fit, and the code takes what width is left.
     _storeCode = new KitElidedLabel(QString(), kitFont(13), QColor(0xBD, 0xBD, 0xBD));
     left->addWidget(new ShrinkFirst(_storeCode, leftPart), 1);
-    auto* lookup = nsButton(nsScreenText("Tra cứu", "Lookup", "Recherche"), [s] { s->lookupInvoice(); });
-    auto* reorder = nsButton(nsScreenText("Đặt lại", "Reorder", "Recommencer"), [s] { s->reorder(); });
-    auto* order = nsButton(nsScreenText("Đặt hàng", "Order", "Commande"), [s] { s->placeOrder(); });
-    _return = nsButton(nsScreenText("Trả hàng", "Return", "Retour"), [s] { s->returnGoods(); });
+    auto* lookup = nsButton(pickText("Tra cứu", "Lookup", "Recherche"), [s] { s->lookupInvoice(); });
+    auto* reorder = nsButton(pickText("Đặt lại", "Reorder", "Recommencer"), [s] { s->reorder(); });
+    auto* order = nsButton(pickText("Đặt hàng", "Order", "Commande"), [s] { s->placeOrder(); });
+    _return = nsButton(pickText("Trả hàng", "Return", "Retour"), [s] { s->returnGoods(); });
     // A lock on the buttons whose action the person at the counter may not run.
     auto badge = [this](const char* key, QWidget* button) {
         return new CounterLockBadge(_container, QString::fromLatin1(key), button);
@@ -433,11 +408,9 @@ QWidget* NormalSaleScreen::buildBottomBar() {
     row->addWidget(new FitWhenNarrow(leftPart), 1);
     auto* rightPart = new QWidget;
     rightPart->setFixedWidth(kRightColumnWidth);
-    auto* right = new QHBoxLayout(rightPart);
-    right->setContentsMargins(0, 0, 0, 0);
-    right->setSpacing(5);
-    _endSession = nsButton(nsScreenText("Kết phiên", "End session", "Fin de session"), [s] { s->finishSession(); });
-    _quick = nsButton(nsScreenText("Tiện ích", "Quick access", "Accès rapide"), [this] { openQuickAccess(); });
+    auto* right = bareRow(rightPart, 5);
+    _endSession = nsButton(pickText("Kết phiên", "End session", "Fin de session"), [s] { s->finishSession(); });
+    _quick = nsButton(pickText("Tiện ích", "Quick access", "Accès rapide"), [this] { openQuickAccess(); });
     _quick->setObjectName(QStringLiteral("pos-bottom-quick"));
     _endSessionSlot = badge("counter.close_session", _endSession);
     right->addWidget(_endSessionSlot, 1);
@@ -449,23 +422,22 @@ QWidget* NormalSaleScreen::buildBottomBar() {
 
 void NormalSaleScreen::installKeys() {
     NormalSaleState* s = _state.get();
-    auto key = [](int k, bool alt = false, bool ctrl = false) { return PosKeyActivator{k, ctrl, false, alt}; };
     PosKeyBindings bindings{
-        {key(Qt::Key_Return), [s] { s->payWith(); }},
-        {key(Qt::Key_Enter), [s] { s->payWith(); }},
-        {key(Qt::Key_F3), [s] { s->payWith(PaymentMethod::loan); }},
-        {key(Qt::Key_F6), [s] { s->holdKey(); }},
-        {key(Qt::Key_F4), [s] { s->editNote(); }},
-        {key(Qt::Key_F8), [s] { s->lookupInvoice(); }},
-        {key(Qt::Key_A, true), [s] { s->addCustomer(); }},
-        {key(Qt::Key_C, true), [s] { s->pickCustomer(); }},
-        {key(Qt::Key_P, true), [this] { focusSearch(); }},
-        {key(Qt::Key_R, true), [s] { s->editInvoiceDiscount(); }},
-        {key(Qt::Key_B, true), [s] { s->toggleAuto(); }},
-        {key(Qt::Key_H, true), [this] { go(QStringLiteral("/pos")); }},
-        {key(Qt::Key_D, true), [s] { s->switchMode(); }},
-        {key(Qt::Key_Escape), [s] { s->lock(); }},
-        {key(Qt::Key_L, false, true), [s] { s->minimize(); }},
+        {posKey(Qt::Key_Return), [s] { s->payWith(); }},
+        {posKey(Qt::Key_Enter), [s] { s->payWith(); }},
+        {posKey(Qt::Key_F3), [s] { s->payWith(PaymentMethod::loan); }},
+        {posKey(Qt::Key_F6), [s] { s->holdKey(); }},
+        {posKey(Qt::Key_F4), [s] { s->editNote(); }},
+        {posKey(Qt::Key_F8), [s] { s->lookupInvoice(); }},
+        {posKey(Qt::Key_A, true), [s] { s->addCustomer(); }},
+        {posKey(Qt::Key_C, true), [s] { s->pickCustomer(); }},
+        {posKey(Qt::Key_P, true), [this] { focusSearch(); }},
+        {posKey(Qt::Key_R, true), [s] { s->editInvoiceDiscount(); }},
+        {posKey(Qt::Key_B, true), [s] { s->toggleAuto(); }},
+        {posKey(Qt::Key_H, true), [this] { go(QStringLiteral("/pos")); }},
+        {posKey(Qt::Key_D, true), [s] { s->switchMode(); }},
+        {posKey(Qt::Key_Escape), [s] { s->lock(); }},
+        {posKey(Qt::Key_L, false, true), [s] { s->minimize(); }},
     };
     _shortcuts->setBindings(std::move(bindings));
 }
@@ -530,7 +502,7 @@ void NormalSaleScreen::applyView() {
     wanted.selectedName = doc.invoiceFullName.value_or(QString());
     wanted.fallbackId = session ? session->userId : QString();
     wanted.fallbackName = session ? session->displayName() : QString();
-    if (wanted.fallbackName.isEmpty()) wanted.fallbackName = nsScreenText("NV", "Staff", "Staff");
+    if (wanted.fallbackName.isEmpty()) wanted.fallbackName = pickText("NV", "Staff", "Staff");
     _seller->setWanted(wanted);
     _invoiceNumber->setText(v.invoiceNumber);
     _invoiceDiscount->setText(v.invoiceDiscount);

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
@@ -27,6 +28,7 @@
 #include "ui/widgets/cart/cart_panel.h"
 #include "ui/widgets/cart/invoice_note_dialog.h"
 #include "ui/widgets/held_sales_sheet.h"
+#include "ui/widgets/kit_label.h"
 #include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/show_v1_dialog.h"
@@ -41,10 +43,6 @@ namespace vyk {
 namespace {
 
 constexpr int kQuickNarrowWidth = 1100;
-
-QString pqText(const char* vi, const char* en, const char* fr) {
-    return appL10n().pick(QString::fromUtf8(vi), QString::fromUtf8(en), QString::fromUtf8(fr));
-}
 
 /// Draws a bar button as chosen (yellow text and frame) or not.
 void pqMark(V1Button* button, bool on, bool frame = true) {
@@ -100,26 +98,27 @@ void PosQuickScreen::applyState() {
     pqMark(_customersTab, s.tab() == PosTab::customers);
     _restaurant->setVisible(s.restaurantShown());
     const bool products = s.tab() == PosTab::products;
-    _search->lineEdit()->setPlaceholderText(products ? pqText("TÌM SẢN PHẨM", "SEARCH PRODUCT", "CHERCHER UN PRODUIT")
-                                                     : pqText("TÌM KHÁCH HÀNG", "SEARCH CUSTOMER", "CHERCHER UN CLIENT"));
+    _search->lineEdit()->setPlaceholderText(products
+                                                ? pickText("TÌM SẢN PHẨM", "SEARCH PRODUCT", "CHERCHER UN PRODUIT")
+                                                : pickText("TÌM KHÁCH HÀNG", "SEARCH CUSTOMER", "CHERCHER UN CLIENT"));
     _quantity->setVisible(!s.autoMode());
     _add->setVisible(!s.autoMode());
     if (_quantity->text() != s.quantityText()) _quantity->setText(s.quantityText());
     _auto->setText(s.autoMode() ? QStringLiteral("⚡") : QStringLiteral("ϟ"));
     pqMark(_auto, s.autoMode(), false);
-    _auto->setToolTip(s.autoMode() ? pqText("Tự động: quét mã là thêm hàng (bấm để chuyển sang Thường)",
-                                            "Auto: scanning a code adds the item (tap for Normal mode)",
-                                            "Auto : scanner un code ajoute l'article (toucher pour le mode normal)")
-                                   : pqText("Thường: hỏi số lượng (bấm để chuyển sang Tự động)",
-                                            "Normal mode: ask for quantity (tap for Auto)",
-                                            "Mode normal : demander la quantité (toucher pour Auto)"));
+    _auto->setToolTip(s.autoMode() ? pickText("Tự động: quét mã là thêm hàng (bấm để chuyển sang Thường)",
+                                              "Auto: scanning a code adds the item (tap for Normal mode)",
+                                              "Auto : scanner un code ajoute l'article (toucher pour le mode normal)")
+                                   : pickText("Thường: hỏi số lượng (bấm để chuyển sang Tự động)",
+                                              "Normal mode: ask for quantity (tap for Auto)",
+                                              "Mode normal : demander la quantité (toucher pour Auto)"));
     pqMark(_listView, s.view() == PosView::list, false);
     pqMark(_gridView, s.view() == PosView::grid, false);
     _manage->setVisible(s.canManage());
     // The edit column follows the session and the store's rule.
     _productHeader->update();
     const int held = s.heldCount();
-    const QString heldLabel = pqText("Đơn chờ", "Held", "En pause");
+    const QString heldLabel = pickText("Đơn chờ", "Held", "En pause");
     _held->setText(held > 0 ? heldLabel + QStringLiteral(" (%1)").arg(held) : heldLabel);
     _storeCode->setText(s.storeCodeText());
     fitBrandBlock();  // the bar's buttons and the manual entry come and go
@@ -158,27 +157,27 @@ void PosQuickScreen::refreshCatalogue() {
     std::shared_ptr<const std::vector<ProductCategory>> categories;
     if (const auto* list = categoriesState.valueOrNull())
         categories = std::shared_ptr<const std::vector<ProductCategory>>(std::shared_ptr<void>(), list);
-    _catalogue.setInputs(index, categories, pqText("Khác", "Other", "Autre"));
+    _catalogue.setInputs(index, categories, pickText("Khác", "Other", "Autre"));
     const bool grid = s.view() == PosView::grid;
     const auto& productsState = _container.read(productListProvider);
     const bool loading = productsState.isLoading && !productsState.valueOrNull();
     _categoryStrip->setVisible(grid);
     if (productsState.hasError() && !productsState.valueOrNull()) {
-        _catalogueEmpty->setText(pqText("Lỗi tải sản phẩm: ", "Failed to load products: ",
-                                        "Erreur de chargement des produits : ") +
-                                 pqErrorText(productsState.error));
+        _catalogueEmpty->setText(
+            pickText("Lỗi tải sản phẩm: ", "Failed to load products: ", "Erreur de chargement des produits : ") +
+            pqErrorText(productsState.error));
         _catalogueStack->setCurrentWidget(_catalogueEmpty);
         return;
     }
     if (loading) {
-        _catalogueEmpty->setText(pqText("Đang tải…", "Loading…", "Chargement…"));
+        _catalogueEmpty->setText(pickText("Đang tải…", "Loading…", "Chargement…"));
         _catalogueStack->setCurrentWidget(_catalogueEmpty);
         return;
     }
     // A large catalogue's folders are built off the UI thread the first time.
     constexpr std::size_t kTreeInFrame = 5000;
     if (grid && s.searchKey().isEmpty() && index.size() > kTreeInFrame && !_catalogue.treeReady()) {
-        _catalogueEmpty->setText(pqText("Đang tải…", "Loading…", "Chargement…"));
+        _catalogueEmpty->setText(pickText("Đang tải…", "Loading…", "Chargement…"));
         _catalogueStack->setCurrentWidget(_catalogueEmpty);
         _shownProducts = nullptr;
         QPointer<PosQuickScreen> self(this);
@@ -207,12 +206,13 @@ void PosQuickScreen::refreshCatalogue() {
         // A first download of a large catalogue is still bringing products in.
         const bool downloading = progress.running && progress.stage == SyncStage::products &&
                                  progress.pageSize > 0 && progress.pageSize < progress.total;
-        _catalogueEmpty->setText(folderOrSearch ? pqText("Không có sản phẩm", "No products", "Aucun produit")
-                                 : downloading  ? pqText("Đang tải hàng hoá của cửa hàng…", "Loading the store catalog…",
-                                                         "Chargement du catalogue du magasin…")
-                                                : pqText("Chưa có sản phẩm.\nBấm Đồng bộ để tải dữ liệu cửa hàng.",
-                                                         "No products yet.\nSync data or add demo products.",
-                                                         "Aucun produit.\nSynchronisez les données du magasin."));
+        _catalogueEmpty->setText(folderOrSearch ? pickText("Không có sản phẩm", "No products", "Aucun produit")
+                                 : downloading
+                                     ? pickText("Đang tải hàng hoá của cửa hàng…", "Loading the store catalog…",
+                                                "Chargement du catalogue du magasin…")
+                                     : pickText("Chưa có sản phẩm.\nBấm Đồng bộ để tải dữ liệu cửa hàng.",
+                                                "No products yet.\nSync data or add demo products.",
+                                                "Aucun produit.\nSynchronisez les données du magasin."));
         _catalogueStack->setCurrentWidget(_catalogueEmpty);
         return;
     }
@@ -236,7 +236,7 @@ void PosQuickScreen::rebuildCategoryTabs() {
         _categoryTabs->addWidget(button);
     };
     QuickSaleState* s = _state.get();
-    tab(pqText("TẤT CẢ", "ALL", "TOUT"), path.empty(), [s] { s->openCategory(std::nullopt); });
+    tab(pickText("TẤT CẢ", "ALL", "TOUT"), path.empty(), [s] { s->openCategory(std::nullopt); });
     for (std::size_t i = 0; i < path.size(); ++i) {
         const QString id = path[i].id;
         tab(path[i].name.toUpper(), i + 1 == path.size(), [s, id] { s->openCategory(id); });
@@ -250,11 +250,11 @@ void PosQuickScreen::refreshCustomers() {
     const auto* customers = customersState.valueOrNull();
     if (!customers) {
         _groupStrip->setVisible(false);
-        _customerEmpty->setText(customersState.hasError()
-                                    ? pqText("Lỗi tải khách hàng: ", "Could not load customers: ",
-                                             "Échec du chargement des clients: ") +
-                                          pqErrorText(customersState.error)
-                                    : pqText("Đang tải…", "Loading…", "Chargement…"));
+        _customerEmpty->setText(
+            customersState.hasError()
+                ? pickText("Lỗi tải khách hàng: ", "Could not load customers: ", "Échec du chargement des clients: ") +
+                      pqErrorText(customersState.error)
+                : pickText("Đang tải…", "Loading…", "Chargement…"));
         _customerStack->setCurrentWidget(_customerEmpty);
         return;
     }
@@ -284,8 +284,9 @@ void PosQuickScreen::refreshCustomers() {
         style.height = 32;
         style.minWidth = 80;
         style.fontSize = 13;
-        _groupChips->addWidget(new V1Button(pqText("TẤT CẢ", "ALL", "TOUT"),
-                                            [state] { state->openCustomerGroup(std::nullopt); }, style, _groupStrip));
+        _groupChips->addWidget(new V1Button(
+            pickText("TẤT CẢ", "ALL", "TOUT"), [state] { state->openCustomerGroup(std::nullopt); }, style,
+            _groupStrip));
         if (s.selectedCustomerGroup()) {
             style.fontWeight = QFont::DemiBold;
             _groupChips->addWidget(new V1Button(s.selectedCustomerGroup()->toUpper(), [] {}, style, _groupStrip));
@@ -294,9 +295,9 @@ void PosQuickScreen::refreshCustomers() {
     }
     if (_customerModel->rowCount() == 0) {
         const bool folders = grid && s.searchKey().isEmpty() && !s.selectedCustomerGroup();
-        _customerEmpty->setText(folders ? pqText("Chưa có nhóm khách hàng", "No customer groups yet",
-                                                 "Aucune catégorie de client")
-                                        : pqText("Không có khách hàng", "No customers", "Aucun client"));
+        _customerEmpty->setText(
+            folders ? pickText("Chưa có nhóm khách hàng", "No customer groups yet", "Aucune catégorie de client")
+                    : pickText("Không có khách hàng", "No customers", "Aucun client"));
         _customerStack->setCurrentWidget(_customerEmpty);
         return;
     }
@@ -573,14 +574,14 @@ QCoro::Task<void> PosQuickScreen::openQuickAccess() {
 
 QCoro::Task<void> PosQuickScreen::openSyncMenu() {
     std::vector<GearMenuEntry> entries;
-    entries.push_back(GearMenuEntry{.label = pqText("Đồng bộ dữ liệu — Cập nhật thay đổi gần đây",
-                                                    "Synchronize Data — Update recent changes",
-                                                    "Synchroniser les données — Mettre à jour les changements récents"),
-                                    .value = QStringLiteral("sync")});
+    entries.push_back(GearMenuEntry{
+        .label = pickText("Đồng bộ dữ liệu — Cập nhật thay đổi gần đây", "Synchronize Data — Update recent changes",
+                          "Synchroniser les données — Mettre à jour les changements récents"),
+        .value = QStringLiteral("sync")});
     if (_state->canFullSync())
-        entries.push_back(GearMenuEntry{.label = pqText("Tải lại tất cả — Xóa và tải lại toàn bộ dữ liệu",
-                                                        "Reload everything — Clear and download all data again",
-                                                        "Tout recharger — Tout effacer et retélécharger"),
+        entries.push_back(GearMenuEntry{.label = pickText("Tải lại tất cả — Xóa và tải lại toàn bộ dữ liệu",
+                                                          "Reload everything — Clear and download all data again",
+                                                          "Tout recharger — Tout effacer et retélécharger"),
                                         .value = QStringLiteral("full")});
     QPointer<PosQuickScreen> self(this);
     const auto value = co_await showGearMenu(_sync, entries);

@@ -20,6 +20,7 @@
 #include "ui/screens/pos/gear_menu_popup.h"
 #include "ui/screens/pos/quick_access_dialog.h"
 #include "ui/screens/pos/quick_sale_painting.h"
+#include "ui/screens/pos/sale_screen_frame.h"
 #include "ui/widgets/cart/cart_panel.h"
 #include "ui/widgets/cart/invoice_note_dialog.h"
 #include "ui/widgets/cart/pos_quick_actions.h"
@@ -39,10 +40,6 @@
 namespace vyk {
 
 namespace {
-
-QString pqLayoutText(const char* vi, const char* en, const char* fr) {
-    return appL10n().pick(QString::fromUtf8(vi), QString::fromUtf8(en), QString::fromUtf8(fr));
-}
 
 V1Button* pqBarButton(const QString& label, const QString& tooltip, V1Button::Handler press, int width = 44) {
     V1ButtonStyle style;
@@ -109,8 +106,7 @@ void PosQuickScreen::build() {
     _narrowSearchSlot = new QWidget(content);
     _narrowSearchSlot->setObjectName(QStringLiteral("quick-search-strip"));
     _narrowSearchSlot->setStyleSheet(QStringLiteral("#quick-search-strip { background: black; }"));
-    auto* stripRow = new QHBoxLayout(_narrowSearchSlot);
-    stripRow->setContentsMargins(0, 0, 0, 0);
+    bareRow(_narrowSearchSlot);
     auto* main = new QHBoxLayout;
     main->setSpacing(6);
     auto* leftColumn = new QVBoxLayout;
@@ -126,11 +122,8 @@ void PosQuickScreen::build() {
     column->addLayout(main, 1);
     column->addWidget(buildBottomBar());
 
-    _shortcuts = new PosShortcuts({}, new PosSafeBody(content), this);
+    _shortcuts = fillWithShortcuts(this, content);
     installKeys();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(_shortcuts);
     placeSearch();
 }
 
@@ -139,25 +132,17 @@ QWidget* PosQuickScreen::buildTopBar() {
     // as wide as the cart panel. Narrow: the items and the wordmark in a
     // toolbar row that scales down as a whole, and the gear menu beside it.
     auto* bar = new QWidget;
-    auto* barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(0, 0, 0, 0);
-    barRow->setSpacing(8);
+    auto* barRow = bareRow(bar, 8);
     _topItems = new QWidget;
     _topItems->setObjectName(QStringLiteral("quick-top-items"));
-    auto* row = new QHBoxLayout(_topItems);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(4);
+    auto* row = bareRow(_topItems, 4);
     _wideTopSlot = new QWidget(bar);
-    auto* wideTopRow = new QHBoxLayout(_wideTopSlot);
-    wideTopRow->setContentsMargins(0, 0, 0, 0);
-    wideTopRow->addWidget(_topItems);
+    bareRow(_wideTopSlot)->addWidget(_topItems);
     barRow->addWidget(_wideTopSlot, 1);
     _narrowItemsSlot = new QWidget;
-    auto* narrowItemsRow = new QHBoxLayout(_narrowItemsSlot);
-    narrowItemsRow->setContentsMargins(0, 0, 0, 0);
+    bareRow(_narrowItemsSlot);
     _narrowGearSlot = new QWidget;
-    auto* narrowGearRow = new QHBoxLayout(_narrowGearSlot);
-    narrowGearRow->setContentsMargins(0, 0, 0, 0);
+    bareRow(_narrowGearSlot);
     _narrowTopRow = new NarrowToolbarRow({_narrowItemsSlot}, _narrowGearSlot, bar);
     _narrowTopRow->setObjectName(QStringLiteral("quick-narrow-toolbar"));
     barRow->addWidget(_narrowTopRow, 1);
@@ -172,27 +157,26 @@ QWidget* PosQuickScreen::buildTopBar() {
     barRow->addWidget(_brandBlock);
     QuickSaleState* s = _state.get();
     // Text tabs: they read the same on every machine, with or without icon files.
-    _productsTab = pqBarButton(pqLayoutText("Sản phẩm", "Products", "Produits"),
-                               pqLayoutText("Chọn sản phẩm", "Select product", "Choisir un produit"),
-                               [s] { s->selectProducts(); }, 84);
-    _restaurant = pqBarButton(pqLayoutText("Nhà hàng", "Restaurant", "Restaurant"),
-                              pqLayoutText("Chế độ nhà hàng", "Restaurant mode", "Mode restaurant"),
-                              [this] { go(QStringLiteral("/restaurant")); }, 84);
-    _customersTab = pqBarButton(pqLayoutText("Khách hàng", "Customers", "Clients"),
-                                pqLayoutText("Chọn khách hàng", "Select customer", "Choisir un client"),
-                                [s] { s->selectCustomers(); }, 84);
-    auto* invoices = pqBarButton(pqLayoutText("Hóa đơn", "Invoices", "Factures"),
-                                 pqLayoutText("Hóa đơn", "Find invoices", "Chercher la facture"),
-                                 [this] { push(QStringLiteral("/orders")); }, 84);
+    _productsTab = pqBarButton(
+        pickText("Sản phẩm", "Products", "Produits"), pickText("Chọn sản phẩm", "Select product", "Choisir un produit"),
+        [s] { s->selectProducts(); }, 84);
+    _restaurant = pqBarButton(
+        pickText("Nhà hàng", "Restaurant", "Restaurant"),
+        pickText("Chế độ nhà hàng", "Restaurant mode", "Mode restaurant"),
+        [this] { go(QStringLiteral("/restaurant")); }, 84);
+    _customersTab = pqBarButton(
+        pickText("Khách hàng", "Customers", "Clients"),
+        pickText("Chọn khách hàng", "Select customer", "Choisir un client"), [s] { s->selectCustomers(); }, 84);
+    auto* invoices = pqBarButton(
+        pickText("Hóa đơn", "Invoices", "Factures"), pickText("Hóa đơn", "Find invoices", "Chercher la facture"),
+        [this] { push(QStringLiteral("/orders")); }, 84);
     for (QWidget* w : {static_cast<QWidget*>(_productsTab), static_cast<QWidget*>(_restaurant),
                        static_cast<QWidget*>(_customersTab), static_cast<QWidget*>(invoices)})
         row->addWidget(w);
 
     // The search box and the manual entry (moved to the strip when narrow).
     _searchHolder = new QWidget;
-    auto* searchRow = new QHBoxLayout(_searchHolder);
-    searchRow->setContentsMargins(0, 0, 0, 0);
-    searchRow->setSpacing(4);
+    auto* searchRow = bareRow(_searchHolder, 4);
     _search = new V1TextInput(V1TextInputOptions{.onSubmitted = [s](const QString& text) { s->onSearchSubmit(text); }});
     _search->setObjectName(QStringLiteral("quick-search"));
     _search->setMinimumWidth(180);
@@ -206,29 +190,33 @@ QWidget* PosQuickScreen::buildTopBar() {
     _quantity->setStyleSheet(v1FieldStyleSheet(false));
     connect(_quantity, &QLineEdit::textEdited, this, [s](const QString& text) { s->setQuantityText(text); });
     searchRow->addWidget(_quantity);
-    _add = pqBarButton(QStringLiteral("+ ") + pqLayoutText("Thêm", "Add", "Ajouter"), QString(), [s] { s->manualAdd(); }, 70);
+    _add = pqBarButton(
+        QStringLiteral("+ ") + pickText("Thêm", "Add", "Ajouter"), QString(), [s] { s->manualAdd(); }, 70);
     _add->setObjectName(QStringLiteral("quick-add"));
     searchRow->addWidget(_add);
     _wideSearchSlot = new QWidget;
-    auto* wideRow = new QHBoxLayout(_wideSearchSlot);
-    wideRow->setContentsMargins(0, 0, 0, 0);
+    bareRow(_wideSearchSlot);
     row->addWidget(_wideSearchSlot, 1);
 
     _auto = pqBarButton(QStringLiteral("⚡"), QString(), [s] { s->toggleAutoMode(); });
-    _listView = pqBarButton(QStringLiteral("☰"), pqLayoutText("Xem danh sách sản phẩm", "View product list",
-                                                         "Voir la liste des produits"),
+    _listView = pqBarButton(QStringLiteral("☰"),
+                            pickText("Xem danh sách sản phẩm", "View product list", "Voir la liste des produits"),
                             [s] { s->setView(PosView::list); });
-    _gridView = pqBarButton(QStringLiteral("▦"), pqLayoutText("Xem sản phẩm theo nhóm", "View product by category",
-                                                         "Voir les produits par catégorie"),
-                            [s] { s->setView(PosView::grid); });
-    _sync = pqBarButton(QStringLiteral("⟳"), pqLayoutText("Đồng bộ dữ liệu", "Synchronize Data", "Synchroniser les données"),
-                        [this] { openSyncMenu(); });
-    _manage = pqBarButton(pqLayoutText("Quản lý", "Manage", "Gérer"), pqLayoutText("Quản lý dữ liệu", "Manage data", "Gérer les données"),
+    _gridView =
+        pqBarButton(QStringLiteral("▦"),
+                    pickText("Xem sản phẩm theo nhóm", "View product by category", "Voir les produits par catégorie"),
+                    [s] { s->setView(PosView::grid); });
+    _sync =
+        pqBarButton(QStringLiteral("⟳"), pickText("Đồng bộ dữ liệu", "Synchronize Data", "Synchroniser les données"),
+                    [this] { openSyncMenu(); });
+    _manage = pqBarButton(pickText("Quản lý", "Manage", "Gérer"),
+                          pickText("Quản lý dữ liệu", "Manage data", "Gérer les données"),
                           [this] { push(QStringLiteral("/manage")); });
-    _held = pqBarButton(pqLayoutText("Đơn chờ", "Held", "En pause"), pqLayoutText("Hóa đơn tạm dừng", "Paused invoices", "Factures en pause"),
+    _held = pqBarButton(pickText("Đơn chờ", "Held", "En pause"),
+                        pickText("Hóa đơn tạm dừng", "Paused invoices", "Factures en pause"),
                         [this] { showHeldSalesSheet(); });
-    _newOrder = pqBarButton(QStringLiteral("+"), pqLayoutText("Đơn mới", "New order", "Nouveau facture"),
-                            [s] { s->newOrder(); });
+    _newOrder =
+        pqBarButton(QStringLiteral("+"), pickText("Đơn mới", "New order", "Nouveau facture"), [s] { s->newOrder(); });
     _gear = pqBarButton(QStringLiteral("⚙"), gearMenuToolTip(), [this] { openGearMenu(); });
     _gear->setObjectName(QStringLiteral("quick-gear"));
     for (V1Button* b : {_auto, _listView, _gridView, _sync, _manage, _held, _newOrder}) row->addWidget(b);
@@ -241,9 +229,7 @@ QWidget* PosQuickScreen::buildTopBar() {
 
 QWidget* PosQuickScreen::buildCatalogue() {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = bareColumn(page, 0);
     _categoryStrip = new QWidget(page);
     _categoryStrip->setObjectName(QStringLiteral("quick-category-tabs"));
     _categoryStrip->setAttribute(Qt::WA_StyledBackground);
@@ -261,7 +247,7 @@ QWidget* PosQuickScreen::buildCatalogue() {
         const auto& known = c->read(productBalanceProvider(*id));
         if (!known.value || !*known.value) return {};
         const Decimal amount = **known.value;
-        return {pqLayoutText("Tồn: ", "In stock: ", "Stock: ") + plainAmount(amount), amount.sign() <= 0};
+        return {pickText("Tồn: ", "In stock: ", "Stock: ") + plainAmount(amount), amount.sign() <= 0};
     };
     QuickProductRowDelegate::Sources rowSources{
         .selectedProductId = [s] { return s->selectedProductId().value_or(QString()); },
@@ -303,9 +289,7 @@ QWidget* PosQuickScreen::buildCatalogue() {
     _catalogueEmpty = pqMessage();
     _catalogueEmpty->setObjectName(QStringLiteral("quick-catalogue-message"));
     auto* listPage = new QWidget;
-    auto* listColumn = new QVBoxLayout(listPage);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
+    auto* listColumn = bareColumn(listPage, 0);
     _productHeader = new QuickListHeader(false, [s] { return s->canEditProduct(); }, listPage);
     listColumn->addWidget(_productHeader);
     listColumn->addWidget(_productList, 1);
@@ -319,9 +303,7 @@ QWidget* PosQuickScreen::buildCatalogue() {
 
 QWidget* PosQuickScreen::buildCustomers() {
     auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto* column = bareColumn(page, 0);
     _groupStrip = new QWidget(page);
     _groupChips = new QHBoxLayout(_groupStrip);
     _groupChips->setContentsMargins(0, 2, 0, 2);
@@ -350,9 +332,7 @@ QWidget* PosQuickScreen::buildCustomers() {
     connect(_customerGrid, &TileGridView::backRequested, this, [this] { _state->openCustomerGroup(std::nullopt); });
     _customerEmpty = pqMessage();
     auto* listPage = new QWidget;
-    auto* listColumn = new QVBoxLayout(listPage);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
+    auto* listColumn = bareColumn(listPage, 0);
     listColumn->addWidget(new QuickListHeader(true, {}, listPage));
     listColumn->addWidget(_customerList, 1);
     _customerListPage = listPage;
@@ -365,37 +345,33 @@ QWidget* PosQuickScreen::buildCustomers() {
 
 QWidget* PosQuickScreen::buildBottomBar() {
     auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    auto* row = bareRow(bar, 6);
     QuickSaleState* s = _state.get();
     auto* leftPart = new QWidget;
-    auto* left = new QHBoxLayout(leftPart);
-    left->setContentsMargins(0, 0, 0, 0);
-    left->setSpacing(6);
+    auto* left = bareRow(leftPart, 6);
     left->addWidget(new PosQuickActions([s] { s->lockScreen(); }, [s] { s->minimize(); }));
     _storeCode = new KitElidedLabel(QString(), kitFont(14), QColor(0xF9, 0xD1, 0x34), leftPart);
     _storeCode->setMinimumWidth(60);
     left->addWidget(_storeCode, 1);
-    left->addWidget(pqBottomButton(pqLayoutText("Đặt hàng", "Order", "Commander"), [s] { s->placeOrder(); }));
-    left->addWidget(new CounterLockBadge(_container, QStringLiteral("counter.void_draft"),
-                                         pqBottomButton(pqLayoutText("Đặt lại", "Reorder", "Recommander"),
-                                                        [s] { s->resetSale(); })));
+    left->addWidget(pqBottomButton(pickText("Đặt hàng", "Order", "Commander"), [s] { s->placeOrder(); }));
+    left->addWidget(
+        new CounterLockBadge(_container, QStringLiteral("counter.void_draft"),
+                             pqBottomButton(pickText("Đặt lại", "Reorder", "Recommander"), [s] { s->resetSale(); })));
     _return = new CounterLockBadge(_container, QStringLiteral("counter.return"),
-                                   pqBottomButton(pqLayoutText("Trả hàng", "Return", "Retour"), [s] { s->returnGoods(); }));
+                                   pqBottomButton(pickText("Trả hàng", "Return", "Retour"), [s] { s->returnGoods(); }));
     left->addWidget(_return);
     row->addWidget(new FitWhenNarrow(leftPart), 1);
     auto* rightPart = new QWidget;
     rightPart->setFixedWidth(CartPanel::kWidth);
-    auto* right = new QHBoxLayout(rightPart);
-    right->setContentsMargins(0, 0, 0, 0);
+    auto* right = bareRow(rightPart);
     right->addStretch(1);
-    _endSession = new CounterLockBadge(_container, QStringLiteral("counter.close_session"),
-                                       pqBottomButton(pqLayoutText("Kết phiên", "End session", "Clôturer la session"),
-                                                      [s] { s->finishSession(); }, 105));
+    _endSession = new CounterLockBadge(
+        _container, QStringLiteral("counter.close_session"),
+        pqBottomButton(
+            pickText("Kết phiên", "End session", "Clôturer la session"), [s] { s->finishSession(); }, 105));
     right->addWidget(_endSession);
     auto* quick = pqBottomButton(QStringLiteral("⚡"), [this] { openQuickAccess(); }, 75);
-    quick->setToolTip(pqLayoutText("Tiện ích", "Quick access", "Accès rapide"));
+    quick->setToolTip(pickText("Tiện ích", "Quick access", "Accès rapide"));
     quick->setObjectName(QStringLiteral("quick-access-button"));
     right->addWidget(quick);
     row->addWidget(rightPart);
@@ -404,23 +380,22 @@ QWidget* PosQuickScreen::buildBottomBar() {
 
 void PosQuickScreen::installKeys() {
     QuickSaleState* s = _state.get();
-    auto key = [](int k, bool alt = false, bool ctrl = false) { return PosKeyActivator{k, ctrl, false, alt}; };
     PosKeyBindings bindings{
-        {key(Qt::Key_Return), [s] { s->payShortcut(); }},
-        {key(Qt::Key_Enter), [s] { s->payShortcut(); }},
-        {key(Qt::Key_F3), [s] { s->payByLoanShortcut(); }},
-        {key(Qt::Key_F4), [s] { s->editInvoiceNoteShortcut(); }},
-        {key(Qt::Key_F6), [s] { s->holdShortcut(); }},
-        {key(Qt::Key_F8), [s] { s->reorder(); }},
-        {key(Qt::Key_Escape), [s] { s->lockScreen(); }},
-        {key(Qt::Key_A, true), [s] { s->addCustomerShortcut(); }},
-        {key(Qt::Key_C, true), [s] { s->switchTab(PosTab::customers); }},
-        {key(Qt::Key_P, true), [s] { s->switchTab(PosTab::products); }},
-        {key(Qt::Key_F, true), [s] { s->openLookup(false); }},
-        {key(Qt::Key_R, true), [s] { s->invoiceDiscountShortcut(); }},
-        {key(Qt::Key_T, true), [this] { go(QStringLiteral("/pos/normal")); }},
-        {key(Qt::Key_D, true), [this] { go(QStringLiteral("/pos/order")); }},
-        {key(Qt::Key_L, false, true), [s] { s->minimize(); }},
+        {posKey(Qt::Key_Return), [s] { s->payShortcut(); }},
+        {posKey(Qt::Key_Enter), [s] { s->payShortcut(); }},
+        {posKey(Qt::Key_F3), [s] { s->payByLoanShortcut(); }},
+        {posKey(Qt::Key_F4), [s] { s->editInvoiceNoteShortcut(); }},
+        {posKey(Qt::Key_F6), [s] { s->holdShortcut(); }},
+        {posKey(Qt::Key_F8), [s] { s->reorder(); }},
+        {posKey(Qt::Key_Escape), [s] { s->lockScreen(); }},
+        {posKey(Qt::Key_A, true), [s] { s->addCustomerShortcut(); }},
+        {posKey(Qt::Key_C, true), [s] { s->switchTab(PosTab::customers); }},
+        {posKey(Qt::Key_P, true), [s] { s->switchTab(PosTab::products); }},
+        {posKey(Qt::Key_F, true), [s] { s->openLookup(false); }},
+        {posKey(Qt::Key_R, true), [s] { s->invoiceDiscountShortcut(); }},
+        {posKey(Qt::Key_T, true), [this] { go(QStringLiteral("/pos/normal")); }},
+        {posKey(Qt::Key_D, true), [this] { go(QStringLiteral("/pos/order")); }},
+        {posKey(Qt::Key_L, false, true), [s] { s->minimize(); }},
     };
     _shortcuts->setBindings(std::move(bindings));
 }

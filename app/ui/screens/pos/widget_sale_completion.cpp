@@ -422,8 +422,12 @@ QCoro::Task<void> WidgetSaleCompletion::returnGoodsInline(SaleScreenHost& host) 
     }
     ReturnLookupServices lookup;
     const std::optional<Session> session = c->read(sessionProvider).state();
+    // The return is this terminal's document: it belongs to the signed-in
+    // account even when the invoice came from the server without one, else
+    // the shift's figures and the next lookup of its returns would miss it.
+    const QString account = session && !session->accountId.isEmpty() ? session->accountId : current.accountId;
     // Earlier returns stored here, uploaded or not, and the server's.
-    lookup.localReturns = [c, account = current.accountId, code = current.code.value_or(QString())] {
+    lookup.localReturns = [c, account, code = current.code.value_or(QString())] {
         const std::shared_ptr<db::PosDatabase> database = c->read(databaseProvider);
         return database ? storedReturnsOf(*database, account, code) : std::vector<SaleDocument>{};
     };
@@ -445,10 +449,12 @@ QCoro::Task<void> WidgetSaleCompletion::returnGoodsInline(SaleScreenHost& host) 
     const std::optional<ReturnSource> source = co_await returnSourceOf(lookup, host, current);
     if (!source || !isHostMounted(life, host) || _alive.expired()) co_return;
     const QString accountNo = session ? session->accountNo : source->invoice.accountNo;
-    const SaleDocument returned = buildReturnDocument(
+    SaleDocument returned = buildReturnDocument(
         source->invoice, source->returnable, accountNo, *c->read(orderCalculatorProvider),
         session ? std::optional<QString>(session->displayName()) : std::nullopt,
         session ? std::optional<QString>(session->username) : std::nullopt);
+    returned.accountId = account;
+    if (returned.accountNo.isEmpty()) returned.accountNo = accountNo;
     cart.loadReturn(returned);
     host.showSnackBar(completionReturnLoadedText(returned.refTransactionCode.value_or(QString())));
 }

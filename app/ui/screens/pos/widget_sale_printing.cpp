@@ -11,6 +11,7 @@
 #include "application/pay/receipt_print_decision.h"
 #include "application/providers/cart_providers.h"
 #include "application/providers/code_providers.h"
+#include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"
 #include "application/providers/sale_completion_providers.h"
 #include "application/providers/sale_providers.h"

@@ -22,6 +22,7 @@
 #include "ui/screens/print/printer_config_panel.h"
 #include "ui/screens/print/receipt_preview_views.h"
 #include "ui/widgets/kit_text.h"
+#include "ui/widgets/page_header.h"
 #include "ui/widgets/pos_palette.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/print_template_dropdown.h"
@@ -80,31 +81,18 @@ PrintSettingsScreen::PrintSettingsScreen(ProviderContainer& container, std::func
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("PrintSettingsHeader"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(
-        QStringLiteral("#PrintSettingsHeader { background: #232323; border-bottom: 1px solid #3A3A3A; }"));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(12, 8, 12, 8);
-    V1ButtonStyle backStyle;
-    backStyle.minWidth = 44;
-    auto* back = new V1Button(
-        QStringLiteral("←"),
-        [this] {
-            if (_leave) _leave();
-        },
-        backStyle, header);
-    back->setObjectName(QStringLiteral("printSettingsBack"));
-    back->setToolTip(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back"), QStringLiteral("Retour")));
-    headerRow->addWidget(back);
-    auto* title = new QLabel(pickText(QStringLiteral("Cài đặt in"), QStringLiteral("Printer Setting"),
-                                      QStringLiteral("Configuration de l'imprimante")),
-                             header);
-    title->setFont(kitFont(18, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color: white;"));
-    headerRow->addWidget(title, 1);
-    outer->addWidget(header);
+    const PageHeader header =
+        makePageHeader({.name = QStringLiteral("PrintSettingsHeader"),
+                        .backName = QStringLiteral("printSettingsBack"),
+                        .title = pickText(QStringLiteral("Cài đặt in"), QStringLiteral("Printer Setting"),
+                                          QStringLiteral("Configuration de l'imprimante")),
+                        .back =
+                            [this] {
+                                if (_leave) _leave();
+                            },
+                        .backTip = true},
+                       this);
+    outer->addWidget(header.bar);
 
     _pages = new QStackedWidget(this);
     _pages->addWidget(buildInvoiceTab());

@@ -26,6 +26,7 @@
 #include "ui/widgets/cart/cart_line_view.h"
 #include "ui/widgets/cart/cart_skin.h"
 #include "ui/widgets/cart/cart_skin_widgets.h"
+#include "ui/widgets/counter_lock_marks.h"
 #include "ui/widgets/counter_seller_line.h"
 #include "ui/widgets/invoice_rules/customer_fields_text.h"
 #include "ui/widgets/kit_label.h"
@@ -191,7 +192,14 @@ void RestaurantOrderPanel::build() {
                                           pickText("Bỏ chọn khách", "Clear customer", "Retirer le client"), 20,
                                           customerBand);
     _clearCustomer->setObjectName(QStringLiteral("order-panel-clear-customer"));
-    _discountLock = new OrderPanelLockMark(customerBand);
+    // With the application's container the counter's own mark follows the
+    // person at the counter, as on the other sale screens; a panel without
+    // one draws what its view says.
+    if (_container)
+        _discountLock = new CounterLockMark(*_container, QStringLiteral("counter.discount"),
+                                            QColor::fromRgba(cart_skin::kGrey), customerBand);
+    else
+        _discountLock = new OrderPanelLockMark(customerBand);
     _discountLabel = new KitElidedLabel(QString(), kitFont(12.5), QColor::fromRgba(cart_skin::kGrey), customerBand);
     _discountLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     _discount = new AdjustValueBox(QString(), [this] { startGuarded(_edits.editOrderDiscount()); }, true,
@@ -394,7 +402,7 @@ void RestaurantOrderPanel::refresh() {
         _chip->setContent(v.customerName, v.customerPoints);
         if (_customerFields) _customerFields->showCustomerOf(*_state.order());
         _clearCustomer->setVisible(v.clearCustomer);
-        _discountLock->setVisible(v.discountLocked);
+        if (!qobject_cast<CounterLockMark*>(_discountLock)) _discountLock->setVisible(v.discountLocked);
         _discountLabel->setText(v.discountLabel);
         _discountLabel->setFixedWidth(QFontMetrics(kitFont(12.5)).horizontalAdvance(v.discountLabel) + 4);
         _discount->setValue(v.discountText, v.discountMuted);

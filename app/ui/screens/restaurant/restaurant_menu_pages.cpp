@@ -10,10 +10,10 @@
 #include "ui/screens/restaurant/browse_buttons.h"
 #include "ui/screens/restaurant/restaurant_tile_delegates.h"
 #include "ui/screens/restaurant/tile_animations.h"
+#include "ui/widgets/delegate_tile_grid.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_metrics.h"
 #include "ui/widgets/swipe_tabs.h"
-#include "ui/widgets/tile_grid_list_view.h"
 #include "ui/widgets/v1_nav_strip.h"
 
 namespace vyk {
@@ -151,7 +151,7 @@ void RestaurantMenuPages::tabTapped(int position) {
     _browse.selectMenuTab(position, !_data.favorites.empty(), _labels);
 }
 
-TileGridListView* RestaurantMenuPages::activeGrid() const {
+DelegateTileGrid* RestaurantMenuPages::activeGrid() const {
     const int index = _active >= 0 ? _active : (_pages ? _pages->shownPage() : 0);
     if (index < 0 || index >= int(_pageParts.size())) return nullptr;
     return _pageParts[std::size_t(index)].grid;
@@ -170,17 +170,15 @@ QWidget* RestaurantMenuPages::buildPage(int index) {
     part.model->setMoreWanted([this, index] {
         if (index == _active) _browse.growDishLimit();
     });
-    TileGridListView::Geometry geometry;
-    geometry.maxTileWidth = 140;
-    geometry.tileHeight = DishTileDelegate::extent(_compact);
-    geometry.gap = 12;
-    geometry.insets = QMargins(12, 12, 12, 12);
-    part.grid = new TileGridListView(geometry, holder);
+    // The fewest columns that keep a dish at most 140 wide, 12 apart and 18 in from the sides.
+    part.grid = new DelegateTileGrid({.maxWidth = 140, .height = DishTileDelegate::extent(_compact), .gapX = 12,
+                                      .gapY = 12, .insets = QMargins(18, 12, 18, 12)},
+                                     holder);
     part.grid->setObjectName(QStringLiteral("dish-grid-%1").arg(index));
     part.grid->setItemDelegate(new DishTileDelegate(_compact, part.grid));
     TileAnimations::attach(part.grid, true);
     part.grid->setModel(part.model);
-    connect(part.grid, &TileGridListView::tileActivated, this, [this](const QModelIndex& tile) {
+    connect(part.grid, &DelegateTileGrid::tileActivated, this, [this](const QModelIndex& tile) {
         const QString id = tile.data(DishTilesModel::IdRole).toString();
         for (const auto& product : _data.products.products()) {
             if (product.productId == id) {

@@ -13,10 +13,10 @@ class QLabel;
 namespace vyk {
 
 class BrowsePillButton;
+class DelegateTileGrid;
 class DishTilesModel;
 class RestaurantBrowseState;
 class SwipeTabs;
-class TileGridListView;
 class V1NavStrip;
 
 /// The menu under the tables: a strip of menu tabs (favourite lists or
@@ -31,7 +31,7 @@ public:
 
     void apply(const RestaurantBrowseData& data);
     /// The grid of the active page (or the first), for focus and tests.
-    TileGridListView* activeGrid() const;
+    DelegateTileGrid* activeGrid() const;
     V1NavStrip* tabStrip() const { return _strip; }
     SwipeTabs* pages() const { return _pages; }
     int activePage() const { return _active; }
@@ -59,7 +59,7 @@ private:
     struct Page {
         QPointer<QWidget> holder;
         DishTilesModel* model = nullptr;
-        QPointer<TileGridListView> grid;
+        QPointer<DelegateTileGrid> grid;
         QPointer<QLabel> message;
         QPointer<QLabel> notice;
     };

@@ -54,7 +54,7 @@
 #include "ui/widgets/pos_metrics.h"
 #include "ui/widgets/pos_palette.h"
 #include "ui/widgets/pos_shortcuts.h"
-#include "ui/widgets/tile_grid_list_view.h"
+#include "ui/widgets/delegate_tile_grid.h"
 
 namespace vyk {
 
@@ -308,7 +308,6 @@ void RestaurantScreen::placeSearch() {
 void RestaurantScreen::installKeys() {
     RestaurantScreenState* s = _state.get();
     RestaurantBrowseState* b = _browse.get();
-    auto key = [](int k, bool alt = false, bool ctrl = false) { return PosKeyActivator{k, ctrl, false, alt}; };
     // Enter pays only when nothing that takes Enter has the focus.
     auto pay = [s](std::optional<PaymentMethod> preset) {
         return [s, preset] {
@@ -317,28 +316,28 @@ void RestaurantScreen::installKeys() {
         };
     };
     PosKeyBindings bindings{
-        {key(Qt::Key_Return), pay(std::nullopt)},
-        {key(Qt::Key_Enter), pay(std::nullopt)},
-        {key(Qt::Key_F3), pay(PaymentMethod::loan)},
-        {key(Qt::Key_F6),
+        {posKey(Qt::Key_Return), pay(std::nullopt)},
+        {posKey(Qt::Key_Enter), pay(std::nullopt)},
+        {posKey(Qt::Key_F3), pay(PaymentMethod::loan)},
+        {posKey(Qt::Key_F6),
          [s] {
              if (s->order()) s->sendToKitchen();
          }},
-        {key(Qt::Key_F4),
+        {posKey(Qt::Key_F4),
          [this, s] {
              if (s->order()) _edits->editOrderNote();
          }},
-        {key(Qt::Key_R, true),
+        {posKey(Qt::Key_R, true),
          [this, s] {
              if (s->order()) _edits->editOrderDiscount();
          }},
-        {key(Qt::Key_C, true), [b] { b->selectTab(RestTab::customers); }},
-        {key(Qt::Key_A, true), [this] { _actions->addCustomer(); }},
-        {key(Qt::Key_P, true), [b] { b->selectTab(RestTab::products); }},
-        {key(Qt::Key_F, true), [b] { b->selectTab(RestTab::orders); }},
-        {key(Qt::Key_B, true), [b] { b->selectTab(RestTab::tables); }},
-        {key(Qt::Key_Escape), [this] { lock(); }},
-        {key(Qt::Key_L, false, true), [] { minimizeAppWindow(); }},
+        {posKey(Qt::Key_C, true), [b] { b->selectTab(RestTab::customers); }},
+        {posKey(Qt::Key_A, true), [this] { _actions->addCustomer(); }},
+        {posKey(Qt::Key_P, true), [b] { b->selectTab(RestTab::products); }},
+        {posKey(Qt::Key_F, true), [b] { b->selectTab(RestTab::orders); }},
+        {posKey(Qt::Key_B, true), [b] { b->selectTab(RestTab::tables); }},
+        {posKey(Qt::Key_Escape), [this] { lock(); }},
+        {posKey(Qt::Key_L, false, true), [] { minimizeAppWindow(); }},
     };
     _shortcuts->setBindings(std::move(bindings));
 }
@@ -454,7 +453,7 @@ QList<QWidget*> RestaurantScreen::tabChain() const {
     chain << _topBar->gear() << _search;
     if (QWidget* work = currentWorkspaceFocus()) chain << work;
     if (_browse->tab() == RestTab::tables) {
-        if (TileGridListView* menu = _tables->menu()->activeGrid(); menu && !_tables->menu()->isHidden()) chain << menu;
+        if (DelegateTileGrid* menu = _tables->menu()->activeGrid(); menu && !_tables->menu()->isHidden()) chain << menu;
     }
     for (QWidget* w : _panelSlot->findChildren<QWidget*>()) {
         if ((w->focusPolicy() & Qt::TabFocus) && !w->isHidden() && w->isEnabled()) chain << w;

@@ -12,9 +12,9 @@
 #include "ui/screens/restaurant/browse_buttons.h"
 #include "ui/screens/restaurant/restaurant_tile_delegates.h"
 #include "ui/widgets/category_folder_tile.h"
+#include "ui/widgets/delegate_tile_grid.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_metrics.h"
-#include "ui/widgets/tile_grid_list_view.h"
 #include "ui/widgets/v1_nav_strip.h"
 
 namespace vyk {
@@ -85,15 +85,11 @@ class CustomerGroupTileDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QSize size = option.rect.size();
-        if (auto* view = qobject_cast<const TileGridListView*>(option.widget)) size = view->tileSize();
         const bool focused = (option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus();
-        paintCategoryFolderTile(*painter, QRectF(option.rect.topLeft(), QSizeF(size)),
-                                index.data(Qt::DisplayRole).toString(), focused);
+        paintCategoryFolderTile(*painter, QRectF(option.rect), index.data(Qt::DisplayRole).toString(), focused);
     }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override {
-        if (auto* view = qobject_cast<const TileGridListView*>(option.widget)) return view->tileSize();
-        return QSize(140, 120);
+        return option.rect.isEmpty() ? QSize(140, 120) : option.rect.size();
     }
 };
 
@@ -124,16 +120,14 @@ RestaurantProductsWorkspace::RestaurantProductsWorkspace(RestaurantBrowseState& 
     _crumbs->setObjectName(QStringLiteral("folder-crumbs"));
     column->addWidget(_crumbs);
     _tiles = new CatalogTilesModel(this);
-    TileGridListView::Geometry geometry;
-    geometry.maxTileWidth = 140;
-    geometry.tileHeight = CatalogTileDelegate::extent();
-    geometry.gap = 14;
-    geometry.insets = QMargins(12, 12, 12, 12);
-    _grid = new TileGridListView(geometry, this);
+    // Tiles 14 apart, the first 19 in (12 and half a gap).
+    _grid = new DelegateTileGrid({.maxWidth = 140, .height = CatalogTileDelegate::extent(), .gapX = 14, .gapY = 14,
+                                  .insets = QMargins(19, 12, 17, 14)},
+                                 this);
     _grid->setObjectName(QStringLiteral("catalog-grid"));
     _grid->setItemDelegate(new CatalogTileDelegate(_grid));
     _grid->setModel(_tiles);
-    connect(_grid, &TileGridListView::tileActivated, this, [this](const QModelIndex& tile) {
+    connect(_grid, &DelegateTileGrid::tileActivated, this, [this](const QModelIndex& tile) {
         const QString id = tile.data(CatalogTilesModel::IdRole).toString();
         if (tile.data(CatalogTilesModel::FolderRole).toBool()) _browse.openFolder(id);
         else addById(id);
@@ -253,16 +247,12 @@ RestaurantCustomersWorkspace::RestaurantCustomersWorkspace(RestaurantBrowseState
     _groupStrip = new V1NavStrip({_allGroups, _groupPill}, options, this);
     column->addWidget(_groupStrip);
     _groupModel = new CustomerRowsModel(this);
-    TileGridListView::Geometry geometry;
-    geometry.maxTileWidth = 150;
-    geometry.tileHeight = 110;
-    geometry.gap = 14;
-    geometry.insets = QMargins(12, 12, 12, 12);
-    _groups = new TileGridListView(geometry, this);
+    _groups = new DelegateTileGrid(
+        {.maxWidth = 150, .height = 110, .gapX = 14, .gapY = 14, .insets = QMargins(19, 12, 17, 14)}, this);
     _groups->setObjectName(QStringLiteral("customer-groups"));
     _groups->setItemDelegate(new CustomerGroupTileDelegate(_groups));
     _groups->setModel(_groupModel);
-    connect(_groups, &TileGridListView::tileActivated, this, [this](const QModelIndex& tile) {
+    connect(_groups, &DelegateTileGrid::tileActivated, this, [this](const QModelIndex& tile) {
         _browse.openCustomerGroup(tile.data(CustomerRowsModel::IdRole).toString());
     });
     column->addWidget(_groups, 1);

@@ -18,9 +18,9 @@ namespace vyk {
 class BrowsePillButton;
 class CatalogTilesModel;
 class CustomerRowsModel;
+class DelegateTileGrid;
 class ProductRowsModel;
 class RestaurantBrowseState;
-class TileGridListView;
 class V1NavStrip;
 
 /// The products tab: folders of the category tree under a breadcrumb strip,
@@ -33,7 +33,7 @@ public:
     ~RestaurantProductsWorkspace() override;
 
     void apply(const RestaurantBrowseData& data);
-    TileGridListView* grid() const { return _grid; }
+    DelegateTileGrid* grid() const { return _grid; }
     QListView* list() const { return _list; }
     /// The view the keyboard reaches now.
     QWidget* focusTarget() const;
@@ -52,7 +52,7 @@ private:
     QList<BrowsePillButton*> _crumbPills;
     std::vector<std::optional<QString>> _crumbTargets;
     CatalogTilesModel* _tiles = nullptr;
-    TileGridListView* _grid = nullptr;
+    DelegateTileGrid* _grid = nullptr;
     ProductRowsModel* _rows = nullptr;
     QWidget* _listHeader = nullptr;
     QListView* _list = nullptr;
@@ -69,7 +69,7 @@ public:
     ~RestaurantCustomersWorkspace() override;
 
     void apply(const RestaurantBrowseData& data);
-    TileGridListView* groups() const { return _groups; }
+    DelegateTileGrid* groups() const { return _groups; }
     QListView* list() const { return _list; }
     QWidget* focusTarget() const;
 
@@ -82,7 +82,7 @@ private:
     BrowsePillButton* _allGroups = nullptr;
     BrowsePillButton* _groupPill = nullptr;
     CustomerRowsModel* _groupModel = nullptr;
-    TileGridListView* _groups = nullptr;
+    DelegateTileGrid* _groups = nullptr;
     CustomerRowsModel* _customerModel = nullptr;
     QListView* _list = nullptr;
     QLabel* _message = nullptr;

@@ -14,12 +14,12 @@
 #include "ui/screens/restaurant/restaurant_menu_pages.h"
 #include "ui/screens/restaurant/restaurant_tile_delegates.h"
 #include "ui/screens/restaurant/tile_animations.h"
+#include "ui/widgets/delegate_tile_grid.h"
 #include "ui/widgets/horizontal_wheel_scroll.h"
 #include "ui/widgets/kit_browse_icons.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_metrics.h"
 #include "ui/widgets/swipe_tabs.h"
-#include "ui/widgets/tile_grid_list_view.h"
 #include "ui/widgets/v1_nav_strip.h"
 
 namespace vyk {
@@ -97,7 +97,7 @@ RestaurantTablesWorkspace::RestaurantTablesWorkspace(RestaurantBrowseState& brow
 
 RestaurantTablesWorkspace::~RestaurantTablesWorkspace() = default;
 
-TileGridListView* RestaurantTablesWorkspace::currentGrid() const {
+DelegateTileGrid* RestaurantTablesWorkspace::currentGrid() const {
     if (_shownPage < 0 || _shownPage >= int(_pageParts.size())) return nullptr;
     return _pageParts[std::size_t(_shownPage)].grid;
 }
@@ -168,11 +168,11 @@ void RestaurantTablesWorkspace::apply(const RestaurantBrowseData& data) {
     if (menuShown) _menu->apply(data);
     // A collapsed strip centres the selected table once per selection.
     if (stripMode && data.selectedTableId && *data.selectedTableId != _centred) {
-        if (TileGridListView* grid = currentGrid()) {
+        if (DelegateTileGrid* grid = currentGrid()) {
             const int row = _pageParts[std::size_t(_shownPage)].model->rowOf(*data.selectedTableId);
             if (row >= 0) {
                 _centred = *data.selectedTableId;
-                QPointer<TileGridListView> guard(grid);
+                QPointer<DelegateTileGrid> guard(grid);
                 QTimer::singleShot(0, grid, [guard, row] {
                     if (guard) guard->centreOn(row);
                 });
@@ -231,13 +231,15 @@ QWidget* RestaurantTablesWorkspace::buildPage(int index) {
     auto* column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     part.model = new TableTilesModel(holder);
-    TileGridListView::Geometry geometry;
-    if (_stripMode) {
-        geometry.strip = true;
-        geometry.stripItemWidth = 108;
-        geometry.insets = QMargins(16, 8, 12, 8);
-    }
-    part.grid = new TileGridListView(geometry, holder);
+    // Map tiles at most 112 wide, 76 high, 10 apart, 15 in from the sides;
+    // a strip's are 98 wide with a 10 px gap after each (108 a tile), the
+    // first 21 in (16 and half a gap).
+    const KitTileGrid::Metrics metrics =
+        _stripMode ? KitTileGrid::Metrics{.maxWidth = 98, .height = 76, .gapX = 10, .gapY = 0,
+                                          .insets = QMargins(21, 8, 5, 8), .strip = true}
+                   : KitTileGrid::Metrics{.maxWidth = 112, .height = 76, .gapX = 10, .gapY = 10,
+                                          .insets = QMargins(15, 10, 15, 10)};
+    part.grid = new DelegateTileGrid(metrics, holder);
     part.grid->setObjectName(QStringLiteral("table-grid-%1").arg(index));
     part.grid->setItemDelegate(new TableTileDelegate(part.grid));
     TileAnimations::attach(part.grid, false);
@@ -259,7 +261,7 @@ QWidget* RestaurantTablesWorkspace::buildPage(int index) {
         QScroller::scroller(viewport)->setScrollerProperties(properties);
         viewport->installEventFilter(this);
     }
-    connect(part.grid, &TileGridListView::tileActivated, this, [this](const QModelIndex& tile) {
+    connect(part.grid, &DelegateTileGrid::tileActivated, this, [this](const QModelIndex& tile) {
         const QString id = tile.data(TableTilesModel::IdRole).toString();
         for (const auto& table : _data.tables) {
             if (table.tableId != id) continue;

@@ -14,11 +14,11 @@ namespace vyk {
 
 class BrowseIconButton;
 class BrowsePillButton;
+class DelegateTileGrid;
 class RestaurantBrowseState;
 class RestaurantMenuPages;
 class SwipeTabs;
 class TableTilesModel;
-class TileGridListView;
 class V1NavStrip;
 
 /// The tables tab: the area pills (with the status chips on a wide screen,
@@ -40,7 +40,7 @@ public:
 
     TableBoxMode mode() const { return _mode; }
     /// The grid of the page shown, for focus and tests.
-    TileGridListView* currentGrid() const;
+    DelegateTileGrid* currentGrid() const;
     SwipeTabs* pages() const { return _pages; }
     RestaurantMenuPages* menu() const { return _menu; }
     V1NavStrip* areaStrip() const { return _strip; }
@@ -57,7 +57,7 @@ private:
     struct Page {
         QPointer<QWidget> holder;
         TableTilesModel* model = nullptr;
-        QPointer<TileGridListView> grid;
+        QPointer<DelegateTileGrid> grid;
         QPointer<QLabel> message;
     };
     QWidget* buildPage(int index);

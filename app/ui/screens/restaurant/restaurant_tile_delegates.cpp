@@ -2,7 +2,6 @@
 
 #include "ui/screens/restaurant/tile_animations.h"
 
-#include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,7 +17,6 @@
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/painted_text_probe.h"
 #include "ui/widgets/product_image_cache.h"
-#include "ui/widgets/tile_grid_list_view.h"
 
 namespace vyk {
 
@@ -42,12 +40,8 @@ TileColours tileColoursOf(TableTileStatus status) {
     return {0xFF151515, 0x1FFFFFFF, 1};
 }
 
-/// The tile's box in the cell: the view's tile size at the cell's top left.
-QRectF tileBoxIn(const QStyleOptionViewItem& option) {
-    QSize size = option.rect.size();
-    if (auto* view = qobject_cast<const TileGridListView*>(option.widget)) size = view->tileSize();
-    return QRectF(option.rect.topLeft(), QSizeF(size)).adjusted(1, 1, -1, -1);
-}
+/// The tile's box: the grid gives the tile's own box, less a pixel for the border.
+QRectF tileBoxIn(const QStyleOptionViewItem& option) { return QRectF(option.rect).adjusted(1, 1, -1, -1); }
 
 bool hasKeyFocusOn(const QStyleOptionViewItem& option) {
     return (option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus();
@@ -68,8 +62,7 @@ void drawElidedLine(QPainter* p, const QRectF& box, const QString& text, Qt::Ali
 // ---- tables ----
 
 QSize TableTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    if (auto* view = qobject_cast<const TileGridListView*>(option.widget)) return view->tileSize();
-    return QSize(112, 76);
+    return option.rect.isEmpty() ? QSize(112, 76) : option.rect.size();
 }
 
 void TableTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -148,8 +141,7 @@ int DishTileDelegate::extent(bool compact) {
 }
 
 QSize DishTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    if (auto* view = qobject_cast<const TileGridListView*>(option.widget)) return view->tileSize();
-    return QSize(140, extent(_compact));
+    return option.rect.isEmpty() ? QSize(140, extent(_compact)) : option.rect.size();
 }
 
 void DishTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -245,8 +237,7 @@ void DishTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
 int CatalogTileDelegate::extent() { return 90 + categoryFolderNameHeight(); }
 
 QSize CatalogTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    if (auto* view = qobject_cast<const TileGridListView*>(option.widget)) return view->tileSize();
-    return QSize(140, extent());
+    return option.rect.isEmpty() ? QSize(140, extent()) : option.rect.size();
 }
 
 void CatalogTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {

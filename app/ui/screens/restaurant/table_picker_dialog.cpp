@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QListView>
 #include <QPainter>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
@@ -10,6 +9,7 @@
 
 #include "application/restaurant/table_picker_state.h"
 #include "l10n/app_localizations.h"
+#include "ui/widgets/delegate_tile_grid.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_palette.h"
 #include "ui/widgets/show_v1_dialog.h"
@@ -81,24 +81,20 @@ public:
         }
         tabs->addStretch(1);
         column->addLayout(tabs);
-        _grid = new QListView(this);
+        // Whole tiles 112 × 64, 2 apart and 2 in.
+        _grid = new DelegateTileGrid({.maxWidth = 112, .height = 64, .gapX = 2, .gapY = 2, .fixedWidth = true,
+                                      .insets = QMargins(2, 2, 2, 2)},
+                                     this);
         _grid->setObjectName(QStringLiteral("table-picker-grid"));
-        _grid->setViewMode(QListView::IconMode);
-        _grid->setResizeMode(QListView::Adjust);
-        _grid->setMovement(QListView::Static);
-        _grid->setUniformItemSizes(true);
-        _grid->setSpacing(2);
-        _grid->setFrameShape(QFrame::NoFrame);
-        _grid->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
         _grid->setModel(&_model);
         _grid->setItemDelegate(new TablePickerTileDelegate(_grid));
-        QObject::connect(_grid, &QListView::clicked, _grid, [this](const QModelIndex& index) { choose(index); });
-        QObject::connect(_grid, &QListView::activated, _grid, [this](const QModelIndex& index) { choose(index); });
+        QObject::connect(_grid, &DelegateTileGrid::tileActivated, _grid,
+                         [this](const QModelIndex& index) { choose(index); });
         column->addWidget(_grid, 1);
         refresh();
     }
 
-    QListView* grid() const { return _grid; }
+    DelegateTileGrid* grid() const { return _grid; }
 
 private:
     void choose(const QModelIndex& index) {
@@ -147,7 +143,7 @@ private:
     V1Button* _confirm;
     V1DialogRoute& _route;
     std::vector<V1Button*> _tabs;
-    QListView* _grid = nullptr;
+    DelegateTileGrid* _grid = nullptr;
     QStandardItemModel _model;
 };
 

@@ -1,12 +1,13 @@
 #include "ui/screens/restaurant/tile_animations.h"
 
-#include <QAbstractItemView>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QRegion>
 #include <QTimer>
 #include <QTouchEvent>
 #include <algorithm>
+
+#include "ui/widgets/delegate_tile_grid.h"
 
 namespace vyk {
 
@@ -27,7 +28,7 @@ QRgb mixTileColour(QRgb from, QRgb to, qreal t) {
                  channel(qAlpha(from), qAlpha(to)));
 }
 
-TileAnimations* TileAnimations::attach(QAbstractItemView* view, bool pressable) {
+TileAnimations* TileAnimations::attach(DelegateTileGrid* view, bool pressable) {
     return new TileAnimations(view, pressable);
 }
 
@@ -35,7 +36,7 @@ TileAnimations* TileAnimations::of(const QWidget* view) {
     return view ? view->property(kTileAnimationsProperty).value<TileAnimations*>() : nullptr;
 }
 
-TileAnimations::TileAnimations(QAbstractItemView* view, bool pressable) : QObject(view), _view(view) {
+TileAnimations::TileAnimations(DelegateTileGrid* view, bool pressable) : QObject(view), _view(view) {
     _view->setProperty(kTileAnimationsProperty, QVariant::fromValue(this));
     _ticker = new QTimer(this);
     _ticker->setInterval(16);
@@ -135,12 +136,12 @@ bool TileAnimations::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton) pressAt(_view->indexAt(mouse->position().toPoint()));
+            if (mouse->button() == Qt::LeftButton) pressAt(_view->modelIndexAt(mouse->position().toPoint()));
             break;
         }
         case QEvent::TouchBegin: {
             const auto* touch = static_cast<QTouchEvent*>(event);
-            if (!touch->points().isEmpty()) pressAt(_view->indexAt(touch->points().first().position().toPoint()));
+            if (!touch->points().isEmpty()) pressAt(_view->modelIndexAt(touch->points().first().position().toPoint()));
             break;
         }
         case QEvent::MouseButtonRelease:

@@ -7,12 +7,13 @@
 #include <QRgb>
 #include <functional>
 
-class QAbstractItemView;
 class QTimer;
 
 namespace vyk {
 
-/// The short animations of a tile view's painted tiles: a pressed tile
+class DelegateTileGrid;
+
+/// The short animations of a tile grid's painted tiles: a pressed tile
 /// shrinks to 0.96 over 80 ms and grows back on release; a tile whose state
 /// colours change blends from the old ones over 200 ms. They only paint: a
 /// tap or a key is never held for them.
@@ -25,7 +26,7 @@ public:
 
     /// Animations for `view`'s tiles (owned by the view); `pressable` adds
     /// the press feedback.
-    static TileAnimations* attach(QAbstractItemView* view, bool pressable);
+    static TileAnimations* attach(DelegateTileGrid* view, bool pressable);
     /// The animations of the view a delegate paints in; none when unattached.
     static TileAnimations* of(const QWidget* view);
 
@@ -52,7 +53,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    TileAnimations(QAbstractItemView* view, bool pressable);
+    TileAnimations(DelegateTileGrid* view, bool pressable);
     qint64 now() const { return _clock ? _clock() : defaultClock(); }
     static qint64 defaultClock();
     /// Repaints while anything moves; stops by itself.
@@ -66,7 +67,7 @@ private:
         qint64 since = -1;  ///< when the change began; -1: settled
         QRect where{};      ///< where it was painted last; null: unknown
     };
-    QAbstractItemView* _view;
+    DelegateTileGrid* _view;
     std::function<qint64()> _clock;
     QPersistentModelIndex _pressed;
     bool _down = false;

@@ -16,6 +16,7 @@
 #include "ui/pos_theme.h"
 #include "ui/screens/settings/settings_kit.h"
 #include "ui/widgets/kit_text.h"
+#include "ui/widgets/page_header.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_switch.h"
@@ -82,23 +83,12 @@ V1Button* chevronButton(const QString& name, std::function<void()> open) {
 }  // namespace
 
 QWidget* settingsPageHeader(const QString& title, std::function<void()> back, QWidget* parent) {
-    auto* header = new QWidget(parent);
-    header->setObjectName(QStringLiteral("SettingsPageHeader"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(
-        QStringLiteral("#SettingsPageHeader { background: #232323; border-bottom: 1px solid #3A3A3A; }"));
-    auto* row = new QHBoxLayout(header);
-    row->setContentsMargins(12, 8, 12, 8);
-    V1ButtonStyle backStyle;
-    backStyle.minWidth = 44;
-    auto* button = new V1Button(QStringLiteral("←"), std::move(back), backStyle, header);
-    button->setObjectName(QStringLiteral("settingsPageBack"));
-    row->addWidget(button);
-    auto* label = new QLabel(title, header);
-    label->setFont(kitFont(18, QFont::DemiBold));
-    label->setStyleSheet(QStringLiteral("color: white;"));
-    row->addWidget(label, 1);
-    return header;
+    return makePageHeader({.name = QStringLiteral("SettingsPageHeader"),
+                           .backName = QStringLiteral("settingsPageBack"),
+                           .title = title,
+                           .back = std::move(back)},
+                          parent)
+        .bar;
 }
 
 DeviceSettingsScreen::DeviceSettingsScreen(ProviderContainer& container, Navigation navigation, QWidget* parent)

@@ -15,29 +15,30 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include "application/catalog_extras/system_params_loader.h"
 #include "application/print_settings/print_settings_state.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/restaurant_providers.h"
-#include "application/catalog_extras/system_params_loader.h"
-#include "application/restaurant/lan_probe.h"
-#include "application/settings/settings_invoice_preview.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
+#include "application/restaurant/lan_probe.h"
+#include "application/settings/settings_invoice_preview.h"
 #include "core/error_handling.h"
 #include "core/template_bill.h"
 #include "data/local/pos_database.h"
 #include "data/local/upload_holds.h"
 #include "data/remote/auth_token_notifier.h"
+#include "l10n/app_localizations.h"
 #include "lan/lan_discovery.h"
 #include "lan/lan_server.h"
-#include "l10n/app_localizations.h"
 #include "ui/pos_theme.h"
 #include "ui/screens/print/printer_config_panel.h"
 #include "ui/screens/settings/settings_glyphs.h"
 #include "ui/screens/settings/settings_kit.h"
 #include "ui/screens/settings/settings_preview_view.h"
 #include "ui/widgets/kit_text.h"
+#include "ui/widgets/page_header.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/print_template_dropdown.h"
 #include "ui/widgets/show_v1_dialog.h"
@@ -212,28 +213,16 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, std::optional<QStri
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* header = new QWidget(this);
-    header->setObjectName(QStringLiteral("SettingsHeader"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("#SettingsHeader { background: #232323; border-bottom: 1px solid #3A3A3A; }"));
-    auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(12, 8, 12, 8);
-    V1ButtonStyle backStyle;
-    backStyle.minWidth = 44;
-    auto* back = new V1Button(
-        QStringLiteral("←"),
-        [this] {
-            if (_navigation.leave) _navigation.leave();
-        },
-        backStyle, header);
-    back->setObjectName(QStringLiteral("settingsBack"));
-    back->setToolTip(pickText(QStringLiteral("Quay lại"), QStringLiteral("Back"), QStringLiteral("Retour")));
-    headerRow->addWidget(back);
-    auto* title = new QLabel(settingsTitleText(), header);
-    title->setFont(kitFont(18, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color: white;"));
-    headerRow->addWidget(title, 1);
-    outer->addWidget(header);
+    const PageHeader header = makePageHeader({.name = QStringLiteral("SettingsHeader"),
+                                              .backName = QStringLiteral("settingsBack"),
+                                              .title = settingsTitleText(),
+                                              .back =
+                                                  [this] {
+                                                      if (_navigation.leave) _navigation.leave();
+                                                  },
+                                              .backTip = true},
+                                             this);
+    outer->addWidget(header.bar);
 
     _stack = new QStackedWidget(this);
     _status = new QLabel(_stack);
