@@ -302,7 +302,7 @@ TEST_F(PayRoadScenarioTest, AReturnOfAnInvoiceFoundOnTheStoreCountsInTheShift) {
     ASSERT_NE(page, nullptr);
     printTo(printer.port());
     managerAtTheCounter();
-    PayRoadPageHost host(page);
+    test::PageSaleHost host(page, SaleScreenKind::normal);
     SalePayFlow flow(salePayServicesOf(*root->container()));
     const auto payInCash = [&](const char* what) {
         auto paying = test::start(test::asDone(flow.payFlow(host, PaymentMethod::cash)));
