@@ -76,14 +76,23 @@ void DecodeOneHeldSale(benchmark::State& state) {
 }
 BENCHMARK(DecodeOneHeldSale)->Unit(benchmark::kMicrosecond);
 
-/// The floor for the decode above: the same stored text read by the JSON
-/// library alone, into its own tree, with no document built.
+/// The floor for the decode above: the same stored text read into a JSON
+/// tree as every reader here reads it (json::parse), with no document built.
 void BareJsonParseOfHeldSale(benchmark::State& state) {
     SaleDocument heldSale = cartOf(makeCalculator(), 50);
     const QByteArray payload = OrderJsonDto::encode(heldSale);
     for (auto _ : state) benchmark::DoNotOptimize(json::parse(payload));
 }
 BENCHMARK(BareJsonParseOfHeldSale)->Unit(benchmark::kMicrosecond);
+
+/// The JSON library's own reader on the same text, for comparison.
+void LibraryJsonParseOfHeldSale(benchmark::State& state) {
+    SaleDocument heldSale = cartOf(makeCalculator(), 50);
+    const QByteArray payload = OrderJsonDto::encode(heldSale);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Json::parse(payload.begin(), payload.end(), nullptr, /*allow_exceptions=*/false));
+}
+BENCHMARK(LibraryJsonParseOfHeldSale)->Unit(benchmark::kMicrosecond);
 
 void LoadHeldSaleIntoCart(benchmark::State& state) {
     BusyStore& store = busyStore();

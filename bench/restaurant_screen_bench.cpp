@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QTcpSocket>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -140,6 +141,25 @@ void restaurantTimeSteps(benchmark::State& state, Step step) {
     }
 }
 
+/// The mean of each part of a step: `add` takes the time since the part
+/// before it (the clock restarts).
+struct RestaurantStepParts {
+    std::array<double, 4> sums{};
+    std::array<int, 4> counts{};
+    void add(std::size_t part, QElapsedTimer& clock) {
+        sums[part] += double(clock.nsecsElapsed()) / 1e6;
+        ++counts[part];
+        clock.restart();
+    }
+    void report(benchmark::State& state, std::initializer_list<const char*> names) const {
+        std::size_t part = 0;
+        for (const char* name : names) {
+            state.counters[name] = counts[part] ? sums[part] / counts[part] : 0.0;
+            ++part;
+        }
+    }
+};
+
 // Floor: a repaint of the unchanged screen.
 void RestaurantRepaintUnchanged(benchmark::State& state) {
     RestaurantShownScreen screen;
@@ -176,10 +196,20 @@ BENCHMARK(RestaurantSearchKeystroke)->Unit(benchmark::kMillisecond)->UseManualTi
 // filled and repainted; and the controller's load of the order alone.
 void RestaurantOpenTable(benchmark::State& state) {
     RestaurantShownScreen screen;
+    RestaurantStepParts parts;
     restaurantTimeSteps(state, [&](int i) {
-        screen.open(i % RestaurantBenchWorld::kOpenOrders);
+        QElapsedTimer clock;
+        clock.start();
+        DiningTable table = screen.table(i % RestaurantBenchWorld::kOpenOrders);
+        QString area = RestaurantShownScreen::areaName(table);
+        RestaurantShownScreen::finish(screen.shown.state().selectTable(table, area));
+        parts.add(0, clock);
+        RestaurantShownScreen::settleQueued();
+        parts.add(1, clock);
         screen.shown.repaint();
+        parts.add(2, clock);
     });
+    parts.report(state, {"select_ms", "settle_ms", "repaint_ms"});
 }
 BENCHMARK(RestaurantOpenTable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
@@ -203,17 +233,25 @@ BENCHMARK(RestaurantLoadOrCreate)->Unit(benchmark::kMillisecond)->UseManualTime(
 void RestaurantDishTap(benchmark::State& state) {
     RestaurantShownScreen screen;
     screen.open(0);
+    RestaurantStepParts parts;
     restaurantTimeSteps(state, [&](int i) {
+        QElapsedTimer clock;
+        clock.start();
         auto tap = [&]() -> QCoro::Task<void> {
             Product product = RestaurantShownScreen::dish(i * 7 % 2000);
             std::optional<ProductUnitProduct> unit;
             co_await screen.shown.browseActions().addDish(product, unit);
+            parts.add(0, clock);
             co_await screen.shown.state().waitForSaves();
         };
         RestaurantShownScreen::finish(tap());
+        parts.add(1, clock);
         RestaurantShownScreen::settleQueued();
+        parts.add(2, clock);
         screen.shown.repaint();
+        parts.add(3, clock);
     });
+    parts.report(state, {"add_ms", "save_ms", "settle_ms", "repaint_ms"});
 }
 BENCHMARK(RestaurantDishTap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 

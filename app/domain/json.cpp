@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "domain/json_quick_reader.h"
+
 namespace vyk::json {
 
 namespace {
@@ -13,6 +15,8 @@ const Json& nullJson() {
 }  // namespace
 
 std::optional<Json> parse(std::string_view text) {
+    // Most text read here is this system's own: the quick reader takes it.
+    if (std::optional<Json> quick = quickRead(text)) return quick;
     Json value = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded()) return std::nullopt;
     return value;

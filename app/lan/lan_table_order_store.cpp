@@ -122,11 +122,11 @@ QCoro::Task<std::optional<SaleDocument>> LanTableOrderStore::findOpenByTable(QSt
     co_return OrderJsonDto::decode(text);
 }
 
-QCoro::Task<Json> LanTableOrderStore::post(QString path, Json body, Decimal loanAmount) {
+QCoro::Task<Json> LanTableOrderStore::post(QString path, HttpBody body, Decimal loanAmount) {
     HttpRequest request;
     request.method = "POST";
     request.path = std::move(path);
-    request.body = HttpBody::json(std::move(body));
+    request.body = std::move(body);
     std::optional<HttpResponse> response;
     try {
         response = co_await reach(std::move(request));
@@ -149,10 +149,12 @@ QCoro::Task<Json> LanTableOrderStore::post(QString path, Json body, Decimal loan
 }
 
 QCoro::Task<SaleDocument> LanTableOrderStore::save(SaleDocument order, bool finalized) {
-    Json body = Json::object();
-    body["order"] = OrderJsonDto::toJson(order);
-    body["finalized"] = finalized;
-    const Json reply = co_await post(QStringLiteral("qj/orders/save"), std::move(body), order.loanAmount);
+    // The text of {"order": ..., "finalized": ...}, the order written
+    // straight from the document rather than through a tree.
+    QByteArray body = "{\"order\":" + OrderJsonDto::encode(order) +
+                      (finalized ? QByteArrayLiteral(",\"finalized\":true}") : QByteArrayLiteral(",\"finalized\":false}"));
+    const Json reply = co_await post(QStringLiteral("qj/orders/save"), HttpBody::bytes(body, "application/json"),
+                                     order.loanAmount);
     if (!reply.is_null()) adoptSaveReply(order, reply);
     co_return order;
 }
@@ -176,7 +178,7 @@ QCoro::Task<PaidPart> LanTableOrderStore::finalizePart(SaleDocument paid, SaleDo
     body["paid"] = OrderJsonDto::toJson(paid);
     body["rest"] = OrderJsonDto::toJson(rest);
     // The server pays the part and stores the rest in one transaction.
-    const Json reply = co_await post(QStringLiteral("qj/orders/payPart"), std::move(body), paid.loanAmount);
+    const Json reply = co_await post(QStringLiteral("qj/orders/payPart"), HttpBody::json(std::move(body)), paid.loanAmount);
     PaidPart part{.invoice = std::move(paid), .rest = std::nullopt};
     adoptSaveReply(part.invoice, json::member(reply, "invoice"));
     if (!rest.details.empty()) {
@@ -196,7 +198,7 @@ QCoro::Task<SaleDocument> LanTableOrderStore::saveJoined(SaleDocument order, QSt
     body["sourceVersion"] = sourceVersion;
     // The server stores the joined order and removes the other in one
     // transaction.
-    const Json reply = co_await post(QStringLiteral("qj/orders/join"), std::move(body), order.loanAmount);
+    const Json reply = co_await post(QStringLiteral("qj/orders/join"), HttpBody::json(std::move(body)), order.loanAmount);
     adoptSaveReply(order, reply);
     co_return order;
 }
@@ -209,7 +211,7 @@ QCoro::Task<SplitOrders> LanTableOrderStore::saveSplit(SaleDocument moved, SaleD
     body["rest"] = OrderJsonDto::toJson(rest);
     // The server stores both orders (or removes the emptied one) in one
     // transaction.
-    const Json reply = co_await post(QStringLiteral("qj/orders/split"), std::move(body), moved.loanAmount);
+    const Json reply = co_await post(QStringLiteral("qj/orders/split"), HttpBody::json(std::move(body)), moved.loanAmount);
     SplitOrders split{.moved = std::move(moved), .rest = std::nullopt};
     adoptSaveReply(split.moved, json::member(reply, "moved"));
     if (!rest.details.empty()) {

@@ -10,6 +10,7 @@
 
 namespace vyk {
 
+class HttpBody;
 class HttpClient;
 struct HttpRequest;
 struct HttpResponse;
@@ -73,7 +74,7 @@ private:
     QCoro::Task<SaleDocument> save(SaleDocument order, bool finalized);
     /// Posts a JSON body; gives the reply (null when it is not JSON) or
     /// raises the server's refusal as the store's errors.
-    QCoro::Task<Json> post(QString path, Json body, Decimal loanAmount);
+    QCoro::Task<Json> post(QString path, HttpBody body, Decimal loanAmount);
     void writePaidCopy(const SaleDocument& order);
 
     std::shared_ptr<db::PosDatabase> _database;

@@ -46,6 +46,9 @@ std::optional<SaleDocument> LocalTableOrderStore::findOpenByTableNow(const QStri
          .orderBy = {orders.column(u"upd_dttm").desc()},
          .limit = 1});
     if (rows.empty()) return std::nullopt;
+    // The open orders' feed has most texts decoded already (a table opened
+    // on the floor plan is one of them).
+    if (const auto known = _feed.decodedAs(rows.front().orderId, rows.front().payload)) return *known;
     return OrderJsonDto::decode(rows.front().payload);
 }
 

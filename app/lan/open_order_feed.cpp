@@ -94,6 +94,12 @@ OpenOrderRows OpenOrderFeed::readNow() const {
     return readReusing(*_database, _accountId, _locationId, _decoded->byOrderId);
 }
 
+std::shared_ptr<const SaleDocument> OpenOrderFeed::decodedAs(const QString& orderId, const QString& payload) const {
+    const auto known = _decoded->byOrderId.constFind(orderId);
+    if (known == _decoded->byOrderId.cend() || known->payload != payload) return nullptr;
+    return known->order;
+}
+
 void OpenOrderFeed::patch(const std::vector<StoredElsewhere>& stored) {
     for (const StoredElsewhere& write : stored) {
         if (write.order) _decoded->byOrderId.insert(write.orderId, {write.payload, write.order});

@@ -55,6 +55,9 @@ public:
     /// connection, decodes to: the read that the write's change notice runs
     /// takes it instead of decoding the text again.
     void remember(const QString& orderId, const QString& payload, std::shared_ptr<const SaleDocument> order);
+    /// What `payload`, stored under `orderId`, decodes to when this feed has
+    /// decoded that very text already; nothing otherwise.
+    std::shared_ptr<const SaleDocument> decodedAs(const QString& orderId, const QString& payload) const;
 
 private:
     struct Hub;

@@ -2,6 +2,8 @@
 #include <QTcpSocket>
 
 #include "data/remote/http_error.h"
+#include "data/remote/order_json_dto.h"
+#include "domain/json.h"
 #include "domain/table_order/order_conflict.h"
 #include "lan/lan_table_order_store.h"
 #include "table_order_fixture.h"
@@ -9,15 +11,19 @@
 namespace vyk::test {
 namespace {
 
-/// Answers every request on 127.0.0.1 with one fixed reply.
+/// Answers every request on 127.0.0.1 with one fixed reply, once the whole
+/// request (its Content-Length) is in; keeps the last request's bytes.
 class FixedReplyServer {
 public:
     explicit FixedReplyServer(QByteArray reply) : _reply(std::move(reply)) {
         _server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
         QObject::connect(&_server, &QTcpServer::newConnection, [this] {
             while (QTcpSocket* socket = _server.nextPendingConnection()) {
-                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                    socket->readAll();
+                auto received = std::make_shared<QByteArray>();
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, received] {
+                    *received += socket->readAll();
+                    if (!complete(*received)) return;
+                    _request = *received;
                     socket->write(_reply);
                     socket->disconnectFromHost();
                 });
@@ -25,10 +31,22 @@ public:
         });
     }
     quint16 port() const { return _server.serverPort(); }
+    QByteArray requestHead() const { return _request.left(_request.indexOf("\r\n\r\n")); }
+    QByteArray requestBody() const { return _request.mid(_request.indexOf("\r\n\r\n") + 4); }
 
 private:
+    static bool complete(const QByteArray& request) {
+        const qsizetype end = request.indexOf("\r\n\r\n");
+        if (end < 0) return false;
+        const QByteArray head = request.left(end).toLower();
+        const qsizetype at = head.indexOf("content-length:");
+        const qsizetype length = at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+        return request.size() - end - 4 >= length;
+    }
+
     QTcpServer _server;
     QByteArray _reply;
+    QByteArray _request;
 };
 
 QByteArray reply(const char* status, const QByteArray& body) {
@@ -62,6 +80,36 @@ TEST_F(LanClientRepliesTest, AReplyWithoutVersionKeepsTheVersion) {
     const SaleDocument saved = run(clientOf(server)->saveOpen(order));
     EXPECT_EQ(saved.version, 4);
     EXPECT_EQ(saved.code, QStringLiteral("DH.1")) << "absent keys are not adopted";
+}
+
+TEST_F(LanClientRepliesTest, ASaveSendsTheBodyAnOlderTerminalSends) {
+    // The order and its flag as the JSON library writes the tree, byte for
+    // byte: what a terminal of this version always sent and a server reads.
+    struct Case {
+        const char* name;
+        bool finalized;
+    };
+    for (const Case& each : {Case{"open save", false}, Case{"finalizing save", true}}) {
+        SCOPED_TRACE(each.name);
+        FixedReplyServer server(reply("200 OK", R"({"ok":true,"version":5})"));
+        SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+        order.customerName = QStringLiteral("Khách \"quen\"\n");
+        order.version = 4;
+        order.code = QStringLiteral("DH.1");
+        auto client = clientOf(server);
+        SaleDocument sent = order;
+        if (each.finalized) {
+            sent.dispStatus = QStringLiteral("1");
+            run(client->finalizePaid(order));
+        } else {
+            run(client->saveOpen(order));
+        }
+        Json expected = Json::object();
+        expected["order"] = OrderJsonDto::toJson(sent);
+        expected["finalized"] = each.finalized;
+        EXPECT_EQ(server.requestBody(), json::dump(expected));
+        EXPECT_TRUE(server.requestHead().toLower().contains("content-type: application/json"));
+    }
 }
 
 }  // namespace

@@ -324,6 +324,32 @@ TEST(OrderJsonDtoGolden, FullDocumentMatchesItsGoldenFileAndRoundTripsByteForByt
     }
 }
 
+TEST(OrderJsonDtoWrite, TextIsWhatTheLibraryWritesForTheTreeWhateverTheTextHolds) {
+    // The stored text is written straight from the document; the tree (the
+    // LAN bodies) goes through the JSON library. Both must read alike.
+    const QString awkward[] = {
+        QStringLiteral("plain"),
+        QString(),
+        QStringLiteral("quote \" back \\ slash / tab\t cr\r lf\n"),
+        QString::fromUtf8("ctrl \x01\x08\x0c\x1f del \x7f"),
+        QStringLiteral("Phở bò — 𝄞 ☕"),
+        QString(QChar(0xD800)) + QStringLiteral("lone high, then low ") + QString(QChar(0xDC00)),
+        QString(QChar(0)) + QStringLiteral("nul first"),
+    };
+    for (const QString& text : awkward) {
+        SCOPED_TRACE(text.toStdString());
+        SaleDocument d = fullOrder();
+        d.customerName = text;
+        d.invoiceNote = text;
+        d.details.front().productName = text;
+        d.details.front().customFields = OrderedTextMap{{text.isEmpty() ? QStringLiteral("k") : text, QStringLiteral("v")}};
+        d.ruleConfirmations.front().questionText = text;
+        d.memberCurrentPoints = -42;
+        EXPECT_EQ(OrderJsonDto::encode(d), json::dump(OrderJsonDto::toJson(d)));
+    }
+    EXPECT_EQ(OrderJsonDto::encode(SaleDocument{}), json::dump(OrderJsonDto::toJson(SaleDocument{})));
+}
+
 TEST(OrderJsonDtoRoundTrip, EveryCarriedFieldComesBackExceptTheWorkingOnes) {
     SaleDocument source = fullOrder();
     source.customerFields.insert(QStringLiteral("  spaced  "), QStringLiteral("v"));

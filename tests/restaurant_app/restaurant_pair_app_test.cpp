@@ -326,6 +326,49 @@ TEST_F(RestaurantPairAppTest, TheScreensShareBan3ByKeysAndMouse) {
     shot(b, onB, QStringLiteral("pair_b_paid"));
 }
 
+TEST_F(RestaurantPairAppTest, ARouteWhoseAddressNamesAPortPrintsTheKitchenTicketThere) {
+    // The back office points the hot kitchen's routes at a printer port of its own.
+    TcpCaptureServer routed;
+    store.setRouteAddress(QStringLiteral("2024120500120000001"),
+                          QStringLiteral("127.0.0.1:") + QString::number(routed.port()));
+    ASSERT_NE(openTheRestaurantAs(a, QStringLiteral("owner"), QPoint(0, 0)), nullptr);
+    RestaurantScreen* onA = screenOf(a);
+    ASSERT_TRUE(onA);
+    const auto table5 = demoTable(*a.database, QStringLiteral("Bàn 5"));
+    ASSERT_TRUE(table5);
+    ASSERT_TRUE(onA->shortcuts()->runBinding(Qt::Key_B, true, false, false));
+    pump();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* grid = onA->tablesWorkspace()->currentGrid();
+        return grid && grid->model() && grid->model()->rowCount() >= 10;
+    }, 10000));
+    ASSERT_TRUE(clickTile(onA->tablesWorkspace()->currentGrid(), QStringLiteral("Bàn 5")));
+    const auto opened = [&] { return onA->state().table() && onA->state().table()->tableId == table5->first.tableId; };
+    NewTicketPanel* ticket = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* panel : a.root->findChildren<NewTicketPanel*>(QStringLiteral("new-ticket-popup")))
+            if (panel->isVisible()) ticket = panel;
+        return ticket != nullptr || opened();
+    }, 10000));
+    if (ticket) {
+        ticket->setFocus();
+        press(ticket, Qt::Key_Return);
+    }
+    ASSERT_TRUE(waitUntil(opened, 10000));
+    ASSERT_TRUE(clickMenuTab(onA, QStringLiteral("Phở")));
+    ASSERT_TRUE(clickTile(onA->tablesWorkspace()->menu()->activeGrid(), QStringLiteral("Phở bò tái")));
+    ASSERT_TRUE(waitUntil([&] { return namesOn(onA->state().order()).size() == 1; }));
+    ASSERT_TRUE(awaitTask(onA->state().waitForSaves()).finished);
+
+    // F6: the ticket goes to that port, not to the printer's port 9100.
+    onA->shortcuts()->setFocus();
+    press(onA->shortcuts(), Qt::Key_F6);
+    ASSERT_TRUE(routed.waitForJobs(1, 15000));
+    ASSERT_TRUE(waitUntil([&] { return !onA->state().pendingKitchen() && !onA->state().sending(); }, 10000));
+    EXPECT_TRUE(hotKitchen.jobs().isEmpty());
+    EXPECT_TRUE(decodeEscPos(routed.jobs().first()).error.isEmpty());
+}
+
 /// The same road on the two applications' screen states, their dialogs
 /// answered by scripted hosts: kitchen tickets, the shared order, the split
 /// and both invoices on the demo store.

@@ -35,29 +35,48 @@
 namespace vyk::test {
 namespace {
 
+/// Lan, signed in at store L1 of account A1 (1001).
+Session lanAtTheStore() {
+    Session session;
+    session.accountId = QStringLiteral("A1");
+    session.accountNo = QStringLiteral("1001");
+    session.userId = QStringLiteral("u7");
+    session.username = QStringLiteral("lan");
+    session.fullName = QStringLiteral("Lan Nguyen");
+    session.locationId = QStringLiteral("L1");
+    return session;
+}
+
+/// An empty sale `id` of that store.
+SaleDocument storeSale(const QString& id) {
+    SaleDocument document;
+    document.id = id;
+    document.accountId = QStringLiteral("A1");
+    document.accountNo = QStringLiteral("1001");
+    document.locationId = QStringLiteral("L1");
+    return document;
+}
+
+/// Shows `window` at a sale screen's size, with a layout for what opens over it.
+void showAsScreen(QWidget& window) {
+    window.resize(1280, 720);
+    new QVBoxLayout(&window);
+    window.show();
+    pump();
+}
+
 TEST(WidgetSaleCompletionTest, InstalledItStoresAPaidSaleOnceAndWithoutAnEngineWaitsForNoVerdict) {
     installWidgetSaleCompletion();
     QTemporaryDir dir;
     auto database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("completion.sqlite")));
     {
         ProviderContainer container{withoutDocumentBackEnd({databaseProvider.overrideWithValue(database)})};
-        Session session;
-        session.accountId = QStringLiteral("A1");
-        session.accountNo = QStringLiteral("1001");
-        session.userId = QStringLiteral("u7");
-        session.username = QStringLiteral("lan");
-        session.fullName = QStringLiteral("Lan Nguyen");
-        session.locationId = QStringLiteral("L1");
-        container.read(sessionProvider).set(session);
+        container.read(sessionProvider).set(lanAtTheStore());
 
         const std::shared_ptr<SaleCompletion> completion = container.read(saleCompletionProvider);
         ASSERT_TRUE(dynamic_cast<WidgetSaleCompletion*>(completion.get()));
 
-        SaleDocument document;
-        document.id = QStringLiteral("W-1");
-        document.accountId = QStringLiteral("A1");
-        document.accountNo = QStringLiteral("1001");
-        document.locationId = QStringLiteral("L1");
+        SaleDocument document = storeSale(QStringLiteral("W-1"));
         document.amount = k(30);
         document.payAmount = k(30);
         document.loanAmount = k(30);
@@ -92,14 +111,7 @@ TEST(WidgetSaleCompletionTest, APrepaidSaleChosenToPrintPrintsTheCardSlipThenThe
     auto database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("completion.sqlite")));
     TcpCaptureServer printer;
     ProviderContainer container{withoutDocumentBackEnd({databaseProvider.overrideWithValue(database)})};
-    Session session;
-    session.accountId = QStringLiteral("A1");
-    session.accountNo = QStringLiteral("1001");
-    session.userId = QStringLiteral("u7");
-    session.username = QStringLiteral("lan");
-    session.fullName = QStringLiteral("Lan Nguyen");
-    session.locationId = QStringLiteral("L1");
-    container.read(sessionProvider).set(session);
+    container.read(sessionProvider).set(lanAtTheStore());
     const quint16 port = printer.port();
     ASSERT_TRUE(awaitTask(container.read(posSettingsProvider).update([port](PosSettings s) {
         s.printerTransport = PrinterTransport::tcp;
@@ -112,11 +124,7 @@ TEST(WidgetSaleCompletionTest, APrepaidSaleChosenToPrintPrintsTheCardSlipThenThe
     })).finished);
     const std::shared_ptr<SaleCompletion> completion = container.read(saleCompletionProvider);
 
-    SaleDocument document;
-    document.id = QStringLiteral("W-PP");
-    document.accountId = QStringLiteral("A1");
-    document.accountNo = QStringLiteral("1001");
-    document.locationId = QStringLiteral("L1");
+    SaleDocument document = storeSale(QStringLiteral("W-PP"));
     SaleLine line;
     line.id = QStringLiteral("L1");
     line.productId = QStringLiteral("P1");
@@ -161,10 +169,7 @@ private:
 
 TEST(WidgetSaleCompletionTest, TheRejectedDialogExplainsTheInvoiceStaysHereAndClosesByKeys) {
     QWidget window;
-    window.resize(1280, 720);
-    new QVBoxLayout(&window);
-    window.show();
-    pump();
+    showAsScreen(window);
     ProviderContainer container{withoutDocumentBackEnd()};
     WidgetSaleCompletion completion(container);
     WindowSaleScreenHost host(&window);
@@ -182,10 +187,7 @@ TEST(WidgetSaleCompletionTest, TheRejectedDialogExplainsTheInvoiceStaysHereAndCl
 
 TEST(WidgetSaleCompletionTest, TheLineAndMoneyDialogsOpenOverTheScreenAndEscapeAnswersNothing) {
     QWidget window;
-    window.resize(1280, 720);
-    new QVBoxLayout(&window);
-    window.show();
-    pump();
+    showAsScreen(window);
     ProviderContainer container{withoutDocumentBackEnd()};
     WidgetSaleCompletion completion(container);
     WindowSaleScreenHost host(&window);
@@ -234,10 +236,7 @@ namespace {
 
 TEST(WidgetSaleCompletionTest, InCounterModeTheUnlockIsTheCounterLockNotThePassword) {
     QWidget window;
-    window.resize(1280, 720);
-    new QVBoxLayout(&window);
-    window.show();
-    pump();
+    showAsScreen(window);
     QTemporaryDir dir;
     ProviderContainer container{withoutDocumentBackEnd(
         {databaseProvider.overrideWithValue(

@@ -528,8 +528,13 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
             EXPECT_TRUE(!customer.isEmpty() && customer != walkIn && customer != u"null") << id << ": delivery to a walk-in";
         }
         if (gift) {
-            EXPECT_TRUE(filled(json::member(invoice, "customer_fields"), birthdayField))
-                << id << ": a gift wrap without the birthday";
+            // Typed on this invoice, or kept for the customer from an earlier one.
+            const std::string kept = "SELECT count(*) FROM customer_field_values WHERE customer_id = '" +
+                                     customer.toStdString() + "' AND field_id = '" + birthdayField.toStdString() +
+                                     "' AND value <> ''";
+            EXPECT_TRUE(filled(json::member(invoice, "customer_fields"), birthdayField) ||
+                        bareSqliteColumn(day.databasePath(), kept.c_str()).value(0).toInt() > 0)
+                << id << ": a gift wrap for a customer without a birthday";
             bool checked = false;
             for (const Json& confirmation : json::member(invoice, "rule_confirmations"))
                 checked = checked || jsonText(json::member(confirmation, "rule_id")) == wrapCheck;

@@ -119,11 +119,7 @@ protected:
         return test::waitGoneChild(root->window(), name, limitMs);
     }
     void pressButton(const QString& name) { test::pressShownButton(root->window(), name); }
-    QString storedCode(const QString& id) {
-        const auto rows =
-            database->rawSelect(QStringLiteral("SELECT order_code FROM orders WHERE order_id = ?"), {id});
-        return rows.empty() ? QString() : rows.front().text(u"order_code").value_or(QString());
-    }
+    QString storedCode(const QString& id) { return test::storedOrderCode(*database, id); }
     int invoicesOnStore(const QString& code) {
         int count = 0;
         for (const Json& invoice : store->invoices()) {

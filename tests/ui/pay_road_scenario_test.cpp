@@ -142,12 +142,7 @@ protected:
     }
     /// Focuses the dialog button and presses Space on it.
     void pressButton(const QString& name) { test::pressShownButton(root->window(), name); }
-    /// The code this terminal stored the document under (the server's, once adopted).
-    QString storedCode(const QString& id) {
-        const auto rows =
-            database->rawSelect(QStringLiteral("SELECT order_code FROM orders WHERE order_id = ?"), {id});
-        return rows.empty() ? QString() : rows.front().text(u"order_code").value_or(QString());
-    }
+    QString storedCode(const QString& id) { return test::storedOrderCode(*database, id); }
     int ordersOnStore(const QString& code) {
         int count = 0;
         for (const Json& order : store->orders()) {

@@ -166,6 +166,13 @@ inline void takeTheCounter(AppRoot& root) {
     pump();
 }
 
+/// The code this terminal stored the document `id` under (the server's,
+/// once adopted); "" when it has none.
+inline QString storedOrderCode(db::PosDatabase& database, const QString& id) {
+    const auto rows = database.rawSelect(QStringLiteral("SELECT order_code FROM orders WHERE order_id = ?"), {id});
+    return rows.empty() ? QString() : rows.front().text(u"order_code").value_or(QString());
+}
+
 /// Sends the receipts to a capture printer at 127.0.0.1:`port` on `paper`;
 /// true once the setting is stored.
 inline bool receiptsToCapturePrinter(ProviderContainer& container, quint16 port, PaperSize paper = PaperSize::k80) {

@@ -12,6 +12,7 @@
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QToolTip>
+#include <memory>
 
 #include "kit_test_support.h"
 #include "ui/widgets/delegate_tile_grid.h"
@@ -207,6 +208,26 @@ TEST_F(DelegateTileGridTest, AssistiveToolsReadEachTileAsANamedButton) {
     EXPECT_EQ(tile->rect(), QRect(grid->viewport()->mapToGlobal(box.topLeft()), box.size()));
     EXPECT_EQ(list->childAt(tile->rect().center().x(), tile->rect().center().y()), tile);
     EXPECT_EQ(tile->parent(), list);
+}
+
+TEST(DelegateTileGridLifetime, AModelOrDelegateThatGoesFirstLeavesTheGridEmptyOrPlain) {
+    auto model = std::make_unique<QStandardItemModel>();
+    for (int i = 0; i < 3; ++i) model->appendRow(new QStandardItem(QString::number(i)));
+    auto delegate = std::make_unique<RowCountingDelegate>();
+    DelegateTileGrid grid(tileMapMetrics());
+    grid.setModel(model.get());
+    grid.setItemDelegate(delegate.get());
+    grid.resize(300, 200);
+    grid.show();
+    pump();
+    delegate.reset();
+    grid.repaint();  // plain tiles
+    model.reset();
+    EXPECT_EQ(grid.count(), 0);
+    EXPECT_FALSE(grid.currentIndex().isValid());
+    grid.repaint();
+    press(&grid, Qt::Key_Return);
+    EXPECT_FALSE(grid.modelIndexAt(QPoint(20, 20)).isValid());
 }
 
 TEST(DelegateTileGridStrip, AStripIsOneRowThatScrollsSidewaysAndCentresATile) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <utility>
 
 #include "domain/ids.h"
 #include "domain/json.h"
@@ -20,91 +22,335 @@ void put(Object& object, const char* key, Json value) {
     object.Object::Container::emplace_back(key, std::move(value));
 }
 
-Json text(const QString& value) {
-    return json::fromQString(value);
+/// The tree: each member appended as the form writes it.
+class TreeOut {
+public:
+    explicit TreeOut(Object& object) : _o(object) {}
+
+    void text(const char* key, const QString& value) { put(_o, key, json::fromQString(value)); }
+    void optionalText(const char* key, const std::optional<QString>& value) {
+        put(_o, key, value ? json::fromQString(*value) : Json(nullptr));
+    }
+    void decimal(const char* key, const Decimal& value) { put(_o, key, json::decimalText(value)); }
+    void date(const char* key, const std::optional<DateTime>& value) {
+        put(_o, key, value ? json::fromQString(value->toIso8601()) : Json(nullptr));
+    }
+    void whole(const char* key, std::int64_t value) { put(_o, key, Json(value)); }
+    void optionalWhole(const char* key, const std::optional<std::int64_t>& value) {
+        put(_o, key, value ? Json(*value) : Json(nullptr));
+    }
+    void flag(const char* key, bool value) { put(_o, key, Json(value)); }
+    void fields(const char* key, const OrderedTextMap& values) { put(_o, key, OrderJsonDto::fieldValuesToJson(values)); }
+    template <typename Item, typename Write>
+    void objects(const char* key, const std::vector<Item>& items, std::size_t members, Write write) {
+        Json array = Json::array();
+        auto& list = array.get_ref<Json::array_t&>();
+        list.reserve(items.size());
+        for (const Item& item : items) {
+            Json element = Json::object();
+            Object& o = element.get_ref<Object&>();
+            o.reserve(members);
+            TreeOut out(o);
+            write(out, item);
+            list.push_back(std::move(element));
+        }
+        put(_o, key, std::move(array));
+    }
+
+private:
+    Object& _o;
+};
+
+/// The text, written straight from the document: byte for byte what the JSON
+/// library writes for the tree (compact, UTF-8 as it is), without the tree.
+class TextOut {
+public:
+    explicit TextOut(std::string& text) : _s(text) {}
+
+    void text(const char* key, const QString& value) {
+        name(key);
+        quoted(value.toUtf8());
+    }
+    void optionalText(const char* key, const std::optional<QString>& value) {
+        if (!value) return null(key);
+        text(key, *value);
+    }
+    void decimal(const char* key, const Decimal& value) {
+        name(key);
+        quoted(value.toStdString());
+    }
+    void date(const char* key, const std::optional<DateTime>& value) {
+        if (!value) return null(key);
+        text(key, value->toIso8601());
+    }
+    void whole(const char* key, std::int64_t value) {
+        name(key);
+        _s += std::to_string(value);
+    }
+    void optionalWhole(const char* key, const std::optional<std::int64_t>& value) {
+        if (!value) return null(key);
+        whole(key, *value);
+    }
+    void flag(const char* key, bool value) {
+        name(key);
+        _s += value ? "true" : "false";
+    }
+    void fields(const char* key, const OrderedTextMap& values) {
+        name(key);
+        _s += '[';
+        bool first = true;
+        for (const auto& [fieldId, value] : values) {
+            if (!std::exchange(first, false)) _s += ',';
+            _s += '{';
+            TextOut out(_s);
+            out.text("fieldId", fieldId);
+            out.text("value", value);
+            _s += '}';
+        }
+        _s += ']';
+    }
+    template <typename Item, typename Write>
+    void objects(const char* key, const std::vector<Item>& items, std::size_t, Write write) {
+        name(key);
+        _s += '[';
+        bool first = true;
+        for (const Item& item : items) {
+            if (!std::exchange(first, false)) _s += ',';
+            _s += '{';
+            TextOut out(_s);
+            write(out, item);
+            _s += '}';
+        }
+        _s += ']';
+    }
+
+private:
+    std::string& _s;
+    bool _first = true;
+
+    /// Keys are plain ASCII names of this form.
+    void name(const char* key) {
+        if (!std::exchange(_first, false)) _s += ',';
+        _s += '"';
+        _s += key;
+        _s += "\":";
+    }
+    void null(const char* key) {
+        name(key);
+        _s += "null";
+    }
+    void quoted(const QByteArray& utf8) { quoted(std::string_view(utf8.constData(), std::size_t(utf8.size()))); }
+    void quoted(std::string_view utf8) {
+        // Text that is not well-formed UTF-8 is the library's to mend.
+        if (!wellFormed(utf8)) {
+            _s += Json(std::string(utf8)).dump(-1, ' ', false, Json::error_handler_t::replace);
+            return;
+        }
+        static constexpr char kHex[] = "0123456789abcdef";
+        _s += '"';
+        for (const char c : utf8) {
+            switch (c) {
+                case '"':
+                    _s += "\\\"";
+                    break;
+                case '\\':
+                    _s += "\\\\";
+                    break;
+                case '\b':
+                    _s += "\\b";
+                    break;
+                case '\f':
+                    _s += "\\f";
+                    break;
+                case '\n':
+                    _s += "\\n";
+                    break;
+                case '\r':
+                    _s += "\\r";
+                    break;
+                case '\t':
+                    _s += "\\t";
+                    break;
+                default:
+                    if (static_cast<unsigned char>(c) < 0x20) {
+                        _s += "\\u00";
+                        _s += kHex[(c >> 4) & 0xF];
+                        _s += kHex[c & 0xF];
+                    } else {
+                        _s += c;
+                    }
+            }
+        }
+        _s += '"';
+    }
+    static bool wellFormed(std::string_view text) {
+        for (std::size_t i = 0; i < text.size();) {
+            const auto lead = static_cast<unsigned char>(text[i]);
+            if (lead < 0x80) {
+                ++i;
+                continue;
+            }
+            const auto at = [&](std::size_t k) {
+                return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
+            };
+            const auto tail = [](unsigned b) { return b >= 0x80 && b <= 0xBF; };
+            std::size_t length = 0;
+            if (lead >= 0xC2 && lead <= 0xDF && tail(at(1)))
+                length = 2;
+            else if (lead == 0xE0 && at(1) >= 0xA0 && at(1) <= 0xBF && tail(at(2)))
+                length = 3;
+            else if (((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) && tail(at(1)) && tail(at(2)))
+                length = 3;
+            else if (lead == 0xED && at(1) >= 0x80 && at(1) <= 0x9F && tail(at(2)))
+                length = 3;
+            else if (lead == 0xF0 && at(1) >= 0x90 && at(1) <= 0xBF && tail(at(2)) && tail(at(3)))
+                length = 4;
+            else if (lead >= 0xF1 && lead <= 0xF3 && tail(at(1)) && tail(at(2)) && tail(at(3)))
+                length = 4;
+            else if (lead == 0xF4 && at(1) >= 0x80 && at(1) <= 0x8F && tail(at(2)) && tail(at(3)))
+                length = 4;
+            if (length == 0) return false;
+            i += length;
+        }
+        return true;
+    }
+};
+
+template <typename Out>
+void writeLine(Out& o, const SaleLine& line) {
+    o.text("orderDetailId", line.id);
+    o.text("productId", line.productId);
+    o.text("productCode", line.productCode);
+    o.text("productName", line.productName);
+    o.text("productType", line.productType);
+    o.text("productCategoryId", line.productCategoryId);
+    o.optionalText("categoryName", line.categoryName);
+    o.text("manufactureId", line.manufactureId);
+    o.optionalText("manufactureName", line.manufactureName);
+    o.optionalText("productMaterialOption", line.productMaterialOption);
+    o.optionalText("productBalanceOption", line.productBalanceOption);
+    o.text("productUnitId", line.productUnitId);
+    o.optionalText("unitName", line.unitName);
+    o.text("baseUnitId", line.baseUnitId);
+    o.optionalText("baseUnitName", line.baseUnitName);
+    o.decimal("quantity", line.quantity);
+    o.decimal("baseQuantity", line.baseQuantity);
+    o.decimal("issueQuantity", line.issueQuantity);
+    o.decimal("receiveQuantity", line.receiveQuantity);
+    o.decimal("productPrice", line.productPrice);
+    o.decimal("price", line.price);
+    o.decimal("wholesalePrice", line.wholesalePrice);
+    o.decimal("wholesaleAmount", line.wholesaleAmount);
+    o.decimal("reductionPrice", line.reductionPrice);
+    o.decimal("reductionPercent", line.reductionPercent);
+    o.decimal("reductionAmount", line.reductionAmount);
+    o.decimal("productAmount", line.productAmount);
+    o.decimal("amount", line.amount);
+    o.decimal("profitAmount", line.profitAmount);
+    o.decimal("receiveAmount", line.receiveAmount);
+    o.decimal("issueAmount", line.issueAmount);
+    o.text("taxCategoryId", line.taxCategoryId);
+    o.decimal("taxPercent", line.taxPercent);
+    o.decimal("taxAmount", line.taxAmount);
+    o.decimal("includeTaxAmount", line.includeTaxAmount);
+    o.decimal("invoiceReductionPercent", line.invoiceReductionPercent);
+    o.decimal("invoiceSurchargePercent", line.invoiceSurchargePercent);
+    o.text("receiveIssue", line.receiveIssue);
+    o.text("dispStatus", line.dispStatus);
+    o.decimal("printedQuantity", line.printedQuantity);
+    o.optionalText("description", line.description);
+    o.optionalText("updUser", line.updUser);
+    o.date("updDttm", line.updDttm);
+    o.date("cfrDttm", line.cfrDttm);
+    if (!line.customFields.isEmpty()) o.fields("customFields", line.customFields);
 }
 
-Json optionalTextJson(const std::optional<QString>& value) {
-    return value ? text(*value) : Json(nullptr);
+template <typename Out>
+void writeConfirmation(Out& o, const RuleConfirmation& confirmation) {
+    o.text("ruleId", confirmation.ruleId);
+    o.text("questionText", confirmation.questionText);
+    o.text("confirmedBy", confirmation.confirmedBy);
+    o.text("confirmedByName", confirmation.confirmedByName);
+    o.text("confirmedAt", confirmation.confirmedAt.toIso8601());
 }
 
-Json decimal(const Decimal& value) {
-    return json::decimalText(value);
-}
+constexpr std::size_t kLineMembers = 45;
 
-Json date(const std::optional<DateTime>& value) {
-    return value ? text(value->toIso8601()) : Json(nullptr);
-}
-
-Json lineToJson(const SaleLine& line) {
-    Json result = Json::object();
-    Object& o = result.get_ref<Object&>();
-    o.reserve(45);
-    put(o, "orderDetailId", text(line.id));
-    put(o, "productId", text(line.productId));
-    put(o, "productCode", text(line.productCode));
-    put(o, "productName", text(line.productName));
-    put(o, "productType", text(line.productType));
-    put(o, "productCategoryId", text(line.productCategoryId));
-    put(o, "categoryName", optionalTextJson(line.categoryName));
-    put(o, "manufactureId", text(line.manufactureId));
-    put(o, "manufactureName", optionalTextJson(line.manufactureName));
-    put(o, "productMaterialOption", optionalTextJson(line.productMaterialOption));
-    put(o, "productBalanceOption", optionalTextJson(line.productBalanceOption));
-    put(o, "productUnitId", text(line.productUnitId));
-    put(o, "unitName", optionalTextJson(line.unitName));
-    put(o, "baseUnitId", text(line.baseUnitId));
-    put(o, "baseUnitName", optionalTextJson(line.baseUnitName));
-    put(o, "quantity", decimal(line.quantity));
-    put(o, "baseQuantity", decimal(line.baseQuantity));
-    put(o, "issueQuantity", decimal(line.issueQuantity));
-    put(o, "receiveQuantity", decimal(line.receiveQuantity));
-    put(o, "productPrice", decimal(line.productPrice));
-    put(o, "price", decimal(line.price));
-    put(o, "wholesalePrice", decimal(line.wholesalePrice));
-    put(o, "wholesaleAmount", decimal(line.wholesaleAmount));
-    put(o, "reductionPrice", decimal(line.reductionPrice));
-    put(o, "reductionPercent", decimal(line.reductionPercent));
-    put(o, "reductionAmount", decimal(line.reductionAmount));
-    put(o, "productAmount", decimal(line.productAmount));
-    put(o, "amount", decimal(line.amount));
-    put(o, "profitAmount", decimal(line.profitAmount));
-    put(o, "receiveAmount", decimal(line.receiveAmount));
-    put(o, "issueAmount", decimal(line.issueAmount));
-    put(o, "taxCategoryId", text(line.taxCategoryId));
-    put(o, "taxPercent", decimal(line.taxPercent));
-    put(o, "taxAmount", decimal(line.taxAmount));
-    put(o, "includeTaxAmount", decimal(line.includeTaxAmount));
-    put(o, "invoiceReductionPercent", decimal(line.invoiceReductionPercent));
-    put(o, "invoiceSurchargePercent", decimal(line.invoiceSurchargePercent));
-    put(o, "receiveIssue", text(line.receiveIssue));
-    put(o, "dispStatus", text(line.dispStatus));
-    put(o, "printedQuantity", decimal(line.printedQuantity));
-    put(o, "description", optionalTextJson(line.description));
-    put(o, "updUser", optionalTextJson(line.updUser));
-    put(o, "updDttm", date(line.updDttm));
-    put(o, "cfrDttm", date(line.cfrDttm));
-    if (!line.customFields.isEmpty()) put(o, "customFields", OrderJsonDto::fieldValuesToJson(line.customFields));
-    return result;
-}
-
-Json linesToJson(const std::vector<SaleLine>& lines) {
-    Json result = Json::array();
-    auto& array = result.get_ref<Json::array_t&>();
-    array.reserve(lines.size());
-    for (const SaleLine& line : lines) array.push_back(lineToJson(line));
-    return result;
-}
-
-Json confirmationToJson(const RuleConfirmation& confirmation) {
-    Json result = Json::object();
-    Object& o = result.get_ref<Object&>();
-    put(o, "ruleId", text(confirmation.ruleId));
-    put(o, "questionText", text(confirmation.questionText));
-    put(o, "confirmedBy", text(confirmation.confirmedBy));
-    put(o, "confirmedByName", text(confirmation.confirmedByName));
-    put(o, "confirmedAt", text(confirmation.confirmedAt.toIso8601()));
-    return result;
+template <typename Out>
+void writeDocument(Out& o, const SaleDocument& d) {
+    const auto line = [](Out& out, const SaleLine& each) { writeLine(out, each); };
+    o.text("orderId", d.id);
+    o.optionalText("orderCode", d.code);
+    o.optionalText("remoteId", d.remoteId);
+    o.whole("version", d.version);
+    o.text("accountId", d.accountId);
+    o.text("accountNo", d.accountNo);
+    o.text("locationId", d.locationId);
+    o.text("storeId", d.storeId);
+    o.whole("posToken", d.posToken);
+    o.text("customerId", d.customerId);
+    o.text("customerCategoryId", d.customerCategoryId);
+    o.optionalText("customerName", d.customerName);
+    o.optionalText("customerCode", d.customerCode);
+    o.optionalText("customerPhone", d.customerPhone);
+    o.optionalText("customerAddress", d.customerAddress);
+    o.flag("isDefaultCustomer", d.isDefaultCustomer);
+    o.decimal("quantity", d.quantity);
+    o.decimal("productAmount", d.productAmount);
+    o.decimal("wholesaleAmount", d.wholesaleAmount);
+    o.decimal("profitAmount", d.profitAmount);
+    o.decimal("productReductionAmount", d.productReductionAmount);
+    o.decimal("reductionAmount", d.reductionAmount);
+    o.decimal("reductionPercent", d.reductionPercent);
+    o.decimal("surchargeAmount", d.surchargeAmount);
+    o.decimal("surchargePercent", d.surchargePercent);
+    o.decimal("totalAmount", d.totalAmount);
+    o.decimal("preTaxAmount", d.preTaxAmount);
+    o.decimal("taxAmount", d.taxAmount);
+    o.decimal("amount", d.amount);
+    o.decimal("receiveAmount", d.receiveAmount);
+    o.decimal("payAmount", d.payAmount);
+    o.decimal("cashAmount", d.cashAmount);
+    o.decimal("loanAmount", d.loanAmount);
+    o.decimal("changeAmount", d.changeAmount);
+    o.decimal("paymentByCash", d.paymentByCash);
+    o.decimal("paymentByBank", d.paymentByBank);
+    o.decimal("paymentByPrepaid", d.paymentByPrepaid);
+    o.decimal("paymentByPoint", d.paymentByPoint);
+    o.decimal("paymentByVoucher", d.paymentByVoucher);
+    o.decimal("paymentByZaloPay", d.paymentByZaloPay);
+    o.optionalText("cardId", d.cardId);
+    o.optionalText("cardCode", d.cardCode);
+    o.optionalText("cardHolderName", d.cardHolderName);
+    o.text("paymentStatus", d.paymentStatus);
+    o.text("paymentType", d.paymentType);
+    o.text("dispStatus", d.dispStatus);
+    o.whole("loyaltyPoints", d.loyaltyPoints);
+    o.optionalWhole("memberCurrentPoints", d.memberCurrentPoints);
+    o.text("invoiceNote", d.invoiceNote);
+    o.date("checkinDate", d.checkinDate);
+    o.date("provisionalPrintedAt", d.provisionalPrintedAt);
+    o.text("areaId", d.areaId);
+    o.optionalText("areaName", d.areaName);
+    o.text("tableId", d.tableId);
+    o.optionalText("tableName", d.tableName);
+    o.whole("numOfGuest", d.numOfGuest);
+    o.optionalText("updUser", d.updUser);
+    o.date("updDttm", d.updDttm);
+    o.date("invoiceDate", d.invoiceDate);
+    o.text("sessionId", d.sessionId);
+    o.decimal("depositApplied", d.depositApplied);
+    o.optionalText("invoiceFullName", d.invoiceFullName);
+    o.optionalText("refTransactionCode", d.refTransactionCode);
+    o.optionalText("originOrderCode", d.originOrderCode);
+    o.objects("details", d.details, kLineMembers, line);
+    if (!d.kitchenCancelled.empty()) o.objects("kitchenCancelled", d.kitchenCancelled, kLineMembers, line);
+    if (!d.customerFields.isEmpty()) o.fields("customerFields", d.customerFields);
+    if (!d.ruleConfirmations.empty()) {
+        o.objects("ruleConfirmations", d.ruleConfirmations, 5,
+                  [](Out& out, const RuleConfirmation& each) { writeConfirmation(out, each); });
+    }
+    if (d.ruleBundleVersion) o.text("ruleBundleVersion", *d.ruleBundleVersion);
 }
 
 // ---------------------------------------------------------------- reading
@@ -147,7 +393,20 @@ class Reader {
 public:
     Reader(const Json& object, std::string path) : _object(object), _path(std::move(path)) {}
 
-    const Json& at(std::string_view key) const { return json::member(_object, key); }
+    /// Keys are read in the order this form writes them: the member after
+    /// the last one found is tried first, before a search of the object.
+    const Json& at(std::string_view key) const {
+        if (!_object.is_object()) return json::member(_object, key);
+        const Object::Container& members = _object.get_ref<const Object&>();
+        if (_next < members.size() && members[_next].first == key) return members[_next++].second;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+            if (members[i].first != key) continue;
+            _next = i + 1;
+            return members[i].second;
+        }
+        static const Json absent;
+        return absent;
+    }
 
     /// The value under `key`, or under `alias` when `key` is missing or null.
     const Json& atEither(std::string_view key, std::string_view alias) const {
@@ -183,6 +442,10 @@ public:
     Decimal decimal(std::string_view key) const {
         const Json& value = at(key);
         if (value.is_null()) return Decimal();
+        if (value.is_string()) {
+            if (const std::optional<std::string_view> plain = asciiTrimmed(value.get_ref<const std::string&>()))
+                return Decimal::tryParse(*plain).value_or(Decimal());
+        }
         return Decimal::tryParse(anyValueText(value).trimmed()).value_or(Decimal());
     }
 
@@ -244,8 +507,20 @@ public:
     const std::string& path() const { return _path; }
 
 private:
+    /// An ASCII text without the blanks around it (those QString::trimmed
+    /// drops); nothing for other text, which goes the long way.
+    static std::optional<std::string_view> asciiTrimmed(std::string_view text) {
+        for (const char c : text)
+            if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+        const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+        while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+        while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+        return text;
+    }
+
     const Json& _object;
     std::string _path;
+    mutable std::size_t _next = 0;
 };
 
 SaleLine lineFromJson(const Json& object, std::string path) {
@@ -338,79 +613,8 @@ Json OrderJsonDto::toJson(const SaleDocument& d) {
     Json result = Json::object();
     Object& o = result.get_ref<Object&>();
     o.reserve(69);
-    put(o, "orderId", text(d.id));
-    put(o, "orderCode", optionalTextJson(d.code));
-    put(o, "remoteId", optionalTextJson(d.remoteId));
-    put(o, "version", Json(d.version));
-    put(o, "accountId", text(d.accountId));
-    put(o, "accountNo", text(d.accountNo));
-    put(o, "locationId", text(d.locationId));
-    put(o, "storeId", text(d.storeId));
-    put(o, "posToken", Json(d.posToken));
-    put(o, "customerId", text(d.customerId));
-    put(o, "customerCategoryId", text(d.customerCategoryId));
-    put(o, "customerName", optionalTextJson(d.customerName));
-    put(o, "customerCode", optionalTextJson(d.customerCode));
-    put(o, "customerPhone", optionalTextJson(d.customerPhone));
-    put(o, "customerAddress", optionalTextJson(d.customerAddress));
-    put(o, "isDefaultCustomer", Json(d.isDefaultCustomer));
-    put(o, "quantity", decimal(d.quantity));
-    put(o, "productAmount", decimal(d.productAmount));
-    put(o, "wholesaleAmount", decimal(d.wholesaleAmount));
-    put(o, "profitAmount", decimal(d.profitAmount));
-    put(o, "productReductionAmount", decimal(d.productReductionAmount));
-    put(o, "reductionAmount", decimal(d.reductionAmount));
-    put(o, "reductionPercent", decimal(d.reductionPercent));
-    put(o, "surchargeAmount", decimal(d.surchargeAmount));
-    put(o, "surchargePercent", decimal(d.surchargePercent));
-    put(o, "totalAmount", decimal(d.totalAmount));
-    put(o, "preTaxAmount", decimal(d.preTaxAmount));
-    put(o, "taxAmount", decimal(d.taxAmount));
-    put(o, "amount", decimal(d.amount));
-    put(o, "receiveAmount", decimal(d.receiveAmount));
-    put(o, "payAmount", decimal(d.payAmount));
-    put(o, "cashAmount", decimal(d.cashAmount));
-    put(o, "loanAmount", decimal(d.loanAmount));
-    put(o, "changeAmount", decimal(d.changeAmount));
-    put(o, "paymentByCash", decimal(d.paymentByCash));
-    put(o, "paymentByBank", decimal(d.paymentByBank));
-    put(o, "paymentByPrepaid", decimal(d.paymentByPrepaid));
-    put(o, "paymentByPoint", decimal(d.paymentByPoint));
-    put(o, "paymentByVoucher", decimal(d.paymentByVoucher));
-    put(o, "paymentByZaloPay", decimal(d.paymentByZaloPay));
-    put(o, "cardId", optionalTextJson(d.cardId));
-    put(o, "cardCode", optionalTextJson(d.cardCode));
-    put(o, "cardHolderName", optionalTextJson(d.cardHolderName));
-    put(o, "paymentStatus", text(d.paymentStatus));
-    put(o, "paymentType", text(d.paymentType));
-    put(o, "dispStatus", text(d.dispStatus));
-    put(o, "loyaltyPoints", Json(d.loyaltyPoints));
-    put(o, "memberCurrentPoints", d.memberCurrentPoints ? Json(*d.memberCurrentPoints) : Json(nullptr));
-    put(o, "invoiceNote", text(d.invoiceNote));
-    put(o, "checkinDate", date(d.checkinDate));
-    put(o, "provisionalPrintedAt", date(d.provisionalPrintedAt));
-    put(o, "areaId", text(d.areaId));
-    put(o, "areaName", optionalTextJson(d.areaName));
-    put(o, "tableId", text(d.tableId));
-    put(o, "tableName", optionalTextJson(d.tableName));
-    put(o, "numOfGuest", Json(d.numOfGuest));
-    put(o, "updUser", optionalTextJson(d.updUser));
-    put(o, "updDttm", date(d.updDttm));
-    put(o, "invoiceDate", date(d.invoiceDate));
-    put(o, "sessionId", text(d.sessionId));
-    put(o, "depositApplied", decimal(d.depositApplied));
-    put(o, "invoiceFullName", optionalTextJson(d.invoiceFullName));
-    put(o, "refTransactionCode", optionalTextJson(d.refTransactionCode));
-    put(o, "originOrderCode", optionalTextJson(d.originOrderCode));
-    put(o, "details", linesToJson(d.details));
-    if (!d.kitchenCancelled.empty()) put(o, "kitchenCancelled", linesToJson(d.kitchenCancelled));
-    if (!d.customerFields.isEmpty()) put(o, "customerFields", fieldValuesToJson(d.customerFields));
-    if (!d.ruleConfirmations.empty()) {
-        Json confirmations = Json::array();
-        for (const RuleConfirmation& c : d.ruleConfirmations) confirmations.push_back(confirmationToJson(c));
-        put(o, "ruleConfirmations", std::move(confirmations));
-    }
-    if (d.ruleBundleVersion) put(o, "ruleBundleVersion", text(*d.ruleBundleVersion));
+    TreeOut out(o);
+    writeDocument(out, d);
     return result;
 }
 
@@ -497,8 +701,8 @@ Json OrderJsonDto::fieldValuesToJson(const OrderedTextMap& values) {
     for (const auto& [fieldId, value] : values) {
         Json pair = Json::object();
         Object& o = pair.get_ref<Object&>();
-        put(o, "fieldId", text(fieldId));
-        put(o, "value", text(value));
+        put(o, "fieldId", json::fromQString(fieldId));
+        put(o, "value", json::fromQString(value));
         result.push_back(std::move(pair));
     }
     return result;
@@ -521,7 +725,13 @@ OrderedTextMap OrderJsonDto::fieldValuesFromJson(const Json& value) {
 }
 
 QByteArray OrderJsonDto::encode(const SaleDocument& document) {
-    return json::dump(toJson(document));
+    std::string text;
+    text.reserve(1024 + document.details.size() * 1200);
+    text += '{';
+    TextOut out(text);
+    writeDocument(out, document);
+    text += '}';
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 QString OrderJsonDto::encodeToString(const SaleDocument& document) {

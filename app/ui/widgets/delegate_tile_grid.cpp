@@ -26,7 +26,6 @@ DelegateTileGrid::DelegateTileGrid(const Metrics& metrics, QWidget* parent) : Ki
     verticalScrollBar()->setSingleStep(std::max(1, (metrics.height + metrics.gapY) / 3));
     horizontalScrollBar()->setSingleStep(std::max(1, (metrics.maxWidth + metrics.gapX) / 3));
     _plainDelegate = new QStyledItemDelegate(this);
-    _delegate = _plainDelegate;
     const auto fetch = [this] { fetchMoreSoon(); };
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, fetch);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, fetch);
@@ -62,9 +61,13 @@ void DelegateTileGrid::setModel(QAbstractItemModel* model) {
 }
 
 void DelegateTileGrid::setItemDelegate(QAbstractItemDelegate* delegate) {
-    _delegate = delegate ? delegate : _plainDelegate;
+    _delegate = delegate;
     viewport()->update();
 }
+
+QAbstractItemModel* DelegateTileGrid::model() const { return _model.data(); }
+
+QAbstractItemDelegate* DelegateTileGrid::itemDelegate() const { return _delegate ? _delegate.data() : _plainDelegate; }
 
 int DelegateTileGrid::count() const { return _model ? _model->rowCount() : 0; }
 
@@ -78,7 +81,7 @@ void DelegateTileGrid::setCurrentIndex(const QModelIndex& index) {
 
 QModelIndex DelegateTileGrid::modelIndexAt(QPoint point) const {
     const int row = indexAt(point);
-    return row >= 0 ? _model->index(row, 0) : QModelIndex();
+    return row >= 0 && _model ? _model->index(row, 0) : QModelIndex();
 }
 
 QRect DelegateTileGrid::visualRect(const QModelIndex& index) const {
@@ -126,7 +129,7 @@ void DelegateTileGrid::paintTile(QPainter& painter, const QRect& box, int index,
     QStyleOptionViewItem option = _paintOption;
     option.rect = box;
     if (focused) option.state |= QStyle::State_HasFocus;
-    _delegate->paint(&painter, option, _model->index(index, 0));
+    itemDelegate()->paint(&painter, option, _model->index(index, 0));
 }
 
 void DelegateTileGrid::keyPressEvent(QKeyEvent* event) {

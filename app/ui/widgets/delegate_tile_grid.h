@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStyleOptionViewItem>
 
 #include "ui/widgets/kit_tile_grid.h"
@@ -25,10 +26,10 @@ public:
     explicit DelegateTileGrid(const Metrics& metrics, QWidget* parent = nullptr);
 
     void setModel(QAbstractItemModel* model);
-    QAbstractItemModel* model() const { return _model; }
+    QAbstractItemModel* model() const;
     /// The painter of the tiles (owned by the caller; a plain one until set).
     void setItemDelegate(QAbstractItemDelegate* delegate);
-    QAbstractItemDelegate* itemDelegate() const { return _delegate; }
+    QAbstractItemDelegate* itemDelegate() const;
 
     int count() const override;
     QModelIndex currentIndex() const;
@@ -63,8 +64,9 @@ private:
     void searchTyped(const QString& text);
 
     QStyleOptionViewItem _paintOption;  ///< what every tile of one paint shares
-    QAbstractItemModel* _model = nullptr;
-    QAbstractItemDelegate* _delegate = nullptr;
+    // Either may go before the grid does: the grid then shows nothing, or plain tiles.
+    QPointer<QAbstractItemModel> _model;
+    QPointer<QAbstractItemDelegate> _delegate;
     QAbstractItemDelegate* _plainDelegate = nullptr;
     QPersistentModelIndex _held;
     int _removedFrom = -1;  ///< the first removed row while the current one goes with it

@@ -127,6 +127,11 @@ void DemoStore::setParam(const QString& locationId, const QString& name, const Q
                           {"location_id", locationId.toStdString()}});
 }
 
+void DemoStore::setRouteAddress(const QString& printerId, const QString& address) {
+    for (Json& route : (*_seed)["printers"])
+        if (textOf(json::member(route, "printer_id")) == printerId) route["ip_address"] = address.toStdString();
+}
+
 const std::vector<Json>& DemoStore::invoices() const {
     return _documents->invoices();
 }

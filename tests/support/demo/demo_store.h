@@ -109,6 +109,9 @@ public:
     /// terminals see it at their next pull.
     void setParam(const QString& locationId, const QString& name, const QString& value);
 
+    /// Points every kitchen route of one printer at `address`.
+    void setRouteAddress(const QString& printerId, const QString& address);
+
     /// While on, every new or changed invoice is refused as by a busy server
     /// (503 "error_server_busy") and nothing is stored.
     void setRefuseInvoices(bool refuse) { _refuseInvoices = refuse; }
