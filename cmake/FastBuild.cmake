@@ -82,6 +82,14 @@ function(vyk_stable_unity_batches target base_dir batch_size)
   set_target_properties(${target} PROPERTIES UNITY_BUILD_MODE GROUP)
 endfunction()
 
+# g++ collects its own garbage whenever its heap grows past a small threshold
+# (at most 128 MB); in our unity batches that took about an eighth of each
+# compile. A first collection at 1 GB means most batches never collect, for
+# some 250 MB more at their peak.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=1048576)
+endif()
+
 # Executables do not relink when only the shared library they load changed:
 # its symbols are resolved when they start.
 set(CMAKE_LINK_DEPENDS_NO_SHARED ON)

@@ -91,6 +91,9 @@ protected:
                                                                        QStringLiteral("CUA HANG DEMO")}});
         };
         services.recordPaid = [this](const PaidQrIntent& paid) { journal.push_back(paid); };
+        // Polls every 200 ms instead of the cashier's 2 s: what a poll brings
+        // (a payment, a mismatch, five failures in a row) shows the same.
+        services.pollPeriod = 200ms;
         services.params.bankBin = QStringLiteral("970436");
         services.params.bankAccountNumber = QStringLiteral("0011001234567");
         services.params.bankAccountName = QStringLiteral("CUA HANG DEMO");
@@ -442,9 +445,6 @@ TEST_F(BankQrTest, TheQrIsEncodedOncePerIntentWhateverTheTicksAndPolls) {
 }
 
 TEST_F(BankQrTest, LostConnectionKeepsTheQrAndSaysSo) {
-    // Polls every 200 ms instead of 2 s: the line follows five failed polls
-    // in a row, whatever their spacing.
-    services.pollPeriod = 200ms;
     for (const QString language : {"vi", "en"}) {
         test::LanguageScope scope(language);
         gateway->created.clear();
