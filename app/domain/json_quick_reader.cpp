@@ -315,4 +315,24 @@ std::optional<Json> quickRead(std::string_view text) {
     return value;
 }
 
+bool sameTreeInOrder(const Json& a, const Json& b) {
+    if (a.type() != b.type()) return false;
+    if (a.is_object()) {
+        const Json::object_t::Container& left = a.get_ref<const Json::object_t&>();
+        const Json::object_t::Container& right = b.get_ref<const Json::object_t&>();
+        if (left.size() != right.size()) return false;
+        for (std::size_t i = 0; i < left.size(); ++i) {
+            if (left[i].first != right[i].first || !sameTreeInOrder(left[i].second, right[i].second)) return false;
+        }
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (!sameTreeInOrder(a[i], b[i])) return false;
+        return true;
+    }
+    return a == b;
+}
+
 }  // namespace vyk::json

@@ -17,4 +17,9 @@ namespace vyk::json {
 /// nothing about whether the text is valid JSON).
 std::optional<Json> quickRead(std::string_view text);
 
+/// Whether two trees hold the same values, of the same number kinds, with
+/// their object keys in the same order (the tree's own == takes 1 and 1u as
+/// equal and ignores key order; a quick read must keep both).
+bool sameTreeInOrder(const Json& a, const Json& b);
+
 }  // namespace vyk::json

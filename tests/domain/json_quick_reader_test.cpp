@@ -14,27 +14,6 @@ namespace json = vyk::json;
 
 namespace {
 
-/// Same tree, same number kinds (1 and 1u compare equal in the library).
-bool sameTree(const Json& a, const Json& b) {
-    if (a.type() != b.type()) return false;
-    if (a.is_object()) {
-        const Json::object_t::Container& left = a.get_ref<const Json::object_t&>();
-        const Json::object_t::Container& right = b.get_ref<const Json::object_t&>();
-        if (left.size() != right.size()) return false;
-        for (std::size_t i = 0; i < left.size(); ++i) {
-            if (left[i].first != right[i].first || !sameTree(left[i].second, right[i].second)) return false;
-        }
-        return true;
-    }
-    if (a.is_array()) {
-        if (a.size() != b.size()) return false;
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (!sameTree(a[i], b[i])) return false;
-        return true;
-    }
-    return a == b;
-}
-
 /// What the library alone makes of `text`.
 std::optional<Json> libraryRead(const std::string& text) {
     Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
@@ -49,12 +28,12 @@ void expectAsLibrary(const std::string& text) {
     const std::optional<Json> library = libraryRead(text);
     if (const std::optional<Json> quick = json::quickRead(text)) {
         ASSERT_TRUE(library.has_value()) << "quick reader took text the library refuses";
-        EXPECT_TRUE(sameTree(*quick, *library));
+        EXPECT_TRUE(json::sameTreeInOrder(*quick, *library));
     }
     const std::optional<Json> parsed = json::parse(std::string_view(text));
     ASSERT_EQ(parsed.has_value(), library.has_value());
     if (parsed) {
-        EXPECT_TRUE(sameTree(*parsed, *library));
+        EXPECT_TRUE(json::sameTreeInOrder(*parsed, *library));
     }
 }
 
@@ -129,7 +108,7 @@ TEST(JsonQuickReader, TakesAStoredOrderWhole) {
     const QByteArray text = vyk::OrderJsonDto::encode(order);
     const std::optional<Json> quick = json::quickRead(std::string_view(text.constData(), std::size_t(text.size())));
     ASSERT_TRUE(quick.has_value());
-    EXPECT_TRUE(sameTree(*quick, *libraryRead(text.toStdString())));
+    EXPECT_TRUE(json::sameTreeInOrder(*quick, *libraryRead(text.toStdString())));
     EXPECT_EQ(vyk::OrderJsonDto::decode(text).customerName, order.customerName);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "domain/catalog/product.h"
+#include "domain/search/sorted_list_moves.h"
 
 namespace vyk {
 
@@ -102,16 +103,7 @@ public:
         return slot;
     }
     /// Moves the product at `from` to `to` (its place once it has left `from`).
-    void move(std::size_t from, std::size_t to) {
-        const auto begin = _order.begin();
-        if (from < to) {
-            std::rotate(begin + static_cast<std::ptrdiff_t>(from), begin + static_cast<std::ptrdiff_t>(from + 1),
-                        begin + static_cast<std::ptrdiff_t>(to + 1));
-        } else if (to < from) {
-            std::rotate(begin + static_cast<std::ptrdiff_t>(to), begin + static_cast<std::ptrdiff_t>(from),
-                        begin + static_cast<std::ptrdiff_t>(from + 1));
-        }
-    }
+    void move(std::size_t from, std::size_t to) { moveWithinList(_order, from, to); }
 
     /// A plain copy in list order.
     std::vector<Product> toVector() const {

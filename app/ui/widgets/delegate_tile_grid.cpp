@@ -2,13 +2,11 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTimer>
-#include <QToolTip>
 #include <algorithm>
 #include <utility>
 
@@ -207,18 +205,7 @@ void DelegateTileGrid::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool DelegateTileGrid::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const int row = indexAt(help->pos());
-        const QString tip = tileToolTip(row);
-        if (tip.isEmpty()) {
-            QToolTip::hideText();
-            event->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), tip, viewport(), tileRect(row));
-        }
-        return true;
-    }
+    if (event->type() == QEvent::ToolTip) return showTileToolTip(event);
     return KitTileGrid::viewportEvent(event);
 }
 

@@ -1,8 +1,10 @@
 #include "ui/widgets/kit_tile_grid.h"
 
+#include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 #include <algorithm>
 
 namespace vyk {
@@ -75,6 +77,19 @@ int KitTileGrid::indexAt(QPoint point) const {
 QString KitTileGrid::tileText(int) const { return {}; }
 
 QString KitTileGrid::tileToolTip(int) const { return {}; }
+
+bool KitTileGrid::showTileToolTip(QEvent* event) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const int index = indexAt(help->pos());
+    const QString tip = tileToolTip(index);
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+    } else {
+        QToolTip::showText(help->globalPos(), tip, viewport(), tileRect(index));
+    }
+    return true;
+}
 
 void KitTileGrid::setCurrent(int index) {
     if (count() == 0) {

@@ -71,6 +71,9 @@ protected:
     void keepCurrent(int index);
     /// Repaints the tiles `first` to `last` that are in view, and nothing else.
     void repaintTiles(int first, int last);
+    /// Shows the tooltip of the tile under a tooltip event, or hides any
+    /// shown when that tile has none; true, the event is handled.
+    bool showTileToolTip(QEvent* event);
     /// Left, Right, Home and End; whether the key was one of them.
     bool stepByKey(int key);
     /// Tiles a page down or up holds.

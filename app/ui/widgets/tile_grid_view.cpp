@@ -1,11 +1,9 @@
 #include "ui/widgets/tile_grid_view.h"
 
 #include <QAbstractItemModel>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QToolTip>
 #include <algorithm>
 
 namespace vyk {
@@ -79,18 +77,7 @@ void TileGridView::mousePressEvent(QMouseEvent* event) {
 }
 
 bool TileGridView::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::ToolTip && _model) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const int row = indexAt(help->pos());
-        const QString tip = row >= 0 ? _model->index(row, 0).data(Qt::ToolTipRole).toString() : QString();
-        if (tip.isEmpty()) {
-            QToolTip::hideText();
-            event->ignore();
-        } else {
-            QToolTip::showText(help->globalPos(), tip, viewport(), tileRect(row));
-        }
-        return true;
-    }
+    if (event->type() == QEvent::ToolTip && _model) return showTileToolTip(event);
     return KitTileGrid::viewportEvent(event);
 }
 
