@@ -9,24 +9,24 @@
 
 namespace vyk {
 
-PageHeader makePageHeader(const PageHeaderSpec& spec, QWidget* parent) {
+PageHeader makePageHeader(const PageHeaderParts& parts, QWidget* parent) {
     PageHeader header;
     header.bar = new QWidget(parent);
-    header.bar->setObjectName(spec.name);
+    header.bar->setObjectName(parts.name);
     header.bar->setAttribute(Qt::WA_StyledBackground);
-    header.bar->setStyleSheet(QStringLiteral("#") + spec.name +
+    header.bar->setStyleSheet(QStringLiteral("#") + parts.name +
                               QStringLiteral(" { background: #232323; border-bottom: 1px solid #3A3A3A; }"));
     header.row = new QHBoxLayout(header.bar);
     header.row->setContentsMargins(12, 8, 12, 8);
     V1ButtonStyle backStyle;
     backStyle.minWidth = 44;
-    header.backButton = new V1Button(QStringLiteral("←"), spec.back, backStyle, header.bar);
-    header.backButton->setObjectName(spec.backName);
-    if (spec.backTip)
+    header.backButton = new V1Button(QStringLiteral("←"), parts.back, backStyle, header.bar);
+    header.backButton->setObjectName(parts.backName);
+    if (parts.backTip)
         header.backButton->setToolTip(
             pickText(QStringLiteral("Quay lại"), QStringLiteral("Back"), QStringLiteral("Retour")));
     header.row->addWidget(header.backButton);
-    header.title = new QLabel(spec.title, header.bar);
+    header.title = new QLabel(parts.title, header.bar);
     header.title->setFont(kitFont(18, QFont::DemiBold));
     header.title->setStyleSheet(QStringLiteral("color: white;"));
     header.row->addWidget(header.title, 1);

@@ -12,7 +12,7 @@ namespace vyk {
 class V1Button;
 
 /// What a full page's header bar shows and how it is named.
-struct PageHeaderSpec {
+struct PageHeaderParts {
     /// The bar's object name: its style rule is keyed on it.
     QString name;
     /// The back arrow's object name.
@@ -35,6 +35,6 @@ struct PageHeader {
     V1Button* addButton(const QString& text, std::function<void()> press, const QString& name) const;
 };
 
-PageHeader makePageHeader(const PageHeaderSpec& spec, QWidget* parent);
+PageHeader makePageHeader(const PageHeaderParts& parts, QWidget* parent);
 
 }  // namespace vyk
