@@ -39,6 +39,11 @@ void settlePicture() {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
 }
 
+// Quality 89 is zlib's fastest level for Qt's PNG writer: the pictures are
+// for people to open, and the default level takes half as long again to
+// write them (some 800 in a full test run).
+constexpr int kQuickPngQuality = 89;
+
 QString pictureFileName(const QString& name, const QString& language) {
     return (language.isEmpty() ? name : QStringLiteral("%1_%2").arg(name, language)) + QStringLiteral(".png");
 }
@@ -61,7 +66,7 @@ bool checkedSave(QWidget* widget, const QString& area, const QString& name, cons
     settlePicture();
     const QString where = area + QLatin1Char('/') + pictureFileName(name, language);
     const QString path = picturePath(area, pictureFileName(name, language));
-    const bool saved = widget->grab().save(path);
+    const bool saved = widget->grab().save(path, "PNG", kQuickPngQuality);
     EXPECT_TRUE(saved) << path.toStdString();
     const bool inLanguage = expectLanguage(language, where);
     const bool whole = expectNoCutText(widget, where);
