@@ -19,6 +19,7 @@
 #include "domain/repository/customer_repository.h"
 #include "domain/repository/product_repository.h"
 #include "support/fake_event_loop.h"
+#include "support/event_waits.h"
 
 namespace vyk {
 namespace {
@@ -103,7 +104,7 @@ public:
 
 /// Runs the event loop until `done` holds, for at most five seconds.
 bool untilCartShows(const std::function<bool()>& done) {
-    for (int round = 0; round < 500 && !done(); ++round) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int round = 0; round < 500 && !done(); ++round) vyk::test::processEventsWaiting(10);
     return done();
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/app_log.h"
+#include "support/event_waits.h"
 
 namespace vyk::testing {
 
@@ -35,7 +36,7 @@ public:
 template <typename Predicate>
 bool processEventsUntil(Predicate done) {
     QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!done() && !deadline.hasExpired()) vyk::test::processEventsWaiting(20);
     return done();
 }
 

@@ -8,6 +8,7 @@
 #include "core/counter/counter_device_keeper.h"
 #include "counter/counter_test_support.h"
 #include "domain/counter/counter_unlock_result.h"
+#include "support/event_waits.h"
 
 namespace vyk {
 namespace {
@@ -43,7 +44,7 @@ protected:
     void pump(int ms) {
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        while (clock.elapsed() < ms) vyk::test::processEventsWaiting(5);
     }
 
     Session session;

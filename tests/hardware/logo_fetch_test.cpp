@@ -10,6 +10,7 @@
 #include "support/escpos_decoder.h"
 #include "support/fake_web_service.h"
 #include "wait_for_task.h"
+#include "support/event_waits.h"
 
 namespace vyk {
 namespace {
@@ -50,7 +51,7 @@ protected:
     /// Gives a background refresh whose request has arrived time to land.
     static void settle() {
         QDeadlineTimer deadline(300);
-        while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!deadline.hasExpired()) vyk::test::processEventsWaiting(20);
     }
 
     test::FakeWebService web;

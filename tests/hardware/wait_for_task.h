@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "support/event_waits.h"
+
 namespace vyk::testing {
 
 /// Runs the event loop until `task` ends (at most five seconds) and gives its
@@ -28,7 +30,7 @@ T waitForTask(QCoro::Task<T> task) {
         };
         auto running = run();
         QDeadlineTimer deadline(5000);
-        while (!done && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!done && !deadline.hasExpired()) vyk::test::processEventsWaiting(20);
         if (!done) throw std::runtime_error("task did not finish");
         if (error) std::rethrow_exception(error);
     } else {
@@ -43,7 +45,7 @@ T waitForTask(QCoro::Task<T> task) {
         };
         auto running = run();
         QDeadlineTimer deadline(5000);
-        while (!done && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!done && !deadline.hasExpired()) vyk::test::processEventsWaiting(20);
         if (!done) throw std::runtime_error("task did not finish");
         if (error) std::rethrow_exception(error);
         return std::move(*result);

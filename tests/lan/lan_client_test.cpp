@@ -8,6 +8,7 @@
 #include "lan/lan_server.h"
 #include "lan/lan_table_order_store.h"
 #include "table_order_fixture.h"
+#include "support/event_waits.h"
 
 namespace vyk::test {
 namespace {
@@ -136,7 +137,7 @@ TEST_F(LanClientTest, PollingFollowsTheServerAndEmptiesWhileItIsGone) {
         QElapsedTimer limit;
         limit.start();
         while ((occupied.empty() || occupied.back() != expected) && limit.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            vyk::test::processEventsWaiting(20);
         return !occupied.empty() && occupied.back() == expected;
     };
     EXPECT_TRUE(waitFor({QStringLiteral("T1")}));
@@ -157,7 +158,7 @@ TEST_F(LanClientTest, AListenerAfterEveryoneLeftStartsFromAFreshPoll) {
     const auto firstHeard = [&](std::vector<std::set<QString>>& heard) {
         QElapsedTimer limit;
         limit.start();
-        while (heard.empty() && limit.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (heard.empty() && limit.elapsed() < 5000) vyk::test::processEventsWaiting(20);
         return heard.empty() ? std::nullopt : std::optional(heard.front());
     };
     std::vector<std::set<QString>> before;

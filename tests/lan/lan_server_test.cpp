@@ -11,6 +11,7 @@
 #include "lan/lan_server.h"
 #include "lan/lan_server_info.h"
 #include "table_order_fixture.h"
+#include "support/event_waits.h"
 
 namespace vyk::test {
 namespace {
@@ -34,7 +35,7 @@ RawReply exchange(quint16 port, const QByteArray& request, const QHostAddress& f
     QElapsedTimer limit;
     limit.start();
     while (limit.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        vyk::test::processEventsWaiting(20);
         if (!sent && socket.state() == QAbstractSocket::ConnectedState) {
             socket.write(request);
             sent = true;
@@ -261,7 +262,7 @@ TEST_F(LanServerTest, RequestsWrittenInPiecesOnOneConnection) {
         QElapsedTimer limit;
         limit.start();
         while (limit.elapsed() < 5000 && !received.endsWith('}')) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            vyk::test::processEventsWaiting(20);
             received += socket.readAll();
         }
         ASSERT_TRUE(received.startsWith("HTTP/1.1 200")) << received.toStdString();
@@ -335,7 +336,7 @@ TEST_F(LanServerTest, BeaconGoesFromTheAnnouncedAddress) {
     QElapsedTimer limit;
     limit.start();
     while (!listener.hasPendingDatagrams() && limit.elapsed() < 3000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        vyk::test::processEventsWaiting(20);
     ASSERT_TRUE(listener.hasPendingDatagrams());
     const QNetworkDatagram datagram = listener.receiveDatagram();
     EXPECT_EQ(datagram.data(), "RAZEVI:POS-1:127.0.0.2:X:L");

@@ -16,6 +16,7 @@
 #include "application/restaurant/lan_probe.h"
 #include "lan/lan_table_order_store.h"
 #include "restaurant_fixture.h"
+#include "support/event_waits.h"
 
 namespace vyk::test {
 namespace {
@@ -95,7 +96,7 @@ protected:
         auto server = container.read(lanServerProvider);
         if (!server) return nullptr;
         for (int i = 0; i < 200 && !server->isRunning(); ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            vyk::test::processEventsWaiting(10);
         return server->isRunning() ? server : nullptr;
     }
 

@@ -16,6 +16,7 @@
 #include "application/restaurant/restaurant_menu_favorites.h"
 #include "domain/repository/settings_repository.h"
 #include "restaurant_fixture.h"
+#include "support/event_waits.h"
 
 namespace vyk::test {
 namespace {
@@ -53,7 +54,7 @@ protected:
     bool waitMenuFavorites(Done done) {
         QDeadlineTimer deadline(3000);
         while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+            vyk::test::processEventsWaiting(10);
         return done();
     }
 

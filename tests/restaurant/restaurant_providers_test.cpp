@@ -11,6 +11,7 @@
 #include "lan/lan_table_order_store.h"
 #include "restaurant_fixture.h"
 #include "scripted_host.h"
+#include "support/event_waits.h"
 
 namespace vyk::test {
 namespace {
@@ -104,7 +105,7 @@ TEST_F(RestaurantProvidersTest, TheScreenStateRunsOnTheContainer) {
     // Paid on another terminal: the occupied set tells the screen.
     SaleDocument paying = *stored;
     run(store->finalizePaid(paying));
-    for (int i = 0; i < 50 && screen->order(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int i = 0; i < 50 && screen->order(); ++i) vyk::test::processEventsWaiting(10);
     EXPECT_FALSE(screen->order());
     EXPECT_EQ(host.toasts.value(0), QStringLiteral("Bàn này đã được thanh toán ở máy khác."));
 }
@@ -117,7 +118,7 @@ TEST_F(RestaurantProvidersTest, TheOrderServerRunsWhileServingAndSignedIn) {
     signIn(*container);
     auto server = container->read(lanServerProvider);
     ASSERT_TRUE(server);
-    for (int i = 0; i < 100 && !server->isRunning(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int i = 0; i < 100 && !server->isRunning(); ++i) vyk::test::processEventsWaiting(20);
     EXPECT_TRUE(server->isRunning());
     container->read(sessionProvider).set(std::nullopt);
     EXPECT_FALSE(container->read(lanServerProvider));

@@ -56,6 +56,7 @@
 #include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/swipe_tabs.h"
 #include "ui/widgets/delegate_tile_grid.h"
+#include "support/event_waits.h"
 
 namespace vyk::test {
 namespace {
@@ -68,7 +69,7 @@ template <typename Done>
 bool waitForRestaurant(Done done, int limitMs = 5000) {
     QDeadlineTimer deadline(limitMs);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        vyk::test::processEventsWaiting(20);
     return done();
 }
 

@@ -25,6 +25,7 @@
 #include "ui/widgets/v1_nav_strip.h"
 #include "ui/widgets/v1_overlay_stack.h"
 #include "ui/widgets/v1_text_input.h"
+#include "support/event_waits.h"
 
 namespace vyk::test {
 namespace {
@@ -74,7 +75,7 @@ template <typename Done>
 bool waitForTableLayout(Done done) {
     QDeadlineTimer deadline(5000);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        vyk::test::processEventsWaiting(20);
     return done();
 }
 

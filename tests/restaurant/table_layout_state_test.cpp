@@ -19,6 +19,7 @@
 #include "l10n/app_localizations.h"
 #include "remote/v3_gateway_fixture.h"
 #include "support/demo/demo_store.h"
+#include "support/event_waits.h"
 
 namespace vyk::test {
 namespace {
@@ -146,7 +147,7 @@ TEST_F(TableLayoutStateTest, TheStoreDownWritesNothingAndSaysSo) {
 TEST_F(TableLayoutStateTest, WhileAChangeRunsTheEditorTakesNoOtherAndChipsStayPut) {
     gateway->hold = true;
     auto first = state->addTable(kGroundFloor, QStringLiteral("Bàn 18"), 2);
-    for (int i = 0; i < 200 && gateway->calls == 0; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (int i = 0; i < 200 && gateway->calls == 0; ++i) vyk::test::processEventsWaiting(5);
     ASSERT_TRUE(state->busy());
     EXPECT_FALSE(state->interactive());
     state->selectArea(QStringLiteral("elsewhere"));

@@ -12,6 +12,7 @@
 #include "ui/screens/restaurant/tile_animations.h"
 #include "ui/widgets/delegate_tile_grid.h"
 #include "widgets/kit_test_support.h"
+#include "support/event_waits.h"
 
 namespace vyk::test {
 namespace {
@@ -99,7 +100,7 @@ TEST_F(TileAnimationsTest, WhileATileBlendsOnlyThatTileIsRepainted) {
     // The grid's first paints are over before the watch starts.
     QElapsedTimer settle;
     settle.start();
-    while (settle.elapsed() < 100) QApplication::processEvents();
+    while (settle.elapsed() < 100) vyk::test::processEventsWaiting(5);
     TileAnimationsPaints paints;
     grid.viewport()->installEventFilter(&paints);
     animations->painted(QStringLiteral("T1"), 0, box);
@@ -107,7 +108,7 @@ TEST_F(TileAnimationsTest, WhileATileBlendsOnlyThatTileIsRepainted) {
     clock += 100;
     QElapsedTimer ticking;
     ticking.start();
-    while (ticking.elapsed() < 200 && paints.paints < 2) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (ticking.elapsed() < 200 && paints.paints < 2) vyk::test::processEventsWaiting(20);
     grid.viewport()->removeEventFilter(&paints);
     ASSERT_GE(paints.paints, 1) << "the blend repaints";
     EXPECT_TRUE(box.contains(paints.painted.boundingRect())) << "the other tiles stay as they are";

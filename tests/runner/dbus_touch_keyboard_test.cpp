@@ -83,7 +83,7 @@ protected:
         std::optional<TouchKeyboardResult> result;
         keyboard.show([&result](const TouchKeyboardResult& answer) { result = answer; });
         QDeadlineTimer deadline(10000);
-        while (!result && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!result && !deadline.hasExpired()) vyk::test::processEventsWaiting(20);
         return result;
     }
 
@@ -152,3 +152,4 @@ TEST_F(TouchKeyboardOverDBus, GivesUpOnAStartedOnboardThatNeverAnswers) {
 }  // namespace
 
 #include "dbus_touch_keyboard_test.moc"
+#include "support/event_waits.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "method_channel.h"
+#include "support/event_waits.h"
 
 namespace vyk::test {
 
@@ -20,7 +21,7 @@ inline std::optional<channels::MethodReply> callRunner(VykMessenger* messenger, 
     client.invokeMethod(method, arguments, [&answer](channels::MethodReply reply) { answer = std::move(reply); });
     // Some answers come later, from the event loop.
     QDeadlineTimer deadline(timeoutMs);
-    while (!answer && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!answer && !deadline.hasExpired()) vyk::test::processEventsWaiting(20);
     return answer;
 }
 

@@ -1,6 +1,7 @@
 // One runner per user: the lock, the folder it lives in, what a second start
 // may send, and the built vyk_pos started twice.
 #include "single_instance.h"
+#include "support/event_waits.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -49,7 +50,7 @@ private:
 
 bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
     QDeadlineTimer deadline(timeoutMs);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!done() && !deadline.hasExpired()) vyk::test::processEventsWaiting(20);
     return done();
 }
 

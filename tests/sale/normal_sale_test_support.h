@@ -21,6 +21,7 @@
 #include "support/fake_event_loop.h"
 #include "support/scripted_sale_completion.h"
 #include "support/test_values.h"
+#include "support/event_waits.h"
 
 namespace vyk::test {
 
@@ -195,7 +196,7 @@ public:
 template <typename F>
 bool spinUntil(F done) {
     for (int i = 0; i < 500 && !done(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        vyk::test::processEventsWaiting(5);
         QThread::msleep(2);
     }
     return done();

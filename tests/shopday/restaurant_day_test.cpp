@@ -48,6 +48,7 @@
 #include "support/bare_sqlite_column.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_web_service.h"
+#include "support/event_waits.h"
 
 namespace vyk::test {
 namespace {
@@ -334,7 +335,7 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
     day.server.killAt = day.randomBetween(1500, 5000);
     bool stopAsked = false;
     while (!(day.server.done && day.client.done) && day.clock.elapsed() < limitMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        vyk::test::processEventsWaiting(20);
         const qint64 now = day.clock.elapsed();
         for (Terminal* terminal : {&day.server, &day.client}) {
             day.read(*terminal);
@@ -415,7 +416,7 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
     for (Terminal* terminal : {&day.server, &day.client})
         if (terminal->process) terminal->process->waitForFinished(10000);
     // Tickets still on their way to the stand-ins.
-    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int i = 0; i < 20; ++i) vyk::test::processEventsWaiting(20);
 
     // The store's own records. An invoice is known by its amount and its
     // dishes: a client terminal never learns the code its server gave it.

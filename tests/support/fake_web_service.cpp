@@ -13,6 +13,7 @@
 
 #include "domain/json.h"
 #include "support/fake_tls_certificate.h"
+#include "support/event_waits.h"
 
 namespace vyk::test {
 
@@ -213,7 +214,7 @@ int FakeWebService::count(const QByteArray& method, const QString& path) const {
 bool FakeWebService::waitForRequests(int n, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (_requests.size() < n && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        vyk::test::processEventsWaiting(20);
     return _requests.size() >= n;
 }
 
@@ -225,7 +226,7 @@ bool FakeWebService::waitForConnectionsClosed(int timeoutMs) {
     };
     QDeadlineTimer deadline(timeoutMs);
     while (anyOpen() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        vyk::test::processEventsWaiting(20);
     return !anyOpen();
 }
 

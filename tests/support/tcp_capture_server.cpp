@@ -1,4 +1,5 @@
 #include "support/tcp_capture_server.h"
+#include "support/event_waits.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -66,7 +67,7 @@ void TcpCaptureServer::onConnection() {
 bool TcpCaptureServer::waitForJobs(int count, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (_jobs.size() < count && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        vyk::test::processEventsWaiting(20);
     }
     return _jobs.size() >= count;
 }

@@ -16,6 +16,7 @@
 
 #include "l10n/app_localizations.h"
 #include "support/screen_pictures.h"
+#include "support/event_waits.h"
 
 namespace vyk::test {
 
@@ -62,7 +63,7 @@ template <typename Predicate>
 bool waitUntil(Predicate done, int limitMs = 5000) {
     QDeadlineTimer deadline(limitMs);
     while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        vyk::test::processEventsWaiting(20);
     return done();
 }
 

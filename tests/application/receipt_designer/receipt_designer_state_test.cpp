@@ -18,6 +18,7 @@
 #include "support/escpos_decoder.h"
 #include "support/tcp_capture_server.h"
 #include "support/test_languages.h"
+#include "support/event_waits.h"
 
 namespace vyk {
 namespace {
@@ -25,7 +26,7 @@ namespace {
 /// Runs the event loop until `done` says so (at most five seconds).
 bool designerPump(const std::function<bool()>& done) {
     QDeadlineTimer deadline(5000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (!done() && !deadline.hasExpired()) vyk::test::processEventsWaiting(5);
     return done();
 }
 

@@ -15,6 +15,7 @@
 
 #include "support/escpos_decoder.h"
 #include "support/tcp_capture_server.h"
+#include "support/event_waits.h"
 
 namespace vyk::test {
 
@@ -153,7 +154,7 @@ void DemoCapturePrinter::saveJob(const QByteArray& bytes) {
 bool waitUntilSaved(const DemoCapturePrinter& printer, int count, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (printer.savedFiles().size() < count && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        vyk::test::processEventsWaiting(20);
     }
     return printer.savedFiles().size() >= count;
 }

@@ -378,9 +378,11 @@ void LocationSelectScreen::rebuildGrid(const std::vector<LocationInfo>& shown) {
     _bodyLayout->addWidget(grid, 0, Qt::AlignTop);
     // Typing a search keeps the focus in the search field.
     if (focusCard) {
-        QTimer::singleShot(0, focusCard, [card = QPointer<LocationCard>(focusCard), search = _search] {
-            if (card && !search->lineEdit()->hasFocus()) card->setFocus();
-        });
+        // Both guarded: while the screen is taken down the search field may go before the card.
+        QTimer::singleShot(0, focusCard,
+                           [card = QPointer<LocationCard>(focusCard), search = QPointer<QLineEdit>(_search->lineEdit())] {
+                               if (card && search && !search->hasFocus()) card->setFocus();
+                           });
     }
 }
 
