@@ -1,6 +1,7 @@
 // Saves of table orders through the LAN order server: the server runs in its
 // own process (this program started again with VYK_LAN_BENCH_SERVE) on a
-// temporary database with the write-ahead log and full sync; 8 clients on
+// temporary database with the write-ahead log and full sync, answering on its
+// request thread as the application wires it; 8 clients on
 // 127.0.0.1 each save their own 20-line order 250 times, one save in flight
 // each. Reports p50 and p99 of a save, beside a bare commit of the row
 // (goal: p99 under 20 ms). The "watched" run adds the serving terminal's own
@@ -24,6 +25,7 @@
 #include "data/sync/sync_engine.h"
 #include "domain/json.h"
 #include "domain/sale/sale_document.h"
+#include "lan/lan_request_worker.h"
 #include "lan/lan_router.h"
 #include "lan/lan_server.h"
 #include "lan/lan_table_order_store.h"
@@ -57,8 +59,16 @@ int serve(const QString& databasePath, const QString& portFile, bool watched) {
     options.beaconRoutes = {{QHostAddress::LocalHost, QHostAddress::LocalHost}};
     options.beaconInterval = std::chrono::hours(1);
     options.policy = LanPeerPolicy({{QHostAddress::LocalHost, 8}});
+    // As the application serves: requests go to the request thread, whose
+    // writes the terminal's own store then adopts.
+    auto worker = std::make_shared<LanRequestWorker>(LanRequestWorker::Scope{.databasePath = databasePath,
+                                                                             .accountId = kAccount,
+                                                                             .locationId = kLocation,
+                                                                             .userName = QStringLiteral("bench"),
+                                                                             .policy = *options.policy},
+                                                     store, [] {});
     LanServer server(
-        store, []() -> QCoro::Task<std::int64_t> { co_return 7; }, options);
+        store, []() -> QCoro::Task<std::int64_t> { co_return 7; }, options, worker);
     auto start = [&]() -> QCoro::Task<void> {
         co_await server.start();
         QFile file(portFile);

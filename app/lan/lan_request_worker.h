@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,9 +25,17 @@ class LocalTableOrderStore;
 ///
 /// The thread has its own connection to the database file, with a table-order
 /// store and an upload engine that only queues (the terminal's own engine
-/// sends the rows). Requests are answered one at a time in the order they
-/// came, each write in one transaction, so saves of one order keep their
-/// order and version checks exactly as when they ran on the UI thread.
+/// sends the rows). Requests are answered in the order they came. Writes
+/// that are waiting together run in one transaction, each in a savepoint of
+/// its own, and are committed once: a refused write rolls back only its own
+/// part and gets its own refusal, while saves that arrive together share one
+/// sync of the file instead of waiting for each other's. No write is answered
+/// before its commit; when the commit fails, every write of that transaction
+/// gets the failure reply; a write that fails (rather than being refused)
+/// ends its transaction, so one that SQLite rolled back takes no later write
+/// with it. Saves of one order keep their order and version checks: a later
+/// one checks against the earlier one's version. Reads run alone, outside
+/// any open transaction, so they never see an uncommitted write.
 ///
 /// After each answer the terminal's own store (`shown`, on the UI thread)
 /// adopts the documents written, so its watchers read again without
@@ -40,6 +50,9 @@ public:
         QString userName;
         LanPeerPolicy policy = LanPeerPolicy::localNetwork();
         std::function<DateTime()> clock = &DateTime::now;
+        /// No more writes are taken into a shared transaction once it has
+        /// run this long, so that a reply never waits long for others' work.
+        std::chrono::nanoseconds batchWork = std::chrono::milliseconds(4);
     };
 
     LanRequestWorker(Scope scope, std::shared_ptr<LocalTableOrderStore> shown, std::function<void()> uploadsDue);
@@ -51,6 +64,14 @@ public:
     /// The reply, computed on the worker thread; never throws. Resumes on the
     /// caller's thread after the terminal's own store has adopted the writes.
     QCoro::Task<LanReply> route(LanRequest request, std::int64_t posToken);
+
+    /// Requests handed over that the thread has not taken up yet.
+    std::size_t waiting() const;
+    /// Requests the thread has taken up so far.
+    std::uint64_t taken() const;
+
+    /// At most this many writes share one transaction.
+    static constexpr std::size_t kBatchLimit = 16;
 
 private:
     struct Connection;

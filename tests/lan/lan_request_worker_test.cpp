@@ -1,17 +1,20 @@
 // The serving terminal answering its clients on a request thread of its own:
-// two real client terminals over 127.0.0.1, a real database file.
+// real client terminals over 127.0.0.1, a real database file.
 #include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <thread>
 
 #include "data/local/sync_queue.h"
+#include "data/remote/http_error.h"
 #include "data/sync/sync_engine.h"
 #include "domain/table_order/order_conflict.h"
 #include "lan/lan_request_worker.h"
 #include "lan/lan_server.h"
 #include "lan/lan_table_order_store.h"
 #include "table_order_fixture.h"
+#include "wal_sync_probe.h"
 
 namespace vyk::test {
 namespace {
@@ -33,13 +36,16 @@ protected:
         options.beaconInterval = std::chrono::hours(1);
         options.beaconRoutes = {};
         options.policy = LanPeerPolicy({{kWorkerLoopback, 8}});
-        auto worker = std::make_shared<LanRequestWorker>(
+        worker = std::make_shared<LanRequestWorker>(
             LanRequestWorker::Scope{.databasePath = database->path(),
                                     .accountId = QStringLiteral("X"),
                                     .locationId = QStringLiteral("L"),
                                     .userName = user,
                                     .policy = *options.policy,
-                                    .clock = [this] { return clock; }},
+                                    .clock = [this] { return clock; },
+                                    // Writes waiting together always share a
+                                    // transaction here, however slow the machine.
+                                    .batchWork = std::chrono::seconds(30)},
             serverStore, [this] { ++uploadsDue; });
         server = std::make_unique<LanServer>(
             serverStore, []() -> QCoro::Task<std::int64_t> { co_return 7; }, options, worker);
@@ -63,6 +69,7 @@ protected:
     std::shared_ptr<db::PosDatabase> clientDatabase =
         std::make_shared<db::PosDatabase>(clientDir.filePath(QStringLiteral("client.sqlite")));
     std::shared_ptr<LocalTableOrderStore> serverStore;
+    std::shared_ptr<LanRequestWorker> worker;
     std::unique_ptr<LanServer> server;
     Subscription summariesSeen;
     std::map<QString, OpenTableSummary> summaries_;
@@ -234,6 +241,220 @@ TEST_F(LanRequestWorkerTest, ATransactionThatReadFirstStillWritesAfterAnotherCon
     if (elsewhere.joinable()) elsewhere.join();
     EXPECT_EQ(database->getSetting(QStringLiteral("here")), QStringLiteral("1"));
     EXPECT_EQ(database->getSetting(QStringLiteral("elsewhere")), QStringLiteral("1"));
+}
+
+/// Holds the database's write lock on a connection of its own: the request
+/// thread stops at its next write, and requests sent meanwhile wait behind it.
+class WriteLockHold {
+public:
+    explicit WriteLockHold(const QString& path) : _connection(path) {
+        _connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    ~WriteLockHold() { release(); }
+    WriteLockHold(const WriteLockHold&) = delete;
+    WriteLockHold& operator=(const WriteLockHold&) = delete;
+
+    void release() {
+        if (!_held) return;
+        _held = false;
+        _connection.execute(QStringLiteral("ROLLBACK"));
+    }
+
+private:
+    db::PosDatabase _connection;
+    bool _held = true;
+};
+
+/// Saves and reads that reach the serving terminal together, in a known
+/// order, watched at the database file's log.
+class LanSavesTogetherTest : public LanRequestWorkerTest {
+protected:
+    using Send = std::function<QCoro::Task<QString>()>;
+
+    void SetUp() override {
+        LanRequestWorkerTest::SetUp();
+        // Before the request thread opens its connection with the first request.
+        probe = std::make_unique<WalSyncProbe>(database->path());
+        warm = run(terminal()->saveOpen(tableOrder(QStringLiteral("W"), QStringLiteral("TW"))));
+        ASSERT_EQ(warm.version, 1);
+    }
+
+    /// Runs the event loop until `done` holds, for at most ten seconds.
+    static bool waitUntil(const std::function<bool()>& done) {
+        QTimer tick;
+        tick.start(5);
+        QElapsedTimer limit;
+        limit.start();
+        while (!done() && limit.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return done();
+    }
+
+    /// "v<version> guests <n>" for a stored save, the conflict's kind for a
+    /// refused one, "failed <status>" for one the server could not store.
+    QCoro::Task<QString> saveOutcome(SaleDocument order) {
+        auto client = terminal();
+        try {
+            const SaleDocument saved = co_await client->saveOpen(std::move(order));
+            co_return QStringLiteral("v%1 guests %2").arg(saved.version).arg(saved.numOfGuest);
+        } catch (const OrderConflict& conflict) {
+            co_return orderConflictKindName(conflict.kind());
+        } catch (const HttpError& error) {
+            co_return QStringLiteral("failed %1").arg(error.statusCode());
+        }
+    }
+
+    /// "<id> v<version> guests <n>" for the table's open order, else "none".
+    QCoro::Task<QString> tableOutcome(QString table) {
+        auto client = terminal();
+        const std::optional<SaleDocument> order = co_await client->findOpenByTable(std::move(table));
+        co_return order ? QStringLiteral("%1 v%2 guests %3").arg(order->id).arg(order->version).arg(order->numOfGuest)
+                        : QStringLiteral("none");
+    }
+
+    SaleDocument withGuests(SaleDocument order, std::int64_t version, int guests) {
+        order.version = version;
+        order.numOfGuest = guests;
+        return order;
+    }
+
+    /// Sends each of `sends` once the one before it waits on the request
+    /// thread, which meanwhile waits for the write lock behind a refused save
+    /// of the warm order; then lets it go and gives each outcome in turn.
+    std::vector<QString> sendTogether(const std::vector<Send>& sends, const std::function<void()>& beforeRelease = {}) {
+        WriteLockHold hold(database->path());
+        syncsBefore = probe->syncs();
+        const std::uint64_t takenBefore = worker->taken();
+        auto blocker = saveOutcome(withGuests(warm, 0, 9));
+        EXPECT_TRUE(waitUntil([&] { return worker->taken() == takenBefore + 1; }));
+        std::vector<QCoro::Task<QString>> sent;
+        for (const Send& send : sends) {
+            sent.push_back(send());
+            const std::size_t count = sent.size();
+            EXPECT_TRUE(waitUntil([&] { return worker->waiting() == count; }));
+        }
+        if (beforeRelease) beforeRelease();
+        hold.release();
+        blockerOutcome = run(std::move(blocker));
+        std::vector<QString> outcomes;
+        for (auto& task : sent) outcomes.push_back(run(std::move(task)));
+        return outcomes;
+    }
+
+    Send save(SaleDocument order) {
+        return [this, order] { return saveOutcome(order); };
+    }
+    Send read(QString table) {
+        return [this, table] { return tableOutcome(table); };
+    }
+    int syncsSince() const { return probe->syncs() - syncsBefore; }
+    std::int64_t orderRowCount() {
+        const auto rows = database->rawSelect(QStringLiteral("SELECT count(*) AS n FROM orders"));
+        return rows.front().integer(u"n").value_or(-1);
+    }
+
+    std::unique_ptr<WalSyncProbe> probe;
+    SaleDocument warm;
+    int syncsBefore = 0;
+    QString blockerOutcome;
+};
+
+TEST_F(LanSavesTogetherTest, SavesArrivingTogetherAreCommittedOnceEachWithItsOwnVersion) {
+    std::vector<Send> sends;
+    for (int i = 1; i <= 6; ++i)
+        sends.push_back(save(withGuests(tableOrder(QStringLiteral("O%1").arg(i), QStringLiteral("T%1").arg(i)), 0, i)));
+    const std::vector<QString> outcomes = sendTogether(sends);
+
+    EXPECT_EQ(blockerOutcome, QStringLiteral("stale"));
+    for (int i = 1; i <= 6; ++i) {
+        EXPECT_EQ(outcomes[static_cast<std::size_t>(i - 1)], QStringLiteral("v1 guests %1").arg(i));
+        const auto row = stored(QStringLiteral("O%1").arg(i));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->version, 1);
+        EXPECT_EQ(guestsShownAt(QStringLiteral("T%1").arg(i)), i);
+    }
+    // One sync of the log for the six saves, not one each.
+    EXPECT_EQ(syncsSince(), 1);
+    const auto codes = database->rawSelect(QStringLiteral("SELECT count(DISTINCT order_code) AS n FROM orders"));
+    EXPECT_EQ(codes.front().integer(u"n"), std::optional<std::int64_t>(7));
+    EXPECT_EQ(queued(SyncType::kOrder), 7);
+    EXPECT_EQ(uploadsDue, 7);
+}
+
+TEST_F(LanSavesTogetherTest, ARefusedSaveAmongThemUndoesOnlyItselfAndGetsItsRefusal) {
+    const std::vector<QString> outcomes = sendTogether({
+        save(withGuests(tableOrder(QStringLiteral("O1"), QStringLiteral("T1")), 0, 1)),
+        // A new order for the table the save before it just took.
+        save(withGuests(tableOrder(QStringLiteral("O2"), QStringLiteral("T1")), 0, 2)),
+        save(withGuests(warm, 0, 3)),
+        save(withGuests(tableOrder(QStringLiteral("O4"), QStringLiteral("T4")), 0, 4)),
+    });
+
+    EXPECT_EQ(outcomes, (std::vector<QString>{QStringLiteral("v1 guests 1"), QStringLiteral("tableTaken"),
+                                              QStringLiteral("stale"), QStringLiteral("v1 guests 4")}));
+    EXPECT_EQ(stored(QStringLiteral("O1"))->numOfGuest, 1);
+    EXPECT_FALSE(stored(QStringLiteral("O2")));
+    EXPECT_EQ(stored(QStringLiteral("W"))->version, 1);
+    EXPECT_EQ(stored(QStringLiteral("W"))->numOfGuest, warm.numOfGuest);
+    EXPECT_EQ(stored(QStringLiteral("O4"))->numOfGuest, 4);
+    EXPECT_EQ(guestsShownAt(QStringLiteral("T1")), 1);
+    EXPECT_EQ(syncsSince(), 1);
+    EXPECT_EQ(queued(SyncType::kOrder), 3);
+}
+
+TEST_F(LanSavesTogetherTest, ACommitThatFailsFailsEverySaveOfItAndStoresNone) {
+    std::vector<Send> sends;
+    for (int i = 1; i <= 4; ++i)
+        sends.push_back(save(withGuests(tableOrder(QStringLiteral("O%1").arg(i), QStringLiteral("T%1").arg(i)), 0, i)));
+    const std::vector<QString> outcomes = sendTogether(sends, [this] { probe->failNextSync(); });
+
+    EXPECT_EQ(probe->failures(), 1);
+    // Every request of the failed transaction hears of the failure, the
+    // refused one among them too: what it was refused against is gone.
+    EXPECT_EQ(blockerOutcome, QStringLiteral("failed 500"));
+    EXPECT_EQ(outcomes, std::vector<QString>(4, QStringLiteral("failed 500")));
+    for (int i = 1; i <= 4; ++i) EXPECT_FALSE(stored(QStringLiteral("O%1").arg(i))) << i;
+    EXPECT_EQ(orderRowCount(), 1);
+    EXPECT_EQ(queued(SyncType::kOrder), 1);
+    EXPECT_EQ(summaries_.size(), 1u);
+    EXPECT_EQ(uploadsDue, 1);
+
+    // The next save is stored as usual, with the next code.
+    EXPECT_EQ(run(saveOutcome(withGuests(tableOrder(QStringLiteral("O5"), QStringLiteral("T5")), 0, 5))),
+              QStringLiteral("v1 guests 5"));
+    EXPECT_EQ(stored(QStringLiteral("O5"))->version, 1);
+    EXPECT_EQ(guestsShownAt(QStringLiteral("T5")), 5);
+    EXPECT_EQ(queued(SyncType::kOrder), 2);
+}
+
+TEST_F(LanSavesTogetherTest, SavesOfOneOrderArrivingTogetherCheckEachAgainstTheOneBefore) {
+    const std::vector<QString> outcomes = sendTogether({
+        save(withGuests(warm, 1, 2)),
+        save(withGuests(warm, 2, 3)),
+        save(withGuests(warm, 1, 4)),
+        save(withGuests(warm, 3, 5)),
+    });
+
+    EXPECT_EQ(outcomes, (std::vector<QString>{QStringLiteral("v2 guests 2"), QStringLiteral("v3 guests 3"),
+                                              QStringLiteral("stale"), QStringLiteral("v4 guests 5")}));
+    EXPECT_EQ(stored(QStringLiteral("W"))->version, 4);
+    EXPECT_EQ(stored(QStringLiteral("W"))->numOfGuest, 5);
+    EXPECT_EQ(guestsShownAt(QStringLiteral("TW")), 5);
+    EXPECT_EQ(syncsSince(), 1);
+    EXPECT_EQ(queued(SyncType::kOrder), 1);
+}
+
+TEST_F(LanSavesTogetherTest, AReadBetweenSavesSeesTheCommittedSavesBeforeItAndNoneAfter) {
+    const std::vector<QString> outcomes = sendTogether({
+        save(withGuests(tableOrder(QStringLiteral("O1"), QStringLiteral("T1")), 0, 1)),
+        read(QStringLiteral("T1")),
+        save(withGuests(tableOrder(QStringLiteral("O2"), QStringLiteral("T2")), 0, 2)),
+        read(QStringLiteral("T2")),
+    });
+
+    EXPECT_EQ(outcomes, (std::vector<QString>{QStringLiteral("v1 guests 1"), QStringLiteral("O1 v1 guests 1"),
+                                              QStringLiteral("v1 guests 2"), QStringLiteral("O2 v1 guests 2")}));
+    // Each read waited for the commit of the saves before it.
+    EXPECT_EQ(syncsSince(), 2);
 }
 
 }  // namespace
