@@ -228,30 +228,44 @@ void RestaurantLoadOrCreate(benchmark::State& state) {
 }
 BENCHMARK(RestaurantLoadOrCreate)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
-// A dish tapped on an open order of 20 lines: the line added, the order
-// saved and the screen repainted; and the store's save of such an order alone.
+// A dish tapped on an open order of 20 lines. The time is what the cashier
+// waits for: the tap until the line, the amount and the dish's count are
+// repainted (the order changed in memory, the screen's queued refresh run,
+// the window repainted). The save runs behind it on the writer thread and is
+// not in that time: saved_ms is the tap until the save's end, measured apart
+// (each tap waits for the last save, outside the time). And the store's save
+// of such an order alone.
 void RestaurantDishTap(benchmark::State& state) {
     RestaurantShownScreen screen;
     screen.open(0);
     RestaurantStepParts parts;
-    restaurantTimeSteps(state, [&](int i) {
+    double savedSum = 0;
+    int taps = 0;
+    int i = 0;
+    for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
+        QElapsedTimer sinceTap;
+        sinceTap.start();
         auto tap = [&]() -> QCoro::Task<void> {
             Product product = RestaurantShownScreen::dish(i * 7 % 2000);
             std::optional<ProductUnitProduct> unit;
             co_await screen.shown.browseActions().addDish(product, unit);
-            parts.add(0, clock);
-            co_await screen.shown.state().waitForSaves();
         };
         RestaurantShownScreen::finish(tap());
-        parts.add(1, clock);
+        parts.add(0, clock);
         RestaurantShownScreen::settleQueued();
-        parts.add(2, clock);
+        parts.add(1, clock);
         screen.shown.repaint();
-        parts.add(3, clock);
-    });
-    parts.report(state, {"add_ms", "save_ms", "settle_ms", "repaint_ms"});
+        parts.add(2, clock);
+        state.SetIterationTime(double(sinceTap.nsecsElapsed()) / 1e9);
+        RestaurantShownScreen::finish(screen.shown.state().waitForSaves());
+        savedSum += double(sinceTap.nsecsElapsed()) / 1e6;
+        ++taps;
+        ++i;
+    }
+    parts.report(state, {"add_ms", "settle_ms", "repaint_ms"});
+    state.counters["saved_ms"] = taps ? savedSum / taps : 0.0;
 }
 BENCHMARK(RestaurantDishTap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 

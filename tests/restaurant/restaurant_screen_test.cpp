@@ -31,6 +31,7 @@
 #include "application/providers/session_providers.h"
 #include "application/providers/sync_providers.h"
 #include "application/favorites/favorite_group.h"
+#include "application/restaurant/restaurant_browse_actions.h"
 #include "application/restaurant/restaurant_browse_state.h"
 #include "application/restaurant/restaurant_screen_state.h"
 #include "application/restaurant/restaurant_tile_models.h"
@@ -40,6 +41,8 @@
 #include "domain/repository/restaurant_repository.h"
 #include "domain/repository/settings_repository.h"
 #include "l10n/app_localizations.h"
+#include "application/restaurant/save_chain.h"
+#include "gated_store.h"
 #include "restaurant_fixture.h"
 #include "support/screen_pictures.h"
 #include "support/scripted_sale_completion.h"
@@ -731,6 +734,79 @@ TEST_F(RestaurantScreenTest, ASaveRepaintsOnlyItsTableTileAndAnotherTerminalsTab
     EXPECT_TRUE(told.contains(rowT7));
     EXPECT_TRUE(std::includes(occupiedRows.begin(), occupiedRows.end(), told.begin(), told.end()));
     EXPECT_EQ(reshaped, 0);
+}
+
+/// The screen's store holds every save until the test lets it go.
+class HeldSaveStore : public GatedStore {
+public:
+    using GatedStore::GatedStore;
+    std::shared_ptr<SaveChain::Completion> gate = std::make_shared<SaveChain::Completion>();
+    int waiting = 0;
+    QCoro::Task<SaleDocument> saveOpen(SaleDocument order) override {
+        ++waiting;
+        co_await SaveChain::wait(gate);
+        --waiting;
+        co_return co_await GatedStore::saveOpen(std::move(order));
+    }
+};
+
+class RestaurantScreenHeldSavesTest : public RestaurantScreenTest {
+protected:
+    void SetUp() override {
+        extraOverrides.push_back(tableOrderStoreProvider.overrideWith([this](const Ref&) {
+            if (!held) held = std::make_shared<HeldSaveStore>(store);
+            return std::static_pointer_cast<TableOrderStore>(held);
+        }));
+        RestaurantScreenTest::SetUp();
+    }
+    std::shared_ptr<HeldSaveStore> held;
+};
+
+TEST_F(RestaurantScreenHeldSavesTest, ATappedDishShowsBeforeItsSaveEndsAndARefusedSaveTakesItBack) {
+    open();
+    run(screen->state().selectTable(DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")},
+                                    QStringLiteral("Tầng trệt")));
+    pumpRestaurant();
+    ASSERT_TRUE(held);
+    RestaurantMenuPages* menu = screen->tablesWorkspace()->menu();
+    for (int i = 0; auto* pill = menu->findChild<BrowsePillButton*>(QStringLiteral("menu-tab-%1").arg(i)); ++i) {
+        if (pill->label().startsWith(QStringLiteral("PHỞ"), Qt::CaseInsensitive)) pill->click();
+    }
+    QPersistentModelIndex pho;
+    ASSERT_TRUE(waitForRestaurant([&] {
+        DelegateTileGrid* dishes = menu->activeGrid();
+        for (int row = 0; dishes && dishes->isVisible() && row < dishes->model()->rowCount(); ++row) {
+            const QModelIndex index = dishes->model()->index(row, 0);
+            if (index.data(DishTilesModel::IdRole).toString() == QStringLiteral("P1")) pho = index;
+        }
+        return pho.isValid();
+    }));
+    ASSERT_TRUE(pho.data(DishTilesModel::OrderedRole).toString().isEmpty());
+    const QString amountBefore = screen->orderPanel()->view().amount;
+    const std::size_t linesBefore = screen->state().order()->details.size();
+
+    // The tap: the line, the amount and the dish's count show while its save waits.
+    run(screen->browseActions().addDish(screenDish("P1", "Phở bò tái", "Phở", 65000), std::nullopt));
+    pumpRestaurant();
+    ASSERT_EQ(held->waiting, 1) << "the save has not ended";
+    EXPECT_EQ(screen->state().order()->details.size(), linesBefore + 1);
+    EXPECT_NE(screen->orderPanel()->view().amount, amountBefore);
+    EXPECT_EQ(pho.data(DishTilesModel::OrderedRole).toString(), QStringLiteral("1"));
+
+    // Another terminal stores the order meanwhile: the held save is refused
+    // as stale once it goes, and the screen shows the stored order again.
+    SaleDocument elsewhere = *run(store->findOpenByTable(QStringLiteral("T2")));
+    elsewhere.numOfGuest = 5;
+    run(store->saveOpen(elsewhere));
+    held->gate->finish();
+    run(screen->state().waitForSaves());
+    ASSERT_TRUE(waitForRestaurant([&] { return pho.data(DishTilesModel::OrderedRole).toString().isEmpty(); }))
+        << "the dish's count goes back";
+    ASSERT_TRUE(screen->state().order().has_value());
+    EXPECT_EQ(screen->state().order()->details.size(), linesBefore);
+    EXPECT_EQ(screen->state().order()->numOfGuest, 5);
+    EXPECT_EQ(screen->orderPanel()->view().amount, amountBefore);
+    EXPECT_EQ(held->waiting, 0);
 }
 
 TEST_F(RestaurantScreenTest, PicturesInEachLanguage) {

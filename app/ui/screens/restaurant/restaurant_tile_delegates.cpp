@@ -1,9 +1,11 @@
 #include "ui/screens/restaurant/restaurant_tile_delegates.h"
 
 #include "ui/screens/restaurant/tile_animations.h"
+#include "ui/screens/restaurant/tile_picture_cache.h"
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QAbstractScrollArea>
 #include <QPainterPath>
 #include <cmath>
 
@@ -43,6 +45,15 @@ TileColours tileColoursOf(TableTileStatus status) {
 /// The tile's box: the grid gives the tile's own box, less a pixel for the border.
 QRectF tileBoxIn(const QStyleOptionViewItem& option) { return QRectF(option.rect).adjusted(1, 1, -1, -1); }
 
+/// What a tile draws past its box (a glow, a focus ring), as the grid allows for it.
+constexpr int kTilePictureOverhang = 4;
+
+/// The viewport the tiles are painted on, in the painter's coordinates.
+QRect tileViewRect(const QStyleOptionViewItem& option) {
+    const auto* view = qobject_cast<const QAbstractScrollArea*>(option.widget);
+    return view ? view->viewport()->rect() : QRect();
+}
+
 bool hasKeyFocusOn(const QStyleOptionViewItem& option) {
     return (option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus();
 }
@@ -65,68 +76,119 @@ QSize TableTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     return option.rect.isEmpty() ? QSize(112, 76) : option.rect.size();
 }
 
-void TableTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    const QRectF box = tileBoxIn(option);
-    const auto status = TableTileStatus(index.data(TableTilesModel::StatusRole).toInt());
-    const bool selected = index.data(TableTilesModel::SelectedRole).toBool();
-    TileColours colours = tileColoursOf(status);
-    if (selected && status == TableTileStatus::free) colours.fill = 0xFF2A2614;
+namespace {
+
+/// What a table tile shows, its animation already applied.
+struct TableTileLook {
+    TableTileStatus status = TableTileStatus::free;
+    bool selected = false;
+    bool focused = false;
+    TileColours colours{};
+    /// The colours are those of the tile's state, not a blend on its way there.
+    bool steady = true;
+    QString name{};
+    QString second{};
+    QString third{};
+    bool thirdBright = false;
+};
+
+TableTileLook tableTileLookOf(const QStyleOptionViewItem& option, const QModelIndex& index) {
+    TableTileLook look;
+    look.status = TableTileStatus(index.data(TableTilesModel::StatusRole).toInt());
+    look.selected = index.data(TableTilesModel::SelectedRole).toBool();
+    look.focused = hasKeyFocusOn(option);
+    look.colours = tileColoursOf(look.status);
+    if (look.selected && look.status == TableTileStatus::free) look.colours.fill = 0xFF2A2614;
     // A change of status or selection blends the colours over 200 ms.
     if (const TileAnimations* animations = TileAnimations::of(option.widget)) {
         const QString id = index.data(TableTilesModel::IdRole).toString();
-        const int look = int(status) * 2 + (selected ? 1 : 0);
+        const int state = int(look.status) * 2 + (look.selected ? 1 : 0);
         const auto lookColours = [](int state) {
             TileColours c = tileColoursOf(TableTileStatus(state / 2));
             if (state % 2 == 1 && state / 2 == int(TableTileStatus::free)) c.fill = 0xFF2A2614;
             if (state % 2 == 1) c.border = kTileAccent;
             return c;
         };
-        animations->painted(id, look, option.rect);
-        colours.fill = animations->blended(id, look, [&](int state) { return lookColours(state).fill; });
-        const QRgb border = animations->blended(id, look, [&](int state) { return lookColours(state).border; });
-        if (!selected) colours.border = border;
+        animations->painted(id, state, option.rect);
+        const TileColours settled = lookColours(state);
+        look.colours.fill = animations->blended(id, state, [&](int state) { return lookColours(state).fill; });
+        const QRgb border = animations->blended(id, state, [&](int state) { return lookColours(state).border; });
+        if (!look.selected) look.colours.border = border;
+        look.steady = look.colours.fill == settled.fill && border == settled.border;
     }
-    if (selected) {
+    look.name = index.data(Qt::DisplayRole).toString();
+    if (look.status != TableTileStatus::free) {
+        look.second = index.data(TableTilesModel::SecondRole).toString();
+        look.third = index.data(TableTilesModel::ThirdRole).toString();
+        look.thirdBright =
+            look.status != TableTileStatus::reserved && index.data(TableTilesModel::ThirdBrightRole).toBool();
+    }
+    return look;
+}
+
+/// Everything the tile's picture depends on besides its size and ground.
+QString tableTilePictureKey(const TableTileLook& look) {
+    QString key = QStringLiteral("table");
+    const quint64 flags = quint64(look.selected) | quint64(look.focused) << 1 | quint64(look.thirdBright) << 2;
+    for (const quint64 figure : {quint64(look.status), flags, quint64(look.colours.fill), quint64(look.colours.border),
+                                 quint64(look.colours.borderWidth * 2)})
+        key += u'|' + QString::number(figure, 16);
+    for (const QString* text : {&look.name, &look.second, &look.third}) key += QChar(0x1F) + *text;
+    return key;
+}
+
+void drawTableTile(QPainter* p, const QRect& rect, const TableTileLook& look) {
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect).adjusted(1, 1, -1, -1);
+    if (look.selected) {
         // A soft glow under the yellow frame.
         p->setPen(QPen(QColor(0xF9, 0xD1, 0x34, 60), 6));
         p->setBrush(Qt::NoBrush);
         p->drawRoundedRect(box.adjusted(1, 1, -1, -1), 10, 10);
     }
-    const qreal border = selected ? 2.5 : colours.borderWidth;
-    p->setPen(QPen(QColor::fromRgba(selected ? kTileAccent : colours.border), border));
-    p->setBrush(QColor::fromRgba(colours.fill));
+    const qreal border = look.selected ? 2.5 : look.colours.borderWidth;
+    p->setPen(QPen(QColor::fromRgba(look.selected ? kTileAccent : look.colours.border), border));
+    p->setBrush(QColor::fromRgba(look.colours.fill));
     p->drawRoundedRect(box.adjusted(border / 2, border / 2, -border / 2, -border / 2), 10, 10);
 
     const QRectF inner = box.adjusted(8, 6, -8, -6);
-    const QString name = index.data(Qt::DisplayRole).toString();
     QFont nameFont = kitFont(15, QFont::DemiBold);
-    const qreal natural = QFontMetricsF(nameFont).horizontalAdvance(name);
+    const qreal natural = QFontMetricsF(nameFont).horizontalAdvance(look.name);
     // One line, scaled down to fit the width (to a readable floor, then cut).
     if (natural > inner.width() && natural > 0)
         nameFont.setPixelSize(std::max(11, int(std::floor(15 * inner.width() / natural))));
     p->setFont(nameFont);
-    const QString shownName = QFontMetricsF(nameFont).elidedText(name, Qt::ElideRight, inner.width());
-    reportElidedText(*p, inner, name, shownName);
-    const bool bright = status != TableTileStatus::free || selected;
+    const QString shownName = QFontMetricsF(nameFont).elidedText(look.name, Qt::ElideRight, inner.width());
+    reportElidedText(*p, inner, look.name, shownName);
+    const bool bright = look.status != TableTileStatus::free || look.selected;
     p->setPen(bright ? QColor(Qt::white) : QColor(0x9E, 0x9E, 0x9E));
     const qreal line = inner.height() / 3;
     p->drawText(QRectF(inner.left(), inner.top(), inner.width(), line), Qt::AlignLeft | Qt::AlignVCenter, shownName);
-    if (status != TableTileStatus::free) {
+    if (look.status != TableTileStatus::free) {
         p->setFont(tileFontWithTabularDigits(13, QFont::DemiBold));
         p->setPen(Qt::white);
-        drawElidedLine(p, QRectF(inner.left(), inner.top() + line, inner.width(), line),
-                       index.data(TableTilesModel::SecondRole).toString(), Qt::AlignLeft);
+        drawElidedLine(p, QRectF(inner.left(), inner.top() + line, inner.width(), line), look.second, Qt::AlignLeft);
         p->setFont(tileFontWithTabularDigits(12, QFont::Normal));
-        const bool thirdBright =
-            status != TableTileStatus::reserved && index.data(TableTilesModel::ThirdBrightRole).toBool();
-        p->setPen(thirdBright ? QColor(Qt::white) : QColor::fromRgba(0xBFFFFFFF));
-        drawElidedLine(p, QRectF(inner.left(), inner.top() + 2 * line, inner.width(), line),
-                       index.data(TableTilesModel::ThirdRole).toString(), Qt::AlignLeft);
+        p->setPen(look.thirdBright ? QColor(Qt::white) : QColor::fromRgba(0xBFFFFFFF));
+        drawElidedLine(p, QRectF(inner.left(), inner.top() + 2 * line, inner.width(), line), look.third,
+                       Qt::AlignLeft);
     }
-    if (hasKeyFocusOn(option)) drawFocusRing(*p, box.adjusted(-1, -1, 1, 1), 11);
+    if (look.focused) drawFocusRing(*p, box.adjusted(-1, -1, 1, 1), 11);
     p->restore();
+}
+
+}  // namespace
+
+void TableTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const TableTileLook look = tableTileLookOf(option, index);
+    const auto draw = [&](QPainter& painter) { drawTableTile(&painter, option.rect, look); };
+    if (!look.steady) {
+        draw(*p);
+        return;
+    }
+    TilePictureCache::paint(*p, option.rect, kTilePictureOverhang, tileViewRect(option), tableTilePictureKey(look),
+                            draw);
 }
 
 // ---- dishes ----
@@ -144,41 +206,88 @@ QSize DishTileDelegate::sizeHint(const QStyleOptionViewItem& option, const QMode
     return option.rect.isEmpty() ? QSize(140, extent(_compact)) : option.rect.size();
 }
 
-void DishTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    p->save();
-    p->setRenderHint(QPainter::Antialiasing);
-    const QRectF box = tileBoxIn(option);
-    const QString ordered = index.data(DishTilesModel::OrderedRole).toString();
-    const bool lit = !ordered.isEmpty();
-    QRgb fill = lit ? 0xFF232325 : 0xFF1C1C1E;
-    QRgb border = lit ? 0x8CFFFFFF : 0x14FFFFFF;
+namespace {
+
+/// What a dish tile shows, its animation already applied.
+struct DishTileLook {
+    QString ordered{};
+    bool lit = false;
+    bool focused = false;
+    QRgb fill = 0;
+    QRgb border = 0;
+    qreal scale = 1.0;
+    /// Neither pressed nor on its way between lit and unlit.
+    bool steady = true;
+    QString name{};
+    QString price{};
+    bool priceZero = false;
+    QPixmap picture{};
+    qreal dpr = 1.0;
+};
+
+QRgb dishTileFill(int lit) { return lit ? 0xFF232325 : 0xFF1C1C1E; }
+QRgb dishTileBorder(int lit) { return lit ? 0x8CFFFFFF : 0x14FFFFFF; }
+
+DishTileLook dishTileLookOf(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index, bool compact) {
+    DishTileLook look;
+    look.ordered = index.data(DishTilesModel::OrderedRole).toString();
+    look.lit = !look.ordered.isEmpty();
+    look.focused = hasKeyFocusOn(option);
+    look.fill = dishTileFill(look.lit);
+    look.border = dishTileBorder(look.lit);
     if (const TileAnimations* animations = TileAnimations::of(option.widget)) {
         // Pressed, the tile shrinks a little; lit or unlit, its colours blend.
-        if (const qreal scale = animations->pressScale(index); scale != 1.0) {
-            p->translate(box.center());
-            p->scale(scale, scale);
-            p->translate(-box.center());
-        }
+        look.scale = animations->pressScale(index);
         const QString id = index.data(DishTilesModel::IdRole).toString();
-        animations->painted(id, lit ? 1 : 0, option.rect);
-        fill = animations->blended(id, lit ? 1 : 0, [](int state) -> QRgb { return state ? 0xFF232325 : 0xFF1C1C1E; });
-        border = animations->blended(id, lit ? 1 : 0, [](int state) -> QRgb { return state ? 0x8CFFFFFF : 0x14FFFFFF; });
+        animations->painted(id, look.lit ? 1 : 0, option.rect);
+        look.fill = animations->blended(id, look.lit ? 1 : 0, dishTileFill);
+        look.border = animations->blended(id, look.lit ? 1 : 0, dishTileBorder);
+        look.steady =
+            look.scale == 1.0 && look.fill == dishTileFill(look.lit) && look.border == dishTileBorder(look.lit);
     }
-    p->setPen(QPen(QColor::fromRgba(border), lit ? 1.5 : 1));
-    p->setBrush(QColor::fromRgba(fill));
+    look.name = index.data(Qt::DisplayRole).toString();
+    look.price = index.data(DishTilesModel::PriceTextRole).toString();
+    look.priceZero = index.data(DishTilesModel::PriceZeroRole).toBool();
+    look.dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
+    const QString imageData = index.data(DishTilesModel::ImageDataRole).toString();
+    const QRectF box = tileBoxIn(option);
+    const QSizeF image(box.width(), compact ? 38 : 64);
+    if (!imageData.isEmpty()) look.picture = ProductImageCache::instance().picture(imageData, (image * look.dpr).toSize(), true);
+    return look;
+}
+
+/// Everything the tile's picture depends on besides its size and ground.
+QString dishTilePictureKey(const DishTileLook& look, bool compact) {
+    QString key = QStringLiteral("dish");
+    const quint64 flags = quint64(look.focused) | quint64(look.priceZero) << 1 | quint64(compact) << 2;
+    for (const quint64 figure : {flags, quint64(look.fill), quint64(look.border), quint64(look.picture.cacheKey()),
+                                 quint64(look.dpr * 100)})
+        key += u'|' + QString::number(figure, 16);
+    for (const QString* text : {&look.ordered, &look.name, &look.price}) key += QChar(0x1F) + *text;
+    return key;
+}
+
+void drawDishTile(QPainter* p, const QRect& rect, const DishTileLook& look, bool compact) {
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect).adjusted(1, 1, -1, -1);
+    if (look.scale != 1.0) {
+        p->translate(box.center());
+        p->scale(look.scale, look.scale);
+        p->translate(-box.center());
+    }
+    p->setPen(QPen(QColor::fromRgba(look.border), look.lit ? 1.5 : 1));
+    p->setBrush(QColor::fromRgba(look.fill));
     p->drawRoundedRect(box, 12, 12);
-    const qreal imageHeight = _compact ? 38 : 64;
+    const qreal imageHeight = compact ? 38 : 64;
     const QRectF image(box.left(), box.top(), box.width(), imageHeight);
     QPainterPath clip;
     clip.addRoundedRect(box, 12, 12);
     p->setClipPath(clip);
     p->fillRect(image, QColor(0x2C, 0x2C, 0x2E));
-    const QString imageData = index.data(DishTilesModel::ImageDataRole).toString();
-    const qreal dpr = p->device() ? p->device()->devicePixelRatioF() : 1.0;
-    QPixmap picture;
-    if (!imageData.isEmpty())
-        picture = ProductImageCache::instance().picture(imageData, (image.size() * dpr).toSize(), true);
-    if (!picture.isNull()) {
+    const qreal dpr = look.dpr;
+    if (!look.picture.isNull()) {
+        QPixmap picture = look.picture;
         picture.setDevicePixelRatio(dpr);
         const QSizeF shown = QSizeF(picture.size()) / dpr;
         p->drawPixmap(QPointF(image.center().x() - shown.width() / 2, image.center().y() - shown.height() / 2), picture);
@@ -190,23 +299,23 @@ void DishTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         p->setOpacity(1);
     }
     p->setClipping(false);
-    if (lit) {
+    if (look.lit) {
         QFont badge = tileFontWithTabularDigits(13, QFont::Bold);
         p->setFont(badge);
-        const qreal width = std::max<qreal>(24, QFontMetricsF(badge).horizontalAdvance(ordered) + 12);
+        const qreal width = std::max<qreal>(24, QFontMetricsF(badge).horizontalAdvance(look.ordered) + 12);
         const QRectF pill(image.right() - 5 - width, image.top() + 5, width, 24);
         p->setPen(Qt::NoPen);
         p->setBrush(QColor(0xF2, 0xF2, 0xF2));
         p->drawRoundedRect(pill, 12, 12);
         p->setPen(QColor(0x1C, 0x1C, 0x1E));
-        p->drawText(pill, Qt::AlignCenter, ordered);
+        p->drawText(pill, Qt::AlignCenter, look.ordered);
     }
     const QRectF text = box.adjusted(10, imageHeight + 6, -10, -8);
     QFont nameFont = kitFont(14, QFont::Medium);
     p->setFont(nameFont);
     p->setPen(QColor(0xF2, 0xF2, 0xF2));
     const qreal nameHeight = std::ceil(14 * 1.25) * 2;
-    const QString name = index.data(Qt::DisplayRole).toString();
+    const QString& name = look.name;
     const QFontMetricsF metrics(nameFont);
     // Two lines at most, the second cut with an ellipsis.
     QString first = name, second;
@@ -225,11 +334,24 @@ void DishTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, co
         p->drawText(QRectF(text.left(), text.top() + nameHeight / 2, text.width(), nameHeight / 2),
                     Qt::AlignLeft | Qt::AlignVCenter, second);
     p->setFont(tileFontWithTabularDigits(15, QFont::Bold));
-    p->setPen(index.data(DishTilesModel::PriceZeroRole).toBool() ? QColor(0x6E, 0x6E, 0x73) : QColor(0xD4, 0xD4, 0xD4));
-    drawElidedLine(p, QRectF(text.left(), text.top() + nameHeight + 4, text.width(), std::ceil(15 * 1.2)),
-                   index.data(DishTilesModel::PriceTextRole).toString(), Qt::AlignLeft);
-    if (hasKeyFocusOn(option)) drawFocusRing(*p, box.adjusted(-1, -1, 1, 1), 13);
+    p->setPen(look.priceZero ? QColor(0x6E, 0x6E, 0x73) : QColor(0xD4, 0xD4, 0xD4));
+    drawElidedLine(p, QRectF(text.left(), text.top() + nameHeight + 4, text.width(), std::ceil(15 * 1.2)), look.price,
+                   Qt::AlignLeft);
+    if (look.focused) drawFocusRing(*p, box.adjusted(-1, -1, 1, 1), 13);
     p->restore();
+}
+
+}  // namespace
+
+void DishTileDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const DishTileLook look = dishTileLookOf(p, option, index, _compact);
+    const auto draw = [&](QPainter& painter) { drawDishTile(&painter, option.rect, look, _compact); };
+    if (!look.steady) {
+        draw(*p);
+        return;
+    }
+    TilePictureCache::paint(*p, option.rect, kTilePictureOverhang, tileViewRect(option),
+                            dishTilePictureKey(look, _compact), draw);
 }
 
 // ---- products tab ----
