@@ -63,13 +63,11 @@ protected:
     void makeContainer(std::vector<Override> more = {}) {
         container.reset();
         std::vector<Override> overrides = std::move(more);
-        overrides.insert(overrides.end(), {
-            databaseProvider.overrideWithValue(database),
-            catalogExtrasGatewayProvider.overrideWith(
-                [this](const Ref&) -> std::shared_ptr<CatalogExtrasGateway> { return gateway; }),
-            systemParamsFetchClockProvider.overrideWithValue(
-                std::make_shared<SystemParamsFetchClock>([this] { return monotonicMs; })),
-        });
+        overrides.push_back(databaseProvider.overrideWithValue(database));
+        overrides.push_back(catalogExtrasGatewayProvider.overrideWith(
+            [this](const Ref&) -> std::shared_ptr<CatalogExtrasGateway> { return gateway; }));
+        overrides.push_back(systemParamsFetchClockProvider.overrideWithValue(
+            std::make_shared<SystemParamsFetchClock>([this] { return monotonicMs; })));
         // No documents and no pull; the catalogue extras are this fixture's own.
         for (auto& other : withoutDocumentBackEnd()) {
             if (other.cell != &catalogExtrasGatewayProvider) overrides.push_back(std::move(other));

@@ -95,7 +95,7 @@ const Family<QString, AsyncCell<std::vector<ProductUnitProduct>>> productUnitsPr
     });
 
 const Cell<std::chrono::milliseconds> productUnitsWaitProvider("productUnitsWaitProvider",
-                                                              [](const Ref&) { return 6000ms; });
+                                                               [](const Ref&) { return 6000ms; });
 
 const AsyncCell<std::vector<StaffUser>> staffUsersProvider("staffUsersProvider",
                                                            [](Ref ref) { return loadStaff(std::move(ref)); });

@@ -87,7 +87,7 @@ const AsyncCell<std::optional<PaymentQrActiveSettings>> activePaymentQrSettingsP
     "activePaymentQrSettingsProvider", [](Ref ref) { return loadSettings(std::move(ref)); });
 
 const Cell<std::chrono::milliseconds> paymentQrSettingsWaitProvider("paymentQrSettingsWaitProvider",
-                                                                   [](const Ref&) { return 5000ms; });
+                                                                    [](const Ref&) { return 5000ms; });
 
 bool shouldRefreshPaymentQrSettings(const DateTime& now) {
     const auto& last = lastEmptyRefresh();
