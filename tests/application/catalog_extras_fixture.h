@@ -57,13 +57,17 @@ protected:
         database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")));
         gateway = std::make_shared<CatalogExtrasGatewayV3>(client, staff);
         signIn();
-        std::vector<Override> overrides{
-            databaseProvider.overrideWithValue(database),
-            catalogExtrasGatewayProvider.overrideWith(
-                [this](const Ref&) -> std::shared_ptr<CatalogExtrasGateway> { return gateway; }),
-            systemParamsFetchClockProvider.overrideWithValue(
-                std::make_shared<SystemParamsFetchClock>([this] { return monotonicMs; })),
-        };
+        makeContainer();
+    }
+    /// A fresh container with the fixture's overrides and `more`.
+    void makeContainer(std::vector<Override> more = {}) {
+        container.reset();
+        std::vector<Override> overrides = std::move(more);
+        overrides.push_back(databaseProvider.overrideWithValue(database));
+        overrides.push_back(catalogExtrasGatewayProvider.overrideWith(
+            [this](const Ref&) -> std::shared_ptr<CatalogExtrasGateway> { return gateway; }));
+        overrides.push_back(systemParamsFetchClockProvider.overrideWithValue(
+            std::make_shared<SystemParamsFetchClock>([this] { return monotonicMs; })));
         // No documents and no pull; the catalogue extras are this fixture's own.
         for (auto& other : withoutDocumentBackEnd()) {
             if (other.cell != &catalogExtrasGatewayProvider) overrides.push_back(std::move(other));

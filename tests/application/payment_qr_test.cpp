@@ -24,12 +24,14 @@ protected:
     void SetUp() override {
         CatalogExtrasTest::SetUp();
         qr = std::make_shared<PaymentQrGatewayV3>(client, [] { return kMinimart; });
+        makeQrContainer();
+    }
+    void makeQrContainer(std::vector<Override> more = {}) {
         container.reset();
-        std::vector<Override> overrides{
-            databaseProvider.overrideWithValue(database),
-            paymentQrGatewayProvider.overrideWith(
-                [this](const Ref&) -> std::shared_ptr<PaymentQrGateway> { return qr; }),
-        };
+        std::vector<Override> overrides = std::move(more);
+        overrides.push_back(databaseProvider.overrideWithValue(database));
+        overrides.push_back(paymentQrGatewayProvider.overrideWith(
+            [this](const Ref&) -> std::shared_ptr<PaymentQrGateway> { return qr; }));
         for (auto& other : withoutDocumentBackEnd()) overrides.push_back(std::move(other));
         container = std::make_unique<ProviderContainer>(std::move(overrides));
     }
@@ -91,8 +93,10 @@ TEST_F(PaymentQrTest, ActiveSettingsOrNothingWhenOffOrLate) {
     ASSERT_TRUE(settings.value && settings.value->has_value());
     EXPECT_EQ((*settings.value)->name, QStringLiteral("Chuyển khoản Vietcombank"));
 
+    // The shop waits 5 s; a stall gives the same after a short wait.
+    makeQrContainer({paymentQrSettingsWaitProvider.overrideWithValue(300ms)});
+    enableQr();
     service.enqueue("GET", QStringLiteral("/api/payment-qr/settings/active"), FakeReply::stall());
-    container->invalidate(activePaymentQrSettingsProvider);
     settings = awaitTask(container->future(activePaymentQrSettingsProvider));
     ASSERT_TRUE(settings.value);
     EXPECT_FALSE(settings.value->has_value());
@@ -114,6 +118,12 @@ TEST(PaymentQrRules, AmountAndRefreshPacing) {
     recordEmptyPaymentQrSettingsRefresh(at);
     EXPECT_FALSE(shouldRefreshPaymentQrSettings(at.addSeconds(120)));
     EXPECT_TRUE(shouldRefreshPaymentQrSettings(at.addSeconds(121)));
+    // A clock set back holds nothing off until it catches up again.
+    EXPECT_TRUE(shouldRefreshPaymentQrSettings(at.addSeconds(-3600)));
+    EXPECT_TRUE(shouldRefreshPaymentQrSettings(at.addSeconds(-1)));
+    // The record is process-wide: an hour-old one leaves the pause over for
+    // whatever runs next here, this test repeated too.
+    recordEmptyPaymentQrSettingsRefresh(at.addSeconds(-3600));
 }
 
 TEST_F(PaymentQrTest, AnIntentPaidAtOnceNeedsNoPolling) {
@@ -215,6 +225,8 @@ TEST_F(PaymentQrTest, FourFailuresWaitTheFifthIsOfflineAndAnAnswerRecovers) {
 TEST_F(PaymentQrTest, AStalledPollIsAbortedAndNeverDoubled) {
     const PaymentQrIntent intent = openIntent();
     auto controller = follow(intent);
+    // The shop gives a poll 4 s; a stall is cut the same way after a short one.
+    controller->setPollLimit(300ms);
     service.enqueue("GET", intentPath(intent), FakeReply::stall());
     const int before = int(service.requests().size());
     auto first = controller->tick();

@@ -70,13 +70,15 @@ TEST_F(ProductUnitsTest, ServerUnitsAreStoredAndAnEmptyAnswerKeepsThem) {
     EXPECT_EQ(service.count("GET", unitsPath(kBeer)), 2);
 }
 
-TEST_F(ProductUnitsTest, AStallPastSixSecondsShowsTheStoredUnits) {
+TEST_F(ProductUnitsTest, AStallPastTheWaitShowsTheStoredUnits) {
     openStore();
     ASSERT_EQ(unitsOf(kBeer).size(), 3u);
+    // The shop waits 6 s; a stall shows the same after a short wait.
+    makeContainer({productUnitsWaitProvider.overrideWithValue(std::chrono::milliseconds(300))});
+    openStore();
     service.enqueue("GET", unitsPath(kBeer), FakeReply::stall());
     service.enqueue("GET", unitsPath(kWater), FakeReply::stall());
     // Both wait side by side: the stored units of one, none of the other.
-    container->invalidate(productUnitsProvider(kBeer));
     auto beer = container->future(productUnitsProvider(kBeer));
     auto water = awaitTask(container->future(productUnitsProvider(kWater)), std::chrono::seconds(15));
     auto stored = awaitTask(std::move(beer), std::chrono::seconds(5));

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroSignal>
+
 #include "engine_fixture.h"
 
 namespace vyk::test {
@@ -14,6 +16,11 @@ protected:
         engine->start();
         heldDrain.emplace(engine->pushPending());
         ASSERT_TRUE(engine->events().drainInFlight());
+    }
+    /// Waits (bounded) for the drain in flight to end.
+    void awaitDrainEnd() {
+        auto ended = [](SyncHub* hub) -> QCoro::Task<void> { co_await qCoro(hub, &SyncHub::drainFinished); };
+        EXPECT_TRUE(awaitTask(ended(&engine->events())).finished);
     }
     std::optional<QCoro::Task<SyncPushResult>> heldDrain;
 };
@@ -85,6 +92,73 @@ TEST_F(EngineLifecycleTest, BusyWhileADrainRunsOrAfterStop) {
     engine->stop();
     EXPECT_TRUE(awaitTask(engine->pushPending()).value->busy);
     twin->stop();
+}
+
+TEST_F(EngineLifecycleTest, ARowQueuedDuringADrainGoesUpRightAfterIt) {
+    struct Case {
+        const char* name;
+        bool successorQueues;  ///< the provider rebuilt the engine while the drain ran
+        bool serverDown;       ///< the row queued meanwhile meets an outage
+    };
+    const Case cases[] = {
+        {"same engine", false, false},
+        {"successor engine", true, false},
+        {"outage keeps its back-off", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        database->execute(QStringLiteral("DELETE FROM sync_queue"));
+        engine = makeEngine();
+        util->pings = 0;
+        if (c.serverDown) {
+            invoices->documents.script.push_back([](const SaleDocument&) {
+                return SaveResult{.ok = true, .remoteId = QStringLiteral("R-A1"), .remoteCode = QStringLiteral("A1")};
+            });
+            invoices->documents.script.push_back(refuse(QStringLiteral("pos_error_server_unavailable — HTTP 503")));
+        }
+        queue(SyncType::kInvoice, document(QStringLiteral("A1"), QStringLiteral("A1")));
+        startHeldDrain();
+        std::shared_ptr<SyncEngine> queuing = engine;
+        if (c.successorQueues) {
+            engine->stop();
+            queuing = makeEngine();
+            queuing->start();
+        }
+        SaleDocument second = document(QStringLiteral("A2"), QStringLiteral("A2"));
+        queuing->enqueueInvoice(second, [&] { LocalOrderRepository(*database, QStringLiteral("X")).save(second); });
+        EXPECT_EQ(rowOf(SyncType::kInvoice, QStringLiteral("A2")).syncStatus, SyncStatus::kPending);
+
+        util->gate.open();
+        ASSERT_TRUE(awaitTask(std::move(*heldDrain)).finished);
+        heldDrain.reset();
+        // The next drain is already in flight when the held one has ended.
+        for (int round = 0; round < 3 && engine->events().drainInFlight(); ++round) awaitDrainEnd();
+        EXPECT_FALSE(engine->events().drainInFlight());
+
+        EXPECT_EQ(rowOf(SyncType::kInvoice, QStringLiteral("A1")).syncStatus, SyncStatus::kSuccess);
+        const auto queuedMeanwhile = rowOf(SyncType::kInvoice, QStringLiteral("A2"));
+        if (c.serverDown) {
+            EXPECT_EQ(queuedMeanwhile.syncStatus, SyncStatus::kPending);
+            EXPECT_EQ(queuedMeanwhile.attempts, 1);
+            EXPECT_EQ(queuedMeanwhile.nextAttemptAt, clock.addSeconds(10));
+        } else {
+            EXPECT_EQ(queuedMeanwhile.syncStatus, SyncStatus::kSuccess);
+        }
+        EXPECT_EQ(util->pings, 2) << "one drain follows, and nothing follows it";
+        if (queuing != engine) queuing->stop();
+        engine->stop();
+    }
+}
+
+TEST_F(EngineLifecycleTest, NoDrainFollowsWhenNothingWasQueuedDuringIt) {
+    queue(SyncType::kInvoice, document(QStringLiteral("A1"), QStringLiteral("A1")));
+    startHeldDrain();
+    // A timer's kick meets the running drain: it adds no drain of its own.
+    EXPECT_TRUE(awaitTask(engine->pushPending()).value->busy);
+    util->gate.open();
+    EXPECT_EQ(awaitTask(std::move(*heldDrain)).value->pushed, 1);
+    EXPECT_FALSE(engine->events().drainInFlight());
+    EXPECT_EQ(util->pings, 1);
 }
 
 TEST_F(EngineLifecycleTest, QuiesceReturnsAtOnceWithoutADrainAndGivesUpOnASlowOne) {

@@ -19,8 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kUnitsLimit = 6s;
-
 std::vector<ProductUnitProduct> storedUnits(ProductUnitRepository& repository, const QString& productId) {
     try {
         return repository.unitsOf(productId);
@@ -46,11 +44,12 @@ QCoro::Task<std::vector<ProductUnitProduct>> loadUnits(Ref ref, QString productI
     std::optional<std::vector<ProductUnitProduct>> answer;
     try {
         if (!gateway) throw NoGatewayError("catalogExtrasGatewayProvider");
+        const std::chrono::milliseconds limit = ref.read(productUnitsWaitProvider);
         auto request = fetchUnits(gateway, session->identity(), productId);
-        answer = co_await waitAtMost(kUnitsLimit, std::move(request));
+        answer = co_await waitAtMost(limit, std::move(request));
         if (!answer) {
             log::warn(QStringLiteral("http"), QStringLiteral("product units load failed"),
-                      QStringLiteral("no answer within 6 s"));
+                      QStringLiteral("no answer within %1 s").arg(double(limit.count()) / 1000.0));
         }
     } catch (...) {
         log::warn(QStringLiteral("http"), QStringLiteral("product units load failed"),
@@ -94,6 +93,9 @@ const Family<QString, AsyncCell<std::vector<ProductUnitProduct>>> productUnitsPr
         return std::make_unique<AsyncCell<std::vector<ProductUnitProduct>>>(
             std::move(name), [productId](Ref ref) { return loadUnits(std::move(ref), productId); });
     });
+
+const Cell<std::chrono::milliseconds> productUnitsWaitProvider("productUnitsWaitProvider",
+                                                               [](const Ref&) { return 6000ms; });
 
 const AsyncCell<std::vector<StaffUser>> staffUsersProvider("staffUsersProvider",
                                                            [](Ref ref) { return loadStaff(std::move(ref)); });

@@ -2,12 +2,14 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "application/container/async_cell.h"
+#include "application/container/cell.h"
 #include "application/container/family.h"
 #include "domain/catalog/product_unit_product.h"
 #include "domain/catalog/staff_user.h"
@@ -22,6 +24,8 @@ class ProviderContainer;
 /// waited for at most 6 s; the stored ones when the server gives none, fails
 /// or is late. Empty signed out or for an empty id. Never fails.
 extern const Family<QString, AsyncCell<std::vector<ProductUnitProduct>>> productUnitsProvider;
+/// How long the server's units are waited for: 6 s (tests shorten it).
+extern const Cell<std::chrono::milliseconds> productUnitsWaitProvider;
 
 /// The account's staff, for choosing a salesperson; reloaded when the account,
 /// user or store changes. Empty signed out or when the server refuses (logged).

@@ -19,13 +19,13 @@ constexpr int kOfflineAfter = 5;
 
 /// Runs one request to its end, keeping the gateway alive, and says so.
 QCoro::Task<PaymentQrIntent> runPoll(std::shared_ptr<PaymentQrGateway> gateway, QString intentId,
-                                     std::shared_ptr<bool> running) {
+                                     std::chrono::milliseconds limit, std::shared_ptr<bool> running) {
     *running = true;
     struct Done {
         std::shared_ptr<bool> flag;
         ~Done() { *flag = false; }
     } done{running};
-    co_return co_await gateway->pollIntent(std::move(intentId), PaymentQrPollController::kPollLimit);
+    co_return co_await gateway->pollIntent(std::move(intentId), limit);
 }
 
 }  // namespace
@@ -109,11 +109,14 @@ QCoro::Task<void> PaymentQrPollController::tick() {
     std::optional<PaymentQrIntent> answer;
     std::exception_ptr failure;
     try {
-        auto poll = runPoll(_gateway, _state.intent.intentId, running);
+        auto poll = runPoll(_gateway, _state.intent.intentId, _pollLimit, running);
         // The request itself is aborted at the limit; the wait is only a net
         // for a gateway that cannot abort.
-        answer = co_await waitAtMost(kPollLimit + 500ms, std::move(poll));
-        if (!answer) throw std::runtime_error("no answer within 4 s");
+        answer = co_await waitAtMost(_pollLimit + 500ms, std::move(poll));
+        if (!answer) {
+            throw std::runtime_error(
+                QStringLiteral("no answer within %1 s").arg(double(_pollLimit.count()) / 1000.0).toStdString());
+        }
     } catch (...) {
         failure = std::current_exception();
     }

@@ -57,6 +57,9 @@ public:
     /// The time between polls; takes effect at the next start.
     void setPeriod(std::chrono::milliseconds period) { _period = period; }
     std::chrono::milliseconds period() const { return _period; }
+    /// How long one poll's request may take (4 s unless set); takes effect
+    /// at the next poll.
+    void setPollLimit(std::chrono::milliseconds limit) { _pollLimit = limit; }
     /// One poll (and the deadline test); the timer runs it.
     QCoro::Task<void> tick();
     /// Stops the timer; the state stays.
@@ -79,6 +82,7 @@ private:
     DateTime _deadline;
     QTimer* _timer = nullptr;
     std::chrono::milliseconds _period = kPeriod;
+    std::chrono::milliseconds _pollLimit = kPollLimit;
     bool _inFlight = false;
     bool _disposed = false;
     /// True while a poll's request has not ended (also after its tick gave up).

@@ -22,7 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kSettingsLimit = 5s;
 constexpr std::int64_t kEmptyRefreshPauseMicros = 120'000'000;
 constexpr int kClaimAttempts = 3;
 
@@ -59,11 +58,12 @@ QCoro::Task<std::optional<PaymentQrActiveSettings>> loadSettings(Ref ref) {
     if (!enabled || !session) co_return std::nullopt;
     try {
         auto gateway = ref.watch(paymentQrGatewayProvider);
+        const std::chrono::milliseconds limit = ref.read(paymentQrSettingsWaitProvider);
         auto request = fetchSettings(gateway, session->locationId);
-        auto answer = co_await waitAtMost(kSettingsLimit, std::move(request));
+        auto answer = co_await waitAtMost(limit, std::move(request));
         if (answer) co_return *answer;
         log::warn(QStringLiteral("qr"), QStringLiteral("gateway config unreadable, static QR"),
-                  QStringLiteral("no answer within 5 s"));
+                  QStringLiteral("no answer within %1 s").arg(double(limit.count()) / 1000.0));
     } catch (...) {
         log::warn(QStringLiteral("qr"), QStringLiteral("gateway config unreadable, static QR"),
                   exceptionText(std::current_exception()));
@@ -86,9 +86,16 @@ const Cell<bool> paymentQrEnabledProvider("paymentQrEnabledProvider", [](const R
 const AsyncCell<std::optional<PaymentQrActiveSettings>> activePaymentQrSettingsProvider(
     "activePaymentQrSettingsProvider", [](Ref ref) { return loadSettings(std::move(ref)); });
 
+const Cell<std::chrono::milliseconds> paymentQrSettingsWaitProvider("paymentQrSettingsWaitProvider",
+                                                                    [](const Ref&) { return 5000ms; });
+
 bool shouldRefreshPaymentQrSettings(const DateTime& now) {
     const auto& last = lastEmptyRefresh();
-    return !last || now.microsecondsSince(*last) > kEmptyRefreshPauseMicros;
+    if (!last) return true;
+    const std::int64_t since = now.microsecondsSince(*last);
+    // A record ahead of the clock means the clock was set back: holding off
+    // until it catches up could keep the dynamic QR away for hours or days.
+    return since < 0 || since > kEmptyRefreshPauseMicros;
 }
 
 void recordEmptyPaymentQrSettingsRefresh(const DateTime& now) {

@@ -27,9 +27,11 @@ extern const Cell<bool> paymentQrEnabledProvider;
 /// payment is off, the server has none, or it fails or is late (logged: the
 /// dialog then shows the static bank QR).
 extern const AsyncCell<std::optional<PaymentQrActiveSettings>> activePaymentQrSettingsProvider;
+/// How long the settings read is waited for: 5 s (tests shorten it).
+extern const Cell<std::chrono::milliseconds> paymentQrSettingsWaitProvider;
 
 /// Whether an empty settings refresh may be tried again: none recorded yet,
-/// or more than 120 s ago.
+/// more than 120 s ago, or after `now` (the clock was set back since).
 bool shouldRefreshPaymentQrSettings(const DateTime& now);
 /// A settings refresh found none at `now`.
 void recordEmptyPaymentQrSettingsRefresh(const DateTime& now);

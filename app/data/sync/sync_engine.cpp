@@ -1,6 +1,8 @@
 #include "data/sync/sync_engine.h"
 #include "domain/exception_text.h"
 
+#include <utility>
+
 #include <QTimer>
 
 #include "data/local/customer_upload_store.h"
@@ -42,6 +44,7 @@ SyncEngine::SyncEngine(Dependencies dependencies) : _deps(std::move(dependencies
 }
 
 SyncEngine::~SyncEngine() {
+    QObject::disconnect(std::exchange(_followUp, {}));
     delete _timer.data();
     delete _settleTimer.data();
     commitSettlesQuietly();
@@ -82,6 +85,7 @@ void SyncEngine::start() {
 
 void SyncEngine::stop() {
     _stopped = true;
+    QObject::disconnect(std::exchange(_followUp, {}));
     delete _timer.data();
     _timer.clear();
 }
@@ -123,7 +127,7 @@ void SyncEngine::enqueue(const QString& syncType, const std::function<QString()>
         if (localWrite) localWrite();
         queue().enqueueSync(syncType, entityOf(), payloadOf(), owner);
     });
-    kick();
+    kickForQueuedRows();
 }
 
 void SyncEngine::enqueueInvoice(SaleDocument& document, const std::function<void()>& localWrite) {
@@ -192,6 +196,33 @@ void SyncEngine::kick() {
             log::warn(log::tag::sync, QStringLiteral("background push failed"), exceptionText(std::current_exception()));
         }
     }(shared_from_this());
+}
+
+void SyncEngine::kickForQueuedRows() {
+    [](std::shared_ptr<SyncEngine> engine) -> QCoro::Task<void> {
+        try {
+            const SyncPushResult result = co_await engine->pushPending();
+            if (result.busy) engine->drainAfterTheRunningOne();
+        } catch (...) {
+            log::warn(log::tag::sync, QStringLiteral("background push failed"), exceptionText(std::current_exception()));
+        }
+    }(shared_from_this());
+}
+
+void SyncEngine::drainAfterTheRunningOne() {
+    SyncHub& hub = events();
+    if (_stopped || _followUp || !hub.drainInFlight()) return;
+    std::weak_ptr<SyncEngine> weak = weak_from_this();
+    // Started from the ending drain's signal, so the next one is in flight
+    // before anyone waiting on "a drain in flight" looks again. Only rows
+    // queued meanwhile bring it: a failed row keeps its back-off, since a
+    // drain pushes due rows only.
+    _followUp = QObject::connect(&hub, &SyncHub::drainFinished, &hub, [weak] {
+        auto engine = weak.lock();
+        if (!engine) return;
+        QObject::disconnect(std::exchange(engine->_followUp, {}));
+        if (!engine->_stopped) engine->kick();
+    });
 }
 
 QCoro::Task<SyncPushResult> SyncEngine::pushPending(bool drainAll, bool retryFailed) {

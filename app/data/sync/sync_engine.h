@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QCoro/QCoroTask>
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 
@@ -120,7 +121,7 @@ public:
     /// enqueue here does.
     void settleBeforeQueuedElsewhere() { commitSettlesQuietly(); }
     /// After another connection queued rows: a drain, as an enqueue here starts.
-    void queuedElsewhere() { kick(); }
+    void queuedElsewhere() { kickForQueuedRows(); }
 
     /// One single-flight drain; busy when stopped or another drain of the
     /// database runs.
@@ -150,6 +151,11 @@ private:
     void enqueue(const QString& syncType, const std::function<QString()>& entityOf,
                  const std::function<QString()>& payloadOf, const std::function<void()>& localWrite);
     void kick();
+    /// A kick for rows just queued. When a drain is already running (it may
+    /// have read its rows before these were committed), another one follows
+    /// right after it ends instead of leaving the rows to the next tick.
+    void kickForQueuedRows();
+    void drainAfterTheRunningOne();
     QCoro::Task<SyncPushResult> drain(bool drainAll, bool retryFailed);
     QCoro::Task<SyncPushResult> drainPass(bool drainAll);
     QCoro::Task<void> pushCustomers();
@@ -193,6 +199,8 @@ private:
     std::unique_ptr<SettleBatch> _settles;
     QPointer<QTimer> _settleTimer;
     QPointer<QTimer> _timer;
+    /// Set while a drain waits to follow the running one.
+    QMetaObject::Connection _followUp;
     bool _stopped = false;
     bool _firstDrainDone = false;
     std::optional<bool> _reachable;
