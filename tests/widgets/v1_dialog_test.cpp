@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "kit_test_support.h"
@@ -20,6 +21,27 @@ namespace vyk {
 namespace {
 
 using test::pump;
+
+/// One colour over its whole area, to read what the barrier shows over it.
+class Swatch : public QWidget {
+public:
+    QColor color{0x20, 0x80, 0xC0};
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color); }
+};
+
+/// `color` under the barrier's half-black layer, as the painter blends it.
+QRgb dimmedOver(const QColor& color) {
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(color);
+    QPainter(&pixel).fillRect(pixel.rect(), QColor::fromRgba(0x80000000));
+    return pixel.pixel(0, 0);
+}
+
+QRgb pixelOf(QWidget& window, QPoint at) {
+    return window.grab().toImage().pixel(at);
+}
 
 class V1DialogTest : public ::testing::Test {
 protected:
@@ -227,6 +249,59 @@ TEST_F(V1DialogTest, WindowClosedUnderAnOpenDialogCompletesIt) {
     pump();
     ASSERT_TRUE(pending.finished());
     EXPECT_FALSE(*pending.value());
+}
+
+TEST(V1DialogBarrierTest, DimsTheWindowAsItStandsAndFollowsAResize) {
+    applyAppLocale(QLocale(QStringLiteral("en")));
+    const struct {
+        bool shown;
+        bool backdrop;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown ? "shown window" : "window never shown");
+        QWidget window;
+        window.resize(400, 300);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* swatch = new Swatch;
+        layout->addWidget(swatch);
+        if (c.shown) {
+            window.show();
+            pump();
+        }
+        // A change still waiting for its paint is part of what the dialog
+        // opens over.
+        swatch->color = QColor(0xC0, 0x30, 0x20);
+        swatch->update();
+        auto pending =
+            test::start(test::asDone(showV1Message(&window, QStringLiteral("Saved."), QStringLiteral("Info"))));
+        auto* barrier = qobject_cast<V1DialogBarrier*>(V1OverlayStack::of(&window)->top());
+        ASSERT_NE(barrier, nullptr);
+        EXPECT_EQ(barrier->showsBackdrop(), c.backdrop);
+        EXPECT_EQ(pixelOf(window, QPoint(3, 3)), dimmedOver(swatch->color));
+
+        // A resized window is laid out anew: the barrier dims it live.
+        window.resize(460, 330);
+        swatch->color = QColor(0x30, 0xA0, 0x40);
+        pump();
+        EXPECT_FALSE(barrier->showsBackdrop());
+        EXPECT_EQ(pixelOf(window, QPoint(3, 3)), dimmedOver(swatch->color));
+        if (c.shown) EXPECT_EQ(barrier->geometry(), window.rect());
+
+        test::press(barrier, Qt::Key_Escape);
+        pump();
+        EXPECT_TRUE(pending.finished());
+        EXPECT_EQ(pixelOf(window, QPoint(3, 3)), swatch->color.rgb()) << "nothing dims the window once closed";
+    }
+}
+
+TEST(V1DialogBarrierTest, PanelOfAnOpaqueColourHidesWhatIsUnderIt) {
+    V1DialogRoute route;
+    std::unique_ptr<V1Dialog> solid(new V1Dialog(route, V1DialogOptions{.title = QStringLiteral("A"), .width = 300}));
+    EXPECT_TRUE(solid->testAttribute(Qt::WA_OpaquePaintEvent));
+    std::unique_ptr<V1Dialog> seeThrough(new V1Dialog(
+        route, V1DialogOptions{.title = QStringLiteral("B"), .panelColor = QColor(0, 0, 0, 128), .width = 300}));
+    EXPECT_FALSE(seeThrough->testAttribute(Qt::WA_OpaquePaintEvent));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,6 +25,9 @@ public:
     void setPanel(QWidget* panel);
     QWidget* panel() const { return _panel; }
     bool dismissible() const { return _dismissible; }
+    /// Whether the barrier draws the dimmed picture of the window taken when
+    /// it opened rather than having everything below it repaint.
+    bool showsBackdrop() const { return !_backdrop.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,6 +37,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void takeBackdrop();
+    void dropBackdrop();
     void layoutPanel();
     void focusFirst();
     void onClosing();
@@ -43,6 +49,7 @@ private:
     QPointer<QWidget> _previousFocus;
     bool _dismissible;
     Placement _placement = Placement::centred;
+    QImage _backdrop;
 };
 
 }  // namespace vyk
