@@ -251,7 +251,7 @@ TEST_F(V1DialogTest, WindowClosedUnderAnOpenDialogCompletesIt) {
     EXPECT_FALSE(*pending.value());
 }
 
-TEST(V1DialogBarrierTest, DimsTheWindowAsItStandsAndFollowsAResize) {
+TEST(V1DialogBarrierTest, OpensOverTheWindowAsItStandsAndThenFollowsItsChanges) {
     applyAppLocale(QLocale(QStringLiteral("en")));
     const struct {
         bool shown;
@@ -280,13 +280,21 @@ TEST(V1DialogBarrierTest, DimsTheWindowAsItStandsAndFollowsAResize) {
         EXPECT_EQ(barrier->showsBackdrop(), c.backdrop);
         EXPECT_EQ(pixelOf(window, QPoint(3, 3)), dimmedOver(swatch->color));
 
-        // A resized window is laid out anew: the barrier dims it live.
-        window.resize(460, 330);
+        // A later change below shows through: the barrier dims the live window.
         swatch->color = QColor(0x30, 0xA0, 0x40);
+        swatch->update();
         pump();
         EXPECT_FALSE(barrier->showsBackdrop());
         EXPECT_EQ(pixelOf(window, QPoint(3, 3)), dimmedOver(swatch->color));
-        if (c.shown) EXPECT_EQ(barrier->geometry(), window.rect());
+
+        // So does a resized window, laid out anew.
+        window.resize(460, 330);
+        swatch->color = QColor(0x90, 0x40, 0xB0);
+        pump();
+        EXPECT_EQ(pixelOf(window, QPoint(3, 3)), dimmedOver(swatch->color));
+        if (c.shown) {
+            EXPECT_EQ(barrier->geometry(), window.rect());
+        }
 
         test::press(barrier, Qt::Key_Escape);
         pump();

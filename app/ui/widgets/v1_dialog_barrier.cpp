@@ -55,8 +55,12 @@ void V1DialogBarrier::takeBackdrop() {
     if (isVisible() || !window || !window->isWindow() || !window->isVisible() || !window->windowHandle() ||
         !window->windowHandle()->isExposed() || !window->backingStore())
         return;
-    // Parts of the window still waiting for their paint are painted first, so
-    // the picture is the window as it now stands.
+    // The focus leaves the window below first (the dialog takes it), so no
+    // focus frame or caret stays in the picture; then the parts of the window
+    // still waiting for their paint are painted, so the picture is the window
+    // as it now stands.
+    if (QWidget* focused = QApplication::focusWidget(); focused && window->isAncestorOf(focused))
+        focused->clearFocus();
     window->repaint(QRect(0, 0, 1, 1));
     QPaintDevice* device = window->backingStore()->paintDevice();
     if (!device || device->devType() != QInternal::Image) return;
@@ -75,11 +79,11 @@ void V1DialogBarrier::takeBackdrop() {
     setAttribute(Qt::WA_OpaquePaintEvent, true);
 }
 
-void V1DialogBarrier::dropBackdrop() {
+void V1DialogBarrier::dropBackdrop(const QRegion& stale) {
     if (_backdrop.isNull()) return;
     _backdrop = QImage();
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    update();
+    update(stale);
 }
 
 void V1DialogBarrier::layoutPanel() {
@@ -153,9 +157,13 @@ void V1DialogBarrier::paintEvent(QPaintEvent* event) {
     const qreal ratio = _backdrop.devicePixelRatio();
     painter.drawImage(QRectF(area), _backdrop,
                       QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
-    // On a screen of another pixel ratio the picture would look blurred: the
-    // window below is painted again from the next frame on.
-    if (!qFuzzyCompare(ratio, devicePixelRatioF())) dropBackdrop();
+    // Past the first frame, a paint of the barrier means something around the
+    // panel changed (a widget below, or a widget above it gone): that part is
+    // painted from the live window from the next frame on, as is everything
+    // on a screen of another pixel ratio.
+    if (_backdropShown || !qFuzzyCompare(ratio, devicePixelRatioF()))
+        dropBackdrop(_backdropShown ? event->region() : QRegion(rect()));
+    _backdropShown = true;
 }
 
 void V1DialogBarrier::mousePressEvent(QMouseEvent* event) {
@@ -173,7 +181,7 @@ void V1DialogBarrier::keyPressEvent(QKeyEvent* event) {
 bool V1DialogBarrier::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
         // The window lays itself out anew: its picture no longer holds.
-        dropBackdrop();
+        dropBackdrop(rect());
         setGeometry(parentWidget()->rect());
         layoutPanel();
     } else if (watched == _panel && event->type() == QEvent::LayoutRequest) {

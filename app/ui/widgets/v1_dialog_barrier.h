@@ -26,7 +26,8 @@ public:
     QWidget* panel() const { return _panel; }
     bool dismissible() const { return _dismissible; }
     /// Whether the barrier draws the dimmed picture of the window taken when
-    /// it opened rather than having everything below it repaint.
+    /// it opened rather than having everything below it repaint. Any later
+    /// change below ends that: the barrier then dims the live window.
     bool showsBackdrop() const { return !_backdrop.isNull(); }
 
 protected:
@@ -38,7 +39,7 @@ protected:
 
 private:
     void takeBackdrop();
-    void dropBackdrop();
+    void dropBackdrop(const QRegion& stale);
     void layoutPanel();
     void focusFirst();
     void onClosing();
@@ -50,6 +51,7 @@ private:
     bool _dismissible;
     Placement _placement = Placement::centred;
     QImage _backdrop;
+    bool _backdropShown = false;
 };
 
 }  // namespace vyk
