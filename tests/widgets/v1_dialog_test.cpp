@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "kit_test_support.h"
@@ -21,27 +20,6 @@ namespace vyk {
 namespace {
 
 using test::pump;
-
-/// One colour over its whole area, to read what the barrier shows over it.
-class Swatch : public QWidget {
-public:
-    QColor color{0x20, 0x80, 0xC0};
-
-protected:
-    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color); }
-};
-
-/// `color` under the barrier's half-black layer, as the painter blends it.
-QRgb dimmedOver(const QColor& color) {
-    QImage pixel(1, 1, QImage::Format_RGB32);
-    pixel.fill(color);
-    QPainter(&pixel).fillRect(pixel.rect(), QColor::fromRgba(0x80000000));
-    return pixel.pixel(0, 0);
-}
-
-QRgb pixelOf(QWidget& window, QPoint at) {
-    return window.grab().toImage().pixel(at);
-}
 
 class V1DialogTest : public ::testing::Test {
 protected:
@@ -249,58 +227,6 @@ TEST_F(V1DialogTest, WindowClosedUnderAnOpenDialogCompletesIt) {
     pump();
     ASSERT_TRUE(pending.finished());
     EXPECT_FALSE(*pending.value());
-}
-
-TEST(V1DialogBarrierTest, OpensOverTheWindowAsItStandsAndThenFollowsItsChanges) {
-    applyAppLocale(QLocale(QStringLiteral("en")));
-    const struct {
-        bool shown;
-        bool backdrop;
-    } cases[] = {{true, true}, {false, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.shown ? "shown window" : "window never shown");
-        QWidget window;
-        window.resize(400, 300);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto* swatch = new Swatch;
-        layout->addWidget(swatch);
-        if (c.shown) {
-            window.show();
-            pump();
-        }
-        // A change still waiting for its paint is part of what the dialog
-        // opens over.
-        swatch->color = QColor(0xC0, 0x30, 0x20);
-        swatch->update();
-        auto pending =
-            test::start(test::asDone(showV1Message(&window, QStringLiteral("Saved."), QStringLiteral("Info"))));
-        auto* barrier = qobject_cast<V1DialogBarrier*>(V1OverlayStack::of(&window)->top());
-        ASSERT_NE(barrier, nullptr);
-        EXPECT_EQ(barrier->showsBackdrop(), c.backdrop);
-        EXPECT_EQ(pixelOf(window, QPoint(3, 3)), dimmedOver(swatch->color));
-
-        // A later change below shows through: the barrier dims the live window.
-        swatch->color = QColor(0x30, 0xA0, 0x40);
-        swatch->update();
-        pump();
-        EXPECT_FALSE(barrier->showsBackdrop());
-        EXPECT_EQ(pixelOf(window, QPoint(3, 3)), dimmedOver(swatch->color));
-
-        // So does a resized window, laid out anew.
-        window.resize(460, 330);
-        swatch->color = QColor(0x90, 0x40, 0xB0);
-        pump();
-        EXPECT_EQ(pixelOf(window, QPoint(3, 3)), dimmedOver(swatch->color));
-        if (c.shown) {
-            EXPECT_EQ(barrier->geometry(), window.rect());
-        }
-
-        test::press(barrier, Qt::Key_Escape);
-        pump();
-        EXPECT_TRUE(pending.finished());
-        EXPECT_EQ(pixelOf(window, QPoint(3, 3)), swatch->color.rgb()) << "nothing dims the window once closed";
-    }
 }
 
 TEST(V1DialogBarrierTest, PanelOfAnOpaqueColourHidesWhatIsUnderIt) {

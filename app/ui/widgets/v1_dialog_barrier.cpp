@@ -1,11 +1,8 @@
 #include "ui/widgets/v1_dialog_barrier.h"
 
 #include <QApplication>
-#include <QBackingStore>
 #include <QKeyEvent>
-#include <QPaintEvent>
 #include <QPainter>
-#include <QWindow>
 
 #include "ui/widgets/v1_dialog_route.h"
 #include "ui/widgets/v1_overlay_stack.h"
@@ -18,8 +15,6 @@ constexpr int kSideGap = 24;
 constexpr int kTopGap = 32;
 // A sheet is never wider than this, and leaves the window's top fifth free.
 constexpr int kSheetMaxWidth = 720;
-// Black at half opacity over the window.
-constexpr QRgb kDim = 0x80000000;
 }  // namespace
 
 V1DialogBarrier::V1DialogBarrier(QWidget* window, V1DialogRoute* route, bool dismissible)
@@ -40,7 +35,6 @@ V1DialogBarrier::~V1DialogBarrier() {
 
 void V1DialogBarrier::setPanel(QWidget* panel) {
     _panel = panel;
-    takeBackdrop();
     panel->setParent(this);
     panel->installEventFilter(this);
     layoutPanel();
@@ -48,42 +42,6 @@ void V1DialogBarrier::setPanel(QWidget* panel) {
     show();
     panel->show();
     focusFirst();
-}
-
-void V1DialogBarrier::takeBackdrop() {
-    QWidget* window = parentWidget();
-    if (isVisible() || !window || !window->isWindow() || !window->isVisible() || !window->windowHandle() ||
-        !window->windowHandle()->isExposed() || !window->backingStore())
-        return;
-    // The focus leaves the window below first (the dialog takes it), so no
-    // focus frame or caret stays in the picture; then the parts of the window
-    // still waiting for their paint are painted, so the picture is the window
-    // as it now stands.
-    if (QWidget* focused = QApplication::focusWidget(); focused && window->isAncestorOf(focused))
-        focused->clearFocus();
-    window->repaint(QRect(0, 0, 1, 1));
-    QPaintDevice* device = window->backingStore()->paintDevice();
-    if (!device || device->devType() != QInternal::Image) return;
-    const auto* stored = static_cast<const QImage*>(device);
-    const qreal ratio = stored->devicePixelRatio();
-    const QRect wanted(QPoint(0, 0), (QSizeF(window->size()) * ratio).toSize());
-    if (wanted.isEmpty() || !stored->rect().contains(wanted)) return;
-    QImage backdrop = stored->copy(wanted);
-    backdrop.setDevicePixelRatio(ratio);
-    {
-        QPainter dim(&backdrop);
-        dim.fillRect(QRectF(QPointF(0, 0), backdrop.deviceIndependentSize()), QColor::fromRgba(kDim));
-    }
-    _backdrop = std::move(backdrop);
-    // Nothing below an opaque barrier is painted again while it is open.
-    setAttribute(Qt::WA_OpaquePaintEvent, true);
-}
-
-void V1DialogBarrier::dropBackdrop(const QRegion& stale) {
-    if (_backdrop.isNull()) return;
-    _backdrop = QImage();
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-    update(stale);
 }
 
 void V1DialogBarrier::layoutPanel() {
@@ -147,23 +105,9 @@ bool V1DialogBarrier::focusNextPrevChild(bool next) {
     return true;
 }
 
-void V1DialogBarrier::paintEvent(QPaintEvent* event) {
+void V1DialogBarrier::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (_backdrop.isNull()) {
-        painter.fillRect(rect(), QColor::fromRgba(kDim));
-        return;
-    }
-    const QRect area = event->rect();
-    const qreal ratio = _backdrop.devicePixelRatio();
-    painter.drawImage(QRectF(area), _backdrop,
-                      QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
-    // Past the first frame, a paint of the barrier means something around the
-    // panel changed (a widget below, or a widget above it gone): that part is
-    // painted from the live window from the next frame on, as is everything
-    // on a screen of another pixel ratio.
-    if (_backdropShown || !qFuzzyCompare(ratio, devicePixelRatioF()))
-        dropBackdrop(_backdropShown ? event->region() : QRegion(rect()));
-    _backdropShown = true;
+    painter.fillRect(rect(), QColor::fromRgba(0x80000000));
 }
 
 void V1DialogBarrier::mousePressEvent(QMouseEvent* event) {
@@ -180,8 +124,6 @@ void V1DialogBarrier::keyPressEvent(QKeyEvent* event) {
 
 bool V1DialogBarrier::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        // The window lays itself out anew: its picture no longer holds.
-        dropBackdrop(rect());
         setGeometry(parentWidget()->rect());
         layoutPanel();
     } else if (watched == _panel && event->type() == QEvent::LayoutRequest) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -25,10 +24,6 @@ public:
     void setPanel(QWidget* panel);
     QWidget* panel() const { return _panel; }
     bool dismissible() const { return _dismissible; }
-    /// Whether the barrier draws the dimmed picture of the window taken when
-    /// it opened rather than having everything below it repaint. Any later
-    /// change below ends that: the barrier then dims the live window.
-    bool showsBackdrop() const { return !_backdrop.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,8 +33,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void takeBackdrop();
-    void dropBackdrop(const QRegion& stale);
     void layoutPanel();
     void focusFirst();
     void onClosing();
@@ -50,8 +43,6 @@ private:
     QPointer<QWidget> _previousFocus;
     bool _dismissible;
     Placement _placement = Placement::centred;
-    QImage _backdrop;
-    bool _backdropShown = false;
 };
 
 }  // namespace vyk
