@@ -475,7 +475,8 @@ void closeManageDialogByEscape(Task& dialog) {
 }
 
 /// Times `open` and the repaint of the window over `screen`; each dialog is
-/// closed again outside the timing.
+/// closed again outside the timing, and the window painted without it, as a
+/// user finds it when opening the next one.
 template <typename Open>
 void timeManageDialogOpens(benchmark::State& state, QWidget& screen, Open open) {
     for (auto _ : state) {
@@ -483,6 +484,7 @@ void timeManageDialogOpens(benchmark::State& state, QWidget& screen, Open open) 
         screen.window()->repaint();
         state.PauseTiming();
         closeManageDialogByEscape(dialog);
+        screen.window()->repaint();
         state.ResumeTiming();
     }
 }

@@ -44,6 +44,7 @@
 #include "ui/screens/manage/promotion_edit_dialog.h"
 #include "ui/screens/manage/promotion_manage_screen.h"
 #include "ui/widgets/v1_button.h"
+#include "ui/widgets/v1_dropdown.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/v1_form_row.h"
 #include "ui/widgets/v1_picker_field.h"
@@ -278,6 +279,50 @@ TEST_F(ManageScreensTest, CustomerDialogRefusesABlankNameThenStoresTheCustomer) 
         const Customer saved = **pending.value();
         EXPECT_EQ(saved.customerName, QStringLiteral("Chị Lan ") + lang);
         EXPECT_TRUE(saved.customerId.startsWith(QStringLiteral("1001")));
+    }
+}
+
+TEST_F(ManageScreensTest, CustomerProvinceBoxShowsTheStoredProvinceAndListsAllOnceReachedByKeyboard) {
+    signIn(UserRole::manager);
+    LanguageScope scope(QStringLiteral("en"));
+    // 63 provinces and "(not set)"; a province not among them comes last.
+    const struct {
+        std::optional<QString> stored;
+        int listed;
+        QString after;  // what Down chooses from the stored one
+    } cases[] = {{std::nullopt, 64, QStringLiteral("An Giang")},
+                 {QStringLiteral("Hà Nội"), 64, QStringLiteral("Hà Tĩnh")},
+                 {QStringLiteral("Thủ Đức"), 65, QStringLiteral("Thủ Đức")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.value_or(QStringLiteral("none")).toStdString());
+        std::unique_ptr<QWidget> frame(window(new QWidget));
+        frame->resize(900, 760);
+        auto pending = start(showCustomerEditDialog(
+            frame.get(), *container,
+            Customer{.customerId = QStringLiteral("K5"), .customerName = QStringLiteral("Chị Mai"),
+                     .provinceName = c.stored}));
+        pump();
+        auto* province = frame->findChild<V1Dropdown*>(QStringLiteral("customerProvince"));
+        ASSERT_NE(province, nullptr);
+        EXPECT_EQ(province->currentText(), c.stored.value_or(QStringLiteral("(not set)")));
+        // Tab walks from the address field to the box, which fills its list.
+        auto* address = frame->findChild<V1TextInput*>(QStringLiteral("customerAddress"));
+        ASSERT_NE(address, nullptr);
+        address->lineEdit()->setFocus();
+        pump();
+        pressFocused(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), province);
+        EXPECT_EQ(province->count(), c.listed);
+        EXPECT_EQ(province->currentText(), c.stored.value_or(QStringLiteral("(not set)")));
+        pressFocused(Qt::Key_Down);
+        EXPECT_EQ(province->currentText(), c.after);
+        auto* name = frame->findChild<V1TextInput*>(QStringLiteral("customerName"));
+        ASSERT_NE(name, nullptr);
+        name->lineEdit()->setFocus();
+        pressFocused(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] { return pending.finished(); }));
+        ASSERT_TRUE(pending.value() && *pending.value());
+        EXPECT_EQ((**pending.value()).provinceName, std::optional<QString>(c.after));
     }
 }
 

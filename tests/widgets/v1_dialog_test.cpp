@@ -229,5 +229,14 @@ TEST_F(V1DialogTest, WindowClosedUnderAnOpenDialogCompletesIt) {
     EXPECT_FALSE(*pending.value());
 }
 
+TEST(V1DialogBarrierTest, PanelOfAnOpaqueColourHidesWhatIsUnderIt) {
+    V1DialogRoute route;
+    std::unique_ptr<V1Dialog> solid(new V1Dialog(route, V1DialogOptions{.title = QStringLiteral("A"), .width = 300}));
+    EXPECT_TRUE(solid->testAttribute(Qt::WA_OpaquePaintEvent));
+    std::unique_ptr<V1Dialog> seeThrough(new V1Dialog(
+        route, V1DialogOptions{.title = QStringLiteral("B"), .panelColor = QColor(0, 0, 0, 128), .width = 300}));
+    EXPECT_FALSE(seeThrough->testAttribute(Qt::WA_OpaquePaintEvent));
+}
+
 }  // namespace
 }  // namespace vyk

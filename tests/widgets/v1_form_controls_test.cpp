@@ -2,14 +2,17 @@
 // name list with "(not set)".
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QVBoxLayout>
 
 #include "kit_test_support.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_decimal_input_formatter.h"
 #include "ui/widgets/v1_dropdown.h"
+#include "ui/widgets/v1_form_row.h"
 #include "ui/widgets/v1_pick_with_create.h"
 #include "ui/widgets/v1_radio_row.h"
 #include "ui/widgets/v1_switch.h"
@@ -203,6 +206,56 @@ TEST(V1PickWithCreateTest, LateNamesAreReadOnceWhenTheBoxIsFirstUsedAndKeepTheCu
     box->hidePopup();
     EXPECT_EQ(reads, 1) << "read once";
     EXPECT_EQ(changes, 1) << "the fill itself is not a choice";
+}
+
+TEST(V1FormRowTest, ALabelWrapsOnlyWhenWiderThanItsColumnAndThenShowsEveryLine) {
+    const struct {
+        QString label;
+        bool wraps;
+    } cases[] = {{QStringLiteral("Note"), false},
+                 {QStringLiteral("Customer category"), false},
+                 {QStringLiteral("Catégorie de produits pour la vente"), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label.toStdString());
+        QWidget form;
+        auto* column = new QVBoxLayout(&form);
+        auto* row = new V1FormRow(c.label, new QLineEdit, true, 146);
+        column->addWidget(row);
+        form.resize(600, 200);
+        form.show();
+        test::pump();
+        QLabel* label = nullptr;
+        for (QLabel* each : row->findChildren<QLabel*>())
+            if (each->text() == c.label) label = each;
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->wordWrap(), c.wraps);
+        EXPECT_EQ(label->width(), 146);
+        const QFontMetrics metrics(label->font());
+        const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), 2000), Qt::TextWordWrap, c.label);
+        EXPECT_LE(needed.width(), label->width()) << "no line is wider than the column";
+        EXPECT_GE(label->height(), needed.height()) << "every line shows";
+        EXPECT_EQ(needed.height() > metrics.height(), c.wraps) << "two lines exactly when it wraps";
+    }
+}
+
+TEST(V1DropdownTest, TheMenuIsMadeWhenFirstOpenedAndTakesTheKitFont) {
+    V1Dropdown box(QVariant(1), {{QVariant(1), QStringLiteral("One")}, {QVariant(2), QStringLiteral("Two")}},
+                   [](const QVariant&) {});
+    auto menus = [&box] {
+        int count = 0;
+        for (QObject* child : box.children()) count += child->inherits("QComboBoxPrivateContainer") ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(menus(), 0) << "no menu is made with the box";
+    EXPECT_EQ(box.font().pixelSize(), 15);
+    box.show();
+    test::pump();
+    EXPECT_EQ(menus(), 0) << "nor when it is shown";
+    box.showPopup();
+    EXPECT_EQ(menus(), 1);
+    EXPECT_EQ(box.view()->font().pixelSize(), 15);
+    EXPECT_EQ(box.view()->font().family(), box.font().family());
+    box.hidePopup();
 }
 
 }  // namespace

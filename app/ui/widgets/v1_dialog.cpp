@@ -76,6 +76,8 @@ V1Dialog::V1Dialog(V1DialogRoute& route, V1DialogOptions options, QWidget* paren
     : QWidget(parent), _options(std::move(options)) {
     setObjectName(QStringLiteral("v1Dialog"));
     setAccessibleName(_options.title);
+    // The panel fills its whole rectangle: what lies under it is not painted.
+    setAttribute(Qt::WA_OpaquePaintEvent, _options.panelColor.alpha() == 255);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(kBorder, kBorder, kBorder, kBorder);
     column->setSpacing(0);

@@ -26,7 +26,9 @@ void paintComboArrow(QPainter& painter, const QRectF& box) {
 V1Dropdown::V1Dropdown(const QVariant& current, const QList<V1MenuItem>& items, ChangeHandler onChanged, int height,
                        QWidget* parent)
     : QComboBox(parent), _onChanged(std::move(onChanged)) {
+    _settingOwnFont = true;
     setFont(kitFont(15));
+    _settingOwnFont = false;
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFocusPolicy(Qt::StrongFocus);
@@ -86,6 +88,17 @@ bool V1Dropdown::event(QEvent* event) {
         break;
     }
     return QComboBox::event(event);
+}
+
+void V1Dropdown::changeEvent(QEvent* event) {
+    // The combo box hands a new font to its menu, making the menu first if
+    // need be. The box's own font, given while it is made, reaches the menu
+    // when the menu is made on opening.
+    if (_settingOwnFont && event->type() == QEvent::FontChange) {
+        QWidget::changeEvent(event);
+        return;
+    }
+    QComboBox::changeEvent(event);
 }
 
 void V1Dropdown::paintEvent(QPaintEvent*) {

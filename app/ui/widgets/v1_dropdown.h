@@ -36,10 +36,12 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     ChangeHandler _onChanged;
+    bool _settingOwnFont = false;
     std::function<QList<V1MenuItem>()> _lateItems;
     bool _menuDressed = false;
 };

@@ -1,6 +1,7 @@
 #include "ui/widgets/v1_form_row.h"
 
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 
@@ -12,11 +13,18 @@
 namespace vyk {
 
 namespace {
-QLabel* formLabel(const QString& text, Qt::Alignment alignment, QWidget* parent) {
+// A label wider than its column wraps. One that fits is not set to wrap: a
+// wrapping label is measured again at every width its layout tries, which
+// made the labels most of a long form's opening time; on one line it draws
+// the same.
+QLabel* formLabel(const QString& text, Qt::Alignment alignment, int width, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(kitFont(14));
     setKitTextColor(label, Qt::white);
-    label->setWordWrap(true);
+    label->setFixedWidth(width);
+    // A little room so that rounding never leaves a too-wide text unwrapped.
+    constexpr int kSlack = 2;
+    label->setWordWrap(QFontMetrics(label->font()).horizontalAdvance(text) > width - kSlack);
     // Level with the first line of a 32 to 36 px field.
     label->setMinimumHeight(34);
     label->setAlignment(alignment | Qt::AlignVCenter);
@@ -30,8 +38,7 @@ V1FormRow::V1FormRow(const QString& label, QWidget* field, bool required, int la
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, bottomGap);
     row->setSpacing(0);
-    auto* text = formLabel(label, Qt::AlignLeft, this);
-    text->setFixedWidth(labelWidth);
+    auto* text = formLabel(label, Qt::AlignLeft, labelWidth, this);
     row->addWidget(text, 0, Qt::AlignTop);
     auto* star = new QLabel(required ? QStringLiteral("*") : QString(), this);
     star->setFont(kitFont(14));
@@ -49,8 +56,7 @@ V1FieldPair::V1FieldPair(QWidget* left, const QString& rightLabel, QWidget* righ
     row->setSpacing(0);
     row->addWidget(left, 1, Qt::AlignTop);
     row->addSpacing(12);
-    auto* label = formLabel(rightLabel, Qt::AlignRight, this);
-    label->setFixedWidth(108);
+    auto* label = formLabel(rightLabel, Qt::AlignRight, 108, this);
     row->addWidget(label, 0, Qt::AlignTop);
     row->addSpacing(12);
     row->addWidget(right, 1, Qt::AlignTop);

@@ -199,13 +199,21 @@ QWidget* makeCustomerEditDialog(V1DialogRoute& route, std::shared_ptr<CustomerEd
         groupHolder);
     row(l.pick(QStringLiteral("Địa chỉ"), QStringLiteral("Address"), QStringLiteral("Adresse")),
         text(QStringLiteral("customerAddress"), &CustomerEditFields::address, 500));
-    QList<V1MenuItem> provinces{V1MenuItem{QVariant(), notSet}};
-    for (const QString& province : state->provinceChoices()) provinces << V1MenuItem{province, province};
-    auto* province = new V1Dropdown(state->fields.province ? QVariant(*state->fields.province) : QVariant(), provinces,
-                                    [state](const QVariant& value) {
+    // The box opens with "(not set)" and the current province; the whole
+    // list is filled when it is first used, so the dialog does not measure
+    // every province's name while it opens.
+    QList<V1MenuItem> shownProvinces{V1MenuItem{QVariant(), notSet}};
+    if (state->fields.province) shownProvinces << V1MenuItem{*state->fields.province, *state->fields.province};
+    auto* province = new V1Dropdown(state->fields.province ? QVariant(*state->fields.province) : QVariant(),
+                                    shownProvinces, [state](const QVariant& value) {
                                         state->fields.province =
                                             value.isNull() ? std::nullopt : std::optional<QString>(value.toString());
                                     });
+    province->setLateItems([choices = state->provinceChoices(), notSet] {
+        QList<V1MenuItem> provinces{V1MenuItem{QVariant(), notSet}};
+        for (const QString& name : choices) provinces << V1MenuItem{name, name};
+        return provinces;
+    });
     province->setObjectName(QStringLiteral("customerProvince"));
     row(l.pick(QStringLiteral("Tỉnh/Thành phố"), QStringLiteral("Province / city"), QStringLiteral("Province / ville")),
         province);
@@ -261,6 +269,7 @@ QWidget* makeCustomerEditDialog(V1DialogRoute& route, std::shared_ptr<CustomerEd
                 !state->fields.birthday);
         }
         wholesale->setCurrent(state->fields.wholesale);
+        province->ensureItems();
         const int at = province->findData(state->fields.province ? QVariant(*state->fields.province) : QVariant());
         province->setCurrentIndex(at < 0 ? 0 : at);
         (*rebuildGroups)();
