@@ -9,6 +9,8 @@
 #include "ui/screens/restaurant/order_panel.h"
 #include "ui/screens/restaurant/order_panel_line_delegate.h"
 #include "ui/screens/restaurant/order_panel_parts.h"
+#include "ui/screens/restaurant/tile_picture_cache.h"
+#include "ui/widgets/painted_text_probe.h"
 #include "ui/widgets/cart/cart_line_view.h"
 #include "ui/widgets/cart/cart_skin_widgets.h"
 #include "ui/widgets/kit_text.h"
@@ -220,6 +222,61 @@ TEST_F(OrderPanelTest, LinesTakeTwoRowsOutsideTheCompactSetWithTheirTargetsInRow
         settle();
         EXPECT_FALSE(host.lineDiscount) << "the line discount dialog was asked";
     }
+}
+
+/// Listens for cut text: while installed, every line is drawn, not copied.
+struct DrawEveryLine : PaintedTextProbe {
+    void elided(const QPainter&, const QRectF&, const QString&, const QString&) override {}
+};
+
+TEST_F(OrderPanelTest, TwoRowLinesCopiedFromPicturesAreTheDrawnPixelsAndFollowEveryChange) {
+    TilePictureCache::clear();
+    servedOrder();
+    makePanel(false);
+    QWidget* viewport = panel->lines()->viewport();
+    auto shown = [&] {
+        pump();
+        return viewport->grab().toImage();
+    };
+    auto drawn = [&] {
+        pump();
+        DrawEveryLine probe;
+        PaintedTextProbe::install(&probe);
+        const QImage image = viewport->grab().toImage();
+        PaintedTextProbe::install(nullptr);
+        return image;
+    };
+    const QImage reference = drawn();
+    EXPECT_EQ(shown(), reference) << "the first paint keeps the pictures";
+    const int copies = TilePictureCache::copies();
+    EXPECT_EQ(shown(), reference) << "the second one copies them";
+    EXPECT_GT(TilePictureCache::copies(), copies);
+
+    // Each change a line shows reaches its picture: never a stale line.
+    const struct {
+        const char* what;
+        std::function<void(SaleDocument&)> change;
+    } changes[] = {
+        {"quantity", [](SaleDocument& o) { o.details[0].quantity = Decimal(4); }},
+        {"name", [](SaleDocument& o) { o.details[1].productName = QStringLiteral("Cà phê đen"); }},
+        {"note", [](SaleDocument& o) { o.details[2].description = QStringLiteral("không đường"); }},
+        {"sent", [](SaleDocument& o) { o.details[0].printedQuantity = o.details[0].quantity; }},
+        {"price", [](SaleDocument& o) { o.details[2].price = o.details[2].productPrice = Decimal(18000); }},
+    };
+    QImage before = reference;
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        state->mutate([&](SaleDocument& order) {
+            c.change(order);
+            calculator->calculateAmounts(order);
+        });
+        settle();
+        const QImage after = drawn();
+        EXPECT_NE(after, before);
+        EXPECT_EQ(shown(), after);
+        before = after;
+    }
+    TilePictureCache::clear();
 }
 
 TEST_F(OrderPanelTest, ABookedOrderOffersServingAndNoPrint) {

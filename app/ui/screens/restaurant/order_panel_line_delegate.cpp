@@ -5,6 +5,7 @@
 
 #include "application/cart/cart_lines_model.h"
 #include "application/restaurant/order_panel_view.h"
+#include "ui/screens/restaurant/tile_picture_cache.h"
 #include "ui/widgets/cart/cart_skin.h"
 #include "ui/widgets/kit_text.h"
 
@@ -135,10 +136,54 @@ void OrderPanelLineDelegate::paintOneRow(QPainter* painter, const QStyleOptionVi
     painter->restore();
 }
 
+QString OrderPanelLineDelegate::restingLineKey(const RowPaint& p, const QModelIndex& index) const {
+    // Hovered or focused lines fade and ring: they are drawn each time.
+    if (p.focus || p.rowHover() != 0) return {};
+    for (const CartTarget target : {CartTarget::name, CartTarget::note, CartTarget::minus, CartTarget::quantity,
+                                    CartTarget::plus, CartTarget::price, CartTarget::discount, CartTarget::remove}) {
+        if (p.hover(target) != 0) return {};
+    }
+    const QString unsent = index.data(CartLinesModel::UnsentRole).toString();
+    const QChar gap(0x1F);  // a separator no shown text holds
+    return QStringList{QStringLiteral("order-line"),
+                       QString::number(index.row() % 2),
+                       QString::number(p.scale, 'g', 17),
+                       QString::number(labelWidth(index), 'g', 17),
+                       QString::number(int(priceLocked())) + QString::number(int(discountLocked())),
+                       index.data(CartLinesModel::ProductNameRole).toString(),
+                       QString::number(int(index.data(CartLinesModel::HasNoteRole).toBool())),
+                       index.data(CartLinesModel::QuantityRole).toString(),
+                       index.data(CartLinesModel::AmountRole).toString(),
+                       OrderPanelView::linePriceText(index.data(CartLinesModel::PriceRole).toString(),
+                                                     index.data(CartLinesModel::QuantityRole).toString(),
+                                                     index.data(CartLinesModel::UnitRole).toString()),
+                       unsent.isEmpty() ? QString() : OrderPanelView::unsentText(unsent),
+                       index.data(CartLinesModel::FieldSummaryRole).toString(),
+                       QString::number(int(index.data(CartLinesModel::DiscountActiveRole).toBool())),
+                       discountCellText(index)}
+        .join(gap);
+}
+
 void OrderPanelLineDelegate::paintTwoRows(QPainter* painter, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const {
     const std::optional<RowPaint> p = rowPaint(option, index);
     if (!p) return;
+    const QString key = restingLineKey(*p, index);
+    if (key.isEmpty()) {
+        drawTwoRows(*painter, *p, index);
+        return;
+    }
+    // A line at rest looks the same until what it shows changes: its picture
+    // is copied, not shaped and drawn again, on every repaint of the list.
+    const QWidget* viewport = view() ? view()->viewport() : nullptr;
+    const QRect shown = viewport ? viewport->rect() : option.rect;
+    TilePictureCache::paint(*painter, option.rect, 0, shown, key,
+                            [&](QPainter& target) { drawTwoRows(target, *p, index); });
+}
+
+void OrderPanelLineDelegate::drawTwoRows(QPainter& paintOn, const RowPaint& row, const QModelIndex& index) const {
+    QPainter* painter = &paintOn;
+    const RowPaint* p = &row;
     const double scale = p->scale;
     auto hover = [&](CartTarget target) { return p->hover(target); };
     const qreal label = labelWidth(index);

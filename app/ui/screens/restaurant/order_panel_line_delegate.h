@@ -29,6 +29,10 @@ protected:
 
 private:
     void paintTwoRows(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void drawTwoRows(QPainter& painter, const RowPaint& row, const QModelIndex& index) const;
+    /// What a line shows when nothing on it is hovered or focused, as a
+    /// picture key; empty while it is (it is drawn then).
+    QString restingLineKey(const RowPaint& row, const QModelIndex& index) const;
     void paintOneRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
 
     bool _twoRows = false;
