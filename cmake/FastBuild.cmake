@@ -25,11 +25,20 @@ endif()
 # halving that cost; the test executables, rebuilt as a whole less often,
 # take larger ones.
 option(VYK_UNITY_BUILD "Compile each target's sources in batches" ON)
+# A build compiled once and never edited (CI's clean clone) takes each folder
+# as one batch: every batch instantiates and emits the shared templates again,
+# so a folder in one batch takes about a third less compile time than in
+# batches of 24 (some 3.5 GB a compile). A developer's tree keeps the small
+# batches that make a one-file rebuild quick.
+option(VYK_WHOLE_FOLDER_BATCHES "One unity batch per folder, for clean one-off builds" OFF)
 set(VYK_UNITY_BATCH_SIZE 24 CACHE STRING "Sources per unity batch")
 set(VYK_TEST_UNITY_BATCH_SIZE 32 CACHE STRING "Sources per unity batch of a test executable")
 if(VYK_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE ${VYK_UNITY_BATCH_SIZE})
+  if(VYK_WHOLE_FOLDER_BATCHES)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE 0)  # no limit
+  endif()
 endif()
 
 # Stable batches: plain batching fills batches in file order, so one new file
@@ -68,6 +77,9 @@ function(vyk_stable_unity_batches target base_dir batch_size)
   foreach(folder IN LISTS folders)
     list(LENGTH files_${folder} count)
     math(EXPR batches "(${count} + ${batch_size} - 1) / ${batch_size}")
+    if(VYK_WHOLE_FOLDER_BATCHES)
+      set(batches 1)
+    endif()
     math(EXPR last "${count} - 1")
     foreach(i RANGE ${last})
       list(GET files_${folder} ${i} source)

@@ -16,7 +16,7 @@
 
 namespace vyk {
 
-namespace texts = restaurant_edit_texts;
+namespace edit_texts = restaurant_edit_texts;
 
 namespace {
 
@@ -174,7 +174,7 @@ QCoro::Task<void> RestaurantOrderEdits::setQuantityCheckedNow(QString orderId, Q
         if (!*alive) co_return;
         if (balance) {
             inStock = false;
-            if (_host.isShown()) _host.toast(texts::notEnoughStock(line->productName, balance->toString()));
+            if (_host.isShown()) _host.toast(edit_texts::notEnoughStock(line->productName, balance->toString()));
         }
     }
     if (!same(orderId)) co_return;
@@ -227,7 +227,7 @@ QCoro::Task<bool> RestaurantOrderEdits::allowReduceLine(SaleLine line, Decimal q
     const TableOrderEditAccess access = reduceKitchenPrintedAccess(deps.viewer(), deps.deleteRules());
     const QString orderId = _state.order()->id;
     const auto alive = _alive;
-    const bool passed = co_await _state.passTableOrderGate(access, orderId, texts::removeMealsDenied());
+    const bool passed = co_await _state.passTableOrderGate(access, orderId, edit_texts::removeMealsDenied());
     if (!*alive) co_return false;
     // Remembered for this visit of the table only.
     if (passed && same(orderId)) _state.unlockLine(line.id);
@@ -238,7 +238,7 @@ QCoro::Task<bool> RestaurantOrderEdits::allowReducePrintedOrder() {
     if (!_state.order() || !_state.isProvisionalPrinted(*_state.order())) co_return true;
     const auto& deps = _state.dependencies();
     const TableOrderEditAccess access = reducePrintedOrderAccess(deps.viewer(), deps.deleteRules());
-    co_return co_await _state.passTableOrderGate(access, _state.order()->id, texts::removeMealsDenied());
+    co_return co_await _state.passTableOrderGate(access, _state.order()->id, edit_texts::removeMealsDenied());
 }
 
 // ---- line dialogs ----
@@ -424,7 +424,7 @@ void RestaurantOrderEdits::pickStaff(const StaffUser& member, bool pickedByHand)
 
 void RestaurantOrderEdits::assignCustomer(const Customer& customer) {
     if (!_state.order()) {
-        _host.toast(texts::pickTableBeforeCustomer());
+        _host.toast(edit_texts::pickTableBeforeCustomer());
         return;
     }
     QString walkInId;
@@ -513,7 +513,7 @@ QCoro::Task<void> RestaurantOrderEdits::loadOrderMemberPoints(QString customerId
 
 QCoro::Task<void> RestaurantOrderEdits::addDish(Product product, std::optional<ProductUnitProduct> unit) {
     if (!_state.order()) {
-        _host.toast(texts::pickTableBeforeOrdering());
+        _host.toast(edit_texts::pickTableBeforeOrdering());
         co_return;
     }
     const QString orderId = _state.order()->id;
@@ -534,7 +534,7 @@ QCoro::Task<void> RestaurantOrderEdits::addDishNow(QString orderId, Product prod
                                                   product.productId, QString(), std::nullopt);
         if (!*alive || !same(orderId)) co_return;
         if (balance) {
-            _host.toast(texts::notEnoughStock(product.productName, balance->toString()));
+            _host.toast(edit_texts::notEnoughStock(product.productName, balance->toString()));
             co_return;
         }
     }
@@ -592,17 +592,17 @@ QCoro::Task<void> RestaurantOrderEdits::openLookedUpOrder(SaleDocument document)
         // Another sale's lines in the quick sale's cart are never dropped unasked.
         if (_deps.cartHoldsOtherSale && _deps.cartHoldsOtherSale(document.id)) {
             const bool replace =
-                co_await _host.confirm(texts::replaceCartQuestion(label), texts::keepCart(), texts::replaceCart());
+                co_await _host.confirm(edit_texts::replaceCartQuestion(label), edit_texts::keepCart(), edit_texts::replaceCart());
             if (!replace || !*alive || !_host.isShown()) co_return;
         }
         if (_deps.loadIntoCart) _deps.loadIntoCart(document);
         if (!_host.isShown()) co_return;
-        _host.toast(texts::invoiceOpened(label));
+        _host.toast(edit_texts::invoiceOpened(label));
         if (goToQuickSale) goToQuickSale();
         co_return;
     }
     if (document.tableId.isEmpty()) {
-        _host.toast(texts::notLinkedToTable());
+        _host.toast(edit_texts::notLinkedToTable());
         co_return;
     }
     const auto& deps = _state.dependencies();
@@ -612,7 +612,7 @@ QCoro::Task<void> RestaurantOrderEdits::openLookedUpOrder(SaleDocument document)
     if (table == tables.end()) {
         const QString name =
             document.tableName && !document.tableName->isEmpty() ? *document.tableName : document.tableId;
-        _host.toast(texts::tableNotFound(name));
+        _host.toast(edit_texts::tableNotFound(name));
         co_return;
     }
     QString areaName;

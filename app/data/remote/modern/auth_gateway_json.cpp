@@ -10,22 +10,20 @@
 
 namespace vyk {
 
-using namespace modern;
-
 namespace {
 
 const QString kTrueFlag = QStringLiteral("1");
 
 /// The trimmed text form of a value, or nothing when that is empty.
 std::optional<QString> nonEmptyTrimmed(const Json& value) {
-    const QString text = textForm(value).trimmed();
+    const QString text = modern::textForm(value).trimmed();
     if (text.isEmpty()) return std::nullopt;
     return text;
 }
 
 std::optional<QString> textOrAbsent(const Json& value) {
     if (value.is_null()) return std::nullopt;
-    return textForm(value);
+    return modern::textForm(value);
 }
 
 }  // namespace
@@ -46,20 +44,20 @@ QCoro::Task<AuthResult> AuthGatewayJson::login(Credentials credentials) {
     request.extra.insert(http_extra::credentialBody, true);
     const HttpResponse response = co_await client->send(std::move(request));
 
-    const Json& reply = body(response);
+    const Json& reply = modern::body(response);
     if (!reply.is_object()) throw ModernReplyTypeError("auth/login: the reply is not an object");
     AuthResult result;
-    result.accountId = recordId(at(reply, "accountId"));
+    result.accountId = modern::recordId(modern::at(reply, "accountId"));
     // A sign-in without an account would open a session every later call refuses.
     if (result.accountId.isEmpty() || result.accountId == u"0")
         throw HttpError(HttpErrorKind::badResponse, QStringLiteral("Login response missing accountId"),
                         response.request, response);
-    const Json& accountNo = at(reply, "accountNo");
+    const Json& accountNo = modern::at(reply, "accountNo");
     if (!accountNo.is_string()) throw ModernReplyTypeError("auth/login: accountNo is not a text");
     result.accountNo = QString::fromStdString(accountNo.get_ref<const std::string&>());
-    result.userId = recordId(at(reply, "userId"));
-    result.fullName = optText(reply, "fullName").value_or(QString());
-    result.accessToken = optText(reply, "accessToken");
+    result.userId = modern::recordId(modern::at(reply, "userId"));
+    result.fullName = modern::optText(reply, "fullName").value_or(QString());
+    result.accessToken = modern::optText(reply, "accessToken");
     result.userName = credentials.userName;
     co_return result;
 }
@@ -80,39 +78,41 @@ QCoro::Task<void> AuthGatewayJson::requestPasswordReset() {
 }
 
 LocationInfo AuthGatewayJson::locationOf(const Json& row) {
-    requireObject(row, "location");
+    modern::requireObject(row, "location");
     LocationInfo info;
-    info.locationId = recordId(at(row, "locationId"));
-    info.locationName = optTextOr(row, "locationName", QString());
-    info.address = optText(row, "address");
-    info.phone = optText(row, "phone");
-    info.mobile = textOrAbsent(at(row, "mobile"));
-    info.mobileExt1 = textOrAbsent(first(row, {"mobileExt1", "mobile_ext1"}));
-    info.mobileExt2 = textOrAbsent(first(row, {"mobileExt2", "mobile_ext2"}));
-    info.logoImagePath = optText(row, at(row, "logoImagePath").is_null() ? "logo_image_path" : "logoImagePath");
-    info.isDefault = optBool(row, "isDefault").value_or(false);
-    info.dispStatus = textForm(at(row, "dispStatus"), kTrueFlag);
-    info.locationType = textForm(at(row, "locationType"), kTrueFlag);
+    info.locationId = modern::recordId(modern::at(row, "locationId"));
+    info.locationName = modern::optTextOr(row, "locationName", QString());
+    info.address = modern::optText(row, "address");
+    info.phone = modern::optText(row, "phone");
+    info.mobile = textOrAbsent(modern::at(row, "mobile"));
+    info.mobileExt1 = textOrAbsent(modern::first(row, {"mobileExt1", "mobile_ext1"}));
+    info.mobileExt2 = textOrAbsent(modern::first(row, {"mobileExt2", "mobile_ext2"}));
+    info.logoImagePath =
+        modern::optText(row, modern::at(row, "logoImagePath").is_null() ? "logo_image_path" : "logoImagePath");
+    info.isDefault = modern::optBool(row, "isDefault").value_or(false);
+    info.dispStatus = modern::textForm(modern::at(row, "dispStatus"), kTrueFlag);
+    info.locationType = modern::textForm(modern::at(row, "locationType"), kTrueFlag);
     return info;
 }
 
 LocationInfo AuthGatewayJson::locationDetailOf(const Json& object, const QString& requestedId) {
     LocationInfo info;
-    const Json& locationId = first(object, {"location_id", "locationId"});
-    info.locationId = locationId.is_null() ? requestedId : recordId(locationId);
-    info.locationName = textForm(first(object, {"location_name", "locationName"})).trimmed();
-    info.address = optText(object, "address");
-    info.phone = nonEmptyTrimmed(at(object, "phone"));
-    if (!info.phone) info.phone = nonEmptyTrimmed(at(object, "mobile"));
-    info.mobile = textOrAbsent(at(object, "mobile"));
-    info.mobileExt1 = textOrAbsent(first(object, {"mobile_ext1", "mobileExt1"}));
-    info.mobileExt2 = textOrAbsent(first(object, {"mobile_ext2", "mobileExt2"}));
-    info.logoImagePath = textOrAbsent(first(object, {"logo_image_path", "logoImagePath"}));
-    const QString defaultText = textForm(first(object, {"is_default", "isDefault"}), QStringLiteral("0"));
-    const Json& camelDefault = at(object, "isDefault");
+    const Json& locationId = modern::first(object, {"location_id", "locationId"});
+    info.locationId = locationId.is_null() ? requestedId : modern::recordId(locationId);
+    info.locationName = modern::textForm(modern::first(object, {"location_name", "locationName"})).trimmed();
+    info.address = modern::optText(object, "address");
+    info.phone = nonEmptyTrimmed(modern::at(object, "phone"));
+    if (!info.phone) info.phone = nonEmptyTrimmed(modern::at(object, "mobile"));
+    info.mobile = textOrAbsent(modern::at(object, "mobile"));
+    info.mobileExt1 = textOrAbsent(modern::first(object, {"mobile_ext1", "mobileExt1"}));
+    info.mobileExt2 = textOrAbsent(modern::first(object, {"mobile_ext2", "mobileExt2"}));
+    info.logoImagePath = textOrAbsent(modern::first(object, {"logo_image_path", "logoImagePath"}));
+    const QString defaultText =
+        modern::textForm(modern::first(object, {"is_default", "isDefault"}), QStringLiteral("0"));
+    const Json& camelDefault = modern::at(object, "isDefault");
     info.isDefault = defaultText == kTrueFlag || (camelDefault.is_boolean() && camelDefault.get<bool>());
-    info.dispStatus = textForm(first(object, {"disp_status", "dispStatus"}), kTrueFlag);
-    info.locationType = textForm(first(object, {"location_type", "locationType"}), kTrueFlag);
+    info.dispStatus = modern::textForm(modern::first(object, {"disp_status", "dispStatus"}), kTrueFlag);
+    info.locationType = modern::textForm(modern::first(object, {"location_type", "locationType"}), kTrueFlag);
     return info;
 }
 
@@ -123,7 +123,7 @@ QCoro::Task<std::vector<LocationInfo>> AuthGatewayJson::getLocations(QString acc
     auto client = _client;
     const HttpResponse response = co_await client->get(path);
     std::vector<LocationInfo> locations;
-    for (const Json& row : arrayOf(body(response), "locations")) locations.push_back(locationOf(row));
+    for (const Json& row : modern::arrayOf(modern::body(response), "locations")) locations.push_back(locationOf(row));
     co_return locations;
 }
 
@@ -132,8 +132,8 @@ QCoro::Task<std::optional<LocationInfo>> AuthGatewayJson::getLocationDetail(QStr
     const QString path = QStringLiteral("location/") + pathSegment(locationId);
     auto client = _client;
     const HttpResponse response = co_await client->get(path);
-    const Json& reply = objectOf(body(response), "location detail");
-    const Json& data = at(reply, "data");
+    const Json& reply = modern::objectOf(modern::body(response), "location detail");
+    const Json& data = modern::at(reply, "data");
     const Json& object = data.is_object() ? data : reply;
     if (object.empty()) co_return std::nullopt;
     co_return locationDetailOf(object, locationId);
@@ -145,12 +145,12 @@ QCoro::Task<std::vector<StoreInfo>> AuthGatewayJson::getStores(QString accountId
     auto client = _client;
     const HttpResponse response = co_await client->get(path);
     std::vector<StoreInfo> stores;
-    for (const Json& row : arrayOf(body(response), "stores")) {
-        requireObject(row, "store");
-        optText(row, "storeName");  // must be a text when present; not kept
+    for (const Json& row : modern::arrayOf(modern::body(response), "stores")) {
+        modern::requireObject(row, "store");
+        modern::optText(row, "storeName");  // must be a text when present; not kept
         StoreInfo store;
-        store.storeId = recordId(at(row, "storeId"));
-        store.isDefault = optBool(row, "isDefault").value_or(false);
+        store.storeId = modern::recordId(modern::at(row, "storeId"));
+        store.isDefault = modern::optBool(row, "isDefault").value_or(false);
         stores.push_back(std::move(store));
     }
     co_return stores;

@@ -10,8 +10,6 @@
 
 namespace vyk {
 
-using namespace modern;
-
 namespace {
 
 const QString kShown = QStringLiteral("1");
@@ -28,36 +26,36 @@ QString isoDate(const std::optional<DateTime>& since) {
 template <typename T>
 std::vector<T> recordsOf(const Json& reply, std::string_view what, T (*read)(const Json&)) {
     std::vector<T> records;
-    for (const Json& row : arrayOf(reply, what)) records.push_back(read(requireObject(row, what)));
+    for (const Json& row : modern::arrayOf(reply, what)) records.push_back(read(modern::requireObject(row, what)));
     return records;
 }
 
 ProductPrinter printerOf(const Json& row) {
     ProductPrinter printer;
-    printer.printerId = recordId(at(row, "printerId"));
-    printer.productId = recordId(at(row, "productId"));
-    printer.printerName = optTextOr(row, "printerName", QString());
-    printer.ipAddress = optText(row, "ipAddress");
-    printer.paperSize = optText(row, "paperSize");
-    printer.dispStatus = textForm(at(row, "dispStatus"), kShown);
+    printer.printerId = modern::recordId(modern::at(row, "printerId"));
+    printer.productId = modern::recordId(modern::at(row, "productId"));
+    printer.printerName = modern::optTextOr(row, "printerName", QString());
+    printer.ipAddress = modern::optText(row, "ipAddress");
+    printer.paperSize = modern::optText(row, "paperSize");
+    printer.dispStatus = modern::textForm(modern::at(row, "dispStatus"), kShown);
     return printer;
 }
 
 Area areaOf(const Json& row) {
     Area area;
-    area.areaId = recordId(at(row, "areaId"));
-    area.areaName = optTextOr(row, "areaName", QString());
-    area.dispStatus = textForm(at(row, "dispStatus"), kShown);
+    area.areaId = modern::recordId(modern::at(row, "areaId"));
+    area.areaName = modern::optTextOr(row, "areaName", QString());
+    area.dispStatus = modern::textForm(modern::at(row, "dispStatus"), kShown);
     return area;
 }
 
 DiningTable tableOf(const Json& row) {
     DiningTable table;
-    table.tableId = recordId(at(row, "tableId"));
-    table.areaId = recordId(at(row, "areaId"));
-    table.tableName = optTextOr(row, "tableName", QString());
-    table.capacity = optWhole(row, "capacity").value_or(0);
-    table.dispStatus = textForm(at(row, "dispStatus"), kShown);
+    table.tableId = modern::recordId(modern::at(row, "tableId"));
+    table.areaId = modern::recordId(modern::at(row, "areaId"));
+    table.tableName = modern::optTextOr(row, "tableName", QString());
+    table.capacity = modern::optWhole(row, "capacity").value_or(0);
+    table.dispStatus = modern::textForm(modern::at(row, "dispStatus"), kShown);
     return table;
 }
 
@@ -89,57 +87,57 @@ QCoro::Task<std::shared_ptr<const Json>> MasterDataGatewayJson::fetch(QString pa
 // ---- Records ----
 
 Product MasterDataGatewayJson::productFromJson(const Json& object) {
-    requireObject(object, "product");
+    modern::requireObject(object, "product");
     Product product;
-    product.productId = recordId(at(object, "productId"));
-    product.productCode = optTextOr(object, "productCode", QString());
-    product.productName = optTextOr(object, "productName", QString());
-    product.productType = textForm(at(object, "productType"), kShown);
-    product.price = amount(at(object, "price"));
-    product.priceBigSale = amount(first(object, {"priceBigSale", "price"}));
-    product.wholesalePrice = amount(at(object, "wholesalePrice"));
-    product.defaultProductUnitId = recordId(at(object, "defaultProductUnitId"));
-    product.unitName = optText(object, "unitName");
-    product.defaultProductCategoryId = recordId(at(object, "defaultProductCategoryId"));
-    product.categoryName = optText(object, "categoryName");
-    product.defaultTaxCategoryId = recordId(at(object, "defaultTaxCategoryId"));
-    product.taxPercent = amount(at(object, "taxPercent"));
+    product.productId = modern::recordId(modern::at(object, "productId"));
+    product.productCode = modern::optTextOr(object, "productCode", QString());
+    product.productName = modern::optTextOr(object, "productName", QString());
+    product.productType = modern::textForm(modern::at(object, "productType"), kShown);
+    product.price = modern::amount(modern::at(object, "price"));
+    product.priceBigSale = modern::amount(modern::first(object, {"priceBigSale", "price"}));
+    product.wholesalePrice = modern::amount(modern::at(object, "wholesalePrice"));
+    product.defaultProductUnitId = modern::recordId(modern::at(object, "defaultProductUnitId"));
+    product.unitName = modern::optText(object, "unitName");
+    product.defaultProductCategoryId = modern::recordId(modern::at(object, "defaultProductCategoryId"));
+    product.categoryName = modern::optText(object, "categoryName");
+    product.defaultTaxCategoryId = modern::recordId(modern::at(object, "defaultTaxCategoryId"));
+    product.taxPercent = modern::amount(modern::at(object, "taxPercent"));
     return product;
 }
 
 PromotionProgram MasterDataGatewayJson::promotionFromJson(const Json& object) {
-    requireObject(object, "promotion");
+    modern::requireObject(object, "promotion");
     PromotionProgram program;
-    program.promotionId = recordId(at(object, "promotionId"));
-    program.promotionName = optText(object, "promotionName");
-    program.discountType = textForm(at(object, "discountType"), kZero);
-    program.objectType = textForm(at(object, "objectType"), kZero);
-    program.objectIds = optText(object, "objectIds");
-    program.detailIds = optText(object, "detailIds");
-    program.beginDate = optTextOr(object, "beginDate", QString());
-    program.endDate = optTextOr(object, "endDate", QString());
-    program.beginTime = optTextOr(object, "beginTime", QString());
-    program.endTime = optTextOr(object, "endTime", QString());
+    program.promotionId = modern::recordId(modern::at(object, "promotionId"));
+    program.promotionName = modern::optText(object, "promotionName");
+    program.discountType = modern::textForm(modern::at(object, "discountType"), kZero);
+    program.objectType = modern::textForm(modern::at(object, "objectType"), kZero);
+    program.objectIds = modern::optText(object, "objectIds");
+    program.detailIds = modern::optText(object, "detailIds");
+    program.beginDate = modern::optTextOr(object, "beginDate", QString());
+    program.endDate = modern::optTextOr(object, "endDate", QString());
+    program.beginTime = modern::optTextOr(object, "beginTime", QString());
+    program.endTime = modern::optTextOr(object, "endTime", QString());
     // Amounts are trimmed: " 500000 " is a minimum, not a zero that would
     // apply the promotion to every order.
-    program.buyMinimumAmount = amount(at(object, "buyMinimumAmount"));
-    program.discountAmount = amount(at(object, "discountAmount"));
-    program.discountPercent = amount(at(object, "discountPercent"));
+    program.buyMinimumAmount = modern::amount(modern::at(object, "buyMinimumAmount"));
+    program.discountAmount = modern::amount(modern::at(object, "discountAmount"));
+    program.discountPercent = modern::amount(modern::at(object, "discountPercent"));
     return program;
 }
 
 Customer MasterDataGatewayJson::customerFromJson(const Json& object) {
-    requireObject(object, "customer");
+    modern::requireObject(object, "customer");
     Customer customer;
-    customer.customerId = recordId(at(object, "customerId"));
-    customer.customerCode = optText(object, "customerCode");
-    customer.customerName = optTextOr(object, "customerName", QString());
-    customer.customerPhone = optText(object, "customerPhone");
-    customer.address = optText(object, "address");
-    customer.customerCategoryId = recordId(at(object, "customerCategoryId"));
-    customer.dispStatus = textForm(at(object, "dispStatus"), kShown);
-    const Json& isDefault = at(object, "isDefault");
-    customer.isDefault = (isDefault.is_boolean() && isDefault.get<bool>()) || textForm(isDefault) == kShown;
+    customer.customerId = modern::recordId(modern::at(object, "customerId"));
+    customer.customerCode = modern::optText(object, "customerCode");
+    customer.customerName = modern::optTextOr(object, "customerName", QString());
+    customer.customerPhone = modern::optText(object, "customerPhone");
+    customer.address = modern::optText(object, "address");
+    customer.customerCategoryId = modern::recordId(modern::at(object, "customerCategoryId"));
+    customer.dispStatus = modern::textForm(modern::at(object, "dispStatus"), kShown);
+    const Json& isDefault = modern::at(object, "isDefault");
+    customer.isDefault = (isDefault.is_boolean() && isDefault.get<bool>()) || modern::textForm(isDefault) == kShown;
     customer.isWholesale = false;
     return customer;
 }
@@ -150,15 +148,15 @@ QCoro::Task<std::vector<ProductCategory>> MasterDataGatewayJson::getProductCateg
     const QString path = storePrefix(identity) + QStringLiteral("/productCategories");
     const auto reply = co_await fetch(path);
     std::vector<ProductCategory> categories;
-    for (const Json& row : arrayOf(*reply, "product categories")) {
+    for (const Json& row : modern::arrayOf(*reply, "product categories")) {
         if (!row.is_object()) continue;
-        const QString name = textForm(at(row, "categoryName")).trimmed();
+        const QString name = modern::textForm(modern::at(row, "categoryName")).trimmed();
         if (name.isEmpty()) continue;
         ProductCategory category;
-        category.id = textForm(first(row, {"productCategoryId", "categoryId"}));
+        category.id = modern::textForm(modern::first(row, {"productCategoryId", "categoryId"}));
         category.name = name;
-        category.parent = textForm(at(row, "parentId"));
-        category.status = textForm(at(row, "dispStatus"), kShown);
+        category.parent = modern::textForm(modern::at(row, "parentId"));
+        category.status = modern::textForm(modern::at(row, "dispStatus"), kShown);
         categories.push_back(std::move(category));
     }
     co_return categories;
@@ -217,8 +215,8 @@ QCoro::Task<CustomerPage> MasterDataGatewayJson::getCustomersByUpdateDate(PosIde
                                                    {QStringLiteral("pageNumber"), QString::number(page)},
                                                    {QStringLiteral("fromDate"), isoDate(changedSince)}};
     const auto reply = co_await fetch(path, query);
-    const Json& object = objectOf(*reply, "customer page");
-    const Json& items = at(object, "items");
+    const Json& object = modern::objectOf(*reply, "customer page");
+    const Json& items = modern::at(object, "items");
     if (!items.is_null() && !items.is_array()) throw ModernReplyTypeError("customer page: items is not a list");
     CustomerPage result;
     if (items.is_array()) {
@@ -226,7 +224,7 @@ QCoro::Task<CustomerPage> MasterDataGatewayJson::getCustomersByUpdateDate(PosIde
         for (const Json& row : items) result.items.push_back(customerFromJson(row));
     }
     const auto read = static_cast<std::int64_t>(result.items.size());
-    const std::optional<std::int64_t> count = optWhole(object, "count");
+    const std::optional<std::int64_t> count = modern::optWhole(object, "count");
     // A page that read nothing and was given no count knows no total.
     result.total = count.value_or(read > 0 ? read : -1);
     co_return result;
@@ -246,12 +244,12 @@ QCoro::Task<std::vector<CustomerCategory>> MasterDataGatewayJson::getCustomerCat
     try {
         const QString path = storePrefix(identity) + QStringLiteral("/customerCategories");
         const auto reply = co_await fetch(path);
-        for (const Json& row : arrayOf(*reply, "customer categories")) {
+        for (const Json& row : modern::arrayOf(*reply, "customer categories")) {
             if (!row.is_object()) continue;
             CustomerCategory category;
-            category.categoryId = textForm(first(row, {"customerCategoryId", "categoryId"}));
-            category.categoryName = textForm(at(row, "categoryName")).trimmed();
-            category.dispStatus = textForm(at(row, "dispStatus"), kShown);
+            category.categoryId = modern::textForm(modern::first(row, {"customerCategoryId", "categoryId"}));
+            category.categoryName = modern::textForm(modern::at(row, "categoryName")).trimmed();
+            category.dispStatus = modern::textForm(modern::at(row, "dispStatus"), kShown);
             categories.push_back(std::move(category));
         }
     } catch (...) {
@@ -270,10 +268,10 @@ QCoro::Task<std::optional<CustomerBalance>> MasterDataGatewayJson::getCustomerBa
                              QStringLiteral("/customerBalances/") + pathSegment(customerId);
         const auto reply = co_await fetch(path);
         if (reply->is_null()) co_return std::nullopt;
-        const Json& object = objectOf(*reply, "customer balance");
+        const Json& object = modern::objectOf(*reply, "customer balance");
         CustomerBalance balance;
-        balance.balanceAmount = amount(first(object, {"balanceAmount", "balance"}));
-        balance.loanAmount = amount(at(object, "loanAmount"));
+        balance.balanceAmount = modern::amount(modern::first(object, {"balanceAmount", "balance"}));
+        balance.loanAmount = modern::amount(modern::at(object, "loanAmount"));
         co_return balance;
     } catch (...) {
         warnFailed("customer balance lookup failed");
@@ -290,15 +288,15 @@ QCoro::Task<std::optional<CustomerPrepaidCard>> MasterDataGatewayJson::getPrepai
         const QString path = storePrefix(identity) + QStringLiteral("/prepaidCards/") + pathSegment(number);
         const auto reply = co_await fetch(path);
         if (reply->is_null()) co_return std::nullopt;
-        const Json& object = objectOf(*reply, "prepaid card");
-        const QString cardId = recordId(at(object, "prepaidCardId"));
+        const Json& object = modern::objectOf(*reply, "prepaid card");
+        const QString cardId = modern::recordId(modern::at(object, "prepaidCardId"));
         if (cardId.isEmpty()) co_return std::nullopt;
         CustomerPrepaidCard card;
         card.prepaidCardId = cardId;
-        card.cardCode = textForm(at(object, "cardCode"));
-        card.cardHolderName = optText(object, "cardHolderName").value_or(QString());
-        card.balance = amount(at(object, "prepaidBalanceAmount"));
-        card.customerId = recordId(at(object, "customerId"));
+        card.cardCode = modern::textForm(modern::at(object, "cardCode"));
+        card.cardHolderName = modern::optText(object, "cardHolderName").value_or(QString());
+        card.balance = modern::amount(modern::at(object, "prepaidBalanceAmount"));
+        card.customerId = modern::recordId(modern::at(object, "customerId"));
         co_return card;
     } catch (...) {
         failure = exceptionText(std::current_exception());
@@ -314,10 +312,10 @@ QCoro::Task<std::optional<LoyaltyProgram>> MasterDataGatewayJson::getLoyaltyProg
             QStringLiteral("main/accounts/") + pathSegment(identity.accountId) + QStringLiteral("/loyaltyPrograms");
         const auto reply = co_await fetch(path);
         if (reply->is_null()) co_return std::nullopt;
-        const Json& object = objectOf(*reply, "loyalty program");
+        const Json& object = modern::objectOf(*reply, "loyalty program");
         LoyaltyProgram program;
-        program.convertCash = amount(at(object, "convertCash"));
-        program.exchangeCash = amount(at(object, "exchangeCash"));
+        program.convertCash = modern::amount(modern::at(object, "convertCash"));
+        program.exchangeCash = modern::amount(modern::at(object, "exchangeCash"));
         program.dispStatus = kShown;
         co_return program;
     } catch (...) {
@@ -333,7 +331,7 @@ QCoro::Task<std::optional<std::int64_t>> MasterDataGatewayJson::getLoyaltyPoint(
                              QStringLiteral("/customers/") + pathSegment(customerId) + QStringLiteral("/loyaltyPoint");
         const auto reply = co_await fetch(path);
         if (reply->is_null()) co_return std::nullopt;
-        co_return optWhole(objectOf(*reply, "loyalty point"), "points");
+        co_return modern::optWhole(modern::objectOf(*reply, "loyalty point"), "points");
     } catch (...) {
         warnFailed("loyalty point lookup failed");
     }
