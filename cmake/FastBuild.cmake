@@ -102,6 +102,11 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=1048576)
 endif()
 
+# A target's moc step waits only for its own sources, not for every library
+# it links to be built: the tests' batches then compile beside the library's
+# instead of after its link (none of our moc steps reads a generated header).
+set(CMAKE_AUTOGEN_ORIGIN_DEPENDS OFF)
+
 # Executables do not relink when only the shared library they load changed:
 # its symbols are resolved when they start.
 set(CMAKE_LINK_DEPENDS_NO_SHARED ON)
