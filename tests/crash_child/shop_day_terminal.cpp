@@ -457,7 +457,16 @@ QCoro::Task<bool> returnPastInvoice(ProviderContainer& c, NormalSaleState& scree
     co_return co_await payCart(c, screen, completion, host, refund);
 }
 
+/// With SHOP_DAY_TIMING set, when each stage of a run was reached (ms since
+/// the process started), to see where a block's time goes.
+QElapsedTimer sinceStart;
+void stage(const char* name) {
+    if (qEnvironmentVariableIsSet("SHOP_DAY_TIMING"))
+        std::fprintf(stderr, "stage %s at %lld ms\n", name, static_cast<long long>(sinceStart.elapsed()));
+}
+
 QCoro::Task<int> run() {
+    stage("event loop");
     const QString folder = arguments.folder;
     const QString baseUrl = arguments.baseUrl;
     const std::uint32_t seed = arguments.seed;
@@ -466,6 +475,7 @@ QCoro::Task<int> run() {
     const quint16 printerPort = arguments.printerPort;
     QDir().mkpath(folder);
     auto database = std::make_shared<db::PosDatabase>(QDir(folder).filePath(QStringLiteral("pos.sqlite")));
+    stage("database");
     test::RecordingNeighbours neighbours;
     std::shared_ptr<CounterCompletion> completion;
     ProviderContainer container({databaseProvider.overrideWithValue(database),
@@ -513,11 +523,14 @@ QCoro::Task<int> run() {
         }
         return s;
     };
+    stage("container");
     co_await container.read(posSettingsProvider).update(useDemoStore);
     container.read(apiConfigProvider).setState(config);
 
     const Credentials cashier{QStringLiteral("demo"), QStringLiteral("thungan"), QStringLiteral("demo1234")};
+    stage("settings");
     Session session = co_await signInWithPassword(container, cashier);
+    stage("signed in");
     session.locationId = test::DemoStore::kMinimartId;
     session.locationName = QStringLiteral("Tạp hóa Minh Anh");
     container.read(sessionProvider).set(session);
@@ -527,11 +540,14 @@ QCoro::Task<int> run() {
     if (catalogueSize(*database) == 0) co_await container.read(masterDataSyncProvider)->syncAll(true);
     if (count > 0 && catalogueSize(*database) == 0) throw std::runtime_error("no catalogue");
 
+    stage("catalogue");
     const std::shared_ptr<SyncEngine> engine = container.read(syncEngineProvider);
     engine->start();
+    stage("engine");
     // The counter is locked until the cashier types her PIN (also at
     // closing: a sale held when the terminal was killed is paid then).
     if (!co_await pad.take(Staff::cashier)) throw std::runtime_error("the cashier's PIN was refused");
+    stage("ready");
     std::printf("ready\n");
     std::fflush(stdout);
 
@@ -557,6 +573,7 @@ QCoro::Task<int> run() {
         if (cart.state().id == heldId) screen->beginNewSale();
     }
 
+    stage("held");
     for (int number = first; number < first + count; ++number) {
         if (number > 1 && (number - 1) % kShiftLength == 0 &&
             container.read(workSessionControllerProvider)->current()) {
@@ -593,6 +610,7 @@ QCoro::Task<int> run() {
                              int(sale.goodsBack), int(sale.customer.has_value()), took.elapsed());
         }
     }
+    stage("sold");
     // Whatever is left, including rows of earlier runs waiting on back-off.
     // While the store refuses everything the rest stays queued, as on a
     // counter; the closing drain (a count of 0) keeps trying.
@@ -602,6 +620,7 @@ QCoro::Task<int> run() {
         if (count > 0 && result.pushed == 0 && (result.failed > 0 || result.offline)) break;
         co_await QCoro::sleepFor(std::chrono::milliseconds(20));
     }
+    stage("drained");
     // Claims still on their way finish before the terminal closes.
     PaidQrIntentJournal journal(database);
     for (int wait = 0; wait < 100; ++wait) {
@@ -611,6 +630,7 @@ QCoro::Task<int> run() {
         co_await QCoro::sleepFor(std::chrono::milliseconds(30));
     }
     engine->stop();
+    stage("done");
     std::printf("done\n");
     std::fflush(stdout);
     co_return 0;
@@ -619,8 +639,10 @@ QCoro::Task<int> run() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    sinceStart.start();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    stage("application");
     if (argc != 6 && argc != 7) {
         std::fprintf(stderr,
                      "usage: shop_day_terminal <profile folder> <base address> <seed> <first> <count> [<printer port>]\n");

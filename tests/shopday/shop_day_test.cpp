@@ -21,7 +21,6 @@
 #include <QHash>
 #include <QSet>
 #include <QImage>
-#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -34,6 +33,7 @@
 #include "support/bare_sqlite_column.h"
 #include "support/code_reader.h"
 #include "support/escpos_decoder.h"
+#include "shopday/receipt_code_reading.h"
 #include "shopday/shop_day_seed.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_web_service.h"
@@ -59,19 +59,6 @@ Decimal jsonAmount(const Json& value) {
 
 Decimal amountOf(const QByteArray& text) {
     return Decimal::tryParse(QString::fromUtf8(text)).value_or(Decimal(-1));
-}
-
-/// The receipt's bands on white paper: the barcode printed at the top of
-/// the band needs the margin the roll gives it to be read.
-QImage onPaper(const QImage& bands) {
-    if (bands.isNull()) return bands;
-    QImage paper(bands.width() + 80, bands.height() + 80, QImage::Format_RGB32);
-    paper.fill(Qt::white);
-    QPainter painter(&paper);
-    painter.drawImage(40, 40, bands);
-    painter.end();
-    // Each dot two pixels: one-dot bars sampled whole.
-    return paper.scaled(paper.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
 /// One sale as the terminal reported it committed.
@@ -205,6 +192,8 @@ public:
         const QByteArray errors = child.readAllStandardError();
         if (!errors.isEmpty() && kill.point == KillPoint::none) std::fprintf(stderr, "%s", errors.constData());
         service.closeConnections();
+        // The block's receipts are read while the next block sells.
+        if (codeReaderAvailable()) receiptCodes.readNew(printer.jobs(), printer.closedCleanly());
         return done;
     }
 
@@ -241,6 +230,7 @@ public:
     FakeWebService service;
     DemoStore store{service, shopDaySeed()};
     TcpCaptureServer printer;
+    ReceiptCodeReading receiptCodes;
     QHash<QString, Committed> committed;
     QHash<QString, ShiftFigures> shifts;  // the last figures shown for each shift
     QHash<QString, QString> debtRefused;  // sale id → customer, refused by the debt limit
@@ -573,11 +563,12 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
     int receipts = 0, unread = 0;
     QHash<QString, int> receiptsOf;
     if (codeReaderAvailable()) {
+        const std::vector<QStringList> codes = day.receiptCodes.codes(day.printer.jobs(), day.printer.closedCleanly());
         for (qsizetype i = 0; i < day.printer.jobs().size(); ++i) {
             if (!day.printer.closedCleanly().value(i)) continue;  // cut off by a kill
             ++receipts;
             QString code;
-            for (const QString& symbol : readCodes(onPaper(decodeEscPos(day.printer.jobs()[i]).raster))) {
+            for (const QString& symbol : codes.at(static_cast<std::size_t>(i))) {
                 if (symbol.startsWith(QStringLiteral("CODE-128:"))) code = symbol.mid(9);
             }
             if (code.isEmpty()) {

@@ -11,7 +11,7 @@ bool codeReaderAvailable() {
     return !QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty();
 }
 
-QStringList readCodes(const QImage& image) {
+QStringList readCodes(const QImage& image, CodeKinds kinds) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("codes.png"));
     // A white border gives every code its quiet zone whatever the layout.
@@ -21,11 +21,13 @@ QStringList readCodes(const QImage& image) {
         QPainter painter(&framed);
         painter.drawImage(40, 40, image);
     }
-    framed.save(path, "PNG");
+    // Written at zlib's fastest level (Qt's quality 89): the picture only
+    // goes to zbarimg, and a day of receipts reads some 150 of them.
+    framed.save(path, "PNG", 89);
     QProcess zbar;
-    zbar.start(QStandardPaths::findExecutable(QStringLiteral("zbarimg")),
-               {QStringLiteral("--quiet"), QStringLiteral("-Sdisable"), QStringLiteral("-Sqrcode.enable"),
-                QStringLiteral("-Scode128.enable"), path});
+    QStringList arguments{QStringLiteral("--quiet"), QStringLiteral("-Sdisable"), QStringLiteral("-Scode128.enable")};
+    if (kinds == CodeKinds::qrAndCode128) arguments << QStringLiteral("-Sqrcode.enable");
+    zbar.start(QStandardPaths::findExecutable(QStringLiteral("zbarimg")), arguments << path);
     if (!zbar.waitForFinished(20000)) {
         zbar.kill();
         zbar.waitForFinished(2000);
