@@ -157,9 +157,18 @@ void bindValue(sqlite3_stmt* statement, int index, const SqlValue& value) {
     } else if (auto* real = std::get_if<double>(&value)) {
         rc = sqlite3_bind_double(statement, index, *real);
     } else if (auto* text = std::get_if<QString>(&value)) {
-        // An empty QString may have no buffer; SQLite must still see "" and not NULL.
-        const void* data = text->isNull() ? u"" : static_cast<const void*>(text->utf16());
-        rc = sqlite3_bind_text16(statement, index, data, static_cast<int>(text->size() * 2), SQLITE_TRANSIENT);
+        if (text->isValidUtf16()) {
+            // The file keeps UTF-8: Qt's conversion is many times quicker
+            // than SQLite's, and gives the same bytes for well-formed text.
+            const QByteArray utf8 = text->toUtf8();
+            rc = sqlite3_bind_text(statement, index, utf8.isNull() ? "" : utf8.constData(),
+                                   static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        } else {
+            // An unpaired surrogate: SQLite's own conversion, as ever.
+            // An empty QString may have no buffer; SQLite must still see "" and not NULL.
+            const void* data = text->isNull() ? u"" : static_cast<const void*>(text->utf16());
+            rc = sqlite3_bind_text16(statement, index, data, static_cast<int>(text->size() * 2), SQLITE_TRANSIENT);
+        }
     } else {
         const auto& bytes = std::get<QByteArray>(value);
         rc = sqlite3_bind_blob(statement, index, bytes.isNull() ? "" : bytes.constData(),
