@@ -12,6 +12,16 @@ namespace vyk::db {
 
 namespace {
 
+/// No UTF-16 surrogate at all, so certainly well-formed: one pass without an
+/// early exit, which the compiler vectorises (Qt's own check goes unit by
+/// unit).
+bool withoutSurrogates(QStringView text) {
+    const char16_t* units = text.utf16();
+    unsigned found = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) found |= (units[i] & 0xF800u) == 0xD800u ? 1u : 0u;
+    return found == 0;
+}
+
 /// SQLite's own integer reading of a text: optional blanks and sign, then the
 /// leading digits; 0 when there are none.
 std::int64_t leadingInteger(const QString& text) {
@@ -157,7 +167,7 @@ void bindValue(sqlite3_stmt* statement, int index, const SqlValue& value) {
     } else if (auto* real = std::get_if<double>(&value)) {
         rc = sqlite3_bind_double(statement, index, *real);
     } else if (auto* text = std::get_if<QString>(&value)) {
-        if (text->isValidUtf16()) {
+        if (withoutSurrogates(*text) || text->isValidUtf16()) {
             // The file keeps UTF-8: Qt's conversion is many times quicker
             // than SQLite's, and gives the same bytes for well-formed text.
             const QByteArray utf8 = text->toUtf8();
