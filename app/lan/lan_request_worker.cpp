@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QPromise>
 #include <QThreadPool>
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -16,10 +17,18 @@ namespace vyk {
 
 namespace {
 
+/// The writes one transaction committed, adopted by the terminal's own
+/// store once, by whichever of its requests resumes first.
+struct CommittedLanWrites {
+    std::vector<WrittenTableOrder> writes;
+    std::atomic<bool> adopted = false;
+};
+
 /// What one request left behind on the worker thread.
 struct LanRequestDone {
     LanReply reply;
     std::vector<WrittenTableOrder> writes;
+    std::shared_ptr<CommittedLanWrites> committed;
 };
 
 /// A request handed to the worker thread and the promise of its answer.
@@ -28,6 +37,24 @@ struct PendingLanRequest {
     std::int64_t posToken = 0;
     QPromise<LanRequestDone> promise;
     LanRequestDone done;
+    /// A save's body, read by the reading thread ahead of the request's turn
+    /// or by the request thread when its turn comes first.
+    std::once_flag bodyRead;
+    std::optional<LanSaveBody> saveBody;
+
+    void readBody() {
+        std::call_once(bodyRead, [this] {
+            if (LanRouter::isSave(request)) saveBody = LanRouter::readSaveBody(request);
+        });
+    }
+    const LanSaveBody* body() {
+        readBody();
+        return saveBody ? &*saveBody : nullptr;
+    }
+    bool unreadable() {
+        const LanSaveBody* read = body();
+        return read && read->unreadable;
+    }
 };
 
 /// The answer to a request the worker could not run; a peer learns nothing
@@ -112,7 +139,9 @@ struct LanRequestWorker::Connection {
     /// Runs on the worker thread: answers what is waiting, in order.
     void drain() {
         while (std::shared_ptr<PendingLanRequest> next = take(false)) {
-            if (writesOrders(next->request)) {
+            // A save whose body cannot be read is answered without a
+            // transaction: it writes nothing.
+            if (writesOrders(next->request) && !next->unreadable()) {
                 answerWrites(std::move(next));
             } else {
                 answerRead(*next);
@@ -125,12 +154,12 @@ struct LanRequestWorker::Connection {
         try {
             if (!router) open();
             writes.clear();
-            pending.done.reply = router->route(pending.request, pending.posToken);
+            pending.done.reply = router->route(pending.request, pending.posToken, pending.body());
             pending.done.writes = std::exchange(writes, {});
         } catch (const std::exception& error) {
             // Opening the connection failed; the router itself never throws.
             log::error(log::tag::lan, QStringLiteral("lan request failed"), QString::fromUtf8(error.what()));
-            pending.done = LanRequestDone{failedLanReply(), {}};
+            pending.done = LanRequestDone{failedLanReply(), {}, {}};
         }
     }
 
@@ -157,7 +186,16 @@ struct LanRequestWorker::Connection {
             // be reported as saved.
             log::error(log::tag::lan, QStringLiteral("lan writes failed together: %1").arg(batch.size()),
                        QString::fromUtf8(error.what()));
-            for (const auto& pending : batch) pending->done = LanRequestDone{failedLanReply(), {}};
+            for (const auto& pending : batch) pending->done = LanRequestDone{failedLanReply(), {}, {}};
+        }
+        // The transaction's writes go to the terminal's store together.
+        auto committed = std::make_shared<CommittedLanWrites>();
+        for (const auto& pending : batch) {
+            std::vector<WrittenTableOrder>& own = pending->done.writes;
+            committed->writes.insert(committed->writes.end(), std::make_move_iterator(own.begin()),
+                                     std::make_move_iterator(own.end()));
+            own.clear();
+            pending->done.committed = committed;
         }
         for (const auto& pending : batch) deliver(*pending);
     }
@@ -169,9 +207,15 @@ struct LanRequestWorker::Connection {
     /// commit then reports.
     bool answerInSavepoint(PendingLanRequest& pending) {
         writes.clear();
+        const LanSaveBody* body = pending.body();
+        if (pending.unreadable()) {
+            // Refused before any row is read: the transaction goes on.
+            pending.done.reply = router->route(pending.request, pending.posToken, body);
+            return true;
+        }
         try {
             orders.database->transaction([&] {
-                pending.done.reply = router->route(pending.request, pending.posToken);
+                pending.done.reply = router->route(pending.request, pending.posToken, body);
                 if (!lanReplySucceeded(pending.done.reply)) throw LanRequestRefused();
             });
             pending.done.writes = std::exchange(writes, {});
@@ -192,13 +236,18 @@ LanRequestWorker::LanRequestWorker(Scope scope, std::shared_ptr<LocalTableOrderS
     : _connection(std::make_shared<Connection>(std::move(scope))),
       _shown(std::move(shown)),
       _uploadsDue(std::move(uploadsDue)),
-      _thread(std::make_unique<QThreadPool>()) {
+      _thread(std::make_unique<QThreadPool>()),
+      _readers(std::make_unique<QThreadPool>()) {
     // One thread, kept: requests run one after another on one connection.
     _thread->setMaxThreadCount(1);
     _thread->setExpiryTimeout(-1);
+    // Saves' bodies are read on another, while the request thread writes.
+    _readers->setMaxThreadCount(1);
+    _readers->setExpiryTimeout(-1);
 }
 
 LanRequestWorker::~LanRequestWorker() {
+    _readers->waitForDone();
     _thread->waitForDone();
 }
 
@@ -219,13 +268,17 @@ QCoro::Task<LanReply> LanRequestWorker::route(LanRequest request, std::int64_t p
     pending->posToken = posToken;
     pending->promise.start();
     QFuture<LanRequestDone> answered = pending->promise.future();
+    const bool save = LanRouter::isSave(pending->request);
+    if (save) _readers->start([pending] { pending->readBody(); });
     _connection->hand(std::move(pending));
     // One drain per request handed over: a drain answers every request
     // waiting when it runs, so none is left without one to come.
     _thread->start([connection = _connection] { connection->drain(); });
     LanRequestDone done = co_await answered;
-    if (!done.writes.empty()) {
-        if (shown) shown->adoptWrittenElsewhere(done.writes);
+    const std::vector<WrittenTableOrder>* writes = &done.writes;
+    if (done.committed) writes = done.committed->adopted.exchange(true) ? nullptr : &done.committed->writes;
+    if (writes && !writes->empty()) {
+        if (shown) shown->adoptWrittenElsewhere(*writes);
         if (uploadsDue) uploadsDue();
     }
     co_return done.reply;

@@ -37,9 +37,15 @@ class LocalTableOrderStore;
 /// one checks against the earlier one's version. Reads run alone, outside
 /// any open transaction, so they never see an uncommitted write.
 ///
-/// After each answer the terminal's own store (`shown`, on the UI thread)
-/// adopts the documents written, so its watchers read again without
-/// decoding them once more, and `uploadsDue` is called when rows were queued.
+/// A save's body is read (decoded and checked) on a reading thread of its
+/// own as soon as it is handed over, so the request thread, when its turn
+/// comes, only checks and writes; when its turn comes first, the request
+/// thread reads it itself.
+///
+/// After each transaction the terminal's own store (`shown`, on the UI
+/// thread) adopts the documents it wrote, once for all its writes, so its
+/// watchers read again without decoding them once more, and `uploadsDue` is
+/// called once when rows were queued.
 class LanRequestWorker {
 public:
     struct Scope {
@@ -80,6 +86,7 @@ private:
     std::shared_ptr<LocalTableOrderStore> _shown;
     std::function<void()> _uploadsDue;
     std::unique_ptr<QThreadPool> _thread;
+    std::unique_ptr<QThreadPool> _readers;
 };
 
 }  // namespace vyk

@@ -46,11 +46,11 @@ Json optionalJsonText(const std::optional<QString>& text) {
 LanRouter::LanRouter(std::shared_ptr<LocalTableOrderStore> store, LanPeerPolicy policy, std::function<DateTime()> clock)
     : _store(std::move(store)), _policy(std::move(policy)), _clock(std::move(clock)) {}
 
-LanReply LanRouter::route(const LanRequest& request, std::int64_t posToken) const {
+LanReply LanRouter::route(const LanRequest& request, std::int64_t posToken, const LanSaveBody* saveBody) const {
     if (!_policy.allows(request.peer)) return empty(403);
     if (request.body.size() > kBodyLimit) return empty(413);
     try {
-        return handle(request, posToken);
+        return handle(request, posToken, saveBody);
     } catch (const WalkInLoanRejected& rejected) {
         log::warn(log::tag::lan, QStringLiteral("walk-in loan rejected"));
         Json body = Json::object();
@@ -73,7 +73,7 @@ LanReply LanRouter::route(const LanRequest& request, std::int64_t posToken) cons
     return {500, QByteArrayLiteral("lan request failed"), kTextType};
 }
 
-LanReply LanRouter::handle(const LanRequest& request, std::int64_t posToken) const {
+LanReply LanRouter::handle(const LanRequest& request, std::int64_t posToken, const LanSaveBody* saveBody) const {
     const QByteArray& path = request.path;
     const bool get = request.method == "GET";
     const bool post = request.method == "POST";
@@ -89,7 +89,7 @@ LanReply LanRouter::handle(const LanRequest& request, std::int64_t posToken) con
         const auto order = _store->findOpenByTableNow(lastSegment(path));
         return jsonReply(order ? OrderJsonDto::toJson(*order) : Json());
     }
-    if (post && path == "/qj/orders/save") return save(request, posToken);
+    if (post && path == "/qj/orders/save") return save(request, posToken, saveBody);
     if (post && path == "/qj/orders/payPart") return payPart(request, posToken);
     if (post && path == "/qj/orders/join") return join(request, posToken);
     if (post && path == "/qj/orders/split") return split(request, posToken);
@@ -152,19 +152,43 @@ Json LanRouter::storedReply(const SaleDocument& stored, bool finalized) {
     return reply;
 }
 
-LanReply LanRouter::save(const LanRequest& request, std::int64_t posToken) const {
-    const Json body = bodyOf(request);
-    const Json& orderJson = json::member(body, "order");
-    if (!orderJson.is_object()) throw BadLanRequest("order is not a JSON object");
-    const Json& finalizedJson = json::member(body, "finalized");
-    if (!finalizedJson.is_null() && !finalizedJson.is_boolean()) throw BadLanRequest("finalized is not a boolean");
-    const bool finalized = finalizedJson.is_boolean() && finalizedJson.get<bool>();
+bool LanRouter::isSave(const LanRequest& request) {
+    return request.method == "POST" && request.path == "/qj/orders/save";
+}
 
-    SaleDocument order = OrderJsonDto::fromJson(orderJson);
-    if (!finalized) order.dispStatus = QStringLiteral("OPEN");
-    const SaleDocument stored = finalized ? _store->finalizePaidWith(std::move(order), posToken)
-                                          : _store->saveOpenWith(std::move(order), posToken);
-    return jsonReply(storedReply(stored, finalized));
+LanSaveBody LanRouter::readSaveBody(const LanRequest& request) {
+    LanSaveBody read;
+    try {
+        const Json body = bodyOf(request);
+        const Json& orderJson = json::member(body, "order");
+        if (!orderJson.is_object()) throw BadLanRequest("order is not a JSON object");
+        const Json& finalizedJson = json::member(body, "finalized");
+        if (!finalizedJson.is_null() && !finalizedJson.is_boolean()) throw BadLanRequest("finalized is not a boolean");
+        read.finalized = finalizedJson.is_boolean() && finalizedJson.get<bool>();
+        read.order = OrderJsonDto::fromJson(orderJson);
+        // The body as a terminal of this system writes it: then the order
+        // reads back from its own text exactly as it was read here.
+        read.readsBackSame = request.body == "{\"order\":" + OrderJsonDto::encode(read.order) +
+                                                (read.finalized ? QByteArrayLiteral(",\"finalized\":true}")
+                                                                : QByteArrayLiteral(",\"finalized\":false}"));
+    } catch (...) {
+        read.unreadable = std::current_exception();
+    }
+    return read;
+}
+
+LanReply LanRouter::save(const LanRequest& request, std::int64_t posToken, const LanSaveBody* saveBody) const {
+    LanSaveBody read = saveBody ? *saveBody : readSaveBody(request);
+    if (read.unreadable) std::rethrow_exception(read.unreadable);
+    const bool finalized = read.finalized;
+    SaleDocument order = std::move(read.order);
+    if (finalized) return jsonReply(storedReply(_store->finalizePaidWith(std::move(order), posToken), true));
+    order.dispStatus = QStringLiteral("OPEN");
+    const SaleDocument stored =
+        _store->saveOpenWith(std::move(order), posToken,
+                             read.readsBackSame ? LocalTableOrderStore::TextForm::readsBackSame
+                                                : LocalTableOrderStore::TextForm::unknown);
+    return jsonReply(storedReply(stored, false));
 }
 
 LanReply LanRouter::join(const LanRequest& request, std::int64_t posToken) const {

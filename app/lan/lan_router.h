@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -11,12 +13,12 @@
 
 #include "domain/date_time.h"
 #include "domain/json_fwd.h"
+#include "domain/sale/sale_document.h"
 #include "lan/lan_peer_policy.h"
 
 namespace vyk {
 
 class LocalTableOrderStore;
-struct SaleDocument;
 
 /// One request to the order server, as it arrived.
 struct LanRequest {
@@ -26,6 +28,18 @@ struct LanRequest {
     QList<std::pair<QString, QString>> query;
     QHostAddress peer;
     QByteArray body;
+};
+
+/// The body of a save, read ahead of its turn: the order and how it is to be
+/// stored, or what made the body unreadable (raised again when the request
+/// is answered, so it is answered as though read then).
+struct LanSaveBody {
+    SaleDocument order;
+    bool finalized = false;
+    /// The order writes back to exactly the text it was read from, so what
+    /// its stored text reads back as is known without reading that again.
+    bool readsBackSame = false;
+    std::exception_ptr unreadable;
 };
 
 struct LanReply {
@@ -44,14 +58,20 @@ public:
     LanRouter(std::shared_ptr<LocalTableOrderStore> store, LanPeerPolicy policy,
               std::function<DateTime()> clock = &DateTime::now);
 
-    /// The reply; never throws. `posToken` numbers the codes drawn.
-    LanReply route(const LanRequest& request, std::int64_t posToken) const;
+    /// The reply; never throws. `posToken` numbers the codes drawn. `saveBody`
+    /// is the body of a save read beforehand (readSaveBody), if it was.
+    LanReply route(const LanRequest& request, std::int64_t posToken, const LanSaveBody* saveBody = nullptr) const;
+    /// Whether `request` is a save whose body readSaveBody can read ahead.
+    static bool isSave(const LanRequest& request);
+    /// Reads a save's body; touches nothing else, so any thread may run it.
+    /// Never throws: an unreadable body is kept in the result.
+    static LanSaveBody readSaveBody(const LanRequest& request);
     bool allows(const QHostAddress& peer) const { return _policy.allows(peer); }
 
 private:
-    LanReply handle(const LanRequest& request, std::int64_t posToken) const;
+    LanReply handle(const LanRequest& request, std::int64_t posToken, const LanSaveBody* saveBody) const;
     LanReply openOrders() const;
-    LanReply save(const LanRequest& request, std::int64_t posToken) const;
+    LanReply save(const LanRequest& request, std::int64_t posToken, const LanSaveBody* saveBody) const;
     LanReply payPart(const LanRequest& request, std::int64_t posToken) const;
     LanReply join(const LanRequest& request, std::int64_t posToken) const;
     LanReply split(const LanRequest& request, std::int64_t posToken) const;

@@ -24,6 +24,26 @@ const QString kPaid = QStringLiteral("1");
 /// Bounds the written-order memo; the open orders of a floor fit well within.
 constexpr qsizetype kWrittenLimit = 512;
 
+/// A text as the order's text form gives it back: written as UTF-8, so an
+/// unpaired surrogate comes back replaced.
+std::optional<QString> textReadBack(const std::optional<QString>& text) {
+    if (!text) return std::nullopt;
+    return QString::fromUtf8(text->toUtf8());
+}
+
+/// What the stored text of an open save reads back as, for an order that
+/// read back the same before the save: the text form writes and reads each
+/// field on its own, so only the fields a save sets (status, token, code,
+/// remote id, version, time) can read back otherwise, each as its own text
+/// gives it back.
+SaleDocument readBackOfOpenSave(SaleDocument order) {
+    order.dispStatus = *textReadBack(order.dispStatus);
+    order.code = textReadBack(order.code);
+    order.remoteId = textReadBack(order.remoteId);
+    if (order.updDttm) order.updDttm = DateTime::tryParse(order.updDttm->toIso8601());
+    return order;
+}
+
 }  // namespace
 
 LocalTableOrderStore::LocalTableOrderStore(std::shared_ptr<db::PosDatabase> database,
@@ -128,7 +148,7 @@ void LocalTableOrderStore::rememberWritten(const SaleDocument& order, QString pa
 }
 
 SaleDocument LocalTableOrderStore::saveOpenIn(SaleDocument order, std::int64_t posToken, QString& payload,
-                                              std::shared_ptr<const SaleDocument>& decoded) {
+                                              std::shared_ptr<const SaleDocument>& decoded, TextForm form) {
     const std::optional<StoredOrder> stored = checkWritable(order, true);
     if (!order.code) {
         order.posToken = posToken;
@@ -137,15 +157,15 @@ SaleDocument LocalTableOrderStore::saveOpenIn(SaleDocument order, std::int64_t p
     if (!order.remoteId || order.remoteId->isEmpty()) order.remoteId = stored ? stored->remoteId : std::nullopt;
     ++order.version;
     _engine->enqueueEncodedOrder(order.id, [&] { return payload = upsert(order); });
-    decoded = decodeForListener(order, payload);
+    decoded = decodeForListener(order, payload, form);
     return order;
 }
 
-SaleDocument LocalTableOrderStore::saveOpenWith(SaleDocument order, std::int64_t posToken) {
+SaleDocument LocalTableOrderStore::saveOpenWith(SaleDocument order, std::int64_t posToken, TextForm form) {
     requireEngine();
     QString payload;
     std::shared_ptr<const SaleDocument> decoded;
-    _database->transaction([&] { order = saveOpenIn(std::move(order), posToken, payload, decoded); });
+    _database->transaction([&] { order = saveOpenIn(std::move(order), posToken, payload, decoded, form); });
     tellWritten(order, payload, std::move(decoded));
     return order;
 }
@@ -318,10 +338,12 @@ void LocalTableOrderStore::tellRemoved(const QString& orderId) {
 }
 
 std::shared_ptr<const SaleDocument> LocalTableOrderStore::decodeForListener(const SaleDocument& order,
-                                                                             const QString& payload) {
+                                                                             const QString& payload, TextForm form) {
     if (!_writeListener) return nullptr;
     // Before the commit: its notice runs the feed's read, which finds it.
-    auto decoded = std::make_shared<const SaleDocument>(OrderJsonDto::decode(payload));
+    auto decoded = std::make_shared<const SaleDocument>(form == TextForm::readsBackSame
+                                                            ? readBackOfOpenSave(order)
+                                                            : OrderJsonDto::decode(payload));
     _feed.remember(order.id, payload, decoded);
     return decoded;
 }

@@ -41,6 +41,12 @@ public:
     using TokenSource = std::function<QCoro::Task<std::int64_t>()>;
     using Clock = std::function<DateTime()>;
 
+    /// What a document handed to a write is known to be: `readsBackSame` when
+    /// it was read from text that it writes back to byte for byte. Then what
+    /// its stored text reads back as follows from it and the fields the write
+    /// sets, and the write's listener gets that without reading the text.
+    enum class TextForm : bool { unknown, readsBackSame };
+
     LocalTableOrderStore(std::shared_ptr<db::PosDatabase> database, std::shared_ptr<SyncEngine> engine,
                          TokenSource posToken, QString accountId, QString locationId, Clock clock = &DateTime::now);
 
@@ -67,7 +73,7 @@ public:
 
     // Synchronous forms of the writes, for callers that must not await.
     std::optional<SaleDocument> findOpenByTableNow(const QString& tableId);
-    SaleDocument saveOpenWith(SaleDocument order, std::int64_t posToken);
+    SaleDocument saveOpenWith(SaleDocument order, std::int64_t posToken, TextForm form = TextForm::unknown);
     SaleDocument finalizePaidWith(SaleDocument order, std::int64_t posToken);
     PaidPart finalizePartWith(SaleDocument paid, SaleDocument rest, std::int64_t posToken);
     SplitOrders saveSplitWith(SaleDocument moved, SaleDocument rest, std::int64_t posToken);
@@ -107,7 +113,7 @@ private:
     // The writes' bodies, run inside the caller's transaction; the caller
     // tells the listener after the commit.
     SaleDocument saveOpenIn(SaleDocument order, std::int64_t posToken, QString& payload,
-                            std::shared_ptr<const SaleDocument>& decoded);
+                            std::shared_ptr<const SaleDocument>& decoded, TextForm form = TextForm::unknown);
     SaleDocument finalizePaidIn(SaleDocument order, std::int64_t posToken, QString& payload);
     bool removeIn(const QString& orderId, std::optional<std::int64_t> version);
     void tellRemoved(const QString& orderId);
@@ -119,11 +125,13 @@ private:
     /// Writes the row; gives the JSON text stored.
     QString upsert(SaleDocument& order);
     void rememberWritten(const SaleDocument& order, QString payload);
-    /// Tells the write listener of a committed write.
-    /// Decodes `payload` once for the write listener and the open-order feed
-    /// (the feed's read on the commit's notice then decodes nothing); null
-    /// when no listener is set, as the feed then decodes it in its read.
-    std::shared_ptr<const SaleDocument> decodeForListener(const SaleDocument& order, const QString& payload);
+    /// What `payload`, just written from `order`, reads back as, once for the
+    /// write listener and the open-order feed (the feed's read on the
+    /// commit's notice then decodes nothing); null when no listener is set,
+    /// as the feed then decodes it in its read. With `readsBackSame` it is
+    /// taken from the order instead of reading the text.
+    std::shared_ptr<const SaleDocument> decodeForListener(const SaleDocument& order, const QString& payload,
+                                                          TextForm form = TextForm::unknown);
     void tellWritten(const SaleDocument& order, const QString& payload,
                      std::shared_ptr<const SaleDocument> decoded = nullptr);
 

@@ -418,5 +418,44 @@ TEST(SqlOpening, RawStatementsBindArgumentsAndRefuseSeveralStatements) {
     EXPECT_EQ(db.select<Thing>(db.things).size(), 1u);
 }
 
+TEST(SqlOpening, TextIsStoredAsSQLiteConvertsItUnpairedSurrogatesToo) {
+    QTemporaryDir dir;
+    ThingsDatabase db(dir.filePath(QStringLiteral("text.sqlite")));
+    // What SQLite itself makes of each text handed over as UTF-16.
+    sqlite3* own = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &own), SQLITE_OK);
+    sqlite3_stmt* hex = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(own, "SELECT hex(?)", -1, &hex, nullptr), SQLITE_OK);
+    const auto sqliteHex = [hex](const QString& text) {
+        sqlite3_reset(hex);
+        sqlite3_bind_text16(hex, 1, text.isNull() ? u"" : static_cast<const void*>(text.utf16()),
+                            static_cast<int>(text.size() * 2), SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(hex), SQLITE_ROW);
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(hex, 0)));
+    };
+    const std::vector<QString> texts{
+        QStringLiteral("Phở bò 🍜"),
+        QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b"),
+        QString(),
+        QString(QChar(0xD800)) + QStringLiteral("a"),
+        QStringLiteral("z") + QChar(0xDC00),
+    };
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const QString id = QString::number(i);
+        db.insert(db.things, ThingsCompanion{.thingId = id, .thingName = texts[i]});
+        const auto stored = db.rawSelect(QStringLiteral("SELECT hex(thing_name) AS h FROM things WHERE thing_id = ?"), {id});
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(stored[0].text(u"h"), sqliteHex(texts[i])) << i;
+        if (QStringView(texts[i]).isValidUtf16()) {
+            EXPECT_EQ(stored[0].text(u"h"), QString::fromLatin1(texts[i].toUtf8().toHex().toUpper())) << i;
+            EXPECT_EQ(db.select<Thing>(db.things, {.where = db.things.column(u"thing_id").equals(id)}).at(0).thingName,
+                      texts[i])
+                << i;
+        }
+    }
+    sqlite3_finalize(hex);
+    sqlite3_close(own);
+}
+
 }  // namespace
 }  // namespace vyk::db::test

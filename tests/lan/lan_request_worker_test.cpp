@@ -7,7 +7,10 @@
 #include <thread>
 
 #include "data/local/sync_queue.h"
+#include "data/remote/http_client.h"
 #include "data/remote/http_error.h"
+#include "data/remote/order_json_dto.h"
+#include "domain/json.h"
 #include "data/sync/sync_engine.h"
 #include "domain/table_order/order_conflict.h"
 #include "lan/lan_request_worker.h"
@@ -58,6 +61,22 @@ protected:
             clientDatabase, LanTableOrderStore::Options{.host = QStringLiteral("127.0.0.1"),
                                                         .port = server->port(),
                                                         .pollInterval = std::chrono::milliseconds(50)});
+    }
+
+    /// The save route's answer to `body` sent as it is: its text, or "failed
+    /// <status>" when it is not a success.
+    QCoro::Task<QString> rawSaveOutcome(QByteArray body) {
+        HttpClientOptions options;
+        options.baseUrl = QStringLiteral("http://127.0.0.1:%1/").arg(server->port());
+        options.replyType = HttpReplyType::text;
+        auto http = HttpClient::create(std::move(options));
+        try {
+            const HttpResponse response =
+                co_await http->post(QStringLiteral("qj/orders/save"), HttpBody::bytes(body, "application/json"));
+            co_return response.bodyText();
+        } catch (const HttpError& error) {
+            co_return QStringLiteral("failed %1").arg(error.statusCode());
+        }
     }
 
     int guestsShownAt(const QString& table) const {
@@ -346,6 +365,9 @@ protected:
     Send read(QString table) {
         return [this, table] { return tableOutcome(table); };
     }
+    Send rawSave(QByteArray body) {
+        return [this, body] { return rawSaveOutcome(body); };
+    }
     int syncsSince() const { return probe->syncs() - syncsBefore; }
     std::int64_t orderRowCount() {
         const auto rows = database->rawSelect(QStringLiteral("SELECT count(*) AS n FROM orders"));
@@ -362,7 +384,8 @@ TEST_F(LanSavesTogetherTest, SavesArrivingTogetherAreCommittedOnceEachWithItsOwn
     std::vector<Send> sends;
     for (int i = 1; i <= 6; ++i)
         sends.push_back(save(withGuests(tableOrder(QStringLiteral("O%1").arg(i), QStringLiteral("T%1").arg(i)), 0, i)));
-    const std::vector<QString> outcomes = sendTogether(sends);
+    int shownBefore = 0;
+    const std::vector<QString> outcomes = sendTogether(sends, [&] { shownBefore = summaryUpdates; });
 
     EXPECT_EQ(blockerOutcome, QStringLiteral("stale"));
     for (int i = 1; i <= 6; ++i) {
@@ -377,7 +400,38 @@ TEST_F(LanSavesTogetherTest, SavesArrivingTogetherAreCommittedOnceEachWithItsOwn
     const auto codes = database->rawSelect(QStringLiteral("SELECT count(DISTINCT order_code) AS n FROM orders"));
     EXPECT_EQ(codes.front().integer(u"n"), std::optional<std::int64_t>(7));
     EXPECT_EQ(queued(SyncType::kOrder), 7);
-    EXPECT_EQ(uploadsDue, 7);
+    // The serving screen took the six writes in at once, and the upload
+    // engine heard of them once: the warm save's call and this one.
+    EXPECT_EQ(summaryUpdates - shownBefore, 1);
+    EXPECT_EQ(uploadsDue, 2);
+}
+
+TEST_F(LanSavesTogetherTest, UnreadableBodiesAmongThemFailAloneAndTheOthersShareTheCommit) {
+    const std::vector<QString> outcomes = sendTogether({
+        save(withGuests(tableOrder(QStringLiteral("O1"), QStringLiteral("T1")), 0, 1)),
+        rawSave(R"({"order": 5})"),
+        save(withGuests(tableOrder(QStringLiteral("O3"), QStringLiteral("T3")), 0, 3)),
+        rawSave(R"({"order":{"orderId":"O4","accountId":"X","locationId":"L","tableId":"T4")"),
+        rawSave(R"({"order":{"orderId":"O5","accountId":"X","locationId":"L","version":"one"}})"),
+        rawSave(R"({"order":{"orderId":"O6","accountId":"X","locationId":"L"},"finalized":"yes"})"),
+        save(withGuests(tableOrder(QStringLiteral("O7"), QStringLiteral("T7")), 0, 7)),
+    });
+
+    const QString failed = QStringLiteral("failed 500");
+    EXPECT_EQ(outcomes, (std::vector<QString>{QStringLiteral("v1 guests 1"), failed, QStringLiteral("v1 guests 3"),
+                                              failed, failed, failed, QStringLiteral("v1 guests 7")}));
+    for (const int i : {1, 3, 7}) {
+        const auto row = stored(QStringLiteral("O%1").arg(i));
+        ASSERT_TRUE(row) << i;
+        EXPECT_EQ(row->numOfGuest, i);
+        EXPECT_EQ(guestsShownAt(QStringLiteral("T%1").arg(i)), i);
+    }
+    for (const int i : {4, 5, 6}) EXPECT_FALSE(stored(QStringLiteral("O%1").arg(i))) << i;
+    EXPECT_EQ(orderRowCount(), 4);
+    EXPECT_EQ(queued(SyncType::kOrder), 4);
+    // A body that cannot be read touches no row: the saves around it still
+    // share the one commit.
+    EXPECT_EQ(syncsSince(), 1);
 }
 
 TEST_F(LanSavesTogetherTest, ARefusedSaveAmongThemUndoesOnlyItselfAndGetsItsRefusal) {
@@ -455,6 +509,55 @@ TEST_F(LanSavesTogetherTest, AReadBetweenSavesSeesTheCommittedSavesBeforeItAndNo
                                               QStringLiteral("v1 guests 2"), QStringLiteral("O2 v1 guests 2")}));
     // Each read waited for the commit of the saves before it.
     EXPECT_EQ(syncsSince(), 2);
+}
+
+/// Equal as far as the order's text form and the fields a save sets tell.
+void expectSameDocument(const SaleDocument& shown, const SaleDocument& readBack) {
+    EXPECT_EQ(OrderJsonDto::encode(shown), OrderJsonDto::encode(readBack));
+    EXPECT_EQ(shown.version, readBack.version);
+    EXPECT_EQ(shown.code, readBack.code);
+    EXPECT_EQ(shown.posToken, readBack.posToken);
+    EXPECT_EQ(shown.remoteId, readBack.remoteId);
+    EXPECT_EQ(shown.dispStatus, readBack.dispStatus);
+    EXPECT_EQ(shown.updDttm, readBack.updDttm);
+    EXPECT_EQ(shown.numOfGuest, readBack.numOfGuest);
+}
+
+TEST_F(LanRequestWorkerTest, TheServingScreenShowsEachClientSaveAsItsStoredTextReadsBack) {
+    // Down to the microsecond, which the text form keeps.
+    clock = *DateTime::local(2025, 1, 31, 8, 0, 0, 123, 456);
+    SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+    order.customerName = QStringLiteral("Chị Hoa \"VIP\"\nbàn cửa sổ");
+    order.invoiceNote = QString(QChar(0xD800)) + QStringLiteral(" unpaired");
+    order.remoteId = QStringLiteral("R-1");
+    order.amount = *Decimal::tryParse(std::string_view("125000.50"));
+    order.checkinDate = *DateTime::local(2025, 1, 31, 19, 0, 0, 0, 7);
+    order.details.resize(2);
+    order.details[0].productName = QStringLiteral("Phở bò");
+    order.details[1].productName = QStringLiteral("Trà đá");
+
+    // As this system writes a save, and the same body spaced out, which the
+    // server reads as any other text.
+    auto client = terminal();
+    const SaleDocument first = run(client->saveOpen(order));
+    ASSERT_EQ(first.version, 1);
+    auto shown = serverStore->findOpenByTableNow(QStringLiteral("T1"));
+    ASSERT_TRUE(shown);
+    expectSameDocument(*shown, *stored(QStringLiteral("O1")));
+
+    clock = clock.addMicroseconds(1001);
+    SaleDocument next = first;
+    next.numOfGuest = 5;
+    Json body = Json::object();
+    body["order"] = OrderJsonDto::toJson(next);
+    body["finalized"] = false;
+    const std::string spaced = body.dump(2);
+    EXPECT_EQ(run(rawSaveOutcome(QByteArray::fromStdString(spaced))).left(7), QStringLiteral("{\"ok\":t"));
+    shown = serverStore->findOpenByTableNow(QStringLiteral("T1"));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->version, 2);
+    EXPECT_EQ(shown->numOfGuest, 5);
+    expectSameDocument(*shown, *stored(QStringLiteral("O1")));
 }
 
 }  // namespace

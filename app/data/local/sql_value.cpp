@@ -12,6 +12,16 @@ namespace vyk::db {
 
 namespace {
 
+/// No UTF-16 surrogate at all, so certainly well-formed: one pass without an
+/// early exit, which the compiler vectorises (Qt's own check goes unit by
+/// unit).
+bool withoutSurrogates(QStringView text) {
+    const char16_t* units = text.utf16();
+    unsigned found = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) found |= (units[i] & 0xF800u) == 0xD800u ? 1u : 0u;
+    return found == 0;
+}
+
 /// SQLite's own integer reading of a text: optional blanks and sign, then the
 /// leading digits; 0 when there are none.
 std::int64_t leadingInteger(const QString& text) {
@@ -157,9 +167,18 @@ void bindValue(sqlite3_stmt* statement, int index, const SqlValue& value) {
     } else if (auto* real = std::get_if<double>(&value)) {
         rc = sqlite3_bind_double(statement, index, *real);
     } else if (auto* text = std::get_if<QString>(&value)) {
-        // An empty QString may have no buffer; SQLite must still see "" and not NULL.
-        const void* data = text->isNull() ? u"" : static_cast<const void*>(text->utf16());
-        rc = sqlite3_bind_text16(statement, index, data, static_cast<int>(text->size() * 2), SQLITE_TRANSIENT);
+        if (withoutSurrogates(*text) || text->isValidUtf16()) {
+            // The file keeps UTF-8: Qt's conversion is many times quicker
+            // than SQLite's, and gives the same bytes for well-formed text.
+            const QByteArray utf8 = text->toUtf8();
+            rc = sqlite3_bind_text(statement, index, utf8.isNull() ? "" : utf8.constData(),
+                                   static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+        } else {
+            // An unpaired surrogate: SQLite's own conversion, as ever.
+            // An empty QString may have no buffer; SQLite must still see "" and not NULL.
+            const void* data = text->isNull() ? u"" : static_cast<const void*>(text->utf16());
+            rc = sqlite3_bind_text16(statement, index, data, static_cast<int>(text->size() * 2), SQLITE_TRANSIENT);
+        }
     } else {
         const auto& bytes = std::get<QByteArray>(value);
         rc = sqlite3_bind_blob(statement, index, bytes.isNull() ? "" : bytes.constData(),
