@@ -476,17 +476,33 @@ void closeManageDialogByEscape(Task& dialog) {
 
 /// Times `open` and the repaint of the window over `screen`; each dialog is
 /// closed again outside the timing, and the window painted without it, as a
-/// user finds it when opening the next one.
+/// user finds it when opening the next one. The counters split the timed
+/// part into building and showing (`build_ms`) and the repaint (`paint_ms`),
+/// and give what the event loop does right after that frame (`after_ms`,
+/// untimed: the barrier's live repaint once the opening frame is shown).
 template <typename Open>
 void timeManageDialogOpens(benchmark::State& state, QWidget& screen, Open open) {
+    qint64 build = 0, paint = 0, after = 0;
+    QElapsedTimer clock;
     for (auto _ : state) {
+        clock.start();
         auto dialog = open();
+        build += clock.nsecsElapsed();
+        clock.start();
         screen.window()->repaint();
+        paint += clock.nsecsElapsed();
         state.PauseTiming();
+        clock.start();
+        QCoreApplication::processEvents();
+        after += clock.nsecsElapsed();
         closeManageDialogByEscape(dialog);
         screen.window()->repaint();
         state.ResumeTiming();
     }
+    const double runs = std::max<double>(1, double(state.iterations()));
+    state.counters["build_ms"] = double(build) / 1e6 / runs;
+    state.counters["paint_ms"] = double(paint) / 1e6 / runs;
+    state.counters["after_ms"] = double(after) / 1e6 / runs;
 }
 
 /// The product dialog opened on a product from the open list, repainted

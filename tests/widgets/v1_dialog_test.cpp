@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 #include "kit_test_support.h"
@@ -20,6 +21,30 @@ namespace vyk {
 namespace {
 
 using test::pump;
+
+/// One colour over its whole area (another while it has the focus), to read
+/// what the barrier shows over it.
+class Swatch : public QWidget {
+public:
+    Swatch() { setFocusPolicy(Qt::StrongFocus); }
+    QColor color{0x20, 0x80, 0xC0};
+    QColor focusedColor{0xF9, 0xD1, 0x34};
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), hasFocus() ? focusedColor : color); }
+};
+
+/// `color` under `layers` half-black barriers, as the painter blends them.
+QRgb dimmedOver(const QColor& color, int layers = 1) {
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(color);
+    for (int i = 0; i < layers; ++i) QPainter(&pixel).fillRect(pixel.rect(), QColor::fromRgba(0x80000000));
+    return pixel.pixel(0, 0);
+}
+
+QRgb pixelOf(QWidget& window, QPoint at) {
+    return window.grab().toImage().pixel(at);
+}
 
 class V1DialogTest : public ::testing::Test {
 protected:
@@ -227,6 +252,103 @@ TEST_F(V1DialogTest, WindowClosedUnderAnOpenDialogCompletesIt) {
     pump();
     ASSERT_TRUE(pending.finished());
     EXPECT_FALSE(*pending.value());
+}
+
+/// A window with one swatch over all of it, holding the focus.
+struct SwatchWindow {
+    SwatchWindow() {
+        window.resize(400, 300);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        swatch = new Swatch;
+        layout->addWidget(swatch);
+    }
+    QWidget window;
+    Swatch* swatch = nullptr;
+};
+
+TEST(V1DialogBarrierTest, TheOpeningFrameDimsAPictureOfTheWindowAndTheNextOnesTheLiveWindow) {
+    applyAppLocale(QLocale(QStringLiteral("en")));
+    SwatchWindow shown;
+    shown.window.show();
+    shown.swatch->setFocus();
+    pump();
+    ASSERT_EQ(pixelOf(shown.window, QPoint(3, 3)), shown.swatch->focusedColor.rgb());
+    // A change still waiting for its paint is part of the picture.
+    shown.swatch->focusedColor = QColor(0xC0, 0x30, 0x20);
+    shown.swatch->update();
+    auto pending = test::start(test::asDone(showV1Message(&shown.window, QStringLiteral("Saved."), QStringLiteral("Info"))));
+    auto* barrier = qobject_cast<V1DialogBarrier*>(V1OverlayStack::of(&shown.window)->top());
+    ASSERT_NE(barrier, nullptr);
+    EXPECT_TRUE(barrier->showsBackdrop());
+    EXPECT_EQ(pixelOf(shown.window, QPoint(3, 3)), dimmedOver(QColor(0xC0, 0x30, 0x20)));
+    // What changes below once the dialog is open (here the focus frame the
+    // dialog took away, and a new colour) shows from the next frame on.
+    EXPECT_NE(QApplication::focusWidget(), shown.swatch);
+    shown.swatch->color = QColor(0x30, 0xA0, 0x40);
+    shown.swatch->update();
+    pump();
+    EXPECT_FALSE(barrier->showsBackdrop());
+    EXPECT_EQ(pixelOf(shown.window, QPoint(3, 3)), dimmedOver(shown.swatch->color));
+
+    // So does a resized window, laid out anew.
+    shown.window.resize(460, 330);
+    shown.swatch->color = QColor(0x90, 0x40, 0xB0);
+    pump();
+    EXPECT_EQ(pixelOf(shown.window, QPoint(3, 3)), dimmedOver(shown.swatch->color));
+    EXPECT_EQ(barrier->geometry(), shown.window.rect());
+
+    test::press(barrier, Qt::Key_Escape);
+    pump();
+    EXPECT_TRUE(pending.finished());
+    EXPECT_EQ(pixelOf(shown.window, QPoint(3, 3)), shown.swatch->focusedColor.rgb())
+        << "nothing dims the window once closed, and the focus is back";
+}
+
+TEST(V1DialogBarrierTest, ADialogOpenedAsAnotherClosesIsDimmedOnceAndOneOverAnotherTwice) {
+    applyAppLocale(QLocale(QStringLiteral("en")));
+    SwatchWindow shown;
+    shown.swatch->setFocusPolicy(Qt::NoFocus);  // one colour whatever has the focus
+    shown.window.show();
+    pump();
+    const QPoint corner(3, 3);
+    auto first = test::start(test::asDone(showV1Message(&shown.window, QStringLiteral("One."), QStringLiteral("Info"))));
+    pump();
+    ASSERT_EQ(pixelOf(shown.window, corner), dimmedOver(shown.swatch->color));
+    // The first closes and the next opens before any paint: the window behind
+    // the next is the window without the first's layer.
+    test::pressFocused(Qt::Key_Escape);
+    ASSERT_FALSE(V1OverlayStack::of(&shown.window)->isDialogOpen());
+    auto second = test::start(test::asDone(showV1Message(&shown.window, QStringLiteral("Two."), QStringLiteral("Info"))));
+    EXPECT_EQ(pixelOf(shown.window, corner), dimmedOver(shown.swatch->color));
+    pump();
+    EXPECT_EQ(pixelOf(shown.window, corner), dimmedOver(shown.swatch->color));
+    // One over another: both layers dim, as the live window shows them.
+    auto third = test::start(test::asDone(showV1Message(&shown.window, QStringLiteral("Three."), QStringLiteral("Info"))));
+    EXPECT_EQ(pixelOf(shown.window, corner), dimmedOver(shown.swatch->color, 2));
+    pump();
+    EXPECT_EQ(pixelOf(shown.window, corner), dimmedOver(shown.swatch->color, 2));
+    test::pressFocused(Qt::Key_Escape);
+    pump();
+    test::pressFocused(Qt::Key_Escape);
+    pump();
+    EXPECT_TRUE(first.finished());
+    EXPECT_TRUE(second.finished());
+    EXPECT_TRUE(third.finished());
+    EXPECT_EQ(pixelOf(shown.window, corner), shown.swatch->color.rgb());
+}
+
+TEST(V1DialogBarrierTest, OverAWindowNeverShownTheBarrierDimsTheLiveWindow) {
+    applyAppLocale(QLocale(QStringLiteral("en")));
+    SwatchWindow hidden;
+    auto pending = test::start(test::asDone(showV1Message(&hidden.window, QStringLiteral("Saved."), QStringLiteral("Info"))));
+    auto* barrier = qobject_cast<V1DialogBarrier*>(V1OverlayStack::of(&hidden.window)->top());
+    ASSERT_NE(barrier, nullptr);
+    EXPECT_FALSE(barrier->showsBackdrop());
+    EXPECT_EQ(pixelOf(hidden.window, QPoint(3, 3)), dimmedOver(hidden.swatch->color));
+    test::press(barrier, Qt::Key_Escape);
+    pump();
+    EXPECT_TRUE(pending.finished());
 }
 
 TEST(V1DialogBarrierTest, PanelOfAnOpaqueColourHidesWhatIsUnderIt) {

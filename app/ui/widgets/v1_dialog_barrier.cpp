@@ -1,8 +1,11 @@
 #include "ui/widgets/v1_dialog_barrier.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
 #include "ui/widgets/v1_dialog_route.h"
 #include "ui/widgets/v1_overlay_stack.h"
@@ -15,6 +18,8 @@ constexpr int kSideGap = 24;
 constexpr int kTopGap = 32;
 // A sheet is never wider than this, and leaves the window's top fifth free.
 constexpr int kSheetMaxWidth = 720;
+// Black at half opacity over the window.
+constexpr QRgb kDim = 0x80000000;
 }  // namespace
 
 V1DialogBarrier::V1DialogBarrier(QWidget* window, V1DialogRoute* route, bool dismissible)
@@ -35,6 +40,7 @@ V1DialogBarrier::~V1DialogBarrier() {
 
 void V1DialogBarrier::setPanel(QWidget* panel) {
     _panel = panel;
+    takeBackdrop();
     panel->setParent(this);
     panel->installEventFilter(this);
     layoutPanel();
@@ -42,6 +48,39 @@ void V1DialogBarrier::setPanel(QWidget* panel) {
     show();
     panel->show();
     focusFirst();
+}
+
+void V1DialogBarrier::takeBackdrop() {
+    QWidget* window = parentWidget();
+    if (isVisible() || !window || !window->isWindow() || !window->isVisible() || !window->windowHandle() ||
+        !window->windowHandle()->isExposed() || !window->backingStore())
+        return;
+    // Whatever still waits for its paint is painted first, so the picture is
+    // the window as it stands now.
+    window->repaint(QRect(0, 0, 1, 1));
+    QPaintDevice* device = window->backingStore()->paintDevice();
+    if (!device || device->devType() != QInternal::Image) return;
+    const auto* stored = static_cast<const QImage*>(device);
+    const qreal ratio = stored->devicePixelRatio();
+    if (!qFuzzyCompare(ratio, window->devicePixelRatioF())) return;
+    const QRect wanted(QPoint(0, 0), (QSizeF(window->size()) * ratio).toSize());
+    if (wanted.isEmpty() || !stored->rect().contains(wanted)) return;
+    QImage backdrop = stored->copy(wanted);
+    backdrop.setDevicePixelRatio(ratio);
+    {
+        QPainter dim(&backdrop);
+        dim.fillRect(QRectF(QPointF(0, 0), backdrop.deviceIndependentSize()), QColor::fromRgba(kDim));
+    }
+    _backdrop = std::move(backdrop);
+    // While the picture shows, nothing under the barrier is painted.
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+}
+
+void V1DialogBarrier::dropBackdrop() {
+    if (_backdrop.isNull()) return;
+    _backdrop = QImage();
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    update();
 }
 
 void V1DialogBarrier::layoutPanel() {
@@ -105,9 +144,25 @@ bool V1DialogBarrier::focusNextPrevChild(bool next) {
     return true;
 }
 
-void V1DialogBarrier::paintEvent(QPaintEvent*) {
+void V1DialogBarrier::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor::fromRgba(0x80000000));
+    if (_backdrop.isNull()) {
+        painter.fillRect(rect(), QColor::fromRgba(kDim));
+        return;
+    }
+    const QRect area = event->rect();
+    const qreal ratio = _backdrop.devicePixelRatio();
+    painter.drawImage(QRectF(area), _backdrop,
+                      QRectF(area.x() * ratio, area.y() * ratio, area.width() * ratio, area.height() * ratio));
+    // The picture makes the opening frame cheap: the window below is not
+    // painted for it. Right after that frame the barrier dims the live window
+    // again, so whatever changed below since the picture was taken (the focus
+    // frame the dialog took away, a label shown meanwhile) shows from the
+    // next frame on.
+    if (!_dropQueued) {
+        _dropQueued = true;
+        QMetaObject::invokeMethod(this, &V1DialogBarrier::dropBackdrop, Qt::QueuedConnection);
+    }
 }
 
 void V1DialogBarrier::mousePressEvent(QMouseEvent* event) {
@@ -124,6 +179,8 @@ void V1DialogBarrier::keyPressEvent(QKeyEvent* event) {
 
 bool V1DialogBarrier::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        // The window lays itself out anew: its picture no longer holds.
+        dropBackdrop();
         setGeometry(parentWidget()->rect());
         layoutPanel();
     } else if (watched == _panel && event->type() == QEvent::LayoutRequest) {

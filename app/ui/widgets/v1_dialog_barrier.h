@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,6 +25,10 @@ public:
     void setPanel(QWidget* panel);
     QWidget* panel() const { return _panel; }
     bool dismissible() const { return _dismissible; }
+    /// Whether the barrier still draws the dimmed picture of the window taken
+    /// when it opened, rather than dimming the live window. The picture only
+    /// serves the opening frame: right after it, the live window shows again.
+    bool showsBackdrop() const { return !_backdrop.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,6 +38,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void takeBackdrop();
+    void dropBackdrop();
     void layoutPanel();
     void focusFirst();
     void onClosing();
@@ -43,6 +50,8 @@ private:
     QPointer<QWidget> _previousFocus;
     bool _dismissible;
     Placement _placement = Placement::centred;
+    QImage _backdrop;
+    bool _dropQueued = false;
 };
 
 }  // namespace vyk
