@@ -329,6 +329,7 @@ TEST_F(OrderPanelTest, ADishAddedRepaintsTheFiguresItMovedAndLeavesTheHeaderCust
         state->mutate([this](SaleDocument& order) {
             order.details.push_back(dish("d", 1, 20000));
             calculator->calculateAmounts(order);
+            order.loyaltyPoints = 15;  // the points earned stay what the programme gave
         });
         pump();
         // What the dish moved shows, and is painted.
