@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTimer>
 #include <QTcpSocket>
 #include <algorithm>
@@ -84,10 +86,14 @@ struct RestaurantShownScreen {
         settleQueued();
     }
 
-    /// Runs what the last change queued (the screen's refresh), without waiting.
+    /// Runs what the last change queued (the screen's refresh), without
+    /// waiting; the window paints what it dirtied as it goes, as it would.
     static void settleQueued() {
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     }
+    /// Paints what is still dirty, as the window's next update request would
+    /// (not a repaint of the whole window).
+    static void paintDirty() { QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest); }
 
     /// Runs `task` to its end on this event loop, polling without sleeping.
     static void finish(QCoro::Task<void> task) {
@@ -126,6 +132,47 @@ struct RestaurantShownScreen {
         product.unitName = QStringLiteral("phần");
         product.defaultProductCategoryId = QStringLiteral("C%1").arg(d / RestaurantBenchWorld::kDishesPerCategory);
         return product;
+    }
+};
+
+/// What the window painted while it watched: the time spent in its update
+/// requests (Qt's paint of the dirty regions) and the window area covered.
+struct RestaurantPaintWatch : QObject {
+    QWidget* window;
+    qint64 paintNanos = 0;
+    QRegion covered;
+    bool painting = false;
+
+    explicit RestaurantPaintWatch(QWidget* watched) : window(watched) { qApp->installEventFilter(this); }
+    ~RestaurantPaintWatch() override { qApp->removeEventFilter(this); }
+
+    void restart() {
+        paintNanos = 0;
+        covered = QRegion();
+    }
+    /// Thousands of window pixels painted since the restart.
+    double paintedKpx() const {
+        qint64 area = 0;
+        for (const QRect& rect : covered) area += qint64(rect.width()) * rect.height();
+        return double(area) / 1000.0;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && (widget == window || window->isAncestorOf(widget)))
+                covered += static_cast<QPaintEvent*>(event)->region().translated(widget->mapTo(window, QPoint(0, 0)));
+            return false;
+        }
+        if (watched != window || event->type() != QEvent::UpdateRequest || painting) return false;
+        // Handled here, inside the clock: the window paints its dirty regions.
+        painting = true;
+        QElapsedTimer clock;
+        clock.start();
+        static_cast<QObject*>(window)->event(event);
+        paintNanos += clock.nsecsElapsed();
+        painting = false;
+        return true;
     }
 };
 
@@ -193,11 +240,19 @@ void RestaurantSearchKeystroke(benchmark::State& state) {
 BENCHMARK(RestaurantSearchKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(24);
 
 // A table with an open order of 20 lines tapped until its order panel is
-// filled and repainted; and the controller's load of the order alone.
+// filled and painted (what the open dirtied, not the whole window); and the
+// controller's load of the order alone. paint_ms is the part of the step
+// spent painting, painted_kpx the window area painted (thousands of pixels
+// of 922).
 void RestaurantOpenTable(benchmark::State& state) {
     RestaurantShownScreen screen;
     RestaurantStepParts parts;
+    RestaurantPaintWatch paints(&screen.shown);
+    double paintMs = 0;
+    double paintedKpx = 0;
+    int steps = 0;
     restaurantTimeSteps(state, [&](int i) {
+        paints.restart();
         QElapsedTimer clock;
         clock.start();
         DiningTable table = screen.table(i % RestaurantBenchWorld::kOpenOrders);
@@ -206,10 +261,15 @@ void RestaurantOpenTable(benchmark::State& state) {
         parts.add(0, clock);
         RestaurantShownScreen::settleQueued();
         parts.add(1, clock);
-        screen.shown.repaint();
+        RestaurantShownScreen::paintDirty();
         parts.add(2, clock);
+        paintMs += double(paints.paintNanos) / 1e6;
+        paintedKpx += paints.paintedKpx();
+        ++steps;
     });
-    parts.report(state, {"select_ms", "settle_ms", "repaint_ms"});
+    parts.report(state, {"select_ms", "settle_ms", "last_paint_ms"});
+    state.counters["paint_ms"] = steps ? paintMs / steps : 0.0;
+    state.counters["painted_kpx"] = steps ? paintedKpx / steps : 0.0;
 }
 BENCHMARK(RestaurantOpenTable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
@@ -230,19 +290,25 @@ BENCHMARK(RestaurantLoadOrCreate)->Unit(benchmark::kMillisecond)->UseManualTime(
 
 // A dish tapped on an open order of 20 lines. The time is what the cashier
 // waits for: the tap until the line, the amount and the dish's count are
-// repainted (the order changed in memory, the screen's queued refresh run,
-// the window repainted). The save runs behind it on the writer thread and is
-// not in that time: saved_ms is the tap until the save's end, measured apart
-// (each tap waits for the last save, outside the time). And the store's save
-// of such an order alone.
+// painted (the order changed in memory, the screen's queued refresh run, what
+// they dirtied painted as the window's update request paints it). The save
+// runs behind it on the writer thread and is not in that time: saved_ms is the
+// tap until the save's end, measured apart (each tap waits for the last save,
+// outside the time). paint_ms is the part of the tap spent painting,
+// painted_kpx the window area painted (thousands of pixels of 922). And the
+// store's save of such an order alone.
 void RestaurantDishTap(benchmark::State& state) {
     RestaurantShownScreen screen;
     screen.open(0);
     RestaurantStepParts parts;
+    RestaurantPaintWatch paints(&screen.shown);
     double savedSum = 0;
+    double paintMs = 0;
+    double paintedKpx = 0;
     int taps = 0;
     int i = 0;
     for (auto _ : state) {
+        paints.restart();
         QElapsedTimer clock;
         clock.start();
         QElapsedTimer sinceTap;
@@ -256,16 +322,20 @@ void RestaurantDishTap(benchmark::State& state) {
         parts.add(0, clock);
         RestaurantShownScreen::settleQueued();
         parts.add(1, clock);
-        screen.shown.repaint();
+        RestaurantShownScreen::paintDirty();
         parts.add(2, clock);
         state.SetIterationTime(double(sinceTap.nsecsElapsed()) / 1e9);
+        paintMs += double(paints.paintNanos) / 1e6;
+        paintedKpx += paints.paintedKpx();
         RestaurantShownScreen::finish(screen.shown.state().waitForSaves());
         savedSum += double(sinceTap.nsecsElapsed()) / 1e6;
         ++taps;
         ++i;
     }
-    parts.report(state, {"add_ms", "settle_ms", "repaint_ms"});
+    parts.report(state, {"add_ms", "settle_ms", "last_paint_ms"});
     state.counters["saved_ms"] = taps ? savedSum / taps : 0.0;
+    state.counters["paint_ms"] = taps ? paintMs / taps : 0.0;
+    state.counters["painted_kpx"] = taps ? paintedKpx / taps : 0.0;
 }
 BENCHMARK(RestaurantDishTap)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 

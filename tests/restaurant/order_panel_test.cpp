@@ -2,6 +2,7 @@
 // taps, and its pictures under screens/restaurant in Vietnamese, English and French.
 
 #include <QLabel>
+#include <map>
 
 #include "application/cart/cart_lines_model.h"
 #include "application/restaurant/order_panel_view.h"
@@ -294,6 +295,75 @@ TEST_F(OrderPanelTest, ABookedOrderOffersServingAndNoPrint) {
     EXPECT_FALSE(panel->servingButton()->isVisible());
     EXPECT_TRUE(panel->payButton()->isVisible());
     EXPECT_TRUE(panel->header()->subtitle().startsWith(QStringLiteral("0′")));
+}
+
+/// Paint events per watched widget while it lives.
+struct OrderPanelPaints : QObject {
+    std::map<const QWidget*, int> counts;
+    explicit OrderPanelPaints(std::initializer_list<const QWidget*> watched) {
+        for (const QWidget* widget : watched) counts[widget] = 0;
+        qApp->installEventFilter(this);
+    }
+    ~OrderPanelPaints() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            if (auto found = counts.find(qobject_cast<QWidget*>(watched)); found != counts.end()) ++found->second;
+        }
+        return false;
+    }
+    int of(const QWidget* widget) const { return counts.at(widget); }
+};
+
+TEST_F(OrderPanelTest, ADishAddedRepaintsTheFiguresItMovedAndLeavesTheHeaderCustomerAndOtherButtonsAlone) {
+    servedOrder();
+    makePanel(false);
+    pump();
+    auto* amount = panel->findChild<QWidget*>(QStringLiteral("order-panel-amount"));
+    ASSERT_NE(amount, nullptr);
+    const QString amountBefore = panel->view().amount;
+    const QString headerBefore = panel->header()->subtitle();
+    ASSERT_EQ(panel->kitchenButton()->text(), QStringLiteral("Kitchen(4)"));
+    {
+        OrderPanelPaints paints({panel->header(), panel->customerChip(), panel->payButton(), panel->printButton(),
+                                 panel->cancelButton(), panel->kitchenButton(), amount});
+        state->mutate([this](SaleDocument& order) {
+            order.details.push_back(dish("d", 1, 20000));
+            calculator->calculateAmounts(order);
+            order.loyaltyPoints = 15;  // the points earned stay what the programme gave
+        });
+        pump();
+        // What the dish moved shows, and is painted.
+        EXPECT_NE(panel->view().amount, amountBefore);
+        EXPECT_EQ(panel->kitchenButton()->text(), QStringLiteral("Kitchen(5)"));
+        EXPECT_GT(paints.of(amount), 0);
+        EXPECT_GT(paints.of(panel->kitchenButton()), 0);
+        // What it did not move is left as painted.
+        EXPECT_EQ(panel->header()->subtitle(), headerBefore);
+        EXPECT_EQ(paints.of(panel->header()), 0);
+        EXPECT_EQ(paints.of(panel->customerChip()), 0);
+        EXPECT_EQ(paints.of(panel->payButton()), 0);
+        EXPECT_EQ(paints.of(panel->printButton()), 0);
+        EXPECT_EQ(paints.of(panel->cancelButton()), 0);
+    }
+    {
+        // A changed guest count and customer still reach the header and the chip.
+        OrderPanelPaints paints({panel->header(), panel->customerChip()});
+        state->mutate([](SaleDocument& order) {
+            order.numOfGuest = 6;
+            order.customerName = QStringLiteral("Trần Văn Bình");
+        });
+        pump();
+        EXPECT_TRUE(panel->header()->subtitle().contains(QStringLiteral("6 guests"))) << panel->header()->subtitle().toStdString();
+        EXPECT_EQ(panel->customerChip()->name(), QStringLiteral("Trần Văn Bình"));
+        EXPECT_GT(paints.of(panel->header()), 0);
+        EXPECT_GT(paints.of(panel->customerChip()), 0);
+    }
+    // The other size set still restyles every button.
+    const qreal before = panel->payButton()->style().fontSize;
+    panel->setCompact(true);
+    pump();
+    EXPECT_LT(panel->payButton()->style().fontSize, before);
+    EXPECT_LE(panel->cancelButton()->style().fontSize, panel->payButton()->style().fontSize);
 }
 
 TEST_F(OrderPanelTest, Pictures) {

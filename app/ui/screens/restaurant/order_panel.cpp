@@ -464,22 +464,34 @@ void RestaurantOrderPanel::refresh() {
         flexOf[button] += taken;
         flexOf[widest] -= taken;
     }
-    if (auto* row = qobject_cast<QBoxLayout*>(_cancel->parentWidget()->layout())) {
-        for (const auto& [button, flex] : flexOf) row->setStretchFactor(button, flex);
+    // The row is laid out again only when a share moved.
+    if (flexOf != _buttonFlex) {
+        _buttonFlex = flexOf;
+        if (auto* row = qobject_cast<QBoxLayout*>(_cancel->parentWidget()->layout())) {
+            for (const auto& [button, flex] : flexOf) row->setStretchFactor(button, flex);
+        }
     }
     const auto setButton = [&](V1Button* button, const OrderPanelButton& shown, std::function<void()> action) {
+        // A long label ("Kitchen(12)", "Imprimer") takes a smaller type rather than an ellipsis.
+        const int flex = flexOf[button];
+        const qreal room = rowWidth * flex / std::max(1, shownFlex) - 12 - (shown.locked ? 18 : 0);
+        qreal fontSize = baseSize;
+        while (fontSize > 10 &&
+               QFontMetricsF(kitFont(fontSize, button->style().fontWeight)).horizontalAdvance(shown.label) > room) {
+            fontSize -= 0.5;
+        }
+        // Most refreshes (a dish added) leave a button as it was: it is not
+        // restyled, so neither laid out nor repainted. Its action reads the
+        // state when pressed, so the one it holds stays right.
+        const ShownButton now{shown, fontSize};
+        const auto before = _shownButtons.find(button);
+        if (before != _shownButtons.end() && before->second == now) return;
+        _shownButtons[button] = now;
         button->setVisible(shown.shown);
         button->setText(shown.label);
         V1ButtonStyle style = button->style();
         style.leadingImage = shown.locked ? orderPanelLockPixmap() : QPixmap();
-        // A long label ("Kitchen(12)", "Imprimer") takes a smaller type rather than an ellipsis.
-        const int flex = flexOf[button];
-        const qreal room = rowWidth * flex / std::max(1, shownFlex) - 12 - (shown.locked ? 18 : 0);
-        style.fontSize = baseSize;
-        while (style.fontSize > 10 &&
-               QFontMetricsF(kitFont(style.fontSize, style.fontWeight)).horizontalAdvance(shown.label) > room) {
-            style.fontSize -= 0.5;
-        }
+        style.fontSize = fontSize;
         button->setButtonStyle(style);
         button->setOnPressed(shown.enabled ? std::move(action) : nullptr);
     };

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -112,6 +113,14 @@ private:
         bool operator==(const LinesLook&) const = default;
     };
     std::optional<LinesLook> _linesLook;
+    /// What each action button was last given, and each one's share of the row.
+    struct ShownButton {
+        OrderPanelButton button{};
+        qreal fontSize = 0;
+        bool operator==(const ShownButton&) const = default;
+    };
+    std::map<V1Button*, ShownButton> _shownButtons;
+    std::map<V1Button*, int> _buttonFlex;
     int _refreshes = 0;
     std::optional<SalespersonChoices::Wanted> _wanted;
 

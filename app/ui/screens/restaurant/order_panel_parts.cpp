@@ -26,9 +26,12 @@ OrderPanelHeaderText::OrderPanelHeaderText(bool compact, QWidget* parent) : KitA
 
 void OrderPanelHeaderText::setContent(const QString& title, const QString& subtitle, std::optional<QColor> dot,
                                 const QString& dotLabel) {
+    // Most panel refreshes (a dish added) leave the header as it is: no repaint then.
+    if (title == _title && subtitle == _subtitle && dot == _dot && dotLabel == _dotLabel) return;
     _title = title;
     _subtitle = subtitle;
     _dot = dot;
+    _dotLabel = dotLabel;
     // The subtitle (booking, guests, code) may be cut at the panel's width.
     setToolTip(subtitle.isEmpty() || dotLabel.isEmpty() ? dotLabel + subtitle : dotLabel + u'\n' + subtitle);
     setAccessibleName(dotLabel.isEmpty() ? title : title + QStringLiteral(", ") + dotLabel);
@@ -95,11 +98,14 @@ OrderPanelCustomerChip::OrderPanelCustomerChip(QWidget* parent) : KitAbstractBut
 }
 
 void OrderPanelCustomerChip::setContent(const QString& name, const QString& points) {
+    const QString select = pickText("Chọn khách hàng", "Select customer", "Choisir le client");
+    // The same customer again (a dish added): nothing to lay out or repaint.
+    if (name == _name && points == _points && select == _select) return;
     _name = name;
     _points = points;
+    _select = select;
     setAccessibleName(points.isEmpty() ? name : name + QStringLiteral(", ") + points);
     // A long name is cut on the chip: its tooltip gives it whole.
-    const QString select = pickText("Chọn khách hàng", "Select customer", "Choisir le client");
     setToolTip(name.isEmpty() ? select : name + QStringLiteral("\n") + select);
     updateGeometry();
     update();

@@ -34,6 +34,7 @@ private:
     QString _title;
     QString _subtitle;
     std::optional<QColor> _dot;
+    QString _dotLabel;
 };
 
 /// A square icon button of the panel's dark header (the guests button).
@@ -69,6 +70,7 @@ protected:
 private:
     QString _name;
     QString _points;
+    QString _select;  ///< the tooltip's "Select customer", in the language it was set in
 };
 
 /// Draws a group of two people (the guests icon).
