@@ -151,8 +151,8 @@ QByteArray bundleOf500() {
                                              QCryptographicHash::Sha256)
                 .toHex());
         staff.push_back(Json{{"user_id", std::to_string(i)},
-                             {"user_name", "u" + std::to_string(i)},
-                             {"full_name", "Person " + std::to_string(i)},
+                             {"user_name", QStringLiteral("u%1").arg(i).toStdString()},
+                             {"full_name", QStringLiteral("Person %1").arg(i).toStdString()},
                              {"role_names", Json::array({"Thu ngân"})},
                              {"counter", Json::array({"counter.sell"})},
                              {"pin_status", "active"},
