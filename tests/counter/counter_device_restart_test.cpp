@@ -36,7 +36,7 @@ namespace {
 using test::start;
 using test::waitUntil;
 
-const QString kShopId = QStringLiteral("2024120500010000001");
+const QString kDemoShopId = QStringLiteral("2024120500010000001");
 const QString kManagerId = QStringLiteral("2024120500020000002");
 // Distinctive, so that any trace of them in the log is found.
 const QString kManagerPin = QStringLiteral("482917");
@@ -86,7 +86,7 @@ protected:
         auto selection =
             std::make_shared<StoreSelection>(*container, &screen, StoreSelection::Hooks{[] {}, [](const QString&) {}});
         LocationInfo shop;
-        shop.locationId = kShopId;
+        shop.locationId = kDemoShopId;
         shop.locationType = QStringLiteral("1");
         auto selecting = start(selection->select(shop));
         ASSERT_TRUE(waitUntil([&] { return selecting.finished(); }, 15000));
@@ -148,17 +148,17 @@ TEST_F(CounterDeviceRestartTest, AManagersDeviceSessionComesBackOfflineAndOpensB
     auto gateway = container->read(counterGatewayProvider);
     ASSERT_TRUE(gateway);
     const QString serial = counterPosSerial(*container);
-    auto online = test::awaitTask(gateway->unlock(kShopId, serial, kManagerPin, std::nullopt));
+    auto online = test::awaitTask(gateway->unlock(kDemoShopId, serial, kManagerPin, std::nullopt));
     ASSERT_TRUE(online.value);
     EXPECT_TRUE(std::holds_alternative<CounterUnlocked>(*online.value));
     // A refused PIN is logged by the request log: the reply, never the PIN.
-    auto wrong = test::awaitTask(gateway->unlock(kShopId, serial, kWrongPin, std::nullopt));
+    auto wrong = test::awaitTask(gateway->unlock(kDemoShopId, serial, kWrongPin, std::nullopt));
     EXPECT_TRUE(wrong.value && std::holds_alternative<CounterPinInvalid>(*wrong.value));
-    auto byCard = test::awaitTask(gateway->unlock(kShopId, serial, std::nullopt, kManagerCard));
+    auto byCard = test::awaitTask(gateway->unlock(kDemoShopId, serial, std::nullopt, kManagerCard));
     EXPECT_TRUE(byCard.value && std::holds_alternative<CounterUnlocked>(*byCard.value));
 
     ASSERT_NO_FATAL_FAILURE(fetchBundleAndRestartOffline());
-    EXPECT_EQ(restoredSession()->locationId, kShopId);
+    EXPECT_EQ(restoredSession()->locationId, kDemoShopId);
     EXPECT_TRUE(container->read(counterModeProvider));
     // Nobody at the counter after a restart: every protected action is denied.
     EXPECT_EQ(container->read(counterPermissionsProvider), std::optional(CounterPermissionSet{}));
@@ -196,7 +196,7 @@ TEST_F(CounterDeviceRestartTest, OfflineReportsReachTheStoreOnceUnderTheirIds) {
     auto gateway = container->read(counterGatewayProvider);
     const QString id = store->counterReports().begin().key();
     const QList<CounterOfflineEvent> events{{QStringLiteral("fail"), DateTime::now()}};
-    auto again = test::awaitTask(gateway->offlineReport(events, kShopId, counterPosSerial(*container), id));
+    auto again = test::awaitTask(gateway->offlineReport(events, kDemoShopId, counterPosSerial(*container), id));
     EXPECT_EQ(again.value, 0);
     EXPECT_EQ(store->counterReports().value(id), 2);
 }

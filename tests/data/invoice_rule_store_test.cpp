@@ -18,7 +18,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-RuleBundle bundle(const char* version) {
+RuleBundle ruleBundle(const char* version) {
     RuleBundle b;
     b.version = QString::fromUtf8(version);
     b.generatedAt = QStringLiteral("2024-03-05 10:00:00");
@@ -37,17 +37,17 @@ protected:
 };
 
 TEST_F(RuleStoreTest, BundlesAreKeptPerAccountAndLocation) {
-    rules.storeRuleBundle(QStringLiteral("A1"), QStringLiteral("L1"), bundle("v1"));
+    rules.storeRuleBundle(QStringLiteral("A1"), QStringLiteral("L1"), ruleBundle("v1"));
     clock = clock.addSeconds(60);
-    rules.storeRuleBundle(QStringLiteral("A1"), QStringLiteral("L1"), bundle("v2"));
-    rules.storeRuleBundle(QStringLiteral("A1"), QStringLiteral("L2"), bundle("v1"));
-    rules.storeRuleBundle(QStringLiteral("A2"), QStringLiteral("L1"), bundle("off"));
+    rules.storeRuleBundle(QStringLiteral("A1"), QStringLiteral("L1"), ruleBundle("v2"));
+    rules.storeRuleBundle(QStringLiteral("A1"), QStringLiteral("L2"), ruleBundle("v1"));
+    rules.storeRuleBundle(QStringLiteral("A2"), QStringLiteral("L1"), ruleBundle("off"));
 
     const auto stored = rows();
     ASSERT_EQ(stored.size(), 3u);
     EXPECT_EQ(stored[0].version, u"v2");
     EXPECT_EQ(stored[0].fetchedAt, *DateTime::local(2024, 3, 5, 9, 31, 15));
-    EXPECT_EQ(stored[0].payload, json::dumpString(bundle("v2").toJson()));
+    EXPECT_EQ(stored[0].payload, json::dumpString(ruleBundle("v2").toJson()));
 
     const auto read = rules.storedRuleBundle(QStringLiteral("A1"), QStringLiteral("L1"));
     ASSERT_TRUE(read);

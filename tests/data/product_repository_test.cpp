@@ -23,7 +23,7 @@ vyk::Decimal dec(const char* text) {
 
 using ::testing::ElementsAre;
 
-Product product(const QString& id, const QString& name, const QString& location = QStringLiteral("L1")) {
+Product storedProduct(const QString& id, const QString& name, const QString& location = QStringLiteral("L1")) {
     return {.productId = id,
             .productCode = id + QStringLiteral("-code"),
             .productName = name,
@@ -33,8 +33,8 @@ Product product(const QString& id, const QString& name, const QString& location 
             .locationId = location};
 }
 
-ProductUnitProduct unit(const QString& productId, const QString& unitId, const QString& name, int factor,
-                        bool isDefault = false, std::optional<QString> barcode = std::nullopt) {
+ProductUnitProduct storedUnit(const QString& productId, const QString& unitId, const QString& name, int factor,
+                              bool isDefault = false, std::optional<QString> barcode = std::nullopt) {
     return {.productId = productId,
             .unitId = unitId,
             .unitName = name,
@@ -103,7 +103,7 @@ TEST_F(ProductStoreTest, TablesFillDefaultsAndRefuseMissingRequiredColumns) {
 }
 
 TEST_F(ProductStoreTest, UpsertOverwritesAndDeleteLeavesUnits) {
-    Product tea = product(QStringLiteral("P1"), QStringLiteral("Tea"));
+    Product tea = storedProduct(QStringLiteral("P1"), QStringLiteral("Tea"));
     tea.note = QStringLiteral("hot");
     products.upsert(tea);
     tea.productName = QStringLiteral("Green tea");
@@ -112,8 +112,8 @@ TEST_F(ProductStoreTest, UpsertOverwritesAndDeleteLeavesUnits) {
     EXPECT_EQ(cell(QStringLiteral("SELECT count(*) || product_name || coalesce(note, 'NULL') FROM products")),
               u"1Green teaNULL");
 
-    units.replaceUnits(QStringLiteral("P1"), {unit(QStringLiteral("P1"), QStringLiteral("U1"), QStringLiteral("Cup"), 1,
-                                                   true, QStringLiteral("111"))});
+    units.replaceUnits(QStringLiteral("P1"), {storedUnit(QStringLiteral("P1"), QStringLiteral("U1"),
+                                                         QStringLiteral("Cup"), 1, true, QStringLiteral("111"))});
     EXPECT_EQ(products.remove(QStringLiteral("P1")), 1);
     EXPECT_EQ(products.remove(QStringLiteral("P1")), 0);
     EXPECT_THAT(unitNames(units.unitsOf(QStringLiteral("P1"))), ElementsAre(u"Cup"));
@@ -146,7 +146,7 @@ TEST_F(ProductStoreTest, ProductRoundTripKeepsEveryStoredField) {
                  .dispStatus = QStringLiteral("1"),
                  .shortDescription = QStringLiteral("Less ice"),
                  .units = std::vector<ProductUnitProduct>{
-                     unit(QStringLiteral("P9"), QStringLiteral("U9"), QStringLiteral("Ly"), 1)}};
+                     storedUnit(QStringLiteral("P9"), QStringLiteral("U9"), QStringLiteral("Ly"), 1)}};
     products.upsert(full);
     EXPECT_EQ(cell(QStringLiteral("SELECT price || '/' || cost_price FROM products")), u"12500.5/7000.125");
 
@@ -181,7 +181,7 @@ TEST_F(ProductStoreTest, ProductRoundTripKeepsEveryStoredField) {
 }
 
 TEST_F(ProductStoreTest, UnreadableDecimalsFallBack) {
-    products.upsert(product(QStringLiteral("P1"), QStringLiteral("Tea")));
+    products.upsert(storedProduct(QStringLiteral("P1"), QStringLiteral("Tea")));
     db.execute(QStringLiteral("UPDATE products SET price = 'abc', tax_percent = ' 5', cost_price = ''"));
     db.insert(db.productUnits(),
               db::ProductUnitsCompanion::insert(QStringLiteral("P1"), QStringLiteral("U1"), QStringLiteral("Cup"),
@@ -202,32 +202,32 @@ TEST_F(ProductStoreTest, UnreadableDecimalsFallBack) {
 
 TEST_F(ProductStoreTest, UnitsComeDefaultFirstThenLargerFactorThenName) {
     units.replaceUnits(QStringLiteral("P1"),
-                       {unit(QStringLiteral("P1"), QStringLiteral("B"), QStringLiteral("Box"), 24),
-                        unit(QStringLiteral("P1"), QStringLiteral("K"), QStringLiteral("pack"), 6),
-                        unit(QStringLiteral("P1"), QStringLiteral("P"), QStringLiteral("Piece"), 1, true)});
+                       {storedUnit(QStringLiteral("P1"), QStringLiteral("B"), QStringLiteral("Box"), 24),
+                        storedUnit(QStringLiteral("P1"), QStringLiteral("K"), QStringLiteral("pack"), 6),
+                        storedUnit(QStringLiteral("P1"), QStringLiteral("P"), QStringLiteral("Piece"), 1, true)});
     EXPECT_THAT(unitNames(units.unitsOf(QStringLiteral("P1"))), ElementsAre(u"Piece", u"Box", u"pack"));
 
     units.replaceUnits(QStringLiteral("P2"),
-                       {unit(QStringLiteral("P2"), QStringLiteral("C"), QStringLiteral("Can"), 1),
-                        unit(QStringLiteral("P2"), QStringLiteral("B"), QStringLiteral("bottle"), 1)});
+                       {storedUnit(QStringLiteral("P2"), QStringLiteral("C"), QStringLiteral("Can"), 1),
+                        storedUnit(QStringLiteral("P2"), QStringLiteral("B"), QStringLiteral("bottle"), 1)});
     EXPECT_THAT(unitNames(units.unitsOf(QStringLiteral("P2"))), ElementsAre(u"bottle", u"Can"));
 }
 
 TEST_F(ProductStoreTest, ReplaceUnitsReplacesAllOrNothing) {
     const QString p1 = QStringLiteral("P1");
-    units.replaceUnits(p1, {unit(p1, QStringLiteral("A"), QStringLiteral("Cup"), 1),
-                            unit(p1, QStringLiteral("B"), QStringLiteral("Box"), 6)});
+    units.replaceUnits(p1, {storedUnit(p1, QStringLiteral("A"), QStringLiteral("Cup"), 1),
+                            storedUnit(p1, QStringLiteral("B"), QStringLiteral("Box"), 6)});
     // The same unit twice: the second one stays.
-    units.replaceUnits(p1, {unit(p1, QStringLiteral("A"), QStringLiteral("First"), 1),
-                            unit(p1, QStringLiteral("A"), QStringLiteral("Second"), 2)});
+    units.replaceUnits(p1, {storedUnit(p1, QStringLiteral("A"), QStringLiteral("First"), 1),
+                            storedUnit(p1, QStringLiteral("A"), QStringLiteral("Second"), 2)});
     EXPECT_THAT(unitNames(units.unitsOf(p1)), ElementsAre(u"Second"));
 
     // A statement failing half way leaves the earlier units in place.
     db.execute(
         QStringLiteral("CREATE TRIGGER refuse_bad BEFORE INSERT ON product_units "
                        "WHEN NEW.product_unit_id = 'bad' BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    EXPECT_THROW(units.replaceUnits(p1, {unit(p1, QStringLiteral("C"), QStringLiteral("Crate"), 12),
-                                         unit(p1, QStringLiteral("bad"), QStringLiteral("Bad"), 1)}),
+    EXPECT_THROW(units.replaceUnits(p1, {storedUnit(p1, QStringLiteral("C"), QStringLiteral("Crate"), 12),
+                                         storedUnit(p1, QStringLiteral("bad"), QStringLiteral("Bad"), 1)}),
                  db::SqlError);
     EXPECT_THAT(unitNames(units.unitsOf(p1)), ElementsAre(u"Second"));
 
@@ -236,19 +236,19 @@ TEST_F(ProductStoreTest, ReplaceUnitsReplacesAllOrNothing) {
 }
 
 TEST_F(ProductStoreTest, FindByBarcodeMatchesUnitsOfShownProductsOfTheLocation) {
-    Product shown = product(QStringLiteral("P1"), QStringLiteral("Tea"));
-    Product hidden = product(QStringLiteral("P2"), QStringLiteral("Coffee"));
+    Product shown = storedProduct(QStringLiteral("P1"), QStringLiteral("Tea"));
+    Product hidden = storedProduct(QStringLiteral("P2"), QStringLiteral("Coffee"));
     hidden.dispStatus = QStringLiteral("0");
-    Product elsewhere = product(QStringLiteral("P3"), QStringLiteral("Milk"), QStringLiteral("L2"));
-    Product ownCode = product(QStringLiteral("P4"), QStringLiteral("Soda"));
+    Product elsewhere = storedProduct(QStringLiteral("P3"), QStringLiteral("Milk"), QStringLiteral("L2"));
+    Product ownCode = storedProduct(QStringLiteral("P4"), QStringLiteral("Soda"));
     ownCode.barcode = QStringLiteral("OWN1");
     for (const Product& p : {shown, hidden, elsewhere, ownCode}) products.upsert(p);
-    units.replaceUnits(QStringLiteral("P1"), {unit(QStringLiteral("P1"), QStringLiteral("U1"), QStringLiteral("Box"), 6,
-                                                   false, QStringLiteral("abc123"))});
-    units.replaceUnits(QStringLiteral("P2"), {unit(QStringLiteral("P2"), QStringLiteral("U2"), QStringLiteral("Box"), 6,
-                                                   false, QStringLiteral("HID1"))});
-    units.replaceUnits(QStringLiteral("P3"), {unit(QStringLiteral("P3"), QStringLiteral("U3"), QStringLiteral("Box"), 6,
-                                                   false, QStringLiteral("ELS1"))});
+    units.replaceUnits(QStringLiteral("P1"), {storedUnit(QStringLiteral("P1"), QStringLiteral("U1"),
+                                                         QStringLiteral("Box"), 6, false, QStringLiteral("abc123"))});
+    units.replaceUnits(QStringLiteral("P2"), {storedUnit(QStringLiteral("P2"), QStringLiteral("U2"),
+                                                         QStringLiteral("Box"), 6, false, QStringLiteral("HID1"))});
+    units.replaceUnits(QStringLiteral("P3"), {storedUnit(QStringLiteral("P3"), QStringLiteral("U3"),
+                                                         QStringLiteral("Box"), 6, false, QStringLiteral("ELS1"))});
 
     const auto hit = units.findByBarcode(QStringLiteral("L1"), QStringLiteral("  ABC123 \t"));
     ASSERT_TRUE(hit);
@@ -288,7 +288,7 @@ TEST_F(ProductStoreTest, BarcodeLookupUsesTheCaseBlindIndex) {
 
 TEST_F(ProductStoreTest, SaleListKeepsOneProductPerNameAndPrice) {
     auto make = [](const char* id, const char* name, const char* code, const char* price) {
-        Product p = product(QString::fromUtf8(id), QString::fromUtf8(name));
+        Product p = storedProduct(QString::fromUtf8(id), QString::fromUtf8(name));
         p.productCode = QString::fromUtf8(code);
         p.price = dec(price);
         return p;
@@ -306,11 +306,11 @@ TEST_F(ProductStoreTest, SaleListKeepsOneProductPerNameAndPrice) {
 }
 
 TEST_F(ProductStoreTest, HiddenProductsStayInTheLiveListOnly) {
-    Product tea = product(QStringLiteral("P1"), QStringLiteral("Tea"));
+    Product tea = storedProduct(QStringLiteral("P1"), QStringLiteral("Tea"));
     products.upsert(tea);
-    products.upsert(product(QStringLiteral("P2"), QStringLiteral("Apple")));
-    products.upsert(product(QStringLiteral("P3"), QStringLiteral("apple")));
-    products.upsert(product(QStringLiteral("P4"), QStringLiteral("Tea"), QStringLiteral("L2")));
+    products.upsert(storedProduct(QStringLiteral("P2"), QStringLiteral("Apple")));
+    products.upsert(storedProduct(QStringLiteral("P3"), QStringLiteral("apple")));
+    products.upsert(storedProduct(QStringLiteral("P4"), QStringLiteral("Tea"), QStringLiteral("L2")));
     db::ProductStore(db).upsertProduct(
         db::ProductsCompanion::insert(QStringLiteral("P5"), QStringLiteral("C"), QStringLiteral("No location")));
 
@@ -330,13 +330,13 @@ TEST_F(ProductStoreTest, HiddenProductsStayInTheLiveListOnly) {
     // A write inside a transaction is seen by reads in it, and by watchers
     // only once it commits; a rollback leaves the lists as they were.
     db.transaction([&] {
-        products.upsert(product(QStringLiteral("P6"), QStringLiteral("Banana")));
+        products.upsert(storedProduct(QStringLiteral("P6"), QStringLiteral("Banana")));
         EXPECT_THAT(ids(products.activeProducts(QStringLiteral("L1"))), ElementsAre(u"P2", u"P6", u"P3"));
         EXPECT_EQ(seen.size(), 2u);
     });
     EXPECT_THAT(seen.back(), ElementsAre(u"P2", u"P6", u"P1", u"P3"));
     EXPECT_THROW(db.transaction([&] {
-        products.upsert(product(QStringLiteral("P7"), QStringLiteral("Cherry")));
+        products.upsert(storedProduct(QStringLiteral("P7"), QStringLiteral("Cherry")));
         products.activeProducts(QStringLiteral("L1"));
         throw std::runtime_error("undo");
     }),
@@ -346,10 +346,10 @@ TEST_F(ProductStoreTest, HiddenProductsStayInTheLiveListOnly) {
 
 TEST_F(ProductStoreTest, KeptListsFollowEveryWriter) {
     LocalProductRepository other(db);
-    products.upsert(product(QStringLiteral("P1"), QStringLiteral("Tea")));
+    products.upsert(storedProduct(QStringLiteral("P1"), QStringLiteral("Tea")));
     EXPECT_THAT(ids(products.activeProducts(QStringLiteral("L1"))), ElementsAre(u"P1"));
 
-    other.upsert(product(QStringLiteral("P2"), QStringLiteral("Apple")));
+    other.upsert(storedProduct(QStringLiteral("P2"), QStringLiteral("Apple")));
     EXPECT_THAT(ids(products.activeProducts(QStringLiteral("L1"))), ElementsAre(u"P2", u"P1"));
 
     db.rawUpdate(QStringLiteral("UPDATE products SET price = '5' WHERE product_id = 'P1'"), {},
@@ -372,7 +372,7 @@ TEST_F(ProductStoreTest, PatchedListsMatchAFreshRead) {
     const QStringList names = {QStringLiteral("Tea"), QStringLiteral("tea"),         QStringLiteral("Trà đá"),
                                QStringLiteral("Tea"), QStringLiteral("\uFF21 wide"), QStringLiteral("\U0001F375 cup"),
                                QStringLiteral("Zz"),  QStringLiteral("Äpfel")};
-    for (int i = 0; i < names.size(); ++i) products.upsert(product(QStringLiteral("P%1").arg(i), names[i]));
+    for (int i = 0; i < names.size(); ++i) products.upsert(storedProduct(QStringLiteral("P%1").arg(i), names[i]));
 
     std::vector<QStringList> seen;
     Subscription watching =
@@ -392,16 +392,16 @@ TEST_F(ProductStoreTest, PatchedListsMatchAFreshRead) {
     };
     expectFresh("start");
 
-    Product renamed = product(QStringLiteral("P2"), QStringLiteral("A first"));
+    Product renamed = storedProduct(QStringLiteral("P2"), QStringLiteral("A first"));
     products.upsert(renamed);
     expectFresh("renamed to the front");
-    products.upsert(product(QStringLiteral("P9"), QStringLiteral("\U0001F600 smile")));
+    products.upsert(storedProduct(QStringLiteral("P9"), QStringLiteral("\U0001F600 smile")));
     expectFresh("new product among high code points");
-    Product hidden = product(QStringLiteral("P1"), QStringLiteral("tea"));
+    Product hidden = storedProduct(QStringLiteral("P1"), QStringLiteral("tea"));
     hidden.dispStatus = QStringLiteral("0");
     products.upsert(hidden);
     expectFresh("hidden");
-    products.upsert(product(QStringLiteral("P3"), QStringLiteral("Tea"), QStringLiteral("L2")));
+    products.upsert(storedProduct(QStringLiteral("P3"), QStringLiteral("Tea"), QStringLiteral("L2")));
     expectFresh("moved to another location");
     products.remove(QStringLiteral("P0"));
     expectFresh("deleted");
@@ -416,7 +416,8 @@ TEST_F(ProductStoreTest, AProductAddedAfterADeleteReadsAsItselfAfterEveryKindOfR
     // it: its prices, its keys and its row must be its own, whether the kept
     // list is patched, read again around it or searched.
     for (int i = 0; i < 12; ++i) {
-        Product p = product(QStringLiteral("P%1").arg(i), QStringLiteral("Bánh %1").arg(i, 2, 10, QLatin1Char('0')));
+        Product p =
+            storedProduct(QStringLiteral("P%1").arg(i), QStringLiteral("Bánh %1").arg(i, 2, 10, QLatin1Char('0')));
         p.price = Decimal(1000 + i);
         p.costPrice = Decimal(500 + i);
         products.upsert(p);
@@ -426,12 +427,12 @@ TEST_F(ProductStoreTest, AProductAddedAfterADeleteReadsAsItselfAfterEveryKindOfR
     const auto loads = products.listCache().loads();
 
     products.remove(QStringLiteral("P4"));
-    Product added = product(QStringLiteral("N1"), QStringLiteral("Trà sữa"));
+    Product added = storedProduct(QStringLiteral("N1"), QStringLiteral("Trà sữa"));
     added.price = Decimal(42000);
     added.costPrice = Decimal(21000);
     products.upsert(added);
     products.remove(QStringLiteral("P9"));
-    products.upsert(product(QStringLiteral("N2"), QStringLiteral("Bánh 00 nhỏ")));
+    products.upsert(storedProduct(QStringLiteral("N2"), QStringLiteral("Bánh 00 nhỏ")));
     EXPECT_EQ(products.listCache().loads(), loads);  // patched, not read again
 
     auto expectAsFresh = [&](const char* step) {
@@ -470,24 +471,24 @@ TEST_F(ProductStoreTest, AProductAddedAfterADeleteReadsAsItselfAfterEveryKindOfR
 }
 
 TEST_F(ProductStoreTest, AListenerThatWritesReadsItsOwnWrite) {
-    products.upsert(product(QStringLiteral("P1"), QStringLiteral("Tea")));
+    products.upsert(storedProduct(QStringLiteral("P1"), QStringLiteral("Tea")));
     LocalProductRepository other(db);
     QStringList readInside;
     bool wrote = false;
     Subscription watching = products.watchAll(QStringLiteral("L1")).subscribe([&](const auto&) {
         if (wrote) return;
         wrote = true;
-        other.upsert(product(QStringLiteral("P2"), QStringLiteral("Apple")));
+        other.upsert(storedProduct(QStringLiteral("P2"), QStringLiteral("Apple")));
         readInside = ids(products.activeProducts(QStringLiteral("L1")));
     });
     EXPECT_THAT(readInside, ElementsAre(u"P2", u"P1"));
 }
 
 TEST_F(ProductStoreTest, NoteTagsSplitTheShortDescription) {
-    Product tea = product(QStringLiteral("P1"), QStringLiteral("Tea"));
+    Product tea = storedProduct(QStringLiteral("P1"), QStringLiteral("Tea"));
     tea.shortDescription = QStringLiteral("Less ice, No sugar\nHot");
     products.upsert(tea);
-    products.upsert(product(QStringLiteral("P2"), QStringLiteral("Plain")));
+    products.upsert(storedProduct(QStringLiteral("P2"), QStringLiteral("Plain")));
     EXPECT_THAT(products.noteTags(QStringLiteral("P1")), ElementsAre(u"Less ice", u"No sugar", u"Hot"));
     EXPECT_TRUE(products.noteTags(QStringLiteral("P2")).isEmpty());
     EXPECT_TRUE(products.noteTags(QStringLiteral("missing")).isEmpty());
