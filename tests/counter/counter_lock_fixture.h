@@ -13,6 +13,7 @@
 #include "core/counter/offline_counter_verifier.h"
 #include "counter/counter_container_fixture.h"
 #include "support/fake_event_loop.h"
+#include "ui/shell_test_support.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk::test {

@@ -20,7 +20,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-Customer customer(const QString& id, const QString& name) {
+Customer storedCustomer(const QString& id, const QString& name) {
     return {.customerId = id, .customerName = name, .customerPhone = QStringLiteral("0987 654 321")};
 }
 
@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(CustomerStoreTest, UpsertMarksOnlyNewCustomersDirty) {
-    customers.upsert(customer(QStringLiteral("N1"), QStringLiteral("New")));
+    customers.upsert(storedCustomer(QStringLiteral("N1"), QStringLiteral("New")));
     db::Customer fresh = row(QStringLiteral("N1"));
     EXPECT_TRUE(fresh.isDirty);
     EXPECT_EQ(fresh.syncErrorCount, 0);
@@ -62,7 +62,7 @@ TEST_F(CustomerStoreTest, UpsertMarksOnlyNewCustomersDirty) {
     // Downloaded and clean: the edit changes the data and stays clean; a
     // null e-mail overwrites the stored one; the walk-in flag is kept.
     download(QStringLiteral("D1"), QStringLiteral("Downloaded"), /*isDefault=*/true);
-    Customer edited = customer(QStringLiteral("D1"), QStringLiteral("Edited"));
+    Customer edited = storedCustomer(QStringLiteral("D1"), QStringLiteral("Edited"));
     edited.isDefault = false;
     customers.upsert(edited);
     db::Customer downloaded = row(QStringLiteral("D1"));
@@ -73,7 +73,7 @@ TEST_F(CustomerStoreTest, UpsertMarksOnlyNewCustomersDirty) {
 
     // Dirty with three failed uploads: both kept.
     for (int i = 0; i < 3; ++i) uploads.markCustomerSyncError(QStringLiteral("N1"));
-    customers.upsert(customer(QStringLiteral("N1"), QStringLiteral("New again")));
+    customers.upsert(storedCustomer(QStringLiteral("N1"), QStringLiteral("New again")));
     fresh = row(QStringLiteral("N1"));
     EXPECT_TRUE(fresh.isDirty);
     EXPECT_EQ(fresh.syncErrorCount, 3);
@@ -81,11 +81,11 @@ TEST_F(CustomerStoreTest, UpsertMarksOnlyNewCustomersDirty) {
 }
 
 TEST_F(CustomerStoreTest, ListsOrderByStoredNameBytesAndFollowWrites) {
-    customers.upsert(customer(QStringLiteral("1"), QStringLiteral("Zoe")));
-    customers.upsert(customer(QStringLiteral("2"), QStringLiteral("anna")));
-    Customer ben = customer(QStringLiteral("3"), QStringLiteral("Ben"));
+    customers.upsert(storedCustomer(QStringLiteral("1"), QStringLiteral("Zoe")));
+    customers.upsert(storedCustomer(QStringLiteral("2"), QStringLiteral("anna")));
+    Customer ben = storedCustomer(QStringLiteral("3"), QStringLiteral("Ben"));
     customers.upsert(ben);
-    Customer gone = customer(QStringLiteral("4"), QStringLiteral("Carl"));
+    Customer gone = storedCustomer(QStringLiteral("4"), QStringLiteral("Carl"));
     gone.dispStatus = QStringLiteral("0");
     customers.upsert(gone);
 
@@ -110,7 +110,7 @@ TEST_F(CustomerStoreTest, ListsOrderByStoredNameBytesAndFollowWrites) {
     // it after the commit.
     const std::size_t heard = all.size();
     db.transaction([&] {
-        customers.upsert(customer(QStringLiteral("5"), QStringLiteral("Dan")));
+        customers.upsert(storedCustomer(QStringLiteral("5"), QStringLiteral("Dan")));
         EXPECT_EQ(customers.activeCustomers().size(), 3u);
         EXPECT_EQ(all.size(), heard);
     });
@@ -170,12 +170,13 @@ TEST_F(CustomerStoreTest, RowJsonRoundTripsAndRefusesMissingRequiredKeys) {
     uploads.markCustomerSyncError(QStringLiteral("C1"));
     const db::Customer stored = row(QStringLiteral("C1"));
     const Json json = stored.toJson();
-    EXPECT_EQ(json::dumpString(json),
-              QStringLiteral(R"({"customerId":"C1","customerCode":"KH1","customerName":"Cửa Hàng Hoa",)"
-                             R"("customerPhone":null,"customerCategoryId":"K","customerCategoryName":null,)"
-                             R"("email":null,"address":null,"note":null,"landline":null,"birthday":"2024-03-05",)"
-                             R"("provinceName":null,"isWholesale":true,"memberCard":null,"imageData":null,)"
-                             R"("dispStatus":"1","isDirty":true,"syncErrorCount":1,"isDefault":false,"uploadSpan":null})"));
+    EXPECT_EQ(
+        json::dumpString(json),
+        QStringLiteral(R"({"customerId":"C1","customerCode":"KH1","customerName":"Cửa Hàng Hoa",)"
+                       R"("customerPhone":null,"customerCategoryId":"K","customerCategoryName":null,)"
+                       R"("email":null,"address":null,"note":null,"landline":null,"birthday":"2024-03-05",)"
+                       R"("provinceName":null,"isWholesale":true,"memberCard":null,"imageData":null,)"
+                       R"("dispStatus":"1","isDirty":true,"syncErrorCount":1,"isDefault":false,"uploadSpan":null})"));
     EXPECT_EQ(db::Customer::fromJson(json), stored);
 
     Json extra = json;
@@ -201,9 +202,9 @@ TEST_F(CustomerStoreTest, NewLocalIdsStartWithThePrefix) {
 }
 
 TEST_F(CustomerStoreTest, UploadTakesDirtyCustomersBelowFiveFailures) {
-    customers.upsert(customer(QStringLiteral("A"), QStringLiteral("A")));
-    customers.upsert(customer(QStringLiteral("B"), QStringLiteral("B")));
-    customers.upsert(customer(QStringLiteral("C"), QStringLiteral("C")));
+    customers.upsert(storedCustomer(QStringLiteral("A"), QStringLiteral("A")));
+    customers.upsert(storedCustomer(QStringLiteral("B"), QStringLiteral("B")));
+    customers.upsert(storedCustomer(QStringLiteral("C"), QStringLiteral("C")));
     download(QStringLiteral("D"), QStringLiteral("Clean"));
     for (int i = 0; i < 4; ++i) uploads.markCustomerSyncError(QStringLiteral("A"));
     for (int i = 0; i < 5; ++i) uploads.markCustomerSyncError(QStringLiteral("B"));
@@ -234,7 +235,7 @@ TEST_F(CustomerStoreTest, UploadTakesDirtyCustomersBelowFiveFailures) {
 }
 
 TEST_F(CustomerStoreTest, FailureCountChangesReachWatchers) {
-    customers.upsert(customer(QStringLiteral("A"), QStringLiteral("A")));
+    customers.upsert(storedCustomer(QStringLiteral("A"), QStringLiteral("A")));
     int runs = 0;
     Subscription watching = customers.watchAll().subscribe([&](const auto&) { ++runs; });
     uploads.markCustomerSyncError(QStringLiteral("A"));
@@ -263,7 +264,8 @@ KeptCustomerLists keptCustomerListsOf(LocalCustomerRepository& repository) {
 }
 
 TEST_F(CustomerStoreTest, KeptListsFollowEachWriteByRereadingOnlyItsRows) {
-    for (const char* name : {"Bình", "Đức", "Hà", "Lan", "Minh"}) download(QString::fromUtf8(name), QString::fromUtf8(name));
+    for (const char* name : {"Bình", "Đức", "Hà", "Lan", "Minh"})
+        download(QString::fromUtf8(name), QString::fromUtf8(name));
     int heard = 0;
     Subscription watching = customers.watchActiveIndex().subscribe([&](const CustomerSearchIndex&) { ++heard; });
     ASSERT_EQ(customers.loads(), 1);
@@ -275,12 +277,13 @@ TEST_F(CustomerStoreTest, KeptListsFollowEachWriteByRereadingOnlyItsRows) {
         std::function<void()> write;
     };
     const std::vector<Step> steps{
-        {"a new customer sorted first", [&] { customers.upsert(customer(QStringLiteral("N1"), QStringLiteral("An"))); }},
+        {"a new customer sorted first",
+         [&] { customers.upsert(storedCustomer(QStringLiteral("N1"), QStringLiteral("An"))); }},
         {"a rename that moves a customer",
-         [&] { customers.upsert(customer(QStringLiteral("Bình"), QStringLiteral("Yến"))); }},
+         [&] { customers.upsert(storedCustomer(QStringLiteral("Bình"), QStringLiteral("Yến"))); }},
         {"a customer set inactive",
          [&] {
-             Customer off = customer(QStringLiteral("Hà"), QStringLiteral("Hà"));
+             Customer off = storedCustomer(QStringLiteral("Hà"), QStringLiteral("Hà"));
              off.dispStatus = QStringLiteral("0");
              customers.upsert(off);
          }},
@@ -297,13 +300,14 @@ TEST_F(CustomerStoreTest, KeptListsFollowEachWriteByRereadingOnlyItsRows) {
         {"a rolled-back rename",
          [&] {
              EXPECT_THROW(db.transaction([&] {
-                 customers.upsert(customer(QStringLiteral("Minh"), QStringLiteral("Zed")));
+                 customers.upsert(storedCustomer(QStringLiteral("Minh"), QStringLiteral("Zed")));
                  customers.remove(QStringLiteral("N1"));
                  throw std::runtime_error("abandoned");
              }),
                           std::runtime_error);
          }},
-        {"the inactive customer back", [&] { customers.upsert(customer(QStringLiteral("Hà"), QStringLiteral("Hà"))); }},
+        {"the inactive customer back",
+         [&] { customers.upsert(storedCustomer(QStringLiteral("Hà"), QStringLiteral("Hà"))); }},
     };
     for (const Step& step : steps) {
         const int before = heard;
@@ -333,7 +337,8 @@ TEST_F(CustomerStoreTest, KeptListsOfAStoreFollowWritesAcrossItsWholeLength) {
         LocalCustomerRepository seeder(seeding);
         seeding.transaction([&] {
             for (int i = 0; i < 2500; ++i)
-                seeder.upsert(customer(QStringLiteral("K%1").arg(i), QStringLiteral("Khách %1").arg(i, 4, 10, QLatin1Char('0'))));
+                seeder.upsert(storedCustomer(QStringLiteral("K%1").arg(i),
+                                             QStringLiteral("Khách %1").arg(i, 4, 10, QLatin1Char('0'))));
         });
     }
     Subscription watching = customers.watchActiveIndex().subscribe([](const CustomerSearchIndex&) {});
@@ -341,18 +346,19 @@ TEST_F(CustomerStoreTest, KeptListsOfAStoreFollowWritesAcrossItsWholeLength) {
     const auto addBetweenParts = [&](int from) {
         db.transaction([&] {
             for (int i = from; i < from + 400; ++i)
-                customers.upsert(customer(QStringLiteral("N%1").arg(i), QStringLiteral("Khách 1023 %1").arg(i)));
+                customers.upsert(storedCustomer(QStringLiteral("N%1").arg(i), QStringLiteral("Khách 1023 %1").arg(i)));
         });
     };
     const std::vector<std::pair<const char*, std::function<void()>>> steps{
-        {"first moved last", [&] { customers.upsert(customer(QStringLiteral("K0"), QStringLiteral("Zoe"))); }},
-        {"last moved first", [&] { customers.upsert(customer(QStringLiteral("K2499"), QStringLiteral("An"))); }},
+        {"first moved last", [&] { customers.upsert(storedCustomer(QStringLiteral("K0"), QStringLiteral("Zoe"))); }},
+        {"last moved first", [&] { customers.upsert(storedCustomer(QStringLiteral("K2499"), QStringLiteral("An"))); }},
         {"one from the middle moved back",
-         [&] { customers.upsert(customer(QStringLiteral("K2000"), QStringLiteral("Khách 0100a"))); }},
+         [&] { customers.upsert(storedCustomer(QStringLiteral("K2000"), QStringLiteral("Khách 0100a"))); }},
         {"many new between two parts", [&] { addBetweenParts(0); }},
         {"more new there", [&] { addBetweenParts(400); }},
         {"more than a part holds there", [&] { addBetweenParts(800); }},
-        {"several removed", [&] {
+        {"several removed",
+         [&] {
              for (const int i : {1, 1024, 1025, 2048, 2498}) customers.remove(QStringLiteral("K%1").arg(i));
          }},
     };
@@ -397,8 +403,8 @@ TEST_F(CustomerStoreTest, KeptListsFollowAPullLongerThanTheRecordOfWrittenRows) 
 
 TEST_F(CustomerStoreTest, ChangedRowidsAreKnownOnlyForTrackedTablesSinceTracking) {
     const QString categories = db.customerCategories().sqlName();
-    const QString addCategory = QStringLiteral(
-        "INSERT INTO customer_categories (category_id, category_name, disp_status) VALUES (?, ?, '1')");
+    const QString addCategory =
+        QStringLiteral("INSERT INTO customer_categories (category_id, category_name, disp_status) VALUES (?, ?, '1')");
     db.rawUpdate(addCategory, {QStringLiteral("G1"), QStringLiteral("VIP")}, {categories});
     EXPECT_FALSE(db.changedRowids(categories, 0)) << "not tracked";
     const std::uint64_t start = db.changeCount(categories);

@@ -27,9 +27,12 @@
 #include "domain/sale/sale_document.h"
 #include "remote/v3_gateway_fixture.h"
 #include "support/demo/demo_store.h"
+#include "support/fake_event_loop.h"
 
 namespace vyk {
 namespace {
+
+using test::awaitTask;
 
 enum class CrashPoint { afterQrPaid, afterCommit, inPrint, none };
 

@@ -24,6 +24,7 @@
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_overlay_stack.h"
 #include "ui/widgets/v1_radio_row.h"
+#include "ui/widgets/v1_segmented.h"
 #include "ui/widgets/v1_switch.h"
 #include "ui/widgets/v1_text_input.h"
 #include "widgets/kit_test_support.h"

@@ -16,6 +16,7 @@
 #include "core/app_log.h"
 #include "core/log_test_support.h"
 #include "data/local/pos_database.h"
+#include "domain/json.h"
 #include "domain/secure/memory_secure_storage.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_web_service.h"

@@ -30,6 +30,7 @@
 #include "data/local/pos_database.h"
 #include "data/images/product_image_file_store.h"
 #include "data/sync/master_data_sync.h"
+#include "domain/json.h"
 #include "domain/repository/product_repository.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_web_service.h"

@@ -26,6 +26,7 @@
 #include "data/local/pos_database.h"
 #include "data/sync/master_data_sync.h"
 #include "domain/counter/counter_operator.h"
+#include "domain/json.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_web_service.h"
 #include "support/screen_pictures.h"

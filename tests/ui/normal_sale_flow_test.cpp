@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QVBoxLayout>
+#include "domain/json.h"
 #include "l10n/app_localizations.h"
 #include <QTemporaryDir>
 

@@ -32,6 +32,7 @@
 #include "ui/screens/pos/quick_sale_painting.h"
 #include "ui/screens/shift/start_shift_screen.h"
 #include "ui/widgets/v1_button.h"
+#include "ui/widgets/v1_dropdown.h"
 #include "ui/widgets/v1_form_row.h"
 #include "ui/widgets/v1_pick_with_create.h"
 #include "ui/widgets/tile_grid_view.h"
