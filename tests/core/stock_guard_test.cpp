@@ -44,7 +44,7 @@ public:
     int asked = 0;
 };
 
-SaleLine line(const char* id, const char* product, int quantity, int base) {
+SaleLine stockLine(const char* id, const char* product, int quantity, int base) {
     SaleLine l;
     l.id = QString::fromLatin1(id);
     l.productId = QString::fromLatin1(product);
@@ -66,9 +66,9 @@ TEST(StockGuard, LineQuantities) {
     RecordingHost host;
     FakeStock stock;
     stock.balances["p"] = Decimal(2);
-    const SaleLine one = line("l1", "p", 1, 1);
+    const SaleLine one = stockLine("l1", "p", 1, 1);
 
-    EXPECT_TRUE(allowed(host, stock, {line("l1", "p", 5, 5)}, line("l1", "p", 5, 5), 3));
+    EXPECT_TRUE(allowed(host, stock, {stockLine("l1", "p", 5, 5)}, stockLine("l1", "p", 5, 5), 3));
     EXPECT_EQ(stock.asked, 0);  // lowering is never tested
 
     EXPECT_FALSE(allowed(host, stock, {one}, one, 3));
@@ -76,20 +76,20 @@ TEST(StockGuard, LineQuantities) {
     EXPECT_TRUE(allowed(host, stock, {one}, one, 2));
 
     // The other line of the product counts.
-    EXPECT_FALSE(allowed(host, stock, {one, line("l2", "p", 1, 1)}, one, 2));
+    EXPECT_FALSE(allowed(host, stock, {one, stockLine("l2", "p", 1, 1)}, one, 2));
 
     // An edited invoice keeps what it held: 4 on it, 0 in stock now.
     stock.balances["p"] = Decimal(0);
-    const SaleLine held = line("l1", "p", 3, 3);
+    const SaleLine held = stockLine("l1", "p", 3, 3);
     EXPECT_TRUE(allowed(host, stock, {held}, held, 4, Decimal(4)));
-    const SaleLine four = line("l1", "p", 4, 4);
+    const SaleLine four = stockLine("l1", "p", 4, 4);
     EXPECT_FALSE(allowed(host, stock, {four}, four, 5, Decimal(4)));
 
     // A line of quantity 0 counts one base unit per unit; a caller's notify gets the text.
     stock.balances["p"] = Decimal(1);
     host.snacks.clear();
     QStringList told;
-    EXPECT_FALSE(allowed(host, stock, {line("l1", "p", 0, 0)}, line("l1", "p", 0, 0), 2, std::nullopt,
+    EXPECT_FALSE(allowed(host, stock, {stockLine("l1", "p", 0, 0)}, stockLine("l1", "p", 0, 0), 2, std::nullopt,
                          [&](const QString& text) { told.push_back(text); }));
     EXPECT_EQ(told.size(), 1);
     EXPECT_TRUE(host.snacks.isEmpty());
