@@ -234,6 +234,15 @@ void BM_BareRowCommit(benchmark::State& state) {
 }
 BENCHMARK(BM_BareRowCommit)->Unit(benchmark::kMillisecond);
 
+/// The order's text, written three times per save: the client's body, the
+/// server's check that the body is this system's own text, the stored row.
+void BM_LanOrderEncode(benchmark::State& state) {
+    const SaleDocument order = orderOf(0);
+    for (auto _ : state) benchmark::DoNotOptimize(OrderJsonDto::encode(order));
+    state.counters["bytes"] = static_cast<double>(OrderJsonDto::encode(order).size());
+}
+BENCHMARK(BM_LanOrderEncode)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 }  // namespace lan_save_bench

@@ -87,30 +87,41 @@ void LocalTableOrderStore::checkOwnDocument(const SaleDocument& order) const {
 std::optional<LocalTableOrderStore::StoredOrder> LocalTableOrderStore::checkWritable(const SaleDocument& order,
                                                                                      bool isSave) {
     checkOwnDocument(order);
-    const auto& orders = _database->orders();
-    const auto row =
-        _database->selectSingleOrNone<db::Order>(orders, {.where = orders.column(u"order_id").equals(order.id)});
-    if (!row) {
+    // The row's owner and state, and whether it still holds exactly the text
+    // this store wrote last: that text is compared where it is stored rather
+    // than read out whole, and read only when it must be decoded.
+    const auto written = _written.constFind(order.id);
+    const bool remembered = written != _written.cend();
+    const auto rows = _database->rawSelect(
+        QStringLiteral("SELECT account_id, location_id, disp_status, payload = ? AS unchanged FROM orders "
+                       "WHERE order_id = ?"),
+        {remembered ? db::SqlValue(written->payload) : db::SqlValue(), order.id});
+    if (rows.empty()) {
         if (isSave && !order.tableId.isEmpty()) {
             auto taken = findOpenByTableNow(order.tableId);
             if (taken && taken->id != order.id) throw OrderConflict(OrderConflictKind::tableTaken, std::move(taken));
         }
         return std::nullopt;
     }
+    const db::ResultRow& row = rows.front();
     // A row of another account or store is never overwritten.
-    if (row->accountId != _accountId || row->locationId != _locationId) throw ForeignTableOrder(order.id);
-    if (row->dispStatus != kOpenStatus) throw OrderConflict(OrderConflictKind::finalized, OrderJsonDto::decode(row->payload));
-    StoredOrder stored;
-    const auto written = _written.constFind(order.id);
-    if (written != _written.cend() && written->payload == row->payload) {
-        stored = written->stored;
-    } else {
-        const SaleDocument decoded = OrderJsonDto::decode(row->payload);
-        stored = {decoded.version, decoded.remoteId};
+    if (row.text(u"account_id") != _accountId || row.text(u"location_id") != _locationId)
+        throw ForeignTableOrder(order.id);
+    if (row.text(u"disp_status") != kOpenStatus)
+        throw OrderConflict(OrderConflictKind::finalized, OrderJsonDto::decode(storedPayload(order.id)));
+    if (remembered && row.integer(u"unchanged") == 1) {
+        if (written->stored.version != order.version)
+            throw OrderConflict(OrderConflictKind::stale, OrderJsonDto::decode(storedPayload(order.id)));
+        return written->stored;
     }
-    if (stored.version != order.version)
-        throw OrderConflict(OrderConflictKind::stale, OrderJsonDto::decode(row->payload));
-    return stored;
+    SaleDocument decoded = OrderJsonDto::decode(storedPayload(order.id));
+    if (decoded.version != order.version) throw OrderConflict(OrderConflictKind::stale, std::move(decoded));
+    return StoredOrder{decoded.version, decoded.remoteId};
+}
+
+QString LocalTableOrderStore::storedPayload(const QString& orderId) {
+    const auto rows = _database->rawSelect(QStringLiteral("SELECT payload FROM orders WHERE order_id = ?"), {orderId});
+    return rows.empty() ? QString() : rows.front().text(u"payload").value_or(QString());
 }
 
 QString LocalTableOrderStore::upsert(SaleDocument& order) {

@@ -119,6 +119,8 @@ private:
     void tellRemoved(const QString& orderId);
 
     std::optional<StoredOrder> checkWritable(const SaleDocument& order, bool isSave);
+    /// The stored text of an order (empty when it has no row).
+    QString storedPayload(const QString& orderId);
     void checkOwnDocument(const SaleDocument& order) const;
     /// Throws TableOrderUploadUnavailable without an upload engine.
     void requireEngine() const;

@@ -9,6 +9,11 @@ namespace vyk {
 QueueOnlyTableOrders QueueOnlyTableOrders::open(Options options, std::function<PosIdentity()> owner) {
     QueueOnlyTableOrders opened;
     opened.database = std::make_shared<db::PosDatabase>(options.databasePath);
+    // Each write runs in a savepoint whose page images (an 18 KB order
+    // touches some twenty pages) would otherwise spill to a temporary file
+    // created and deleted per write; in memory they cost a copy. Only
+    // rollbacks read them: the commit's durability is the log's, unchanged.
+    opened.database->execute(QStringLiteral("PRAGMA temp_store = MEMORY;"));
     SyncEngine::Dependencies deps;
     deps.database = opened.database;
     deps.identityOf = std::move(owner);

@@ -480,6 +480,48 @@ TEST_F(LanSavesTogetherTest, ACommitThatFailsFailsEverySaveOfItAndStoresNone) {
     EXPECT_EQ(queued(SyncType::kOrder), 2);
 }
 
+TEST_F(LanSavesTogetherTest, AFailedRewriteOfALargeOrderAmongThemLeavesItsStoredRowWhole) {
+    // Large orders, so that a rewrite changes many pages the savepoint must
+    // put back when the write fails after its row is written.
+    const auto large = [this](const QString& id, const QString& table, int guests) {
+        SaleDocument order = withGuests(tableOrder(id, table), 0, guests);
+        order.details.resize(40);
+        for (std::size_t i = 0; i < order.details.size(); ++i)
+            order.details[i].productName = QStringLiteral("Dish %1 of %2").arg(i).arg(id);
+        return order;
+    };
+    const SaleDocument before = run(terminal()->saveOpen(large(QStringLiteral("O2"), QStringLiteral("T2"), 2)));
+    const QString storedBefore = database->rawSelect(QStringLiteral("SELECT payload FROM orders WHERE order_id = 'O2'"))
+                                     .front()
+                                     .text(u"payload")
+                                     .value_or(QString());
+    // The queue refuses the rewrite: it fails after its order row is written.
+    database->execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON sync_queue WHEN NEW.entity_id = 'O2' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const std::vector<QString> outcomes = sendTogether({
+        save(large(QStringLiteral("O1"), QStringLiteral("T1"), 1)),
+        save(withGuests(before, before.version, 5)),
+        save(large(QStringLiteral("O3"), QStringLiteral("T3"), 3)),
+    });
+    database->execute(QStringLiteral("DROP TRIGGER refuse"));
+
+    EXPECT_EQ(outcomes, (std::vector<QString>{QStringLiteral("v1 guests 1"), QStringLiteral("failed 500"),
+                                              QStringLiteral("v1 guests 3")}));
+    const auto row = database->rawSelect(QStringLiteral("SELECT payload FROM orders WHERE order_id = 'O2'"));
+    ASSERT_EQ(row.size(), 1u);
+    EXPECT_EQ(row.front().text(u"payload"), storedBefore) << "the failed rewrite left the stored text as it was";
+    EXPECT_EQ(guestsShownAt(QStringLiteral("T2")), 2);
+    for (const int i : {1, 3}) {
+        const auto saved = stored(QStringLiteral("O%1").arg(i));
+        ASSERT_TRUE(saved) << i;
+        EXPECT_EQ(saved->details.size(), 40u);
+    }
+    // Its queue row is the one of its first save; the others have theirs.
+    EXPECT_EQ(rowOf(SyncType::kOrder, QStringLiteral("O2")).payload, storedBefore);
+    EXPECT_EQ(queued(SyncType::kOrder), 4);
+}
+
 TEST_F(LanSavesTogetherTest, SavesOfOneOrderArrivingTogetherCheckEachAgainstTheOneBefore) {
     const std::vector<QString> outcomes = sendTogether({
         save(withGuests(warm, 1, 2)),

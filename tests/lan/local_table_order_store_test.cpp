@@ -1,4 +1,5 @@
 #include "data/local/sync_queue.h"
+#include "data/remote/order_json_dto.h"
 #include "domain/payment/walk_in_loan_rejected.h"
 #include "domain/table_order/order_conflict.h"
 #include "domain/table_order/table_order_errors.h"
@@ -149,6 +150,45 @@ TEST_F(LocalTableOrderStoreTest, VersionIsCheckedAgainstTheStoredRowEvenAfterOwn
     const auto payload = database->rawSelect(QStringLiteral("SELECT payload FROM orders WHERE order_id = 'O1'"), {});
     EXPECT_EQ(rowOf(SyncType::kOrder, QStringLiteral("O1")).payload, payload.front().text(u"payload"))
         << "the queued push carries the stored text";
+}
+
+TEST_F(LocalTableOrderStoreTest, TheLastWrittenTextCountsOnlyWhileTheRowStillHoldsIt) {
+    // The row is changed behind the store's back (as an older build or a
+    // repair would), keeping the version: what the store remembers of its
+    // own last write must give way to what the row now holds.
+    struct Case {
+        const char* name;
+        QString remoteId;
+        QString status;
+        std::optional<OrderConflictKind> conflict;
+    };
+    const Case cases[] = {
+        {"remote id set elsewhere", QStringLiteral("R-5"), QStringLiteral("OPEN"), std::nullopt},
+        {"paid elsewhere", QString(), QStringLiteral("1"), OrderConflictKind::finalized},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto store = makeStore();
+        const QString id = QString::fromLatin1(c.name).replace(u' ', u'-');
+        const SaleDocument saved = run(store->saveOpen(tableOrder(id, QString())));
+        SaleDocument changed = saved;
+        if (!c.remoteId.isEmpty()) changed.remoteId = c.remoteId;
+        changed.dispStatus = c.status;
+        database->execute(QStringLiteral("UPDATE orders SET payload = ?, disp_status = ? WHERE order_id = ?"),
+                          {OrderJsonDto::encodeToString(changed), c.status, id});
+
+        auto again = awaitTask(store->saveOpen(saved));
+        EXPECT_EQ(conflictOf(again.error), c.conflict);
+        if (c.conflict) {
+            auto conflict = again.errorAs<OrderConflict>();
+            ASSERT_TRUE(conflict && conflict->order());
+            EXPECT_EQ(conflict->order()->dispStatus, c.status) << "the conflict carries the row as stored";
+        } else {
+            ASSERT_TRUE(again.value);
+            EXPECT_EQ(again.value->remoteId, c.remoteId) << "the remote id comes from the row, not the memory";
+            EXPECT_EQ(again.value->version, saved.version + 1);
+        }
+    }
 }
 
 TEST_F(LocalTableOrderStoreTest, OpenOrdersFollowEveryChangeOfARow) {

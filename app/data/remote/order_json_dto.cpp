@@ -69,7 +69,9 @@ public:
 
     void text(const char* key, const QString& value) {
         name(key);
-        quoted(value.toUtf8());
+        // Most texts are ASCII: written from the UTF-16 units, without a
+        // UTF-8 copy of each; any other goes through its UTF-8 form.
+        if (!quotedAscii(value)) quoted(value.toUtf8());
     }
     void optionalText(const char* key, const std::optional<QString>& value) {
         if (!value) return null(key);
@@ -77,7 +79,15 @@ public:
     }
     void decimal(const char* key, const Decimal& value) {
         name(key);
-        quoted(value.toStdString());
+        // Digits, sign and point only: nothing to escape. Most amounts of
+        // a line are zero, whose shortest form is "0".
+        if (value.isZero()) {
+            _s += "\"0\"";
+            return;
+        }
+        _s += '"';
+        _s += value.toStdString();
+        _s += '"';
     }
     void date(const char* key, const std::optional<DateTime>& value) {
         if (!value) return null(key);
@@ -146,42 +156,65 @@ private:
             _s += Json(std::string(utf8)).dump(-1, ' ', false, Json::error_handler_t::replace);
             return;
         }
-        static constexpr char kHex[] = "0123456789abcdef";
         _s += '"';
-        for (const char c : utf8) {
-            switch (c) {
-                case '"':
-                    _s += "\\\"";
-                    break;
-                case '\\':
-                    _s += "\\\\";
-                    break;
-                case '\b':
-                    _s += "\\b";
-                    break;
-                case '\f':
-                    _s += "\\f";
-                    break;
-                case '\n':
-                    _s += "\\n";
-                    break;
-                case '\r':
-                    _s += "\\r";
-                    break;
-                case '\t':
-                    _s += "\\t";
-                    break;
-                default:
-                    if (static_cast<unsigned char>(c) < 0x20) {
-                        _s += "\\u00";
-                        _s += kHex[(c >> 4) & 0xF];
-                        _s += kHex[c & 0xF];
-                    } else {
-                        _s += c;
-                    }
-            }
+        std::size_t plain = 0;  // start of the run not yet copied
+        for (std::size_t i = 0; i < utf8.size(); ++i) {
+            if (!needsEscape(utf8[i])) continue;
+            _s.append(utf8.data() + plain, i - plain);
+            escape(utf8[i]);
+            plain = i + 1;
+        }
+        _s.append(utf8.data() + plain, utf8.size() - plain);
+        _s += '"';
+    }
+    /// Writes an ASCII text quoted; false, writing nothing, for any other.
+    bool quotedAscii(const QString& text) {
+        const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+        const auto size = static_cast<std::size_t>(text.size());
+        for (std::size_t i = 0; i < size; ++i)
+            if (units[i] >= 0x80) return false;
+        _s += '"';
+        for (std::size_t i = 0; i < size; ++i) {
+            const char c = static_cast<char>(units[i]);
+            if (needsEscape(c))
+                escape(c);
+            else
+                _s += c;
         }
         _s += '"';
+        return true;
+    }
+    static bool needsEscape(char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }
+    /// One character that needsEscape, in the library's escaped form.
+    void escape(char c) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        switch (c) {
+            case '"':
+                _s += "\\\"";
+                break;
+            case '\\':
+                _s += "\\\\";
+                break;
+            case '\b':
+                _s += "\\b";
+                break;
+            case '\f':
+                _s += "\\f";
+                break;
+            case '\n':
+                _s += "\\n";
+                break;
+            case '\r':
+                _s += "\\r";
+                break;
+            case '\t':
+                _s += "\\t";
+                break;
+            default:
+                _s += "\\u00";
+                _s += kHex[(c >> 4) & 0xF];
+                _s += kHex[c & 0xF];
+        }
     }
     static bool wellFormed(std::string_view text) {
         for (std::size_t i = 0; i < text.size();) {
