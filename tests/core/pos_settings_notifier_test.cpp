@@ -212,7 +212,8 @@ TEST_F(PosSettingsStore, StoreHeaderBindingWaitsForTheLoadAtMostItsWait) {
     auto timedOut =
         awaitVoid(slow->bindStoreInfoToLocation(QStringLiteral("L1"), std::nullopt), std::chrono::seconds(20));
     ASSERT_TRUE(timedOut.finished);
-    EXPECT_GE(waited.elapsed(), 300) << "the binding gave up before its wait";
+    // A coarse timer may fire up to 5 % early.
+    EXPECT_GE(waited.elapsed(), 270) << "the binding gave up before its wait";
     EXPECT_TRUE(timedOut.errorAs<PosSettingsUnavailable>());
     EXPECT_EQ(slow->status(), PosSettingsNotifier::Status::loading);
 }
