@@ -3,6 +3,7 @@
 #include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <QStringList>
+#include <string>
 
 #include "data/local/pos_database.h"
 #include "data/local/upload_holds.h"
@@ -159,8 +160,10 @@ QCoro::Task<void> PosSettingsNotifier::setDesignedTemplates(QMap<QString, QStrin
 QCoro::Task<void> PosSettingsNotifier::bindStoreInfoToLocation(QString locationId,
                                                                std::optional<QString> previousLocationId) {
     // The load goes on after a time-out; only this binding gives up.
-    const std::optional<PosSettings> loaded = co_await waitAtMost(kStoreInfoWait, document());
-    if (!loaded) throw PosSettingsUnavailable("device settings not loaded within 3 s");
+    const std::chrono::milliseconds wait = _storeInfoWait;
+    const std::optional<PosSettings> loaded = co_await waitAtMost(wait, document());
+    if (!loaded)
+        throw PosSettingsUnavailable("device settings not loaded within " + std::to_string(wait.count()) + " ms");
     const PosSettings& current = readyDocument();  // the state now, not the copy from the wait
     const PosSettings next = storeInfoForLocation(current, locationId, previousLocationId);
     if (next == current) co_return;

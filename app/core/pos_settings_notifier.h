@@ -79,6 +79,10 @@ public:
     /// 3 s for the load (then throws PosSettingsUnavailable). Does not publish
     /// the API configuration.
     QCoro::Task<void> bindStoreInfoToLocation(QString locationId, std::optional<QString> previousLocationId);
+    /// How long the binding waits for the load (kStoreInfoWait unless a test
+    /// shortens it).
+    void setStoreInfoWait(std::chrono::milliseconds wait) { _storeInfoWait = wait; }
+    std::chrono::milliseconds storeInfoWait() const { return _storeInfoWait; }
 
 signals:
     /// After every change of status or document.
@@ -94,6 +98,7 @@ private:
     void commit(db::PosDatabase& database, const PosSettings& settings, bool publishApiConfig);
 
     DatabaseSource _source;
+    std::chrono::milliseconds _storeInfoWait = kStoreInfoWait;
     ApiConfigNotifier* _apiConfig;
     db::PosDatabase* _database = nullptr;
     bool _started = false;

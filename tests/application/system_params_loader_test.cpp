@@ -2,6 +2,8 @@
 // age of the last load, against the demo store.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "application/catalog_extras_fixture.h"
 #include "core/money_format.h"
 #include "core/store_delete_rules.h"
@@ -122,11 +124,18 @@ TEST_F(SystemParamsLoaderTest, TheAgeIsMeasuredOnTheMonotonicClockOnly) {
     EXPECT_FALSE(SystemParamsFetchClock().isFresh(kMinimart, 30s));  // never stamped
 }
 
-TEST_F(SystemParamsLoaderTest, AStalledReloadAnswersTheLoadedParametersAfterThreeSeconds) {
+TEST_F(SystemParamsLoaderTest, AStalledReloadAnswersTheLoadedParametersAfterItsWait) {
+    // The shop waits 3 s; a stall answers the same after a short wait.
+    EXPECT_EQ(container->read(systemParamsSaleWaitProvider), 3000ms);
+    makeContainer({systemParamsSaleWaitProvider.overrideWithValue(300ms)});
     openStore();
     const auto first = params();
     service.enqueue("GET", QStringLiteral("/api/config"), FakeReply::stall());
+    QElapsedTimer waited;
+    waited.start();
     const auto decided = forSale(0ms);
+    // A coarse timer may fire up to 5 % early.
+    EXPECT_GE(waited.elapsed(), 270) << "the sale gave up on the reload before its wait";
     ASSERT_TRUE(decided);
     EXPECT_EQ(decided->formatNumber, first.params.formatNumber);
     EXPECT_EQ(log.count(QStringLiteral("http"), QStringLiteral("system params refresh at sale time failed")), 1);

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 #include <QCoro/QCoroTimer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -190,7 +191,7 @@ TEST_F(PosSettingsStore, EditsStartedDuringTheLoadBothLand) {
     EXPECT_EQ(*settings->value(), stored);
 }
 
-TEST_F(PosSettingsStore, StoreHeaderBindingWaitsForTheLoadAtMostThreeSeconds) {
+TEST_F(PosSettingsStore, StoreHeaderBindingWaitsForTheLoadAtMostItsWait) {
     db::PosDatabase database(path());
     PosSettings typed;
     typed.storeName = QStringLiteral("Shop A");
@@ -201,11 +202,18 @@ TEST_F(PosSettingsStore, StoreHeaderBindingWaitsForTheLoadAtMostThreeSeconds) {
     EXPECT_EQ(settings->value()->storeName, "VYK POS");
     EXPECT_EQ(settings->value()->storeInfoByLocation.value("L1").value("name"), "Shop A");
 
-    // A database that never arrives: the binding gives up, the load goes on.
+    // A database that never arrives: the binding gives up after its wait
+    // (three seconds in the shop, shortened here), the load goes on.
     auto slow = notifier(database, std::chrono::milliseconds(60'000));
+    EXPECT_EQ(slow->storeInfoWait(), std::chrono::milliseconds(3000));
+    slow->setStoreInfoWait(std::chrono::milliseconds(300));
+    QElapsedTimer waited;
+    waited.start();
     auto timedOut =
         awaitVoid(slow->bindStoreInfoToLocation(QStringLiteral("L1"), std::nullopt), std::chrono::seconds(20));
     ASSERT_TRUE(timedOut.finished);
+    // A coarse timer may fire up to 5 % early.
+    EXPECT_GE(waited.elapsed(), 270) << "the binding gave up before its wait";
     EXPECT_TRUE(timedOut.errorAs<PosSettingsUnavailable>());
     EXPECT_EQ(slow->status(), PosSettingsNotifier::Status::loading);
 }

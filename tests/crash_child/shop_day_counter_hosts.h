@@ -3,6 +3,7 @@
 // The counter day terminal's stand-ins for what the screens would show: the
 // sale screen, the PIN pad, the shift's start, the invoice-rule gate, the
 // finalisation's dialogs, the uploads a save kill arms and the invoice lookup.
+#include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTask>
 #include <QCoro/QCoroTimer>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -277,14 +279,18 @@ public:
         }
         if (!intent) co_return false;
         services.closeDelay = std::chrono::milliseconds(0);
-        services.pollPeriod = std::chrono::milliseconds(100);
+        services.pollPeriod = std::chrono::milliseconds(50);
         const BankQrFlow::Setup setup = bankQrFlowSetup(services, document, amount, settings);
         auto flow = std::make_shared<BankQrFlow>(setup, *intent);
         flow->start();
         // The customer pays within a few polls; one who does not is let go.
+        // Each change of the flow is looked at as it comes.
         QElapsedTimer waited;
         waited.start();
-        while (!flow->result() && waited.elapsed() < 5000) co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        while (!flow->result() && waited.elapsed() < 5000) {
+            const auto left = std::chrono::milliseconds(std::max<qint64>(1, 5000 - waited.elapsed()));
+            co_await qCoro(flow.get(), &BankQrFlow::changed, left);
+        }
         const bool answer = flow->result() ? *flow->result() : co_await flow->abandon();
         if (answer) document.paidQrIntentId = flow->paidIntentId();
         co_return answer;

@@ -37,6 +37,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <csignal>
@@ -158,6 +159,75 @@ Counter counterOfSeed() {
     for (const Json& card : json::member(seed, "prepaidCards")) {
         const auto owner = position.constFind(text(json::member(card, "customer_id")));
         if (owner != position.constEnd()) counter.cards.emplace_back(text(json::member(card, "card_code")), *owner);
+    }
+    return counter;
+}
+
+/// The counter as a small file in the profile folder: the seed it comes from
+/// is a large document that takes a start longer to read than to sell a
+/// sale, and every start of the day reads the same counter.
+Json counterJson(const Counter& counter) {
+    const auto list = [](const QStringList& texts) {
+        Json out = Json::array();
+        for (const QString& t : texts) out.push_back(t.toStdString());
+        return out;
+    };
+    Json customers = Json::array();
+    for (const PickedCustomer& c : counter.customers)
+        customers.push_back(Json::array({c.customerId.toStdString(), c.customerCategoryId.toStdString(),
+                                         c.customerName.value_or(QString()).toStdString(),
+                                         c.customerCode.value_or(QString()).toStdString(),
+                                         c.customerPhone.value_or(QString()).toStdString()}));
+    Json cards = Json::array();
+    for (const auto& [code, owner] : counter.cards) cards.push_back(Json::array({code.toStdString(), owner}));
+    return Json{{"codes", list(counter.codes)},         {"barcodes", list(counter.barcodes)},
+                {"scaleLabels", list(counter.scaleLabels)}, {"customers", customers},
+                {"cards", cards},                         {"debtor", counter.debtor}};
+}
+
+std::optional<Counter> counterFromJson(const Json& json) {
+    try {
+        const auto list = [](const Json& texts) {
+            QStringList out;
+            for (const Json& t : texts) out << QString::fromStdString(t.get<std::string>());
+            return out;
+        };
+        Counter counter;
+        counter.codes = list(json.at("codes"));
+        counter.barcodes = list(json.at("barcodes"));
+        counter.scaleLabels = list(json.at("scaleLabels"));
+        for (const Json& c : json.at("customers")) {
+            PickedCustomer picked;
+            picked.customerId = QString::fromStdString(c.at(0).get<std::string>());
+            picked.customerCategoryId = QString::fromStdString(c.at(1).get<std::string>());
+            picked.customerName = QString::fromStdString(c.at(2).get<std::string>());
+            picked.customerCode = QString::fromStdString(c.at(3).get<std::string>());
+            picked.customerPhone = QString::fromStdString(c.at(4).get<std::string>());
+            counter.customers.push_back(picked);
+        }
+        for (const Json& card : json.at("cards"))
+            counter.cards.emplace_back(QString::fromStdString(card.at(0).get<std::string>()), card.at(1).get<int>());
+        counter.debtor = json.at("debtor").get<int>();
+        return counter;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+/// The counter of the seed, read from `folder` when an earlier start kept it
+/// there, else made and kept.
+Counter counterKeptIn(const QString& folder) {
+    const QString path = QDir(folder).filePath(QStringLiteral("shop_day_counter.json"));
+    QFile kept(path);
+    if (kept.open(QIODevice::ReadOnly)) {
+        if (const std::optional<Json> json = json::parse(kept.readAll()))
+            if (std::optional<Counter> counter = counterFromJson(*json)) return *counter;
+    }
+    const Counter counter = counterOfSeed();
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QByteArray::fromStdString(counterJson(counter).dump()));
+        file.commit();
     }
     return counter;
 }
@@ -553,16 +623,22 @@ QCoro::Task<int> run() {
 
     CounterScreenHost host;
     std::unique_ptr<NormalSaleState> screen = NormalSaleState::fromContainer(container, host, false);
+    stage("screen made");
     screen->started();
+    stage("screen started");
     screen->toggleAuto(true);
-    const Counter counter = counterOfSeed();
+    const Counter counter = counterKeptIn(folder);
+    stage("script");
     CurrentSale& cart = container.read(currentSaleProvider);
 
-    // A sale held when the terminal was killed is resumed and paid first;
-    // the list loads once the event loop turns, as for the screen's sheet.
-    container.read(heldSalesProvider);
-    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-    const std::vector<SaleDocument> leftHeld = container.read(heldSalesProvider).state();
+    // A sale held when the terminal was killed is resumed and paid first.
+    // The list is read from the database now; the reload its binding
+    // scheduled runs in the one turn of the event loop after, before any
+    // sale is resumed.
+    HeldSales& heldSales = container.read(heldSalesProvider);
+    heldSales.reload();
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    const std::vector<SaleDocument> leftHeld = heldSales.state();
     for (const SaleDocument& held : leftHeld) {
         const QString heldId = held.id;
         co_await screen->resumeHeld(heldId);

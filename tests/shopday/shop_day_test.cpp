@@ -128,23 +128,20 @@ public:
             if (away && service.isListening() && output.contains("ready\n")) service.stopListening();
         });
         // The kills at an event: the store's requests and the printer's jobs
-        // are watched from the test's own event loop.
-        const qsizetype requestsBefore = service.requests().size();
-        qsizetype seen = requestsBefore;
+        // are watched from the test's own event loop. A request the store
+        // has worked out kills at the loop's next turn, once its answer is
+        // on its way.
         int events = 0;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, &child, [&] {
-            const QList<RecordedRequest>& requests = service.requests();
-            for (; seen < requests.size(); ++seen) {
-                const RecordedRequest& request = requests[seen];
+        if (kill.point == KillPoint::claim || kill.point == KillPoint::upload) {
+            service.setRequestObserver([&](const RecordedRequest& request) {
                 const bool claim = request.path.endsWith(QStringLiteral("/claim"));
                 const bool upload = request.method == "POST" && request.path == QStringLiteral("/api/invoice");
                 if ((kill.point == KillPoint::claim && claim) || (kill.point == KillPoint::upload && upload)) {
-                    if (++events == kill.nth) child.kill();
+                    if (++events == kill.nth)
+                        QMetaObject::invokeMethod(&child, [&child] { child.kill(); }, Qt::QueuedConnection);
                 }
-            }
-        });
-        if (kill.point == KillPoint::claim || kill.point == KillPoint::upload) watch.start(1);
+            });
+        }
         if (kill.point == KillPoint::print) {
             printer.setJobHandler([&](const QByteArray&) {
                 if (++events == kill.nth) child.kill();
@@ -163,7 +160,7 @@ public:
                              {_profile.path(), store.baseUrl(), QString::number(_seed), QString::number(first),
                               QString::number(count), QString::number(printer.port())},
                              kill.point == KillPoint::moment ? kill.afterMs : 0, 240000, 5000);
-        watch.stop();
+        service.setRequestObserver({});
         printer.setJobHandler({});
         if (kill.point == KillPoint::none && count > 0) _runMs.push_back(ran.elapsed());
         output += child.readAllStandardOutput();
@@ -252,8 +249,9 @@ TEST(ShopDayTest, EverySaleOfTheDayReachesTheStoreOnceThroughKillsAndAnOutage) {
     constexpr int kBlock = 10;
     ShopDay day(seed);
     ASSERT_TRUE(day.printer.isListening());
-    // A customer pays a transfer QR a moment after it shows.
-    day.store.setAutoPayDelayMs(300);
+    // A customer pays a transfer QR a moment after it shows: three of the
+    // terminal's polls.
+    day.store.setAutoPayDelayMs(150);
 
     // The day in blocks of sales: the store refuses uploads for the middle
     // third, then stops listening for a sixth; some blocks end with the

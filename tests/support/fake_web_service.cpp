@@ -325,6 +325,7 @@ void FakeWebService::process(const std::shared_ptr<Connection>& connection) {
 
         _requests.append(request);
         const FakeReply reply = replyFor(request);
+        if (_requestObserver) _requestObserver(request);
         const bool keepAlive = !sameName(request.header("Connection"), "close");
         connection->busy = true;
         if (reply.delayMs > 0) {

@@ -112,6 +112,11 @@ public:
     QList<RecordedRequest> requestsTo(const QByteArray& method, const QString& path) const;
     int count(const QByteArray& method, const QString& path) const;
     void clearRequests() { _requests.clear(); }
+    /// Told of each request once the service has worked out its reply (a
+    /// handler's effects done), before the reply is written; empty for none.
+    void setRequestObserver(std::function<void(const RecordedRequest&)> observer) {
+        _requestObserver = std::move(observer);
+    }
     /// Runs the event loop until `n` requests have arrived or `timeoutMs` passed.
     bool waitForRequests(int n, int timeoutMs = 5000);
     /// Closes every open connection (stalled ones included).
@@ -146,6 +151,7 @@ private:
     Handler _fallback;
     QByteArray _dateHeader;
     QList<RecordedRequest> _requests;
+    std::function<void(const RecordedRequest&)> _requestObserver;
     QList<std::shared_ptr<Connection>> _connections;
 };
 

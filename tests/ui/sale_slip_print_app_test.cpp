@@ -18,6 +18,7 @@
 #include "hardware/printer/sheet_printer.h"
 #include "support/escpos_decoder.h"
 #include "support/print_dialog_wait.h"
+#include "support/sheet_print_fakes.h"
 #include "ui/minimart_sale_app.h"
 #include "ui/screens/pos/normal_sale_screen.h"
 #include "ui/screens/pos/widget_sale_printing.h"
@@ -98,6 +99,27 @@ protected:
         dialog->reject();
         return true;
     }
+
+    /// Counts the ends of the sheet prints the application sends to its
+    /// print dialog from now on.
+    void watchSheetPrints() {
+        _sheets = std::make_shared<test::EndCountingPdfSink>(SheetPrinter::sink());
+        SheetPrinter::setSink(_sheets);
+    }
+
+    /// Every snack bar text shown until the `n`-th watched sheet print has
+    /// ended and the event loop has settled after it: whatever that print
+    /// had to say is on the window by then.
+    QStringList snackBarsUntilSheetPrintEnded(int n) {
+        QStringList said = snackBarsWhile([&] { return _sheets->ended() < n; }, 10000);
+        EXPECT_GE(_sheets->ended(), n) << "the closed print dialog's print never ended";
+        test::pump();
+        const QString text = PosSnackBar::currentText(root.get());
+        if (!text.isEmpty() && !said.contains(text)) said << text;
+        return said;
+    }
+
+    std::shared_ptr<test::EndCountingPdfSink> _sheets;
 };
 
 class NormalSlipPrintingTest : public SlipPrintingApp {
@@ -128,13 +150,15 @@ TEST_F(NormalSlipPrintingTest, AClosedPrintDialogForTheDeliverySlipsSaysNothing)
     test::pressShownButton(root->window(), QStringLiteral("v1ConfirmYes"));
     ASSERT_TRUE(test::waitShownChild(root->window(), QStringLiteral("deliveryServiceDialog")));
     ASSERT_NO_FATAL_FAILURE(paperSize(PaperSize::a4));
+    watchSheetPrints();
 
+    int prints = 0;
     for (const char* button : {"deliveryPrintSlip", "deliveryPrintOrder"}) {
         PosSnackBar::hideCurrent(root.get());
         test::pump();
         test::pressShownButton(root->window(), QString::fromLatin1(button));
         ASSERT_TRUE(closeThePrintDialog()) << button << " goes to the print dialog";
-        const QStringList said = snackBarsWhile([] { return true; }, 1500);
+        const QStringList said = snackBarsUntilSheetPrintEnded(++prints);
         EXPECT_TRUE(said.isEmpty()) << button << ": " << said.join(u'|').toStdString();
     }
 
@@ -161,16 +185,17 @@ TEST_F(NormalSlipPrintingTest, AClosedPrintDialogForTheQrSlipSaysNothing) {
     ASSERT_NE(screen, nullptr);
     ASSERT_NO_FATAL_FAILURE(paperSize(PaperSize::a4));
     ASSERT_NO_FATAL_FAILURE(putBeerInTheCart(Decimal(2)));
+    watchSheetPrints();
     PosSnackBar::hideCurrent(root.get());
     auto printing = test::start(test::asDone(screen->state().printQr()));
     ASSERT_TRUE(closeThePrintDialog()) << "the QR slip goes to the print dialog";
-    QStringList said = snackBarsWhile([] { return true; }, 1500);
+    QStringList said = snackBarsUntilSheetPrintEnded(1);
     // The QR dialog's own Print.
     ASSERT_TRUE(test::waitShownChild(root.get(), QStringLiteral("bankQrPrint")));
     PosSnackBar::hideCurrent(root.get());
     test::pressShownButton(root.get(), QStringLiteral("bankQrPrint"));
     ASSERT_TRUE(closeThePrintDialog()) << "Print sends the QR slip to the print dialog";
-    said << snackBarsWhile([] { return true; }, 1500);
+    said << snackBarsUntilSheetPrintEnded(2);
     for (const QString& text : said) {
         EXPECT_FALSE(text.contains(QStringLiteral("Print error")) || text.contains(QStringLiteral("Lỗi in")) ||
                      text.contains(QStringLiteral("Erreur d")) || text.contains(QStringLiteral("print cancelled")))

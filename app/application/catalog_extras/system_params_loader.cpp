@@ -21,7 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kSaleRefreshLimit = 3s;
 
 QString cacheKeyOf(const QString& locationId) {
     return QStringLiteral("systemParams.cache.") + locationId;
@@ -82,6 +81,9 @@ bool SystemParamsFetchClock::isFresh(const QString& locationId, std::chrono::mil
 
 const Cell<std::shared_ptr<SystemParamsFetchClock>> systemParamsFetchClockProvider(
     "systemParamsFetchClockProvider", [](const Ref&) { return std::make_shared<SystemParamsFetchClock>(); });
+
+const Cell<std::chrono::milliseconds> systemParamsSaleWaitProvider(
+    "systemParamsSaleWaitProvider", [](const Ref&) { return std::chrono::milliseconds(3000); });
 
 const AsyncCell<LoadedSystemParams> systemParamsProvider(
     "systemParamsProvider", [](Ref ref) -> QCoro::Task<LoadedSystemParams> {
@@ -145,10 +147,11 @@ QCoro::Task<std::optional<SystemParams>> refreshSystemParamsForSale(ProviderCont
         container.invalidate(systemParamsProvider);
     }
     std::optional<LoadedSystemParams> reloaded;
-    QString failure = QStringLiteral("no answer within 3 s");
+    const std::chrono::milliseconds limit = container.read(systemParamsSaleWaitProvider);
+    QString failure = QStringLiteral("no answer within %1 ms").arg(limit.count());
     try {
         auto reload = container.future(systemParamsProvider);
-        reloaded = co_await waitAtMost(kSaleRefreshLimit, std::move(reload));
+        reloaded = co_await waitAtMost(limit, std::move(reload));
     } catch (...) {
         failure = exceptionText(std::current_exception());
     }

@@ -57,6 +57,8 @@ const SystemParams& paramsOrDefaults(const AsyncState<LoadedSystemParams>& state
 /// else a reload waited for at most 3 s, falling back to what is loaded.
 QCoro::Task<std::optional<SystemParams>> refreshSystemParamsForSale(
     ProviderContainer& container, std::chrono::milliseconds maxAge = std::chrono::milliseconds::zero());
+/// How long a sale waits for that reload: 3 s (tests shorten it).
+extern const Cell<std::chrono::milliseconds> systemParamsSaleWaitProvider;
 
 /// Copies an invoice print makes: the loaded parameters' count, 1 without any.
 std::int64_t invoiceCopies(ProviderContainer& container);

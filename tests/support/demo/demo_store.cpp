@@ -85,7 +85,10 @@ QString DemoStore::customerDebt(const QString& customerId) const {
 }
 
 Json DemoStore::builtInSeed() {
-    return readSeed(QStringLiteral(":/demo/demo_seed.json")).value_or(Json::object());
+    // Read once per process: a copy takes a fraction of the parse, and most
+    // tests start a store from it.
+    static const Json seed = readSeed(QStringLiteral(":/demo/demo_seed.json")).value_or(Json::object());
+    return seed;
 }
 
 std::optional<Json> DemoStore::readSeed(const QString& path) {
