@@ -277,7 +277,8 @@ TEST(V1DialogBarrierTest, TheOpeningFrameDimsAPictureOfTheWindowAndTheNextOnesTh
     // A change still waiting for its paint is part of the picture.
     shown.swatch->focusedColor = QColor(0xC0, 0x30, 0x20);
     shown.swatch->update();
-    auto pending = test::start(test::asDone(showV1Message(&shown.window, QStringLiteral("Saved."), QStringLiteral("Info"))));
+    auto pending =
+        test::start(test::asDone(showV1Message(&shown.window, QStringLiteral("Saved."), QStringLiteral("Info"))));
     auto* barrier = qobject_cast<V1DialogBarrier*>(V1OverlayStack::of(&shown.window)->top());
     ASSERT_NE(barrier, nullptr);
     EXPECT_TRUE(barrier->showsBackdrop());
@@ -312,19 +313,22 @@ TEST(V1DialogBarrierTest, ADialogOpenedAsAnotherClosesIsDimmedOnceAndOneOverAnot
     shown.window.show();
     pump();
     const QPoint corner(3, 3);
-    auto first = test::start(test::asDone(showV1Message(&shown.window, QStringLiteral("One."), QStringLiteral("Info"))));
+    auto first =
+        test::start(test::asDone(showV1Message(&shown.window, QStringLiteral("One."), QStringLiteral("Info"))));
     pump();
     ASSERT_EQ(pixelOf(shown.window, corner), dimmedOver(shown.swatch->color));
     // The first closes and the next opens before any paint: the window behind
     // the next is the window without the first's layer.
     test::pressFocused(Qt::Key_Escape);
     ASSERT_FALSE(V1OverlayStack::of(&shown.window)->isDialogOpen());
-    auto second = test::start(test::asDone(showV1Message(&shown.window, QStringLiteral("Two."), QStringLiteral("Info"))));
+    auto second =
+        test::start(test::asDone(showV1Message(&shown.window, QStringLiteral("Two."), QStringLiteral("Info"))));
     EXPECT_EQ(pixelOf(shown.window, corner), dimmedOver(shown.swatch->color));
     pump();
     EXPECT_EQ(pixelOf(shown.window, corner), dimmedOver(shown.swatch->color));
     // One over another: both layers dim, as the live window shows them.
-    auto third = test::start(test::asDone(showV1Message(&shown.window, QStringLiteral("Three."), QStringLiteral("Info"))));
+    auto third =
+        test::start(test::asDone(showV1Message(&shown.window, QStringLiteral("Three."), QStringLiteral("Info"))));
     EXPECT_EQ(pixelOf(shown.window, corner), dimmedOver(shown.swatch->color, 2));
     pump();
     EXPECT_EQ(pixelOf(shown.window, corner), dimmedOver(shown.swatch->color, 2));
@@ -341,7 +345,8 @@ TEST(V1DialogBarrierTest, ADialogOpenedAsAnotherClosesIsDimmedOnceAndOneOverAnot
 TEST(V1DialogBarrierTest, OverAWindowNeverShownTheBarrierDimsTheLiveWindow) {
     applyAppLocale(QLocale(QStringLiteral("en")));
     SwatchWindow hidden;
-    auto pending = test::start(test::asDone(showV1Message(&hidden.window, QStringLiteral("Saved."), QStringLiteral("Info"))));
+    auto pending =
+        test::start(test::asDone(showV1Message(&hidden.window, QStringLiteral("Saved."), QStringLiteral("Info"))));
     auto* barrier = qobject_cast<V1DialogBarrier*>(V1OverlayStack::of(&hidden.window)->top());
     ASSERT_NE(barrier, nullptr);
     EXPECT_FALSE(barrier->showsBackdrop());

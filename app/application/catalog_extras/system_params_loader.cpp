@@ -21,7 +21,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-
 QString cacheKeyOf(const QString& locationId) {
     return QStringLiteral("systemParams.cache.") + locationId;
 }
@@ -82,8 +81,9 @@ bool SystemParamsFetchClock::isFresh(const QString& locationId, std::chrono::mil
 const Cell<std::shared_ptr<SystemParamsFetchClock>> systemParamsFetchClockProvider(
     "systemParamsFetchClockProvider", [](const Ref&) { return std::make_shared<SystemParamsFetchClock>(); });
 
-const Cell<std::chrono::milliseconds> systemParamsSaleWaitProvider(
-    "systemParamsSaleWaitProvider", [](const Ref&) { return std::chrono::milliseconds(3000); });
+const Cell<std::chrono::milliseconds> systemParamsSaleWaitProvider("systemParamsSaleWaitProvider", [](const Ref&) {
+    return std::chrono::milliseconds(3000);
+});
 
 const AsyncCell<LoadedSystemParams> systemParamsProvider(
     "systemParamsProvider", [](Ref ref) -> QCoro::Task<LoadedSystemParams> {
