@@ -96,10 +96,24 @@ endfunction()
 
 # g++ collects its own garbage whenever its heap grows past a small threshold
 # (at most 128 MB); in our unity batches that took about an eighth of each
-# compile. A first collection at 1 GB means most batches never collect, for
-# some 250 MB more at their peak.
+# compile. A first collection at 1 GB means most of a developer's batches
+# never collect, for some 250 MB more at their peak. A whole folder's batch
+# (3.5 to 5 GB) still collected a few times at that setting, which cost 8 % of
+# its compile: there the first collection waits for 6 GB, and the build runs
+# at most one compile per 6 GB of the machine's memory.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=1048576)
+  if(VYK_WHOLE_FOLDER_BATCHES)
+    add_compile_options(--param=ggc-min-expand=400 --param=ggc-min-heapsize=6291456)
+    cmake_host_system_information(RESULT vyk_memory_mb QUERY TOTAL_PHYSICAL_MEMORY)
+    math(EXPR vyk_whole_folder_compiles "${vyk_memory_mb} / 6144")
+    if(vyk_whole_folder_compiles LESS 1)
+      set(vyk_whole_folder_compiles 1)
+    endif()
+    set_property(GLOBAL APPEND PROPERTY JOB_POOLS whole_folder_compiles=${vyk_whole_folder_compiles})
+    set(CMAKE_JOB_POOL_COMPILE whole_folder_compiles)
+  else()
+    add_compile_options(--param=ggc-min-expand=100 --param=ggc-min-heapsize=1048576)
+  endif()
 endif()
 
 # A target's moc step waits only for its own sources, not for every library
