@@ -7,19 +7,19 @@
 
 #include "data/local/orders_table.h"
 #include "data/local/pos_database.h"
-#include "data/remote/http_client.h"
+#include "data/remote/http_error.h"
 #include "data/remote/order_json_dto.h"
 #include "data/remote/path_segment.h"
 #include "domain/json.h"
 #include "domain/log.h"
 #include "domain/payment/walk_in_loan_rejected.h"
 #include "domain/table_order/table_order_errors.h"
+#include "lan/lan_http_client.h"
 #include "lan/order_conflict_json.h"
 
 namespace vyk {
 
 namespace {
-
 
 QString tableIdOf(const Json& value) {
     if (value.is_null()) return {};
@@ -83,19 +83,17 @@ struct LanTableOrderStore::Poll {
 
 namespace {
 
-QCoro::Task<void> pollLoop(std::weak_ptr<LanTableOrderStore::Poll> weakPoll, std::shared_ptr<HttpClient> http,
+QCoro::Task<void> pollLoop(std::weak_ptr<LanTableOrderStore::Poll> weakPoll, std::shared_ptr<LanHttpClient> http,
                            std::chrono::milliseconds interval, std::uint64_t loop);
 
 }  // namespace
 
 LanTableOrderStore::LanTableOrderStore(std::shared_ptr<db::PosDatabase> database, Options options)
     : _database(std::move(database)), _options(std::move(options)), _poll(std::make_shared<Poll>()) {
-    HttpClientOptions http;
-    http.baseUrl = QStringLiteral("http://%1:%2/").arg(_options.host.trimmed()).arg(_options.port);
-    http.connectTimeout = _options.connectTimeout;
-    http.receiveTimeout = _options.receiveTimeout;
-    http.replyType = HttpReplyType::text;
-    _http = HttpClient::create(std::move(http));
+    _http = LanHttpClient::create({.host = _options.host,
+                                   .port = _options.port,
+                                   .connectTimeout = _options.connectTimeout,
+                                   .receiveTimeout = _options.receiveTimeout});
 }
 
 LanTableOrderStore::~LanTableOrderStore() = default;
@@ -151,10 +149,11 @@ QCoro::Task<Json> LanTableOrderStore::post(QString path, HttpBody body, Decimal 
 QCoro::Task<SaleDocument> LanTableOrderStore::save(SaleDocument order, bool finalized) {
     // The text of {"order": ..., "finalized": ...}, the order written
     // straight from the document rather than through a tree.
-    QByteArray body = "{\"order\":" + OrderJsonDto::encode(order) +
-                      (finalized ? QByteArrayLiteral(",\"finalized\":true}") : QByteArrayLiteral(",\"finalized\":false}"));
-    const Json reply = co_await post(QStringLiteral("qj/orders/save"), HttpBody::bytes(body, "application/json"),
-                                     order.loanAmount);
+    QByteArray body =
+        "{\"order\":" + OrderJsonDto::encode(order) +
+        (finalized ? QByteArrayLiteral(",\"finalized\":true}") : QByteArrayLiteral(",\"finalized\":false}"));
+    const Json reply =
+        co_await post(QStringLiteral("qj/orders/save"), HttpBody::bytes(body, "application/json"), order.loanAmount);
     if (!reply.is_null()) adoptSaveReply(order, reply);
     co_return order;
 }
@@ -178,7 +177,8 @@ QCoro::Task<PaidPart> LanTableOrderStore::finalizePart(SaleDocument paid, SaleDo
     body["paid"] = OrderJsonDto::toJson(paid);
     body["rest"] = OrderJsonDto::toJson(rest);
     // The server pays the part and stores the rest in one transaction.
-    const Json reply = co_await post(QStringLiteral("qj/orders/payPart"), HttpBody::json(std::move(body)), paid.loanAmount);
+    const Json reply =
+        co_await post(QStringLiteral("qj/orders/payPart"), HttpBody::json(std::move(body)), paid.loanAmount);
     PaidPart part{.invoice = std::move(paid), .rest = std::nullopt};
     adoptSaveReply(part.invoice, json::member(reply, "invoice"));
     if (!rest.details.empty()) {
@@ -198,7 +198,8 @@ QCoro::Task<SaleDocument> LanTableOrderStore::saveJoined(SaleDocument order, QSt
     body["sourceVersion"] = sourceVersion;
     // The server stores the joined order and removes the other in one
     // transaction.
-    const Json reply = co_await post(QStringLiteral("qj/orders/join"), HttpBody::json(std::move(body)), order.loanAmount);
+    const Json reply =
+        co_await post(QStringLiteral("qj/orders/join"), HttpBody::json(std::move(body)), order.loanAmount);
     adoptSaveReply(order, reply);
     co_return order;
 }
@@ -211,7 +212,8 @@ QCoro::Task<SplitOrders> LanTableOrderStore::saveSplit(SaleDocument moved, SaleD
     body["rest"] = OrderJsonDto::toJson(rest);
     // The server stores both orders (or removes the emptied one) in one
     // transaction.
-    const Json reply = co_await post(QStringLiteral("qj/orders/split"), HttpBody::json(std::move(body)), moved.loanAmount);
+    const Json reply =
+        co_await post(QStringLiteral("qj/orders/split"), HttpBody::json(std::move(body)), moved.loanAmount);
     SplitOrders split{.moved = std::move(moved), .rest = std::nullopt};
     adoptSaveReply(split.moved, json::member(reply, "moved"));
     if (!rest.details.empty()) {
@@ -250,7 +252,7 @@ QCoro::Task<void> LanTableOrderStore::remove(QString orderId, std::optional<std:
 
 namespace {
 
-QCoro::Task<void> pollLoop(std::weak_ptr<LanTableOrderStore::Poll> weakPoll, std::shared_ptr<HttpClient> http,
+QCoro::Task<void> pollLoop(std::weak_ptr<LanTableOrderStore::Poll> weakPoll, std::shared_ptr<LanHttpClient> http,
                            std::chrono::milliseconds interval, std::uint64_t loop) {
     while (true) {
         LanOpenOrders orders;

@@ -11,7 +11,7 @@
 namespace vyk {
 
 class HttpBody;
-class HttpClient;
+class LanHttpClient;
 struct HttpRequest;
 struct HttpResponse;
 
@@ -31,8 +31,9 @@ using LanOpenOrders = std::shared_ptr<const std::vector<LanOpenOrder>>;
 
 /// A client terminal's table orders: every operation goes to the serving
 /// terminal's order server. The client never checks versions, draws codes or
-/// queues uploads; it adopts what the server replies. Its HTTP client has no
-/// auth interceptor, so no credential ever reaches a peer.
+/// queues uploads; it adopts what the server replies. Its HTTP client
+/// (LanHttpClient) keeps its connections to the server open between requests
+/// and has no interceptors, so no credential ever reaches a peer.
 class LanTableOrderStore : public TableOrderStore {
 public:
     struct Options {
@@ -79,7 +80,7 @@ private:
 
     std::shared_ptr<db::PosDatabase> _database;
     Options _options;
-    std::shared_ptr<HttpClient> _http;
+    std::shared_ptr<LanHttpClient> _http;
     std::shared_ptr<Poll> _poll;
 };
 
