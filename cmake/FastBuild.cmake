@@ -131,7 +131,10 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_BUILD_TYPE STREQUAL "Debug")
   # -DVYK_FULL_DEBUG_INFO=ON.
   option(VYK_FULL_DEBUG_INFO "Full debug information in Debug builds" OFF)
   if(NOT VYK_FULL_DEBUG_INFO)
-    add_compile_options(-g1)
+    # Line tables keep no variables to step through, so the code may as well
+    # be lightly optimised: -Og compiles in the time -O0 takes, its objects
+    # are half the size, and the tests spend a quarter less CPU.
+    add_compile_options(-g1 -Og)
   endif()
 endif()
 

@@ -44,7 +44,7 @@ public:
     template <typename U>
     requires(!std::is_same_v<std::remove_cvref_t<U>, Value> && std::is_constructible_v<T, U&&>)
         Value(U&& value)  // NOLINT: implicit so change sets read like `{.note = text}`
-        : _value(T(std::forward<U>(value))) {}
+        : _value(std::in_place, std::forward<U>(value)) {}
 
     static Value absent() { return Value(); }
 
