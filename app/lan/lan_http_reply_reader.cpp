@@ -20,6 +20,14 @@ LanHttpReplyReader::State LanHttpReplyReader::fail(QString why) {
     return _state;
 }
 
+bool LanHttpReplyReader::takeRemaining() {
+    const qint64 take = std::min<qint64>(_remaining, _pending.size());
+    _body.append(_pending.constData(), static_cast<qsizetype>(take));
+    _pending.remove(0, static_cast<qsizetype>(take));
+    _remaining -= take;
+    return _remaining == 0;
+}
+
 bool LanHttpReplyReader::readLine(QByteArray& line) {
     const qsizetype end = _pending.indexOf('\n');
     if (end < 0) return false;
@@ -62,12 +70,9 @@ LanHttpReplyReader::State LanHttpReplyReader::feed(QByteArrayView bytes) {
                 break;
             }
             case Part::body: {
-                const qint64 take = std::min<qint64>(_remaining, _pending.size());
-                if (_body.size() + take > kBodyLimit) return fail(QStringLiteral("The reply is too large"));
-                _body.append(_pending.constData(), static_cast<qsizetype>(take));
-                _pending.remove(0, static_cast<qsizetype>(take));
-                _remaining -= take;
-                if (_remaining > 0) return _state;
+                if (_body.size() + std::min<qint64>(_remaining, _pending.size()) > kBodyLimit)
+                    return fail(QStringLiteral("The reply is too large"));
+                if (!takeRemaining()) return _state;
                 _state = State::done;
                 break;
             }
@@ -89,11 +94,7 @@ LanHttpReplyReader::State LanHttpReplyReader::feed(QByteArrayView bytes) {
                 break;
             }
             case Part::chunkData: {
-                const qint64 take = std::min<qint64>(_remaining, _pending.size());
-                _body.append(_pending.constData(), static_cast<qsizetype>(take));
-                _pending.remove(0, static_cast<qsizetype>(take));
-                _remaining -= take;
-                if (_remaining > 0) return _state;
+                if (!takeRemaining()) return _state;
                 _part = Part::chunkDataEnd;
                 break;
             }

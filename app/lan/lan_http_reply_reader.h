@@ -50,6 +50,9 @@ private:
     bool readHead();
     void beginBody();
     bool readLine(QByteArray& line);
+    /// Moves what has arrived of the body's or chunk's remaining bytes into
+    /// the body; true once none remain.
+    bool takeRemaining();
 
     bool _headRequest = false;
     State _state = State::reading;
