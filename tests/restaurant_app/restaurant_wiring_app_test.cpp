@@ -250,13 +250,21 @@ TEST_F(RestaurantWiringAppTest, TheRuleGatesPickCustomerOpensThePickerAndPayment
         return screen->state().order() &&
                screen->state().order()->customerName.value_or(QString()).contains(QStringLiteral("Quốc Hà"));
     })) << "the picked customer is the order's";
-    // Nothing blocks any more: Continue leads to the payment dialog.
-    if (waitShownChild(a.root.get(), QStringLiteral("ruleGateContinue"), 2000)) {
-        pressShownButton(a.root.get(), QStringLiteral("ruleGateContinue"));
-    }
-    EXPECT_TRUE(waitUntil([&] {
+    // Nothing blocks any more: the gate's Continue, once the gate has seen the
+    // customer and enables it, leads to the payment dialog. Wait for
+    // whichever comes, however loaded the machine.
+    const auto payDialogShown = [&] {
         return a.shown(QStringLiteral("payTile0")) != nullptr || a.shown(QStringLiteral("payConfirm")) != nullptr;
-    }, 10000)) << "the payment dialog opens";
+    };
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const QWidget* next = shownChild(a.root.get(), QStringLiteral("ruleGateContinue"));
+            return payDialogShown() || (next && next->isEnabled());
+        },
+        10000))
+        << "the gate lets the payment go on";
+    if (!payDialogShown()) pressShownButton(a.root.get(), QStringLiteral("ruleGateContinue"));
+    EXPECT_TRUE(waitUntil(payDialogShown, 10000)) << "the payment dialog opens";
     for (int i = 0; i < 5 && !paying.finished(); ++i) {
         pressFocused(Qt::Key_Escape);
         pump(5);
@@ -326,23 +334,19 @@ TEST_F(RestaurantWiringAppTest, PicturesOfAnOrderWhoseCustomerHasCustomFieldValu
     const auto table = demoTable(*a.database, QStringLiteral("Bàn 3"));
     ASSERT_TRUE(table);
     std::unique_ptr<RestaurantScreen> shown;
-    savePictureInEachLanguage(QStringLiteral("restaurant"), QStringLiteral("customer_fields"),
-                              [&](const QString&) -> QWidget* {
-                                  shown.reset();
-                                  shown = std::make_unique<RestaurantScreen>(a.container(),
-                                                                             RestaurantScreen::Navigation{});
-                                  shown->resize(1280, 760);
-                                  shown->show();
-                                  if (!awaitTask(shown->state().selectTable(table->first, table->second)).finished)
-                                      return nullptr;
-                                  shown->refreshNow();
-                                  pump(10);
-                                  auto* fields = shown->findChild<QWidget*>(
-                                      QStringLiteral("order-panel-customer-fields"));
-                                  EXPECT_TRUE(fields && fields->isVisible())
-                                      << "the custom-field value shows beside the customer";
-                                  return shown.get();
-                              });
+    savePictureInEachLanguage(
+        QStringLiteral("restaurant"), QStringLiteral("customer_fields"), [&](const QString&) -> QWidget* {
+            shown.reset();
+            shown = std::make_unique<RestaurantScreen>(a.container(), RestaurantScreen::Navigation{});
+            shown->resize(1280, 760);
+            shown->show();
+            if (!awaitTask(shown->state().selectTable(table->first, table->second)).finished) return nullptr;
+            shown->refreshNow();
+            pump(10);
+            auto* fields = shown->findChild<QWidget*>(QStringLiteral("order-panel-customer-fields"));
+            EXPECT_TRUE(fields && fields->isVisible()) << "the custom-field value shows beside the customer";
+            return shown.get();
+        });
     shown.reset();
 }
 

@@ -31,8 +31,8 @@ const QString kBeerNoteTags = QStringLiteral("Ít đá, Không đá, Mang về")
 
 class SaleGateApp : public test::MinimartSaleApp {
 public:
-    using MinimartSaleApp::MinimartSaleApp;
     using MinimartSaleApp::cart;
+    using MinimartSaleApp::MinimartSaleApp;
     using MinimartSaleApp::root;
 
     /// The demo store, its beer carrying note tags (before the application starts).
@@ -88,7 +88,16 @@ public:
         test::press(search, Qt::Key_Return);
         ASSERT_TRUE(test::waitUntil([&] { return cart().customerId == kQuocHaId; }))
             << "picked: " << cart().customerName.value_or(QString()).toStdString();
-        if (test::waitShownChild(root.get(), QStringLiteral("ruleGateContinue"), 2000)) {
+        // The gate's Continue counts once the gate has seen the customer and
+        // enabled it; a gate that closed by itself has none.
+        const auto continueEnabled = [&] {
+            const QWidget* next = test::shownChild(root.get(), QStringLiteral("ruleGateContinue"));
+            return next && next->isEnabled();
+        };
+        if (test::waitUntil(
+                [&] { return continueEnabled() || !test::shownChild(root.get(), QStringLiteral("RuleGatePanel")); },
+                10000) &&
+            continueEnabled()) {
             test::pressShownButton(root.get(), QStringLiteral("ruleGateContinue"));
         }
     }
@@ -97,10 +106,13 @@ public:
     template <class Task>
     void expectPrintQrGoesOnAfterTheGate(Task printing) {
         ASSERT_NO_FATAL_FAILURE(pickTheCustomerInTheGate());
-        EXPECT_TRUE(test::waitUntil([&] {
-            return test::shownChild(root.get(), QStringLiteral("staticQrDialog")) ||
-                   test::shownChild(root.get(), QStringLiteral("dynamicQrDialog"));
-        }, 15000)) << "the QR dialog opens";
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                return test::shownChild(root.get(), QStringLiteral("staticQrDialog")) ||
+                       test::shownChild(root.get(), QStringLiteral("dynamicQrDialog"));
+            },
+            15000))
+            << "the QR dialog opens";
         for (int i = 0; i < 5 && !printing.finished(); ++i) {
             test::pressFocused(Qt::Key_Escape);
             test::pump(5);
@@ -115,15 +127,18 @@ public:
         ASSERT_NO_FATAL_FAILURE(pickTheCustomerInTheGate());
         ASSERT_TRUE(test::waitUntil([&] { return saving.finished(); }, 15000));
         EXPECT_TRUE(cart().details.empty()) << "the saved invoice left the cart";
-        EXPECT_TRUE(test::waitUntil([&] {
-            for (const Json& invoice : store->invoices()) {
-                const std::string text = invoice.dump();
-                if (text.find("BL00EDITGATE1") != std::string::npos &&
-                    text.find(kQuocHaId.toStdString()) != std::string::npos)
-                    return true;
-            }
-            return false;
-        }, 15000)) << "the edited invoice reaches the store with its customer";
+        EXPECT_TRUE(test::waitUntil(
+            [&] {
+                for (const Json& invoice : store->invoices()) {
+                    const std::string text = invoice.dump();
+                    if (text.find("BL00EDITGATE1") != std::string::npos &&
+                        text.find(kQuocHaId.toStdString()) != std::string::npos)
+                        return true;
+                }
+                return false;
+            },
+            15000))
+            << "the edited invoice reaches the store with its customer";
     }
 
     /// The note dialog of the cart's only line: two tags pressed, saved.
