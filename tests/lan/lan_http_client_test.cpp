@@ -222,6 +222,24 @@ TEST_F(LanHttpClientTest, ACutReplyToASaveIsAnUnreachableServer) {
     EXPECT_TRUE(saved.errorAs<LanServerUnreachable>());
 }
 
+/// A peer's redirect is a refusal, never followed: a LAN peer has no business
+/// sending the terminal's orders anywhere else.
+TEST_F(LanHttpClientTest, ARedirectIsAnErrorAndNotFollowed) {
+    ScriptedHttpServer elsewhere([](int, int) { return ScriptedHttpServer::Answer{okReply("[]")}; });
+    const QByteArray location = "http://127.0.0.1:" + QByteArray::number(elsewhere.port()) + "/qj/orders/open";
+    ScriptedHttpServer server([&location](int, int) {
+        return ScriptedHttpServer::Answer{"HTTP/1.1 302 Found\r\nLocation: " + location +
+                                          "\r\nContent-Length: 0\r\n\r\n"};
+    });
+    auto redirected = awaitTask(lanClientAt(server.port())->get(QStringLiteral("qj/orders/open")));
+    const std::optional<HttpError> error = redirected.errorAs<HttpError>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), HttpErrorKind::badResponse);
+    ASSERT_TRUE(error->response());
+    EXPECT_EQ(error->response()->statusCode, 302);
+    EXPECT_EQ(elsewhere.connections(), 0) << "the redirect was not followed";
+}
+
 TEST_F(LanHttpClientTest, ReadsChunkedAndConnectionEndedReplies) {
     struct Case {
         const char* name;
