@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 
+#include "data/remote/http_headers.h"
 #include "data/remote/outbound_check.h"
 #include "lan/lan_http_connection.h"
 
@@ -14,12 +15,6 @@ bool isToken(QByteArrayView text) {
     for (char c : text)
         if (c <= ' ' || c >= 127 || c == ':' || c == '(' || c == ')' || c == '"' || c == '/') return false;
     return true;
-}
-
-bool holdsLineBreak(QByteArrayView text) {
-    for (char c : text)
-        if (c == '\r' || c == '\n' || c == '\0') return true;
-    return false;
 }
 
 /// The request target as the general client writes it: path and query,
@@ -76,7 +71,7 @@ QByteArray LanHttpClient::encode(const HttpRequest& request) {
     wire += method + ' ' + requestTarget(url) + " HTTP/1.1\r\nHost: " + hostField(url) + "\r\n";
     bool typed = false;
     for (const auto& [name, value] : request.headers.entries()) {
-        if (!isToken(name) || holdsLineBreak(value))
+        if (!isToken(name) || hasLineBreak(value))
             throw HttpError(HttpErrorKind::unknown,
                             QStringLiteral("Header %1 holds a line break").arg(QString::fromLatin1(name)), request);
         // The framing and the connection are this client's own.

@@ -4,17 +4,12 @@
 #include <QNetworkAccessManager>
 
 #include "data/remote/http_exchange.h"
+#include "data/remote/http_headers.h"
 #include "domain/json.h"
 
 namespace vyk {
 
 namespace {
-
-bool hasLineBreak(QByteArrayView text) {
-    for (char c : text)
-        if (c == '\r' || c == '\n' || c == '\0') return true;
-    return false;
-}
 
 std::shared_ptr<const Json> ordinaryDecode(QByteArrayView utf8) {
     auto value = json::parse(std::string_view(utf8.data(), static_cast<std::size_t>(utf8.size())));

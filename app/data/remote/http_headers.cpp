@@ -8,6 +8,12 @@ bool sameName(QByteArrayView a, QByteArrayView b) {
 }
 }  // namespace
 
+bool hasLineBreak(QByteArrayView text) {
+    for (char c : text)
+        if (c == '\r' || c == '\n' || c == '\0') return true;
+    return false;
+}
+
 HttpHeaders::HttpHeaders(std::initializer_list<Entry> entries) {
     for (const auto& [name, value] : entries) set(name, value);
 }

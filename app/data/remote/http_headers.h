@@ -34,4 +34,8 @@ private:
     QList<Entry> _entries;
 };
 
+/// Whether a header name or value holds a CR, LF or NUL, with which it could
+/// write header lines of its own: such a request is refused unsent.
+bool hasLineBreak(QByteArrayView text);
+
 }  // namespace vyk
