@@ -15,30 +15,32 @@ LocalSaleUploads::LocalSaleUploads(std::shared_ptr<db::PosDatabase> database,
     : _database(std::move(database)), _session(std::move(session)) {}
 
 void LocalSaleUploads::enqueue(const QString& kind, const QString& entityId, const std::function<QString()>& payload,
-                               const LocalWrite& localWrite) {
+                               const LocalWrite& localWrite, const std::function<QueuePayloadKeys()>& keys) {
     const auto session = _session();
     const SyncOwner owner{session ? session->accountId : QString(), session ? session->username : QString(),
                           session ? session->locationId : QString()};
     _database->transaction([&] {
         if (localWrite) localWrite();
-        SyncQueue(*_database).enqueueSync(kind, entityId, payload(), owner);
+        SyncQueue(*_database).enqueueSync(kind, entityId, payload(), owner, keys ? keys() : QueuePayloadKeys{});
     });
 }
 
-void LocalSaleUploads::enqueueInvoice(SaleDocument& document, const LocalWrite& localWrite) {
+void LocalSaleUploads::enqueueDocument(const QString& kind, SaleDocument& document, const LocalWrite& localWrite) {
     enqueue(
-        QStringLiteral("Invoice"), document.id, [&] { return OrderJsonDto::encodeToString(document); }, localWrite);
+        kind, document.id, [&] { return OrderJsonDto::encodeToString(document); }, localWrite,
+        [&] { return QueuePayloadKeys::of(document); });
+}
+
+void LocalSaleUploads::enqueueInvoice(SaleDocument& document, const LocalWrite& localWrite) {
+    enqueueDocument(QStringLiteral("Invoice"), document, localWrite);
 }
 
 void LocalSaleUploads::enqueueOrder(SaleDocument& document, const LocalWrite& localWrite) {
-    enqueue(
-        QStringLiteral("Order"), document.id, [&] { return OrderJsonDto::encodeToString(document); }, localWrite);
+    enqueueDocument(QStringLiteral("Order"), document, localWrite);
 }
 
 void LocalSaleUploads::enqueueInvoiceDelete(SaleDocument& document, const LocalWrite& localWrite) {
-    enqueue(
-        QStringLiteral("InvoiceDelete"), document.id, [&] { return OrderJsonDto::encodeToString(document); },
-        localWrite);
+    enqueueDocument(QStringLiteral("InvoiceDelete"), document, localWrite);
 }
 
 namespace {

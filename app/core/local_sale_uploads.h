@@ -7,6 +7,7 @@
 
 #include "core/sale_uploads.h"
 #include "core/session.h"
+#include "data/local/queue_payload_keys.h"
 
 namespace vyk {
 
@@ -33,7 +34,8 @@ public:
 
 private:
     void enqueue(const QString& kind, const QString& entityId, const std::function<QString()>& payload,
-                 const LocalWrite& localWrite);
+                 const LocalWrite& localWrite, const std::function<QueuePayloadKeys()>& keys = {});
+    void enqueueDocument(const QString& kind, SaleDocument& document, const LocalWrite& localWrite);
 
     std::shared_ptr<db::PosDatabase> _database;
     std::function<std::optional<Session>()> _session;

@@ -167,7 +167,7 @@ SaleDocument LocalTableOrderStore::saveOpenIn(SaleDocument order, std::int64_t p
     }
     if (!order.remoteId || order.remoteId->isEmpty()) order.remoteId = stored ? stored->remoteId : std::nullopt;
     ++order.version;
-    _engine->enqueueEncodedOrder(order.id, [&] { return payload = upsert(order); });
+    _engine->enqueueEncodedOrder(order, [&] { return payload = upsert(order); });
     decoded = decodeForListener(order, payload, form);
     return order;
 }

@@ -55,17 +55,19 @@ protected:
             EXPECT_EQ(sorted(file.columns(table->sqlName())), sorted(declaredColumns(*table)))
                 << table->sqlName().toStdString();
         }
-        EXPECT_EQ(file.version(), 26);
+        EXPECT_EQ(file.version(), 27);
         EXPECT_EQ(file.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name")),
                   (QStringList{QStringLiteral("customers_upload_span_on_insert"),
-                               QStringLiteral("customers_upload_span_on_mark")}));
+                               QStringLiteral("customers_upload_span_on_mark"),
+                               QStringLiteral("sync_queue_keys_on_insert"),
+                               QStringLiteral("sync_queue_keys_on_payload")}));
     }
 };
 
-TEST_F(PosDatabaseTest, ANewFileGetsTheSeventeenTablesAndVersion26) {
+TEST_F(PosDatabaseTest, ANewFileGetsTheSeventeenTablesAndVersion27) {
     PosDatabase db(path);
     EXPECT_FALSE(QFile::exists(path)) << "nothing on disk before the first query";
-    EXPECT_EQ(db.schemaVersion(), 26);
+    EXPECT_EQ(db.schemaVersion(), 27);
     EXPECT_FALSE(db.getSetting(QStringLiteral("anything")).has_value());
     EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join(u'\n').toStdString();
 
@@ -85,8 +87,8 @@ TEST_F(PosDatabaseTest, ANewFileGetsTheSeventeenTablesAndVersion26) {
     ASSERT_TRUE(process.waitForFinished(30000));
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 20);
-    EXPECT_EQ(lines.takeFirst(), QStringLiteral("26"));
+    ASSERT_EQ(lines.size(), 22);
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("27"));
     for (int i = 0; i < 17; ++i) {
         const TableSchema& table = *posSchemaTables()[static_cast<std::size_t>(i)];
         // SQLite keeps the statement as written, without "IF NOT EXISTS" and ";".
@@ -97,6 +99,8 @@ TEST_F(PosDatabaseTest, ANewFileGetsTheSeventeenTablesAndVersion26) {
     }
     EXPECT_TRUE(lines[17].startsWith(QStringLiteral("customers_upload_span_on_insert|CREATE TRIGGER")));
     EXPECT_TRUE(lines[18].startsWith(QStringLiteral("customers_upload_span_on_mark|CREATE TRIGGER")));
+    EXPECT_TRUE(lines[19].startsWith(QStringLiteral("sync_queue_keys_on_insert|CREATE TRIGGER")));
+    EXPECT_TRUE(lines[20].startsWith(QStringLiteral("sync_queue_keys_on_payload|CREATE TRIGGER")));
 }
 
 TEST(PosSchema, ExactDefinitionsOfTablesWithKeysChecksAndAutoIncrement) {
@@ -112,7 +116,8 @@ TEST(PosSchema, ExactDefinitionsOfTablesWithKeysChecksAndAutoIncrement) {
                        "NOT NULL, \"sync_status\" TEXT NOT NULL DEFAULT 'PENDING', \"attempts\" INTEGER NOT NULL "
                        "DEFAULT 0, \"last_error\" TEXT NULL, \"created_at\" INTEGER NOT NULL, \"synced_at\" "
                        "INTEGER NULL, \"owner_account_id\" TEXT NULL, \"owner_user_name\" TEXT NULL, "
-                       "\"owner_location_id\" TEXT NULL, \"next_attempt_at\" INTEGER NULL);"));
+                       "\"owner_location_id\" TEXT NULL, \"next_attempt_at\" INTEGER NULL, \"order_code\" TEXT NULL, "
+                       "\"session_id\" TEXT NULL, \"customer_id\" TEXT NULL);"));
     EXPECT_EQ(TransactionCodesTable::tableSchema().createTableSql(),
               QStringLiteral("CREATE TABLE IF NOT EXISTS \"transaction_codes\" (\"prefix\" TEXT NOT NULL, "
                              "\"location_id\" TEXT NOT NULL DEFAULT '', \"max_code\" INTEGER NOT NULL DEFAULT 0, "
@@ -212,19 +217,19 @@ TEST_F(PosDatabaseTest, Version20AddsTheLastColumns) {
 }
 
 TEST_F(PosDatabaseTest, CurrentAndNewerFilesAreLeftAsTheyAre) {
-    buildFixture(path, 26);
+    buildFixture(path, 27);
     addSyncMarks();
     open();
     EXPECT_EQ(RawFile(path).count(QStringLiteral("app_settings")), 3) << "no step ran";
     EXPECT_TRUE(log.warnings().isEmpty());
 
-    RawFile(path).exec(QStringLiteral("PRAGMA user_version = 27"));
+    RawFile(path).exec(QStringLiteral("PRAGMA user_version = 28"));
     PosDatabase db(path);
     db.setSetting(QStringLiteral("k"), QStringLiteral("v"));
-    EXPECT_EQ(RawFile(path).version(), 27) << "a newer build's file keeps its version";
+    EXPECT_EQ(RawFile(path).version(), 28) << "a newer build's file keeps its version";
     EXPECT_EQ(RawFile(path).count(QStringLiteral("app_settings")), 4);
     ASSERT_EQ(log.warnings().size(), 1);
-    EXPECT_TRUE(log.warnings()[0].startsWith(QStringLiteral("db database file version 27 is newer")));
+    EXPECT_TRUE(log.warnings()[0].startsWith(QStringLiteral("db database file version 28 is newer")));
 }
 
 TEST_F(PosDatabaseTest, AColumnThatExistsIsSkippedWithTheStepsWarning) {

@@ -79,8 +79,7 @@ std::vector<MemberPointNets::InvoiceRow> MemberPointNets::invoiceRowsOf(const QS
     // and with a mark the accepted ones after it or pending at it.
     QString sql = QStringLiteral(
                       "SELECT id, entity_id, sync_status, payload FROM sync_queue "
-                      "WHERE sync_type = 'Invoice' AND ") +
-                  SyncQueue::kInvoiceCustomer + QStringLiteral(" = ?1 AND (sync_status = 'PENDING'");
+                      "WHERE sync_type = 'Invoice' AND customer_id = ?1 AND (sync_status = 'PENDING'");
     std::vector<db::SqlValue> args{trimmedCustomerId};
     if (since) {
         QString ids = QStringLiteral("[");

@@ -27,7 +27,7 @@ namespace vyk::db {
 /// same error.
 class PosDatabase : public SqlDatabase {
 public:
-    static constexpr std::int64_t kSchemaVersion = 26;
+    static constexpr std::int64_t kSchemaVersion = 27;
     static const QString kFileName;
 
     /// The file in the user's documents folder.

@@ -1,6 +1,7 @@
 #include "data/local/pos_migrations.h"
 
 #include "data/local/pos_tables.h"
+#include "data/local/queue_payload_keys.h"
 #include "data/local/sql_database.h"
 #include "data/local/upload_holds.h"
 #include "domain/log.h"
@@ -129,6 +130,13 @@ const std::vector<MigrationStep>& PosMigrations::steps() {
               addColumn(customers, QStringLiteral("upload_span"), QStringLiteral("addColumn skipped (v26 migration)")),
               {ActionKind::SpanItemHolds, nullptr, {}, {}},
               {ActionKind::CreateCustomerMarkTriggers, nullptr, {}, {}}}},
+            // The queue's look-ups by what a payload names read columns kept
+            // beside it, not the payload: replacing a row no longer parses
+            // its old and new payloads for the indexes.
+            {27,
+             {addColumn(syncQueue, QStringLiteral("order_code")), addColumn(syncQueue, QStringLiteral("session_id")),
+              addColumn(syncQueue, QStringLiteral("customer_id")),
+              {ActionKind::KeepQueuePayloadKeys, nullptr, {}, {}}}},
         };
     }();
     return steps;
@@ -143,6 +151,7 @@ std::int64_t PosMigrations::customerMarkBound() {
 void PosMigrations::create(SqlDatabase& database) {
     for (const TableSchema* table : posSchemaTables()) database.execute(table->createTableSql());
     upload_holds::createCustomerMarkTriggers(database);
+    queue_payload_keys::createTriggers(database);
 }
 
 void PosMigrations::upgrade(SqlDatabase& database, std::int64_t from) {
@@ -214,6 +223,15 @@ void PosMigrations::run(SqlDatabase& database, const MigrationAction& action, in
             return;
         case ActionKind::CreateCustomerMarkTriggers:
             upload_holds::createCustomerMarkTriggers(database);
+            return;
+        case ActionKind::KeepQueuePayloadKeys:
+            // The indexes on the payload's own JSON go; the queue builds
+            // the ones on the columns when it first opens the file.
+            for (const char* index : {"sync_queue_invoice_customer", "sync_queue_waiting_code",
+                                      "sync_queue_waiting_session"})
+                database.execute(QStringLiteral("DROP INDEX IF EXISTS ") + QLatin1String(index));
+            queue_payload_keys::fillFromPayloads(database);
+            queue_payload_keys::createTriggers(database);
             return;
     }
 }

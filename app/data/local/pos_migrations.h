@@ -23,6 +23,7 @@ struct MigrationAction {
         MarkRecentCustomersDirty,  ///< queue locally made customers from 2026-06-01 on for upload again
         SpanItemHolds,             ///< per-item upload holds (upload_holds) carried over as spans
         CreateCustomerMarkTriggers,  ///< the triggers that stamp a customer marked for upload with its span
+        KeepQueuePayloadKeys,        ///< queue rows' payload keys read into their columns, and kept by triggers
     };
     Kind kind;
     const TableSchema* table = nullptr;
@@ -41,13 +42,13 @@ struct MigrationStep {
 /// Creation and upgrade of the terminal's database file.
 class PosMigrations {
 public:
-    static constexpr std::int64_t kSchemaVersion = 26;
+    static constexpr std::int64_t kSchemaVersion = 27;
 
-    /// Steps 2 to 26 in order.
+    /// Steps 2 to 27 in order.
     static const std::vector<MigrationStep>& steps();
 
-    /// Creates the seventeen tables in schema order and the customers'
-    /// upload-span triggers.
+    /// Creates the seventeen tables in schema order, the customers'
+    /// upload-span triggers and the queue's payload-key triggers.
     static void create(SqlDatabase& database);
     /// Runs every step above `from`, in order, on the database's open
     /// transaction. Guarded actions run in a savepoint of their own, so a

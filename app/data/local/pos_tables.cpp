@@ -169,6 +169,9 @@ const TableSchema& SyncQueueTable::tableSchema() {
                                         C::text(QStringLiteral("owner_user_name")).orNull(),
                                         C::text(QStringLiteral("owner_location_id")).orNull(),
                                         C::dateTime(QStringLiteral("next_attempt_at")).orNull(),
+                                        C::text(QStringLiteral("order_code")).orNull(),
+                                        C::text(QStringLiteral("session_id")).orNull(),
+                                        C::text(QStringLiteral("customer_id")).orNull(),
                                     },
                                     {QStringLiteral("id")}, /*companionHasRowid=*/false);
     return schema;

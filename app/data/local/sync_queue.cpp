@@ -52,15 +52,7 @@ std::vector<SqlValue> join(std::vector<SqlValue> first, const Vectors&... rest) 
 
 const QString SyncQueue::kColumns = QStringLiteral(
     "id, sync_type, entity_id, payload, sync_status, attempts, last_error, created_at, synced_at, "
-    "owner_account_id, owner_user_name, owner_location_id, next_attempt_at");
-
-const QString SyncQueue::kInvoiceCustomer =
-    QStringLiteral("CASE WHEN json_valid(payload) THEN json_extract(payload, '$.customerId') END");
-
-const QString SyncQueue::kPayloadOrderCode =
-    QStringLiteral("CASE WHEN json_valid(payload) THEN json_extract(payload, '$.orderCode') END");
-const QString SyncQueue::kPayloadSessionId =
-    QStringLiteral("CASE WHEN json_valid(payload) THEN json_extract(payload, '$.sessionId') END");
+    "owner_account_id, owner_user_name, owner_location_id, next_attempt_at, order_code, session_id, customer_id");
 
 SyncQueue::SyncQueue(db::SqlDatabase& database, Clock clock) : _db(database), _clock(std::move(clock)) {
     ensureIndexes(_db);
@@ -91,15 +83,17 @@ void SyncQueue::createIndexes(db::SqlDatabase& database) {
     // payload in the row, and every sent row stays in the table.
     database.execute(QStringLiteral(
         "CREATE INDEX IF NOT EXISTS sync_queue_type_state ON sync_queue (sync_type, sync_status, synced_at)"));
-    // Invoices by the customer their payload names, for the member-point nets.
-    database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_queue_invoice_customer ON sync_queue (") +
-                     kInvoiceCustomer + QStringLiteral(", sync_status) WHERE sync_type = 'Invoice'"));
+    // Rows by the customer their payload names, for the member-point nets.
+    // Not limited to invoices: a partial index on the kind would make SQLite
+    // prepare again, on every save, each statement that binds the kind.
+    database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_queue_invoice_customer ON sync_queue "
+                                    "(customer_id, sync_status) WHERE customer_id IS NOT NULL"));
     // Waiting rows by the code and the work session their payload names, for
     // the drain's questions before an invoice of an order and a shift closing.
-    database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_queue_waiting_code ON sync_queue (") +
-                     kPayloadOrderCode + QStringLiteral(") WHERE sync_status = 'PENDING'"));
-    database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_queue_waiting_session ON sync_queue (") +
-                     kPayloadSessionId + QStringLiteral(") WHERE sync_status = 'PENDING'"));
+    database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_queue_waiting_code ON sync_queue (order_code) "
+                                    "WHERE sync_status = 'PENDING'"));
+    database.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS sync_queue_waiting_session ON sync_queue "
+                                    "(session_id) WHERE sync_status = 'PENDING'"));
 }
 
 DateTime SyncQueue::now() const {
@@ -136,7 +130,7 @@ std::vector<db::SyncQueueData> SyncQueue::selectRows(const QString& where, const
 }
 
 std::int64_t SyncQueue::enqueueSync(const QString& syncType, const QString& entityId, const QString& payload,
-                                    const SyncOwner& owner) {
+                                    const SyncOwner& owner, const QueuePayloadKeys& keys) {
     if (!owner.isComplete()) throw SyncOwnerMissing();
     return _db.transaction([&] {
         _db.rawUpdate(QStringLiteral("DELETE FROM sync_queue WHERE sync_type = ? AND entity_id = ? "
@@ -146,6 +140,9 @@ std::int64_t SyncQueue::enqueueSync(const QString& syncType, const QString& enti
         row.ownerAccountId = std::optional<QString>(owner.accountId);
         row.ownerUserName = std::optional<QString>(owner.userName);
         row.ownerLocationId = std::optional<QString>(owner.locationId);
+        row.orderCode = keys.orderCode;
+        row.sessionId = keys.sessionId;
+        row.customerId = keys.customerId;
         return _db.insert(db::SqlTable(_db, db::SyncQueueData::schema()), row);
     });
 }

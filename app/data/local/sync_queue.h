@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include "data/local/queue_payload_keys.h"
 #include "data/local/sql_expr.h"
 #include "data/local/sync_queue_table.h"
 #include "domain/date_time.h"
@@ -68,13 +69,6 @@ public:
     static constexpr int kPageSize = 20;
     /// Every column of a queue row, in the order the row readers expect.
     static const QString kColumns;
-    /// The "customerId" of an invoice payload, as indexed for the member-point
-    /// nets (null for a payload that is not JSON).
-    static const QString kInvoiceCustomer;
-    /// The "orderCode" and the "sessionId" of a payload, as indexed for the
-    /// waiting rows (null for a payload that is not JSON).
-    static const QString kPayloadOrderCode;
-    static const QString kPayloadSessionId;
 
     /// `clock` stamps created_at and synced_at; the local time by default.
     explicit SyncQueue(db::SqlDatabase& database, Clock clock = {});
@@ -88,8 +82,10 @@ public:
     /// In one transaction (a savepoint inside the caller's): deletes the
     /// unsent rows of this kind and entity, inserts the new row "PENDING" and
     /// gives its id. Throws SyncOwnerMissing for an incomplete owner.
+    /// `keys` are what the payload names; without any, the database reads
+    /// them from the payload.
     std::int64_t enqueueSync(const QString& syncType, const QString& entityId, const QString& payload,
-                             const SyncOwner& owner);
+                             const SyncOwner& owner, const QueuePayloadKeys& keys = {});
 
     /// Due "PENDING" rows of the owner (next attempt unset or not after
     /// `now`) that are not held for another server, oldest first, at most

@@ -50,9 +50,7 @@ bool SyncQueueInspection::hasPendingOrderWithCode(const QString& code, std::int6
                                                   const SyncOwner& owner) {
     // Found through the index of waiting rows by code; each payload is read again exactly.
     const auto rows = _db.rawSelect(QStringLiteral("SELECT id, payload FROM sync_queue WHERE sync_status = 'PENDING' "
-                                                   "AND ") +
-                                        SyncQueue::kPayloadOrderCode +
-                                        QStringLiteral(" = ? AND sync_type IN ('Order', 'Invoice') AND id <> ? AND ") +
+                                                   "AND order_code = ? AND sync_type IN ('Order', 'Invoice') AND id <> ? AND ") +
                                         SyncQueue::ownedBy(owner).sql(),
                                     withOwner({code, exceptRowId}, owner));
     for (const db::ResultRow& row : rows) {
@@ -77,9 +75,7 @@ bool SyncQueueInspection::hasPendingDocsOfSession(const QString& sessionId, cons
     if (sessionId.isEmpty()) return false;
     // Found through the index of waiting rows by work session; each payload is read again exactly.
     const auto rows = _db.rawSelect(QStringLiteral("SELECT payload FROM sync_queue WHERE sync_status = 'PENDING' "
-                                                   "AND ") +
-                                        SyncQueue::kPayloadSessionId +
-                                        QStringLiteral(" = ? AND sync_type IN ('Invoice', 'Order') AND ") +
+                                                   "AND session_id = ? AND sync_type IN ('Invoice', 'Order') AND ") +
                                         SyncQueue::ownedBy(owner).sql(),
                                     withOwner({sessionId}, owner));
     for (const db::ResultRow& row : rows) {

@@ -27,6 +27,10 @@ struct SyncQueueData {
     std::optional<QString> ownerUserName;
     std::optional<QString> ownerLocationId;
     std::optional<DateTime> nextAttemptAt;
+    /// What the payload names, kept beside it for the queue's look-ups.
+    std::optional<QString> orderCode;
+    std::optional<QString> sessionId;
+    std::optional<QString> customerId;
 
     static const TableSchema& schema() { return SyncQueueTable::tableSchema(); }
     static constexpr auto fields() {
@@ -42,7 +46,10 @@ struct SyncQueueData {
                           &SyncQueueData::ownerAccountId,
                           &SyncQueueData::ownerUserName,
                           &SyncQueueData::ownerLocationId,
-                          &SyncQueueData::nextAttemptAt};
+                          &SyncQueueData::nextAttemptAt,
+                          &SyncQueueData::orderCode,
+                          &SyncQueueData::sessionId,
+                          &SyncQueueData::customerId};
     }
     bool operator==(const SyncQueueData& other) const { return rowEquals(*this, other); }
 };
@@ -62,6 +69,9 @@ struct SyncQueueCompanion {
     Value<std::optional<QString>> ownerUserName = {};
     Value<std::optional<QString>> ownerLocationId = {};
     Value<std::optional<DateTime>> nextAttemptAt = {};
+    Value<std::optional<QString>> orderCode = {};
+    Value<std::optional<QString>> sessionId = {};
+    Value<std::optional<QString>> customerId = {};
 
     /// The four columns without a default are required; the others absent
     /// unless given.
@@ -88,7 +98,10 @@ struct SyncQueueCompanion {
                           &SyncQueueCompanion::ownerAccountId,
                           &SyncQueueCompanion::ownerUserName,
                           &SyncQueueCompanion::ownerLocationId,
-                          &SyncQueueCompanion::nextAttemptAt};
+                          &SyncQueueCompanion::nextAttemptAt,
+                          &SyncQueueCompanion::orderCode,
+                          &SyncQueueCompanion::sessionId,
+                          &SyncQueueCompanion::customerId};
     }
     bool operator==(const SyncQueueCompanion& other) const { return companionEquals(*this, other); }
 };

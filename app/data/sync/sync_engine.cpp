@@ -114,7 +114,8 @@ SyncOwner SyncEngine::currentOwner() const {
 }
 
 void SyncEngine::enqueue(const QString& syncType, const std::function<QString()>& entityOf,
-                         const std::function<QString()>& payloadOf, const std::function<void()>& localWrite) {
+                         const std::function<QString()>& payloadOf, const std::function<void()>& localWrite,
+                         const std::function<QueuePayloadKeys()>& keysOf) {
     const SyncOwner owner = currentOwner();
     // The queue refuses rows nobody owns; refusing before the local write
     // keeps a document from being stored without its queue row.
@@ -125,41 +126,46 @@ void SyncEngine::enqueue(const QString& syncType, const std::function<QString()>
     db::PosDatabase& database = *_deps.database;
     database.transaction([&] {
         if (localWrite) localWrite();
-        queue().enqueueSync(syncType, entityOf(), payloadOf(), owner);
+        const QString entity = entityOf();
+        const QString payload = payloadOf();
+        queue().enqueueSync(syncType, entity, payload, owner, keysOf ? keysOf() : QueuePayloadKeys{});
     });
     kickForQueuedRows();
 }
 
-void SyncEngine::enqueueInvoice(SaleDocument& document, const std::function<void()>& localWrite) {
+void SyncEngine::enqueueDocument(const QString& syncType, const std::function<QString()>& entityOf,
+                                 SaleDocument& document, const std::function<void()>& localWrite) {
     enqueue(
-        SyncType::kInvoice, [&] { return document.id; }, [&] { return OrderJsonDto::encodeToString(document); },
-        localWrite);
+        syncType, entityOf, [&] { return OrderJsonDto::encodeToString(document); }, localWrite,
+        [&] { return QueuePayloadKeys::of(document); });
 }
+
+void SyncEngine::enqueueInvoice(SaleDocument& document, const std::function<void()>& localWrite) {
+    enqueueDocument(SyncType::kInvoice, [&] { return document.id; }, document, localWrite);
+}
+
+void SyncEngine::enqueueEncodedOrder(const SaleDocument& document, const std::function<QString()>& localWrite) {
+    QString payload;
+    enqueue(
+        SyncType::kOrder, [&] { return document.id; }, [&] { return payload; }, [&] { payload = localWrite(); },
+        [&] { return QueuePayloadKeys::of(document); });
+}
+
+// The kinds below are queued under the id the document had before the write.
 
 void SyncEngine::enqueueOrder(SaleDocument& document, const std::function<void()>& localWrite) {
     const QString id = document.id;
-    enqueue(
-        SyncType::kOrder, [id] { return id; }, [&] { return OrderJsonDto::encodeToString(document); }, localWrite);
-}
-
-void SyncEngine::enqueueEncodedOrder(const QString& orderId, const std::function<QString()>& localWrite) {
-    QString payload;
-    enqueue(
-        SyncType::kOrder, [&] { return orderId; }, [&] { return payload; }, [&] { payload = localWrite(); });
+    enqueueDocument(SyncType::kOrder, [id] { return id; }, document, localWrite);
 }
 
 void SyncEngine::enqueueOrderCancel(SaleDocument& document, const std::function<void()>& localWrite) {
     const QString id = document.id;
-    enqueue(
-        SyncType::kOrderCancel, [id] { return id; }, [&] { return OrderJsonDto::encodeToString(document); },
-        localWrite);
+    enqueueDocument(SyncType::kOrderCancel, [id] { return id; }, document, localWrite);
 }
 
 void SyncEngine::enqueueInvoiceDelete(SaleDocument& document, const std::function<void()>& localWrite) {
     const QString id = document.id;
-    enqueue(
-        SyncType::kInvoiceDelete, [id] { return id; }, [&] { return OrderJsonDto::encodeToString(document); },
-        localWrite);
+    enqueueDocument(SyncType::kInvoiceDelete, [id] { return id; }, document, localWrite);
 }
 
 namespace {

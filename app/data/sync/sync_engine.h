@@ -106,7 +106,7 @@ public:
     void enqueueOrder(SaleDocument& document, const std::function<void()>& localWrite);
     /// enqueueOrder for a local write that stores the document's JSON text
     /// and returns it: that text is queued as it is, not encoded again.
-    void enqueueEncodedOrder(const QString& orderId, const std::function<QString()>& localWrite);
+    void enqueueEncodedOrder(const SaleDocument& document, const std::function<QString()>& localWrite);
     void enqueueOrderCancel(SaleDocument& document, const std::function<void()>& localWrite);
     void enqueueInvoiceDelete(SaleDocument& document, const std::function<void()>& localWrite);
     void enqueueSessionOpen(const QString& sessionId, const QString& openingCash,
@@ -148,8 +148,13 @@ private:
     explicit SyncEngine(Dependencies dependencies);
 
     SyncOwner currentOwner() const;
+    /// `keysOf` gives what the payload names (read from the payload without).
     void enqueue(const QString& syncType, const std::function<QString()>& entityOf,
-                 const std::function<QString()>& payloadOf, const std::function<void()>& localWrite);
+                 const std::function<QString()>& payloadOf, const std::function<void()>& localWrite,
+                 const std::function<QueuePayloadKeys()>& keysOf = {});
+    /// enqueue of a sale document's codec text and keys.
+    void enqueueDocument(const QString& syncType, const std::function<QString()>& entityOf, SaleDocument& document,
+                         const std::function<void()>& localWrite);
     void kick();
     /// A kick for rows just queued. When a drain is already running (it may
     /// have read its rows before these were committed), another one follows
