@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QUdpSocket>
 
-#include "data/remote/http_client.h"
+#include "lan/lan_http_client.h"
 #include "domain/json.h"
 #include "domain/log.h"
 
@@ -100,14 +100,13 @@ QCoro::Task<bool> pingLanServer(QString host, quint16 port, std::optional<QStrin
     host = host.trimmed();
     if (host.isEmpty()) co_return false;
     try {
-        HttpClientOptions options;
-        options.baseUrl = QStringLiteral("http://%1:%2/").arg(host).arg(port);
-        options.connectTimeout = std::chrono::seconds(3);
-        options.receiveTimeout = std::chrono::seconds(3);
-        options.replyType = HttpReplyType::text;
-        const auto http = HttpClient::create(std::move(options));
-        const QString path = QStringLiteral("qj/ping");
-        const HttpResponse response = co_await http->get(path);
+        // The client that carries the orders, so a ping meets the server as
+        // they do (and follows no redirect elsewhere either).
+        const auto http = LanHttpClient::create({.host = host,
+                                                 .port = port,
+                                                 .connectTimeout = std::chrono::seconds(3),
+                                                 .receiveTimeout = std::chrono::seconds(3)});
+        const HttpResponse response = co_await http->get(QStringLiteral("qj/ping"));
         const auto body = json::parse(response.bodyText());
         if (!body) {
             log::warn(log::tag::lan, QStringLiteral("ping response not json"));

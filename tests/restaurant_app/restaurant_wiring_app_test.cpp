@@ -256,15 +256,19 @@ TEST_F(RestaurantWiringAppTest, TheRuleGatesPickCustomerOpensThePickerAndPayment
     const auto payDialogShown = [&] {
         return a.shown(QStringLiteral("payTile0")) != nullptr || a.shown(QStringLiteral("payConfirm")) != nullptr;
     };
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            const QWidget* next = shownChild(a.root.get(), QStringLiteral("ruleGateContinue"));
-            return payDialogShown() || (next && next->isEnabled());
-        },
-        10000))
+    const auto enabledContinue = [&]() -> QWidget* {
+        QWidget* next = shownChild(a.root.get(), QStringLiteral("ruleGateContinue"));
+        return next && next->isEnabled() ? next : nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return payDialogShown() || enabledContinue(); }, 10000))
         << "the gate lets the payment go on";
     if (!payDialogShown()) pressShownButton(a.root.get(), QStringLiteral("ruleGateContinue"));
-    EXPECT_TRUE(waitUntil(payDialogShown, 10000)) << "the payment dialog opens";
+    const bool opened = waitUntil(payDialogShown, 10000);
+    const QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(opened) << "the payment dialog opens; focus on "
+                        << (focus ? focus->objectName().toStdString() : std::string("nothing"))
+                        << ", Continue " << (enabledContinue() ? "enabled" : "not shown or disabled")
+                        << ", picker " << (a.shown(QStringLiteral("customerPickerSearch")) ? "shown" : "closed");
     for (int i = 0; i < 5 && !paying.finished(); ++i) {
         pressFocused(Qt::Key_Escape);
         pump(5);
