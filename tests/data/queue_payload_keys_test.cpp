@@ -164,7 +164,9 @@ TEST(QueuePayloadKeysUpgrade, AnOlderFileHasItsRowsKeysReadAndItsPayloadIndexesR
             "'X', 'a', 'L'), "
             "('Invoice', 'I1', '{\"orderCode\":\"DH9\",\"sessionId\":\"S9\",\"customerId\":\"C9\","
             "\"dispStatus\":\"1\",\"loyaltyPoints\":4}', 'PENDING', 0, 'X', 'a', 'L'), "
-            "('SessionOpen', 'S9', 'not json', 'SUCCESS', 0, 'X', 'a', 'L')"));
+            "('SessionOpen', 'S9', 'not json', 'FAILED', 0, 'X', 'a', 'L'), "
+            "('Invoice', 'I0', '{\"customerId\":\"C9\",\"dispStatus\":\"1\",\"loyaltyPoints\":50}', "
+            "'SUCCESS', 0, 'X', 'a', 'L')"));
     }
     db::PosDatabase database(path);
     SyncQueue queue(database);
@@ -181,7 +183,12 @@ TEST(QueuePayloadKeysUpgrade, AnOlderFileHasItsRowsKeysReadAndItsPayloadIndexesR
     SyncQueueInspection inspection(database);
     EXPECT_TRUE(inspection.hasPendingOrderWithCode(QStringLiteral("DH9"), 2, kOwner));
     EXPECT_TRUE(inspection.hasPendingDocsOfSession(QStringLiteral("S9"), kOwner));
-    EXPECT_EQ(MemberPointNets(database).unsentLoyaltyNet(QStringLiteral("C9")), 4);
+    MemberPointNets nets(database);
+    EXPECT_EQ(nets.unsentLoyaltyNet(QStringLiteral("C9")), 4) << "the sent invoice is the server's already";
+    const LoyaltyQueueMark mark = nets.loyaltyQueueMark(QStringLiteral("C9"));
+    database.execute(QStringLiteral("UPDATE sync_queue SET sync_status = 'SUCCESS' WHERE id = 2"));
+    EXPECT_EQ(nets.unsentLoyaltyNet(QStringLiteral("C9"), std::nullopt, mark), 4)
+        << "an invoice waiting at the mark and sent after it still counts";
 }
 
 }  // namespace

@@ -41,7 +41,12 @@ void createTriggers(SqlDatabase& database) {
 }
 
 void fillFromPayloads(SqlDatabase& database) {
-    database.execute(QStringLiteral("UPDATE sync_queue SET ") + kSetFromPayload);
+    // Sent rows are never asked for by these keys: the member-point nets
+    // count sent invoices only from a mark taken later, which covers rows
+    // queued after it or waiting when it was taken. Leaving them out keeps
+    // the upgrade of a file with years of sales short.
+    database.execute(QStringLiteral("UPDATE sync_queue SET ") + kSetFromPayload +
+                     QStringLiteral(" WHERE sync_status <> 'SUCCESS'"));
 }
 
 }  // namespace db::queue_payload_keys

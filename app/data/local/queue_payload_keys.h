@@ -34,7 +34,8 @@ namespace db::queue_payload_keys {
 /// any, and whenever a row's payload is written again.
 void createTriggers(SqlDatabase& database);
 
-/// Reads every row's keys from its payload: a file from before the columns.
+/// Reads the keys of every row not yet sent from its payload: a file from
+/// before the columns.
 void fillFromPayloads(SqlDatabase& database);
 
 }  // namespace db::queue_payload_keys
