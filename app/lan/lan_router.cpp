@@ -157,6 +157,7 @@ bool LanRouter::isSave(const LanRequest& request) {
 }
 
 LanSaveBody LanRouter::readSaveBody(const LanRequest& request) {
+    if (std::optional<LanSaveBody> encoded = readEncodedLanSaveBody(request.body)) return std::move(*encoded);
     LanSaveBody read;
     try {
         const Json body = bodyOf(request);
@@ -168,9 +169,7 @@ LanSaveBody LanRouter::readSaveBody(const LanRequest& request) {
         read.order = OrderJsonDto::fromJson(orderJson);
         // The body as a terminal of this system writes it: then the order
         // reads back from its own text exactly as it was read here.
-        read.readsBackSame = request.body == "{\"order\":" + OrderJsonDto::encode(read.order) +
-                                                (read.finalized ? QByteArrayLiteral(",\"finalized\":true}")
-                                                                : QByteArrayLiteral(",\"finalized\":false}"));
+        read.readsBackSame = request.body == lanSaveBodyText(read.order, read.finalized);
     } catch (...) {
         read.unreadable = std::current_exception();
     }

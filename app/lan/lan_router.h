@@ -15,6 +15,7 @@
 #include "domain/json_fwd.h"
 #include "domain/sale/sale_document.h"
 #include "lan/lan_peer_policy.h"
+#include "lan/lan_save_body.h"
 
 namespace vyk {
 
@@ -28,18 +29,6 @@ struct LanRequest {
     QList<std::pair<QString, QString>> query;
     QHostAddress peer;
     QByteArray body;
-};
-
-/// The body of a save, read ahead of its turn: the order and how it is to be
-/// stored, or what made the body unreadable (raised again when the request
-/// is answered, so it is answered as though read then).
-struct LanSaveBody {
-    SaleDocument order;
-    bool finalized = false;
-    /// The order writes back to exactly the text it was read from, so what
-    /// its stored text reads back as is known without reading that again.
-    bool readsBackSame = false;
-    std::exception_ptr unreadable;
 };
 
 struct LanReply {

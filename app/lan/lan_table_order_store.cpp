@@ -15,6 +15,7 @@
 #include "domain/payment/walk_in_loan_rejected.h"
 #include "domain/table_order/table_order_errors.h"
 #include "lan/lan_http_client.h"
+#include "lan/lan_save_body.h"
 #include "lan/order_conflict_json.h"
 
 namespace vyk {
@@ -147,11 +148,7 @@ QCoro::Task<Json> LanTableOrderStore::post(QString path, HttpBody body, Decimal 
 }
 
 QCoro::Task<SaleDocument> LanTableOrderStore::save(SaleDocument order, bool finalized) {
-    // The text of {"order": ..., "finalized": ...}, the order written
-    // straight from the document rather than through a tree.
-    QByteArray body =
-        "{\"order\":" + OrderJsonDto::encode(order) +
-        (finalized ? QByteArrayLiteral(",\"finalized\":true}") : QByteArrayLiteral(",\"finalized\":false}"));
+    const QByteArray body = lanSaveBodyText(order, finalized);
     const Json reply =
         co_await post(QStringLiteral("qj/orders/save"), HttpBody::bytes(body, "application/json"), order.loanAmount);
     if (!reply.is_null()) adoptSaveReply(order, reply);

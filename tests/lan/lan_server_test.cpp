@@ -98,6 +98,40 @@ protected:
     std::shared_ptr<LocalTableOrderStore> store;
 };
 
+TEST_F(LanServerTest, SaveBodiesInTheTerminalsFormAreReadStraightAndAllOthersThroughTheTree) {
+    const SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+    const QByteArray encoded = OrderJsonDto::encode(order);
+    struct Case {
+        const char* name;
+        QByteArray body;
+        bool readStraight;
+        bool unreadable;
+        bool finalized;
+        bool readsBackSame;
+    };
+    const Case cases[] = {
+        {"as terminals write it", lanSaveBodyText(order, false), true, false, false, true},
+        {"finalized", lanSaveBodyText(order, true), true, false, true, true},
+        {"blanks between tokens", "{ \"order\" : " + encoded + " ,\n\"finalized\" : true }", true, false, true, false},
+        {"no finalized", saveBody(order), false, false, false, false},
+        {"null finalized", saveBody(order, "null"), false, false, false, false},
+        {"finalized first", "{\"finalized\":true,\"order\":" + encoded + "}", false, false, true, false},
+        {"byte-order mark first", "\xEF\xBB\xBF" + lanSaveBodyText(order, false), false, true, false, false},
+        {"bad finalized", saveBody(order, "1"), false, true, false, false},
+        {"text after the body", lanSaveBodyText(order, false) + "x", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readEncodedLanSaveBody(c.body).has_value(), c.readStraight);
+        const LanSaveBody read = LanRouter::readSaveBody({"POST", "/qj/orders/save", {}, kServerHost, c.body});
+        EXPECT_EQ(read.unreadable != nullptr, c.unreadable);
+        if (read.unreadable) continue;
+        EXPECT_EQ(OrderJsonDto::encode(read.order), encoded);
+        EXPECT_EQ(read.finalized, c.finalized);
+        EXPECT_EQ(read.readsBackSame, c.readsBackSame);
+    }
+}
+
 TEST_F(LanServerTest, RoutesAnswerTheProtocol) {
     LogLines logs;
     SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T 1/a"));

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "domain/json.h"
+#include "domain/json_cursor.h"
 #include "support/test_values.h"
 
 using vyk::DateTime;
@@ -570,6 +571,109 @@ TEST(OrderJsonDtoConfirmations, LenientMembersAndEpochForAnUnreadableTime) {
     EXPECT_EQ(d.ruleConfirmations[1].confirmedBy, QStringLiteral("true"));
     EXPECT_EQ(d.ruleConfirmations[1].confirmedAt, *DateTime::utc(2025, 1, 31, 8, 0, 0));
     EXPECT_TRUE(OrderJsonDto::fromJson(parse(R"({"ruleConfirmations":{"ruleId":"x"}})")).ruleConfirmations.empty());
+}
+
+/// What the tree reading makes of `text`: the library's own parser, then
+/// fromJson; nothing when either refuses it.
+std::optional<SaleDocument> readThroughTree(const QByteArray& text) {
+    const Json tree = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (tree.is_discarded()) return std::nullopt;
+    try {
+        return OrderJsonDto::fromJson(tree);
+    } catch (const OrderJsonTypeError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<SaleDocument> readEncodedWhole(const QByteArray& text) {
+    json::JsonCursor cursor(std::string_view(text.constData(), std::size_t(text.size())));
+    std::optional<SaleDocument> read = OrderJsonDto::readEncoded(cursor);
+    return read && cursor.atEnd() ? read : std::nullopt;
+}
+
+QByteArray replaced(QByteArray text, const char* from, const char* to) {
+    EXPECT_TRUE(text.contains(from)) << from;
+    return text.replace(from, to);
+}
+
+TEST(OrderJsonDtoQuickRead, TakesTheEncodedFormAndReadsItAsTheTreeDoes) {
+    const QByteArray full = OrderJsonDto::encode(fullOrder());
+    SaleDocument awkward = fullOrder();
+    awkward.customerName = QStringLiteral("quote \" back \\ slash / tab\t cr\r lf\n");
+    awkward.invoiceNote = QString::fromUtf8("ctrl \x01\x08\x0c\x1f del \x7f Phở ☕");
+    awkward.details.front().productName = QString(QChar(0)) + QStringLiteral("nul first");
+    awkward.memberCurrentPoints = -42;
+    awkward.numOfGuest = -0;
+    struct Case {
+        const char* what;
+        QByteArray text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"plain golden", goldenJson("order_plain.json"), true},
+        {"full golden", goldenJson("order_full.json"), true},
+        {"empty document", OrderJsonDto::encode(SaleDocument{}), true},
+        {"escapes, controls and UTF-8", OrderJsonDto::encode(awkward), true},
+        {"indented", QByteArray::fromStdString(Json::parse(full.toStdString()).dump(2)), true},
+        {"blanks around a decimal", replaced(full, R"("quantity":"2")", R"("quantity":" 2 ")"), true},
+        {"unreadable decimal", replaced(full, R"("quantity":"2")", R"("quantity":"abc")"), true},
+        {"unreadable date", replaced(full, R"("cfrDttm":")", R"("cfrDttm":"x)"), true},
+        {"escaped slash and unicode", replaced(full, R"("accountNo":"ACC1")", R"("accountNo":"A\/\u00e9")"), true},
+        {"empty custom fields", replaced(full, R"("customFields":[{"fieldId":"f1","value":"x"}])",
+                                         R"("customFields":[])"),
+         true},
+        // Whatever the writer does not write goes to the tree, which reads it as always.
+        {"astral escape", replaced(full, R"("accountNo":"ACC1")", R"("accountNo":"\ud834\udd1e")"), false},
+        {"null text", replaced(full, R"("accountNo":"ACC1")", R"("accountNo":null)"), false},
+        {"number for a decimal", replaced(full, R"("quantity":"2")", R"("quantity":2)"), false},
+        {"non-ASCII decimal", replaced(full, R"("quantity":"2")", "\"quantity\":\"\xef\xbc\x92\""), false},
+        {"fraction in a whole number", replaced(full, R"("version":3)", R"("version":3.0)"), false},
+        {"whole number past 18 digits", replaced(full, R"("version":3)", R"("version":1234567890123456789)"), false},
+        {"null flag", replaced(full, R"("isDefaultCustomer":true)", R"("isDefaultCustomer":null)"), false},
+        {"keys swapped", replaced(full, R"("remoteId":"998877","version":3)", R"("version":3,"remoteId":"998877")"),
+         false},
+        {"extra key", replaced(full, R"("ruleBundleVersion":"v12")", R"("ruleBundleVersion":"v12","x":1)"), false},
+        {"repeated key", replaced(full, R"("remoteId":"998877")", R"("remoteId":"1","remoteId":"998877")"), false},
+        {"invoice-shaped lines", replaced(full, R"("details":)", R"("invoiceDetails":)"), false},
+        {"text after the document", full + "x", false},
+        {"text cut short", full.left(full.size() - 1), false},
+        {"not UTF-8", replaced(full, "Nguy", "\xC0\xAF"), false},
+        {"escaped key", replaced(full, R"("remoteId")", R"("remote\u0049d")"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<SaleDocument> quick = readEncodedWhole(c.text);
+        const std::optional<SaleDocument> tree = readThroughTree(c.text);
+        EXPECT_EQ(quick.has_value(), c.taken);
+        if (quick) {
+            ASSERT_TRUE(tree.has_value());
+            EXPECT_EQ(OrderJsonDto::encode(*quick), OrderJsonDto::encode(*tree));
+            EXPECT_EQ(quick->customerFields, tree->customerFields);
+            ASSERT_EQ(quick->details.size(), tree->details.size());
+            for (std::size_t i = 0; i < quick->details.size(); ++i)
+                EXPECT_EQ(quick->details[i].customFields, tree->details[i].customFields);
+        }
+        // decode answers as the tree does, through whichever reader.
+        if (tree) {
+            EXPECT_EQ(OrderJsonDto::encode(OrderJsonDto::decode(c.text)), OrderJsonDto::encode(*tree));
+        } else {
+            EXPECT_THROW(OrderJsonDto::decode(c.text), OrderJsonTypeError);
+        }
+    }
+}
+
+TEST(OrderJsonDtoQuickRead, StopsWhereTheDocumentEndsAndGivesBackTheCursorWhenItGivesUp) {
+    const QByteArray text = "[" + OrderJsonDto::encode(fullOrder()) + ",1]";
+    json::JsonCursor cursor(std::string_view(text.constData(), std::size_t(text.size())));
+    ASSERT_TRUE(cursor.take('['));
+    const std::optional<SaleDocument> read = OrderJsonDto::readEncoded(cursor);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(OrderJsonDto::encode(*read), OrderJsonDto::encode(fullOrder()));
+    EXPECT_TRUE(cursor.take(','));
+
+    const char* before = cursor.position();
+    EXPECT_FALSE(OrderJsonDto::readEncoded(cursor).has_value());
+    EXPECT_EQ(cursor.position(), before);
 }
 
 }  // namespace

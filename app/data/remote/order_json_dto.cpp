@@ -5,8 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "data/remote/order_json_form.h"
 #include "domain/ids.h"
 #include "domain/json.h"
+#include "domain/json_cursor.h"
 
 namespace vyk {
 
@@ -40,6 +42,8 @@ public:
         put(_o, key, value ? Json(*value) : Json(nullptr));
     }
     void flag(const char* key, bool value) { put(_o, key, Json(value)); }
+    void instant(const char* key, const DateTime& value) { put(_o, key, json::fromQString(value.toIso8601())); }
+    static bool has(const char*, bool holdsSomething) { return holdsSomething; }
     void fields(const char* key, const OrderedTextMap& values) { put(_o, key, OrderJsonDto::fieldValuesToJson(values)); }
     template <typename Item, typename Write>
     void objects(const char* key, const std::vector<Item>& items, std::size_t members, Write write) {
@@ -105,6 +109,8 @@ public:
         name(key);
         _s += value ? "true" : "false";
     }
+    void instant(const char* key, const DateTime& value) { text(key, value.toIso8601()); }
+    static bool has(const char*, bool holdsSomething) { return holdsSomething; }
     void fields(const char* key, const OrderedTextMap& values) {
         name(key);
         _s += '[';
@@ -248,143 +254,6 @@ private:
         return true;
     }
 };
-
-template <typename Out>
-void writeLine(Out& o, const SaleLine& line) {
-    o.text("orderDetailId", line.id);
-    o.text("productId", line.productId);
-    o.text("productCode", line.productCode);
-    o.text("productName", line.productName);
-    o.text("productType", line.productType);
-    o.text("productCategoryId", line.productCategoryId);
-    o.optionalText("categoryName", line.categoryName);
-    o.text("manufactureId", line.manufactureId);
-    o.optionalText("manufactureName", line.manufactureName);
-    o.optionalText("productMaterialOption", line.productMaterialOption);
-    o.optionalText("productBalanceOption", line.productBalanceOption);
-    o.text("productUnitId", line.productUnitId);
-    o.optionalText("unitName", line.unitName);
-    o.text("baseUnitId", line.baseUnitId);
-    o.optionalText("baseUnitName", line.baseUnitName);
-    o.decimal("quantity", line.quantity);
-    o.decimal("baseQuantity", line.baseQuantity);
-    o.decimal("issueQuantity", line.issueQuantity);
-    o.decimal("receiveQuantity", line.receiveQuantity);
-    o.decimal("productPrice", line.productPrice);
-    o.decimal("price", line.price);
-    o.decimal("wholesalePrice", line.wholesalePrice);
-    o.decimal("wholesaleAmount", line.wholesaleAmount);
-    o.decimal("reductionPrice", line.reductionPrice);
-    o.decimal("reductionPercent", line.reductionPercent);
-    o.decimal("reductionAmount", line.reductionAmount);
-    o.decimal("productAmount", line.productAmount);
-    o.decimal("amount", line.amount);
-    o.decimal("profitAmount", line.profitAmount);
-    o.decimal("receiveAmount", line.receiveAmount);
-    o.decimal("issueAmount", line.issueAmount);
-    o.text("taxCategoryId", line.taxCategoryId);
-    o.decimal("taxPercent", line.taxPercent);
-    o.decimal("taxAmount", line.taxAmount);
-    o.decimal("includeTaxAmount", line.includeTaxAmount);
-    o.decimal("invoiceReductionPercent", line.invoiceReductionPercent);
-    o.decimal("invoiceSurchargePercent", line.invoiceSurchargePercent);
-    o.text("receiveIssue", line.receiveIssue);
-    o.text("dispStatus", line.dispStatus);
-    o.decimal("printedQuantity", line.printedQuantity);
-    o.optionalText("description", line.description);
-    o.optionalText("updUser", line.updUser);
-    o.date("updDttm", line.updDttm);
-    o.date("cfrDttm", line.cfrDttm);
-    if (!line.customFields.isEmpty()) o.fields("customFields", line.customFields);
-}
-
-template <typename Out>
-void writeConfirmation(Out& o, const RuleConfirmation& confirmation) {
-    o.text("ruleId", confirmation.ruleId);
-    o.text("questionText", confirmation.questionText);
-    o.text("confirmedBy", confirmation.confirmedBy);
-    o.text("confirmedByName", confirmation.confirmedByName);
-    o.text("confirmedAt", confirmation.confirmedAt.toIso8601());
-}
-
-constexpr std::size_t kLineMembers = 45;
-
-template <typename Out>
-void writeDocument(Out& o, const SaleDocument& d) {
-    const auto line = [](Out& out, const SaleLine& each) { writeLine(out, each); };
-    o.text("orderId", d.id);
-    o.optionalText("orderCode", d.code);
-    o.optionalText("remoteId", d.remoteId);
-    o.whole("version", d.version);
-    o.text("accountId", d.accountId);
-    o.text("accountNo", d.accountNo);
-    o.text("locationId", d.locationId);
-    o.text("storeId", d.storeId);
-    o.whole("posToken", d.posToken);
-    o.text("customerId", d.customerId);
-    o.text("customerCategoryId", d.customerCategoryId);
-    o.optionalText("customerName", d.customerName);
-    o.optionalText("customerCode", d.customerCode);
-    o.optionalText("customerPhone", d.customerPhone);
-    o.optionalText("customerAddress", d.customerAddress);
-    o.flag("isDefaultCustomer", d.isDefaultCustomer);
-    o.decimal("quantity", d.quantity);
-    o.decimal("productAmount", d.productAmount);
-    o.decimal("wholesaleAmount", d.wholesaleAmount);
-    o.decimal("profitAmount", d.profitAmount);
-    o.decimal("productReductionAmount", d.productReductionAmount);
-    o.decimal("reductionAmount", d.reductionAmount);
-    o.decimal("reductionPercent", d.reductionPercent);
-    o.decimal("surchargeAmount", d.surchargeAmount);
-    o.decimal("surchargePercent", d.surchargePercent);
-    o.decimal("totalAmount", d.totalAmount);
-    o.decimal("preTaxAmount", d.preTaxAmount);
-    o.decimal("taxAmount", d.taxAmount);
-    o.decimal("amount", d.amount);
-    o.decimal("receiveAmount", d.receiveAmount);
-    o.decimal("payAmount", d.payAmount);
-    o.decimal("cashAmount", d.cashAmount);
-    o.decimal("loanAmount", d.loanAmount);
-    o.decimal("changeAmount", d.changeAmount);
-    o.decimal("paymentByCash", d.paymentByCash);
-    o.decimal("paymentByBank", d.paymentByBank);
-    o.decimal("paymentByPrepaid", d.paymentByPrepaid);
-    o.decimal("paymentByPoint", d.paymentByPoint);
-    o.decimal("paymentByVoucher", d.paymentByVoucher);
-    o.decimal("paymentByZaloPay", d.paymentByZaloPay);
-    o.optionalText("cardId", d.cardId);
-    o.optionalText("cardCode", d.cardCode);
-    o.optionalText("cardHolderName", d.cardHolderName);
-    o.text("paymentStatus", d.paymentStatus);
-    o.text("paymentType", d.paymentType);
-    o.text("dispStatus", d.dispStatus);
-    o.whole("loyaltyPoints", d.loyaltyPoints);
-    o.optionalWhole("memberCurrentPoints", d.memberCurrentPoints);
-    o.text("invoiceNote", d.invoiceNote);
-    o.date("checkinDate", d.checkinDate);
-    o.date("provisionalPrintedAt", d.provisionalPrintedAt);
-    o.text("areaId", d.areaId);
-    o.optionalText("areaName", d.areaName);
-    o.text("tableId", d.tableId);
-    o.optionalText("tableName", d.tableName);
-    o.whole("numOfGuest", d.numOfGuest);
-    o.optionalText("updUser", d.updUser);
-    o.date("updDttm", d.updDttm);
-    o.date("invoiceDate", d.invoiceDate);
-    o.text("sessionId", d.sessionId);
-    o.decimal("depositApplied", d.depositApplied);
-    o.optionalText("invoiceFullName", d.invoiceFullName);
-    o.optionalText("refTransactionCode", d.refTransactionCode);
-    o.optionalText("originOrderCode", d.originOrderCode);
-    o.objects("details", d.details, kLineMembers, line);
-    if (!d.kitchenCancelled.empty()) o.objects("kitchenCancelled", d.kitchenCancelled, kLineMembers, line);
-    if (!d.customerFields.isEmpty()) o.fields("customerFields", d.customerFields);
-    if (!d.ruleConfirmations.empty()) {
-        o.objects("ruleConfirmations", d.ruleConfirmations, 5,
-                  [](Out& out, const RuleConfirmation& each) { writeConfirmation(out, each); });
-    }
-    if (d.ruleBundleVersion) o.text("ruleBundleVersion", *d.ruleBundleVersion);
-}
 
 // ---------------------------------------------------------------- reading
 
@@ -647,7 +516,7 @@ Json OrderJsonDto::toJson(const SaleDocument& d) {
     Object& o = result.get_ref<Object&>();
     o.reserve(69);
     TreeOut out(o);
-    writeDocument(out, d);
+    order_json_form::visitDocument(out, d);
     return result;
 }
 
@@ -748,11 +617,9 @@ OrderedTextMap OrderJsonDto::fieldValuesFromJson(const Json& value) {
         if (!element.is_object()) continue;
         const Json& rawId = json::member(element, "fieldId");
         const Json& id = rawId.is_null() ? json::member(element, "field_id") : rawId;
-        const QString fieldId = id.is_null() ? QString() : anyValueText(id).trimmed();
         const Json& rawValue = json::member(element, "value");
-        const QString fieldValue = rawValue.is_null() ? QString() : anyValueText(rawValue);
-        if (fieldId.isEmpty() || fieldValue.isEmpty()) continue;
-        result.insert(fieldId, fieldValue);
+        order_json_form::keepFieldValue(result, id.is_null() ? QString() : anyValueText(id),
+                                        rawValue.is_null() ? QString() : anyValueText(rawValue));
     }
     return result;
 }
@@ -762,7 +629,7 @@ QByteArray OrderJsonDto::encode(const SaleDocument& document) {
     text.reserve(1024 + document.details.size() * 1200);
     text += '{';
     TextOut out(text);
-    writeDocument(out, document);
+    order_json_form::visitDocument(out, document);
     text += '}';
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -772,6 +639,8 @@ QString OrderJsonDto::encodeToString(const SaleDocument& document) {
 }
 
 SaleDocument OrderJsonDto::decode(const QByteArray& text) {
+    json::JsonCursor cursor(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    if (std::optional<SaleDocument> quick = readEncoded(cursor); quick && cursor.atEnd()) return std::move(*quick);
     const std::optional<Json> value = json::parse(text);
     if (!value) throw OrderJsonTypeError("document: not JSON text");
     return fromJson(*value);

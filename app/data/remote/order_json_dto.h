@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +12,10 @@
 #include "domain/sale/sale_document.h"
 
 namespace vyk {
+
+namespace json {
+class JsonCursor;
+}
 
 /// Raised when a sale document's JSON holds a value of the wrong JSON type
 /// (for example a number where a text or null is expected), or when a text to
@@ -44,7 +49,15 @@ public:
     /// Compact JSON text (UTF-8, no white space between tokens) of toJson.
     static QByteArray encode(const SaleDocument& document);
     static QString encodeToString(const SaleDocument& document);
-    /// fromJson of a JSON text; text that is not a JSON object throws
+    /// The document at `cursor` when the text there is in the very form
+    /// encode writes (white space between tokens aside), read straight from
+    /// the text without a JSON tree; the cursor then stands after it. Nothing
+    /// for text in any other form (other keys or key order, other kinds of
+    /// value, escapes or numbers the cursor leaves to the JSON library),
+    /// which fromJson reads instead. What it gives is what fromJson gives.
+    static std::optional<SaleDocument> readEncoded(json::JsonCursor& cursor);
+    /// fromJson of a JSON text (through readEncoded when the text is in the
+    /// encoded form); text that is not a JSON object throws
     /// OrderJsonTypeError too.
     static SaleDocument decode(const QByteArray& text);
     static SaleDocument decode(const QString& text);
