@@ -47,7 +47,7 @@ struct PendingLanRequest {
             if (LanRouter::isSave(request)) saveBody = LanRouter::readSaveBody(request);
         });
     }
-    const LanSaveBody* body() {
+    LanSaveBody* body() {
         readBody();
         return saveBody ? &*saveBody : nullptr;
     }
@@ -207,7 +207,7 @@ struct LanRequestWorker::Connection {
     /// commit then reports.
     bool answerInSavepoint(PendingLanRequest& pending) {
         writes.clear();
-        const LanSaveBody* body = pending.body();
+        LanSaveBody* body = pending.body();
         if (pending.unreadable()) {
             // Refused before any row is read: the transaction goes on.
             pending.done.reply = router->route(pending.request, pending.posToken, body);

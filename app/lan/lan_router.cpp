@@ -46,7 +46,7 @@ Json optionalJsonText(const std::optional<QString>& text) {
 LanRouter::LanRouter(std::shared_ptr<LocalTableOrderStore> store, LanPeerPolicy policy, std::function<DateTime()> clock)
     : _store(std::move(store)), _policy(std::move(policy)), _clock(std::move(clock)) {}
 
-LanReply LanRouter::route(const LanRequest& request, std::int64_t posToken, const LanSaveBody* saveBody) const {
+LanReply LanRouter::route(const LanRequest& request, std::int64_t posToken, LanSaveBody* saveBody) const {
     if (!_policy.allows(request.peer)) return empty(403);
     if (request.body.size() > kBodyLimit) return empty(413);
     try {
@@ -73,7 +73,7 @@ LanReply LanRouter::route(const LanRequest& request, std::int64_t posToken, cons
     return {500, QByteArrayLiteral("lan request failed"), kTextType};
 }
 
-LanReply LanRouter::handle(const LanRequest& request, std::int64_t posToken, const LanSaveBody* saveBody) const {
+LanReply LanRouter::handle(const LanRequest& request, std::int64_t posToken, LanSaveBody* saveBody) const {
     const QByteArray& path = request.path;
     const bool get = request.method == "GET";
     const bool post = request.method == "POST";
@@ -176,8 +176,8 @@ LanSaveBody LanRouter::readSaveBody(const LanRequest& request) {
     return read;
 }
 
-LanReply LanRouter::save(const LanRequest& request, std::int64_t posToken, const LanSaveBody* saveBody) const {
-    LanSaveBody read = saveBody ? *saveBody : readSaveBody(request);
+LanReply LanRouter::save(const LanRequest& request, std::int64_t posToken, LanSaveBody* saveBody) const {
+    LanSaveBody read = saveBody ? std::move(*saveBody) : readSaveBody(request);
     if (read.unreadable) std::rethrow_exception(read.unreadable);
     const bool finalized = read.finalized;
     SaleDocument order = std::move(read.order);

@@ -48,8 +48,9 @@ public:
               std::function<DateTime()> clock = &DateTime::now);
 
     /// The reply; never throws. `posToken` numbers the codes drawn. `saveBody`
-    /// is the body of a save read beforehand (readSaveBody), if it was.
-    LanReply route(const LanRequest& request, std::int64_t posToken, const LanSaveBody* saveBody = nullptr) const;
+    /// is the body of a save read beforehand (readSaveBody), if it was; the
+    /// route takes its order (moved out, not copied).
+    LanReply route(const LanRequest& request, std::int64_t posToken, LanSaveBody* saveBody = nullptr) const;
     /// Whether `request` is a save whose body readSaveBody can read ahead.
     static bool isSave(const LanRequest& request);
     /// Reads a save's body; touches nothing else, so any thread may run it.
@@ -58,9 +59,9 @@ public:
     bool allows(const QHostAddress& peer) const { return _policy.allows(peer); }
 
 private:
-    LanReply handle(const LanRequest& request, std::int64_t posToken, const LanSaveBody* saveBody) const;
+    LanReply handle(const LanRequest& request, std::int64_t posToken, LanSaveBody* saveBody) const;
     LanReply openOrders() const;
-    LanReply save(const LanRequest& request, std::int64_t posToken, const LanSaveBody* saveBody) const;
+    LanReply save(const LanRequest& request, std::int64_t posToken, LanSaveBody* saveBody) const;
     LanReply payPart(const LanRequest& request, std::int64_t posToken) const;
     LanReply join(const LanRequest& request, std::int64_t posToken) const;
     LanReply split(const LanRequest& request, std::int64_t posToken) const;
