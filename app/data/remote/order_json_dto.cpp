@@ -1,6 +1,7 @@
 #include "data/remote/order_json_dto.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <utility>
@@ -15,13 +16,14 @@ namespace vyk {
 namespace {
 
 using Object = Json::object_t;
+using order_json_form::Key;
 
 // ---------------------------------------------------------------- writing
 
 /// Appends a member without the ordered map's linear key search: every key
 /// of the form is written once, in order.
-void put(Object& object, const char* key, Json value) {
-    object.Object::Container::emplace_back(key, std::move(value));
+void put(Object& object, Key key, Json value) {
+    object.Object::Container::emplace_back(std::string(key.text, key.size), std::move(value));
 }
 
 /// The tree: each member appended as the form writes it.
@@ -29,24 +31,24 @@ class TreeOut {
 public:
     explicit TreeOut(Object& object) : _o(object) {}
 
-    void text(const char* key, const QString& value) { put(_o, key, json::fromQString(value)); }
-    void optionalText(const char* key, const std::optional<QString>& value) {
+    void text(Key key, const QString& value) { put(_o, key, json::fromQString(value)); }
+    void optionalText(Key key, const std::optional<QString>& value) {
         put(_o, key, value ? json::fromQString(*value) : Json(nullptr));
     }
-    void decimal(const char* key, const Decimal& value) { put(_o, key, json::decimalText(value)); }
-    void date(const char* key, const std::optional<DateTime>& value) {
+    void decimal(Key key, const Decimal& value) { put(_o, key, json::decimalText(value)); }
+    void date(Key key, const std::optional<DateTime>& value) {
         put(_o, key, value ? json::fromQString(value->toIso8601()) : Json(nullptr));
     }
-    void whole(const char* key, std::int64_t value) { put(_o, key, Json(value)); }
-    void optionalWhole(const char* key, const std::optional<std::int64_t>& value) {
+    void whole(Key key, std::int64_t value) { put(_o, key, Json(value)); }
+    void optionalWhole(Key key, const std::optional<std::int64_t>& value) {
         put(_o, key, value ? Json(*value) : Json(nullptr));
     }
-    void flag(const char* key, bool value) { put(_o, key, Json(value)); }
-    void instant(const char* key, const DateTime& value) { put(_o, key, json::fromQString(value.toIso8601())); }
-    static bool has(const char*, bool holdsSomething) { return holdsSomething; }
-    void fields(const char* key, const OrderedTextMap& values) { put(_o, key, OrderJsonDto::fieldValuesToJson(values)); }
+    void flag(Key key, bool value) { put(_o, key, Json(value)); }
+    void instant(Key key, const DateTime& value) { put(_o, key, json::fromQString(value.toIso8601())); }
+    static bool has(Key, bool holdsSomething) { return holdsSomething; }
+    void fields(Key key, const OrderedTextMap& values) { put(_o, key, OrderJsonDto::fieldValuesToJson(values)); }
     template <typename Item, typename Write>
-    void objects(const char* key, const std::vector<Item>& items, std::size_t members, Write write) {
+    void objects(Key key, const std::vector<Item>& items, std::size_t members, Write write) {
         Json array = Json::array();
         auto& list = array.get_ref<Json::array_t&>();
         list.reserve(items.size());
@@ -71,17 +73,17 @@ class TextOut {
 public:
     explicit TextOut(std::string& text) : _s(text) {}
 
-    void text(const char* key, const QString& value) {
+    void text(Key key, const QString& value) {
         name(key);
         // Most texts are ASCII: written from the UTF-16 units, without a
         // UTF-8 copy of each; any other goes through its UTF-8 form.
         if (!quotedAscii(value)) quoted(value.toUtf8());
     }
-    void optionalText(const char* key, const std::optional<QString>& value) {
+    void optionalText(Key key, const std::optional<QString>& value) {
         if (!value) return null(key);
         text(key, *value);
     }
-    void decimal(const char* key, const Decimal& value) {
+    void decimal(Key key, const Decimal& value) {
         name(key);
         // Digits, sign and point only: nothing to escape. Most amounts of
         // a line are zero, whose shortest form is "0".
@@ -93,25 +95,25 @@ public:
         _s += value.toStdString();
         _s += '"';
     }
-    void date(const char* key, const std::optional<DateTime>& value) {
+    void date(Key key, const std::optional<DateTime>& value) {
         if (!value) return null(key);
         text(key, value->toIso8601());
     }
-    void whole(const char* key, std::int64_t value) {
+    void whole(Key key, std::int64_t value) {
         name(key);
         _s += std::to_string(value);
     }
-    void optionalWhole(const char* key, const std::optional<std::int64_t>& value) {
+    void optionalWhole(Key key, const std::optional<std::int64_t>& value) {
         if (!value) return null(key);
         whole(key, *value);
     }
-    void flag(const char* key, bool value) {
+    void flag(Key key, bool value) {
         name(key);
         _s += value ? "true" : "false";
     }
-    void instant(const char* key, const DateTime& value) { text(key, value.toIso8601()); }
-    static bool has(const char*, bool holdsSomething) { return holdsSomething; }
-    void fields(const char* key, const OrderedTextMap& values) {
+    void instant(Key key, const DateTime& value) { text(key, value.toIso8601()); }
+    static bool has(Key, bool holdsSomething) { return holdsSomething; }
+    void fields(Key key, const OrderedTextMap& values) {
         name(key);
         _s += '[';
         bool first = true;
@@ -126,7 +128,7 @@ public:
         _s += ']';
     }
     template <typename Item, typename Write>
-    void objects(const char* key, const std::vector<Item>& items, std::size_t, Write write) {
+    void objects(Key key, const std::vector<Item>& items, std::size_t, Write write) {
         name(key);
         _s += '[';
         bool first = true;
@@ -145,13 +147,20 @@ private:
     bool _first = true;
 
     /// Keys are plain ASCII names of this form.
-    void name(const char* key) {
-        if (!std::exchange(_first, false)) _s += ',';
-        _s += '"';
-        _s += key;
-        _s += "\":";
+    void name(Key key) {
+        // One write of ,"key": into room made for it.
+        const bool comma = !std::exchange(_first, false);
+        const std::size_t start = _s.size();
+        _s.resize(start + key.size + 3 + (comma ? 1 : 0));
+        char* out = _s.data() + start;
+        if (comma) *out++ = ',';
+        *out++ = '"';
+        std::memcpy(out, key.text, key.size);
+        out += key.size;
+        *out++ = '"';
+        *out = ':';
     }
-    void null(const char* key) {
+    void null(Key key) {
         name(key);
         _s += "null";
     }
@@ -177,6 +186,24 @@ private:
     bool quotedAscii(const QString& text) {
         const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
         const auto size = static_cast<std::size_t>(text.size());
+        // Most texts have nothing to escape: copied in one pass into room
+        // made for them, which the rare other text gives back.
+        const std::size_t start = _s.size();
+        _s.resize(start + size + 2);
+        char* out = _s.data() + start;
+        *out++ = '"';
+        for (std::size_t i = 0; i < size; ++i) {
+            const char16_t unit = units[i];
+            if (unit >= 0x80 || needsEscape(static_cast<char>(unit))) {
+                _s.resize(start);
+                return unit < 0x80 ? quotedAsciiEscaping(units, size) : false;
+            }
+            *out++ = static_cast<char>(unit);
+        }
+        *out = '"';
+        return true;
+    }
+    bool quotedAsciiEscaping(const char16_t* units, std::size_t size) {
         for (std::size_t i = 0; i < size; ++i)
             if (units[i] >= 0x80) return false;
         _s += '"';

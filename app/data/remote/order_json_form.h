@@ -19,6 +19,16 @@
 
 namespace vyk::order_json_form {
 
+/// A member's name: always a literal of the form, so its length is known
+/// where it is named and never counted again.
+struct Key {
+    template <std::size_t N>
+    constexpr Key(const char (&name)[N]) : text(name), size(N - 1) {}  // NOLINT: literals convert
+
+    const char* text;
+    std::size_t size;
+};
+
 /// The value of an optional member known to be there: the writer's, or a
 /// new one for the reader to fill.
 template <typename T>

@@ -17,6 +17,8 @@ namespace vyk {
 
 namespace {
 
+using order_json_form::Key;
+
 /// The reader side of the form: each call takes the next member, which must
 /// be the one named, and sets the document's value. The first mismatch stops
 /// the reading; every later call is then a no-op.
@@ -26,10 +28,10 @@ public:
 
     bool ok() const { return _ok; }
 
-    void text(const char* key, QString& value) {
+    void text(Key key, QString& value) {
         if (name(key)) readText(value);
     }
-    void optionalText(const char* key, std::optional<QString>& value) {
+    void optionalText(Key key, std::optional<QString>& value) {
         if (!name(key)) return;
         if (_c.word("null")) {
             value.reset();
@@ -37,7 +39,7 @@ public:
         }
         readText(value.emplace());
     }
-    void decimal(const char* key, Decimal& value) {
+    void decimal(Key key, Decimal& value) {
         std::string_view text;
         if (!name(key) || !readString(text)) return;
         // fromJson reads ASCII text with the blanks around it dropped, and
@@ -49,7 +51,7 @@ public:
         while (!text.empty() && blank(text.back())) text.remove_suffix(1);
         value = Decimal::tryParse(text).value_or(Decimal());
     }
-    void date(const char* key, std::optional<DateTime>& value) {
+    void date(Key key, std::optional<DateTime>& value) {
         if (!name(key)) return;
         if (_c.word("null")) {
             value.reset();
@@ -60,16 +62,16 @@ public:
     }
     /// A moment that is always there: text that is no date reads as the
     /// epoch, as fromJson reads it.
-    void instant(const char* key, DateTime& value) {
+    void instant(Key key, DateTime& value) {
         std::string_view text;
         if (!name(key) || !readString(text)) return;
         value = DateTime::tryParse(text).value_or(DateTime::fromMicrosecondsSinceEpoch(0, /*utc=*/false));
     }
-    void whole(const char* key, std::int64_t& value) {
+    void whole(Key key, std::int64_t& value) {
         bool negative = false;
         if (name(key) && !_c.whole(value, negative)) stop();
     }
-    void optionalWhole(const char* key, std::optional<std::int64_t>& value) {
+    void optionalWhole(Key key, std::optional<std::int64_t>& value) {
         if (!name(key)) return;
         if (_c.word("null")) {
             value.reset();
@@ -78,7 +80,7 @@ public:
         bool negative = false;
         if (!_c.whole(value.emplace(), negative)) stop();
     }
-    void flag(const char* key, bool& value) {
+    void flag(Key key, bool& value) {
         if (!name(key)) return;
         if (_c.word("true"))
             value = true;
@@ -87,14 +89,14 @@ public:
         else
             stop();
     }
-    bool has(const char* key, bool) {
+    bool has(Key key, bool) {
         if (!_ok) return false;
         const char* start = _c.position();
-        const bool there = (_first || _c.take(',')) && _c.key(key);
+        const bool there = (_first || _c.take(',')) && _c.key(std::string_view(key.text, key.size));
         _c.restore(start);
         return there;
     }
-    void fields(const char* key, OrderedTextMap& values) {
+    void fields(Key key, OrderedTextMap& values) {
         values = OrderedTextMap();
         if (!name(key)) return;
         readArray([this, &values] {
@@ -109,7 +111,7 @@ public:
         });
     }
     template <typename Item, typename Visit>
-    void objects(const char* key, std::vector<Item>& items, std::size_t, Visit visit) {
+    void objects(Key key, std::vector<Item>& items, std::size_t, Visit visit) {
         items.clear();
         if (!name(key)) return;
         readArray([this, &items, &visit] {
@@ -128,9 +130,9 @@ private:
     void stop() { _ok = false; }
 
     /// Takes the separator and the key of the next member.
-    bool name(const char* key) {
+    bool name(Key key) {
         if (!_ok) return false;
-        if ((!std::exchange(_first, false) && !_c.take(',')) || !_c.key(key)) stop();
+        if ((!std::exchange(_first, false) && !_c.take(',')) || !_c.key(std::string_view(key.text, key.size))) stop();
         return _ok;
     }
     bool readString(std::string_view& text) {
