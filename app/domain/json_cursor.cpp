@@ -56,6 +56,21 @@ void appendUtf8(std::string& out, unsigned point) {
 
 }  // namespace
 
+bool isWellFormedUtf8(std::string_view text) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            ++p;
+            continue;
+        }
+        const std::ptrdiff_t length = utf8Length(p, end);
+        if (length == 0) return false;
+        p += length;
+    }
+    return true;
+}
+
 bool JsonCursor::word(std::string_view word) {
     skipSpace();
     if (_end - _p < static_cast<std::ptrdiff_t>(word.size()) || std::memcmp(_p, word.data(), word.size()) != 0)

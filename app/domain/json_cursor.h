@@ -13,6 +13,10 @@
 
 namespace vyk::json {
 
+/// Whether `text` is well-formed UTF-8 (RFC 3629: no overlong forms, no
+/// surrogates, nothing past U+10FFFF), as the JSON library requires it.
+bool isWellFormedUtf8(std::string_view text);
+
 class JsonCursor {
 public:
     explicit JsonCursor(std::string_view text) : _p(text.data()), _end(text.data() + text.size()) {}

@@ -7,6 +7,7 @@
 
 #include "data/remote/order_json_dto.h"
 #include "domain/json.h"
+#include "domain/json_cursor.h"
 #include "domain/sale/sale_document.h"
 
 using vyk::Json;
@@ -110,6 +111,23 @@ TEST(JsonQuickReader, TakesAStoredOrderWhole) {
     ASSERT_TRUE(quick.has_value());
     EXPECT_TRUE(json::sameTreeInOrder(*quick, *libraryRead(text.toStdString())));
     EXPECT_EQ(vyk::OrderJsonDto::decode(text).customerName, order.customerName);
+}
+
+TEST(JsonUtf8, WellFormedIsWhatTheLibraryTakesInAString) {
+    const std::string texts[] = {
+        "", "plain", "Ph\xe1\xbb\x9f b\xc3\xb2", "\xf0\x9d\x84\x9e", "\xef\xbf\xbf",  // taken
+        "\xc0\xaf",          // overlong
+        "\xed\xa0\x80",      // a surrogate
+        "\xf4\x90\x80\x80",  // past U+10FFFF
+        "\xe1\xbb",          // cut short
+        "\x80",              // a lone continuation byte
+        "a\xff",
+    };
+    for (const std::string& text : texts) {
+        const std::string quoted = "\"" + text + "\"";
+        const bool library = libraryRead(quoted).has_value();
+        EXPECT_EQ(json::isWellFormedUtf8(text), library) << testing::PrintToString(text);
+    }
 }
 
 }  // namespace

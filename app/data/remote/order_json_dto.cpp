@@ -167,7 +167,7 @@ private:
     void quoted(const QByteArray& utf8) { quoted(std::string_view(utf8.constData(), std::size_t(utf8.size()))); }
     void quoted(std::string_view utf8) {
         // Text that is not well-formed UTF-8 is the library's to mend.
-        if (!wellFormed(utf8)) {
+        if (!json::isWellFormedUtf8(utf8)) {
             _s += Json(std::string(utf8)).dump(-1, ' ', false, Json::error_handler_t::replace);
             return;
         }
@@ -248,37 +248,6 @@ private:
                 _s += kHex[(c >> 4) & 0xF];
                 _s += kHex[c & 0xF];
         }
-    }
-    static bool wellFormed(std::string_view text) {
-        for (std::size_t i = 0; i < text.size();) {
-            const auto lead = static_cast<unsigned char>(text[i]);
-            if (lead < 0x80) {
-                ++i;
-                continue;
-            }
-            const auto at = [&](std::size_t k) {
-                return i + k < text.size() ? static_cast<unsigned char>(text[i + k]) : 0u;
-            };
-            const auto tail = [](unsigned b) { return b >= 0x80 && b <= 0xBF; };
-            std::size_t length = 0;
-            if (lead >= 0xC2 && lead <= 0xDF && tail(at(1)))
-                length = 2;
-            else if (lead == 0xE0 && at(1) >= 0xA0 && at(1) <= 0xBF && tail(at(2)))
-                length = 3;
-            else if (((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) && tail(at(1)) && tail(at(2)))
-                length = 3;
-            else if (lead == 0xED && at(1) >= 0x80 && at(1) <= 0x9F && tail(at(2)))
-                length = 3;
-            else if (lead == 0xF0 && at(1) >= 0x90 && at(1) <= 0xBF && tail(at(2)) && tail(at(3)))
-                length = 4;
-            else if (lead >= 0xF1 && lead <= 0xF3 && tail(at(1)) && tail(at(2)) && tail(at(3)))
-                length = 4;
-            else if (lead == 0xF4 && at(1) >= 0x80 && at(1) <= 0x8F && tail(at(2)) && tail(at(3)))
-                length = 4;
-            if (length == 0) return false;
-            i += length;
-        }
-        return true;
     }
 };
 
