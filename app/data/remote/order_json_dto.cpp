@@ -341,8 +341,9 @@ public:
         const Json& value = at(key);
         if (value.is_null()) return Decimal();
         if (value.is_string()) {
-            if (const std::optional<std::string_view> plain = asciiTrimmed(value.get_ref<const std::string&>()))
-                return Decimal::tryParse(*plain).value_or(Decimal());
+            if (const std::optional<Decimal> plain =
+                    order_json_form::decimalOfAsciiText(value.get_ref<const std::string&>()))
+                return *plain;
         }
         return Decimal::tryParse(anyValueText(value).trimmed()).value_or(Decimal());
     }
@@ -405,17 +406,6 @@ public:
     const std::string& path() const { return _path; }
 
 private:
-    /// An ASCII text without the blanks around it (those QString::trimmed
-    /// drops); nothing for other text, which goes the long way.
-    static std::optional<std::string_view> asciiTrimmed(std::string_view text) {
-        for (const char c : text)
-            if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
-        const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-        while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-        while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-        return text;
-    }
-
     const Json& _object;
     std::string _path;
     mutable std::size_t _next = 0;

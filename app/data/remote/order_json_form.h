@@ -9,9 +9,11 @@
 // from the text.
 #include <cstddef>
 #include <optional>
+#include <string_view>
 
 #include <QString>
 
+#include "domain/decimal.h"
 #include "domain/sale/ordered_text_map.h"
 #include "domain/sale/rule_confirmation.h"
 #include "domain/sale/sale_document.h"
@@ -38,6 +40,19 @@ const T& presentValue(const std::optional<T>& value) {
 template <typename T>
 T& presentValue(std::optional<T>& value) {
     return value ? *value : value.emplace();
+}
+
+/// A decimal written as ASCII text, read as both readers read it: the blanks
+/// around it (those QString::trimmed drops) ignored, and text that is no
+/// number read as zero. Nothing for text with other characters, which takes
+/// the long way through QString.
+inline std::optional<Decimal> decimalOfAsciiText(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return Decimal::tryParse(text).value_or(Decimal());
 }
 
 /// Adds one custom-field value as read: the field id trimmed, and an entry

@@ -42,14 +42,10 @@ public:
     void decimal(Key key, Decimal& value) {
         std::string_view text;
         if (!name(key) || !readString(text)) return;
-        // fromJson reads ASCII text with the blanks around it dropped, and
-        // anything it cannot read as zero; other text takes its long way.
-        const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-        for (const char c : text)
-            if (static_cast<unsigned char>(c) >= 0x80) return stop();
-        while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-        while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-        value = Decimal::tryParse(text).value_or(Decimal());
+        // Text with other characters than ASCII is fromJson's to read.
+        const std::optional<Decimal> read = order_json_form::decimalOfAsciiText(text);
+        if (!read) return stop();
+        value = *read;
     }
     void date(Key key, std::optional<DateTime>& value) {
         if (!name(key)) return;
