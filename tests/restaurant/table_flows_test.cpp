@@ -1,6 +1,7 @@
 #include "domain/payment/payment_refusal.h"
 #include "domain/payment/walk_in_loan_rejected.h"
 #include "screen_fixture.h"
+#include "support/event_waits.h"
 #include "support/tcp_capture_server.h"
 
 namespace vyk::test {
@@ -124,6 +125,50 @@ TEST_F(TableFlowsTest, KitchenMarksSurviveAnotherTerminalsSaveWhilePrinting) {
     ASSERT_TRUE(printer.waitForJobs(2));
     EXPECT_FALSE(state->pendingKitchen());
     EXPECT_EQ(printer.jobs().size(), 2);
+}
+
+// A printer slow to end the job while the waiter moves on: the marks of
+// what printed go on the order printed, and its next Send prints nothing.
+TEST_F(TableFlowsTest, KitchenMarksStayWithThePrintedOrderWhenTheScreenMovesOn) {
+    enum class MoveOn { anotherTable, screenClosed };
+    for (const MoveOn move : {MoveOn::anotherTable, MoveOn::screenClosed}) {
+        SCOPED_TRACE(move == MoveOn::anotherTable ? "another table" : "screen closed");
+        if (!state) state = std::make_unique<RestaurantScreenState>(dependencies(hereController), host);
+        host.toasts.clear();
+        const QString tableId = move == MoveOn::anotherTable ? QStringLiteral("T1") : QStringLiteral("T3");
+        TcpCaptureServer printer;
+        KitchenPrinterConfig kitchen;
+        kitchen.id = QStringLiteral("k1");
+        kitchen.name = QStringLiteral("Hot");
+        kitchen.host = QStringLiteral("127.0.0.1");
+        kitchen.port = printer.port();
+        settings = settings->withKitchenPrinters({kitchen});
+        openWithDish(*state, tableId, QStringLiteral("dish-") + tableId, 2);
+
+        printer.hold();
+        auto sending = state->sendToKitchen();
+        ASSERT_TRUE(waitUntilDone([&] { return printer.openConnections() == 1; }));
+        if (move == MoveOn::anotherTable) {
+            run(state->selectTable(table("T2"), QStringLiteral("Hall")));
+            ASSERT_EQ(state->table()->tableId, QStringLiteral("T2"));
+        } else {
+            state.reset();
+        }
+        printer.release();
+        run(std::move(sending));
+        ASSERT_TRUE(printer.waitForJobs(1));
+        if (state) run(state->waitForSaves());
+        const auto stored = run(store->findOpenByTable(tableId));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->details.front().printedQuantity, Decimal(2)) << "the stored order keeps the dishes unsent";
+
+        if (!state) state = std::make_unique<RestaurantScreenState>(dependencies(hereController), host);
+        run(state->selectTable(table(tableId), QStringLiteral("Hall")));
+        EXPECT_FALSE(state->pendingKitchen());
+        run(state->sendToKitchen());
+        EXPECT_EQ(host.toasts.back(), QStringLiteral("No new item to send to the kitchen"));
+        EXPECT_EQ(printer.jobs().size(), 1) << "no dish goes to the kitchen twice";
+    }
 }
 
 TEST_F(TableFlowsTest, PayingChecksAssemblyAndDebtBeforeTheQrAndSurvivesAFailedVerdict) {

@@ -116,6 +116,9 @@ QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
     const bool ready = co_await refreshOrderFromStore();
     if (!*alive || !ready) co_return;
     const std::uint64_t serial = _serial;
+    // The screen may have moved on, or gone, once the tickets printed.
+    const auto chain = _chain;
+    const auto controller = this->controller();
     _sending = true;
     emit changed();
     SaleDocument printing = *_order;
@@ -124,22 +127,24 @@ QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
     std::pair<QString, bool> outcome;
     try {
         outcome = co_await printKitchenChanges(printing);
-        if (*alive && outcome.second && serial == _serial && _order) {
-            copyKitchenMarks(*_order, printing);
-            emit changed();
-            co_await persist();
-            // A save refused because another terminal changed the order
-            // meanwhile brings the stored version without these marks; the
-            // kitchen has the tickets all the same, and must not get them
-            // twice: the marks go on that version.
-            std::uint64_t marked = serial;
-            for (int again = 0; again < kKitchenMarkSaves && *alive && _serial != marked && _order &&
-                                _order->id == printing.id;
-                 ++again) {
-                marked = _serial;
-                if (!reapplyKitchenMarks(*_order, before, printing)) break;
+        if (outcome.second) {
+            // The marks belong to the order printed, whatever the screen
+            // shows by now: on the screen's copy when it still holds the
+            // printed lines, otherwise on the stored version.
+            bool onScreen = false;
+            if (*alive && _order) {
+                if (serial == _serial) {
+                    copyKitchenMarks(*_order, printing);
+                    onScreen = true;
+                } else {
+                    onScreen = reapplyKitchenMarks(*_order, before, printing);
+                }
+            }
+            if (onScreen) {
                 emit changed();
-                co_await persist();
+                co_await persistKitchenMarks(before, printing);
+            } else {
+                co_await storeKitchenMarks(chain, controller, before, printing);
             }
         }
     } catch (...) {
@@ -150,6 +155,46 @@ QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
     _sending = false;
     emit changed();
     if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> RestaurantScreenState::persistKitchenMarks(SaleDocument before, SaleDocument printed) {
+    const auto alive = _alive;
+    std::uint64_t marked = _serial;
+    co_await persist();
+    // A save refused because another terminal changed the order meanwhile
+    // brings the stored version without these marks; the kitchen has the
+    // tickets all the same, and must not get them twice: the marks go on
+    // that version.
+    for (int again = 0;
+         again < kKitchenMarkSaves && *alive && _serial != marked && _order && _order->id == printed.id; ++again) {
+        marked = _serial;
+        if (!reapplyKitchenMarks(*_order, before, printed)) break;
+        emit changed();
+        co_await persist();
+    }
+}
+
+QCoro::Task<void> RestaurantScreenState::storeKitchenMarks(std::shared_ptr<SaveChain> chain,
+                                                          std::shared_ptr<RestaurantController> controller,
+                                                          SaleDocument before, SaleDocument printed) {
+    // Behind the saves still queued for the order the screen left.
+    SaveChain::Step step = [controller, before, printed]() -> QCoro::Task<void> {
+        for (int again = 0; again < kKitchenMarkSaves; ++again) {
+            try {
+                std::optional<SaleDocument> stored = co_await controller->current(printed);
+                if (!stored || !reapplyKitchenMarks(*stored, before, printed)) co_return;
+                co_await controller->save(*stored);
+                co_return;
+            } catch (const OrderConflict&) {
+                // Another terminal saved meanwhile: read it again.
+            } catch (const std::exception& error) {
+                log::warn(kPayLog, QStringLiteral("kitchen marks not saved"), describeError(error));
+                co_return;
+            }
+        }
+        log::warn(kPayLog, QStringLiteral("kitchen marks not saved"), QStringLiteral("the order kept changing"));
+    };
+    co_await SaveChain::wait(chain->push(std::move(step)));
 }
 
 QCoro::Task<std::pair<QString, bool>> RestaurantScreenState::printKitchenChanges(SaleDocument& order) {
