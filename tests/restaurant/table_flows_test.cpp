@@ -427,6 +427,84 @@ TEST_F(TableFlowsTest, MoveMergeAndSplitTables) {
     EXPECT_EQ(state->order()->version, run(store->findOpenByTable("T4"))->version);
 }
 
+// A move, join or split that the store could not write says so, and the
+// tables stay as they were.
+TEST_F(TableFlowsTest, EveryFailedTableWriteIsShownAndChangesNothing) {
+    enum class Op { move, join, split };
+    enum class Fault { unreachable, earlierServer, localError };
+    const QString unreachable = QStringLiteral(
+        "Cannot reach LAN server 10.0.0.9. Make sure it is on and on the same network, or check the sync "
+        "configuration.");
+    const QString earlier = QStringLiteral(
+        "The serving terminal runs an older version and cannot do this — update the serving terminal, then try "
+        "again. Nothing was changed.");
+    const QString local = QStringLiteral("The tables were not changed — please try again: std::runtime_error: disk I/O error");
+    struct Case {
+        Op op;
+        Fault fault;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {Op::move, Fault::unreachable, unreachable},   {Op::join, Fault::unreachable, unreachable},
+        {Op::split, Fault::unreachable, unreachable},  {Op::join, Fault::earlierServer, earlier},
+        {Op::split, Fault::earlierServer, earlier},    {Op::join, Fault::localError, local},
+        {Op::split, Fault::localError, local},
+    };
+    openWithDish(*otherState, "T2", "b");
+    openWithDish(*state, "T1", "a", 3);
+    const auto storedT1 = run(store->findOpenByTable("T1"));
+    const auto storedT2 = run(store->findOpenByTable("T2"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " / op " + std::to_string(int(c.op)));
+        host.toasts.clear();
+        host.splitPicks = std::vector<LinePick>{{"a", 1}};
+        host.tableToPick = table(c.op == Op::join ? "T2" : "T3");
+        gated->down = c.fault == Fault::unreachable;
+        gated->oneStepWritesUnknown = c.fault == Fault::earlierServer;
+        gated->tableWritesFail = c.fault == Fault::localError;
+        // The reads of a move go to the store: an unreachable one fails there.
+        switch (c.op) {
+            case Op::move:
+                run(state->moveTable());
+                break;
+            case Op::join:
+                run(state->mergeTable());
+                break;
+            case Op::split:
+                run(state->splitTable());
+                break;
+        }
+        gated->down = false;
+        gated->oneStepWritesUnknown = false;
+        gated->tableWritesFail = false;
+        EXPECT_EQ(host.toasts.join(" | ").toStdString(), c.text.toStdString());
+        ASSERT_TRUE(state->order());
+        EXPECT_EQ(state->table()->tableId, QStringLiteral("T1"));
+        EXPECT_EQ(state->order()->details.size(), 1u);
+        EXPECT_EQ(run(store->findOpenByTable("T1"))->version, storedT1->version);
+        EXPECT_EQ(run(store->findOpenByTable("T2"))->version, storedT2->version);
+        EXPECT_FALSE(run(store->findOpenByTable("T3")));
+    }
+}
+
+// Paying part of the bill on a serving terminal of an earlier version: it
+// says to update it, and nothing is paid.
+TEST_F(TableFlowsTest, APartPaymentOnAServingTerminalOfAnEarlierVersionSaysToUpdateIt) {
+    openWithDish(*state, "T1", "a", 3);
+    gated->oneStepWritesUnknown = true;
+    host.splitMethod = SplitMethod::byItem;
+    host.splitPicks = std::vector<LinePick>{{"a", 1}};
+    host.payment = cash(1000000);
+    run(state->splitBill());
+    EXPECT_EQ(host.toasts.back(),
+              QStringLiteral("The serving terminal runs an older version and cannot do this — update the serving "
+                             "terminal, then try again. Nothing was changed."))
+        << host.toasts.join(" | ").toStdString();
+    ASSERT_TRUE(state->order());
+    EXPECT_EQ(run(store->findOpenByTable("T1"))->details.front().quantity, Decimal(3));
+    EXPECT_EQ(queued(SyncType::kInvoice), 0);
+}
+
 TEST_F(TableFlowsTest, SplitByItemsRacingAnotherTerminalPaysNothingTwice) {
     openWithDish(*state, "T1", "a", 3);
     host.splitMethod = SplitMethod::byItem;
