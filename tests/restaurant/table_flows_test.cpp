@@ -216,6 +216,7 @@ TEST_F(TableFlowsTest, PayingChecksAssemblyAndDebtBeforeTheQrAndSurvivesAFailedV
 TEST_F(TableFlowsTest, APaidQrIsAutoPrintedWithTheAdoptedCodeAndClaimed) {
     openWithDish(*state, "T1", "a", 2);
     settings->autoPrintOnQrPaid = true;
+    settings->printerHost = QStringLiteral("127.0.0.1");
     host.payment = PaymentOutcome{.input = {.bank = 20000}, .printChoice = ReceiptChoice::noPrint};
     host.qrPaidIntentId = QStringLiteral("intent-5");
     host.adoptedCode = QStringLiteral("BL.SERVER.5");
@@ -226,6 +227,44 @@ TEST_F(TableFlowsTest, APaidQrIsAutoPrintedWithTheAdoptedCodeAndClaimed) {
     EXPECT_TRUE(host.printedReceipts[0].acceptedByServer) << "the debt lines count the invoice once";
     ASSERT_EQ(host.claimed.size(), 1u);
     EXPECT_EQ(host.claimed[0].paidQrIntentId, QStringLiteral("intent-5"));
+}
+
+// The paid-QR rule prints on a receipt printer that is set up, or on sheet
+// paper; on 58/80 mm paper without a printer it does nothing and says
+// nothing. The dialog's "print" always tries.
+TEST_F(TableFlowsTest, TheQrAutoPrintSkipsAReceiptPrinterThatIsNotSetUp) {
+    struct Case {
+        PaperSize paper;
+        QString host;
+        ReceiptChoice choice;
+        int printed;
+    };
+    const std::vector<Case> cases = {
+        {PaperSize::k58, QString(), ReceiptChoice::noPrint, 0},
+        {PaperSize::k80, QString(), ReceiptChoice::noPrint, 0},
+        {PaperSize::k80, QStringLiteral("127.0.0.1"), ReceiptChoice::noPrint, 1},
+        {PaperSize::a4, QString(), ReceiptChoice::noPrint, 1},
+        {PaperSize::k80, QString(), ReceiptChoice::print, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString tableId = QStringLiteral("T%1").arg(++n);
+        SCOPED_TRACE(tableId.toStdString());
+        tables.push_back(table(tableId));
+        openWithDish(*state, tableId, QStringLiteral("dish-") + tableId, 2);
+        settings->autoPrintOnQrPaid = true;
+        settings->paperSize = c.paper;
+        settings->printerHost = c.host;
+        host.receiptsPrinted = 0;
+        host.toasts.clear();
+        host.payment = PaymentOutcome{.input = {.bank = 20000}, .printChoice = c.choice};
+        host.qrPaidIntentId = QStringLiteral("intent-") + tableId;
+        run(state->pay());
+        EXPECT_FALSE(state->order());
+        EXPECT_EQ(host.receiptsPrinted, c.printed);
+        EXPECT_EQ(host.toasts.size(), 1) << host.toasts.join(" | ").toStdString();
+        EXPECT_TRUE(host.toasts.back().startsWith(QStringLiteral("Paid "))) << host.toasts.join(" | ").toStdString();
+    }
 }
 
 TEST_F(TableFlowsTest, ARejectedInvoiceAfterAPaidQrStillClaimsTheIntent) {

@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "application/pay/receipt_print_decision.h"
 #include "application/restaurant/order_customer.h"
 #include "application/restaurant/restaurant_texts.h"
 #include "application/restaurant/save_chain.h"
@@ -341,9 +342,14 @@ QCoro::Task<std::optional<PaymentOutcome>> RestaurantScreenState::collectPayment
 QCoro::Task<void> RestaurantScreenState::printInvoiceReceipt(const SaleDocument& invoice,
                                                              std::optional<ReceiptChoice> choice) {
     const auto settings = _deps.settings();
-    if (!settings) co_return;
-    const bool byQr = choice != ReceiptChoice::print && settings->autoPrintOnQrPaid && invoice.paidQrIntentId;
-    if (choice != ReceiptChoice::print && !byQr) co_return;
+    // The decision of the other sale screens, without their print-after-
+    // payment setting: a table's receipt prints by the dialog's choice or
+    // the paid-QR rule, and the latter never on a receipt printer that is
+    // not set up.
+    ReceiptPrintFacts facts = receiptPrintFacts(settings ? &*settings : nullptr, choice, invoice);
+    facts.printAfterPayment = false;
+    const ReceiptPrintRoute route = receiptPrintRoute(facts);
+    if (route == ReceiptPrintRoute::skip || route == ReceiptPrintRoute::settingsNotLoaded) co_return;
     const auto alive = _alive;
     const RestaurantPrintReport report = co_await _host.printReceipt(invoice);
     if (*alive && !report.printed && !report.cancelled && _host.isShown()) _host.toast(report.message);
