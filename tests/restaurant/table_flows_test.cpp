@@ -22,6 +22,15 @@ protected:
                               .productId = QStringLiteral("P-") + lineId};
     }
     PaymentOutcome cash(const Decimal& amount) { return PaymentOutcome{.input = {.cash = amount}}; }
+    /// This terminal's one kitchen printer is `printer`.
+    void useKitchenPrinter(const TcpCaptureServer& printer) {
+        KitchenPrinterConfig kitchen;
+        kitchen.id = QStringLiteral("k1");
+        kitchen.name = QStringLiteral("Hot");
+        kitchen.host = QStringLiteral("127.0.0.1");
+        kitchen.port = printer.port();
+        settings = settings->withKitchenPrinters({kitchen});
+    }
 };
 
 TEST_F(TableFlowsTest, KitchenByRoutesMarksWhatPrintedAndHoldsDisabledPrinters) {
@@ -88,12 +97,7 @@ TEST_F(TableFlowsTest, KitchenOnTheTerminalsPrinters) {
 
 TEST_F(TableFlowsTest, KitchenMarksSurviveAnotherTerminalsSaveWhilePrinting) {
     TcpCaptureServer printer;
-    KitchenPrinterConfig kitchen;
-    kitchen.id = QStringLiteral("k1");
-    kitchen.name = QStringLiteral("Hot");
-    kitchen.host = QStringLiteral("127.0.0.1");
-    kitchen.port = printer.port();
-    settings = settings->withKitchenPrinters({kitchen});
+    useKitchenPrinter(printer);
     openWithDish(*state, "T1", "a", 2);
     state->mutate([&](SaleDocument& order) { order.kitchenCancelled.push_back(dish("gone", 1, 10000, 1)); });
     run(state->waitForSaves());
@@ -137,12 +141,7 @@ TEST_F(TableFlowsTest, KitchenMarksStayWithThePrintedOrderWhenTheScreenMovesOn) 
         host.toasts.clear();
         const QString tableId = move == MoveOn::anotherTable ? QStringLiteral("T1") : QStringLiteral("T3");
         TcpCaptureServer printer;
-        KitchenPrinterConfig kitchen;
-        kitchen.id = QStringLiteral("k1");
-        kitchen.name = QStringLiteral("Hot");
-        kitchen.host = QStringLiteral("127.0.0.1");
-        kitchen.port = printer.port();
-        settings = settings->withKitchenPrinters({kitchen});
+        useKitchenPrinter(printer);
         openWithDish(*state, tableId, QStringLiteral("dish-") + tableId, 2);
 
         printer.hold();

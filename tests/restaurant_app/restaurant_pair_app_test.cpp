@@ -155,6 +155,14 @@ protected:
         }
         return lines;
     }
+    /// Alt+B: the tables workspace, once its map shows the demo tables.
+    static bool showTheMap(RestaurantScreen* screen) {
+        if (!screen->shortcuts()->runBinding(Qt::Key_B, true, false, false)) return false;
+        return waitUntil([&] {
+            auto* grid = screen->tablesWorkspace()->currentGrid();
+            return grid && grid->model() && grid->model()->rowCount() >= 10;
+        }, 10000);
+    }
     /// Taps the table on `terminal`'s map and, when it asks for a new ticket,
     /// takes it as offered; true once the screen shows that table.
     static bool openTable(PairTerminal& terminal, RestaurantScreen* screen, const QString& name) {
@@ -495,11 +503,7 @@ TEST_F(RestaurantPairAppTest, ASendFollowedAtOnceByAnotherTableSendsNoDishTwice)
     pairTheTerminals();
     RestaurantScreen* onB = screenOf(b);
     ASSERT_TRUE(onB);
-    ASSERT_TRUE(onB->shortcuts()->runBinding(Qt::Key_B, true, false, false));
-    ASSERT_TRUE(waitUntil([&] {
-        auto* grid = onB->tablesWorkspace()->currentGrid();
-        return grid && grid->model() && grid->model()->rowCount() >= 10;
-    }, 10000));
+    ASSERT_TRUE(showTheMap(onB));
     ASSERT_TRUE(openWithDish(b, onB, QStringLiteral("Bàn 3"), QStringLiteral("Phở"), QStringLiteral("Phở bò tái")));
 
     hotKitchen.hold();
@@ -532,13 +536,8 @@ TEST_F(RestaurantPairAppTest, AJoinWithTheServingTerminalDownShowsWhy) {
     RestaurantScreen* onA = screenOf(a);
     RestaurantScreen* onB = screenOf(b);
     ASSERT_TRUE(onA && onB);
-    for (RestaurantScreen* screen : {onA, onB}) {
-        ASSERT_TRUE(screen->shortcuts()->runBinding(Qt::Key_B, true, false, false));
-        ASSERT_TRUE(waitUntil([&] {
-            auto* grid = screen->tablesWorkspace()->currentGrid();
-            return grid && grid->model() && grid->model()->rowCount() >= 10;
-        }, 10000));
-    }
+    ASSERT_TRUE(showTheMap(onA));
+    ASSERT_TRUE(showTheMap(onB));
     ASSERT_TRUE(openWithDish(a, onA, QStringLiteral("Bàn 5"), QStringLiteral("Trà"), QStringLiteral("Trà đá")));
     const QString table5Id = onA->state().table()->tableId;
     ASSERT_TRUE(openWithDish(b, onB, QStringLiteral("Bàn 3"), QStringLiteral("Phở"), QStringLiteral("Phở bò tái")));
