@@ -124,7 +124,7 @@ QCoro::Task<std::optional<SaleDocument>> LanTableOrderStore::findOpenByTable(QSt
 QCoro::Task<Json> LanTableOrderStore::post(QString path, HttpBody body, Decimal loanAmount) {
     HttpRequest request;
     request.method = "POST";
-    request.path = std::move(path);
+    request.path = path;
     request.body = std::move(body);
     std::optional<HttpResponse> response;
     try {
@@ -132,6 +132,9 @@ QCoro::Task<Json> LanTableOrderStore::post(QString path, HttpBody body, Decimal 
     } catch (const HttpError& error) {
         const int status = error.statusCode();
         const QString text = error.response() ? error.response()->bodyText() : QString();
+        // The server routes every write it knows: one it does not know comes
+        // from a newer terminal than the server.
+        if (status == 404) throw LanServerOutdated(_options.host, path);
         if (status == 409) {
             if (auto conflict = tryParseOrderConflict(text)) throw *conflict;
         }

@@ -28,6 +28,20 @@ QString notSavedYet() {
                     "This table's order is not saved yet — check the connection and try again.",
                     "La commande de cette table n'est pas encore enregistrée — vérifiez la connexion et réessayez.");
 }
+QString servingTerminalOutdated() {
+    return pickText(
+        "Máy chủ LAN đang chạy phiên bản cũ nên chưa làm được việc này — hãy cập nhật máy chủ LAN rồi thử lại. "
+        "Chưa có gì thay đổi.",
+        "The serving terminal runs an older version and cannot do this — update the serving terminal, then try "
+        "again. Nothing was changed.",
+        "Le poste serveur utilise une version plus ancienne et ne peut pas le faire — mettez à jour le poste "
+        "serveur, puis réessayez. Rien n'a été modifié.");
+}
+QString tablesNotChanged(const QString& error) {
+    return pickText("Chưa đổi được bàn — hãy thử lại: %1", "The tables were not changed — please try again: %1",
+                    "Les tables n'ont pas été modifiées — réessayez : %1")
+        .arg(error);
+}
 QString paymentNotSaved(const QString& error) {
     return pickText("Chưa lưu được hoá đơn — giỏ hàng vẫn giữ nguyên, hãy thử lại: %1",
                     "The invoice was not saved — the cart is unchanged, please try again: %1",
