@@ -97,6 +97,10 @@ std::optional<LocalTableOrderStore::StoredOrder> LocalTableOrderStore::checkWrit
                        "WHERE order_id = ?"),
         {remembered ? db::SqlValue(written->payload) : db::SqlValue(), order.id});
     if (rows.empty()) {
+        // A stored order without a row was removed elsewhere (joined into
+        // another table, emptied by a split, paid to its last part or
+        // cancelled): writing it again would put its lines back.
+        if (order.version > 0) throw OrderConflict(OrderConflictKind::stale, std::nullopt);
         if (isSave && !order.tableId.isEmpty()) {
             auto taken = findOpenByTableNow(order.tableId);
             if (taken && taken->id != order.id) throw OrderConflict(OrderConflictKind::tableTaken, std::move(taken));
@@ -238,7 +242,7 @@ PaidPart LocalTableOrderStore::finalizePartWith(SaleDocument paid, SaleDocument 
     _database->transaction([&] {
         part.invoice = finalizePaidIn(std::move(paid), posToken, invoicePayload);
         if (rest.details.empty()) {
-            removed = removeIn(restId, rest.version);
+            removed = removeEmptiedIn(rest);
         } else {
             part.rest = saveOpenIn(std::move(rest), posToken, restPayload, restDecoded);
         }
@@ -291,7 +295,7 @@ SplitOrders LocalTableOrderStore::saveSplitWith(SaleDocument moved, SaleDocument
     _database->transaction([&] {
         split.moved = saveOpenIn(std::move(moved), posToken, movedPayload, movedDecoded);
         if (rest.details.empty()) {
-            removed = removeIn(restId, rest.version);
+            removed = removeEmptiedIn(rest);
         } else {
             split.rest = saveOpenIn(std::move(rest), posToken, restPayload, restDecoded);
         }
@@ -336,6 +340,13 @@ bool LocalTableOrderStore::removeIn(const QString& orderId, std::optional<std::i
         _written.remove(orderId);
     });
     return true;
+}
+
+bool LocalTableOrderStore::removeEmptiedIn(const SaleDocument& rest) {
+    if (removeIn(rest.id, rest.version)) return true;
+    // Stored once and gone now: removed elsewhere, its lines with it.
+    if (rest.version > 0) throw OrderConflict(OrderConflictKind::stale, std::nullopt);
+    return false;
 }
 
 void LocalTableOrderStore::removeNow(const QString& orderId, std::optional<std::int64_t> version) {

@@ -116,6 +116,9 @@ private:
                             std::shared_ptr<const SaleDocument>& decoded, TextForm form = TextForm::unknown);
     SaleDocument finalizePaidIn(SaleDocument order, std::int64_t posToken, QString& payload);
     bool removeIn(const QString& orderId, std::optional<std::int64_t> version);
+    /// Removes the order a write took every line off; refused when it was
+    /// stored and has no row any more.
+    bool removeEmptiedIn(const SaleDocument& rest);
     void tellRemoved(const QString& orderId);
 
     std::optional<StoredOrder> checkWritable(const SaleDocument& order, bool isSave);

@@ -82,6 +82,61 @@ TEST_F(LocalTableOrderStoreTest, RemoveChecksTheVersionRead) {
     EXPECT_EQ(queued(SyncType::kOrderCancel), 1);
 }
 
+// An order joined into another table, emptied by a split, paid to its last
+// part or cancelled has no row: a writer still holding it (a terminal that has
+// not read the tables since, a save retried later) must not store it again.
+TEST_F(LocalTableOrderStoreTest, AWriteOfAnOrderRemovedElsewhereIsRefusedAndStoresNothing) {
+    auto store = makeStore();
+    SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+    order.details = {SaleLine{.id = QStringLiteral("a"), .productId = QStringLiteral("P"), .quantity = 2}};
+    const SaleDocument held = run(store->saveOpen(order));
+    run(store->remove(held.id, held.version));
+    const auto rowsBefore = rows().size();
+
+    SaleDocument part = tableOrder(QStringLiteral("C1"), QStringLiteral("T1"));
+    part.details = {SaleLine{.id = QStringLiteral("c"), .productId = QStringLiteral("P"), .quantity = 1}};
+    SaleDocument emptied = held;
+    emptied.details.clear();
+    SaleDocument moved = tableOrder(QStringLiteral("M1"), QStringLiteral("T3"));
+    moved.details = held.details;
+    SaleDocument other = run(store->saveOpen(tableOrder(QStringLiteral("O2"), QStringLiteral("T2"))));
+    const auto otherRows = rows().size();
+    struct Case {
+        const char* name;
+        std::function<std::exception_ptr()> write;
+    };
+    const std::vector<Case> cases = {
+        {"save it", [&] { return awaitTask(store->saveOpen(held)).error; }},
+        {"pay it", [&] { return awaitTask(store->finalizePaid(held)).error; }},
+        {"pay a part of it", [&] { return awaitTask(store->finalizePart(part, held)).error; }},
+        {"pay its last part", [&] { return awaitTask(store->finalizePart(part, emptied)).error; }},
+        {"split all of it off", [&] { return awaitTask(store->saveSplit(moved, emptied)).error; }},
+        {"join another table into it",
+         [&] { return awaitTask(store->saveJoined(held, other.id, other.version)).error; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::exception_ptr error = c.write();
+        EXPECT_EQ(conflictOf(error), OrderConflictKind::stale);
+        try {
+            if (error) std::rethrow_exception(error);
+        } catch (const OrderConflict& conflict) {
+            EXPECT_FALSE(conflict.order()) << "removed: there is no stored order to show";
+        } catch (...) {
+        }
+        EXPECT_FALSE(stored(held.id));
+        EXPECT_FALSE(stored(part.id));
+        EXPECT_FALSE(stored(moved.id));
+        EXPECT_TRUE(run(store->findOpenByTable(QStringLiteral("T2"))));
+        EXPECT_EQ(rows().size(), otherRows);
+    }
+    EXPECT_EQ(otherRows, rowsBefore + 1);
+
+    // Orders never stored are written as before.
+    EXPECT_EQ(run(store->saveOpen(tableOrder(QStringLiteral("N1"), QStringLiteral("T1")))).version, 1);
+    EXPECT_EQ(run(store->finalizePaid(part)).version, 1);
+}
+
 TEST_F(LocalTableOrderStoreTest, FinalizeNeverStoredAndWalkInLoan) {
     auto store = makeStore();
     SaleDocument split = tableOrder(QStringLiteral("S1"), QStringLiteral("T9"));
