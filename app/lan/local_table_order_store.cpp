@@ -2,6 +2,8 @@
 
 #include "lan/table_order_write_thread.h"
 
+#include "lan/repeated_table_write.h"
+
 #include <stdexcept>
 
 #include "core/transaction_code_generator.h"
@@ -128,6 +130,20 @@ QString LocalTableOrderStore::storedPayload(const QString& orderId) {
     return rows.empty() ? QString() : rows.front().text(u"payload").value_or(QString());
 }
 
+std::optional<SaleDocument> LocalTableOrderStore::storedOrder(const QString& orderId) {
+    const auto rows = _database->rawSelect(
+        QStringLiteral("SELECT payload FROM orders WHERE order_id = ? AND account_id = ? AND location_id = ?"),
+        {orderId, _accountId, _locationId});
+    if (rows.empty()) return std::nullopt;
+    return OrderJsonDto::decode(rows.front().text(u"payload").value_or(QString()));
+}
+
+std::optional<SaleDocument> LocalTableOrderStore::storedPaymentOf(const SaleDocument& paying) {
+    std::optional<SaleDocument> stored = storedOrder(paying.id);
+    if (!stored || stored->dispStatus == kOpenStatus || !isStoredPaymentOf(*stored, paying)) return std::nullopt;
+    return stored;
+}
+
 QString LocalTableOrderStore::upsert(SaleDocument& order) {
     const DateTime now = _clock();
     order.updDttm = now;
@@ -203,6 +219,8 @@ QCoro::Task<SaleDocument> LocalTableOrderStore::saveOpen(SaleDocument order) {
 }
 
 SaleDocument LocalTableOrderStore::finalizePaidIn(SaleDocument order, std::int64_t posToken, QString& payload) {
+    // Paid already by this very payment: answered as then, nothing written.
+    if (std::optional<SaleDocument> paid = storedPaymentOf(order)) return std::move(*paid);
     checkWritable(order, false);
     if (db::WalkInCustomerLookup(*_database).isWalkInLoanDoc(order)) {
         log::warn(log::tag::lan,
@@ -224,7 +242,7 @@ SaleDocument LocalTableOrderStore::finalizePaidWith(SaleDocument order, std::int
     requireEngine();
     QString payload;
     _database->transaction([&] { order = finalizePaidIn(std::move(order), posToken, payload); });
-    tellWritten(order, payload);
+    if (!payload.isEmpty()) tellWritten(order, payload);
     return order;
 }
 
@@ -237,6 +255,12 @@ PaidPart LocalTableOrderStore::finalizePartWith(SaleDocument paid, SaleDocument 
     QString restPayload;
     std::shared_ptr<const SaleDocument> restDecoded;
     bool removed = false;
+    // Paid already by this very request: the rest was written with it.
+    if (std::optional<SaleDocument> invoice = storedPaymentOf(paid)) {
+        part.invoice = std::move(*invoice);
+        if (!rest.details.empty()) part.rest = asWrittenBefore(std::move(rest), storedOrder(restId));
+        return part;
+    }
     // One transaction: a refused or failed write of either rolls back both,
     // so the lines are never off the table without their invoice.
     _database->transaction([&] {
@@ -257,6 +281,12 @@ SaleDocument LocalTableOrderStore::saveJoinedWith(SaleDocument order, const QStr
                                                   std::int64_t sourceVersion, std::int64_t posToken) {
     requireEngine();
     if (order.id == sourceId) throw std::invalid_argument("an order cannot be joined with itself");
+    // Joined already by this very request: the other order is gone and this
+    // one holds what was sent.
+    if (!storedOrder(sourceId)) {
+        std::optional<SaleDocument> joined = storedOrder(order.id);
+        if (joined && joined->dispStatus == kOpenStatus && isStoredSaveOf(*joined, order)) return std::move(*joined);
+    }
     QString payload;
     std::shared_ptr<const SaleDocument> decoded;
     // One transaction: a refused or failed write of either rolls back both,
@@ -290,6 +320,15 @@ SplitOrders LocalTableOrderStore::saveSplitWith(SaleDocument moved, SaleDocument
     std::shared_ptr<const SaleDocument> movedDecoded;
     std::shared_ptr<const SaleDocument> restDecoded;
     bool removed = false;
+    // The moved lines' order is new to this request: stored already, it was
+    // stored by this very request, with the rest.
+    if (moved.version == 0) {
+        if (std::optional<SaleDocument> stored = storedOrder(moved.id)) {
+            split.moved = asWrittenBefore(std::move(moved), stored);
+            if (!rest.details.empty()) split.rest = asWrittenBefore(std::move(rest), storedOrder(restId));
+            return split;
+        }
+    }
     // One transaction: a refused or failed write of either rolls back both,
     // so the moved lines are never on both tables.
     _database->transaction([&] {

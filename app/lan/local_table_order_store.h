@@ -122,6 +122,11 @@ private:
     void tellRemoved(const QString& orderId);
 
     std::optional<StoredOrder> checkWritable(const SaleDocument& order, bool isSave);
+    /// The stored order of this account and store, if it has a row.
+    std::optional<SaleDocument> storedOrder(const QString& orderId);
+    /// The invoice that finalising `paying` stored, when it was stored
+    /// already (a repeat of a payment whose reply was lost).
+    std::optional<SaleDocument> storedPaymentOf(const SaleDocument& paying);
     /// The stored text of an order (empty when it has no row).
     QString storedPayload(const QString& orderId);
     void checkOwnDocument(const SaleDocument& order) const;

@@ -221,6 +221,41 @@ TEST_F(LanClientTest, APartPaidOnAClientIsOneStepOnTheServer) {
     EXPECT_EQ(queued(SyncType::kInvoice), 2);
 }
 
+// The reply to a client's payment was lost after the serving terminal stored
+// it; the client sends the same payment again and is told it is paid, with the
+// invoice's code, and keeps its copy of the invoice.
+TEST_F(LanClientTest, APaymentSentAgainAfterItsReplyWasLostIsPaidOnce) {
+    auto a = client();
+    SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+    order.details = {SaleLine{.id = QStringLiteral("a"), .productId = QStringLiteral("P"), .quantity = 2}};
+    order.amount = Decimal(40);
+    SaleDocument paying = run(a->saveOpen(order));
+    paying.payAmount = paying.amount;
+    paying.paymentByCash = Decimal(50);
+    paying.changeAmount = Decimal(10);
+    paying.paymentStatus = QStringLiteral("1");
+
+    // The serving terminal stored the payment; its reply never arrived.
+    const SaleDocument storedFirst = run(serverStore->finalizePaid(paying));
+    const auto queuedBefore = rows().size();
+
+    const SaleDocument paid = run(a->finalizePaid(paying));
+    EXPECT_EQ(paid.code, storedFirst.code);
+    EXPECT_EQ(paid.version, storedFirst.version);
+    EXPECT_EQ(rows().size(), queuedBefore) << "paid once";
+    EXPECT_EQ(clientDatabase->rawSelect(QStringLiteral("SELECT order_id FROM orders WHERE disp_status = '1'")).size(),
+              1u)
+        << "the client keeps its copy of the invoice";
+
+    // Another payment of the same order is still paid elsewhere.
+    SaleDocument other = paying;
+    other.paymentType = QStringLiteral("2");
+    auto refused = awaitTask(a->finalizePaid(other));
+    const auto conflict = refused.errorAs<OrderConflict>();
+    ASSERT_TRUE(conflict);
+    EXPECT_EQ(conflict->kind(), OrderConflictKind::finalized);
+}
+
 TEST_F(LanClientTest, TablesJoinedOnAClientAreOneStepOnTheServer) {
     auto a = client();
     SaleDocument mine = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
