@@ -4,6 +4,7 @@
 // LAN server or hold its reads and saves for a while.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -26,6 +27,8 @@ public:
     int saves = 0;
     int savesRunning = 0;
     int mostSavesAtOnce = 0;
+    /// Runs as a join reaches the store: another terminal's change in between.
+    std::function<void()> beforeJoin;
 
     QCoro::Task<std::optional<SaleDocument>> findOpenByTable(QString tableId) override {
         if (readDelay.count() > 0) co_await QCoro::sleepFor(readDelay);
@@ -53,6 +56,7 @@ public:
     }
     QCoro::Task<SaleDocument> saveJoined(SaleDocument order, QString sourceId, std::int64_t sourceVersion) override {
         check();
+        if (beforeJoin) beforeJoin();
         co_return co_await _inner->saveJoined(std::move(order), sourceId, sourceVersion);
     }
     QCoro::Task<SplitOrders> saveSplit(SaleDocument moved, SaleDocument rest) override {

@@ -13,6 +13,12 @@ QString reloadedLatest() {
                     "Another terminal just updated this table's order — reloaded the latest version.",
                     "Un autre poste vient de modifier la commande de cette table — dernière version rechargée.");
 }
+QString otherTableChanged(const QString& table) {
+    return pickText("Bàn %1 vừa được máy khác thay đổi — hãy thử lại.",
+                    "Table %1 was just changed on another terminal — please try again.",
+                    "La table %1 vient d'être modifiée sur un autre poste — réessayez.")
+        .arg(table);
+}
 QString lanUnreachable(const QString& host) {
     return pickText(
                "Không kết nối được máy chủ LAN %1. Kiểm tra máy chủ đã bật và cùng mạng, hoặc xem lại Cấu hình "
