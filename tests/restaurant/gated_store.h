@@ -27,6 +27,8 @@ public:
     int saves = 0;
     int savesRunning = 0;
     int mostSavesAtOnce = 0;
+    /// The paying write is stored, but its answer never comes back.
+    bool finalizeUnanswered = false;
     /// Runs as a join reaches the store: another terminal's change in between.
     std::function<void()> beforeJoin;
 
@@ -47,7 +49,9 @@ public:
     QCoro::Task<SaleDocument> finalizePaid(SaleDocument order) override {
         check();
         if (finalizeFails) throw std::runtime_error("disk I/O error");
-        co_return co_await _inner->finalizePaid(std::move(order));
+        SaleDocument paid = co_await _inner->finalizePaid(std::move(order));
+        if (finalizeUnanswered) throw LanServerUnreachable(QStringLiteral("10.0.0.9"), QStringLiteral("timed out"));
+        co_return paid;
     }
     QCoro::Task<PaidPart> finalizePart(SaleDocument paid, SaleDocument rest) override {
         check();

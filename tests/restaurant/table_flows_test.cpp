@@ -223,6 +223,19 @@ TEST_F(TableFlowsTest, ASaveFailingAfterAPaidQrKeepsTheIntentAndPayAgainAsksForN
     EXPECT_TRUE(host.toasts.back().startsWith(QStringLiteral("Paid "))) << host.toasts.join(" | ").toStdString();
 }
 
+// The serving terminal stored the payment, but no answer came back even after
+// sending it again: the payment is not said to be unsaved.
+TEST_F(TableFlowsTest, APaymentLeftUnansweredIsNotSaidToBeUnsaved) {
+    openWithDish(*state, "T1", "a", 2);
+    host.payment = cash(20000);
+    gated->finalizeUnanswered = true;
+    run(state->pay());
+    ASSERT_EQ(host.toasts.size(), 1);
+    EXPECT_EQ(host.toasts[0], QStringLiteral("The serving terminal did not answer — the payment may have been saved. "
+                                             "Check this table before taking the payment again."));
+    EXPECT_EQ(queued(SyncType::kInvoice), 1);
+}
+
 TEST_F(TableFlowsTest, PayingAfterAnotherTerminalPaidStopsWithItsMessage) {
     openWithDish(*state, "T1", "a");
     run(otherState->selectTable(table("T1"), "Hall"));

@@ -16,6 +16,7 @@
 #include "domain/payment/payment_refusal.h"
 #include "domain/payment/walk_in_loan_rejected.h"
 #include "domain/table_order/order_conflict.h"
+#include "domain/table_order/table_order_errors.h"
 #include "hardware/printer/kitchen_print_service.h"
 #include "l10n/app_localizations.h"
 
@@ -350,6 +351,12 @@ QCoro::Task<bool> RestaurantScreenState::runPayingWrite(std::function<QCoro::Tas
         co_return false;
     } catch (const OrderConflict& refused) {
         conflict = refused;
+    } catch (const LanServerUnreachable& unanswered) {
+        // Sent, and sent again, without an answer: the serving terminal may
+        // have stored it, so it is not said to be unsaved.
+        log::error(kPayLog, QStringLiteral("table payment unanswered"), describeError(unanswered));
+        if (*alive && _host.isShown()) _host.toast(texts::paymentUnanswered());
+        co_return false;
     } catch (const std::exception& error) {
         // Nothing was stored: the table keeps its order, and no exception
         // leaves the pay flow.

@@ -8,6 +8,7 @@ namespace vyk::restaurant_texts {
 QString paidElsewhere();
 QString reloadedLatest();
 QString otherTableChanged(const QString& table);
+QString paymentUnanswered();
 QString lanUnreachable(const QString& host);
 QString notSavedYet();
 /// A payment whose invoice could not be stored; the table keeps its order.
