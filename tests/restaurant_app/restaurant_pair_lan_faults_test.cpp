@@ -25,6 +25,14 @@ protected:
         onB = RestaurantScreenState::fromContainer(b.container(), hostB);
     }
 
+    /// openBoth(), with B reaching A through the relay.
+    void openBothThroughTheRelay() {
+        relay = std::make_unique<LanReplyRelay>(ports.server);
+        ASSERT_TRUE(relay->isListening());
+        bReachesServerBy = relay->port();
+        openBoth();
+    }
+
     std::pair<DiningTable, QString> tableNamed(const QString& name) {
         auto found = demoTable(*a.database, name);
         EXPECT_TRUE(found) << name.toStdString();
@@ -64,6 +72,7 @@ protected:
     ScriptedHost hostB;
     std::shared_ptr<RestaurantScreenState> onA;
     std::shared_ptr<RestaurantScreenState> onB;
+    std::unique_ptr<LanReplyRelay> relay;
 };
 
 // B opened Bàn 2, then A joined Bàn 2 into Bàn 1. B, before it reads the
@@ -100,20 +109,17 @@ TEST_F(RestaurantPairLanFaultsTest, AClientThatHasNotReadTheTablesCannotBringBac
 // deaf for a moment, as one restarting. B shows the table paid and prints the
 // receipt; the payment is stored once.
 TEST_F(RestaurantPairLanFaultsTest, APaymentWhoseReplyIsLostAfterItsCommitIsShownPaidWithItsReceipt) {
-    LanReplyRelay relay(ports.server);
-    ASSERT_TRUE(relay.isListening());
-    bReachesServerBy = relay.port();
-    openBoth();
+    openBothThroughTheRelay();
     const auto table3 = tableNamed(QStringLiteral("Bàn 3"));
     order(b, *onB, table3, QStringLiteral("Phở bò tái"), 2);
     ASSERT_TRUE(servedAt(table3));
     const QString orderId = onB->order()->id;
 
-    relay.dropRepliesTo("/qj/orders/save", 1, std::chrono::milliseconds(500));
+    relay->dropRepliesTo("/qj/orders/save", 1, std::chrono::milliseconds(500));
     hostB.payment = PaymentOutcome{.input = {.cash = Decimal(1000000)}, .printChoice = ReceiptChoice::print};
     ASSERT_TRUE(awaitTask(onB->pay(), std::chrono::seconds(30)).finished);
 
-    EXPECT_EQ(relay.dropped(), 1);
+    EXPECT_EQ(relay->dropped(), 1);
     EXPECT_FALSE(onB->order()) << hostB.toasts.join(" | ").toStdString();
     EXPECT_EQ(hostB.receiptsPrinted, 1) << hostB.toasts.join(" | ").toStdString();
     ASSERT_FALSE(hostB.toasts.isEmpty());
@@ -141,10 +147,7 @@ TEST_F(RestaurantPairLanFaultsTest, APaymentWhoseReplyIsLostAfterItsCommitIsShow
 // Bàn 2. The join is refused for Bàn 2: B keeps Bàn 1's own order and says
 // that Bàn 2 changed.
 TEST_F(RestaurantPairLanFaultsTest, AJoinRefusedBecauseTheOtherTableChangedKeepsThisTablesOrder) {
-    LanReplyRelay relay(ports.server);
-    ASSERT_TRUE(relay.isListening());
-    bReachesServerBy = relay.port();
-    openBoth();
+    openBothThroughTheRelay();
     const auto table1 = tableNamed(QStringLiteral("Bàn 1"));
     const auto table2 = tableNamed(QStringLiteral("Bàn 2"));
     order(a, *onA, table2, QStringLiteral("Cà phê sữa đá"));
@@ -152,15 +155,15 @@ TEST_F(RestaurantPairLanFaultsTest, AJoinRefusedBecauseTheOtherTableChangedKeeps
     const SaleDocument mine = *onB->order();
     ASSERT_TRUE(occupiedOnB(table2.first.tableId));
 
-    relay.holdRequestsTo("/qj/orders/join");
+    relay->holdRequestsTo("/qj/orders/join");
     hostB.tableToPick = table2.first;
     auto joining = start(asDone(onB->mergeTable()));
-    ASSERT_TRUE(waitUntil([&] { return relay.held() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return relay->held() == 1; }, 10000));
     const auto tea = demoDishLine(*a.database, QStringLiteral("Trà đá"), 1);
     ASSERT_TRUE(tea);
     onA->mutate([&](SaleDocument& order) { order.details.push_back(*tea); });
     ASSERT_TRUE(awaitTask(onA->waitForSaves()).finished);
-    relay.release();
+    relay->release();
     ASSERT_TRUE(waitUntil([&] { return joining.finished(); }, 20000));
 
     ASSERT_TRUE(onB->order());
