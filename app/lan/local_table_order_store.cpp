@@ -2,8 +2,6 @@
 
 #include "lan/table_order_write_thread.h"
 
-#include "lan/repeated_table_write.h"
-
 #include <stdexcept>
 
 #include "core/transaction_code_generator.h"
@@ -16,6 +14,7 @@
 #include "domain/payment/walk_in_loan_rejected.h"
 #include "domain/table_order/order_conflict.h"
 #include "domain/table_order/table_order_errors.h"
+#include "lan/repeated_table_write.h"
 
 namespace vyk {
 
@@ -139,8 +138,14 @@ std::optional<SaleDocument> LocalTableOrderStore::storedOrder(const QString& ord
 }
 
 std::optional<SaleDocument> LocalTableOrderStore::storedPaymentOf(const SaleDocument& paying) {
-    std::optional<SaleDocument> stored = storedOrder(paying.id);
-    if (!stored || stored->dispStatus == kOpenStatus || !isStoredPaymentOf(*stored, paying)) return std::nullopt;
+    // Only a paid row is read whole: an open one (the usual case) is not.
+    const auto paid = _database->rawSelect(
+        QStringLiteral("SELECT payload FROM orders WHERE order_id = ? AND account_id = ? AND location_id = ? AND "
+                       "disp_status <> ?"),
+        {paying.id, _accountId, _locationId, kOpenStatus});
+    if (paid.empty()) return std::nullopt;
+    SaleDocument stored = OrderJsonDto::decode(paid.front().text(u"payload").value_or(QString()));
+    if (!isStoredPaymentOf(stored, paying)) return std::nullopt;
     return stored;
 }
 
