@@ -4,6 +4,7 @@
 // LAN server or hold its reads and saves for a while.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -31,6 +32,10 @@ public:
     int saves = 0;
     int savesRunning = 0;
     int mostSavesAtOnce = 0;
+    /// The paying write is stored, but its answer never comes back.
+    bool finalizeUnanswered = false;
+    /// Runs as a join reaches the store: another terminal's change in between.
+    std::function<void()> beforeJoin;
 
     QCoro::Task<std::optional<SaleDocument>> findOpenByTable(QString tableId) override {
         if (readDelay.count() > 0) co_await QCoro::sleepFor(readDelay);
@@ -49,7 +54,9 @@ public:
     QCoro::Task<SaleDocument> finalizePaid(SaleDocument order) override {
         check();
         if (finalizeFails) throw std::runtime_error("disk I/O error");
-        co_return co_await _inner->finalizePaid(std::move(order));
+        SaleDocument paid = co_await _inner->finalizePaid(std::move(order));
+        if (finalizeUnanswered) throw LanServerUnreachable(QStringLiteral("10.0.0.9"), QStringLiteral("timed out"));
+        co_return paid;
     }
     QCoro::Task<PaidPart> finalizePart(SaleDocument paid, SaleDocument rest) override {
         check();
@@ -59,6 +66,7 @@ public:
     }
     QCoro::Task<SaleDocument> saveJoined(SaleDocument order, QString sourceId, std::int64_t sourceVersion) override {
         check();
+        if (beforeJoin) beforeJoin();
         checkRoute(QStringLiteral("qj/orders/join"));
         if (tableWritesFail) throw std::runtime_error("disk I/O error");
         co_return co_await _inner->saveJoined(std::move(order), sourceId, sourceVersion);

@@ -306,6 +306,19 @@ TEST_F(TableFlowsTest, ASaveFailingAfterAPaidQrKeepsTheIntentAndPayAgainAsksForN
     EXPECT_TRUE(host.toasts.back().startsWith(QStringLiteral("Paid "))) << host.toasts.join(" | ").toStdString();
 }
 
+// The serving terminal stored the payment, but no answer came back even after
+// sending it again: the payment is not said to be unsaved.
+TEST_F(TableFlowsTest, APaymentLeftUnansweredIsNotSaidToBeUnsaved) {
+    openWithDish(*state, "T1", "a", 2);
+    host.payment = cash(20000);
+    gated->finalizeUnanswered = true;
+    run(state->pay());
+    ASSERT_EQ(host.toasts.size(), 1);
+    EXPECT_EQ(host.toasts[0], QStringLiteral("The serving terminal did not answer — the payment may have been saved. "
+                                             "Check this table before taking the payment again."));
+    EXPECT_EQ(queued(SyncType::kInvoice), 1);
+}
+
 TEST_F(TableFlowsTest, PayingAfterAnotherTerminalPaidStopsWithItsMessage) {
     openWithDish(*state, "T1", "a");
     run(otherState->selectTable(table("T1"), "Hall"));
@@ -541,6 +554,72 @@ TEST_F(TableFlowsTest, APartPaymentOnAServingTerminalOfAnEarlierVersionSaysToUpd
     ASSERT_TRUE(state->order());
     EXPECT_EQ(run(store->findOpenByTable("T1"))->details.front().quantity, Decimal(3));
     EXPECT_EQ(queued(SyncType::kInvoice), 0);
+}
+
+// The other table changes between its reading and the join's write: the
+// join is refused for that table, and this table keeps its own order.
+TEST_F(TableFlowsTest, AJoinRefusedForTheOtherTableKeepsThisTablesOrder) {
+    struct Case {
+        const char* name;
+        std::function<void(SaleDocument)> change;
+    };
+    const std::vector<Case> cases = {
+        {"a dish added there",
+         [this](SaleDocument theirs) {
+             theirs.details.front().quantity += Decimal(1);
+             run(store->saveOpen(theirs));
+         }},
+        {"paid there",
+         [this](SaleDocument theirs) {
+             theirs.payAmount = theirs.amount;
+             run(store->finalizePaid(theirs));
+         }},
+        {"cancelled there", [this](SaleDocument theirs) { run(store->remove(theirs.id, theirs.version)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* id : {"T1", "T2"}) {
+            if (const auto left = run(store->findOpenByTable(id)); left && left->dispStatus == QStringLiteral("OPEN"))
+                run(store->remove(left->id, left->version));
+        }
+        openWithDish(*otherState, "T2", "b");
+        openWithDish(*state, "T1", "a", 3);
+        const SaleDocument mine = *state->order();
+        gated->beforeJoin = [&] { c.change(*run(store->findOpenByTable("T2"))); };
+        host.toasts.clear();
+        host.tableToPick = table("T2");
+        run(state->mergeTable());
+        gated->beforeJoin = nullptr;
+
+        ASSERT_TRUE(state->order());
+        EXPECT_EQ(state->table()->tableId, QStringLiteral("T1"));
+        EXPECT_EQ(state->order()->id, mine.id);
+        EXPECT_EQ(state->order()->version, mine.version);
+        ASSERT_EQ(state->order()->details.size(), 1u);
+        EXPECT_EQ(state->order()->details.front().id, QStringLiteral("a"));
+        EXPECT_EQ(host.toasts.value(0),
+                  QStringLiteral("Table Table T2 was just changed on another terminal — please try again."));
+        const auto stored = run(store->findOpenByTable("T1"));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->id, mine.id);
+        EXPECT_EQ(stored->details.size(), 1u);
+    }
+}
+
+TEST_F(TableFlowsTest, AJoinIntoAnOrderRemovedElsewhereClearsThisTableAndLeavesTheOther) {
+    openWithDish(*otherState, "T2", "b");
+    openWithDish(*state, "T1", "a", 3);
+    const SaleDocument mine = *state->order();
+    gated->beforeJoin = [&] { run(store->remove(mine.id, mine.version)); };
+    host.tableToPick = table("T2");
+    run(state->mergeTable());
+    gated->beforeJoin = nullptr;
+
+    EXPECT_FALSE(state->order()) << "this table's order is gone";
+    EXPECT_FALSE(run(store->findOpenByTable("T1")));
+    const auto theirs = run(store->findOpenByTable("T2"));
+    ASSERT_TRUE(theirs);
+    EXPECT_EQ(theirs->details.size(), 1u);
 }
 
 TEST_F(TableFlowsTest, SplitByItemsRacingAnotherTerminalPaysNothingTwice) {

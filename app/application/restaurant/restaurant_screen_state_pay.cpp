@@ -406,6 +406,12 @@ QCoro::Task<bool> RestaurantScreenState::runPayingWrite(std::function<QCoro::Tas
         log::error(kPayLog, QStringLiteral("table payment not saved"), QString::fromUtf8(error.what()));
         if (*alive && _host.isShown()) _host.toast(texts::servingTerminalOutdated());
         co_return false;
+    } catch (const LanServerUnreachable& unanswered) {
+        // Sent, and sent again, without an answer: the serving terminal may
+        // have stored it, so it is not said to be unsaved.
+        log::error(kPayLog, QStringLiteral("table payment unanswered"), describeError(unanswered));
+        if (*alive && _host.isShown()) _host.toast(texts::paymentUnanswered());
+        co_return false;
     } catch (const std::exception& error) {
         // Nothing was stored: the table keeps its order, and no exception
         // leaves the pay flow.

@@ -13,6 +13,20 @@ QString reloadedLatest() {
                     "Another terminal just updated this table's order — reloaded the latest version.",
                     "Un autre poste vient de modifier la commande de cette table — dernière version rechargée.");
 }
+QString otherTableChanged(const QString& table) {
+    return pickText("Bàn %1 vừa được máy khác thay đổi — hãy thử lại.",
+                    "Table %1 was just changed on another terminal — please try again.",
+                    "La table %1 vient d'être modifiée sur un autre poste — réessayez.")
+        .arg(table);
+}
+QString paymentUnanswered() {
+    return pickText("Máy chủ LAN không trả lời — hoá đơn có thể đã được lưu. Hãy kiểm tra lại bàn trước khi thu tiền "
+                    "lần nữa.",
+                    "The serving terminal did not answer — the payment may have been saved. Check this table before "
+                    "taking the payment again.",
+                    "Le poste serveur n'a pas répondu — le paiement a peut-être été enregistré. Vérifiez cette table "
+                    "avant d'encaisser à nouveau.");
+}
 QString lanUnreachable(const QString& host) {
     return pickText(
                "Không kết nối được máy chủ LAN %1. Kiểm tra máy chủ đã bật và cùng mạng, hoặc xem lại Cấu hình "

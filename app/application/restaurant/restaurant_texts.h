@@ -7,6 +7,8 @@ namespace vyk::restaurant_texts {
 // The restaurant state's messages in the current language.
 QString paidElsewhere();
 QString reloadedLatest();
+QString otherTableChanged(const QString& table);
+QString paymentUnanswered();
 QString lanUnreachable(const QString& host);
 QString notSavedYet();
 /// A payment whose invoice could not be stored; the table keeps its order.
