@@ -99,6 +99,10 @@ public:
     QString fieldSurchargeColon() const { return text(L10nKey::fieldSurchargeColon); }
     QString fieldInvoiceDiscountColon() const { return text(L10nKey::fieldInvoiceDiscountColon); }
     QString provisionalTitle() const { return text(L10nKey::provisionalTitle); }
+    /// The title of an order (deposit) slip when the store set none of its own.
+    QString orderSlipTitle() const {
+        return pick(QStringLiteral("ĐƠN HÀNG"), QStringLiteral("ORDER"), QStringLiteral("COMMANDE"));
+    }
     QString fieldUnitPrice() const { return text(L10nKey::fieldUnitPrice); }
     QString fieldProductName() const { return text(L10nKey::fieldProductName); }
     QString fieldTotalQuantityColon() const { return text(L10nKey::fieldTotalQuantityColon); }

@@ -377,7 +377,7 @@ QCoro::Task<std::optional<QString>> printOrderDepositSlip(ProviderContainer& con
     const std::optional<SystemParams> params = loadedSystemParams(container.read(systemParamsProvider));
     request.titleText = ReceiptTexts::orderTitle(
         params ? std::optional<QString>(params->orderReceiptTitle) : std::nullopt,
-        pickText(QStringLiteral("ĐƠN HÀNG"), QStringLiteral("ORDER"), QStringLiteral("COMMANDE")));
+        appL10n().orderSlipTitle());
     request.employeeName = seller;
     request.templateType = TemplateType::order;
     request.depositSlip = true;
