@@ -236,7 +236,13 @@ TEST_F(NormalSaleFlowTest, PicturesOfItsStatesInEachLanguage) {
         // One word for one thing: the buttons say what the rest of the
         // application says for the surcharge and for ending the session.
         QStringList captions;
-        for (const QAbstractButton* button : screen->findChildren<QAbstractButton*>()) captions << button->text();
+        for (const QAbstractButton* button : screen->findChildren<QAbstractButton*>()) {
+            captions << button->text();
+            // A label cut with an ellipsis shows itself whole as the tooltip.
+            if (button->text() == ShiftTexts::endSession()) {
+                EXPECT_NE(button->toolTip(), button->text()) << "cut: " << button->text().toStdString();
+            }
+        }
         EXPECT_TRUE(captions.contains(ShiftTexts::endSession())) << captions.join(u'|').toStdString();
         EXPECT_TRUE(captions.contains(pickText(QStringLiteral("Phụ thu"), QStringLiteral("Surcharge"),
                                                QStringLiteral("Surtaxe"))))

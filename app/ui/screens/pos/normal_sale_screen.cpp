@@ -411,6 +411,11 @@ QWidget* NormalSaleScreen::buildBottomBar() {
     rightPart->setFixedWidth(kRightColumnWidth);
     auto* right = bareRow(rightPart, 5);
     _endSession = nsButton(ShiftTexts::endSession(), [s] { s->finishSession(); });
+    // Half the column beside its lock mark: a longer word ("Clôturer la
+    // session") is drawn smaller rather than cut.
+    V1ButtonStyle endStyle = _endSession->style();
+    endStyle.minFontSize = 10;
+    _endSession->setButtonStyle(endStyle);
     _quick = nsButton(pickText("Tiện ích", "Quick access", "Accès rapide"), [this] { openQuickAccess(); });
     _quick->setObjectName(QStringLiteral("pos-bottom-quick"));
     _endSessionSlot = badge("counter.close_session", _endSession);
