@@ -99,6 +99,15 @@ public:
     QString fieldSurchargeColon() const { return text(L10nKey::fieldSurchargeColon); }
     QString fieldInvoiceDiscountColon() const { return text(L10nKey::fieldInvoiceDiscountColon); }
     QString provisionalTitle() const { return text(L10nKey::provisionalTitle); }
+    /// Why an order without lines is neither paid, printed nor placed.
+    QString emptyOrderText() const {
+        return pick(QStringLiteral("Đơn trống — chưa có sản phẩm"), QStringLiteral("Empty order — no products yet"),
+                    QStringLiteral("Commande vide — aucun produit"));
+    }
+    /// The title of an order (deposit) slip when the store set none of its own.
+    QString orderSlipTitle() const {
+        return pick(QStringLiteral("ĐƠN HÀNG"), QStringLiteral("ORDER"), QStringLiteral("COMMANDE"));
+    }
     QString fieldUnitPrice() const { return text(L10nKey::fieldUnitPrice); }
     QString fieldProductName() const { return text(L10nKey::fieldProductName); }
     QString fieldTotalQuantityColon() const { return text(L10nKey::fieldTotalQuantityColon); }

@@ -91,11 +91,18 @@ protected:
     std::shared_ptr<test::ScriptedSaleCompletion> scripted = std::make_shared<test::ScriptedSaleCompletion>();
 };
 
-TEST_F(CartPanelScenario, SellPauseResumeAndPayCashByKeyboard) {
+/// The scenario in the shop's language (Vietnamese), and again in French.
+class CartPanelScenarioInLanguage : public CartPanelScenario, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CartPanelScenarioInLanguage, SellPauseResumeAndPayCashByKeyboard) {
     ASSERT_NO_FATAL_FAILURE(enterTheShop());
     ASSERT_NO_FATAL_FAILURE(takeTheCounterByPin(QStringLiteral("2222")));
     const std::vector<Product> products = catalogue();
     ASSERT_GE(products.size(), 2u);
+    const QString language = QString::fromLatin1(GetParam());
+    // Entering the shop applied its language; the French run switches after.
+    if (language != appL10n().localeName().left(2)) applyAppLocale(QLocale(language));
+    ASSERT_EQ(appL10n().localeName().left(2), language);
 
     // The scripted pause and resume hold and load the sale as the real
     // steps do, over the real held sales.
@@ -141,7 +148,7 @@ TEST_F(CartPanelScenario, SellPauseResumeAndPayCashByKeyboard) {
     EXPECT_EQ(scripted->documents[QStringLiteral("pauseSale")].id, saleId);
     ASSERT_EQ(sheet->model()->rowCount(), 1);
     EXPECT_EQ(sheet->model()->index(0, 0).data(HeldSalesListModel::IdRole).toString(), saleId);
-    EXPECT_TRUE(test::saveCartScreen(panel.window(), QStringLiteral("scenario_held_") + appL10n().localeName().left(2)));
+    EXPECT_TRUE(test::saveCartScreen(panel.window(), QStringLiteral("scenario_held"), language));
 
     // Resume it from the sheet by keyboard: the sheet closes, the cart holds it.
     sheet->setFocus();
@@ -171,11 +178,14 @@ TEST_F(CartPanelScenario, SellPauseResumeAndPayCashByKeyboard) {
     EXPECT_TRUE(cart.state().details.empty());
     EXPECT_NE(cart.state().id, saleId);
     // Entering the shop applied its language.
-    const QString paid = appL10n().pick(QStringLiteral("Đã thanh toán. Tiền thừa: "), QStringLiteral("Paid. Change: "));
+    const QString paid = appL10n().pick(QStringLiteral("Đã thanh toán. Tiền thừa: "), QStringLiteral("Paid. Change: "),
+                                        QStringLiteral("Payé. Monnaie rendue: "));
     EXPECT_TRUE(PosSnackBar::currentText(&panel).startsWith(paid))
         << PosSnackBar::currentText(&panel).toStdString();
-    EXPECT_TRUE(test::saveCartScreen(&panel, QStringLiteral("scenario_paid_") + appL10n().localeName().left(2)));
+    EXPECT_TRUE(test::saveCartScreen(&panel, QStringLiteral("scenario_paid"), language));
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, CartPanelScenarioInLanguage, ::testing::Values("vi", "fr"));
 
 }  // namespace
 }  // namespace vyk

@@ -124,6 +124,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {{A::printQr, "---"}, {A::pay, "SE-"}}}),
     [](const ::testing::TestParamInfo<PanelCase>& info) { return std::string(info.param.name); });
 
+TEST(CartPanelView, TheStaffLabelInEachLanguage) {
+    auto cart = cartWith(1);
+    SaleDocument doc = cart->state();
+    CartPanelInputs inputs;
+    inputs.document = &doc;
+    for (const auto& [language, label] : std::vector<std::pair<QString, QString>>{
+             {QStringLiteral("vi"), QStringLiteral("NV Bán hàng:")},
+             {QStringLiteral("en"), QStringLiteral("Staff:")},
+             {QStringLiteral("fr"), QStringLiteral("Employé:")}}) {
+        test::LanguageScope scope(language);
+        EXPECT_EQ(cartPanelView(inputs).staffLabel, label) << language.toStdString();
+    }
+}
+
 TEST(CartPanelView, HeaderTexts) {
     test::LanguageScope english(QStringLiteral("en"));
     auto cart = cartWith(1);

@@ -12,12 +12,13 @@
 
 namespace vyk::test {
 
-inline bool saveCartScreen(QWidget* widget, const QString& name) {
+/// cart/<name>_<language>.png, checked for its language as well.
+inline bool saveCartScreen(QWidget* widget, const QString& name, const QString& language = QString()) {
     pump();
     // Widgets rebuilt with deleteLater are gone before the picture.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     pump();
-    return savePicture(widget, QStringLiteral("cart"), name, QString());
+    return savePicture(widget, QStringLiteral("cart"), name, language);
 }
 
 }  // namespace vyk::test

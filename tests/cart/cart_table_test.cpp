@@ -237,7 +237,8 @@ TEST_P(CartTablePictures, WideNarrowStackedEmpty) {
     CartTable table(model, taps.actions());
     table.setLockMarks(true, false);
     table.setEmptyText(appL10n().pick(QStringLiteral("Quét mã vạch hoặc tìm sản phẩm để bán"),
-                                      QStringLiteral("Scan a barcode or search for a product to sell")));
+                                      QStringLiteral("Scan a barcode or search for a product to sell"),
+                                      QStringLiteral("Scannez un code-barres ou cherchez un produit à vendre")));
     const QString lang = QString::fromLatin1(GetParam());
     table.show();
     table.view()->setFocus();
@@ -245,14 +246,14 @@ TEST_P(CartTablePictures, WideNarrowStackedEmpty) {
     for (auto [name, size] : {std::pair{"table_wide", QSize(900, 220)}, std::pair{"table_narrow", QSize(640, 220)},
                               std::pair{"table_stacked", QSize(420, 320)}}) {
         table.resize(size);
-        EXPECT_TRUE(test::saveCartScreen(&table, QString::fromLatin1(name) + QLatin1Char('_') + lang));
+        EXPECT_TRUE(test::saveCartScreen(&table, QString::fromLatin1(name), lang));
     }
     cart->clear();
     table.resize(900, 220);
-    EXPECT_TRUE(test::saveCartScreen(&table, QStringLiteral("table_empty_") + lang));
+    EXPECT_TRUE(test::saveCartScreen(&table, QStringLiteral("table_empty"), lang));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, CartTablePictures, ::testing::Values("vi", "en"));
+INSTANTIATE_TEST_SUITE_P(Languages, CartTablePictures, ::testing::Values("vi", "en", "fr"));
 
 }  // namespace
 }  // namespace vyk

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <random>
 
 #include "data/local/pos_database.h"
 #include "data/local/product_rows.h"
@@ -468,6 +470,105 @@ TEST_F(ProductStoreTest, AProductAddedAfterADeleteReadsAsItselfAfterEveryKindOfR
                  {QStringLiteral("products")});
     expectAsFresh("read again");
     EXPECT_GT(products.listCache().loads(), loads);
+}
+
+TEST_F(ProductStoreTest, KeptListsEqualAFreshReadAfterRandomWritesWithRepeatedNames) {
+    // Few names and prices, so most writes touch a product that has
+    // namesakes of the same price: which one the sale list offers then
+    // depends on the order of those namesakes alone.
+    const QStringList names = {QStringLiteral("Tea"), QStringLiteral("Trà đá"), QStringLiteral("tea"),
+                               QStringLiteral("Bánh mì")};
+    const std::vector<int> prices = {10000, 12000};
+    const QString l1 = QStringLiteral("L1");
+    std::mt19937 random(76);
+    auto pick = [&](int count) { return static_cast<int>(random() % static_cast<unsigned>(count)); };
+    auto randomProduct = [&](const QString& id) {
+        Product p = storedProduct(id, names[pick(static_cast<int>(names.size()))]);
+        p.price = Decimal(prices[static_cast<std::size_t>(pick(static_cast<int>(prices.size())))]);
+        p.productCode = pick(3) == 0 ? QString() : id + QStringLiteral("-code");
+        p.dispStatus = pick(6) == 0 ? QStringLiteral("0") : QStringLiteral("1");
+        if (pick(12) == 0) p.locationId = QStringLiteral("L2");
+        return p;
+    };
+    QStringList known;
+    int nextId = 0;
+    auto someId = [&] {
+        if (known.isEmpty() || pick(4) == 0) {
+            known << QStringLiteral("P%1").arg(nextId++, 3, 10, QLatin1Char('0'));
+            return known.back();
+        }
+        return known[pick(static_cast<int>(known.size()))];
+    };
+
+    LocalProductRepository other(db);
+    std::vector<QStringList> seen;
+    Subscription watching =
+        products.watchAll(l1).subscribe([&](const std::vector<Product>& list) { seen.push_back(ids(list)); });
+    auto expectFresh = [&](int step, const char* kind) {
+        const auto text = [](const QStringList& list) { return list.join(u' ').toStdString(); };
+        LocalProductRepository fresh(db);
+        const std::string read = text(ids(fresh.allProducts(l1)));
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(text(seen.back()), read) << "step " << step << " " << kind;
+        EXPECT_EQ(text(ids(products.allProducts(l1))), read) << "step " << step << " " << kind;
+        EXPECT_EQ(text(ids(products.activeProducts(l1))), text(ids(fresh.activeProducts(l1))))
+            << "step " << step << " " << kind;
+        const std::string offered = text(ids(fresh.saleList(l1)));
+        EXPECT_EQ(text(ids(products.saleList(l1))), offered) << "step " << step << " " << kind;
+        QStringList indexed;
+        for (const Product& p : products.allIndex(l1).products()) indexed << p.productId;
+        EXPECT_EQ(text(indexed), read) << "step " << step << " " << kind;
+        QStringList inSaleIndex;
+        for (const Product& p : products.saleIndex(l1).products()) inSaleIndex << p.productId;
+        EXPECT_EQ(text(inSaleIndex), offered) << "step " << step << " " << kind;
+    };
+    for (int i = 0; i < 6; ++i) products.upsert(randomProduct(someId()));
+    expectFresh(0, "start");
+    for (int step = 1; step <= 240 && !HasFailure(); ++step) {
+        switch (pick(7)) {
+            case 0:
+            case 1: {
+                products.upsert(randomProduct(someId()));
+                expectFresh(step, "upsert");
+                break;
+            }
+            case 2: {
+                // Only the price changes: the product keeps its name.
+                const QString id = someId();
+                const std::vector<Product> all = products.allProducts(l1);
+                const auto found = std::find_if(all.begin(), all.end(), [&](const Product& p) { return p.productId == id; });
+                Product p = found != all.end() ? *found : randomProduct(id);
+                p.price = Decimal(prices[static_cast<std::size_t>(pick(static_cast<int>(prices.size())))]);
+                products.upsert(p);
+                expectFresh(step, "price edit");
+                break;
+            }
+            case 3: {
+                other.upsert(randomProduct(someId()));
+                expectFresh(step, "other writer");
+                break;
+            }
+            case 4: {
+                products.remove(someId());
+                expectFresh(step, "delete");
+                break;
+            }
+            case 5: {
+                db.transaction([&] {
+                    for (int i = 0; i < 3; ++i) products.upsert(randomProduct(someId()));
+                    products.remove(someId());
+                });
+                expectFresh(step, "several in one transaction");
+                break;
+            }
+            default: {
+                db.rawUpdate(QStringLiteral("UPDATE products SET product_name = ? WHERE product_id = ?"),
+                             {names[pick(static_cast<int>(names.size()))], someId()}, {QStringLiteral("products")});
+                expectFresh(step, "unannounced rename");
+                break;
+            }
+        }
+    }
 }
 
 TEST_F(ProductStoreTest, AListenerThatWritesReadsItsOwnWrite) {

@@ -279,18 +279,24 @@ TEST_F(BankQrTest, AMismatchIsAcceptedByTheCashier) {
 }
 
 TEST_F(BankQrTest, ACancelAnsweredWithAMismatchShowsTheMismatch) {
-    test::LanguageScope vietnamese(QStringLiteral("vi"));
-    auto pending = open();
-    const PaymentQrIntent intent = gateway->created[0];
-    service.enqueue("POST", QStringLiteral("/api/payment-qr/intents/") + intent.intentId + QStringLiteral("/cancel"),
-                    FakeReply::json(mismatchedIntent(intent)));
-    find<V1Button>("bankQrCancel")->click();
-    ASSERT_TRUE(waitUntil([&] { return find<V1Button>("bankQrAccept")->isVisible(); }, 6000));
-    EXPECT_FALSE(pending.finished()) << "the cashier decides";
-    EXPECT_EQ(statusText(), QStringLiteral("Số tiền nhận 90.000 đ khác số tiền hoá đơn 95.000 đ"));
-    EXPECT_TRUE(test::savePayScreen(window.get(), "qr_mismatch", QStringLiteral("vi")));
-    test::pressFocused(Qt::Key_Escape);  // Cancel again: the server says cancelled now
-    ASSERT_TRUE(waitUntil([&] { return pending.finished(); }, 8000));
+    for (const char* language : {"vi", "fr"}) {
+        test::LanguageScope scope(QString::fromLatin1(language));
+        auto pending = open();
+        ASSERT_FALSE(gateway->created.empty());
+        const PaymentQrIntent intent = gateway->created.back();
+        service.enqueue("POST",
+                        QStringLiteral("/api/payment-qr/intents/") + intent.intentId + QStringLiteral("/cancel"),
+                        FakeReply::json(mismatchedIntent(intent)));
+        find<V1Button>("bankQrCancel")->click();
+        ASSERT_TRUE(waitUntil([&] { return find<V1Button>("bankQrAccept")->isVisible(); }, 6000));
+        EXPECT_FALSE(pending.finished()) << "the cashier decides";
+        EXPECT_EQ(statusText(), pickText(QStringLiteral("Số tiền nhận 90.000 đ khác số tiền hoá đơn 95.000 đ"),
+                                         QStringLiteral("Received 90.000 đ differs from invoice 95.000 đ"),
+                                         QStringLiteral("Montant reçu 90.000 đ différent de la facture 95.000 đ")));
+        EXPECT_TRUE(test::savePayScreen(window.get(), "qr_mismatch", QString::fromLatin1(language)));
+        test::pressFocused(Qt::Key_Escape);  // Cancel again: the server says cancelled now
+        ASSERT_TRUE(waitUntil([&] { return pending.finished(); }, 8000));
+    }
 }
 
 TEST_F(BankQrTest, AHeldEnterTakesNoMoneyInTheQrDialog) {
@@ -382,14 +388,14 @@ TEST_F(BankQrTest, AnEmptySettingsRefreshHoldsFurtherRefreshesOff) {
 TEST_F(BankQrTest, AnExpiredQrIsRenewed) {
     DateTime now = DateTime::now();
     services.clock = [&now] { return now; };
-    for (const QString language : {"vi", "en"}) {
+    for (const QString& language : vyk::test::pictureLanguages()) {
         test::LanguageScope scope(language);
         gateway->created.clear();
         now = DateTime::now();
         auto pending = open();
         now = now.addSeconds(700);  // past the demo intent's ten minutes
         ASSERT_TRUE(waitUntil([&] { return find<V1Button>("bankQrNew")->isVisible(); }, 6000));
-        EXPECT_EQ(statusText(), pickText(QStringLiteral("QR đã hết hạn"), QStringLiteral("QR expired")));
+        EXPECT_EQ(statusText(), pickText(QStringLiteral("QR đã hết hạn"), QStringLiteral("QR expired"), QStringLiteral("QR expiré")));
         PosSnackBar::hideCurrent(window.get());
         EXPECT_TRUE(test::savePayScreen(window.get(), "qr_expired", language));
         now = DateTime::now();
@@ -445,7 +451,7 @@ TEST_F(BankQrTest, TheQrIsEncodedOncePerIntentWhateverTheTicksAndPolls) {
 }
 
 TEST_F(BankQrTest, LostConnectionKeepsTheQrAndSaysSo) {
-    for (const QString language : {"vi", "en"}) {
+    for (const QString& language : vyk::test::pictureLanguages()) {
         test::LanguageScope scope(language);
         gateway->created.clear();
         PosSnackBar::hideCurrent(window.get());
@@ -456,7 +462,8 @@ TEST_F(BankQrTest, LostConnectionKeepsTheQrAndSaysSo) {
         ASSERT_TRUE(waitUntil(
             [&] {
                 return statusText() == pickText(QStringLiteral("Mất kết nối, đang thử lại…"),
-                                                QStringLiteral("Connection lost, retrying…"));
+                                                QStringLiteral("Connection lost, retrying…"),
+                                                QStringLiteral("Connexion perdue, nouvel essai…"));
             },
             15000));
         EXPECT_TRUE(find<V1Button>("bankQrManual")->isVisible());
@@ -466,8 +473,8 @@ TEST_F(BankQrTest, LostConnectionKeepsTheQrAndSaysSo) {
     }
 }
 
-TEST_F(BankQrTest, RendersTheDialogsInVietnameseAndEnglish) {
-    for (const QString language : {"vi", "en"}) {
+TEST_F(BankQrTest, RendersTheDialogsInEachLanguage) {
+    for (const QString& language : vyk::test::pictureLanguages()) {
         test::LanguageScope scope(language);
         gateway->created.clear();
         {

@@ -92,8 +92,8 @@ TEST_F(DepositPickerTest, CashAmountByKeysAboveTheTotalIsRefusedThenEnterPrints)
     EXPECT_TRUE((*pending.value())->print);
 }
 
-TEST_F(DepositPickerTest, RendersTilesAndAmountInVietnameseAndEnglish) {
-    for (const QString language : {"vi", "en"}) {
+TEST_F(DepositPickerTest, RendersTilesAndAmountInEachLanguage) {
+    for (const QString& language : vyk::test::pictureLanguages()) {
         test::LanguageScope scope(language);
         auto pending = open();
         EXPECT_TRUE(test::savePayScreen(&window, "deposit_tiles", language));

@@ -104,7 +104,7 @@ TEST(NumberKeypadTest, ForwardedKeyboardKeysActLikeTheOnScreenKeys) {
 }
 
 TEST(NumberKeypadTest, RendersWithAndWithoutDoubleZero) {
-    for (const QString language : {"vi", "en"}) {
+    for (const QString& language : vyk::test::pictureLanguages()) {
         test::LanguageScope scope(language);
         for (bool doubleZero : {true, false}) {
             QWidget window;

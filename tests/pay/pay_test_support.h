@@ -1,7 +1,7 @@
 #pragma once
 
 // Helpers of the payment dialogs' tests: their screenshots go to
-// build/<preset>/screens/pay/, in Vietnamese and English.
+// build/<preset>/screens/pay/, in Vietnamese, English and French.
 #include <QCoreApplication>
 #include <QDir>
 #include <QWidget>

@@ -197,9 +197,9 @@ TEST_F(PaymentDialogTest, TheBodyShowsItsAmountsAndPointsToAReaderOutside) {
     ASSERT_TRUE(pending.finished());
 }
 
-TEST_F(PaymentDialogTest, RendersEachDialogInVietnameseAndEnglish) {
+TEST_F(PaymentDialogTest, RendersEachDialogInEachLanguage) {
     services.memberPoints = [](QString, QString) -> QCoro::Task<MemberPoints> { co_return MemberPoints{40, false}; };
-    for (const QString language : {"vi", "en"}) {
+    for (const QString& language : vyk::test::pictureLanguages()) {
         test::LanguageScope scope(language);
         {
             auto pending = open(payDialogSale("85000", "C1"));

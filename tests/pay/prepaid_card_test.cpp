@@ -244,12 +244,12 @@ TEST_F(PrepaidCardDialogTest, PointsErrorOffersTryAgain) {
     EXPECT_TRUE(pending.finished());
 }
 
-TEST_F(PrepaidCardDialogTest, RendersInVietnameseAndEnglish) {
+TEST_F(PrepaidCardDialogTest, RendersInEachLanguage) {
     services.memberPoints = [](QString, QString) -> QCoro::Task<MemberPoints> {
         throw std::runtime_error("offline");
         co_return MemberPoints{};
     };
-    for (const QString language : {"vi", "en"}) {
+    for (const QString& language : vyk::test::pictureLanguages()) {
         test::LanguageScope scope(language);
         for (bool eligible : {false, true}) {
             auto pending = openFor80000(eligible);

@@ -7,6 +7,7 @@
 
 #include "../widgets/kit_test_support.h"
 #include "application/pay/receipt_extras.h"
+#include "core/receipt_texts.h"
 #include "domain/sale/sale_document.h"
 #include "support/pdf_tools.h"
 #include "support/test_languages.h"
@@ -232,6 +233,50 @@ TEST(ReceiptExtrasTest, SheetInvoiceOnRollPaperOrARefusingPrinter) {
     EXPECT_EQ(slip.value()->message, QStringLiteral("Order slip printed"));
     EXPECT_FALSE(sheetInvoiceOptions(a4, receiptExtrasSheetSale()).qrData) << "no payment QR on a deposit slip";
     EXPECT_EQ(sheetInvoiceOptions(a4, receiptExtrasSheetSale()).title, QStringLiteral("ORDER"));
+}
+
+// The A4/A5 order slip takes its title by the rule the roll slip and the
+// print preview use: the store's own title unless empty or the built-in one.
+TEST(ReceiptExtrasTest, TheSheetOrderSlipTitleFollowsTheRollSlipRule) {
+    struct Case {
+        const char* language;
+        QString stored;
+        QString printed;
+    };
+    const std::vector<Case> cases = {
+        {"en", QString(), QStringLiteral("ORDER")},
+        {"en", QStringLiteral("HÓA ĐƠN BÁN LẺ"), QStringLiteral("ORDER")},
+        {"vi", QStringLiteral("  HÓA ĐƠN BÁN LẺ "), QStringLiteral("ĐƠN HÀNG")},
+        {"fr", QStringLiteral("HÓA ĐƠN BÁN LẺ"), QStringLiteral("COMMANDE")},
+        {"fr", QStringLiteral("   "), QStringLiteral("COMMANDE")},
+        {"en", QStringLiteral("PHIẾU ĐẶT HÀNG"), QStringLiteral("PHIẾU ĐẶT HÀNG")},
+    };
+    for (const Case& c : cases) {
+        test::LanguageScope language(QString::fromLatin1(c.language));
+        SheetInvoiceFacts facts;
+        facts.settings.paperSize = PaperSize::a4;
+        facts.depositSlip = true;
+        SystemParams params;
+        params.orderReceiptTitle = c.stored;
+        facts.params = params;
+        const QString title = sheetInvoiceOptions(facts, receiptExtrasSheetSale()).title.value_or(QString());
+        EXPECT_EQ(title, c.printed) << c.language << " " << c.stored.toStdString();
+        EXPECT_EQ(title, ReceiptTexts::orderTitle(c.stored, appL10n().orderSlipTitle())) << "one rule for every slip";
+    }
+    test::LanguageScope english(QStringLiteral("en"));
+    RecordingSheetPrinter printer;
+    SheetInvoiceFacts facts;
+    facts.settings.paperSize = PaperSize::a4;
+    facts.depositSlip = true;
+    SystemParams params;
+    params.orderReceiptTitle = QStringLiteral("HÓA ĐƠN BÁN LẺ");
+    facts.params = params;
+    auto slip = test::start(printSheetInvoice(printer.print(), facts, receiptExtrasSheetSale()));
+    ASSERT_TRUE(test::waitUntil([&] { return slip.finished(); }));
+    ASSERT_TRUE(test::pdfToolsAvailable()) << "poppler-utils missing: scripts/setup installs it";
+    const QString text = test::pdfText(printer.pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("ORDER"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("BÁN LẺ"), Qt::CaseInsensitive)) << text.toStdString();
 }
 
 }  // namespace

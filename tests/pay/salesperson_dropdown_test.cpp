@@ -49,7 +49,7 @@ TEST(SalespersonDropdownTest, ReportsTheDefaultOnceAndAHandPickAsSuch) {
     emit dropdown->dropdown()->activated(index);
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[1], std::make_pair(QStringLiteral("3"), true));
-    for (const QString language : {"vi", "en"}) {
+    for (const QString& language : vyk::test::pictureLanguages()) {
         test::LanguageScope scope(language);
         EXPECT_TRUE(test::savePayScreen(&window, "salesperson", language));
     }

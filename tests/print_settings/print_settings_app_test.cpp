@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
@@ -121,11 +122,37 @@ protected:
     std::unique_ptr<AppRoot> root;
 };
 
-TEST_F(PrintSettingsAppTest, OwnerSetsUpTheNetworkPrinterAndTheKitchenSplit) {
+/// The owner's walk through the print settings in the device's language:
+/// Vietnamese, and French to draw its pictures in French too.
+class PrintSettingsAppInLanguage : public PrintSettingsAppTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    /// Stores the language as the device's own, so a save of the settings
+    /// keeps it, and waits until the texts follow it.
+    void storeLanguage(const QString& language) {
+        const bool changes = appL10n().localeName() != language;
+        const QPointer<QWidget> before = root->router()->currentPage();
+        auto saved = test::start(test::asDone(settings().update([language](const PosSettings& current) {
+            PosSettings next = current;
+            next.localeCode = language;
+            return next;
+        })));
+        ASSERT_TRUE(test::waitUntil([&] { return saved.finished(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return appL10n().localeName() == language; }));
+        // The page on top is built again in the new language.
+        if (changes) {
+            ASSERT_TRUE(test::waitUntil([&] { return root->router()->currentPage() != before.data(); }));
+        }
+    }
+};
+
+TEST_P(PrintSettingsAppInLanguage, OwnerSetsUpTheNetworkPrinterAndTheKitchenSplit) {
     test::TcpCaptureServer printer(QHostAddress(QStringLiteral("127.0.0.9")), 9100);
     ASSERT_TRUE(printer.isListening());
-    test::LanguageScope language(QStringLiteral("vi"));
+    const QString lang = QString::fromLatin1(GetParam());
+    test::LanguageScope language(lang);
     openRestaurant();
+    if (HasFatalFailure()) return;
+    storeLanguage(lang);
     if (HasFatalFailure()) return;
 
     PrintSettingsScreen* screen = openPrintSettings();
@@ -140,11 +167,11 @@ TEST_F(PrintSettingsAppTest, OwnerSetsUpTheNetworkPrinterAndTheKitchenSplit) {
     const test::DecodedEscPos decoded = test::decodeEscPos(printer.jobs().first());
     EXPECT_EQ(decoded.textLines().value(0), "VYK POS");
     EXPECT_TRUE(
-        test::waitUntil([&] { return PosSnackBar::currentText(screen) == QStringLiteral("Đã gửi trang in thử"); }));
+        test::waitUntil([&] { return PosSnackBar::currentText(screen) == pickText(QStringLiteral("Đã gửi trang in thử"), QStringLiteral("Test page sent"), QStringLiteral("Page de test envoyée")); }));
 
     screen->saveButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return settings().value() && settings().value()->printerHost == "127.0.0.9"; }));
-    EXPECT_TRUE(test::savePrintScreen(root.get(), QStringLiteral("app_receipt_printer"), QStringLiteral("vi")));
+    EXPECT_TRUE(test::savePrintScreen(root.get(), QStringLiteral("app_receipt_printer"), lang));
 
     // Leave with Escape and come back: the choices are there.
     test::press(screen, Qt::Key_Escape);
@@ -165,7 +192,7 @@ TEST_F(PrintSettingsAppTest, OwnerSetsUpTheNetworkPrinterAndTheKitchenSplit) {
     for (int row = 0; row < 2; ++row) names << split->list()->model()->index(row, 0).data().toString();
     EXPECT_TRUE(names.contains(QStringLiteral("Bếp nóng")));
     EXPECT_TRUE(names.contains(QStringLiteral("Quầy pha chế")));
-    EXPECT_TRUE(test::savePrintScreen(root.get(), QStringLiteral("app_kitchen_split"), QStringLiteral("vi")));
+    EXPECT_TRUE(test::savePrintScreen(root.get(), QStringLiteral("app_kitchen_split"), lang));
     const int bar = names.indexOf(QStringLiteral("Quầy pha chế"));
     const QString barId = split->list()->model()->index(bar, 0).data(Qt::UserRole + 2).toString();
     testing::waitForTask(split->setPrinterEnabled(bar, false));
@@ -182,10 +209,12 @@ TEST_F(PrintSettingsAppTest, OwnerSetsUpTheNetworkPrinterAndTheKitchenSplit) {
     auto* address = top->findChild<QLabel*>(QStringLiteral("printServerAddress"));
     ASSERT_NE(address, nullptr);
     EXPECT_EQ(address->text(), "127.0.0.9:9100");
-    EXPECT_TRUE(test::savePrintScreen(root.get(), QStringLiteral("app_sharing_dialog"), QStringLiteral("vi")));
+    EXPECT_TRUE(test::savePrintScreen(root.get(), QStringLiteral("app_sharing_dialog"), lang));
     top->findChild<V1Button*>(QStringLiteral("v1CloseButton"))->click();
     EXPECT_TRUE(test::waitUntil([&] { return sharing.finished(); }));
 }
 
 }  // namespace
+INSTANTIATE_TEST_SUITE_P(Languages, PrintSettingsAppInLanguage, ::testing::Values("vi", "fr"));
+
 }  // namespace vyk

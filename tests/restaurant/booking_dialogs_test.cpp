@@ -1,5 +1,5 @@
 // The booking and arranging dialogs driven by keyboard and mouse, with shots
-// in both languages under screens/booking.
+// in each language under screens/booking.
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -54,9 +54,9 @@ protected:
     T* inDialog(const QString& name) const {
         return overlay() ? overlay()->findChild<T*>(name) : nullptr;
     }
-    void shot(const QString& name) {
+    void shot(const QString& name, const QString& language) {
         pumpBooking();
-        savePicture(&window, QStringLiteral("booking"), name, QString());
+        savePicture(&window, QStringLiteral("booking"), name, language);
     }
     BookTableFormHooks walkInPicker() {
         return {.pickCustomer = [](QWidget*) -> QCoro::Task<std::optional<PickedCustomer>> {
@@ -71,16 +71,16 @@ protected:
 };
 
 TEST_F(BookingDialogsTest, BookingForTomorrowByTheForm) {
-    for (const char* language : {"vi", "en"}) {
-        applyAppLocale(QLocale(QString::fromLatin1(language)));
+    for (const QString& language : pictureLanguages()) {
+        applyAppLocale(QLocale(language));
         auto result = std::make_shared<std::optional<bool>>();
         driveBooking(showBookTableForm(&window, bookServices(), walkInPicker()), result);
         pumpBooking();
         ASSERT_NE(overlay(), nullptr);
-        shot(QStringLiteral("book_%1").arg(QString::fromLatin1(language)));
+        shot(QStringLiteral("book"), language);
         inDialog<V1Button>(QStringLiteral("bookButton"))->click();
         pumpBooking();
-        shot(QStringLiteral("book_refused_%1").arg(QString::fromLatin1(language)));
+        shot(QStringLiteral("book_refused"), language);
         EXPECT_FALSE(result->has_value()) << "a refusal keeps the form open";
         pressBooking(Qt::Key_Escape);
         pumpBooking();
@@ -112,8 +112,8 @@ TEST_F(BookingDialogsTest, ArrangingByKeyboardAndACancelThatFails) {
     areas = {Area{QStringLiteral("A1"), QStringLiteral("Tầng trệt")}, Area{QStringLiteral("A2"), QStringLiteral("Tầng 2")}};
     tables = {DiningTable{QStringLiteral("T1"), QStringLiteral("A1"), QStringLiteral("Bàn 1")},
               DiningTable{QStringLiteral("T17"), QStringLiteral("A2"), QStringLiteral("Bàn 17")}};
-    for (const char* language : {"vi", "en"}) {
-        applyAppLocale(QLocale(QString::fromLatin1(language)));
+    for (const QString& language : pictureLanguages()) {
+        applyAppLocale(QLocale(language));
         auto result = std::make_shared<std::optional<bool>>();
         driveBooking(showArrangeTableForm(&window, arrangeServices()), result);
         pumpBooking();
@@ -123,7 +123,7 @@ TEST_F(BookingDialogsTest, ArrangingByKeyboardAndACancelThatFails) {
         table->setFocus();
         table->selectRow(1);
         pumpBooking();
-        shot(QStringLiteral("arrange_%1").arg(QString::fromLatin1(language)));
+        shot(QStringLiteral("arrange"), language);
         failQueue = true;
         inDialog<V1Button>(QStringLiteral("arrangeCancel"))->click();
         pumpBooking();
@@ -133,15 +133,17 @@ TEST_F(BookingDialogsTest, ArrangingByKeyboardAndACancelThatFails) {
         pumpBooking();
         EXPECT_FALSE(result->has_value()) << "a failing cancel keeps the dialog open";
         EXPECT_EQ(inDialog<QLabel>(QStringLiteral("arrangeError"))->text(),
-                  language == std::string_view("vi") ? QStringLiteral("Không huỷ được lần đặt bàn: disk full")
-                                                     : QStringLiteral("Could not cancel the booking: disk full"));
-        shot(QStringLiteral("arrange_cancel_failed_%1").arg(QString::fromLatin1(language)));
+                  pickText(QStringLiteral("Không huỷ được lần đặt bàn: disk full"),
+                           QStringLiteral("Could not cancel the booking: disk full"),
+                           QStringLiteral("Impossible d'annuler la réservation : disk full")));
+        shot(QStringLiteral("arrange_cancel_failed"), language);
         failQueue = false;
         pressBooking(Qt::Key_Escape);
         pumpBooking();
         ASSERT_TRUE(result->has_value());
     }
 
+    applyAppLocale(QLocale(QStringLiteral("en")));
     auto result = std::make_shared<std::optional<bool>>();
     driveBooking(showArrangeTableForm(&window, arrangeServices()), result);
     pumpBooking();
@@ -156,7 +158,7 @@ TEST_F(BookingDialogsTest, ArrangingByKeyboardAndACancelThatFails) {
     ASSERT_EQ(tiles.size(), 1);
     tiles[0]->click();
     pumpBooking();
-    shot(QStringLiteral("arrange_picker_en"));
+    shot(QStringLiteral("arrange_picker"), QStringLiteral("en"));
     overlay()->findChild<V1Button*>(QStringLiteral("pickConfirm"))->click();
     pumpBooking(20);
     ASSERT_TRUE(result->has_value());

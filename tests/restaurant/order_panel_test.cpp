@@ -6,6 +6,7 @@
 
 #include "application/cart/cart_lines_model.h"
 #include "application/restaurant/order_panel_view.h"
+#include "application/sale/cart_totals_rows.h"
 #include "order_edits_fixture.h"
 #include "ui/screens/restaurant/order_panel.h"
 #include "ui/screens/restaurant/order_panel_line_delegate.h"
@@ -364,6 +365,28 @@ TEST_F(OrderPanelTest, ADishAddedRepaintsTheFiguresItMovedAndLeavesTheHeaderCust
     pump();
     EXPECT_LT(panel->payButton()->style().fontSize, before);
     EXPECT_LE(panel->cancelButton()->style().fontSize, panel->payButton()->style().fontSize);
+}
+
+TEST_F(OrderPanelTest, TheStaffLabelAndTheTotalsSpeakTheLanguageOfTheScreen) {
+    struct Case {
+        const char* language;
+        QString staff;
+        QString productReduction;
+    };
+    const std::vector<Case> cases = {{"vi", QStringLiteral("NV Bán hàng:"), QStringLiteral("Giảm giá SP")},
+                                     {"en", QStringLiteral("Staff:"), QStringLiteral("Product reduction")},
+                                     {"fr", QStringLiteral("Employé:"), QStringLiteral("Remise produit")}};
+    servedOrder();
+    for (const Case& c : cases) {
+        LanguageScope scope(QString::fromLatin1(c.language));
+        makePanel(false);
+        EXPECT_EQ(panel->view().staffLabel, c.staff) << c.language;
+        const std::vector<CartTotalsRow> rows =
+            cartTotalsRows(*state->order(), CartTotalsForm::restaurantCompact, appL10n().language());
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(),
+                                [&](const CartTotalsRow& row) { return row.label == c.productReduction; }))
+            << c.language;
+    }
 }
 
 TEST_F(OrderPanelTest, Pictures) {

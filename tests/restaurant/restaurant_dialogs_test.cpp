@@ -1,11 +1,12 @@
 // The restaurant's own dialogs driven by keys and taps, with pictures in
-// Vietnamese and English under screens/restaurant.
+// Vietnamese, English and French under screens/restaurant.
 
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 
 #include "support/screen_pictures.h"
+#include "ui/widgets/kit_label.h"
 #include "l10n/app_localizations.h"
 #include "ui/screens/restaurant/guests_dialog.h"
 #include "ui/screens/restaurant/new_ticket_dialog.h"
@@ -42,11 +43,11 @@ protected:
     T* inDialog(const QString& name) const {
         return overlay() ? overlay()->findChild<T*>(name) : nullptr;
     }
-    void shot(const QString& name) {
+    void shot(const QString& name, const QString& language) {
         pump(10);
         if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
         pump(3);
-        savePicture(&window, QStringLiteral("restaurant"), name, QString());
+        savePicture(&window, QStringLiteral("restaurant"), name, language);
     }
     static NewTicketOpeners fixedClock() {
         return NewTicketOpeners{.pickCustomer = {}, .addCustomer = {}, .clock = [] {
@@ -58,7 +59,7 @@ protected:
 };
 
 TEST_F(RestaurantDialogsTest, NewTicketSeatsByKeysAndShowsItsErrors) {
-    for (const QString& language : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& language : pictureLanguages()) {
         SCOPED_TRACE(language.toStdString());
         LanguageScope scope(language);
         NewTicketRequest request{.customer = PickedCustomer{.customerId = "W", .customerName = "Khách lẻ", .isDefault = true},
@@ -67,8 +68,14 @@ TEST_F(RestaurantDialogsTest, NewTicketSeatsByKeysAndShowsItsErrors) {
         pump();
         auto* panel = inDialog<NewTicketPanel>(QStringLiteral("new-ticket-popup"));
         ASSERT_TRUE(panel);
+        // Every caption reads whole, also where a language needs more room.
+        for (const KitElidedLabel* label : panel->findChildren<KitElidedLabel*>()) {
+            if (label->isVisible()) {
+                EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            }
+        }
         panel->setFocus();
-        shot(QStringLiteral("new_ticket_arrange_") + language);
+        shot(QStringLiteral("new_ticket_arrange"), language);
         press(panel, Qt::Key_Backspace);
         press(panel, Qt::Key_4, Qt::NoModifier, QStringLiteral("4"));
         EXPECT_EQ(panel->state().guests(), QStringLiteral("4"));
@@ -82,7 +89,7 @@ TEST_F(RestaurantDialogsTest, NewTicketSeatsByKeysAndShowsItsErrors) {
         clickAt(panel->saveButton());
         pump();
         EXPECT_FALSE(panel->state().error().isEmpty());
-        shot(QStringLiteral("new_ticket_book_error_") + language);
+        shot(QStringLiteral("new_ticket_book_error"), language);
         clickAt(inDialog<V1Button>(QStringLiteral("new-ticket-arrange")));
         EXPECT_TRUE(panel->state().error().isEmpty());
         panel->setFocus();
@@ -95,7 +102,7 @@ TEST_F(RestaurantDialogsTest, NewTicketSeatsByKeysAndShowsItsErrors) {
 }
 
 TEST_F(RestaurantDialogsTest, TheTicketOfABookingEditsWithoutTabsAndEscapeCloses) {
-    for (const QString& language : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& language : pictureLanguages()) {
         LanguageScope scope(language);
         NewTicketRequest request{.customer = PickedCustomer{.customerId = "C1", .customerName = "Nguyễn Thị Lan"},
                                  .tableName = QStringLiteral("Bàn 7"),
@@ -108,7 +115,7 @@ TEST_F(RestaurantDialogsTest, TheTicketOfABookingEditsWithoutTabsAndEscapeCloses
         ASSERT_TRUE(panel);
         EXPECT_FALSE(inDialog<V1Button>(QStringLiteral("new-ticket-book"))->isVisible());
         EXPECT_TRUE(inDialog<V1Button>(QStringLiteral("new-ticket-date"))->isVisible());
-        shot(QStringLiteral("new_ticket_edit_booking_") + language);
+        shot(QStringLiteral("new_ticket_edit_booking"), language);
         panel->setFocus();
         press(panel, Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return pending.finished(); }, 2000));
@@ -117,11 +124,11 @@ TEST_F(RestaurantDialogsTest, TheTicketOfABookingEditsWithoutTabsAndEscapeCloses
 }
 
 TEST_F(RestaurantDialogsTest, GuestsSavesTheTypedNumber) {
-    for (const QString& language : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& language : pictureLanguages()) {
         LanguageScope scope(language);
         auto pending = start(showGuestsDialog(&window, 3));
         pump();
-        shot(QStringLiteral("guests_dialog_") + language);
+        shot(QStringLiteral("guests_dialog"), language);
         clickAt(inDialog<V1Button>(QStringLiteral("guests-save")));
         ASSERT_TRUE(waitUntil([&] { return pending.finished(); }, 2000));
         EXPECT_EQ(*pending.value(), std::optional<std::int64_t>(3));
@@ -146,11 +153,11 @@ TEST_F(RestaurantDialogsTest, SplitMethodThenEqualSharesAndPay) {
         share.totalAmount = share.amount;
         return share;
     };
-    for (const QString& language : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& language : pictureLanguages()) {
         LanguageScope scope(language);
         auto method = start(showSplitMethodDialog(&window));
         pump();
-        shot(QStringLiteral("split_method_") + language);
+        shot(QStringLiteral("split_method"), language);
         clickAt(inDialog<V1Button>(QStringLiteral("split-method-equal")));
         ASSERT_TRUE(waitUntil([&] { return method.finished(); }, 2000));
         EXPECT_EQ(*method.value(), std::optional(SplitMethod::equal));
@@ -163,7 +170,7 @@ TEST_F(RestaurantDialogsTest, SplitMethodThenEqualSharesAndPay) {
         auto equal = start(showSplitEqualDialog(&window, order, shares, true, printOne, {}));
         pump();
         EXPECT_FALSE(inDialog<V1Button>(QStringLiteral("split-equal-print-all")));
-        shot(QStringLiteral("split_equal_") + language);
+        shot(QStringLiteral("split_equal"), language);
         clickAt(inDialog<V1Button>(QStringLiteral("split-equal-print")));
         pump();
         EXPECT_EQ(printed, 1) << "printing leaves the dialog open";
@@ -176,10 +183,10 @@ TEST_F(RestaurantDialogsTest, SplitMethodThenEqualSharesAndPay) {
 TEST_F(RestaurantDialogsTest, ItemPickerCountsUpToEachLine) {
     SaleDocument order;
     order.details = {restaurantDialogLine("a", "Phở bò tái", 2, 45000), restaurantDialogLine("b", "Trà đá", 1, 5000)};
-    for (const QString& language : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& language : pictureLanguages()) {
         LanguageScope scope(language);
-        auto pending = start(showItemPickDialog(&window, order, pickText("Chọn món để chia", "Pick the items to split"),
-                                                pickText("Chia", "Split")));
+        auto pending = start(showItemPickDialog(&window, order, pickText("Chọn món để chia", "Pick the items to split", "Choisir les plats à partager"),
+                                                pickText("Chia", "Split", "Partager")));
         pump();
         auto* confirm = inDialog<V1Button>(QStringLiteral("item-pick-confirm"));
         auto* plus = inDialog<V1Button>(QStringLiteral("item-pick-plus-0"));
@@ -188,7 +195,7 @@ TEST_F(RestaurantDialogsTest, ItemPickerCountsUpToEachLine) {
         clickAt(plus);
         clickAt(plus);
         EXPECT_FALSE(plus->isEnabled()) << "plus stops at the line's quantity";
-        shot(QStringLiteral("item_pick_") + language);
+        shot(QStringLiteral("item_pick"), language);
         clickAt(confirm);
         ASSERT_TRUE(waitUntil([&] { return pending.finished(); }, 2000));
         ASSERT_TRUE(*pending.value());
@@ -209,7 +216,7 @@ TEST_F(RestaurantDialogsTest, TablePickerChoosesByKeysAcrossTabs) {
     }
     request.occupiedIds = {"T2"};
     request.areas = {Area{"A1", "Trong nhà", "1"}, Area{"A2", "Sân vườn", "1"}};
-    for (const QString& language : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& language : pictureLanguages()) {
         LanguageScope scope(language);
         auto pending = start(showTablePickerDialog(&window, request));
         pump();
@@ -227,7 +234,7 @@ TEST_F(RestaurantDialogsTest, TablePickerChoosesByKeysAcrossTabs) {
         EXPECT_TRUE(confirm->isEnabled());
         clickAt(inDialog<V1Button>(QStringLiteral("table-picker-tab-2")));
         EXPECT_EQ(grid->model()->rowCount(), 3);
-        shot(QStringLiteral("table_picker_") + language);
+        shot(QStringLiteral("table_picker"), language);
         clickAt(confirm);
         ASSERT_TRUE(waitUntil([&] { return pending.finished(); }, 2000));
         ASSERT_TRUE(*pending.value());

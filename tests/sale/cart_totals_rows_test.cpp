@@ -43,7 +43,7 @@ TEST_F(CartTotalsRowsTest, AnAmountDiscountAndASurchargeTakeTheirRows) {
     cart->updateInvoiceSurcharge(dec("2000"), false);
     EXPECT_EQ(pairs(cartTotalsRows(cart->state(), CartTotalsForm::cart, AppLanguage::Fr)),
               (Rows{{"Somme totale", "43.000"},
-                    {"Produit discount", "5.000"},
+                    {"Remise produit", "5.000"},
                     {"Réduction de facture", "-10.000"},
                     {"TVA", "0"},
                     {"Surtaxe", "2.000"},

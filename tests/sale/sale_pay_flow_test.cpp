@@ -370,6 +370,33 @@ TEST_F(SalePayFlowTest, PrintQrWithNothingDueSaysSo) {
     EXPECT_EQ(completion->count(QStringLiteral("showBankQrDialog")), 0);
 }
 
+TEST_F(SalePayFlowTest, TheRefusalsOfAnEmptyCartAndOfNothingDueSpeakEachLanguage) {
+    struct Case {
+        const char* language;
+        QString empty;
+        QString nothingDue;
+    };
+    const std::vector<Case> cases = {
+        {"vi", QStringLiteral("Đơn trống — chưa có sản phẩm"), QStringLiteral("Đơn không còn số tiền phải thu")},
+        {"en", QStringLiteral("Empty order — no products yet"), QStringLiteral("Nothing left to pay")},
+        {"fr", QStringLiteral("Commande vide — aucun produit"), QStringLiteral("Plus rien à payer")},
+    };
+    for (const Case& c : cases) {
+        applyAppLocale(QLocale(QString::fromLatin1(c.language)));
+        host->snackBars.clear();
+        cart->document().depositApplied = cart->state().amount;
+        cart->bump();
+        ASSERT_TRUE(awaitTask(flow->printQr(*host)).finished);
+        EXPECT_EQ(host->snackBars, QStringList{c.nothingDue}) << c.language;
+
+        host->snackBars.clear();
+        cart->clear();
+        ASSERT_TRUE(awaitTask(flow->payCurrentSale(*host)).finished);
+        EXPECT_EQ(host->snackBars, QStringList{c.empty}) << c.language;
+        cart->addProduct(payFlowProduct(QStringLiteral("p1"), "48000"), false, dec("1"));
+    }
+}
+
 TEST_F(SalePayFlowTest, PrintQrDoesNotOverlapAPaymentOfTheSameDocument) {
     completion->payment = cash("48000");
     completion->hold(QStringLiteral("showPaymentDialog"));

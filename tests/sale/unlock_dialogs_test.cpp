@@ -54,7 +54,7 @@ std::shared_ptr<UnlockDialogState> unlockStateKeeping(const QString& password) {
 }
 
 TEST_F(UnlockDialogsTest, UnlockStaysThroughEscapeAndAWrongPasswordAndOpensOnTheRightOne) {
-    for (const QString language : {"vi", "en"}) {
+    for (const QString& language : vyk::test::pictureLanguages()) {
         test::LanguageScope scope(language);
         auto pending = test::start(test::asDone(showUnlockDialogWith(
             &window, unlockStateKeeping(QStringLiteral("1234")), QStringLiteral("Nguyễn Thị Lan"))));
@@ -85,7 +85,7 @@ TEST_F(UnlockDialogsTest, UnlockStaysThroughEscapeAndAWrongPasswordAndOpensOnThe
 }
 
 TEST_F(UnlockDialogsTest, UnlockToEditSaysIncorrectAndClosesWithFalseOnEscape) {
-    for (const QString language : {"vi", "en"}) {
+    for (const QString& language : vyk::test::pictureLanguages()) {
         test::LanguageScope scope(language);
         auto pending = test::start(
             showUnlockToEditDialog(&window, [](const QString& typed) { return typed == QStringLiteral("9999"); }));

@@ -173,7 +173,7 @@ TEST(WidgetSaleCompletionTest, TheRejectedDialogExplainsTheInvoiceStaysHereAndCl
     ProviderContainer container{withoutDocumentBackEnd()};
     WidgetSaleCompletion completion(container);
     WindowSaleScreenHost host(&window);
-    for (const QString language : {"vi", "en"}) {
+    for (const QString& language : vyk::test::pictureLanguages()) {
         LanguageScope scope(language);
         completion.showInvoiceRejectedDialog(host, QStringLiteral("Máy chủ từ chối: mã hoá đơn đã dùng"),
                                              SaleDocument{});

@@ -100,7 +100,7 @@ TEST_F(ReferenceScreensTest, DrawerSwitchOverAnUnreadableDocumentWritesNothing) 
 
 TEST_F(ReferenceScreensTest, PicturesOfDevicesHotkeysAndThePicker) {
     ready();
-    for (const QString& lang : {QStringLiteral("vi"), QStringLiteral("en")}) {
+    for (const QString& lang : test::pictureLanguages()) {
         test::LanguageScope language(lang);
         window.resize(1000, 760);
         show(new DeviceSettingsScreen(*container, {}));

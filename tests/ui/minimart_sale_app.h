@@ -4,6 +4,8 @@
 // Signed in, the shop picked and the shift opened by keyboard.
 #pragma once
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 #include <QApplication>
 #include <QCoreApplication>
@@ -129,6 +131,24 @@ protected:
                                  {QStringLiteral("counter.sell"), QStringLiteral("counter.discount"),
                                   QStringLiteral("counter.void_draft"), QStringLiteral("counter.view_others")}});
         pump();
+        if (!deviceLanguage.isEmpty() && deviceLanguage != appL10n().localeName()) {
+            // The device switches language; the sale page is built again in it.
+            const QPointer<QWidget> before = page;
+            storeLanguage(deviceLanguage);
+            QPointer<QWidget> rebuilt;
+            EXPECT_TRUE(waitUntil([&] {
+                QWidget* top = root->router()->currentPage();
+                auto* gate = qobject_cast<WorkSessionGate*>(top);
+                if (!gate && top) gate = top->findChild<WorkSessionGate*>();
+                rebuilt = gate ? gate->child() : nullptr;
+                return rebuilt && rebuilt != before && rebuilt->isVisible();
+            }));
+            // The window is active again, as it is for the cashier.
+            root->activateWindow();
+            EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == root.get(); }));
+            pump();
+            page = rebuilt.data();
+        }
         return page;
     }
 
@@ -155,6 +175,9 @@ protected:
     QStringList storeLog;
     std::unique_ptr<AppRoot> root;
     LanguageScope english{QStringLiteral("en")};
+    /// The device's language when set before openSaleScreenAs (else the
+    /// language the device starts in).
+    QString deviceLanguage;
 
 private:
     SaleMode _saleMode;

@@ -27,6 +27,7 @@
 #include "application/providers/settings_providers.h"
 #include "application/providers/shell_providers.h"
 #include "application/sale/product_search_index_provider.h"
+#include "application/shift/shift_texts.h"
 #include "core/app_log.h"
 #include "core/current_sale.h"
 #include "core/log_test_support.h"
@@ -75,13 +76,21 @@ protected:
     }
 };
 
-TEST_F(NormalSaleFlowTest, SellsByKeyboardFromSearchToPaidReceipt) {
+/// The keyboard sale in the device's language: Vietnamese, and French to
+/// draw its pictures in French too.
+class NormalSaleFlowInLanguage : public NormalSaleFlowTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    NormalSaleFlowInLanguage() { deviceLanguage = QString::fromLatin1(GetParam()); }
+};
+
+TEST_P(NormalSaleFlowInLanguage, SellsByKeyboardFromSearchToPaidReceipt) {
+    const QString language = deviceLanguage;
     NormalSaleScreen* screen = openTheShopAs(QStringLiteral("quanly"));
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == screen->searchField()->lineEdit(); }))
         << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
         << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
-    saveSaleScreen(root.get(), QStringLiteral("app_empty"), QStringLiteral("vi"));
+    saveSaleScreen(root.get(), QStringLiteral("app_empty"), language);
     // The developer ribbon of a loopback store sits in the top-end corner
     // and a click near it reaches the page, not the ribbon.
     auto* ribbon = root->findChild<QWidget*>(QStringLiteral("NonProductionRibbon"));
@@ -97,7 +106,7 @@ TEST_F(NormalSaleFlowTest, SellsByKeyboardFromSearchToPaidReceipt) {
     enter();
     ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == screen->quantityField(); }));
     ASSERT_TRUE(screen->state().picked());
-    saveSaleScreen(root.get(), QStringLiteral("app_product_picked"), QStringLiteral("vi"));
+    saveSaleScreen(root.get(), QStringLiteral("app_product_picked"), language);
     typeInto(screen->quantityField(), QStringLiteral("3"));
     enter();
     ASSERT_TRUE(test::waitUntil([&] { return cart().details.size() == 1; }));
@@ -130,7 +139,7 @@ TEST_F(NormalSaleFlowTest, SellsByKeyboardFromSearchToPaidReceipt) {
     enter();
     ASSERT_TRUE(test::waitUntil([&] { return cart().customerName == QStringLiteral("Đặng Thị Sơn"); }))
         << cart().customerName.value_or(QString()).toStdString();
-    saveSaleScreen(root.get(), QStringLiteral("app_cart_with_customer"), QStringLiteral("vi"));
+    saveSaleScreen(root.get(), QStringLiteral("app_cart_with_customer"), language);
 
     // Tab, Tab leaves the fields for the cart; Enter there pays.
     ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
@@ -156,14 +165,16 @@ TEST_F(NormalSaleFlowTest, SellsByKeyboardFromSearchToPaidReceipt) {
     for (QChar c : QStringLiteral("500000")) test::pressFocused(c.unicode(), Qt::NoModifier, QString(c));
     enter();
 
-    // The application speaks the device's language (Vietnamese here).
+    // The application speaks the device's language.
     QString paid;
+    const QString paidWord =
+        pickText(QStringLiteral("Đã thanh toán "), QStringLiteral("Paid "), QStringLiteral("Payé "));
     ASSERT_TRUE(test::waitUntil([&] {
         paid = PosSnackBar::currentText(screen);
-        return paid.startsWith(QStringLiteral("Paid ")) || paid.startsWith(QStringLiteral("Đã thanh toán "));
+        return paid.startsWith(paidWord);
     }, 20000)) << paid.toStdString() << "\n" << sink->lines().filter(QStringLiteral(" sale ")).join('\n').toStdString();
     EXPECT_TRUE(paid.contains(QStringLiteral("385"))) << paid.toStdString();  // 3 cans and a crate, promotions off
-    saveSaleScreen(root.get(), QStringLiteral("paid"), QStringLiteral("vi"));
+    saveSaleScreen(root.get(), QStringLiteral("paid"), language);
     EXPECT_TRUE(cart().details.empty());
     EXPECT_EQ(QApplication::focusWidget(), screen->searchField()->lineEdit());
     ASSERT_TRUE(test::waitUntil([&] { return !store->invoices().empty(); }, 20000));
@@ -180,7 +191,7 @@ TEST_F(NormalSaleFlowTest, SellsByKeyboardFromSearchToPaidReceipt) {
     ASSERT_FALSE(decoded.raster.isNull());
     QDir receipts(QCoreApplication::applicationDirPath() + QStringLiteral("/../receipts/sale"));
     receipts.mkpath(QStringLiteral("."));
-    decoded.raster.save(receipts.filePath(QStringLiteral("normal_sale_paid.png")));
+    decoded.raster.save(receipts.filePath(QStringLiteral("normal_sale_paid_%1.png").arg(language)));
     const QStringList codes = test::readCodes(decoded.raster);
     QString printedCode;
     for (const QString& symbol : codes) {
@@ -196,6 +207,8 @@ TEST_F(NormalSaleFlowTest, SellsByKeyboardFromSearchToPaidReceipt) {
     test::pump(20);
     EXPECT_EQ(printer.jobs().size(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, NormalSaleFlowInLanguage, ::testing::Values("vi", "fr"));
 
 /// The screen's states in both languages, each on a screen of its own over
 /// the signed-in application.
@@ -220,6 +233,20 @@ TEST_F(NormalSaleFlowTest, PicturesOfItsStatesInEachLanguage) {
         test::pump(10);
         EXPECT_EQ(screen->headerWidthClass(), 0);
         saveSaleScreen(screen.get(), QStringLiteral("empty"), language);
+        // One word for one thing: the buttons say what the rest of the
+        // application says for the surcharge and for ending the session.
+        QStringList captions;
+        for (const QAbstractButton* button : screen->findChildren<QAbstractButton*>()) {
+            captions << button->text();
+            // A label cut with an ellipsis shows itself whole as the tooltip.
+            if (button->text() == ShiftTexts::endSession()) {
+                EXPECT_NE(button->toolTip(), button->text()) << "cut: " << button->text().toStdString();
+            }
+        }
+        EXPECT_TRUE(captions.contains(ShiftTexts::endSession())) << captions.join(u'|').toStdString();
+        EXPECT_TRUE(captions.contains(pickText(QStringLiteral("Phụ thu"), QStringLiteral("Surcharge"),
+                                               QStringLiteral("Surtaxe"))))
+            << captions.join(u'|').toStdString();
 
         screen->state().selectForEntry(index.products()[0]);
         ASSERT_TRUE(test::waitUntil([&] { return !screen->state().units().empty(); }));

@@ -324,6 +324,19 @@ TEST_F(OrdersBrowserAppTest, CashierAtTheCounterFindsOnlyHerOwnInvoices) {
     ASSERT_EQ(screen->state().rowCount(), 1);
     EXPECT_EQ(screen->state().pageRows()[0].code.value_or(QString()), hers);
     test::saveScreenIn(root.get(), QStringLiteral("orders"), QStringLiteral("cashier_own_invoices"), QStringLiteral("vi"));
+    {
+        // The same list on a screen of its own in French.
+        const QLocale before(appL10n().localeName());
+        applyAppLocale(QLocale(QStringLiteral("fr")));
+        OrdersScreen french(*root->container(), OrdersScreenNavigation{});
+        french.resize(root->size());
+        french.show();
+        EXPECT_TRUE(test::waitUntil(
+            [&] { return !french.state().loading() && french.state().rowCount() == 1; }, 15000));
+        test::saveScreenIn(&french, QStringLiteral("orders"), QStringLiteral("cashier_own_invoices"),
+                           QStringLiteral("fr"));
+        applyAppLocale(before);
+    }
 
     // The lookup: the manager's code, typed whole, finds nothing (no exact
     // code for her), her own code finds her sale.

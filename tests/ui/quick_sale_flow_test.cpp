@@ -81,22 +81,29 @@ protected:
     }
 };
 
+/// The flows in the device's language: Vietnamese, and French to draw their
+/// pictures in French too.
+class QuickSaleFlowInLanguage : public QuickSaleFlowTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    QuickSaleFlowInLanguage() { deviceLanguage = QString::fromLatin1(GetParam()); }
+};
+
 
 // A loopback store is not production: the "Debug" ribbon shows at a common
 // laptop width and leaves the gear menu and every other button uncovered.
-TEST_F(QuickSaleFlowTest, DebugRibbonCoversNoButton) {
+TEST_P(QuickSaleFlowInLanguage, DebugRibbonCoversNoButton) {
     PosQuickScreen* screen = openTheShopAs(QStringLiteral("quanly"));
     ASSERT_NE(screen, nullptr);
     test::expectRibbonClearOfButtons(root.get(), QSize(1366, 768));
-    saveQuickSaleScreen(root.get(), QStringLiteral("app_ribbon_1366"), QStringLiteral("vi"));
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_ribbon_1366"), deviceLanguage);
 }
 
-TEST_F(QuickSaleFlowTest, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
+TEST_P(QuickSaleFlowInLanguage, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
     PosQuickScreen* screen = openTheShopAs(QStringLiteral("quanly"));
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == screen->searchBox(); }));
     ASSERT_TRUE(test::waitUntil([&] { return screen->catalogueModel()->rowCount() > 0; }));
-    saveQuickSaleScreen(root.get(), QStringLiteral("app_list_wide"), QStringLiteral("vi"));
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_list_wide"), deviceLanguage);
 
     // A code and Enter adds one at once (Auto).
     typeInto(screen->searchBox(), QStringLiteral("SP00001"));
@@ -112,7 +119,7 @@ TEST_F(QuickSaleFlowTest, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
     // The search narrows the list; Down leaves the box for the list.
     typeInto(screen->searchBox(), QStringLiteral("bia"));
     test::pump(5);
-    saveQuickSaleScreen(root.get(), QStringLiteral("app_list_search"), QStringLiteral("vi"));
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_list_search"), deviceLanguage);
     test::pressFocused(Qt::Key_Down);
     EXPECT_EQ(QApplication::focusWidget(), screen->productList())
         << screen->catalogueMessage().toStdString() << " " << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " rows " << screen->catalogueModel()->rowCount();
@@ -125,7 +132,7 @@ TEST_F(QuickSaleFlowTest, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
     // The grid: folders, a folder opened by Space, a tile added by Space.
     screen->state().setView(PosView::grid);
     test::pump(5);
-    saveQuickSaleScreen(root.get(), QStringLiteral("app_grid_top"), QStringLiteral("vi"));
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_grid_top"), deviceLanguage);
     TileGridView* grid = screen->productGrid();
     ASSERT_TRUE(grid->isVisible());
     auto openFolder = [&](const QString& name) {
@@ -142,7 +149,7 @@ TEST_F(QuickSaleFlowTest, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
     ASSERT_TRUE(openFolder(QStringLiteral("Đồ uống")));
     ASSERT_TRUE(openFolder(QStringLiteral("Nước ngọt")));
     ASSERT_TRUE(test::waitUntil([&] { return screen->catalogueModel()->product(0) != nullptr; }));
-    saveQuickSaleScreen(root.get(), QStringLiteral("app_grid_folder"), QStringLiteral("vi"));
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_grid_folder"), deviceLanguage);
     grid->setFocus();
     grid->setCurrent(0);
     test::pressFocused(Qt::Key_Space);
@@ -157,7 +164,7 @@ TEST_F(QuickSaleFlowTest, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
     screen->searchBox()->setFocus();
     typeInto(screen->searchBox(), QStringLiteral("quoc ha"));
     test::pump(5);
-    saveQuickSaleScreen(root.get(), QStringLiteral("app_customers_list"), QStringLiteral("vi"));
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_customers_list"), deviceLanguage);
     ASSERT_GT(screen->customerModel()->rowCount(), 0);
     const QString chosen = screen->customerModel()->customer(0)->customerName;
     test::pressFocused(Qt::Key_Down);
@@ -209,19 +216,21 @@ TEST_F(QuickSaleFlowTest, SellsByKeyboardFromCodeScanAndTileToPaidReceipt) {
         lookup = root->findChild<InvoiceLookupView*>();
         return lookup && !lookup->state().loading() && lookup->state().resultCount() > 0;
     }, 15000));
-    saveQuickSaleScreen(root.get(), QStringLiteral("app_reorder_lookup"), QStringLiteral("vi"));
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_reorder_lookup"), deviceLanguage);
     lookup->table()->setFocus();
     test::press(lookup->table(), Qt::Key_Return);
     QString said;
     ASSERT_TRUE(test::waitUntil([&] {
         said = PosSnackBar::currentText(screen);
-        return said.endsWith(QStringLiteral(" reordered")) || said.startsWith(QStringLiteral("Đã mua lại"));
+        return said.startsWith(pickText(QStringLiteral("Đã mua lại"), QStringLiteral("Invoice "),
+                                        QStringLiteral("Facture "))) &&
+               said.endsWith(pickText(QString(), QStringLiteral(" reordered"), QStringLiteral(" recommandée")));
     }, 15000)) << said.toStdString() << "\n" << sink->lines().join('\n').toStdString();
     EXPECT_EQ(cart().details.size(), 3u);
     EXPECT_EQ(cart().customerName, chosen);
 }
 
-TEST_F(QuickSaleFlowTest, ProductRowButtonsByMouseAndKeyboard) {
+TEST_P(QuickSaleFlowInLanguage, ProductRowButtonsByMouseAndKeyboard) {
     PosQuickScreen* screen = openTheShopAs(QStringLiteral("quanly"));
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return screen->catalogueModel()->rowCount() > 1; }));
@@ -239,7 +248,7 @@ TEST_F(QuickSaleFlowTest, ProductRowButtonsByMouseAndKeyboard) {
     ASSERT_TRUE(test::waitShownChild(root.get(), editBody))
         << screen->state().selectedProductId().value_or("none").toStdString() << " lines " << cart().details.size()
         << " " << PosSnackBar::currentText(screen).toStdString();
-    saveQuickSaleScreen(root.get(), QStringLiteral("app_edit_product"), QStringLiteral("vi"));
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_edit_product"), deviceLanguage);
     EXPECT_EQ(screen->state().selectedProductId().value_or(QString()), firstId);
     EXPECT_TRUE(cart().details.empty());
     test::pressFocused(Qt::Key_Escape);
@@ -250,7 +259,7 @@ TEST_F(QuickSaleFlowTest, ProductRowButtonsByMouseAndKeyboard) {
     test::pressFocused(Qt::Key_Down);
     ASSERT_EQ(QApplication::focusWidget(), list);
     test::pressFocused(Qt::Key_Left);
-    saveQuickSaleScreen(screen, QStringLiteral("list_edit_button_focused"), QStringLiteral("vi"));
+    saveQuickSaleScreen(screen, QStringLiteral("list_edit_button_focused"), deviceLanguage);
     test::pressFocused(Qt::Key_Space);
     ASSERT_TRUE(test::waitShownChild(root.get(), editBody));
     test::pressFocused(Qt::Key_Escape);
@@ -272,6 +281,8 @@ TEST_F(QuickSaleFlowTest, ProductRowButtonsByMouseAndKeyboard) {
     ASSERT_TRUE(test::waitUntil([&] { return cart().details.size() == 2; }));
     EXPECT_FALSE(test::shownChild(root.get(), editBody));
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, QuickSaleFlowInLanguage, ::testing::Values("vi", "fr"));
 
 TEST_F(QuickSaleFlowTest, NarrowBelow1100PixelsWide) {
     PosQuickScreen* screen = openTheShopAs(QStringLiteral("quanly"));
@@ -330,13 +341,28 @@ TEST_F(QuickSaleFlowTest, NarrowBelow1100PixelsWide) {
     EXPECT_FALSE(rowWordmark->isVisible());
     EXPECT_EQ(quick.findChild<QWidget*>(QStringLiteral("quick-brand-block"))->width(), 350);
     quick.close();
+
+    // Both sides of the threshold in the other languages.
+    for (const char* language : {"en", "fr"}) {
+        const QString lang = QString::fromLatin1(language);
+        test::LanguageScope scope{lang};
+        PosQuickScreen other(container(), PosQuickScreen::Navigation{});
+        for (const int width : {1099, 1100}) {
+            other.resize(width, 700);
+            other.show();
+            test::pump(10);
+            EXPECT_EQ(other.narrow(), width < 1100) << language;
+            saveQuickSaleScreen(&other, QStringLiteral("list_%1").arg(width), lang);
+        }
+        other.close();
+    }
 }
 
-TEST_F(QuickSaleFlowTest, PicturesInBothLanguages) {
+TEST_F(QuickSaleFlowTest, PicturesInEachLanguage) {
     PosQuickScreen* screen = openTheShopAs(QStringLiteral("quanly"));
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(test::waitUntil([&] { return screen->catalogueModel()->rowCount() > 0; }));
-    for (const char* language : {"vi", "en"}) {
+    for (const char* language : {"vi", "en", "fr"}) {
         test::LanguageScope scope{QString::fromLatin1(language)};
         const QString lang = QString::fromLatin1(language);
         // A screen of its own in the language, over the signed-in application.
@@ -372,8 +398,8 @@ TEST_F(QuickSaleFlowTest, PicturesInBothLanguages) {
                                        .running = true,
                                        .pageSize = SyncProgress::kProductPageSize});
         test::pump(5);
-        EXPECT_TRUE(quick.catalogueMessage().startsWith(lang == QLatin1String("vi") ? QStringLiteral("Đang tải")
-                                                                                   : QStringLiteral("Loading")))
+        EXPECT_TRUE(quick.catalogueMessage().startsWith(
+            pickText(QStringLiteral("Đang tải"), QStringLiteral("Loading"), QStringLiteral("Chargement"))))
             << quick.catalogueMessage().toStdString();
         saveQuickSaleScreen(&quick, QStringLiteral("list_loading"), lang);
         progress.setState(SyncProgress::idle());

@@ -75,7 +75,7 @@ CartPanelView cartPanelView(const CartPanelInputs& in) {
     v.surchargeValue = adjustmentText(doc.surchargePercent, doc.surchargeAmount);
     v.surchargeDimmed = doc.surchargePercent.sign() <= 0 && doc.surchargeAmount.sign() <= 0;
 
-    v.staffLabel = pickText("NV Bán hàng:", "Staff:");
+    v.staffLabel = pickText("NV Bán hàng:", "Staff:", "Employé:");
     QString seller = doc.invoiceFullName.value_or(QString());
     if (seller.isEmpty() && in.session) seller = in.session->displayName();
     v.sellerName = seller;

@@ -87,7 +87,7 @@ QString OrdersTexts::linesNotLoaded() const {
                       "Impossible de charger les lignes de la facture depuis le serveur.");
 }
 QString OrdersTexts::productReduction() const {
-    return ordersPick(l, "Giảm giá SP", "Product reduction", "Produit discount");
+    return ordersPick(l, "Giảm giá SP", "Product reduction", "Remise produit");
 }
 QString OrdersTexts::gst() const { return ordersPick(l, "VAT", "GST", "TVA"); }
 QString OrdersTexts::surcharge() const { return ordersPick(l, "Phụ thu", "Surcharge", "Surtaxe"); }

@@ -15,8 +15,7 @@ namespace vyk {
 namespace {
 
 QString orderPlacementEmptyText() {
-    return pickText(QStringLiteral("Đơn trống — chưa có sản phẩm"), QStringLiteral("Empty order — no products yet"),
-                    QStringLiteral("Commande vide — aucun produit"));
+    return appL10n().emptyOrderText();
 }
 
 QString orderPlacementLogCode(const SaleDocument& document) {

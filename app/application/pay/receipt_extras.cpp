@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include "core/money_format.h"
+#include "core/receipt_texts.h"
 #include "domain/exception_text.h"
 #include "domain/log.h"
 #include "domain/qr/emvco_qr.h"
@@ -145,10 +146,9 @@ PdfInvoiceOptions sheetInvoiceOptions(const SheetInvoiceFacts& facts, const Sale
     options.logoBytes = session ? session->locationLogoBytes : std::nullopt;
     options.layout = settings.receiptLayout;
     if (facts.depositSlip) {
-        const QString orderTitle = facts.params ? facts.params->orderReceiptTitle.trimmed() : QString();
-        options.title = !orderTitle.isEmpty()
-                            ? orderTitle
-                            : pickText(QStringLiteral("ĐƠN HÀNG"), QStringLiteral("ORDER"), QStringLiteral("COMMANDE"));
+        options.title = ReceiptTexts::orderTitle(
+            facts.params ? std::optional<QString>(facts.params->orderReceiptTitle) : std::nullopt,
+            appL10n().orderSlipTitle());
     } else if (facts.params) {
         options.title = facts.params->receiptTitle;
     }

@@ -99,7 +99,7 @@ ThermalReceiptRequest thermalPreviewRequest(const PosSettings& pending, bool sho
         const std::optional<QString> stored =
             context.params ? std::optional<QString>(context.params->orderReceiptTitle) : std::nullopt;
         request.titleText = ReceiptTexts::orderTitle(
-            stored, l.pick(QStringLiteral("ĐƠN HÀNG"), QStringLiteral("ORDER"), QStringLiteral("COMMANDE")));
+            stored, l.orderSlipTitle());
     } else if (context.params) {
         request.titleText = context.params->receiptTitle;
     }

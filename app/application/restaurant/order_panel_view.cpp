@@ -138,7 +138,7 @@ OrderPanelView OrderPanelView::of(const Inputs& in) {
                                 : fmtMoney(order->reductionAmount);
         view.discountMuted = order->reductionPercent <= Decimal() && order->reductionAmount <= Decimal();
         view.discountLocked = in.lacksDiscount;
-        view.staffLabel = pickText("NV Bán hàng:", "Staff:", "Staff:");
+        view.staffLabel = pickText("NV Bán hàng:", "Staff:", "Employé:");
     }
 
     // Buttons.

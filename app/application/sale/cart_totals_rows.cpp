@@ -31,7 +31,7 @@ std::vector<CartTotalsRow> cartTotalsRows(const SaleDocument& document, CartTota
     const Decimal reduction = cartForm ? figures.lineReduction : figures.lineReduction + figures.invoiceDiscount;
     const CartTotalsRow productReduction{CartTotalsKey::productReduction,
                                          l10n.pick(QStringLiteral("Giảm giá SP"), QStringLiteral("Product reduction"),
-                                                   QStringLiteral("Produit discount")),
+                                                   QStringLiteral("Remise produit")),
                                          fmtMoney(reduction)};
     const CartTotalsRow tax{CartTotalsKey::tax,
                             l10n.pick(QStringLiteral("VAT"), QStringLiteral("GST"), QStringLiteral("TVA")),

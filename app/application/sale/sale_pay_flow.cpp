@@ -33,10 +33,11 @@ using PayFlowShared = std::shared_ptr<const SalePayFlow::Shared>;
 const QString kPayFlowSellKey = QStringLiteral("counter.sell");
 
 QString payFlowEmptyCartText() {
-    return pickText(QStringLiteral("Đơn trống — chưa có sản phẩm"), QStringLiteral("Empty order — no products yet"));
+    return appL10n().emptyOrderText();
 }
 QString payFlowNothingDueText() {
-    return pickText(QStringLiteral("Đơn không còn số tiền phải thu"), QStringLiteral("Nothing left to pay"));
+    return pickText(QStringLiteral("Đơn không còn số tiền phải thu"), QStringLiteral("Nothing left to pay"),
+                    QStringLiteral("Plus rien à payer"));
 }
 QString payFlowNotSavedText(const QString& error) {
     return pickText(QStringLiteral("Chưa lưu được hoá đơn — giỏ hàng vẫn giữ nguyên, hãy thử lại: %1"),

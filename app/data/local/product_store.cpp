@@ -20,9 +20,11 @@ bool ProductStore::ensureIndexes(PosDatabase& database) {
     database.execute(
         QStringLiteral("CREATE INDEX IF NOT EXISTS \"product_units_barcode_lower\" "
                        "ON \"product_units\" (lower(\"barcode\"))"));
+    // The product lists read a location's products by name, then id.
+    database.execute(QStringLiteral("DROP INDEX IF EXISTS \"products_location_name\""));
     database.execute(
-        QStringLiteral("CREATE INDEX IF NOT EXISTS \"products_location_name\" "
-                       "ON \"products\" (\"location_id\", \"product_name\")"));
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"products_location_name_id\" "
+                       "ON \"products\" (\"location_id\", \"product_name\", \"product_id\")"));
     return true;
 }
 

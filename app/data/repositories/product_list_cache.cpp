@@ -61,6 +61,18 @@ bool beforeInDatabaseOrder(const QString& a, const QString& b) {
     return a.size() < b.size();
 }
 
+/// The order the kept lists and the database share: by name, then by id,
+/// so products of the same name keep one order however they were written.
+bool listedBefore(const Product& a, const Product& b) {
+    if (a.productName != b.productName) return beforeInDatabaseOrder(a.productName, b.productName);
+    return beforeInDatabaseOrder(a.productId, b.productId);
+}
+
+/// The database side of listedBefore.
+std::vector<db::OrderTerm> listedOrder(const db::SqlTable& table) {
+    return {table.column(u"product_name").asc(), table.column(u"product_id").asc()};
+}
+
 /// Makes equal texts share one copy: the catalogue repeats a few values
 /// (status, type, location, unit and category names, prices) in every row,
 /// and shared texts cost less memory and are cheaper to copy.
@@ -97,7 +109,7 @@ private:
     QSet<QString> _texts;
 };
 
-/// Orders products and names as the database lists them (by name only).
+/// Compares products with names by name alone (the first key of the list order).
 struct DatabaseNameOrder {
     bool operator()(const Product& a, const QString& b) const { return beforeInDatabaseOrder(a.productName, b); }
     bool operator()(const QString& a, const Product& b) const { return beforeInDatabaseOrder(a, b.productName); }
@@ -164,14 +176,11 @@ struct ProductListCache::Entry {
     /// allIndex with the noted writes laid in, each product as `all` holds
     /// it now and where the database lists it.
     const ProductSearchIndex& patchedAllIndex() const {
-        const auto before = [](const Product& a, const Product& b) {
-            return beforeInDatabaseOrder(a.productName, b.productName);
-        };
         for (const PendingRewrite& pending : allIndexPending) {
             const std::optional<std::size_t> now = positionOf(pending.productId);
             const std::optional<Product> product = now ? std::optional<Product>(all[*now]) : std::nullopt;
             const ProductSearchIndex::Moved placed = allIndex->rewrite(
-                pending.productId, product, before, ProductSearchIndex::ListedAs{pending.indexedName});
+                pending.productId, product, listedBefore, ProductSearchIndex::ListedAs{pending.indexedName});
             const ProductIndexRewrite moved{placed.from, placed.to};
             if (!moved.from && !moved.to) continue;
             allIndexLog.push_back(moved);
@@ -254,7 +263,7 @@ std::shared_ptr<ProductListCache::Entry> ProductListCache::load(const QString& l
     const auto& table = _database.products();
     std::vector<db::Product> rows = _database.select<db::Product>(
         table,
-        {.where = table.column(u"location_id").equals(locationId), .orderBy = {table.column(u"product_name").asc()}});
+        {.where = table.column(u"location_id").equals(locationId), .orderBy = listedOrder(table)});
     std::shared_ptr<Entry> entry = mapped(std::move(rows), std::move(previous));
     entry->changeCount = changeCount();
     return entry;
@@ -304,7 +313,7 @@ std::shared_ptr<ProductListCache::Entry> ProductListCache::readWithIndex(const Q
         const auto& table = database.products();
         std::shared_ptr<Entry> entry = mapped(
             database.select<db::Product>(table, {.where = table.column(u"location_id").equals(locationId),
-                                                 .orderBy = {table.column(u"product_name").asc()}}),
+                                                 .orderBy = listedOrder(table)}),
             nullptr);
         entry->allIndex.emplace(entry->all.toVector());
         entry->activePositions();  // made here too, not on the UI thread
@@ -377,11 +386,7 @@ void ProductListCache::patch(Entry& entry, const QString& locationId, const QStr
         DecimalTexts texts = decimalTexts(*row);
         Product product = LocalProductRepository::fromRow(std::move(*row));
         entry.names.insert(productId, product.productName);
-        // After every product of the same name, where the database lists a
-        // row it has just been given.
-        const std::size_t to = sortedPlaceAfterLeaving(entry.all, product, from, [](const Product& a, const Product& b) {
-            return beforeInDatabaseOrder(a.productName, b.productName);
-        });
+        const std::size_t to = sortedPlaceAfterLeaving(entry.all, product, from, listedBefore);
         if (from) {
             entry.all.move(*from, to);
             entry.all[to] = std::move(product);

@@ -288,6 +288,7 @@ ProductSearchIndex::Moved ProductSearchIndex::rewrite(const QString& productId, 
         // The list is in `before` order: only the products of that name are read.
         Product probe;
         probe.productName = *listed->name;
+        probe.productId = productId;
         const auto sameName = std::equal_range(data.products.begin(), data.products.end(), probe, before);
         const auto found = std::find_if(sameName.first, sameName.second, isIt);
         if (found != sameName.second) from = static_cast<std::size_t>(found - data.products.begin());

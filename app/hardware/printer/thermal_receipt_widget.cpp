@@ -335,7 +335,7 @@ ThermalReceiptWidget::ThermalReceiptWidget(const ThermalReceiptInputs& inputs) {
     } else if (inputs.depositSlip) {
         // An order slip always says what it is, also without a store title.
         r.titleText(inputs.titleText.trimmed().isEmpty()
-                        ? r.l().pick(QStringLiteral("ĐƠN HÀNG"), QStringLiteral("ORDER"), QStringLiteral("COMMANDE"))
+                        ? r.l().orderSlipTitle()
                         : inputs.titleText);
     } else {
         r.titleText(ReceiptTexts::title(inputs.layout, inputs.titleText));

@@ -19,6 +19,15 @@ QFont kitFont(qreal pixelSize, QFont::Weight weight) {
     return font;
 }
 
+QFont kitFontToFit(const QString& text, qreal width, qreal pixelSize, qreal minPixelSize, QFont::Weight weight) {
+    QFont font = kitFont(pixelSize, weight);
+    for (qreal size = pixelSize - 1; size >= minPixelSize; size -= 1) {
+        if (QFontMetricsF(font).horizontalAdvance(text) <= width) break;
+        font = kitFont(size, weight);
+    }
+    return font;
+}
+
 namespace {
 
 qreal digitCell(const QFontMetricsF& metrics) {

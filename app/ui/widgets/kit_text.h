@@ -12,6 +12,11 @@ namespace vyk {
 /// The kit's font: the bundled Inter at a size in logical pixels.
 QFont kitFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 
+/// The kit's font at the largest size from `pixelSize` down to `minPixelSize`
+/// (whole pixels) at which `text` fits in `width`; the smallest when none does.
+QFont kitFontToFit(const QString& text, qreal width, qreal pixelSize, qreal minPixelSize,
+                   QFont::Weight weight = QFont::Normal);
+
 /// Width of `text` when its digits are drawn in equal cells (see drawTabularText).
 qreal tabularTextWidth(const QFont& font, const QString& text);
 

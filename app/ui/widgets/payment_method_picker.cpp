@@ -78,9 +78,12 @@ void PayTile::paintEvent(QPaintEvent*) {
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(picture);
     }
-    painter.setFont(kitFont(13, QFont::Medium));
+    // A long method name (French "Carte prépayée") is drawn a little smaller
+    // before it is cut.
+    const QRectF caption(4, picture.bottom() + 6, width() - 8, 20);
+    painter.setFont(kitFontToFit(_choice.label, caption.width(), 13, 10, QFont::Medium));
     painter.setPen(Qt::white);
-    drawElidedText(painter, QRectF(4, picture.bottom() + 6, width() - 8, 20), Qt::AlignHCenter, _choice.label);
+    drawElidedText(painter, caption, Qt::AlignHCenter, _choice.label);
     if (hasFocus()) drawFocusRing(painter, QRectF(rect()), 4);
 }
 

@@ -20,6 +20,7 @@
 #include "application/sale/product_entry_tables.h"
 #include "application/sale/product_search_index_provider.h"
 #include "application/sale/sale_completion.h"
+#include "application/shift/shift_texts.h"
 #include "core/current_sale.h"
 #include "core/money_format.h"
 #include "l10n/app_localizations.h"
@@ -348,7 +349,7 @@ QWidget* NormalSaleScreen::buildRightColumn() {
     auto* top = new QHBoxLayout;
     top->setSpacing(5);
     top->addWidget(nsButton(pickText("Ghi chú", "Note", "Note"), [s] { s->editNote(); }));
-    top->addWidget(nsButton(pickText("Phụ thu", "Surcharge", "Supplément"), [s] { s->editInvoiceSurcharge(); }));
+    top->addWidget(nsButton(pickText("Phụ thu", "Surcharge", "Surtaxe"), [s] { s->editInvoiceSurcharge(); }));
     column->addLayout(top);
     _seller = new SalespersonDropdown({}, [s](const StaffUser& member, bool byHand) { s->setSalesperson(member, byHand); },
                                       right);
@@ -409,7 +410,12 @@ QWidget* NormalSaleScreen::buildBottomBar() {
     auto* rightPart = new QWidget;
     rightPart->setFixedWidth(kRightColumnWidth);
     auto* right = bareRow(rightPart, 5);
-    _endSession = nsButton(pickText("Kết phiên", "End session", "Fin de session"), [s] { s->finishSession(); });
+    _endSession = nsButton(ShiftTexts::endSession(), [s] { s->finishSession(); });
+    // Half the column beside its lock mark: a longer word ("Clôturer la
+    // session") is drawn smaller rather than cut.
+    V1ButtonStyle endStyle = _endSession->style();
+    endStyle.minFontSize = 10;
+    _endSession->setButtonStyle(endStyle);
     _quick = nsButton(pickText("Tiện ích", "Quick access", "Accès rapide"), [this] { openQuickAccess(); });
     _quick->setObjectName(QStringLiteral("pos-bottom-quick"));
     _endSessionSlot = badge("counter.close_session", _endSession);

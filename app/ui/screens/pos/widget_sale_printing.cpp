@@ -277,9 +277,7 @@ QCoro::Task<PrintReport> printThermalReceiptReport(ProviderContainer& container,
 /// invoice on sheet paper, else the receipt without the drawer or debt lines.
 QCoro::Task<PrintReport> printCartInvoice(ProviderContainer& container, SaleDocument& document) {
     if (document.details.empty()) {
-        co_return PrintReport{PrintOutcome::nothingToPrint, pickText(QStringLiteral("Đơn trống — chưa có sản phẩm"),
-                                                                     QStringLiteral("Empty order — no products yet"),
-                                                                     QStringLiteral("Commande vide — aucun produit"))};
+        co_return PrintReport{PrintOutcome::nothingToPrint, appL10n().emptyOrderText()};
     }
     const PosSettings* stored = printingSettings(container);
     if (!stored) co_return PrintReport{PrintOutcome::notReady, printingSettingsNotLoadedText()};
@@ -368,7 +366,7 @@ QCoro::Task<std::optional<QString>> printOrderDepositSlip(ProviderContainer& con
     const std::optional<SystemParams> params = loadedSystemParams(container.read(systemParamsProvider));
     request.titleText = ReceiptTexts::orderTitle(
         params ? std::optional<QString>(params->orderReceiptTitle) : std::nullopt,
-        pickText(QStringLiteral("ĐƠN HÀNG"), QStringLiteral("ORDER"), QStringLiteral("COMMANDE")));
+        appL10n().orderSlipTitle());
     request.employeeName = seller;
     request.templateType = TemplateType::order;
     request.depositSlip = true;

@@ -1,5 +1,9 @@
 #include "ui/screens/restaurant/new_ticket_dialog.h"
 
+#include <algorithm>
+
+#include <QFontMetricsF>
+#include <QtMath>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -23,13 +27,31 @@ namespace {
 
 constexpr QRgb kNewTicketYellow = 0xFFF9D134;
 
-QWidget* newTicketRow(const QString& caption, QWidget* field, QWidget* parent) {
+/// The row captions of the popup, in the current language.
+struct NewTicketCaptions {
+    QString table = pickText("Bàn", "Table", "Table");
+    QString date = pickText("Ngày đặt", "Reserve for date", "Réserver pour");
+    QString customer = pickText("Khách hàng", "Customer", "Client");
+    QString guests = pickText("Số khách", "Num. guest", "Nombre de client");
+
+    /// The captions' column: 112 wide, or as wide as the widest caption
+    /// when a language needs more, so none is cut.
+    int width() const {
+        const QFontMetricsF metrics(kitFont(14));
+        int widest = 112;
+        for (const QString* caption : {&table, &date, &customer, &guests})
+            widest = std::max(widest, qCeil(metrics.horizontalAdvance(*caption)) + 2);
+        return widest;
+    }
+};
+
+QWidget* newTicketRow(const QString& caption, int captionWidth, QWidget* field, QWidget* parent) {
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(8);
     auto* label = new KitElidedLabel(caption, kitFont(14), QColor::fromRgba(0xFFB5B5B5), row);
-    label->setFixedWidth(112);
+    label->setFixedWidth(captionWidth);
     line->addWidget(label);
     line->addWidget(field, 1);
     return row;
@@ -57,6 +79,8 @@ NewTicketPanel::NewTicketPanel(NewTicketRequest request, NewTicketOpeners opener
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
+    const NewTicketCaptions captions;
+    const int captionWidth = captions.width();
 
     // The two modes, only for a new ticket.
     _tabs = new QWidget(this);
@@ -79,7 +103,7 @@ NewTicketPanel::NewTicketPanel(NewTicketRequest request, NewTicketOpeners opener
     column->addWidget(_tabs);
 
     auto* table = new KitElidedLabel(_state.tableName(), kitFont(15, QFont::DemiBold), Qt::white, this);
-    column->addWidget(newTicketRow(pickText("Bàn", "Table", "Table"), table, this));
+    column->addWidget(newTicketRow(captions.table, captionWidth, table, this));
 
     auto* when = new QWidget(this);
     auto* whenRow = new QHBoxLayout(when);
@@ -91,7 +115,7 @@ NewTicketPanel::NewTicketPanel(NewTicketRequest request, NewTicketOpeners opener
     _time->setObjectName(QStringLiteral("new-ticket-time"));
     whenRow->addWidget(_date, 3);
     whenRow->addWidget(_time, 2);
-    _dateRow = newTicketRow(pickText("Ngày đặt", "Reserve for date", "Réserver pour"), when, this);
+    _dateRow = newTicketRow(captions.date, captionWidth, when, this);
     column->addWidget(_dateRow);
 
     auto* who = new QWidget(this);
@@ -114,7 +138,7 @@ NewTicketPanel::NewTicketPanel(NewTicketRequest request, NewTicketOpeners opener
     add->setObjectName(QStringLiteral("new-ticket-add-customer"));
     add->setVisible(static_cast<bool>(_openers.addCustomer));
     whoRow->addWidget(add);
-    column->addWidget(newTicketRow(pickText("Khách hàng", "Customer", "Client"), who, this));
+    column->addWidget(newTicketRow(captions.customer, captionWidth, who, this));
 
     auto* count = new QWidget(this);
     auto* countRow = new QHBoxLayout(count);
@@ -137,7 +161,7 @@ NewTicketPanel::NewTicketPanel(NewTicketRequest request, NewTicketOpeners opener
     countRow->addWidget(minus);
     countRow->addWidget(_guests, 1);
     countRow->addWidget(plus);
-    column->addWidget(newTicketRow(pickText("Số khách", "Num. guest", "Nombre de client"), count, this));
+    column->addWidget(newTicketRow(captions.guests, captionWidth, count, this));
 
     // The whole message wraps: a cut error would not tell what to fix.
     _error = new QLabel(this);

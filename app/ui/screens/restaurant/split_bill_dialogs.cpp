@@ -107,7 +107,7 @@ public:
                    false);
         }
         addTotal(pickText("Tổng hàng", "Total Amount", "Somme totale"), fmtMoney(share.totalAmount), false);
-        addTotal(pickText("Giảm giá SP", "Product reduction", "Produit discount"), fmtMoney(share.reductionAmount),
+        addTotal(pickText("Giảm giá SP", "Product reduction", "Remise produit"), fmtMoney(share.reductionAmount),
                  false);
         addTotal(pickText("VAT", "GST", "TVA"), fmtMoney(share.taxAmount), false);
         addTotal(pickText("Thành tiền", "Amount", "Montant"), fmtMoney(share.amount), true);
