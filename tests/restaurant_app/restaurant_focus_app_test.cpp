@@ -2,6 +2,9 @@
 // the new ticket popup however it opened, and the focus after each ending
 // (a payment, a dialog closed by Escape, a table change).
 #include <QAbstractItemView>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLineEdit>
 
 #include "application/restaurant/restaurant_screen_state.h"
@@ -9,6 +12,7 @@
 #include "domain/sale/order_calculator.h"
 #include "restaurant_pair_fixture.h"
 #include "ui/screens/restaurant/new_ticket_dialog.h"
+#include "ui/screens/restaurant/order_panel.h"
 #include "ui/screens/restaurant/restaurant_screen.h"
 #include "ui/screens/restaurant/restaurant_screen_bars.h"
 #include "ui/screens/restaurant/restaurant_tables_workspace.h"
@@ -87,6 +91,19 @@ protected:
         pump();
     }
 
+    /// A click on `button` of a row that a graphics view shows scaled, as
+    /// the mouse gives it: through the view.
+    static bool clickThroughItsView(QWidget* button) {
+        if (!button) return false;
+        const QGraphicsProxyWidget* proxy = button->window()->graphicsProxyWidget();
+        if (!proxy || !proxy->scene() || proxy->scene()->views().isEmpty()) return false;
+        QGraphicsView* view = proxy->scene()->views().constFirst();
+        const QPoint inRow = button->mapTo(button->window(), button->rect().center());
+        clickAt(view->viewport(), view->mapFromScene(proxy->mapToScene(QPointF(inRow))));
+        pump();
+        return true;
+    }
+
     QWidget* topDialog() const { return V1OverlayStack::of(a.root.get())->top(); }
 };
 
@@ -130,6 +147,112 @@ TEST_F(RestaurantFocusAppTest, TheNewTicketPopupTakesTypedGuestsHoweverItOpened)
         }, 10000)) << "Enter did not seat " << row.table.toStdString();
         EXPECT_EQ(screen->state().order()->numOfGuest, 3);
         ASSERT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
+    }
+}
+
+TEST_F(RestaurantFocusAppTest, AfterEachEndingTheFocusIsBackWhereAWaiterWorks) {
+    RestaurantScreen* screen = openTheScreen();
+    ASSERT_NE(screen, nullptr);
+    const auto shownIn = [&](const QString& name) { return a.shown(name); };
+    const auto clickShown = [&](const QString& name) {
+        QWidget* button = shownIn(name);
+        if (!button) return false;
+        clickAt(button);
+        pump();
+        return true;
+    };
+    struct Ending {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Ending endings[] = {
+        {"a payment by the Pay button",
+         [&] {
+             ASSERT_TRUE(clickShown(QStringLiteral("order-panel-pay")));
+             ASSERT_TRUE(waitUntil([&] {
+                 return shownIn(QStringLiteral("payTile0")) || shownIn(QStringLiteral("payConfirm"));
+             }, 10000));
+             if (!shownIn(QStringLiteral("payConfirm"))) {
+                 ASSERT_TRUE(clickShown(QStringLiteral("payTile0")));
+             }
+             ASSERT_TRUE(waitUntil([&] { return shownIn(QStringLiteral("payConfirm")) != nullptr; }, 10000));
+             ASSERT_TRUE(clickShown(QStringLiteral("payConfirm")));
+             ASSERT_TRUE(waitUntil([&] { return !screen->state().order(); }, 15000)) << "not paid";
+         }},
+        {"a payment by keys: Space on the Pay button, Enter in each payment dialog",
+         [&] {
+             QWidget* pay = screen->orderPanel()->payButton();
+             ASSERT_TRUE(pay && pay->isVisible());
+             pay->setFocus();
+             pressFocused(Qt::Key_Space);
+             ASSERT_TRUE(waitUntil([&] {
+                 return shownIn(QStringLiteral("payTile0")) || shownIn(QStringLiteral("payConfirm"));
+             }, 10000));
+             if (!shownIn(QStringLiteral("payConfirm"))) {
+                 EXPECT_EQ(QApplication::focusWidget(), shownIn(QStringLiteral("payTile0"))) << focusName().toStdString();
+                 pressFocused(Qt::Key_Return);
+             }
+             ASSERT_TRUE(waitUntil([&] { return shownIn(QStringLiteral("payConfirm")) != nullptr; }, 10000));
+             pump();
+             const QString before = focusName();
+             pressFocused(Qt::Key_Return);
+             ASSERT_TRUE(waitUntil([&] { return !screen->state().order(); }, 15000))
+                 << "Enter in the payment dialog did not pay; the focus was on " << before.toStdString();
+         }},
+        {"the close-shift dialog opened from End session by keys, closed by Escape",
+         [&] {
+             QWidget* end = screen->bottomBar()->endSessionButton();
+             ASSERT_TRUE(end && end->isVisible());
+             end->setFocus();
+             pressFocused(Qt::Key_Space);
+             ASSERT_TRUE(waitUntil([&] { return shownIn(QStringLiteral("CloseSessionPanel")) != nullptr; }, 10000));
+             pressFocused(Qt::Key_Escape);
+             ASSERT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
+         }},
+        {"a table change by the Change Table button",
+         [&] {
+             ASSERT_TRUE(clickThroughItsView(screen->bottomBar()->changeButton()));
+             ASSERT_TRUE(waitUntil([&] { return shownIn(QStringLiteral("table-picker-grid")) != nullptr; }, 10000));
+             auto* grid = qobject_cast<DelegateTileGrid*>(shownIn(QStringLiteral("table-picker-grid")));
+             ASSERT_NE(grid, nullptr);
+             int target = -1;
+             for (int row = 0; row < grid->model()->rowCount() && target < 0; ++row)
+                 if (grid->model()->index(row, 0).data(Qt::DisplayRole).toString() == QStringLiteral("Bàn 8"))
+                     target = row;
+             ASSERT_GE(target, 0);
+             const QModelIndex tile = grid->model()->index(target, 0);
+             grid->scrollTo(tile);
+             pump();
+             clickAt(grid->viewport(), grid->visualRect(tile).center());
+             ASSERT_TRUE(clickShown(QStringLiteral("table-picker-confirm")));
+             ASSERT_TRUE(waitUntil([&] {
+                 return screen->state().table() && screen->state().table()->tableName == QStringLiteral("Bàn 8") &&
+                        topDialog() == nullptr;
+             }, 15000)) << "the order did not move";
+             ASSERT_TRUE(awaitTask(screen->state().waitForSaves()).finished);
+         }},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        a.activate();
+        seat(screen, QStringLiteral("Bàn 3"));
+        ending.run();
+        if (HasFatalFailure()) return;
+        screen->refreshNow();
+        pump(10);
+        EXPECT_TRUE(waitUntil([&] { return focusAtWork(screen); }, 2000)) << focusName().toStdString();
+        EXPECT_NE(QApplication::focusWidget(), static_cast<QWidget*>(screen->bottomBar()->endSessionButton()));
+        // The next Enter opens nothing of the shift.
+        pressFocused(Qt::Key_Return);
+        pump(10);
+        EXPECT_EQ(shownIn(QStringLiteral("CloseSessionPanel")), nullptr);
+        if (topDialog()) pressFocused(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
+        // The next row seats Bàn 3 again.
+        if (screen->state().order()) {
+            screen->state().clearSelection();
+            pump();
+        }
     }
 }
 

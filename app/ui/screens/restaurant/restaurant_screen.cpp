@@ -55,6 +55,7 @@
 #include "ui/widgets/pos_palette.h"
 #include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/delegate_tile_grid.h"
+#include "ui/widgets/work_focus_keeper.h"
 
 namespace vyk {
 
@@ -121,6 +122,12 @@ RestaurantScreen::RestaurantScreen(ProviderContainer& container, Navigation navi
     });
     build();
     installKeys();
+    // A waiter works in the search and the map: the bottom bar (the session
+    // among it) and the order's cancel take the focus only by hand.
+    new WorkFocusKeeper(
+        this,
+        [this](QWidget* w) { return w == _shortcuts || isInside(w, _bottomBar) || w == _panel->cancelButton(); },
+        [this] { focusSearch(); });
     connect(_state.get(), &RestaurantScreenState::changed, this, &RestaurantScreen::scheduleRefresh);
     connect(_browse.get(), &RestaurantBrowseState::changed, this, &RestaurantScreen::scheduleRefresh);
     connect(_browse.get(), &RestaurantBrowseState::searchTextReset, this, [this](const QString& text) {
