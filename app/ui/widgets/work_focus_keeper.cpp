@@ -20,9 +20,9 @@ WorkFocusKeeper::WorkFocusKeeper(QWidget* screen, std::function<bool(QWidget*)> 
 void WorkFocusKeeper::focusChanged(QWidget* old, QWidget* now) {
     if (!_screen || !now || !_screen->isVisible() || now == _screen || !isInside(now, _screen) || !_guarded(now))
         return;
-    // A Tab or a click comes from a widget still shown; a closed dialog, a
-    // hidden or deleted button hands the focus on by itself.
-    if (old && old->isVisible()) return;
+    // A Tab or a click comes from a widget still shown and enabled; a closed
+    // dialog, a hidden, disabled or deleted button hands the focus on by itself.
+    if (old && old->isVisible() && old->isEnabled()) return;
     QPointer<QWidget> landed(now);
     QMetaObject::invokeMethod(this, [this, landed] {
         if (!_screen || !landed || QApplication::focusWidget() != landed || !_screen->isVisible()) return;

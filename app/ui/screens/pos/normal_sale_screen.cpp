@@ -30,6 +30,8 @@
 #include "ui/screens/pos/quick_access_dialog.h"
 #include "ui/screens/pos/sale_screen_binder.h"
 #include "ui/screens/pos/sale_screen_frame.h"
+#include "ui/widgets/work_focus_keeper.h"
+#include "ui/widgets/select_all_on_focus.h"
 #include "ui/widgets/cart/cart_line_view.h"
 #include "ui/widgets/cart/cart_table.h"
 #include "ui/widgets/cart/invoice_note_dialog.h"
@@ -181,10 +183,15 @@ void NormalSaleScreen::build() {
     middle->addLayout(left, 1);
     middle->addWidget(buildRightColumn());
     column->addLayout(middle, 1);
-    column->addWidget(buildBottomBar());
+    _bottomBar = buildBottomBar();
+    column->addWidget(_bottomBar);
 
     _shortcuts = fillWithShortcuts(this, content);
     installKeys();
+    // The cashier works in the search field: the bottom bar (the session
+    // among it) takes the focus only by hand.
+    new WorkFocusKeeper(
+        this, [this](QWidget* w) { return w == _shortcuts || isInside(w, _bottomBar); }, [this] { focusSearch(); });
 
     // Tab walks the entry first, then the cart, then the actions.
     QList<QWidget*> chain = tabChain();
@@ -286,6 +293,7 @@ QWidget* NormalSaleScreen::buildHeader() {
     options.formatPrice = [](const Decimal& price) { return fmtMoney(price); };
     _qty = new QLineEdit;
     _qty->setObjectName(QStringLiteral("quantity-field"));
+    new SelectAllOnFocus(_qty);
     _qty->setAlignment(Qt::AlignCenter);
     _qty->setFixedSize(70, 36);
     _qty->setFont(kitFont(14));
@@ -410,6 +418,7 @@ QWidget* NormalSaleScreen::buildBottomBar() {
     rightPart->setFixedWidth(kRightColumnWidth);
     auto* right = bareRow(rightPart, 5);
     _endSession = nsButton(pickText("Kết phiên", "End session", "Fin de session"), [s] { s->finishSession(); });
+    _endSession->setObjectName(QStringLiteral("end-session"));
     _quick = nsButton(pickText("Tiện ích", "Quick access", "Accès rapide"), [this] { openQuickAccess(); });
     _quick->setObjectName(QStringLiteral("pos-bottom-quick"));
     _endSessionSlot = badge("counter.close_session", _endSession);
@@ -598,6 +607,7 @@ void NormalSaleScreen::focusSearch() { _search->lineEdit()->setFocus(Qt::OtherFo
 
 void NormalSaleScreen::focusQuantity() {
     _qty->setFocus(Qt::OtherFocusReason);
+    // Already focused: no focus event selects the text.
     _qty->selectAll();
 }
 

@@ -21,6 +21,7 @@
 #include "ui/screens/pos/quick_access_dialog.h"
 #include "ui/screens/pos/quick_sale_painting.h"
 #include "ui/screens/pos/sale_screen_frame.h"
+#include "ui/widgets/work_focus_keeper.h"
 #include "ui/widgets/cart/cart_panel.h"
 #include "ui/widgets/cart/invoice_note_dialog.h"
 #include "ui/widgets/cart/pos_quick_actions.h"
@@ -120,10 +121,15 @@ void PosQuickScreen::build() {
     _cart = new CartPanel(_container, content);
     main->addWidget(_cart);
     column->addLayout(main, 1);
-    column->addWidget(buildBottomBar());
+    _bottomBar = buildBottomBar();
+    column->addWidget(_bottomBar);
 
     _shortcuts = fillWithShortcuts(this, content);
     installKeys();
+    // The cashier works in the search field: the bottom bar (the session
+    // among it) takes the focus only by hand.
+    new WorkFocusKeeper(
+        this, [this](QWidget* w) { return w == _shortcuts || isInside(w, _bottomBar); }, [this] { focusSearch(); });
     placeSearch();
 }
 
@@ -365,10 +371,10 @@ QWidget* PosQuickScreen::buildBottomBar() {
     rightPart->setFixedWidth(CartPanel::kWidth);
     auto* right = bareRow(rightPart);
     right->addStretch(1);
-    _endSession = new CounterLockBadge(
-        _container, QStringLiteral("counter.close_session"),
-        pqBottomButton(
-            pickText("Kết phiên", "End session", "Clôturer la session"), [s] { s->finishSession(); }, 105));
+    auto* endSession =
+        pqBottomButton(pickText("Kết phiên", "End session", "Clôturer la session"), [s] { s->finishSession(); }, 105);
+    endSession->setObjectName(QStringLiteral("end-session"));
+    _endSession = new CounterLockBadge(_container, QStringLiteral("counter.close_session"), endSession);
     right->addWidget(_endSession);
     auto* quick = pqBottomButton(QStringLiteral("⚡"), [this] { openQuickAccess(); }, 75);
     quick->setToolTip(pickText("Tiện ích", "Quick access", "Accès rapide"));

@@ -1,0 +1,175 @@
+// Where the keys land on the normal and tile sale screens of the running
+// application: the focus after each ending (a payment, a dialog closed by
+// Escape) is the sale's search field, never a session button; the normal
+// screen's quantity field selects its whole text however it gains the focus.
+#include <QLabel>
+#include <QLineEdit>
+
+#include "application/cart/cart_panel_view.h"
+#include "minimart_sale_app.h"
+#include "ui/screens/pos/pos_quick_screen.h"
+#include "ui/widgets/cart/cart_panel.h"
+#include "ui/widgets/v1_button.h"
+#include "ui/widgets/v1_overlay_stack.h"
+
+namespace vyk::test {
+namespace {
+
+QString focusedName() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return QStringLiteral("(none)");
+    return QString::fromLatin1(focus->metaObject()->className()) + QLatin1Char(' ') + focus->objectName();
+}
+
+/// A click as the mouse gives it: the focus first (when the widget takes it
+/// by a click), then the press and the release.
+void clickAsTheMouse(QWidget* target, QPoint at) {
+    if (target->focusPolicy() & Qt::ClickFocus) target->setFocus(Qt::MouseFocusReason);
+    clickAt(target, at);
+}
+
+/// One way a flow of a sale screen ends, run from a cart holding a line.
+struct SaleEnding {
+    const char* name;
+    std::function<void()> run;
+};
+
+/// The endings every sale screen shares: the close-shift dialog opened by
+/// keys from "End session" and closed by Escape, and a payment by keys
+/// started from `payButton`.
+class SaleEndingsApp : public MinimartSaleApp {
+protected:
+    using MinimartSaleApp::MinimartSaleApp;
+
+    QWidget* topDialog() const { return V1OverlayStack::of(root.get())->top(); }
+
+    std::vector<SaleEnding> sharedEndings(std::function<QWidget*()> payButton) {
+        return {
+            {"a payment by keys: Space on Pay, Enter on cash, Enter on the amount",
+             [this, payButton] {
+                 QWidget* pay = payButton();
+                 ASSERT_TRUE(pay && pay->isVisible());
+                 pay->setFocus();
+                 pressFocused(Qt::Key_Space);
+                 ASSERT_TRUE(waitShownChild(root.get(), QStringLiteral("payTileRow")));
+                 enter();
+                 ASSERT_TRUE(waitUntil([&] {
+                     QWidget* field = shownChild(root.get(), QStringLiteral("payAmountField"));
+                     return field && QApplication::focusWidget() == field;
+                 })) << focusedName().toStdString();
+                 enter();
+                 ASSERT_TRUE(waitUntil([&] { return cart().details.empty() && topDialog() == nullptr; }, 20000));
+             }},
+            {"the close-shift dialog opened from End session by keys, closed by Escape",
+             [this] {
+                 QWidget* end = shownChild(root.get(), QStringLiteral("end-session"));
+                 ASSERT_NE(end, nullptr);
+                 end->setFocus();
+                 pressFocused(Qt::Key_Space);
+                 ASSERT_TRUE(waitShownChild(root.get(), QStringLiteral("CloseSessionPanel")));
+                 pressFocused(Qt::Key_Escape);
+                 ASSERT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
+             }},
+        };
+    }
+
+    /// Runs each ending after `fill` put a line in the cart; the focus is
+    /// then `search`, and the next Enter opens nothing of the shift.
+    void expectSearchAfterEach(const std::vector<SaleEnding>& endings, const std::function<void()>& fill,
+                               QWidget* search) {
+        for (const SaleEnding& ending : endings) {
+            SCOPED_TRACE(ending.name);
+            root->activateWindow();
+            fill();
+            if (HasFatalFailure()) return;
+            ending.run();
+            if (HasFatalFailure()) return;
+            pump(10);
+            EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == search; }, 2000))
+                << focusedName().toStdString();
+            enter();
+            pump(10);
+            EXPECT_EQ(shownChild(root.get(), QStringLiteral("CloseSessionPanel")), nullptr);
+            if (topDialog()) pressFocused(Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
+        }
+    }
+};
+
+class NormalSaleFocusApp : public SaleEndingsApp {
+protected:
+    NormalSaleFocusApp() : SaleEndingsApp(SaleMode::normal, QStringLiteral("/pos/normal")) {}
+    NormalSaleScreen* openTheShop() {
+        auto* screen = qobject_cast<NormalSaleScreen*>(openSaleScreenAs(QStringLiteral("quanly")));
+        EXPECT_NE(screen, nullptr);
+        takeTheCounter(*root);
+        return screen;
+    }
+};
+
+class TileSaleFocusApp : public SaleEndingsApp {
+protected:
+    TileSaleFocusApp() : SaleEndingsApp(SaleMode::button, QStringLiteral("/pos")) {}
+};
+
+TEST_F(NormalSaleFocusApp, AfterEachEndingTheFocusIsInTheSearchField) {
+    NormalSaleScreen* screen = openTheShop();
+    ASSERT_NE(screen, nullptr);
+    QLineEdit* search = screen->searchField()->lineEdit();
+    expectSearchAfterEach(
+        sharedEndings([this] { return shownChild(root.get(), QStringLiteral("pos-pay-button")); }),
+        [&] {
+            if (cart().details.empty()) sellOneByKeys(screen, QStringLiteral("SP00001"));
+        },
+        search);
+}
+
+TEST_F(TileSaleFocusApp, AfterEachEndingTheFocusIsInTheSearchField) {
+    auto* screen = qobject_cast<PosQuickScreen*>(openSaleScreenAs(QStringLiteral("quanly")));
+    ASSERT_NE(screen, nullptr);
+    takeTheCounter(*root);
+    QLineEdit* search = screen->searchBox();
+    expectSearchAfterEach(
+        sharedEndings([screen] { return screen->cartPanel()->actionButton(CartPanelAction::pay); }),
+        [&] {
+            if (!cart().details.empty()) return;
+            search->setFocus();
+            typeInto(search, QStringLiteral("SP00001"));
+            enter();
+            ASSERT_TRUE(waitUntil([&] { return cart().details.size() == 1; }));
+        },
+        search);
+}
+
+TEST_F(NormalSaleFocusApp, AClickIntoTheQuantitySelectsItsWholeText) {
+    NormalSaleScreen* screen = openTheShop();
+    ASSERT_NE(screen, nullptr);
+    QLineEdit* quantity = screen->quantityField();
+    typeInto(screen->searchField()->lineEdit(), QStringLiteral("SP00001"));
+    enter();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == quantity; }));
+    // The cashier clicks back into the search, then into the quantity.
+    clickAsTheMouse(screen->searchField()->lineEdit(), QPoint(10, 10));
+    ASSERT_EQ(QApplication::focusWidget(), screen->searchField()->lineEdit()) << focusedName().toStdString();
+    ASSERT_EQ(quantity->text(), QStringLiteral("1"));
+    clickAsTheMouse(quantity, QPoint(quantity->width() - 4, quantity->height() / 2));
+    ASSERT_EQ(QApplication::focusWidget(), quantity);
+    pump();
+    EXPECT_EQ(quantity->selectedText(), quantity->text());
+    typeInto(quantity, QStringLiteral("3"));
+    EXPECT_EQ(quantity->text(), QStringLiteral("3"));
+    enter();
+    ASSERT_TRUE(waitUntil([&] { return cart().details.size() == 1; }));
+    EXPECT_EQ(cart().details.front().quantity, Decimal(3));
+    // And by Tab from the search.
+    typeInto(screen->searchField()->lineEdit(), QStringLiteral("SP00001"));
+    enter();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == quantity; }));
+    screen->searchField()->lineEdit()->setFocus(Qt::MouseFocusReason);
+    quantity->setFocus(Qt::TabFocusReason);
+    pump();
+    EXPECT_EQ(quantity->selectedText(), quantity->text());
+}
+
+}  // namespace
+}  // namespace vyk::test
