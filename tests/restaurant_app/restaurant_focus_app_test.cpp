@@ -8,9 +8,11 @@
 #include <QLineEdit>
 
 #include "application/restaurant/restaurant_screen_state.h"
+#include "application/sale/quick_access_groups.h"
 #include "application/providers/sale_providers.h"
 #include "domain/sale/order_calculator.h"
 #include "restaurant_pair_fixture.h"
+#include "ui/screens/pos/sale_screen_neighbour_dialogs.h"
 #include "ui/screens/restaurant/new_ticket_dialog.h"
 #include "ui/screens/restaurant/order_panel.h"
 #include "ui/screens/restaurant/restaurant_screen.h"
@@ -19,12 +21,19 @@
 #include "ui/widgets/delegate_tile_grid.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_overlay_stack.h"
+#include "ui/widgets/pos_snack_bar.h"
 
 namespace vyk::test {
 namespace {
 
 class RestaurantFocusAppTest : public RestaurantPairFixture {
 protected:
+    void SetUp() override {
+        RestaurantPairFixture::SetUp();
+        // As the application's start does: the menus' dialogs.
+        installSaleScreenNeighbourDialogs();
+    }
+
     RestaurantScreen* openTheScreen() {
         if (!openTheRestaurantAs(a, QStringLiteral("owner"), QPoint(0, 0))) return nullptr;
         RestaurantScreen* found = nullptr;
@@ -254,6 +263,37 @@ TEST_F(RestaurantFocusAppTest, AfterEachEndingTheFocusIsBackWhereAWaiterWorks) {
             pump();
         }
     }
+}
+
+TEST_F(RestaurantFocusAppTest, TheBookingFormsCustomerPickerOffersAddNewAsEveryOtherPicker) {
+    RestaurantScreen* screen = openTheScreen();
+    ASSERT_NE(screen, nullptr);
+    a.activate();
+    // Quick access, "Book table", the customer search: all by clicks.
+    ASSERT_TRUE(a.shown(QStringLiteral("quick-access")));
+    clickAt(a.shown(QStringLiteral("quick-access")));
+    const QString bookTile = QStringLiteral("quick-%1").arg(static_cast<int>(QuickAccessAction::bookTable));
+    ASSERT_TRUE(waitUntil([&] { return a.shown(bookTile) != nullptr; }));
+    pump();
+    EXPECT_TRUE(topDialog() && topDialog()->isAncestorOf(QApplication::focusWidget())) << focusName().toStdString();
+    clickAt(a.shown(bookTile));
+    ASSERT_TRUE(waitUntil([&] { return a.shown(QStringLiteral("bookFindCustomer")) != nullptr; }))
+        << PosSnackBar::currentText(screen).toStdString();
+    clickAt(a.shown(QStringLiteral("bookFindCustomer")));
+    ASSERT_TRUE(waitUntil([&] { return a.shown(QStringLiteral("customerPickerAdd")) != nullptr; }));
+    pump();
+    EXPECT_TRUE(a.shown(QStringLiteral("customerPickerAdd"))->isEnabled());
+    // The first typed key goes to the picker's search.
+    EXPECT_EQ(QApplication::focusWidget(), a.shown(QStringLiteral("customerPickerSearch"))) << focusName().toStdString();
+    // "Add new" opens the customer editor for the owner.
+    clickAt(a.shown(QStringLiteral("customerPickerAdd")));
+    EXPECT_TRUE(waitUntil([&] { return a.shown(QStringLiteral("customerName")) != nullptr; }))
+        << "no customer editor";
+    for (int i = 0; i < 4 && topDialog(); ++i) {
+        pressFocused(Qt::Key_Escape);
+        pump(5);
+    }
+    EXPECT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
 }
 
 }  // namespace

@@ -32,6 +32,13 @@ void WorkFocusKeeper::focusChanged(QWidget* old, QWidget* now) {
     }, Qt::QueuedConnection);
 }
 
+bool screenFocusIsIdle(const QWidget* screen, const QWidget* shortcuts) {
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != shortcuts && isInside(focus, screen)) return false;
+    const V1OverlayStack* stack = V1OverlayStack::of(screen, false);
+    return !(focus && stack && stack->top() && isInside(focus, stack->top()));
+}
+
 bool isInside(const QWidget* widget, const QWidget* area) {
     if (!area) return false;
     // A row scaled down for a narrow window lives in a graphics proxy: its

@@ -28,6 +28,11 @@ private:
     std::function<void()> _focusWork;
 };
 
+/// Whether a sale screen just shown should put the cursor in its work
+/// place: the focus is nowhere, outside the screen or on its shortcut host,
+/// and no dialog over the screen holds it.
+bool screenFocusIsIdle(const QWidget* screen, const QWidget* shortcuts);
+
 /// Whether `widget` is `area` or lies inside it.
 bool isInside(const QWidget* widget, const QWidget* area);
 

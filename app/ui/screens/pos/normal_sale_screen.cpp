@@ -577,8 +577,7 @@ void NormalSaleScreen::showEvent(QShowEvent* event) {
             _startedOnce = true;
             _state->started();
         }
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus || !isAncestorOf(focus) || focus == _shortcuts) focusSearch();
+        if (screenFocusIsIdle(this, _shortcuts)) focusSearch();
     });
 }
 

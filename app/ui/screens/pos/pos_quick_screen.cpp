@@ -25,6 +25,7 @@
 #include "ui/screens/pos/quick_access_dialog.h"
 #include "ui/screens/pos/sale_screen_binder.h"
 #include "ui/screens/pos/quick_sale_painting.h"
+#include "ui/widgets/work_focus_keeper.h"
 #include "ui/widgets/cart/cart_panel.h"
 #include "ui/widgets/cart/invoice_note_dialog.h"
 #include "ui/widgets/held_sales_sheet.h"
@@ -479,8 +480,7 @@ void PosQuickScreen::showEvent(QShowEvent* event) {
             _startedOnce = true;
             _state->started();
         }
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus || !isAncestorOf(focus) || focus == _shortcuts) focusSearch();
+        if (screenFocusIsIdle(this, _shortcuts)) focusSearch();
     });
 }
 

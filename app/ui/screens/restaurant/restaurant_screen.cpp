@@ -505,8 +505,7 @@ void RestaurantScreen::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [self] {
         if (!self || !self->isVisible()) return;
         self->refreshNow();
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus || !self->isAncestorOf(focus) || focus == self->_shortcuts) self->focusSearch();
+        if (screenFocusIsIdle(self, self->_shortcuts)) self->focusSearch();
     });
 }
 
