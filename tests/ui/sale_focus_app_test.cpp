@@ -171,5 +171,49 @@ TEST_F(NormalSaleFocusApp, AClickIntoTheQuantitySelectsItsWholeText) {
     EXPECT_EQ(quantity->selectedText(), quantity->text());
 }
 
+// The "Invoice number" label shows while the footer's number area (left of
+// the invoice discount) is at least 200 wide, re-checked on every resize:
+// of the window, and of the discount when its lock comes and goes.
+TEST_F(NormalSaleFocusApp, TheInvoiceNumberLabelFollowsItsAreaOnEveryResize) {
+    NormalSaleScreen* screen = openTheShop();
+    ASSERT_NE(screen, nullptr);
+    auto* footer = screen->findChild<QWidget*>(QStringLiteral("invoice-footer"));
+    auto* discount = screen->findChild<QWidget*>(QStringLiteral("invoice-discount-part"));
+    ASSERT_TRUE(footer && discount);
+    QLabel* label = nullptr;
+    for (auto* candidate : footer->findChildren<QLabel*>())
+        if (candidate->text() == QStringLiteral("Invoice number") || candidate->text() == QStringLiteral("Số hóa đơn"))
+            label = candidate;
+    ASSERT_NE(label, nullptr);
+    const QSize start = root->size();
+    const CounterOperator everyKey = container().read(counterOperatorNotifierProvider).state().value();
+    CounterOperator noDiscount = everyKey;
+    noDiscount.keys.remove(QStringLiteral("counter.discount"));
+    const struct {
+        const char* counter;
+        CounterOperator person;
+    } rows[] = {{"the discount locked", noDiscount}, {"every key", everyKey}};
+    int hidden = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.counter);
+        for (int width = 1000; width >= 600; width -= 10) {
+            root->resize(width, start.height());
+            pump(10);
+            // The person at the counter changes at this width: the lock beside
+            // the discount widens it while the window stays as it is.
+            if (width == 700) {
+                container().read(counterOperatorNotifierProvider).set(row.person);
+                pump(10);
+            }
+            const int area = discount->geometry().left() - footer->contentsRect().left() - 6;
+            EXPECT_EQ(label->isVisible(), area >= 200) << "window " << root->width() << ", number area " << area;
+            if (!label->isVisible()) ++hidden;
+        }
+    }
+    EXPECT_GT(hidden, 0) << "no width hid the label";
+    root->resize(start);
+    pump(10);
+}
+
 }  // namespace
 }  // namespace vyk::test

@@ -58,6 +58,9 @@ namespace vyk {
 namespace {
 
 constexpr int kRightColumnWidth = 220;
+constexpr int kNormalFooterSpacing = 6;
+// The invoice number's label needs this much of the footer's number area.
+constexpr int kInvoiceNumberLabelMinArea = 200;
 
 // The info box of the picked product's code and name: a long name is drawn
 // smaller, then cut with an ellipsis (its tooltip keeps the whole), so it
@@ -371,21 +374,43 @@ QWidget* NormalSaleScreen::buildRightColumn() {
 }
 
 QWidget* NormalSaleScreen::buildFooter() {
-    auto* footer = new QWidget;
-    auto* row = bareRow(footer, 6);
+    _footer = new QWidget;
+    _footer->setObjectName(QStringLiteral("invoice-footer"));
+    auto* row = bareRow(_footer, kNormalFooterSpacing);
     _invoiceNumberLabel = nsLabel(pickText("Số hóa đơn", "Invoice number", "N° de facture"));
     row->addWidget(_invoiceNumberLabel);
     _invoiceNumber = nsLabel(QString());
     _invoiceNumber->setObjectName(QStringLiteral("invoice-number"));
     _invoiceNumber->setStyleSheet(QStringLiteral("color: #66BB6A; font-weight: 600;"));
     row->addWidget(_invoiceNumber, 1);
-    row->addWidget(new CounterLockMark(_container, QStringLiteral("counter.discount"), QColor(0xE0, 0xE0, 0xE0), footer));
-    row->addWidget(nsLabel(pickText("Chiết khấu hóa đơn", "Invoice discount", "Remise facture")));
+    // The discount keeps its natural width; the number area is what is left.
+    _footerDiscount = new QWidget(_footer);
+    _footerDiscount->setObjectName(QStringLiteral("invoice-discount-part"));
+    auto* discount = bareRow(_footerDiscount, kNormalFooterSpacing);
+    discount->addWidget(
+        new CounterLockMark(_container, QStringLiteral("counter.discount"), QColor(0xE0, 0xE0, 0xE0), _footerDiscount));
+    discount->addWidget(nsLabel(pickText("Chiết khấu hóa đơn", "Invoice discount", "Remise facture")));
     NormalSaleState* s = _state.get();
     _invoiceDiscount = nsButton(QString(), [s] { s->editInvoiceDiscount(); }, 110);
     _invoiceDiscount->setObjectName(QStringLiteral("pos-invoice-discount"));
-    row->addWidget(_invoiceDiscount);
-    return footer;
+    discount->addWidget(_invoiceDiscount);
+    _footerDiscount->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    row->addWidget(_footerDiscount);
+    _footer->installEventFilter(this);
+    _footerDiscount->installEventFilter(this);
+    return _footer;
+}
+
+void NormalSaleScreen::arrangeInvoiceNumber() {
+    // The label shows only while the number area (the footer left of the
+    // discount) is at least 200 wide.
+    const int area = _footer->contentsRect().width() - _footerDiscount->sizeHint().width() - kNormalFooterSpacing;
+    _invoiceNumberLabel->setVisible(area >= kInvoiceNumberLabelMinArea);
+}
+
+bool NormalSaleScreen::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == _footer || watched == _footerDiscount) && event->type() == QEvent::Resize) arrangeInvoiceNumber();
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* NormalSaleScreen::buildBottomBar() {
@@ -554,7 +579,6 @@ void NormalSaleScreen::arrangeHeader() {
     _widthClass = widthClass;
     _customerRow->arrange(widthClass);
     _productRow->arrange(widthClass);
-    _invoiceNumberLabel->setVisible(_invoiceNumber->parentWidget()->width() >= 200 + _invoiceNumberLabel->width());
 }
 
 int NormalSaleScreen::headerWidthClass() const { return _widthClass; }
