@@ -19,6 +19,7 @@
 #include "ui/screens/restaurant/restaurant_screen_bars.h"
 #include "ui/screens/restaurant/restaurant_tables_workspace.h"
 #include "ui/widgets/delegate_tile_grid.h"
+#include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_overlay_stack.h"
 #include "ui/widgets/pos_snack_bar.h"
@@ -215,6 +216,28 @@ TEST_F(RestaurantFocusAppTest, AfterEachEndingTheFocusIsBackWhereAWaiterWorks) {
              end->setFocus();
              pressFocused(Qt::Key_Space);
              ASSERT_TRUE(waitUntil([&] { return shownIn(QStringLiteral("CloseSessionPanel")) != nullptr; }, 10000));
+             pressFocused(Qt::Key_Escape);
+             ASSERT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
+         }},
+        {"the order discount opened by a click, its first key typed, closed by Escape",
+         [&] {
+             ASSERT_TRUE(clickShown(QStringLiteral("order-panel-discount")));
+             ASSERT_TRUE(waitUntil([&] { return topDialog() != nullptr; }, 10000));
+             pump();
+             const QString opened = focusName();
+             pressFocused(Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+             auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+             EXPECT_TRUE(field && topDialog()->isAncestorOf(field) && field->text().contains(QLatin1Char('5')))
+                 << "the first key went to " << opened.toStdString();
+             pressFocused(Qt::Key_Escape);
+             ASSERT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
+         }},
+        {"the order discount opened by Alt+R, closed by Escape",
+         [&] {
+             ASSERT_TRUE(screen->shortcuts()->runBinding(Qt::Key_R, true, false, false));
+             ASSERT_TRUE(waitUntil([&] { return topDialog() != nullptr; }, 10000));
+             pump();
+             EXPECT_TRUE(topDialog()->isAncestorOf(QApplication::focusWidget())) << focusName().toStdString();
              pressFocused(Qt::Key_Escape);
              ASSERT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
          }},

@@ -9,8 +9,11 @@
 #include "minimart_sale_app.h"
 #include "ui/screens/pos/pos_quick_screen.h"
 #include "ui/widgets/cart/cart_panel.h"
+#include "ui/widgets/cart/cart_table.h"
+#include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_overlay_stack.h"
+#include "ui/widgets/pos_snack_bar.h"
 
 namespace vyk::test {
 namespace {
@@ -169,6 +172,103 @@ TEST_F(NormalSaleFocusApp, AClickIntoTheQuantitySelectsItsWholeText) {
     quantity->setFocus(Qt::TabFocusReason);
     pump();
     EXPECT_EQ(quantity->selectedText(), quantity->text());
+}
+
+// Each dialog of the normal screen opened by a click and by its key: the
+// first typed key lands where the cashier types.
+TEST_F(NormalSaleFocusApp, EachDialogOpenedByAClickOrItsKeyTakesTheFirstTypedKey) {
+    NormalSaleScreen* screen = openTheShop();
+    ASSERT_NE(screen, nullptr);
+    sellOneByKeys(screen, QStringLiteral("SP00001"));
+    const auto shown = [this](const char* name) { return shownChild(root.get(), QString::fromLatin1(name)); };
+    const auto clickOn = [&](const char* name) {
+        return [&, name] {
+            QWidget* button = shown(name);
+            ASSERT_NE(button, nullptr) << name;
+            clickAsTheMouse(button, button->rect().center());
+        };
+    };
+    const auto hotkey = [screen](Qt::Key key) {
+        return [screen, key] { ASSERT_TRUE(screen->shortcuts()->runBinding(key, true, false, false)); };
+    };
+    struct Opening {
+        const char* how;
+        std::function<void()> open;
+    };
+    struct DialogRow {
+        const char* dialog;
+        const char* shownPart;
+        std::vector<Opening> openings;
+        /// Types the first key and checks where it went.
+        std::function<void()> typeAndCheck;
+    };
+    const std::vector<DialogRow> rows = {
+        {"payment",
+         "payTileRow",
+         {{"a click on Pay", clickOn("pos-pay-button")},
+          {"Enter from the cart",
+           [&] {
+               screen->cartTable()->setFocus();
+               enter();
+           }}},
+         [&] {
+             EXPECT_EQ(QApplication::focusWidget(), shown("payTile0")) << focusedName().toStdString();
+             enter();
+             EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == shown("payAmountField"); }))
+                 << "Enter on cash: " << focusedName().toStdString();
+         }},
+        {"customer picker",
+         "customerPickerSearch",
+         {{"a click on the customer", clickOn("customer-box")}, {"Alt+C", hotkey(Qt::Key_C)}},
+         [&] {
+             pressFocused(Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
+             auto* search = qobject_cast<QLineEdit*>(shown("customerPickerSearch"));
+             ASSERT_NE(search, nullptr);
+             EXPECT_EQ(search->text(), QStringLiteral("d")) << focusedName().toStdString();
+         }},
+        {"invoice discount",
+         "adjustmentBody",
+         {{"a click on the discount", clickOn("pos-invoice-discount")}, {"Alt+R", hotkey(Qt::Key_R)}},
+         [&] {
+             pressFocused(Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+             enter();
+             EXPECT_TRUE(waitUntil([&] { return cart().reductionAmount == Decimal(5); }))
+                 << focusedName().toStdString();
+         }},
+        {"close shift",
+         "CloseSessionPanel",
+         {{"a click on End session", clickOn("end-session")},
+          {"Space on End session reached by keys",
+           [&] {
+               shown("end-session")->setFocus(Qt::TabFocusReason);
+               pressFocused(Qt::Key_Space);
+           }}},
+         [&] {
+             pressFocused(Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+             auto* counted = qobject_cast<QLineEdit*>(shown("CloseSessionCounted"));
+             ASSERT_NE(counted, nullptr);
+             EXPECT_TRUE(counted->text().contains(QLatin1Char('7'))) << focusedName().toStdString();
+         }},
+    };
+    for (const DialogRow& row : rows) {
+        for (const Opening& opening : row.openings) {
+            SCOPED_TRACE(std::string(row.dialog) + ", " + opening.how);
+            root->activateWindow();
+            screen->searchField()->lineEdit()->setFocus();
+            opening.open();
+            ASSERT_TRUE(waitShownChild(root.get(), QString::fromLatin1(row.shownPart)))
+                << PosSnackBar::currentText(screen).toStdString();
+            pump();
+            row.typeAndCheck();
+            for (int i = 0; i < 4 && topDialog(); ++i) {
+                pressFocused(Qt::Key_Escape);
+                pump(5);
+            }
+            ASSERT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
+            EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == screen->searchField()->lineEdit(); }))
+                << "after Escape: " << focusedName().toStdString();
+        }
+    }
 }
 
 // The "Invoice number" label shows while the footer's number area (left of

@@ -11,14 +11,14 @@
 
 namespace vyk {
 
-WorkFocusKeeper::WorkFocusKeeper(QWidget* screen, std::function<bool(QWidget*)> guarded,
+WorkFocusKeeper::WorkFocusKeeper(QWidget* screen, std::function<bool(QWidget*)> atWork,
                                  std::function<void()> focusWork)
-    : QObject(screen), _screen(screen), _guarded(std::move(guarded)), _focusWork(std::move(focusWork)) {
+    : QObject(screen), _screen(screen), _atWork(std::move(atWork)), _focusWork(std::move(focusWork)) {
     connect(qApp, &QApplication::focusChanged, this, &WorkFocusKeeper::focusChanged);
 }
 
 void WorkFocusKeeper::focusChanged(QWidget* old, QWidget* now) {
-    if (!_screen || !now || !_screen->isVisible() || now == _screen || !isInside(now, _screen) || !_guarded(now))
+    if (!_screen || !now || !_screen->isVisible() || now == _screen || !isInside(now, _screen) || _atWork(now))
         return;
     // A Tab or a click comes from a widget still shown and enabled; a closed
     // dialog, a hidden, disabled or deleted button hands the focus on by itself.

@@ -8,23 +8,24 @@ class QWidget;
 
 namespace vyk {
 
-/// Keeps a sale screen's keyboard focus off its session and destructive
-/// buttons unless the user's own Tab or click took it there. When a dialog
-/// closes, a focused button vanishes (the pay button after a payment) or a
-/// flow ends and the focus would land on one of them, it goes back to the
-/// screen's work place instead, so that the next Enter or scan does not end
-/// the shift.
+/// Gives a sale screen's keyboard focus back to where the cashier works
+/// after each ending. When a dialog closes, a focused button vanishes or is
+/// disabled (the pay button after a payment), and the focus would land
+/// anywhere else in the screen (a session button such as "End session",
+/// the shortcut host, the button that opened the dialog), it goes to the
+/// work place instead, so that the next Enter or scan does not end the
+/// shift. A Tab or a click goes wherever the user takes it.
 class WorkFocusKeeper : public QObject {
 public:
-    /// `guarded` tells the screen's buttons that never receive the focus
-    /// that way; `focusWork` gives the focus to the work place.
-    WorkFocusKeeper(QWidget* screen, std::function<bool(QWidget*)> guarded, std::function<void()> focusWork);
+    /// `atWork` tells the places that keep the focus after an ending;
+    /// `focusWork` gives the focus to the main one.
+    WorkFocusKeeper(QWidget* screen, std::function<bool(QWidget*)> atWork, std::function<void()> focusWork);
 
 private:
     void focusChanged(QWidget* old, QWidget* now);
 
     QPointer<QWidget> _screen;
-    std::function<bool(QWidget*)> _guarded;
+    std::function<bool(QWidget*)> _atWork;
     std::function<void()> _focusWork;
 };
 

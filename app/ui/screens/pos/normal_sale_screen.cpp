@@ -186,15 +186,15 @@ void NormalSaleScreen::build() {
     middle->addLayout(left, 1);
     middle->addWidget(buildRightColumn());
     column->addLayout(middle, 1);
-    _bottomBar = buildBottomBar();
-    column->addWidget(_bottomBar);
+    column->addWidget(buildBottomBar());
 
     _shortcuts = fillWithShortcuts(this, content);
     installKeys();
-    // The cashier works in the search field: the bottom bar (the session
-    // among it) takes the focus only by hand.
+    // The cashier works in the search and the quantity: after each ending
+    // the focus goes back there.
     new WorkFocusKeeper(
-        this, [this](QWidget* w) { return w == _shortcuts || isInside(w, _bottomBar); }, [this] { focusSearch(); });
+        this, [this](QWidget* w) { return isInside(w, _search) || w == _qty || isInside(w, _unitHolder); },
+        [this] { focusSearch(); });
 
     // Tab walks the entry first, then the cart, then the actions.
     QList<QWidget*> chain = tabChain();

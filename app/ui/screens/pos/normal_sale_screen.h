@@ -105,7 +105,6 @@ private:
     bool _startedOnce = false;
 
     PosShortcuts* _shortcuts = nullptr;
-    QWidget* _bottomBar = nullptr;
     QWidget* _operatorSlot = nullptr;
     KitElidedLabel* _title = nullptr;
     V1Button* _gear = nullptr;

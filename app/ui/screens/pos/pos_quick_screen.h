@@ -128,7 +128,6 @@ private:
     QString _shownCustomerKey;
 
     PosShortcuts* _shortcuts = nullptr;
-    QWidget* _bottomBar = nullptr;
     V1Button* _productsTab = nullptr;
     V1Button* _restaurant = nullptr;
     V1Button* _customersTab = nullptr;

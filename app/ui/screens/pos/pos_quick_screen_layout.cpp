@@ -121,15 +121,19 @@ void PosQuickScreen::build() {
     _cart = new CartPanel(_container, content);
     main->addWidget(_cart);
     column->addLayout(main, 1);
-    _bottomBar = buildBottomBar();
-    column->addWidget(_bottomBar);
+    column->addWidget(buildBottomBar());
 
     _shortcuts = fillWithShortcuts(this, content);
     installKeys();
-    // The cashier works in the search field: the bottom bar (the session
-    // among it) takes the focus only by hand.
+    // The cashier works in the search and the catalogue, whose typed keys go
+    // to the search: after each ending the focus goes back there.
     new WorkFocusKeeper(
-        this, [this](QWidget* w) { return w == _shortcuts || isInside(w, _bottomBar); }, [this] { focusSearch(); });
+        this,
+        [this](QWidget* w) {
+            return isInside(w, _search) || w == _productList || w == _productGrid || w == _customerList ||
+                   w == _customerGrid;
+        },
+        [this] { focusSearch(); });
     placeSearch();
 }
 

@@ -122,12 +122,10 @@ RestaurantScreen::RestaurantScreen(ProviderContainer& container, Navigation navi
     });
     build();
     installKeys();
-    // A waiter works in the search and the map: the bottom bar (the session
-    // among it) and the order's cancel take the focus only by hand.
+    // A waiter works in the search and the workspace of the tab (the map):
+    // after each ending the focus goes back there.
     new WorkFocusKeeper(
-        this,
-        [this](QWidget* w) { return w == _shortcuts || isInside(w, _bottomBar) || w == _panel->cancelButton(); },
-        [this] { focusSearch(); });
+        this, [this](QWidget* w) { return w == _search || isInside(w, _workspaces); }, [this] { focusSearch(); });
     connect(_state.get(), &RestaurantScreenState::changed, this, &RestaurantScreen::scheduleRefresh);
     connect(_browse.get(), &RestaurantBrowseState::changed, this, &RestaurantScreen::scheduleRefresh);
     connect(_browse.get(), &RestaurantBrowseState::searchTextReset, this, [this](const QString& text) {
