@@ -81,22 +81,9 @@ protected:
         return QString::fromLatin1(focus->metaObject()->className()) + QLatin1Char(' ') + focus->objectName();
     }
 
-    /// `name` opened on `screen` with a bowl of Phở bò tái, saved.
+    /// `name` opened on `screen` with a bowl of Phở bò tái, saved and shown.
     void seat(RestaurantScreen* screen, const QString& name) {
-        const auto table = demoTable(*a.database, name);
-        ASSERT_TRUE(table);
-        const auto pho = demoDishLine(*a.database, QStringLiteral("Phở bò tái"), 1);
-        ASSERT_TRUE(pho);
-        ASSERT_TRUE(
-            awaitTask(screen->state().selectTable(table->first, table->second, NewTicketResult{.numOfGuest = 2}))
-                .finished);
-        ASSERT_TRUE(screen->state().order());
-        const auto calculator = a.container().read(orderCalculatorProvider);
-        screen->state().mutate([&](SaleDocument& order) {
-            order.details = {*pho};
-            calculator->calculateAmounts(order);
-        });
-        ASSERT_TRUE(awaitTask(screen->state().waitForSaves()).finished);
+        seatWithPho(screen, name, 1);
         screen->refreshNow();
         pump();
     }
