@@ -9,6 +9,7 @@
 #include "minimart_sale_app.h"
 #include "ui/screens/pos/pos_quick_screen.h"
 #include "ui/widgets/cart/cart_panel.h"
+#include "ui/widgets/cart/cart_line_view.h"
 #include "ui/widgets/cart/cart_table.h"
 #include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/v1_button.h"
@@ -234,6 +235,33 @@ TEST_F(NormalSaleFocusApp, EachDialogOpenedByAClickOrItsKeyTakesTheFirstTypedKey
              enter();
              EXPECT_TRUE(waitUntil([&] { return cart().reductionAmount == Decimal(5); }))
                  << focusedName().toStdString();
+         }},
+        {"line",
+         "lineEditBody",
+         {{"a click on the line's name",
+           [&] {
+               CartLineView* view = screen->cartTable()->view();
+               const QModelIndex first = view->model()->index(0, 0);
+               for (const CartTapTarget& target : view->lineDelegate().targets(view->visualRect(first), first)) {
+                   if (target.target != CartTarget::name) continue;
+                   const QPoint at(int(target.box.left()) + 2, int(target.box.center().y()));
+                   clickAsTheMouse(view->viewport(), at);
+               }
+           }},
+          {"Space on the line's name reached by keys",
+           [&] {
+               CartLineView* view = screen->cartTable()->view();
+               view->setFocus(Qt::TabFocusReason);
+               view->setCurrentIndex(view->model()->index(0, 0));
+               view->setFocusedTarget(CartTarget::name);
+               pressFocused(Qt::Key_Space);
+           }}},
+         [&] {
+             auto* quantity = qobject_cast<QLineEdit*>(shown("lineQtyField"));
+             ASSERT_NE(quantity, nullptr);
+             EXPECT_EQ(QApplication::focusWidget(), quantity) << focusedName().toStdString();
+             pressFocused(Qt::Key_3, Qt::NoModifier, QStringLiteral("3"));
+             EXPECT_TRUE(quantity->text().contains(QLatin1Char('3'))) << quantity->text().toStdString();
          }},
         {"close shift",
          "CloseSessionPanel",
