@@ -32,6 +32,21 @@ void clickAsTheMouse(QWidget* target, QPoint at) {
     clickAt(target, at);
 }
 
+/// One way to open a dialog.
+struct DialogOpening {
+    const char* how;
+    std::function<void()> open;
+};
+
+/// A dialog of a sale screen: the part it shows, its openings, and the
+/// check that the first typed key landed where the cashier types.
+struct DialogRow {
+    const char* dialog;
+    const char* shownPart;
+    std::vector<DialogOpening> openings;
+    std::function<void()> typeAndCheck;
+};
+
 /// One way a flow of a sale screen ends, run from a cart holding a line.
 struct SaleEnding {
     const char* name;
@@ -75,6 +90,86 @@ protected:
                  ASSERT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
              }},
         };
+    }
+
+    std::function<void()> clickOn(const char* name) {
+        return [this, name] {
+            QWidget* button = shownChild(root.get(), QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            clickAsTheMouse(button, button->rect().center());
+        };
+    }
+    static std::function<void()> hotkey(PosShortcuts* keys, Qt::Key key) {
+        return [keys, key] { ASSERT_TRUE(keys->runBinding(key, true, false, false)); };
+    }
+
+    DialogRow paymentRow(std::vector<DialogOpening> openings) {
+        return {"payment", "payTileRow", std::move(openings), [this] {
+                    EXPECT_EQ(QApplication::focusWidget(), shownChild(root.get(), QStringLiteral("payTile0")))
+                        << focusedName().toStdString();
+                    enter();
+                    EXPECT_TRUE(waitUntil([&] {
+                        return QApplication::focusWidget() == shownChild(root.get(), QStringLiteral("payAmountField"));
+                    })) << "Enter on cash: " << focusedName().toStdString();
+                }};
+    }
+    DialogRow customerPickerRow(std::vector<DialogOpening> openings) {
+        return {"customer picker", "customerPickerSearch", std::move(openings), [this] {
+                    pressFocused(Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
+                    auto* search = qobject_cast<QLineEdit*>(shownChild(root.get(), QStringLiteral("customerPickerSearch")));
+                    ASSERT_NE(search, nullptr);
+                    EXPECT_EQ(search->text(), QStringLiteral("d")) << focusedName().toStdString();
+                }};
+    }
+    DialogRow invoiceDiscountRow(std::vector<DialogOpening> openings) {
+        return {"invoice discount", "adjustmentBody", std::move(openings), [this] {
+                    pressFocused(Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+                    enter();
+                    EXPECT_TRUE(waitUntil([&] { return cart().reductionAmount == Decimal(5); }))
+                        << focusedName().toStdString();
+                }};
+    }
+    DialogRow closeShiftRow() {
+        return {"close shift",
+                "CloseSessionPanel",
+                {{"a click on End session", clickOn("end-session")},
+                 {"Space on End session reached by keys",
+                  [this] {
+                      QWidget* end = shownChild(root.get(), QStringLiteral("end-session"));
+                      ASSERT_NE(end, nullptr);
+                      end->setFocus(Qt::TabFocusReason);
+                      pressFocused(Qt::Key_Space);
+                  }}},
+                [this] {
+                    pressFocused(Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+                    auto* counted = qobject_cast<QLineEdit*>(shownChild(root.get(), QStringLiteral("CloseSessionCounted")));
+                    ASSERT_NE(counted, nullptr);
+                    EXPECT_TRUE(counted->text().contains(QLatin1Char('7'))) << focusedName().toStdString();
+                }};
+    }
+
+    /// Opens each dialog each way from the search field, types its first
+    /// key, closes it by Escape: the focus is then back in `search`.
+    void expectFirstKeys(const std::vector<DialogRow>& rows, QLineEdit* search) {
+        for (const DialogRow& row : rows) {
+            for (const DialogOpening& opening : row.openings) {
+                SCOPED_TRACE(std::string(row.dialog) + ", " + opening.how);
+                root->activateWindow();
+                search->setFocus();
+                opening.open();
+                if (HasFatalFailure()) return;
+                ASSERT_TRUE(waitShownChild(root.get(), QString::fromLatin1(row.shownPart)));
+                pump();
+                row.typeAndCheck();
+                for (int i = 0; i < 4 && topDialog(); ++i) {
+                    pressFocused(Qt::Key_Escape);
+                    pump(5);
+                }
+                ASSERT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
+                EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == search; }))
+                    << "after Escape: " << focusedName().toStdString();
+            }
+        }
     }
 
     /// Runs each ending after `fill` put a line in the cart; the focus is
@@ -181,122 +276,79 @@ TEST_F(NormalSaleFocusApp, EachDialogOpenedByAClickOrItsKeyTakesTheFirstTypedKey
     NormalSaleScreen* screen = openTheShop();
     ASSERT_NE(screen, nullptr);
     sellOneByKeys(screen, QStringLiteral("SP00001"));
-    const auto shown = [this](const char* name) { return shownChild(root.get(), QString::fromLatin1(name)); };
-    const auto clickOn = [&](const char* name) {
-        return [&, name] {
-            QWidget* button = shown(name);
-            ASSERT_NE(button, nullptr) << name;
-            clickAsTheMouse(button, button->rect().center());
-        };
-    };
-    const auto hotkey = [screen](Qt::Key key) {
-        return [screen, key] { ASSERT_TRUE(screen->shortcuts()->runBinding(key, true, false, false)); };
-    };
-    struct Opening {
-        const char* how;
-        std::function<void()> open;
-    };
-    struct DialogRow {
-        const char* dialog;
-        const char* shownPart;
-        std::vector<Opening> openings;
-        /// Types the first key and checks where it went.
-        std::function<void()> typeAndCheck;
-    };
-    const std::vector<DialogRow> rows = {
-        {"payment",
-         "payTileRow",
-         {{"a click on Pay", clickOn("pos-pay-button")},
-          {"Enter from the cart",
-           [&] {
-               screen->cartTable()->setFocus();
-               enter();
-           }}},
-         [&] {
-             EXPECT_EQ(QApplication::focusWidget(), shown("payTile0")) << focusedName().toStdString();
-             enter();
-             EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == shown("payAmountField"); }))
-                 << "Enter on cash: " << focusedName().toStdString();
-         }},
-        {"customer picker",
-         "customerPickerSearch",
-         {{"a click on the customer", clickOn("customer-box")}, {"Alt+C", hotkey(Qt::Key_C)}},
-         [&] {
-             pressFocused(Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
-             auto* search = qobject_cast<QLineEdit*>(shown("customerPickerSearch"));
-             ASSERT_NE(search, nullptr);
-             EXPECT_EQ(search->text(), QStringLiteral("d")) << focusedName().toStdString();
-         }},
-        {"invoice discount",
-         "adjustmentBody",
-         {{"a click on the discount", clickOn("pos-invoice-discount")}, {"Alt+R", hotkey(Qt::Key_R)}},
-         [&] {
-             pressFocused(Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
-             enter();
-             EXPECT_TRUE(waitUntil([&] { return cart().reductionAmount == Decimal(5); }))
-                 << focusedName().toStdString();
-         }},
-        {"line",
-         "lineEditBody",
-         {{"a click on the line's name",
-           [&] {
-               CartLineView* view = screen->cartTable()->view();
-               const QModelIndex first = view->model()->index(0, 0);
-               for (const CartTapTarget& target : view->lineDelegate().targets(view->visualRect(first), first)) {
-                   if (target.target != CartTarget::name) continue;
-                   const QPoint at(int(target.box.left()) + 2, int(target.box.center().y()));
-                   clickAsTheMouse(view->viewport(), at);
-               }
-           }},
-          {"Space on the line's name reached by keys",
-           [&] {
-               CartLineView* view = screen->cartTable()->view();
-               view->setFocus(Qt::TabFocusReason);
-               view->setCurrentIndex(view->model()->index(0, 0));
-               view->setFocusedTarget(CartTarget::name);
-               pressFocused(Qt::Key_Space);
-           }}},
-         [&] {
-             auto* quantity = qobject_cast<QLineEdit*>(shown("lineQtyField"));
-             ASSERT_NE(quantity, nullptr);
-             EXPECT_EQ(QApplication::focusWidget(), quantity) << focusedName().toStdString();
-             pressFocused(Qt::Key_3, Qt::NoModifier, QStringLiteral("3"));
-             EXPECT_TRUE(quantity->text().contains(QLatin1Char('3'))) << quantity->text().toStdString();
-         }},
-        {"close shift",
-         "CloseSessionPanel",
-         {{"a click on End session", clickOn("end-session")},
-          {"Space on End session reached by keys",
-           [&] {
-               shown("end-session")->setFocus(Qt::TabFocusReason);
-               pressFocused(Qt::Key_Space);
-           }}},
-         [&] {
-             pressFocused(Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
-             auto* counted = qobject_cast<QLineEdit*>(shown("CloseSessionCounted"));
-             ASSERT_NE(counted, nullptr);
-             EXPECT_TRUE(counted->text().contains(QLatin1Char('7'))) << focusedName().toStdString();
-         }},
-    };
-    for (const DialogRow& row : rows) {
-        for (const Opening& opening : row.openings) {
-            SCOPED_TRACE(std::string(row.dialog) + ", " + opening.how);
-            root->activateWindow();
-            screen->searchField()->lineEdit()->setFocus();
-            opening.open();
-            ASSERT_TRUE(waitShownChild(root.get(), QString::fromLatin1(row.shownPart)))
-                << PosSnackBar::currentText(screen).toStdString();
-            pump();
-            row.typeAndCheck();
-            for (int i = 0; i < 4 && topDialog(); ++i) {
-                pressFocused(Qt::Key_Escape);
-                pump(5);
-            }
-            ASSERT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
-            EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == screen->searchField()->lineEdit(); }))
-                << "after Escape: " << focusedName().toStdString();
-        }
-    }
+    PosShortcuts* keys = screen->shortcuts();
+    CartLineView* view = screen->cartTable()->view();
+    expectFirstKeys(
+        {paymentRow({{"a click on Pay", clickOn("pos-pay-button")},
+                     {"Enter from the cart",
+                      [screen, this] {
+                          screen->cartTable()->setFocus();
+                          enter();
+                      }}}),
+         customerPickerRow({{"a click on the customer", clickOn("customer-box")}, {"Alt+C", hotkey(keys, Qt::Key_C)}}),
+         invoiceDiscountRow({{"a click on the discount", clickOn("pos-invoice-discount")},
+                             {"Alt+R", hotkey(keys, Qt::Key_R)}}),
+         {"line",
+          "lineEditBody",
+          {{"a click on the line's name",
+            [view] {
+                const QModelIndex first = view->model()->index(0, 0);
+                for (const CartTapTarget& target : view->lineDelegate().targets(view->visualRect(first), first)) {
+                    if (target.target != CartTarget::name) continue;
+                    clickAsTheMouse(view->viewport(), QPoint(int(target.box.left()) + 2, int(target.box.center().y())));
+                }
+            }},
+           {"Space on the line's name reached by keys",
+            [view] {
+                view->setFocus(Qt::TabFocusReason);
+                view->setCurrentIndex(view->model()->index(0, 0));
+                view->setFocusedTarget(CartTarget::name);
+                pressFocused(Qt::Key_Space);
+            }}},
+          [this] {
+              auto* quantity = qobject_cast<QLineEdit*>(shownChild(root.get(), QStringLiteral("lineQtyField")));
+              ASSERT_NE(quantity, nullptr);
+              EXPECT_EQ(QApplication::focusWidget(), quantity) << focusedName().toStdString();
+              pressFocused(Qt::Key_3, Qt::NoModifier, QStringLiteral("3"));
+              EXPECT_TRUE(quantity->text().contains(QLatin1Char('3'))) << quantity->text().toStdString();
+          }},
+         closeShiftRow()},
+        screen->searchField()->lineEdit());
+}
+
+// The same on the tile screen.
+TEST_F(TileSaleFocusApp, EachDialogOpenedByAClickOrItsKeyTakesTheFirstTypedKey) {
+    auto* screen = qobject_cast<PosQuickScreen*>(openSaleScreenAs(QStringLiteral("quanly")));
+    ASSERT_NE(screen, nullptr);
+    takeTheCounter(*root);
+    QLineEdit* search = screen->searchBox();
+    search->setFocus();
+    typeInto(search, QStringLiteral("SP00001"));
+    enter();
+    ASSERT_TRUE(waitUntil([&] { return cart().details.size() == 1; }));
+    PosShortcuts* keys = screen->shortcuts();
+    QWidget* pay = screen->cartPanel()->actionButton(CartPanelAction::pay);
+    expectFirstKeys(
+        {paymentRow({{"a click on Pay", [pay] { clickAsTheMouse(pay, pay->rect().center()); }},
+                     {"Enter from the cart's lines",
+                      [this] {
+                          QWidget* lines = shownChild(root.get(), QStringLiteral("cart-lines"));
+                          ASSERT_NE(lines, nullptr);
+                          lines->setFocus(Qt::TabFocusReason);
+                          enter();
+                      }}}),
+         customerPickerRow({{"a click on the customer", clickOn("cart-customer")},
+                            {"Space on the customer reached by keys",
+                             [this] {
+                                 QWidget* customer = shownChild(root.get(), QStringLiteral("cart-customer"));
+                                 ASSERT_NE(customer, nullptr);
+                                 customer->setFocus(Qt::TabFocusReason);
+                                 pressFocused(Qt::Key_Space);
+                             }}}),
+         invoiceDiscountRow({{"a click on the discount", clickOn("pos-invoice-discount")},
+                             {"Alt+R", hotkey(keys, Qt::Key_R)}}),
+         closeShiftRow()},
+        search);
 }
 
 // The "Invoice number" label shows while the footer's number area (left of
