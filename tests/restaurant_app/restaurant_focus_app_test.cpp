@@ -234,6 +234,9 @@ TEST_F(RestaurantFocusAppTest, AfterEachEndingTheFocusIsBackWhereAWaiterWorks) {
              ASSERT_TRUE(waitUntil([&] { return shownIn(QStringLiteral("table-picker-grid")) != nullptr; }, 10000));
              auto* grid = qobject_cast<DelegateTileGrid*>(shownIn(QStringLiteral("table-picker-grid")));
              ASSERT_NE(grid, nullptr);
+             pump();
+             // The arrows and Enter pick a table from the first key on.
+             EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(grid)) << focusName().toStdString();
              int target = -1;
              for (int row = 0; row < grid->model()->rowCount() && target < 0; ++row)
                  if (grid->model()->index(row, 0).data(Qt::DisplayRole).toString() == QStringLiteral("Bàn 8"))
