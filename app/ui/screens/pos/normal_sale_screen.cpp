@@ -30,8 +30,6 @@
 #include "ui/screens/pos/quick_access_dialog.h"
 #include "ui/screens/pos/sale_screen_binder.h"
 #include "ui/screens/pos/sale_screen_frame.h"
-#include "ui/widgets/work_focus_keeper.h"
-#include "ui/widgets/select_all_on_focus.h"
 #include "ui/widgets/cart/cart_line_view.h"
 #include "ui/widgets/cart/cart_table.h"
 #include "ui/widgets/cart/invoice_note_dialog.h"
@@ -48,10 +46,12 @@
 #include "ui/widgets/product_search_field.h"
 #include "ui/widgets/sale_text_scale.h"
 #include "ui/widgets/salesperson_dropdown.h"
+#include "ui/widgets/select_all_on_focus.h"
 #include "ui/widgets/show_v1_dialog.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_decimal_input_formatter.h"
 #include "ui/widgets/v1_dropdown.h"
+#include "ui/widgets/work_focus_keeper.h"
 
 namespace vyk {
 

@@ -25,7 +25,6 @@
 #include "ui/screens/pos/quick_access_dialog.h"
 #include "ui/screens/pos/sale_screen_binder.h"
 #include "ui/screens/pos/quick_sale_painting.h"
-#include "ui/widgets/work_focus_keeper.h"
 #include "ui/widgets/cart/cart_panel.h"
 #include "ui/widgets/cart/invoice_note_dialog.h"
 #include "ui/widgets/held_sales_sheet.h"
@@ -38,6 +37,7 @@
 #include "ui/widgets/v1_dialog.h"
 #include "ui/widgets/v1_dialog_route.h"
 #include "ui/widgets/v1_text_input.h"
+#include "ui/widgets/work_focus_keeper.h"
 
 namespace vyk {
 

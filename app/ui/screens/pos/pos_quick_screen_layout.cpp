@@ -21,7 +21,6 @@
 #include "ui/screens/pos/quick_access_dialog.h"
 #include "ui/screens/pos/quick_sale_painting.h"
 #include "ui/screens/pos/sale_screen_frame.h"
-#include "ui/widgets/work_focus_keeper.h"
 #include "ui/widgets/cart/cart_panel.h"
 #include "ui/widgets/cart/invoice_note_dialog.h"
 #include "ui/widgets/cart/pos_quick_actions.h"
@@ -37,6 +36,7 @@
 #include "ui/widgets/v1_bar_icon.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_text_input.h"
+#include "ui/widgets/work_focus_keeper.h"
 
 namespace vyk {
 
