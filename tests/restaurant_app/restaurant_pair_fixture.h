@@ -15,6 +15,8 @@
 #include "application/providers/master_data_providers.h"
 #include "application/providers/product_image_providers.h"
 #include "application/providers/restaurant_providers.h"
+#include "application/providers/sale_providers.h"
+#include "application/restaurant/restaurant_screen_state.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
 #include "application/providers/shell_providers.h"
@@ -27,6 +29,7 @@
 #include "domain/json.h"
 #include "restaurant/demo_lan_terminal.h"
 #include "domain/catalog/product_printer.h"
+#include "domain/sale/order_calculator.h"
 #include "hardware/printer/kitchen_print_service.h"
 #include "l10n/app_localizations.h"
 #include "support/demo/demo_store.h"
@@ -39,6 +42,7 @@
 #include "ui/screens/location/location_select_screen.h"
 #include "ui/screens/login/login_screen.h"
 #include "ui/screens/pos/widget_sale_completion.h"
+#include "ui/screens/restaurant/restaurant_screen.h"
 #include "ui/shell_test_support.h"
 #include "ui/widgets/v1_text_input.h"
 #include "widgets/kit_test_support.h"
@@ -153,6 +157,26 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return found.finished(); }, 6000));
         ASSERT_TRUE(found.value() && *found.value());
         setLan(b, LanMode::client, **found.value());
+    }
+
+    /// `tableName` opened on `screen` of terminal A for two, with `bowls`
+    /// bowls of Phở bò tái, saved.
+    void seatWithPho(RestaurantScreen* screen, const QString& tableName, int bowls) {
+        const auto table = demoTable(*a.database, tableName);
+        ASSERT_TRUE(table);
+        const auto pho = demoDishLine(*a.database, QStringLiteral("Phở bò tái"), bowls);
+        ASSERT_TRUE(pho);
+        ASSERT_TRUE(
+            awaitTask(screen->state().selectTable(table->first, table->second, NewTicketResult{.numOfGuest = 2}))
+                .finished);
+        ASSERT_TRUE(screen->state().order());
+        const auto calculator = a.container().read(orderCalculatorProvider);
+        screen->state().mutate([&](SaleDocument& order) {
+            order.details = {*pho};
+            calculator->calculateAmounts(order);
+        });
+        ASSERT_TRUE(awaitTask(screen->state().waitForSaves()).finished);
+        ASSERT_EQ(screen->state().order()->details.size(), 1u);
     }
 
     /// The invoices the demo store accepted for that table's orders.

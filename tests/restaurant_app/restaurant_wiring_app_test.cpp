@@ -81,23 +81,7 @@ protected:
     }
 
     /// Bàn 3 opened on `screen` for two, with two bowls of Phở bò tái, saved.
-    void seatBan3(RestaurantScreen* screen) {
-        const auto table = demoTable(*a.database, QStringLiteral("Bàn 3"));
-        ASSERT_TRUE(table);
-        const auto pho = demoDishLine(*a.database, QStringLiteral("Phở bò tái"), 2);
-        ASSERT_TRUE(pho);
-        ASSERT_TRUE(
-            awaitTask(screen->state().selectTable(table->first, table->second, NewTicketResult{.numOfGuest = 2}))
-                .finished);
-        ASSERT_TRUE(screen->state().order());
-        const auto calculator = a.container().read(orderCalculatorProvider);
-        screen->state().mutate([&](SaleDocument& order) {
-            order.details = {*pho};
-            calculator->calculateAmounts(order);
-        });
-        ASSERT_TRUE(awaitTask(screen->state().waitForSaves()).finished);
-        ASSERT_EQ(screen->state().order()->details.size(), 1u);
-    }
+    void seatBan3(RestaurantScreen* screen) { seatWithPho(screen, QStringLiteral("Bàn 3"), 2); }
 
     /// The restaurant's rules in force on this terminal, as a sync would leave them.
     void useRestaurantRules(bool lineFieldRequired) {

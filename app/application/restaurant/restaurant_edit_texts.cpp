@@ -43,6 +43,14 @@ QString replaceCartQuestion(const QString& code) {
                     "ses lignes seront perdues.")
         .arg(code);
 }
+QString returnReplacesCartQuestion() {
+    return pickText("Giỏ hàng bán nhanh đang có sản phẩm của đơn khác. Bắt đầu trả hàng sẽ thay thế giỏ hàng — các dòng "
+                    "hiện tại sẽ mất.",
+                    "The quick sale cart holds lines of another sale. Starting a return replaces the cart — its lines "
+                    "will be lost.",
+                    "Le panier de vente rapide contient les lignes d'une autre vente. Commencer un retour remplace le "
+                    "panier — ses lignes seront perdues.");
+}
 QString keepCart() {
     return pickText("Giữ giỏ hàng", "Keep the cart", "Garder le panier");
 }

@@ -15,6 +15,8 @@ QString tableNotFound(const QString& name);
 QString invoiceOpened(const QString& code);
 /// The question before a looked-up document replaces the quick sale's cart.
 QString replaceCartQuestion(const QString& code);
+/// Asked before a return without an invoice replaces the quick sale's cart.
+QString returnReplacesCartQuestion();
 QString keepCart();
 QString replaceCart();
 

@@ -47,16 +47,21 @@
 #include "ui/widgets/product_search_field.h"
 #include "ui/widgets/sale_text_scale.h"
 #include "ui/widgets/salesperson_dropdown.h"
+#include "ui/widgets/select_all_on_focus.h"
 #include "ui/widgets/show_v1_dialog.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_decimal_input_formatter.h"
 #include "ui/widgets/v1_dropdown.h"
+#include "ui/widgets/work_focus_keeper.h"
 
 namespace vyk {
 
 namespace {
 
 constexpr int kRightColumnWidth = 220;
+constexpr int kNormalFooterSpacing = 6;
+// The invoice number's label needs this much of the footer's number area.
+constexpr int kInvoiceNumberLabelMinArea = 200;
 
 // The info box of the picked product's code and name: a long name is drawn
 // smaller, then cut with an ellipsis (its tooltip keeps the whole), so it
@@ -186,6 +191,11 @@ void NormalSaleScreen::build() {
 
     _shortcuts = fillWithShortcuts(this, content);
     installKeys();
+    // The cashier works in the search and the quantity: after each ending
+    // the focus goes back there.
+    new WorkFocusKeeper(
+        this, [this](QWidget* w) { return isInside(w, _search) || w == _qty || isInside(w, _unitHolder); },
+        [this] { focusSearch(); });
 
     // Tab walks the entry first, then the cart, then the actions.
     QList<QWidget*> chain = tabChain();
@@ -287,6 +297,7 @@ QWidget* NormalSaleScreen::buildHeader() {
     options.formatPrice = [](const Decimal& price) { return fmtMoney(price); };
     _qty = new QLineEdit;
     _qty->setObjectName(QStringLiteral("quantity-field"));
+    new SelectAllOnFocus(_qty);
     _qty->setAlignment(Qt::AlignCenter);
     _qty->setFixedSize(70, 36);
     _qty->setFont(kitFont(14));
@@ -364,21 +375,43 @@ QWidget* NormalSaleScreen::buildRightColumn() {
 }
 
 QWidget* NormalSaleScreen::buildFooter() {
-    auto* footer = new QWidget;
-    auto* row = bareRow(footer, 6);
+    _footer = new QWidget;
+    _footer->setObjectName(QStringLiteral("invoice-footer"));
+    auto* row = bareRow(_footer, kNormalFooterSpacing);
     _invoiceNumberLabel = nsLabel(pickText("Số hóa đơn", "Invoice number", "N° de facture"));
     row->addWidget(_invoiceNumberLabel);
     _invoiceNumber = nsLabel(QString());
     _invoiceNumber->setObjectName(QStringLiteral("invoice-number"));
     _invoiceNumber->setStyleSheet(QStringLiteral("color: #66BB6A; font-weight: 600;"));
     row->addWidget(_invoiceNumber, 1);
-    row->addWidget(new CounterLockMark(_container, QStringLiteral("counter.discount"), QColor(0xE0, 0xE0, 0xE0), footer));
-    row->addWidget(nsLabel(pickText("Chiết khấu hóa đơn", "Invoice discount", "Remise facture")));
+    // The discount keeps its natural width; the number area is what is left.
+    _footerDiscount = new QWidget(_footer);
+    _footerDiscount->setObjectName(QStringLiteral("invoice-discount-part"));
+    auto* discount = bareRow(_footerDiscount, kNormalFooterSpacing);
+    discount->addWidget(
+        new CounterLockMark(_container, QStringLiteral("counter.discount"), QColor(0xE0, 0xE0, 0xE0), _footerDiscount));
+    discount->addWidget(nsLabel(pickText("Chiết khấu hóa đơn", "Invoice discount", "Remise facture")));
     NormalSaleState* s = _state.get();
     _invoiceDiscount = nsButton(QString(), [s] { s->editInvoiceDiscount(); }, 110);
     _invoiceDiscount->setObjectName(QStringLiteral("pos-invoice-discount"));
-    row->addWidget(_invoiceDiscount);
-    return footer;
+    discount->addWidget(_invoiceDiscount);
+    _footerDiscount->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    row->addWidget(_footerDiscount);
+    _footer->installEventFilter(this);
+    _footerDiscount->installEventFilter(this);
+    return _footer;
+}
+
+void NormalSaleScreen::arrangeInvoiceNumber() {
+    // The label shows only while the number area (the footer left of the
+    // discount) is at least 200 wide.
+    const int area = _footer->contentsRect().width() - _footerDiscount->sizeHint().width() - kNormalFooterSpacing;
+    _invoiceNumberLabel->setVisible(area >= kInvoiceNumberLabelMinArea);
+}
+
+bool NormalSaleScreen::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == _footer || watched == _footerDiscount) && event->type() == QEvent::Resize) arrangeInvoiceNumber();
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* NormalSaleScreen::buildBottomBar() {
@@ -411,6 +444,7 @@ QWidget* NormalSaleScreen::buildBottomBar() {
     rightPart->setFixedWidth(kRightColumnWidth);
     auto* right = bareRow(rightPart, 5);
     _endSession = nsButton(ShiftTexts::endSession(), [s] { s->finishSession(); });
+    _endSession->setObjectName(QStringLiteral("end-session"));
     // Half the column beside its lock mark: a longer word ("Clôturer la
     // session") is drawn smaller rather than cut.
     V1ButtonStyle endStyle = _endSession->style();
@@ -551,7 +585,6 @@ void NormalSaleScreen::arrangeHeader() {
     _widthClass = widthClass;
     _customerRow->arrange(widthClass);
     _productRow->arrange(widthClass);
-    _invoiceNumberLabel->setVisible(_invoiceNumber->parentWidget()->width() >= 200 + _invoiceNumberLabel->width());
 }
 
 int NormalSaleScreen::headerWidthClass() const { return _widthClass; }
@@ -574,8 +607,7 @@ void NormalSaleScreen::showEvent(QShowEvent* event) {
             _startedOnce = true;
             _state->started();
         }
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus || !isAncestorOf(focus) || focus == _shortcuts) focusSearch();
+        if (screenFocusIsIdle(this, _shortcuts)) focusSearch();
     });
 }
 
@@ -604,6 +636,7 @@ void NormalSaleScreen::focusSearch() { _search->lineEdit()->setFocus(Qt::OtherFo
 
 void NormalSaleScreen::focusQuantity() {
     _qty->setFocus(Qt::OtherFocusReason);
+    // Already focused: no focus event selects the text.
     _qty->selectAll();
 }
 

@@ -81,6 +81,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
@@ -93,6 +94,7 @@ private:
     void applyView();
     void rebuildUnitPicker();
     void arrangeHeader();
+    void arrangeInvoiceNumber();
     void scheduleMidnight();
 
     ProviderContainer& _container;
@@ -125,6 +127,8 @@ private:
     CartTable* _table = nullptr;
     NormalSaleTotals* _totals = nullptr;
     SalespersonDropdown* _seller = nullptr;
+    QWidget* _footer = nullptr;
+    QWidget* _footerDiscount = nullptr;
     QLabel* _invoiceNumberLabel = nullptr;
     QLabel* _invoiceNumber = nullptr;
     V1Button* _invoiceDiscount = nullptr;

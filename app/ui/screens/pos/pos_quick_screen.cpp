@@ -37,6 +37,7 @@
 #include "ui/widgets/v1_dialog.h"
 #include "ui/widgets/v1_dialog_route.h"
 #include "ui/widgets/v1_text_input.h"
+#include "ui/widgets/work_focus_keeper.h"
 
 namespace vyk {
 
@@ -479,8 +480,7 @@ void PosQuickScreen::showEvent(QShowEvent* event) {
             _startedOnce = true;
             _state->started();
         }
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus || !isAncestorOf(focus) || focus == _shortcuts) focusSearch();
+        if (screenFocusIsIdle(this, _shortcuts)) focusSearch();
     });
 }
 

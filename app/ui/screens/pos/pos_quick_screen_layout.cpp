@@ -36,6 +36,7 @@
 #include "ui/widgets/v1_bar_icon.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_text_input.h"
+#include "ui/widgets/work_focus_keeper.h"
 
 namespace vyk {
 
@@ -124,6 +125,15 @@ void PosQuickScreen::build() {
 
     _shortcuts = fillWithShortcuts(this, content);
     installKeys();
+    // The cashier works in the search and the catalogue, whose typed keys go
+    // to the search: after each ending the focus goes back there.
+    new WorkFocusKeeper(
+        this,
+        [this](QWidget* w) {
+            return isInside(w, _search) || w == _productList || w == _productGrid || w == _customerList ||
+                   w == _customerGrid;
+        },
+        [this] { focusSearch(); });
     placeSearch();
 }
 
@@ -365,10 +375,10 @@ QWidget* PosQuickScreen::buildBottomBar() {
     rightPart->setFixedWidth(CartPanel::kWidth);
     auto* right = bareRow(rightPart);
     right->addStretch(1);
-    _endSession = new CounterLockBadge(
-        _container, QStringLiteral("counter.close_session"),
-        pqBottomButton(
-            pickText("Kết phiên", "End session", "Clôturer la session"), [s] { s->finishSession(); }, 105));
+    auto* endSession =
+        pqBottomButton(pickText("Kết phiên", "End session", "Clôturer la session"), [s] { s->finishSession(); }, 105);
+    endSession->setObjectName(QStringLiteral("end-session"));
+    _endSession = new CounterLockBadge(_container, QStringLiteral("counter.close_session"), endSession);
     right->addWidget(_endSession);
     auto* quick = pqBottomButton(QStringLiteral("⚡"), [this] { openQuickAccess(); }, 75);
     quick->setToolTip(pickText("Tiện ích", "Quick access", "Accès rapide"));

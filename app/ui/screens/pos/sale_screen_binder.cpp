@@ -19,6 +19,7 @@
 #include "ui/screens/pos/quick_access_dialog.h"
 #include "ui/widgets/customer_picker_dialog.h"
 #include "ui/widgets/pos_snack_bar.h"
+#include "ui/widgets/show_v1_dialog.h"
 
 namespace vyk {
 
@@ -82,6 +83,17 @@ Services::ReturnGoods bindReturnWithoutInvoice(ProviderContainer& container) {
     ProviderContainer* c = &container;
     return [c](SaleScreenHost& host, std::function<void(const QString&)> go) -> QCoro::Task<void> {
         if (!ensureCounterAction(host, *c, QStringLiteral("counter.return"))) co_return;
+        // The quick sale's cart is not in sight here: its lines go only when the user says so.
+        if (!c->read(currentSaleProvider).state().details.empty()) {
+            const auto life = host.lifeToken();
+            V1ConfirmLabels labels;
+            labels.yesLabel = restaurant_edit_texts::replaceCart();
+            labels.noLabel = restaurant_edit_texts::keepCart();
+            const bool replace = co_await showV1Confirm(qobject_cast<QWidget*>(host.dialogAnchor()),
+                                                        restaurant_edit_texts::returnReplacesCartQuestion(), QString(),
+                                                        labels);
+            if (!replace || !isHostMounted(life, host)) co_return;
+        }
         c->read(currentSaleProvider).beginReturnWithoutInvoice();
         if (go) go(QStringLiteral("/pos"));
     };

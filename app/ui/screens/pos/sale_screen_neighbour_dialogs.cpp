@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "application/sale/sale_screen_host.h"
+#include "application/sale/sale_screen_services.h"
 #include "application/sale/sale_screen_neighbours.h"
 #include "domain/sale/sale_document.h"
 #include "domain/catalog/customer.h"
@@ -87,11 +88,23 @@ void installSaleScreenNeighbourDialogs() {
                                            [anchor] { pushFromNeighbourDialog(anchor, QStringLiteral("/settings/print")); });
         };
         hooks.bookTable = [&container](SaleScreenHost& host) -> QCoro::Task<void> {
-            CustomerEditorOpener addCustomer = [&container](QWidget* context, std::optional<QString> initialName)
-                -> QCoro::Task<std::optional<Customer>> {
-                co_return co_await showCustomerEditDialog(context, container, std::nullopt, std::nullopt, initialName);
-            };
-            co_await showBookTableDialog(neighbourAnchor(host), container, host, std::move(addCustomer));
+            // The same picker and customer editor as the screen's own, rights check included.
+            const SaleScreenServices services = saleScreenServices(container, host.screenKind());
+            BookTableCustomers customers;
+            if (services.pickCustomer.bound()) {
+                customers.pick = [run = services.pickCustomer.run](QWidget* context) { return run(context); };
+            }
+            if (services.createCustomer.bound()) {
+                customers.add = [run = services.createCustomer.run](QWidget* context, std::optional<QString> initialName) {
+                    return run(context, std::move(initialName));
+                };
+            } else {
+                customers.add = [&container](QWidget* context, std::optional<QString> initialName)
+                    -> QCoro::Task<std::optional<Customer>> {
+                    co_return co_await showCustomerEditDialog(context, container, std::nullopt, std::nullopt, initialName);
+                };
+            }
+            co_await showBookTableDialog(neighbourAnchor(host), container, host, std::move(customers));
         };
         hooks.arrangeTable = [&container](SaleScreenHost& host) -> QCoro::Task<void> {
             co_await showArrangeTableDialog(neighbourAnchor(host), container);

@@ -74,7 +74,10 @@ NewTicketPanel::NewTicketPanel(NewTicketRequest request, NewTicketOpeners opener
                                QWidget* parent)
     : QWidget(parent), _state(std::move(request), openers.clock), _openers(std::move(openers)), _route(route) {
     setObjectName(QStringLiteral("new-ticket-popup"));
+    // The panel itself takes the typed guests and Enter, whatever opened it;
+    // the dialog would otherwise give the focus to its first button, "Close".
     setFocusPolicy(Qt::StrongFocus);
+    setProperty("v1Autofocus", true);
     setMinimumWidth(380);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -318,7 +321,6 @@ QCoro::Task<std::optional<NewTicketResult>> showNewTicketPopup(QWidget* context,
                                   .content = panel,
                                   .actions = {},
                                   .showCloseButton = true});
-        panel->setFocus();
         return dialog;
     };
     co_return co_await showV1Dialog<NewTicketResult>(context, builder);

@@ -56,6 +56,7 @@
 #include "ui/widgets/pos_palette.h"
 #include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/delegate_tile_grid.h"
+#include "ui/widgets/work_focus_keeper.h"
 
 namespace vyk {
 
@@ -122,6 +123,10 @@ RestaurantScreen::RestaurantScreen(ProviderContainer& container, Navigation navi
     });
     build();
     installKeys();
+    // A waiter works in the search and the workspace of the tab (the map):
+    // after each ending the focus goes back there.
+    new WorkFocusKeeper(
+        this, [this](QWidget* w) { return w == _search || isInside(w, _workspaces); }, [this] { focusSearch(); });
     connect(_state.get(), &RestaurantScreenState::changed, this, &RestaurantScreen::scheduleRefresh);
     connect(_browse.get(), &RestaurantBrowseState::changed, this, &RestaurantScreen::scheduleRefresh);
     connect(_browse.get(), &RestaurantBrowseState::searchTextReset, this, [this](const QString& text) {
@@ -501,8 +506,7 @@ void RestaurantScreen::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [self] {
         if (!self || !self->isVisible()) return;
         self->refreshNow();
-        QWidget* focus = QApplication::focusWidget();
-        if (!focus || !self->isAncestorOf(focus) || focus == self->_shortcuts) self->focusSearch();
+        if (screenFocusIsIdle(self, self->_shortcuts)) self->focusSearch();
     });
 }
 

@@ -78,6 +78,7 @@ public:
     void apply(const QString& storeCode, bool serving, bool endSessionShown, int height);
     QList<QWidget*> buttons() const;
     V1Button* joinButton() const { return _join; }
+    V1Button* changeButton() const { return _change; }
     V1Button* splitButton() const { return _split; }
     V1Button* endSessionButton() const { return _endSession; }
 

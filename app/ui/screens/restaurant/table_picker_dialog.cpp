@@ -157,7 +157,8 @@ QCoro::Task<std::optional<DiningTable>> showTablePickerDialog(QWidget* context, 
         auto* confirm = new V1Button(request.confirmLabel, nullptr, style);
         confirm->setObjectName(QStringLiteral("table-picker-confirm"));
         auto* body = new TablePickerBody(request, confirm, route);
-        body->grid()->setFocus();
+        // The arrows and Enter pick a table from the first key on, not the dialog's "Close".
+        body->grid()->setProperty("v1Autofocus", true);
         return makeV1AlertDialog(route, V1AlertOptions{.title = request.title, .content = body, .actions = {confirm}});
     };
     co_return co_await showV1Dialog<DiningTable>(context, builder);

@@ -189,20 +189,32 @@ QCoro::Task<bool> showBookTableForm(QWidget* context, BookTableState::Services s
 }
 
 QCoro::Task<bool> showBookTableDialog(QWidget* context, ProviderContainer& container, GuardHost& host,
-                                     CustomerEditorOpener addCustomer) {
+                                     BookTableCustomers customers) {
     if (!ensurePermission(host, container, Permission::sell, booking_text::notAllowedToBook())) co_return false;
     ProviderContainer* c = &container;
     GuardHost* guard = &host;
-    BookTableFormHooks hooks{
-        .pickCustomer = [c](QWidget* at) -> QCoro::Task<std::optional<PickedCustomer>> {
-            auto services = CustomerPickerServices::fromContainer(*c);
-            co_return co_await showCustomerPicker(at, std::move(services));
-        },
-        .addCustomer = [c, guard, addCustomer](QWidget* at) -> QCoro::Task<std::optional<PickedCustomer>> {
+    // The editor only for a user who may manage customers, from either button.
+    CustomerEditorOpener checkedAdd;
+    if (customers.add) {
+        checkedAdd = [c, guard, add = customers.add](QWidget* at,
+                                                      std::optional<QString> initialName) -> QCoro::Task<std::optional<Customer>> {
             if (!ensurePermission(*guard, *c, Permission::manageCustomers, booking_text::notAllowedToAddCustomer()))
                 co_return std::nullopt;
-            if (!addCustomer) co_return std::nullopt;
-            const std::optional<Customer> made = co_await addCustomer(at, std::nullopt);
+            co_return co_await add(at, std::move(initialName));
+        };
+    }
+    BookTableFormHooks hooks{
+        .pickCustomer = customers.pick
+                            ? customers.pick
+                            : [c, checkedAdd](QWidget* at) -> QCoro::Task<std::optional<PickedCustomer>> {
+                                  co_return co_await showCustomerPicker(at, CustomerPickerServices::fromContainer(*c, checkedAdd));
+                              },
+        .addCustomer = [c, guard, checkedAdd](QWidget* at) -> QCoro::Task<std::optional<PickedCustomer>> {
+            if (!checkedAdd) {
+                ensurePermission(*guard, *c, Permission::manageCustomers, booking_text::notAllowedToAddCustomer());
+                co_return std::nullopt;
+            }
+            const std::optional<Customer> made = co_await checkedAdd(at, std::nullopt);
             if (!made) co_return std::nullopt;
             PickedCustomer picked;
             picked.customerId = made->customerId;

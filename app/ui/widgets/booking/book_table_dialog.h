@@ -26,11 +26,20 @@ struct BookTableFormHooks {
 /// queued (its confirmation is then shown as a snack bar on `context`).
 QCoro::Task<bool> showBookTableForm(QWidget* context, BookTableState::Services services, BookTableFormHooks hooks);
 
+/// The customer openers a sale screen lends the booking form, as its row
+/// of the binding table holds them: the picker with its "Add new", and the
+/// customer editor behind "Add customer".
+struct BookTableCustomers {
+    std::function<QCoro::Task<std::optional<PickedCustomer>>(QWidget* context)> pick{};
+    CustomerEditorOpener add{};
+};
+
 /// Books a table for later: refused without the selling right, else the
-/// form over the application's session, customers and upload queue.
-/// `addCustomer` is the customer editor behind "Add customer" (none: the
-/// button only checks the right).
+/// form over the application's session, customers and upload queue. Without
+/// `customers.pick` the form opens the terminal's picker, whose "Add new"
+/// is `customers.add` behind the right to manage customers; without
+/// `customers.add` "Add customer" only checks that right.
 QCoro::Task<bool> showBookTableDialog(QWidget* context, ProviderContainer& container, GuardHost& host,
-                                      CustomerEditorOpener addCustomer = {});
+                                      BookTableCustomers customers = {});
 
 }  // namespace vyk

@@ -1,0 +1,313 @@
+// Where the keys land on the restaurant screen of the running application:
+// the new ticket popup however it opened, and the focus after each ending
+// (a payment, a dialog closed by Escape, a table change).
+#include <QAbstractItemView>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QLineEdit>
+
+#include "application/restaurant/restaurant_screen_state.h"
+#include "application/sale/quick_access_groups.h"
+#include "application/providers/sale_providers.h"
+#include "domain/sale/order_calculator.h"
+#include "restaurant_pair_fixture.h"
+#include "ui/screens/pos/sale_screen_neighbour_dialogs.h"
+#include "ui/screens/restaurant/new_ticket_dialog.h"
+#include "ui/screens/restaurant/order_panel.h"
+#include "ui/screens/restaurant/restaurant_screen.h"
+#include "ui/screens/restaurant/restaurant_screen_bars.h"
+#include "ui/screens/restaurant/restaurant_tables_workspace.h"
+#include "ui/widgets/delegate_tile_grid.h"
+#include "ui/widgets/pos_shortcuts.h"
+#include "ui/widgets/v1_button.h"
+#include "ui/widgets/v1_overlay_stack.h"
+#include "ui/widgets/pos_snack_bar.h"
+
+namespace vyk::test {
+namespace {
+
+class RestaurantFocusAppTest : public RestaurantPairFixture {
+protected:
+    void SetUp() override {
+        RestaurantPairFixture::SetUp();
+        // As the application's start does: the menus' dialogs.
+        installSaleScreenNeighbourDialogs();
+    }
+
+    RestaurantScreen* openTheScreen() {
+        if (!openTheRestaurantAs(a, QStringLiteral("owner"), QPoint(0, 0))) return nullptr;
+        RestaurantScreen* found = nullptr;
+        for (auto* screen : a.root->findChildren<RestaurantScreen*>())
+            if (screen->isVisible()) found = screen;
+        if (!found) return nullptr;
+        waitUntil([&] {
+            auto* grid = found->tablesWorkspace()->currentGrid();
+            return grid && grid->model() && grid->model()->rowCount() >= 10;
+        }, 10000);
+        return found;
+    }
+
+    /// The map's row of the table named `name`, or an invalid index.
+    static QModelIndex tableTile(RestaurantScreen* screen, const QString& name) {
+        DelegateTileGrid* grid = screen->tablesWorkspace()->currentGrid();
+        if (!grid || !grid->model()) return {};
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            const QModelIndex index = grid->model()->index(row, 0);
+            if (index.data(Qt::DisplayRole).toString() == name) return index;
+        }
+        return {};
+    }
+
+    /// The popup shown in the window, once it is.
+    NewTicketPanel* waitForTicketPopup() {
+        NewTicketPanel* shown = nullptr;
+        waitUntil([&] {
+            for (auto* panel : a.root->findChildren<NewTicketPanel*>(QStringLiteral("new-ticket-popup")))
+                if (panel->isVisible()) shown = panel;
+            return shown != nullptr;
+        }, 10000);
+        return shown;
+    }
+
+    /// Whether the focus is where a waiter works: the search or the map.
+    static bool focusAtWork(RestaurantScreen* screen) {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == screen->searchField() || focus == screen->tablesWorkspace()->currentGrid());
+    }
+    static QString focusName() {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) return QStringLiteral("(none)");
+        return QString::fromLatin1(focus->metaObject()->className()) + QLatin1Char(' ') + focus->objectName();
+    }
+
+    /// `name` opened on `screen` with a bowl of Phở bò tái, saved and shown.
+    void seat(RestaurantScreen* screen, const QString& name) {
+        seatWithPho(screen, name, 1);
+        screen->refreshNow();
+        pump();
+    }
+
+    /// A click on `button` of a row that a graphics view shows scaled, as
+    /// the mouse gives it: through the view.
+    static bool clickThroughItsView(QWidget* button) {
+        if (!button) return false;
+        const QGraphicsProxyWidget* proxy = button->window()->graphicsProxyWidget();
+        if (!proxy || !proxy->scene() || proxy->scene()->views().isEmpty()) return false;
+        QGraphicsView* view = proxy->scene()->views().constFirst();
+        const QPoint inRow = button->mapTo(button->window(), button->rect().center());
+        clickAt(view->viewport(), view->mapFromScene(proxy->mapToScene(QPointF(inRow))));
+        pump();
+        return true;
+    }
+
+    QWidget* topDialog() const { return V1OverlayStack::of(a.root.get())->top(); }
+};
+
+TEST_F(RestaurantFocusAppTest, TheNewTicketPopupTakesTypedGuestsHoweverItOpened) {
+    RestaurantScreen* screen = openTheScreen();
+    ASSERT_NE(screen, nullptr);
+    const struct {
+        const char* opening;
+        QString table;
+        bool byClick;
+    } rows[] = {{"a click on the tile", QStringLiteral("Bàn 5"), true},
+                {"Enter on the map", QStringLiteral("Bàn 6"), false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.opening);
+        a.activate();
+        DelegateTileGrid* map = screen->tablesWorkspace()->currentGrid();
+        ASSERT_NE(map, nullptr);
+        const QModelIndex tile = tableTile(screen, row.table);
+        ASSERT_TRUE(tile.isValid());
+        if (row.byClick) {
+            map->scrollTo(tile);
+            pump();
+            clickAt(map->viewport(), map->visualRect(tile).center());
+        } else {
+            map->setFocus();
+            map->setCurrentIndex(tile);
+            pressFocused(Qt::Key_Return);
+        }
+        NewTicketPanel* popup = waitForTicketPopup();
+        ASSERT_NE(popup, nullptr);
+        pump();
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(popup)) << focusName().toStdString();
+        // The typed keys: one guest becomes three, Enter seats them.
+        pressFocused(Qt::Key_Backspace);
+        pressFocused(Qt::Key_3, Qt::NoModifier, QStringLiteral("3"));
+        EXPECT_EQ(popup->state().guests(), QStringLiteral("3"));
+        pressFocused(Qt::Key_Return);
+        ASSERT_TRUE(waitUntil([&] {
+            return screen->state().order() && screen->state().table() &&
+                   screen->state().table()->tableName == row.table;
+        }, 10000)) << "Enter did not seat " << row.table.toStdString();
+        EXPECT_EQ(screen->state().order()->numOfGuest, 3);
+        ASSERT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
+    }
+}
+
+TEST_F(RestaurantFocusAppTest, AfterEachEndingTheFocusIsBackWhereAWaiterWorks) {
+    RestaurantScreen* screen = openTheScreen();
+    ASSERT_NE(screen, nullptr);
+    const auto shownIn = [&](const QString& name) { return a.shown(name); };
+    const auto clickShown = [&](const QString& name) {
+        QWidget* button = shownIn(name);
+        if (!button) return false;
+        clickAt(button);
+        pump();
+        return true;
+    };
+    struct Ending {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Ending endings[] = {
+        {"a payment by the Pay button",
+         [&] {
+             ASSERT_TRUE(clickShown(QStringLiteral("order-panel-pay")));
+             ASSERT_TRUE(waitUntil([&] {
+                 return shownIn(QStringLiteral("payTile0")) || shownIn(QStringLiteral("payConfirm"));
+             }, 10000));
+             if (!shownIn(QStringLiteral("payConfirm"))) {
+                 ASSERT_TRUE(clickShown(QStringLiteral("payTile0")));
+             }
+             ASSERT_TRUE(waitUntil([&] { return shownIn(QStringLiteral("payConfirm")) != nullptr; }, 10000));
+             ASSERT_TRUE(clickShown(QStringLiteral("payConfirm")));
+             ASSERT_TRUE(waitUntil([&] { return !screen->state().order(); }, 15000)) << "not paid";
+         }},
+        {"a payment by keys: Space on the Pay button, Enter in each payment dialog",
+         [&] {
+             QWidget* pay = screen->orderPanel()->payButton();
+             ASSERT_TRUE(pay && pay->isVisible());
+             pay->setFocus();
+             pressFocused(Qt::Key_Space);
+             ASSERT_TRUE(waitUntil([&] {
+                 return shownIn(QStringLiteral("payTile0")) || shownIn(QStringLiteral("payConfirm"));
+             }, 10000));
+             if (!shownIn(QStringLiteral("payConfirm"))) {
+                 EXPECT_EQ(QApplication::focusWidget(), shownIn(QStringLiteral("payTile0"))) << focusName().toStdString();
+                 pressFocused(Qt::Key_Return);
+             }
+             ASSERT_TRUE(waitUntil([&] { return shownIn(QStringLiteral("payConfirm")) != nullptr; }, 10000));
+             pump();
+             const QString before = focusName();
+             pressFocused(Qt::Key_Return);
+             ASSERT_TRUE(waitUntil([&] { return !screen->state().order(); }, 15000))
+                 << "Enter in the payment dialog did not pay; the focus was on " << before.toStdString();
+         }},
+        {"the close-shift dialog opened from End session by keys, closed by Escape",
+         [&] {
+             QWidget* end = screen->bottomBar()->endSessionButton();
+             ASSERT_TRUE(end && end->isVisible());
+             end->setFocus();
+             pressFocused(Qt::Key_Space);
+             ASSERT_TRUE(waitUntil([&] { return shownIn(QStringLiteral("CloseSessionPanel")) != nullptr; }, 10000));
+             pressFocused(Qt::Key_Escape);
+             ASSERT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
+         }},
+        {"the order discount opened by a click, its first key typed, closed by Escape",
+         [&] {
+             ASSERT_TRUE(clickShown(QStringLiteral("order-panel-discount")));
+             ASSERT_TRUE(waitUntil([&] { return topDialog() != nullptr; }, 10000));
+             pump();
+             const QString opened = focusName();
+             pressFocused(Qt::Key_5, Qt::NoModifier, QStringLiteral("5"));
+             auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+             EXPECT_TRUE(field && topDialog()->isAncestorOf(field) && field->text().contains(QLatin1Char('5')))
+                 << "the first key went to " << opened.toStdString();
+             pressFocused(Qt::Key_Escape);
+             ASSERT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
+         }},
+        {"the order discount opened by Alt+R, closed by Escape",
+         [&] {
+             ASSERT_TRUE(screen->shortcuts()->runBinding(Qt::Key_R, true, false, false));
+             ASSERT_TRUE(waitUntil([&] { return topDialog() != nullptr; }, 10000));
+             pump();
+             EXPECT_TRUE(topDialog()->isAncestorOf(QApplication::focusWidget())) << focusName().toStdString();
+             pressFocused(Qt::Key_Escape);
+             ASSERT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
+         }},
+        {"a table change by the Change Table button",
+         [&] {
+             ASSERT_TRUE(clickThroughItsView(screen->bottomBar()->changeButton()));
+             ASSERT_TRUE(waitUntil([&] { return shownIn(QStringLiteral("table-picker-grid")) != nullptr; }, 10000));
+             auto* grid = qobject_cast<DelegateTileGrid*>(shownIn(QStringLiteral("table-picker-grid")));
+             ASSERT_NE(grid, nullptr);
+             pump();
+             // The arrows and Enter pick a table from the first key on.
+             EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(grid)) << focusName().toStdString();
+             int target = -1;
+             for (int row = 0; row < grid->model()->rowCount() && target < 0; ++row)
+                 if (grid->model()->index(row, 0).data(Qt::DisplayRole).toString() == QStringLiteral("Bàn 8"))
+                     target = row;
+             ASSERT_GE(target, 0);
+             const QModelIndex tile = grid->model()->index(target, 0);
+             grid->scrollTo(tile);
+             pump();
+             clickAt(grid->viewport(), grid->visualRect(tile).center());
+             ASSERT_TRUE(clickShown(QStringLiteral("table-picker-confirm")));
+             ASSERT_TRUE(waitUntil([&] {
+                 return screen->state().table() && screen->state().table()->tableName == QStringLiteral("Bàn 8") &&
+                        topDialog() == nullptr;
+             }, 15000)) << "the order did not move";
+             ASSERT_TRUE(awaitTask(screen->state().waitForSaves()).finished);
+         }},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        a.activate();
+        seat(screen, QStringLiteral("Bàn 3"));
+        ending.run();
+        if (HasFatalFailure()) return;
+        screen->refreshNow();
+        pump(10);
+        EXPECT_TRUE(waitUntil([&] { return focusAtWork(screen); }, 2000)) << focusName().toStdString();
+        EXPECT_NE(QApplication::focusWidget(), static_cast<QWidget*>(screen->bottomBar()->endSessionButton()));
+        // The next Enter opens nothing of the shift.
+        pressFocused(Qt::Key_Return);
+        pump(10);
+        EXPECT_EQ(shownIn(QStringLiteral("CloseSessionPanel")), nullptr);
+        if (topDialog()) pressFocused(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
+        // The next row seats Bàn 3 again.
+        if (screen->state().order()) {
+            screen->state().clearSelection();
+            pump();
+        }
+    }
+}
+
+TEST_F(RestaurantFocusAppTest, TheBookingFormsCustomerPickerOffersAddNewAsEveryOtherPicker) {
+    RestaurantScreen* screen = openTheScreen();
+    ASSERT_NE(screen, nullptr);
+    a.activate();
+    // Quick access, "Book table", the customer search: all by clicks.
+    ASSERT_TRUE(a.shown(QStringLiteral("quick-access")));
+    clickAt(a.shown(QStringLiteral("quick-access")));
+    const QString bookTile = QStringLiteral("quick-%1").arg(static_cast<int>(QuickAccessAction::bookTable));
+    ASSERT_TRUE(waitUntil([&] { return a.shown(bookTile) != nullptr; }));
+    pump();
+    EXPECT_TRUE(topDialog() && topDialog()->isAncestorOf(QApplication::focusWidget())) << focusName().toStdString();
+    clickAt(a.shown(bookTile));
+    ASSERT_TRUE(waitUntil([&] { return a.shown(QStringLiteral("bookFindCustomer")) != nullptr; }))
+        << PosSnackBar::currentText(screen).toStdString();
+    clickAt(a.shown(QStringLiteral("bookFindCustomer")));
+    ASSERT_TRUE(waitUntil([&] { return a.shown(QStringLiteral("customerPickerAdd")) != nullptr; }));
+    pump();
+    EXPECT_TRUE(a.shown(QStringLiteral("customerPickerAdd"))->isEnabled());
+    // The first typed key goes to the picker's search.
+    EXPECT_EQ(QApplication::focusWidget(), a.shown(QStringLiteral("customerPickerSearch"))) << focusName().toStdString();
+    // "Add new" opens the customer editor for the owner.
+    clickAt(a.shown(QStringLiteral("customerPickerAdd")));
+    EXPECT_TRUE(waitUntil([&] { return a.shown(QStringLiteral("customerName")) != nullptr; }))
+        << "no customer editor";
+    for (int i = 0; i < 4 && topDialog(); ++i) {
+        pressFocused(Qt::Key_Escape);
+        pump(5);
+    }
+    EXPECT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
+}
+
+}  // namespace
+}  // namespace vyk::test
