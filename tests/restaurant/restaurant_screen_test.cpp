@@ -42,6 +42,10 @@
 #include "domain/repository/settings_repository.h"
 #include "l10n/app_localizations.h"
 #include "application/restaurant/save_chain.h"
+#include "application/images/product_image_store_bridge.h"
+#include "data/images/product_image_file_store.h"
+#include <QBuffer>
+#include <QTemporaryDir>
 #include "gated_store.h"
 #include "restaurant_fixture.h"
 #include "support/screen_pictures.h"
@@ -359,6 +363,65 @@ TEST_F(RestaurantScreenTest, ATappedDishRepaintsItsOwnTileAndNoOther) {
     EXPECT_TRUE(tile.adjusted(-4, -4, 4, 4).contains(painted.boundingRect()))
         << "painted " << painted.boundingRect().x() << "," << painted.boundingRect().y() << " "
         << painted.boundingRect().width() << "x" << painted.boundingRect().height();
+}
+
+// A dish's picture that lands in the account's picture store shows on its
+// tile at once, and only that tile repaints. The store is one in a folder of
+// the test's own.
+TEST_F(RestaurantScreenTest, ADishTileRepaintsAloneWhenItsPictureLands) {
+    auto products = container->read(productRepositoryProvider);
+    for (const auto& [id, name] : {std::pair{"901", "Phở cuốn"}, std::pair{"902", "Phở xào"}}) {
+        Product pho = screenDish(QString::fromLatin1(id), QString::fromUtf8(name), QStringLiteral("Phở"), 55000);
+        pho.imageData = QStringLiteral("http://127.0.0.1:9/api/product/%1/image").arg(QString::fromLatin1(id));
+        products->upsert(pho);
+    }
+    QTemporaryDir pictures;
+    auto files = ProductImageFileStore::openAccount(pictures.path(), QStringLiteral("A1"));
+    ASSERT_NE(files, nullptr);
+    files->setKnownWithImage({QStringLiteral("902")});  // 901 has none: its tile asks nobody
+    ProductImageStoreBridge bridge(files);
+    const QPointer<ProductImageStore> before = ProductImageStore::open();
+    ProductImageStore::setOpen(&bridge);
+
+    open();
+    run(screen->state().selectTable(DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")},
+                                    QStringLiteral("Tầng trệt")));
+    pumpRestaurant();
+    RestaurantMenuPages* menu = screen->tablesWorkspace()->menu();
+    for (int i = 0; auto* pill = menu->findChild<BrowsePillButton*>(QStringLiteral("menu-tab-%1").arg(i)); ++i) {
+        if (pill->label().startsWith(QStringLiteral("PHỞ"), Qt::CaseInsensitive)) pill->click();
+    }
+    DelegateTileGrid* grid = nullptr;
+    QPersistentModelIndex plain, landing;
+    ASSERT_TRUE(waitForRestaurant([&] {
+        grid = menu->activeGrid();
+        for (int row = 0; grid && grid->isVisible() && row < grid->model()->rowCount(); ++row) {
+            const QModelIndex index = grid->model()->index(row, 0);
+            if (index.data(DishTilesModel::IdRole).toString() == QStringLiteral("901")) plain = index;
+            if (index.data(DishTilesModel::IdRole).toString() == QStringLiteral("902")) landing = index;
+        }
+        return plain.isValid() && landing.isValid() && restaurantPagesAtRest(menu->pages(), menu->activePage());
+    }));
+    pumpRestaurant();
+
+    test::PaintedRegion painted(grid->viewport());
+    QImage green(48, 48, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    green.save(&buffer, "JPEG", 95);
+    files->put(QStringLiteral("902"), QStringLiteral("green"), jpeg);
+    pumpRestaurant();
+    const QRect tile = grid->visualRect(landing);
+    const QPoint picture(tile.center().x(), tile.top() + 33);
+    EXPECT_TRUE(painted.region.contains(picture)) << "the dish whose picture landed repaints";
+    EXPECT_TRUE(painted.region.subtracted(QRegion(tile.adjusted(-4, -4, 4, 4))).isEmpty()) << "and no other tile";
+    const QColor shown = grid->viewport()->grab().toImage().pixelColor(picture);
+    EXPECT_GT(shown.green(), 200) << shown.name().toStdString();
+    EXPECT_LT(shown.red(), 60) << shown.name().toStdString();
+    EXPECT_TRUE(shot(QStringLiteral("dish_picture_landed"), QStringLiteral("en")));
+    ProductImageStore::setOpen(before);
 }
 
 TEST_F(RestaurantScreenTest, ANarrowMapRowHoldsTheTilesItsWidthsWereCutFor) {

@@ -4,6 +4,7 @@
 // keyboard; the screens are rendered to build/<preset>/screens/quick-sale/.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -59,6 +60,9 @@
 #include "ui/widgets/cart/cart_line_view.h"
 #include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/pos_snack_bar.h"
+#include "ui/widgets/product_image_cache.h"
+#include "application/images/product_image_store_bridge.h"
+#include "data/images/product_image_file_store.h"
 #include "ui/widgets/product_search_field.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_text_input.h"
@@ -330,6 +334,50 @@ TEST_F(QuickSaleFlowTest, NarrowBelow1100PixelsWide) {
     EXPECT_FALSE(rowWordmark->isVisible());
     EXPECT_EQ(quick.findChild<QWidget*>(QStringLiteral("quick-brand-block"))->width(), 350);
     quick.close();
+}
+
+// The grid's tiles get their pictures as they come: when the account's
+// picture store gains the picture of a product on screen, that tile alone
+// repaints with it, with nothing else to wake it. The store here is one in a
+// folder of the test's own, so the user's picture folder stays untouched.
+TEST_F(QuickSaleFlowTest, AGridTileRepaintsAloneWhenItsPictureLands) {
+    PosQuickScreen* screen = openTheShopAs(QStringLiteral("quanly"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->catalogueModel()->rowCount() > 0; }));
+    screen->state().setView(PosView::grid);
+    screen->searchBox()->setText(QStringLiteral("bia"));
+    QuickCatalogueModel* model = screen->catalogueModel();
+    ASSERT_TRUE(test::waitUntil([&] { return model->product(0) != nullptr && model->product(1) != nullptr; }));
+    const QString second = model->product(1)->productId;
+
+    QTemporaryDir pictures;
+    auto files = ProductImageFileStore::openAccount(pictures.path(), QStringLiteral("A1"));
+    ASSERT_NE(files, nullptr);
+    files->setKnownWithImage({second});  // the first has none: its tile asks nobody
+    ProductImageStoreBridge bridge(files);
+    const QPointer<ProductImageStore> before = ProductImageStore::open();
+    ProductImageStore::setOpen(&bridge);
+    test::pump(10);
+
+    TileGridView* grid = screen->productGrid();
+    test::PaintedRegion painted(grid->viewport());
+    QImage green(48, 48, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    green.save(&buffer, "JPEG", 95);
+    files->put(second, QStringLiteral("green"), jpeg);
+    test::pump(5);
+    const QRect tile = grid->tileRect(1);
+    const QPoint picture(tile.center().x(), tile.top() + 40);
+    EXPECT_TRUE(painted.region.contains(picture)) << "the tile whose picture landed repaints";
+    EXPECT_FALSE(painted.region.intersects(grid->tileRect(0))) << "its neighbour does not";
+    const QColor shown = grid->viewport()->grab().toImage().pixelColor(picture);
+    EXPECT_GT(shown.green(), 200) << shown.name().toStdString();
+    EXPECT_LT(shown.red(), 60) << shown.name().toStdString();
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_grid_picture_landed"), QStringLiteral("vi"));
+    ProductImageStore::setOpen(before);
 }
 
 TEST_F(QuickSaleFlowTest, PicturesInBothLanguages) {
