@@ -59,6 +59,7 @@
 #include "ui/screens/restaurant/order_panel.h"
 #include "ui/screens/restaurant/tile_animations.h"
 #include "ui/widgets/counter_lock_marks.h"
+#include "widgets/bar_narrowing.h"
 #include "widgets/kit_test_support.h"
 #include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/swipe_tabs.h"
@@ -422,6 +423,25 @@ TEST_F(RestaurantScreenTest, ADishTileRepaintsAloneWhenItsPictureLands) {
     EXPECT_LT(shown.red(), 60) << shown.name().toStdString();
     EXPECT_TRUE(shot(QStringLiteral("dish_picture_landed"), QStringLiteral("en")));
     ProductImageStore::setOpen(before);
+}
+
+// The bottom bar gives way as the window narrows: first the store code is
+// cut shorter, and only when the buttons alone no longer fit is the bar
+// scaled down.
+TEST_F(RestaurantScreenTest, NarrowingTheWindowShortensTheStoreCodeBeforeTheBarScales) {
+    open(QSize(1400, 720));
+    run(screen->state().selectTable(DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")},
+                                    QStringLiteral("Tầng trệt")));
+    pumpRestaurant();
+    test::expectLabelGivesWayBeforeTheBarScales(screen.get(), QStringLiteral("Store code: "), 1400, 560, 20);
+    for (const QString& language : test::pictureLanguages()) {
+        applyAppLocale(QLocale(language));
+        screen.reset();
+        open(QSize(900, 720));
+        run(screen->state().selectTable(DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")},
+                                        QStringLiteral("Tầng trệt")));
+        EXPECT_TRUE(shot(QStringLiteral("bottom_bar_store_code_cut"), language));
+    }
 }
 
 TEST_F(RestaurantScreenTest, ANarrowMapRowHoldsTheTilesItsWidthsWereCutFor) {

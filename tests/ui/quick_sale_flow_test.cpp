@@ -66,6 +66,7 @@
 #include "ui/widgets/product_search_field.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_text_input.h"
+#include "widgets/bar_narrowing.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk {
@@ -378,6 +379,25 @@ TEST_F(QuickSaleFlowTest, AGridTileRepaintsAloneWhenItsPictureLands) {
     EXPECT_LT(shown.red(), 60) << shown.name().toStdString();
     saveQuickSaleScreen(root.get(), QStringLiteral("app_grid_picture_landed"), QStringLiteral("vi"));
     ProductImageStore::setOpen(before);
+}
+
+// The bottom bar gives way as the window narrows: first the store code is
+// cut shorter, and only when the buttons alone no longer fit is the bar
+// scaled down.
+TEST_F(QuickSaleFlowTest, NarrowingTheWindowShortensTheStoreCodeBeforeTheBarScales) {
+    PosQuickScreen* screen = openTheShopAs(QStringLiteral("quanly"));
+    ASSERT_NE(screen, nullptr);
+    root->resize(1400, 800);
+    test::pump(10);
+    test::expectLabelGivesWayBeforeTheBarScales(root.get(), QStringLiteral("Mã cửa hàng: "), 1400, 560, 20);
+    for (const QString& language : test::pictureLanguages()) {
+        test::LanguageScope scope{language};
+        PosQuickScreen quick(container(), PosQuickScreen::Navigation{});
+        quick.resize(960, 700);
+        quick.show();
+        test::pump(10);
+        saveQuickSaleScreen(&quick, QStringLiteral("bottom_bar_store_code_cut"), language);
+    }
 }
 
 TEST_F(QuickSaleFlowTest, PicturesInBothLanguages) {

@@ -345,9 +345,11 @@ QWidget* PosQuickScreen::buildBottomBar() {
     auto* leftPart = new QWidget;
     auto* left = bareRow(leftPart, 6);
     left->addWidget(new PosQuickActions([s] { s->lockScreen(); }, [s] { s->minimize(); }));
-    _storeCode = new KitElidedLabel(QString(), kitFont(14), QColor(0xF9, 0xD1, 0x34), leftPart);
-    _storeCode->setMinimumWidth(60);
-    left->addWidget(_storeCode, 1);
+    // The store code gives way first: the bar is scaled down only when its
+    // buttons alone do not fit, and the code takes what width is left.
+    _storeCode = new KitElidedLabel(QString(), kitFont(14), QColor(0xF9, 0xD1, 0x34));
+    _storeCode->setObjectName(QStringLiteral("store-code"));
+    left->addWidget(new ShrinkFirst(_storeCode, leftPart), 1);
     left->addWidget(pqBottomButton(pickText("Đặt hàng", "Order", "Commander"), [s] { s->placeOrder(); }));
     left->addWidget(
         new CounterLockBadge(_container, QStringLiteral("counter.void_draft"),
