@@ -42,10 +42,6 @@
 #include "domain/repository/settings_repository.h"
 #include "l10n/app_localizations.h"
 #include "application/restaurant/save_chain.h"
-#include "application/images/product_image_store_bridge.h"
-#include "data/images/product_image_file_store.h"
-#include <QBuffer>
-#include <QTemporaryDir>
 #include "gated_store.h"
 #include "restaurant_fixture.h"
 #include "support/screen_pictures.h"
@@ -60,6 +56,7 @@
 #include "ui/screens/restaurant/tile_animations.h"
 #include "ui/widgets/counter_lock_marks.h"
 #include "widgets/bar_narrowing.h"
+#include "widgets/picture_store_scope.h"
 #include "widgets/kit_test_support.h"
 #include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/swipe_tabs.h"
@@ -214,6 +211,19 @@ protected:
         pumpRestaurant();
     }
 
+    /// Opens the screen, Bàn 2 on it and the menu's "Phở" tab.
+    RestaurantMenuPages* openTable2OnThePhoTab() {
+        open();
+        run(screen->state().selectTable(
+            DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")}, QStringLiteral("Tầng trệt")));
+        pumpRestaurant();
+        RestaurantMenuPages* menu = screen->tablesWorkspace()->menu();
+        for (int i = 0; auto* pill = menu->findChild<BrowsePillButton*>(QStringLiteral("menu-tab-%1").arg(i)); ++i) {
+            if (pill->label().startsWith(QStringLiteral("PHỞ"), Qt::CaseInsensitive)) pill->click();
+        }
+        return menu;
+    }
+
     bool shot(const QString& name, const QString& language) {
         screen->refreshNow();
         pumpRestaurant(20);
@@ -306,14 +316,7 @@ TEST_F(RestaurantScreenTest, ArrowsAtTheMapsEndsKeepThePagesStillAndTheKeypadsEn
 }
 
 TEST_F(RestaurantScreenTest, ATappedDishRepaintsItsOwnTileAndNoOther) {
-    open();
-    run(screen->state().selectTable(DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")},
-                                    QStringLiteral("Tầng trệt")));
-    pumpRestaurant();
-    RestaurantMenuPages* menu = screen->tablesWorkspace()->menu();
-    for (int i = 0; auto* pill = menu->findChild<BrowsePillButton*>(QStringLiteral("menu-tab-%1").arg(i)); ++i) {
-        if (pill->label().startsWith(QStringLiteral("PHỞ"), Qt::CaseInsensitive)) pill->click();
-    }
+    RestaurantMenuPages* menu = openTable2OnThePhoTab();
     DelegateTileGrid* grid = nullptr;
     QPersistentModelIndex pho;
     ASSERT_TRUE(waitForRestaurant([&] {
@@ -376,22 +379,9 @@ TEST_F(RestaurantScreenTest, ADishTileRepaintsAloneWhenItsPictureLands) {
         pho.imageData = QStringLiteral("http://127.0.0.1:9/api/product/%1/image").arg(QString::fromLatin1(id));
         products->upsert(pho);
     }
-    QTemporaryDir pictures;
-    auto files = ProductImageFileStore::openAccount(pictures.path(), QStringLiteral("A1"));
-    ASSERT_NE(files, nullptr);
-    files->setKnownWithImage({QStringLiteral("902")});  // 901 has none: its tile asks nobody
-    ProductImageStoreBridge bridge(files);
-    const QPointer<ProductImageStore> before = ProductImageStore::open();
-    ProductImageStore::setOpen(&bridge);
+    test::PictureStoreScope pictures({QStringLiteral("902")});
 
-    open();
-    run(screen->state().selectTable(DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")},
-                                    QStringLiteral("Tầng trệt")));
-    pumpRestaurant();
-    RestaurantMenuPages* menu = screen->tablesWorkspace()->menu();
-    for (int i = 0; auto* pill = menu->findChild<BrowsePillButton*>(QStringLiteral("menu-tab-%1").arg(i)); ++i) {
-        if (pill->label().startsWith(QStringLiteral("PHỞ"), Qt::CaseInsensitive)) pill->click();
-    }
+    RestaurantMenuPages* menu = openTable2OnThePhoTab();
     DelegateTileGrid* grid = nullptr;
     QPersistentModelIndex plain, landing;
     ASSERT_TRUE(waitForRestaurant([&] {
@@ -406,13 +396,7 @@ TEST_F(RestaurantScreenTest, ADishTileRepaintsAloneWhenItsPictureLands) {
     pumpRestaurant();
 
     test::PaintedRegion painted(grid->viewport());
-    QImage green(48, 48, QImage::Format_RGB32);
-    green.fill(Qt::green);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    green.save(&buffer, "JPEG", 95);
-    files->put(QStringLiteral("902"), QStringLiteral("green"), jpeg);
+    pictures.land(QStringLiteral("902"), Qt::green);
     pumpRestaurant();
     const QRect tile = grid->visualRect(landing);
     const QPoint picture(tile.center().x(), tile.top() + 33);
@@ -422,7 +406,6 @@ TEST_F(RestaurantScreenTest, ADishTileRepaintsAloneWhenItsPictureLands) {
     EXPECT_GT(shown.green(), 200) << shown.name().toStdString();
     EXPECT_LT(shown.red(), 60) << shown.name().toStdString();
     EXPECT_TRUE(shot(QStringLiteral("dish_picture_landed"), QStringLiteral("en")));
-    ProductImageStore::setOpen(before);
 }
 
 // The bottom bar gives way as the window narrows: first the store code is

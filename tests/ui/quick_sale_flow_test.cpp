@@ -61,12 +61,11 @@
 #include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/product_image_cache.h"
-#include "application/images/product_image_store_bridge.h"
-#include "data/images/product_image_file_store.h"
 #include "ui/widgets/product_search_field.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_text_input.h"
 #include "widgets/bar_narrowing.h"
+#include "widgets/picture_store_scope.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk {
@@ -351,24 +350,12 @@ TEST_F(QuickSaleFlowTest, AGridTileRepaintsAloneWhenItsPictureLands) {
     ASSERT_TRUE(test::waitUntil([&] { return model->product(0) != nullptr && model->product(1) != nullptr; }));
     const QString second = model->product(1)->productId;
 
-    QTemporaryDir pictures;
-    auto files = ProductImageFileStore::openAccount(pictures.path(), QStringLiteral("A1"));
-    ASSERT_NE(files, nullptr);
-    files->setKnownWithImage({second});  // the first has none: its tile asks nobody
-    ProductImageStoreBridge bridge(files);
-    const QPointer<ProductImageStore> before = ProductImageStore::open();
-    ProductImageStore::setOpen(&bridge);
+    test::PictureStoreScope pictures({second});
     test::pump(10);
 
     TileGridView* grid = screen->productGrid();
     test::PaintedRegion painted(grid->viewport());
-    QImage green(48, 48, QImage::Format_RGB32);
-    green.fill(Qt::green);
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    green.save(&buffer, "JPEG", 95);
-    files->put(second, QStringLiteral("green"), jpeg);
+    pictures.land(second, Qt::green);
     test::pump(5);
     const QRect tile = grid->tileRect(1);
     const QPoint picture(tile.center().x(), tile.top() + 40);
@@ -378,7 +365,6 @@ TEST_F(QuickSaleFlowTest, AGridTileRepaintsAloneWhenItsPictureLands) {
     EXPECT_GT(shown.green(), 200) << shown.name().toStdString();
     EXPECT_LT(shown.red(), 60) << shown.name().toStdString();
     saveQuickSaleScreen(root.get(), QStringLiteral("app_grid_picture_landed"), QStringLiteral("vi"));
-    ProductImageStore::setOpen(before);
 }
 
 // The bottom bar gives way as the window narrows: first the store code is
