@@ -4,8 +4,9 @@
 // tables in 4 areas, 2 000 dishes in 20 categories and 50 open orders of 20
 // lines, and a provider container signed in at its store with the upload
 // engine stopped. Another terminal's writes go through a second store on the
-// same file, as a client's writes reach a serving terminal. Every server
-// address points at 127.0.0.1.
+// same file, as a client's writes reach a serving terminal. The store's web
+// service runs on 127.0.0.1 and answers what the screen reads of it: the
+// dishes it refreshes, the store's settings and its loyalty programme.
 #include <QApplication>
 #include <QTemporaryDir>
 #include <memory>
@@ -22,19 +23,12 @@
 #include "data/local/pos_database.h"
 #include "domain/promotion/promotion_engine.h"
 #include "domain/sale/order_calculator.h"
+#include "domain/json.h"
 #include "lan/local_table_order_store.h"
+#include "support/fake_web_service.h"
+#include "bench_app.h"
 
 namespace vyk::bench {
-
-/// The program's QApplication (widgets), made on first use.
-inline QApplication& widgetApplication() {
-    static int argc = 1;
-    static char name[] = "restaurant_screen_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 struct RestaurantBenchWorld {
     static constexpr int kAreas = 4;
@@ -47,6 +41,12 @@ struct RestaurantBenchWorld {
     static QString areaId(int a) { return QStringLiteral("A%1").arg(a); }
     static QString tableId(int t) { return QStringLiteral("T%1").arg(t, 3, 10, QLatin1Char('0')); }
     static QString dishId(int d) { return QStringLiteral("D%1").arg(d, 4, 10, QLatin1Char('0')); }
+    static QString dishName(int d) {
+        return QStringLiteral("Món %1 loại %2").arg(d + 1).arg(d / kDishesPerCategory + 1);
+    }
+    static int dishPrice(int d) { return 25000 + (d % 9) * 5000; }
+    static QString dishCategoryId(int d) { return QStringLiteral("C%1").arg(d / kDishesPerCategory); }
+    static QString dishCategoryName(int d) { return QStringLiteral("Nhóm %1").arg(d / kDishesPerCategory + 1); }
     static QString orderId(int o) { return QStringLiteral("O%1").arg(o, 2, 10, QLatin1Char('0')); }
 
     QTemporaryDir dir;
@@ -59,7 +59,7 @@ struct RestaurantBenchWorld {
     std::shared_ptr<LocalTableOrderStore> otherTerminal;
 
     RestaurantBenchWorld() {
-        widgetApplication();
+        vyk::bench::benchApplication();
         database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("restaurant.sqlite")));
         engine = stoppedEngine(database);
         database->transaction([&] {
@@ -76,14 +76,12 @@ struct RestaurantBenchWorld {
                                     {QStringLiteral("dining_tables")});
             }
             for (int d = 0; d < kCategories * kDishesPerCategory; ++d) {
-                const int category = d / kDishesPerCategory;
                 database->rawUpdate(
                     QStringLiteral("INSERT INTO products (product_id, product_code, product_name, price, "
                                    "default_product_category_id, category_name, unit_name, location_id, disp_status) "
                                    "VALUES (?, ?, ?, ?, ?, ?, 'phần', ?, '1')"),
-                    {dishId(d), QStringLiteral("M%1").arg(d), QStringLiteral("Món %1 loại %2").arg(d + 1).arg(category + 1),
-                     QString::number(25000 + (d % 9) * 5000), QStringLiteral("C%1").arg(category),
-                     QStringLiteral("Nhóm %1").arg(category + 1), kLocation},
+                    {dishId(d), QStringLiteral("M%1").arg(d), dishName(d), QString::number(dishPrice(d)),
+                     dishCategoryId(d), dishCategoryName(d), kLocation},
                     {QStringLiteral("products")});
             }
         });
@@ -96,10 +94,11 @@ struct RestaurantBenchWorld {
             syncEngineProvider.overrideWithValue(engine),
             posTokenProvider.overrideWithValue(7),
         });
-        // Settings and loyalty reads go to a closed port on this machine: the
-        // benchmark never looks up an outside name.
+        // The store answers on this machine: the benchmark never looks up an
+        // outside name, and the screen's reads take the path they take at a
+        // shop rather than the failure path.
         ApiConfig config = ApiConfig::defaults();
-        config.v3BaseUrl = QStringLiteral("http://127.0.0.1:9/api/");
+        config.v3BaseUrl = theStore().url(QStringLiteral("/api/"));
         config.legacyBaseUrl = QStringLiteral("http://127.0.0.1:9/legacy/");
         config.modernBaseUrl = QStringLiteral("http://127.0.0.1:9/modern/");
         container->read(apiConfigProvider).setState(config);
@@ -111,6 +110,58 @@ struct RestaurantBenchWorld {
         session.userId = QStringLiteral("U1");
         session.username = QStringLiteral("bench");
         container->read(sessionProvider).set(session);
+    }
+
+    /// The store's rows of the dishes a product search asks for by id.
+    static Json dishRows(const Json& request) {
+        Json rows = Json::array();
+        const Json& ids = json::member(json::member(json::member(json::member(request, "params"), "filter"), "product_id"), "in");
+        if (!ids.is_array()) return rows;
+        for (const Json& id : ids) {
+            const QString text = id.is_string() ? QString::fromStdString(id.get<std::string>()) : QString();
+            bool known = false;
+            const int d = text.mid(1).toInt(&known);
+            if (!known || text != dishId(d) || d >= kCategories * kDishesPerCategory) continue;
+            rows.push_back(Json{{"product_id", text.toStdString()},
+                                {"product_code", QStringLiteral("M%1").arg(d).toStdString()},
+                                {"product_name", dishName(d).toStdString()},
+                                {"price", QString::number(dishPrice(d)).toStdString()},
+                                {"default_product_category_id", dishCategoryId(d).toStdString()},
+                                {"default_category", Json{{"category_name", dishCategoryName(d).toStdString()}}},
+                                {"default_unit", Json{{"unit_name", "phần"}}},
+                                {"location_id", kLocation.toStdString()},
+                                {"disp_status", "1"}});
+        }
+        return rows;
+    }
+
+    /// The store's web service, one for the whole program: a read a screen
+    /// started just before its world went is still answered. It answers the
+    /// dishes by id, the store's settings (no kitchen printing, no work
+    /// sessions) and a loyalty programme.
+    static test::FakeWebService& theStore() {
+        static test::FakeWebService* store = [] {
+            auto* service = new test::FakeWebService;
+            service->route("POST", QStringLiteral("/api/product/search"), [](const test::RecordedRequest& request) {
+                Json rows = dishRows(request.json());
+                const auto count = rows.size();
+                return test::FakeReply::json(Json{{"success", true}, {"data", std::move(rows)}, {"count", count}});
+            });
+            service->route("GET", QStringLiteral("/api/config"),
+                           test::FakeReply::json(Json{{"success", true},
+                                                      {"data", Json::array({Json{{"param_name", "SP_PRINT_KITCHEN"},
+                                                                                 {"param_value", "0"}},
+                                                                            Json{{"param_name", "SP_START_SESSION"},
+                                                                                 {"param_value", "0"}}})}}));
+            service->route("GET", QStringLiteral("/api/config/loyalty/chain"),
+                           test::FakeReply::json(Json{{"success", true},
+                                                      {"data", Json{{"convert_cash", "100000"},
+                                                                    {"exchange_cash", "1"},
+                                                                    {"disp_status", "1"},
+                                                                    {"loyalty_objects", Json::array()}}}}));
+            return service;
+        }();
+        return *store;
     }
 
     /// Open order `o` on table `o` (spread over the areas) with its 20 lines.

@@ -14,15 +14,6 @@ namespace vyk::bench {
 inline const QString kAccount = QStringLiteral("A1");
 inline const QString kLocation = QStringLiteral("L1");
 
-/// The program's QCoreApplication, made on first use.
-inline QCoreApplication& application() {
-    static int argc = 1;
-    static char name[] = "table_order_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    return *app;
-}
-
 /// An upload engine over `database` that never drains: rows stay queued.
 inline std::shared_ptr<SyncEngine> stoppedEngine(std::shared_ptr<db::PosDatabase> database) {
     SyncEngine::Dependencies deps;

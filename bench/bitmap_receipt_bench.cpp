@@ -14,6 +14,7 @@
 #include "hardware/printer/bitmap_receipt.h"
 #include "hardware/printer/receipt_text.h"
 #include "hardware/printer/thermal_raster.h"
+#include "bench_app.h"
 
 namespace bitmap_receipt_bench {
 
@@ -26,14 +27,8 @@ constexpr int kLines = 50;
 constexpr int kBase = 23;
 
 void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "bitmap_receipt_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-        loadAppFonts();
-    }
+    vyk::bench::benchApplication();
+    loadAppFonts();
 }
 
 struct Line {

@@ -21,6 +21,7 @@
 #include "ui/widgets/cart/cart_line_view.h"
 #include "ui/widgets/cart/cart_panel.h"
 #include "ui/widgets/cart/cart_table.h"
+#include "bench_app.h"
 
 namespace cart_views_bench {
 
@@ -28,17 +29,6 @@ using namespace vyk;
 using namespace vyk::bench;
 
 namespace {
-
-QApplication& viewsApp() {
-    static int argc = 1;
-    static char name[] = "cart_views_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 Session viewsSession() {
     Session s;
@@ -166,7 +156,7 @@ void viewsQuantity(benchmark::State& state, CurrentSale& cart, QWidget* repainte
 }
 
 void CartTableAdd(benchmark::State& state) {
-    viewsApp();
+    vyk::bench::benchApplication();
     auto cart = viewsCart();
     CartLinesModel model(*cart);
     CartTable table(model, {});
@@ -178,7 +168,7 @@ void CartTableAdd(benchmark::State& state) {
 BENCHMARK(CartTableAdd)->Unit(benchmark::kMillisecond);
 
 void CartTableQuantity(benchmark::State& state) {
-    viewsApp();
+    vyk::bench::benchApplication();
     auto cart = viewsCart();
     CartLinesModel model(*cart);
     CartTable table(model, {});
@@ -203,7 +193,7 @@ std::unique_ptr<CartPanel> viewsPanel(CurrentSale& cart) {
 }
 
 void CartPanelAdd(benchmark::State& state) {
-    viewsApp();
+    vyk::bench::benchApplication();
     auto cart = viewsCart();
     auto panel = viewsPanel(*cart);
     viewsAdd(state, *cart, *panel, panel.get());
@@ -211,7 +201,7 @@ void CartPanelAdd(benchmark::State& state) {
 BENCHMARK(CartPanelAdd)->Unit(benchmark::kMillisecond);
 
 void CartPanelQuantity(benchmark::State& state) {
-    viewsApp();
+    vyk::bench::benchApplication();
     auto cart = viewsCart();
     auto panel = viewsPanel(*cart);
     viewsQuantity(state, *cart, panel.get());
@@ -219,7 +209,7 @@ void CartPanelQuantity(benchmark::State& state) {
 BENCHMARK(CartPanelQuantity)->Unit(benchmark::kMillisecond);
 
 void CartPanelAddCatalogue(benchmark::State& state) {
-    viewsApp();
+    vyk::bench::benchApplication();
     auto catalogue = std::make_shared<std::vector<Product>>();
     catalogue->reserve(static_cast<std::size_t>(state.range(0)));
     for (int i = 0; i < state.range(0); ++i) catalogue->push_back(product(i));

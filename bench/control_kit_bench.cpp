@@ -19,23 +19,13 @@
 #include "ui/widgets/product_search_field.h"
 #include "ui/widgets/product_suggestion_model.h"
 #include "ui/widgets/product_tile.h"
+#include "bench_app.h"
 
 namespace control_kit_bench {
 
 namespace {
 
 using namespace vyk;
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "control_kit_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *application;
-}
 
 /// 100 000 products; every 5th name holds "Cà Phê Sữa Đá" so 20 000 match
 /// "ca phe sua"; codes "SP000001" …
@@ -67,7 +57,7 @@ ProductSearchFieldOptions stubbedOptions() {
 }
 
 void SearchOptions(benchmark::State& state, QString text) {
-    app();
+    vyk::bench::benchApplication();
     ProductSearchField field(stubbedOptions());
     std::int64_t rows = 0;
     for (auto _ : state) {
@@ -81,7 +71,7 @@ BENCHMARK_CAPTURE(SearchOptions, key10, QStringLiteral("hop lon 12"))->Unit(benc
 BENCHMARK_CAPTURE(SearchOptions, key10Wide, QStringLiteral("ca phe sua"))->Unit(benchmark::kMillisecond);
 
 void ShowTwentyThousandMatches(benchmark::State& state) {
-    app();
+    vyk::bench::benchApplication();
     QWidget window;
     window.resize(1024, 768);
     auto* layout = new QVBoxLayout(&window);
@@ -139,7 +129,7 @@ void drawGrid(QImage& canvas) {
 }
 
 void TileGridFirstPass(benchmark::State& state) {
-    app();
+    vyk::bench::benchApplication();
     QImage canvas(25 * 152, 20 * 112, QImage::Format_ARGB32_Premultiplied);
     tileImages();
     for (auto _ : state) {
@@ -154,7 +144,7 @@ void TileGridFirstPass(benchmark::State& state) {
 BENCHMARK(TileGridFirstPass)->Unit(benchmark::kMillisecond);
 
 void TileGridSecondPass(benchmark::State& state) {
-    app();
+    vyk::bench::benchApplication();
     QImage canvas(25 * 152, 20 * 112, QImage::Format_ARGB32_Premultiplied);
     ProductImageCache::instance().reset();
     drawGrid(canvas);

@@ -39,23 +39,13 @@
 #include "ui/widgets/counter_seller_line.h"
 #include "ui/widgets/pin_pad.h"
 #include "ui/widgets/v1_button.h"
+#include "bench_app.h"
 
 namespace counter_screens_bench {
 
 namespace {
 
 using namespace vyk;
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "counter_screens_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *application;
-}
 
 template <typename T>
 T runToEnd(QCoro::Task<T> task) {
@@ -117,7 +107,7 @@ struct CounterBenchWorld {
     QTemporaryDir dir;
     std::unique_ptr<ProviderContainer> container;
     CounterBenchWorld() {
-        app();
+        vyk::bench::benchApplication();
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             databaseProvider.overrideWithValue(
                 std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("pos.sqlite")))),

@@ -30,6 +30,7 @@
 #include "lan/lan_server.h"
 #include "lan/lan_table_order_store.h"
 #include "lan/local_table_order_store.h"
+#include "bench_app.h"
 
 namespace lan_save_bench {
 
@@ -37,14 +38,13 @@ using namespace vyk;
 
 namespace {
 
-using bench::application;
 using bench::kAccount;
 using bench::kLocation;
 using bench::stoppedEngine;
 
 /// The server process: serves until its parent kills it.
 int serve(const QString& databasePath, const QString& portFile, bool watched) {
-    application();
+    vyk::bench::benchApplication();
     auto database = std::make_shared<db::PosDatabase>(databasePath);
     auto store = std::make_shared<LocalTableOrderStore>(
         database, stoppedEngine(database), []() -> QCoro::Task<std::int64_t> { co_return 7; }, kAccount, kLocation);
@@ -119,7 +119,7 @@ double percentile(std::vector<double> values, double p) {
 
 /// range(0): clients; range(1): 1 when the server's floor plan watches.
 void BM_LanSave(benchmark::State& state) {
-    application();
+    vyk::bench::benchApplication();
     QTemporaryDir dir;
     const QString portFile = dir.filePath(QStringLiteral("port"));
     QProcess child;
@@ -178,7 +178,7 @@ BENCHMARK(BM_LanSave)
 /// the router on the same kind of file, one order saved again and again.
 /// range(0) 1: seven more tables are open and the floor plan watches.
 void BM_RouterSave(benchmark::State& state) {
-    application();
+    vyk::bench::benchApplication();
     QTemporaryDir dir;
     auto database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("router.sqlite")));
     auto store = std::make_shared<LocalTableOrderStore>(

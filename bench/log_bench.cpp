@@ -9,21 +9,13 @@
 #include "core/app_log.h"
 #include "core/log_file_sink.h"
 #include "core/log_record.h"
+#include "bench_app.h"
 
 namespace log_bench {
 
 namespace {
 
 using namespace vyk;
-
-/// Timers of the log need an application object.
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "log_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* application = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)application;
-}
 
 const QStringList kSecrets{QStringLiteral("s3cret-password-1"), QStringLiteral("tok_0123456789abcdef")};
 
@@ -49,7 +41,7 @@ void FormatRecordWithRedaction(benchmark::State& state) {
 BENCHMARK(FormatRecordWithRedaction);
 
 void LogLinesIntoADayFile(benchmark::State& state) {
-    ensureApplication();
+    vyk::bench::benchApplication();
     QTemporaryDir folder;
     const QString path = folder.path();
     AppLog::install(std::make_shared<LogFileSink>([path] { return path; }), {}, std::chrono::hours(1));

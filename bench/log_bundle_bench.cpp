@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "core/log_bundle.h"
+#include "bench_app.h"
 
 namespace log_bundle_bench {
 
@@ -19,16 +20,8 @@ namespace {
 
 using namespace vyk;
 
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "log_bundle_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-    return instance;
-}
-
 void BundleOfSevenLogs(benchmark::State& state) {
-    app();
+    vyk::bench::benchApplication();
     QTemporaryDir dir;
     const QString logs = QDir(dir.path()).filePath(QStringLiteral("logs"));
     QDir().mkpath(logs);

@@ -53,6 +53,7 @@
 #include "ui/screens/manage/product_manage_screen.h"
 #include "data/repositories/local_customer_repository.h"
 #include "ui/widgets/v1_text_input.h"
+#include "bench_app.h"
 
 namespace manage_bench {
 
@@ -65,14 +66,8 @@ constexpr int kManageCustomers = 100000;
 const QString kManageLocation = QStringLiteral("L1");
 
 void ensureManageApplication() {
-    static int argc = 1;
-    static char name[] = "manage_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-        loadAppFonts();
-    }
+    vyk::bench::benchApplication();
+    loadAppFonts();
 }
 
 QString manageProductName(int i) {

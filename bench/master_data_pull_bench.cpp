@@ -31,20 +31,13 @@
 #include "domain/json.h"
 #include "domain/promotion/promotion_engine.h"
 #include "support/fake_web_service.h"
+#include "bench_app.h"
 
 namespace vyk::master_data_pull_bench {
 
 constexpr int kProducts = 200000;
 constexpr int kPageSize = 500;
 const QString kLocation = QStringLiteral("9001");
-
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "master_data_pull_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-    return application;
-}
 
 Json productRow(int n) {
     const std::string id = std::to_string(1000000 + n);
@@ -241,7 +234,7 @@ PullFigures pullSeconds(const QString& path) {
 }
 
 void BM_ProductPullBesideFloor(benchmark::State& state) {
-    app();
+    vyk::bench::benchApplication();
     pageBodies();
     for (auto _ : state) {
         QTemporaryDir dir;

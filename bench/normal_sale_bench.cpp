@@ -28,6 +28,7 @@
 #include "data/repositories/local_product_unit_repository.h"
 #include "ui/screens/pos/normal_sale_screen.h"
 #include "ui/widgets/cart/cart_table.h"
+#include "bench_app.h"
 
 namespace normal_sale_bench {
 
@@ -38,17 +39,6 @@ namespace {
 
 constexpr int kLargeStore = 100000;
 const QString kSaleLocation = QStringLiteral("L1");
-
-QApplication& normalSaleApp() {
-    static int argc = 1;
-    static char name[] = "normal_sale_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 QString normalSaleBarcode(int i, int unit) {
     return QStringLiteral("89300%1%2").arg(i, 6, 10, QLatin1Char('0')).arg(unit);
@@ -152,7 +142,7 @@ void removeLastAdded(CurrentSale& cart, std::size_t lines) {
 }
 
 void BarcodeAddFloor(benchmark::State& state) {
-    normalSaleApp();
+    vyk::bench::benchApplication();
     NormalSaleStore& store = NormalSaleStore::instance();
     auto cart = benchCart();
     CartLinesModel model(*cart);
@@ -171,7 +161,7 @@ void BarcodeAddFloor(benchmark::State& state) {
 BENCHMARK(BarcodeAddFloor)->Unit(benchmark::kMicrosecond);
 
 void enterUnitBarcode(benchmark::State& state, bool repaint) {
-    normalSaleApp();
+    vyk::bench::benchApplication();
     NormalSaleStore& store = NormalSaleStore::instance();
     auto tables = std::make_shared<const ProductEntryTables>(store.products->saleIndex(kSaleLocation));
     auto cart = benchCart();
@@ -220,7 +210,7 @@ void CodeLookup(benchmark::State& state) {
 BENCHMARK(CodeLookup)->Unit(benchmark::kMicrosecond);
 
 void OpenNormalSale(benchmark::State& state) {
-    normalSaleApp();
+    vyk::bench::benchApplication();
     NormalSaleStore& store = NormalSaleStore::instance();
     const int size = static_cast<int>(state.range(0));
     std::vector<Product> all = store.products->saleList(kSaleLocation);

@@ -19,6 +19,7 @@
 #include "data/repositories/local_order_pages.h"
 #include "data/repositories/local_order_repository.h"
 #include "l10n/app_localizations.h"
+#include "bench_app.h"
 
 namespace orders_browser_bench {
 
@@ -29,13 +30,6 @@ using namespace vyk;
 constexpr int kInvoices = 50000;
 constexpr int kOrders = 2000;
 constexpr int kDays = 400;
-
-void ensureBenchApplication() {
-    static int argc = 1;
-    static char name[] = "orders_browser_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-}
 
 const QString kBenchAccount = QStringLiteral("acc-1");
 const QString kBenchStore = QStringLiteral("loc-1");
@@ -85,7 +79,7 @@ struct BenchStore {
     std::shared_ptr<LocalOrderPages> pages;
 
     BenchStore() {
-        ensureBenchApplication();
+        vyk::bench::benchApplication();
         database = std::make_shared<db::PosDatabase>(dir.filePath(QStringLiteral("vyk_pos.sqlite")));
         LocalOrderRepository repository(*database, kBenchAccount);
         for (int start = 0; start < kInvoices + kOrders; start += 2000) {
@@ -217,7 +211,7 @@ BENCHMARK(BM_LookupScrollViewport)->Unit(benchmark::kMillisecond);
 
 /// The server path: 5 000 listed rows reduced, sorted and the first page modelled.
 void BM_ServerRowsFirstPage(benchmark::State& state) {
-    ensureBenchApplication();
+    vyk::bench::benchApplication();
     std::vector<SaleDocument> rows;
     for (int i = 0; i < 5000; ++i) {
         SaleDocument document = benchDocument(i * 7 % 5000, false);

@@ -22,6 +22,7 @@
 #include "data/repositories/local_order_repository.h"
 #include "data/repositories/stored_invoice_returns.h"
 #include "domain/log.h"
+#include "bench_app.h"
 
 namespace pay_road_bench {
 
@@ -35,14 +36,8 @@ constexpr int kStoredInvoices = 50000;
 /// QCoro's waits need an event loop, and receipts fonts: a GUI application
 /// without a display.
 void ensurePayRoadApplication() {
-    static int argc = 1;
-    static char name[] = "pay_road_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-        loadAppFonts();
-    }
+    vyk::bench::benchApplication();
+    loadAppFonts();
 }
 
 /// The sale's log line would be timed with the terminal it is written to.

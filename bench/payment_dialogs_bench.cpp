@@ -16,23 +16,13 @@
 #include "ui/widgets/pay_amount_widgets.h"
 #include "ui/widgets/payment_dialog.h"
 #include "ui/widgets/v1_dialog_route.h"
+#include "bench_app.h"
 
 namespace payment_dialogs_bench {
 
 namespace {
 
 using namespace vyk;
-
-QApplication& payBenchApp() {
-    static int argc = 1;
-    static char name[] = "payment_dialogs_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = [] {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        return new QApplication(argc, argv);
-    }();
-    return *application;
-}
 
 SaleDocument saleOf200Lines() {
     SaleDocument document;
@@ -53,7 +43,7 @@ SaleDocument saleOf200Lines() {
 }
 
 void BM_CashDialogBuiltAndPainted(benchmark::State& state) {
-    payBenchApp();
+    vyk::bench::benchApplication();
     const SaleDocument document = saleOf200Lines();
     PaymentDialogServices services;
     for (auto _ : state) {
@@ -67,7 +57,7 @@ void BM_CashDialogBuiltAndPainted(benchmark::State& state) {
 BENCHMARK(BM_CashDialogBuiltAndPainted)->Unit(benchmark::kMillisecond);
 
 void BM_TypedDigitRepainted(benchmark::State& state) {
-    payBenchApp();
+    vyk::bench::benchApplication();
     const SaleDocument document = saleOf200Lines();
     PaymentDialogServices services;
     V1DialogRoute route;
@@ -114,7 +104,7 @@ void BM_StaffListedAndResolved(benchmark::State& state) {
 BENCHMARK(BM_StaffListedAndResolved)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 void BM_CountdownTickRepaintsTheStatusLine(benchmark::State& state) {
-    payBenchApp();
+    vyk::bench::benchApplication();
     PaymentQrIntent intent;
     intent.intentId = QStringLiteral("I1");
     intent.status = PaymentQrStatus::pending;

@@ -15,6 +15,7 @@
 #include "hardware/printer/pdf_blocks.h"
 #include "hardware/printer/pdf_document.h"
 #include "hardware/printer/pdf_invoice.h"
+#include "bench_app.h"
 
 namespace pdf_invoice_bench {
 
@@ -23,13 +24,7 @@ using namespace vyk;
 namespace {
 
 void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "pdf_invoice_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-    }
+    vyk::bench::benchApplication();
     PdfTheme::load();
 }
 

@@ -11,6 +11,7 @@
 #include "core/app_fonts.h"
 #include "domain/date_time.h"
 #include "l10n/app_localizations.h"
+#include "bench_app.h"
 
 namespace print_settings_bench {
 
@@ -19,14 +20,8 @@ namespace {
 using namespace vyk;
 
 void ensurePrintBenchApplication() {
-    static int argc = 1;
-    static char name[] = "print_settings_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QGuiApplication(argc, argv);
-        loadAppFonts();
-    }
+    vyk::bench::benchApplication();
+    loadAppFonts();
 }
 
 PosSettings benchSettings(PaperSize paper) {

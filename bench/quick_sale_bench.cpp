@@ -35,6 +35,7 @@
 #include "ui/screens/pos/pos_quick_screen.h"
 #include "ui/screens/pos/quick_sale_painting.h"
 #include "ui/widgets/tile_grid_view.h"
+#include "bench_app.h"
 
 namespace quick_sale_bench {
 
@@ -45,17 +46,6 @@ namespace {
 
 constexpr int kQuickProducts = 100000;
 constexpr int kQuickCustomers = 100000;
-
-QApplication& quickSaleApp() {
-    static int argc = 1;
-    static char name[] = "quick_sale_bench";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QApplication(argc, argv);
-    }();
-    return *app;
-}
 
 /// 20 top folders, 100 under each, 19 leaves of 5 products under each of
 /// those, plus one leaf holding 20 000 products.
@@ -153,7 +143,7 @@ void FolderSwitch(benchmark::State& state) {
 BENCHMARK(FolderSwitch)->Unit(benchmark::kMillisecond);
 
 void GridPagePaint(benchmark::State& state) {
-    quickSaleApp();
+    vyk::bench::benchApplication();
     QuickStore& store = QuickStore::instance();
     QuickCatalogue catalogue;
     catalogue.setInputs(store.index, store.categories, QStringLiteral("Khác"));
@@ -219,7 +209,7 @@ public:
 };
 
 void EnterCodeToCart(benchmark::State& state) {
-    quickSaleApp();
+    vyk::bench::benchApplication();
     QuickStore& store = QuickStore::instance();
     auto tables = std::make_shared<const ProductEntryTables>(store.index);
     QuickSaleState::Dependencies deps;
@@ -264,7 +254,7 @@ ProductSearchIndex quickIndexOf(int size) {
 /// Opening "/pos": the whole screen built over the warm index, shown and
 /// its first frame laid out and painted.
 void OpenPosQuick(benchmark::State& state) {
-    quickSaleApp();
+    vyk::bench::benchApplication();
     const ProductSearchIndex index = quickIndexOf(static_cast<int>(state.range(0)));
     ProviderContainer container({productSearchIndexProvider.overrideWithValue(index)});
     QImage image(1280, 720, QImage::Format_ARGB32_Premultiplied);

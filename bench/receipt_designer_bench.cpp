@@ -17,6 +17,7 @@
 #include "hardware/printer/thermal_raster.h"
 #include "l10n/app_localizations.h"
 #include "ui/screens/receipt_designer/receipt_designer_screen.h"
+#include "bench_app.h"
 
 namespace receipt_designer_bench {
 
@@ -25,15 +26,9 @@ namespace {
 using namespace vyk;
 
 void ensureDesignerApplication() {
-    static int argc = 1;
-    static char name[] = "receipt_designer_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-        loadAppFonts();
-        applyNumberFormat(QStringLiteral("vi"));
-    }
+    vyk::bench::benchApplication();
+    loadAppFonts();
+    applyNumberFormat(QStringLiteral("vi"));
 }
 
 SaleDocument fiftyLineInvoice() {

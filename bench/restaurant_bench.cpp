@@ -17,6 +17,7 @@
 #include "domain/promotion/promotion_engine.h"
 #include "domain/sale/order_calculator.h"
 #include "lan/local_table_order_store.h"
+#include "bench_app.h"
 
 namespace restaurant_bench {
 
@@ -24,7 +25,6 @@ using namespace vyk;
 
 namespace {
 
-using bench::application;
 using bench::kAccount;
 using bench::kLocation;
 using bench::stoppedEngine;
@@ -40,7 +40,7 @@ struct Restaurant {
         std::make_shared<const OrderCalculator>(std::make_shared<PromotionEngine>());
 
     Restaurant() {
-        application();
+        vyk::bench::benchApplication();
         for (int t = 0; t < 50; ++t) {
             SaleDocument order{.id = QStringLiteral("O%1").arg(t),
                                .accountId = kAccount,

@@ -127,10 +127,10 @@ struct RestaurantShownScreen {
         Product product;
         product.productId = RestaurantBenchWorld::dishId(d);
         product.productCode = QStringLiteral("M%1").arg(d);
-        product.productName = QStringLiteral("Món %1 loại %2").arg(d + 1).arg(d / RestaurantBenchWorld::kDishesPerCategory + 1);
-        product.price = Decimal(25000 + (d % 9) * 5000);
+        product.productName = RestaurantBenchWorld::dishName(d);
+        product.price = Decimal(RestaurantBenchWorld::dishPrice(d));
         product.unitName = QStringLiteral("phần");
-        product.defaultProductCategoryId = QStringLiteral("C%1").arg(d / RestaurantBenchWorld::kDishesPerCategory);
+        product.defaultProductCategoryId = RestaurantBenchWorld::dishCategoryId(d);
         return product;
     }
 };

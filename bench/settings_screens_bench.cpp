@@ -33,6 +33,7 @@
 #include "ui/screens/settings/settings_preview_view.h"
 #include "ui/screens/settings/settings_screen.h"
 #include "ui/widgets/v1_text_input.h"
+#include "bench_app.h"
 
 namespace settings_screens_bench {
 
@@ -41,14 +42,8 @@ namespace {
 using namespace vyk;
 
 void ensureSettingsBenchApplication() {
-    static int argc = 1;
-    static char name[] = "settings_screens_bench";
-    static char* argv[] = {name, nullptr};
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-        loadAppFonts();
-    }
+    vyk::bench::benchApplication();
+    loadAppFonts();
 }
 
 /// Runs the event loop until `done` or 10 s.

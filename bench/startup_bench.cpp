@@ -17,20 +17,13 @@
 #include "data/local/pos_database.h"
 #include "data/local/product_rows.h"
 #include "data/repositories/local_product_repository.h"
+#include "bench_app.h"
 
 namespace startup_bench {
 
 namespace {
 
 using namespace vyk;
-
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "startup_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* application = new QCoreApplication(argc, argv);
-    return *application;
-}
 
 QString runnerPath() {
     const auto self = std::filesystem::read_symlink("/proc/self/exe");
@@ -78,7 +71,7 @@ struct Profile {
 };
 
 void StartToFirstFrame(benchmark::State& state) {
-    app();
+    vyk::bench::benchApplication();
     Profile profile(int(state.range(0)));
     double peakKiB = 0;
     for (auto _ : state) {

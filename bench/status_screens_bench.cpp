@@ -40,21 +40,13 @@
 #include "data/local/sync_queue_inspection.h"
 #include "data/remote/order_json_dto.h"
 #include "domain/sale/sale_document.h"
+#include "bench_app.h"
 
 namespace status_screens_bench {
 
 namespace {
 
 using namespace vyk;
-
-void ensureStatusBenchApplication() {
-    static int argc = 1;
-    static char name[] = "status_screens_bench";
-    static char* argv[] = {name, nullptr};
-    if (QCoreApplication::instance()) return;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);
-}
 
 QString thirtyLineInvoice() {
     SaleDocument doc{.id = QStringLiteral("I"), .code = QStringLiteral("BL.1"), .accountId = QStringLiteral("A1"),
@@ -104,7 +96,7 @@ struct StatusBenchStore {
 };
 
 StatusBenchStore& statusBenchStore() {
-    ensureStatusBenchApplication();
+    vyk::bench::benchApplication();
     static StatusBenchStore store;
     return store;
 }
@@ -253,7 +245,7 @@ SyncProgress statusBenchProgress(int loaded) {
 }
 
 void SyncStripProgressOverSale(benchmark::State& state) {
-    ensureStatusBenchApplication();
+    vyk::bench::benchApplication();
     ProviderContainer container;
     StatusBenchSaleWindow sale(container);
     auto& progress = container.read(syncProgressProvider);
@@ -308,14 +300,14 @@ void displayBenchAdds(benchmark::State& state, CurrentSale& cart) {
 }
 
 void CustomerDisplayCartAddFloor(benchmark::State& state) {
-    ensureStatusBenchApplication();
+    vyk::bench::benchApplication();
     auto container = displayBenchContainer();
     displayBenchAdds(state, container->read(currentSaleProvider));
 }
 BENCHMARK(CustomerDisplayCartAddFloor)->Unit(benchmark::kMillisecond);
 
 void CustomerDisplayCartAdd(benchmark::State& state) {
-    ensureStatusBenchApplication();
+    vyk::bench::benchApplication();
     auto container = displayBenchContainer();
     CustomerDisplayScreen display(*container, {});
     display.resize(1920, 1080);

@@ -27,6 +27,7 @@
 #include "support/fake_invoice_store.h"
 #include "support/fake_web_service.h"
 #include "sync/http_upload_stack.h"
+#include "bench_app.h"
 
 namespace sync_bench {
 
@@ -35,14 +36,6 @@ using namespace vyk;
 namespace {
 
 const PosIdentity kIdentity{QStringLiteral("501"), QStringLiteral("ACC1"), QStringLiteral("77"), QStringLiteral("T1")};
-
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "sync_bench";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-}
 
 SaleDocument sale(int n) {
     SaleLine line;
@@ -118,7 +111,7 @@ double saveAndEnqueueMs(bool writeAheadLog, int count) {
 }
 
 void BM_SaleSaveAndEnqueue(benchmark::State& state) {
-    ensureApplication();
+    vyk::bench::benchApplication();
     for (auto _ : state) {
         const double wal = saveAndEnqueueMs(true, 200);
         const double rollback = saveAndEnqueueMs(false, 200);
@@ -197,7 +190,7 @@ Rate floorRate(int count) {
 }
 
 void BM_DrainTenThousandInvoices(benchmark::State& state) {
-    ensureApplication();
+    vyk::bench::benchApplication();
     constexpr int kCount = 10000;
     for (auto _ : state) {
         const Rate floor = floorRate(kCount);

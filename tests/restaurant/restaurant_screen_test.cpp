@@ -55,6 +55,8 @@
 #include "ui/screens/restaurant/order_panel.h"
 #include "ui/screens/restaurant/tile_animations.h"
 #include "ui/widgets/counter_lock_marks.h"
+#include "widgets/bar_narrowing.h"
+#include "widgets/picture_store_scope.h"
 #include "widgets/kit_test_support.h"
 #include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/swipe_tabs.h"
@@ -209,6 +211,19 @@ protected:
         pumpRestaurant();
     }
 
+    /// Opens the screen, Bàn 2 on it and the menu's "Phở" tab.
+    RestaurantMenuPages* openTable2OnThePhoTab() {
+        open();
+        run(screen->state().selectTable(
+            DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")}, QStringLiteral("Tầng trệt")));
+        pumpRestaurant();
+        RestaurantMenuPages* menu = screen->tablesWorkspace()->menu();
+        for (int i = 0; auto* pill = menu->findChild<BrowsePillButton*>(QStringLiteral("menu-tab-%1").arg(i)); ++i) {
+            if (pill->label().startsWith(QStringLiteral("PHỞ"), Qt::CaseInsensitive)) pill->click();
+        }
+        return menu;
+    }
+
     bool shot(const QString& name, const QString& language) {
         screen->refreshNow();
         pumpRestaurant(20);
@@ -301,14 +316,7 @@ TEST_F(RestaurantScreenTest, ArrowsAtTheMapsEndsKeepThePagesStillAndTheKeypadsEn
 }
 
 TEST_F(RestaurantScreenTest, ATappedDishRepaintsItsOwnTileAndNoOther) {
-    open();
-    run(screen->state().selectTable(DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")},
-                                    QStringLiteral("Tầng trệt")));
-    pumpRestaurant();
-    RestaurantMenuPages* menu = screen->tablesWorkspace()->menu();
-    for (int i = 0; auto* pill = menu->findChild<BrowsePillButton*>(QStringLiteral("menu-tab-%1").arg(i)); ++i) {
-        if (pill->label().startsWith(QStringLiteral("PHỞ"), Qt::CaseInsensitive)) pill->click();
-    }
+    RestaurantMenuPages* menu = openTable2OnThePhoTab();
     DelegateTileGrid* grid = nullptr;
     QPersistentModelIndex pho;
     ASSERT_TRUE(waitForRestaurant([&] {
@@ -359,6 +367,64 @@ TEST_F(RestaurantScreenTest, ATappedDishRepaintsItsOwnTileAndNoOther) {
     EXPECT_TRUE(tile.adjusted(-4, -4, 4, 4).contains(painted.boundingRect()))
         << "painted " << painted.boundingRect().x() << "," << painted.boundingRect().y() << " "
         << painted.boundingRect().width() << "x" << painted.boundingRect().height();
+}
+
+// A dish's picture that lands in the account's picture store shows on its
+// tile at once, and only that tile repaints. The store is one in a folder of
+// the test's own.
+TEST_F(RestaurantScreenTest, ADishTileRepaintsAloneWhenItsPictureLands) {
+    auto products = container->read(productRepositoryProvider);
+    for (const auto& [id, name] : {std::pair{"901", "Phở cuốn"}, std::pair{"902", "Phở xào"}}) {
+        Product pho = screenDish(QString::fromLatin1(id), QString::fromUtf8(name), QStringLiteral("Phở"), 55000);
+        pho.imageData = QStringLiteral("http://127.0.0.1:9/api/product/%1/image").arg(QString::fromLatin1(id));
+        products->upsert(pho);
+    }
+    test::PictureStoreScope pictures({QStringLiteral("902")});
+
+    RestaurantMenuPages* menu = openTable2OnThePhoTab();
+    DelegateTileGrid* grid = nullptr;
+    QPersistentModelIndex plain, landing;
+    ASSERT_TRUE(waitForRestaurant([&] {
+        grid = menu->activeGrid();
+        for (int row = 0; grid && grid->isVisible() && row < grid->model()->rowCount(); ++row) {
+            const QModelIndex index = grid->model()->index(row, 0);
+            if (index.data(DishTilesModel::IdRole).toString() == QStringLiteral("901")) plain = index;
+            if (index.data(DishTilesModel::IdRole).toString() == QStringLiteral("902")) landing = index;
+        }
+        return plain.isValid() && landing.isValid() && restaurantPagesAtRest(menu->pages(), menu->activePage());
+    }));
+    pumpRestaurant();
+
+    test::PaintedRegion painted(grid->viewport());
+    pictures.land(QStringLiteral("902"), Qt::green);
+    pumpRestaurant();
+    const QRect tile = grid->visualRect(landing);
+    const QPoint picture(tile.center().x(), tile.top() + 33);
+    EXPECT_TRUE(painted.region.contains(picture)) << "the dish whose picture landed repaints";
+    EXPECT_TRUE(painted.region.subtracted(QRegion(tile.adjusted(-4, -4, 4, 4))).isEmpty()) << "and no other tile";
+    const QColor shown = grid->viewport()->grab().toImage().pixelColor(picture);
+    EXPECT_GT(shown.green(), 200) << shown.name().toStdString();
+    EXPECT_LT(shown.red(), 60) << shown.name().toStdString();
+    EXPECT_TRUE(shot(QStringLiteral("dish_picture_landed"), QStringLiteral("en")));
+}
+
+// The bottom bar gives way as the window narrows: first the store code is
+// cut shorter, and only when the buttons alone no longer fit is the bar
+// scaled down.
+TEST_F(RestaurantScreenTest, NarrowingTheWindowShortensTheStoreCodeBeforeTheBarScales) {
+    open(QSize(1400, 720));
+    run(screen->state().selectTable(DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")},
+                                    QStringLiteral("Tầng trệt")));
+    pumpRestaurant();
+    test::expectLabelGivesWayBeforeTheBarScales(screen.get(), QStringLiteral("Store code: "), 1400, 560, 20);
+    for (const QString& language : test::pictureLanguages()) {
+        applyAppLocale(QLocale(language));
+        screen.reset();
+        open(QSize(900, 720));
+        run(screen->state().selectTable(DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")},
+                                        QStringLiteral("Tầng trệt")));
+        EXPECT_TRUE(shot(QStringLiteral("bottom_bar_store_code_cut"), language));
+    }
 }
 
 TEST_F(RestaurantScreenTest, ANarrowMapRowHoldsTheTilesItsWidthsWereCutFor) {

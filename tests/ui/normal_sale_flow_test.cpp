@@ -30,6 +30,7 @@
 #include "application/shift/shift_texts.h"
 #include "core/app_log.h"
 #include "core/current_sale.h"
+#include "core/money_format.h"
 #include "core/log_test_support.h"
 #include "core/pos_settings_notifier.h"
 #include "data/local/pos_database.h"
@@ -212,6 +213,60 @@ INSTANTIATE_TEST_SUITE_P(Languages, NormalSaleFlowInLanguage, ::testing::Values(
 
 /// The screen's states in both languages, each on a screen of its own over
 /// the signed-in application.
+// The pixels of a painted widget in the kit's highlight yellow.
+int yellowPixels(QWidget* widget) {
+    const QImage image = widget->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 170 && c.blue() < 120) ++count;
+        }
+    return count;
+}
+
+// The customer box turns yellow for a customer who holds points, as painted
+// on the screen: a member the store says has points, not the walk-in customer.
+TEST_F(NormalSaleFlowTest, TheCustomerBoxIsYellowForACustomerWithPoints) {
+    ASSERT_NE(openTheShopAs(QStringLiteral("quanly")), nullptr);
+    // The box of the screen shown now (a change of language builds the screen anew).
+    const auto box = [&]() -> V1Button* {
+        for (auto* button : root->findChildren<V1Button*>(QStringLiteral("customer-box")))
+            if (button->isVisible()) return button;
+        return nullptr;
+    };
+    CurrentSale& sale = container().read(currentSaleProvider);
+    const auto index = container().read(productSearchIndexProvider);
+    sale.addProduct(index.products()[0], false, Decimal(1));
+    // The walk-in customer holds no points: the box stays white.
+    ASSERT_TRUE(test::waitUntil([&] { return box() && !box()->text().isEmpty(); }));
+    test::pump(5);
+    EXPECT_EQ(yellowPixels(box()), 0) << box()->text().toStdString();
+    // A member the store says holds 351 points.
+    const CurrentSale::CustomerChoice member{.customerId = QStringLiteral("2024120500070000003"),
+                                             .customerName = QStringLiteral("Đặng Thị Sơn")};
+    sale.setCustomer(member);
+    ASSERT_TRUE(test::waitUntil([&] { return box() && box()->text().contains(fmtInt(351)); }))
+        << (box() ? box()->text().toStdString() : "no box");
+    test::pump(5);
+    EXPECT_GT(yellowPixels(box()), 20) << box()->text().toStdString();
+    // Back to the walk-in customer.
+    sale.setCustomer({});
+    ASSERT_TRUE(test::waitUntil([&] { return box() && !box()->text().contains(fmtInt(351)); }));
+    test::pump(5);
+    EXPECT_EQ(yellowPixels(box()), 0) << box()->text().toStdString();
+
+    sale.setCustomer(member);
+    ASSERT_TRUE(test::waitUntil([&] { return box() && box()->text().contains(fmtInt(351)); }));
+    for (const QString& language : test::pictureLanguages()) {
+        storeLanguage(language);
+        ASSERT_TRUE(test::waitUntil([&] { return box() != nullptr; }));
+        test::pump(10);
+        EXPECT_GT(yellowPixels(box()), 20) << language.toStdString();
+        saveSaleScreen(root.get(), QStringLiteral("app_customer_with_points"), language);
+    }
+}
+
 TEST_F(NormalSaleFlowTest, PicturesOfItsStatesInEachLanguage) {
     ASSERT_NE(openTheShopAs(QStringLiteral("quanly")), nullptr);
     const auto index = container().read(productSearchIndexProvider);

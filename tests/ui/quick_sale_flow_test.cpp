@@ -4,6 +4,7 @@
 // keyboard; the screens are rendered to build/<preset>/screens/quick-sale/.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
@@ -59,9 +60,12 @@
 #include "ui/widgets/cart/cart_line_view.h"
 #include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/pos_snack_bar.h"
+#include "ui/widgets/product_image_cache.h"
 #include "ui/widgets/product_search_field.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_text_input.h"
+#include "widgets/bar_narrowing.h"
+#include "widgets/picture_store_scope.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk {
@@ -355,6 +359,56 @@ TEST_F(QuickSaleFlowTest, NarrowBelow1100PixelsWide) {
             saveQuickSaleScreen(&other, QStringLiteral("list_%1").arg(width), lang);
         }
         other.close();
+    }
+}
+
+// The grid's tiles get their pictures as they come: when the account's
+// picture store gains the picture of a product on screen, that tile alone
+// repaints with it, with nothing else to wake it. The store here is one in a
+// folder of the test's own, so the user's picture folder stays untouched.
+TEST_F(QuickSaleFlowTest, AGridTileRepaintsAloneWhenItsPictureLands) {
+    PosQuickScreen* screen = openTheShopAs(QStringLiteral("quanly"));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return screen->catalogueModel()->rowCount() > 0; }));
+    screen->state().setView(PosView::grid);
+    screen->searchBox()->setText(QStringLiteral("bia"));
+    QuickCatalogueModel* model = screen->catalogueModel();
+    ASSERT_TRUE(test::waitUntil([&] { return model->product(0) != nullptr && model->product(1) != nullptr; }));
+    const QString second = model->product(1)->productId;
+
+    test::PictureStoreScope pictures({second});
+    test::pump(10);
+
+    TileGridView* grid = screen->productGrid();
+    test::PaintedRegion painted(grid->viewport());
+    pictures.land(second, Qt::green);
+    test::pump(5);
+    const QRect tile = grid->tileRect(1);
+    const QPoint picture(tile.center().x(), tile.top() + 40);
+    EXPECT_TRUE(painted.region.contains(picture)) << "the tile whose picture landed repaints";
+    EXPECT_FALSE(painted.region.intersects(grid->tileRect(0))) << "its neighbour does not";
+    const QColor shown = grid->viewport()->grab().toImage().pixelColor(picture);
+    EXPECT_GT(shown.green(), 200) << shown.name().toStdString();
+    EXPECT_LT(shown.red(), 60) << shown.name().toStdString();
+    saveQuickSaleScreen(root.get(), QStringLiteral("app_grid_picture_landed"), QStringLiteral("vi"));
+}
+
+// The bottom bar gives way as the window narrows: first the store code is
+// cut shorter, and only when the buttons alone no longer fit is the bar
+// scaled down.
+TEST_F(QuickSaleFlowTest, NarrowingTheWindowShortensTheStoreCodeBeforeTheBarScales) {
+    PosQuickScreen* screen = openTheShopAs(QStringLiteral("quanly"));
+    ASSERT_NE(screen, nullptr);
+    root->resize(1400, 800);
+    test::pump(10);
+    test::expectLabelGivesWayBeforeTheBarScales(root.get(), QStringLiteral("Mã cửa hàng: "), 1400, 560, 20);
+    for (const QString& language : test::pictureLanguages()) {
+        test::LanguageScope scope{language};
+        PosQuickScreen quick(container(), PosQuickScreen::Navigation{});
+        quick.resize(960, 700);
+        quick.show();
+        test::pump(10);
+        saveQuickSaleScreen(&quick, QStringLiteral("bottom_bar_store_code_cut"), language);
     }
 }
 

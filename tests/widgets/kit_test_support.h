@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QWidget>
 #include <memory>
 #include <optional>
@@ -45,6 +47,17 @@ Pending<T> start(QCoro::Task<T>&& task) {
     drivePending<T>(std::move(task), pending.state);
     return pending;
 }
+
+/// What a widget repaints, gathered from the last time `region` was cleared.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion region;
+};
 
 /// Unit stand-in so void tasks fit Pending.
 struct Done {};

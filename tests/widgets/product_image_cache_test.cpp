@@ -3,16 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <array>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "application/restaurant/restaurant_tile_models.h"
+#include "application/sale/quick/quick_catalogue.h"
+#include "application/sale/quick/quick_catalogue_model.h"
+#include "cart/cart_test_support.h"
 #include "data/images/product_image_store.h"
 #include "kit_test_support.h"
 #include "support/fake_web_service.h"
+#include "ui/screens/pos/quick_product_grid.h"
+#include "ui/screens/restaurant/dish_grid.h"
+#include "ui/widgets/delegate_tile_grid.h"
 #include "ui/widgets/product_image_cache.h"
 #include "ui/widgets/product_tile.h"
+#include "ui/widgets/tile_grid_view.h"
 
 namespace vyk {
 namespace {
@@ -182,6 +191,59 @@ public:
     int counter = 0;
 };
 
+// The store's file of a product: a green square.
+QString greenFile(const QTemporaryDir& dir, const QString& name) {
+    const QString file = dir.filePath(name + QStringLiteral(".png"));
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly)) out.write(pngBytes(Qt::green, QSize(40, 40)));
+    return file;
+}
+
+// A grid of the sale screens over three products g1, g2, g3 whose pictures
+// are web addresses, with the point of each tile where its picture shows.
+struct PictureGrid {
+    const char* name;
+    std::function<KitTileGrid*(const QStringList& addresses)> make;
+    std::function<QPoint(QRect tile)> pictureAt;
+};
+
+std::vector<PictureGrid> pictureGrids() {
+    return {
+        {"quick sale catalogue",
+         [](const QStringList& addresses) -> KitTileGrid* {
+             std::vector<Product> products;
+             for (int i = 0; i < addresses.size(); ++i) {
+                 products.push_back(test::cartProduct(i + 1));
+                 products.back().imageData = addresses[i];
+             }
+             ProductSearchIndex index{std::move(products)};
+             QuickCatalogue catalogue;
+             catalogue.setInputs(index, std::make_shared<std::vector<ProductCategory>>(), QStringLiteral("Other"));
+             auto* model = new QuickCatalogueModel;
+             model->setRows(index, catalogue.listRows(QString()));
+             TileGridView* grid = newQuickProductGrid(model, 1.0, 45);
+             model->setParent(grid);
+             return grid;
+         },
+         [](QRect tile) { return QPoint(tile.center().x(), tile.top() + 40); }},
+        {"restaurant dishes",
+         [](const QStringList& addresses) -> KitTileGrid* {
+             std::vector<DishTileView> dishes;
+             for (int i = 0; i < addresses.size(); ++i)
+                 dishes.push_back(DishTileView{.id = QStringLiteral("d%1").arg(i),
+                                               .name = QStringLiteral("Phở %1").arg(i),
+                                               .priceText = QStringLiteral("45.000"),
+                                               .imageData = addresses[i]});
+             auto* model = new DishTilesModel;
+             model->setDishes(std::move(dishes), int(addresses.size()));
+             DelegateTileGrid* grid = newDishGrid(model, false);
+             model->setParent(grid);
+             return grid;
+         },
+         [](QRect tile) { return QPoint(tile.center().x(), tile.top() + 33); }},
+    };
+}
+
 TEST_F(ProductImageCacheTest, StoreFileWinsAndTilesRedrawWhenItArrives) {
     FakeStore store;
     ProductImageStore::setOpen(&store);
@@ -197,15 +259,80 @@ TEST_F(ProductImageCacheTest, StoreFileWinsAndTilesRedrawWhenItArrives) {
                 tile.grab().toImage().pixelColor(60, 40) != QColor(Qt::green));
 
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("p1.png"));
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(pngBytes(Qt::green, QSize(40, 40)));
-    out.close();
-    store.files.insert(QStringLiteral("p1"), file);
+    store.files.insert(QStringLiteral("p1"), greenFile(dir, QStringLiteral("p1")));
     ++store.counter;
     emit store.changed();
     EXPECT_EQ(tile.grab().toImage().pixelColor(60, 40), QColor(Qt::green)) << "the store's file is shown";
+
+    // The grids the sale screens show: the tile whose picture lands repaints,
+    // and only that one; the screen rebuilds nothing.
+    const QByteArray green = pngBytes(Qt::green, QSize(40, 40));
+    for (const PictureGrid& kind : pictureGrids()) {
+        SCOPED_TRACE(kind.name);
+        cache().reset([this] { return clock; });
+        store.files.clear();
+        const QString prefix = QString::fromLatin1(kind.name).left(5).trimmed();
+        QStringList addresses;
+        for (const char* id : {"g1", "g2", "g3"}) {
+            const QString path = QStringLiteral("/img/%1%2.png").arg(prefix, QString::fromLatin1(id));
+            addresses << web.url(path);
+            store.without.insert(prefix + QString::fromLatin1(id));
+        }
+        // g3 is downloaded; g1 and g2 the server has none of (until the store gains g2's).
+        store.without.remove(prefix + QStringLiteral("g3"));
+        web.route("GET", QStringLiteral("/img/%1g3.png").arg(prefix), FakeReply::text(green, 200, "image/png"));
+        std::unique_ptr<KitTileGrid> grid(kind.make(addresses));
+        grid->resize(600, 400);
+        test::PaintedRegion painted(grid->viewport());
+        int settled = 0;
+        auto connection = QObject::connect(&cache(), &ProductImageCache::addressSettled, [&](const QString& u) {
+            if (u != addresses[2]) return;
+            ++settled;
+            painted.region = QRegion();
+        });
+        grid->show();
+        ASSERT_TRUE(test::waitUntil([&] { return settled > 0; }));
+        test::pump(5);
+        QObject::disconnect(connection);
+        const auto tile = [&](int i) { return grid->tileRect(i); };
+        EXPECT_TRUE(painted.region.contains(kind.pictureAt(tile(2)))) << "the downloaded tile repaints";
+        EXPECT_FALSE(painted.region.intersects(tile(0)));
+        EXPECT_FALSE(painted.region.intersects(tile(1)));
+        EXPECT_EQ(grid->viewport()->grab().toImage().pixelColor(kind.pictureAt(tile(2))), QColor(Qt::green));
+        EXPECT_NE(grid->viewport()->grab().toImage().pixelColor(kind.pictureAt(tile(1))), QColor(Qt::green));
+
+        // The store gains g2's file.
+        painted.region = QRegion();
+        store.without.remove(prefix + QStringLiteral("g2"));
+        store.files.insert(prefix + QStringLiteral("g2"), greenFile(dir, prefix + QStringLiteral("g2")));
+        ++store.counter;
+        emit store.changed();
+        test::pump(5);
+        EXPECT_TRUE(painted.region.contains(kind.pictureAt(tile(1)))) << "the tile whose file arrived repaints";
+        EXPECT_FALSE(painted.region.intersects(tile(0)));
+        EXPECT_FALSE(painted.region.intersects(tile(2)));
+        EXPECT_EQ(grid->viewport()->grab().toImage().pixelColor(kind.pictureAt(tile(1))), QColor(Qt::green));
+
+        // Another change of the store that none of them shows repaints nothing.
+        painted.region = QRegion();
+        store.files.insert(QStringLiteral("elsewhere"), greenFile(dir, QStringLiteral("elsewhere")));
+        ++store.counter;
+        emit store.changed();
+        test::pump(5);
+        EXPECT_TRUE(painted.region.isEmpty());
+
+        // The account's store closes, and opens again: only the tile showing
+        // one of its files follows.
+        const std::array<ProductImageStore*, 2> closedThenOpen{nullptr, &store};
+        for (ProductImageStore* open : closedThenOpen) {
+            painted.region = QRegion();
+            ProductImageStore::setOpen(open);
+            test::pump(5);
+            EXPECT_TRUE(painted.region.contains(kind.pictureAt(tile(1)))) << (open ? "opened" : "closed");
+            EXPECT_FALSE(painted.region.intersects(tile(0)));
+            EXPECT_FALSE(painted.region.intersects(tile(2)));
+        }
+    }
 }
 
 TEST_F(ProductImageCacheTest, PhotoWithoutImageShowsItsFallback) {

@@ -16,7 +16,14 @@ ProductImageStore* ProductImageStore::open() {
 }
 
 void ProductImageStore::setOpen(ProductImageStore* store) {
+    if (openStore() == store) return;
     openStore() = store;
+    emit openAnnouncer().openChanged();
+}
+
+ProductImageStoreSlot& ProductImageStore::openAnnouncer() {
+    static ProductImageStoreSlot* announcer = new ProductImageStoreSlot;
+    return *announcer;
 }
 
 }  // namespace vyk

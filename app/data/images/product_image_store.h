@@ -6,6 +6,8 @@
 
 namespace vyk {
 
+class ProductImageStoreSlot;
+
 /// The on-disk product pictures of the signed-in account, as the tiles see
 /// them. The sync layer opens one per account and registers it here.
 class ProductImageStore : public QObject {
@@ -26,9 +28,19 @@ public:
     static ProductImageStore* open();
     /// Registers (or, with null, forgets) the open store; not owned.
     static void setOpen(ProductImageStore* store);
+    /// Tells when another store is registered or the open one is forgotten.
+    static ProductImageStoreSlot& openAnnouncer();
 
 signals:
     void changed();
+};
+
+/// The announcer of the open store's replacement: views that show the
+/// store's files follow the store that is open now.
+class ProductImageStoreSlot : public QObject {
+    Q_OBJECT
+signals:
+    void openChanged();
 };
 
 }  // namespace vyk

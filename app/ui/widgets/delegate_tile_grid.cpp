@@ -114,6 +114,11 @@ void DelegateTileGrid::restoreCurrent() {
     fetchMoreSoon();
 }
 
+void DelegateTileGrid::watchTilePictures(int role) {
+    watchTilePictures(
+        [this, role](int index) { return _model ? _model->index(index, 0).data(role).toString() : QString(); });
+}
+
 void DelegateTileGrid::paintEvent(QPaintEvent* event) {
     _paintOption = QStyleOptionViewItem();
     _paintOption.initFrom(this);

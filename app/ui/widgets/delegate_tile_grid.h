@@ -42,6 +42,10 @@ public:
     void scrollTo(const QModelIndex& index);
     QString tileText(int index) const override;
     QString tileToolTip(int index) const override;
+    using KitTileGrid::watchTilePictures;
+    /// The model gives a tile's image text under `role`: a tile repaints
+    /// when its picture arrives.
+    void watchTilePictures(int role);
 
 signals:
     void tileActivated(const QModelIndex& index);

@@ -7,6 +7,8 @@
 #include <QToolTip>
 #include <algorithm>
 
+#include "ui/widgets/tile_picture_watch.h"
+
 namespace vyk {
 
 namespace {
@@ -212,7 +214,16 @@ void KitTileGrid::paintEvent(QPaintEvent* event) {
         painter.save();
         paintTile(painter, box, index, index == _current, hasFocus() && index == _current);
         painter.restore();
+        if (_pictureWatch) _pictureWatch->painted(index);
     }
+}
+
+void KitTileGrid::watchTilePictures(std::function<QString(int index)> pictureOf) {
+    delete _pictureWatch;
+    _pictureWatch = new TilePictureWatch({.pictureOf = std::move(pictureOf),
+                                          .inView = [this] { return visibleTiles(); },
+                                          .repaint = [this](int index) { repaintTiles(index, index); }},
+                                         this);
 }
 
 void KitTileGrid::resizeEvent(QResizeEvent* event) {

@@ -2,12 +2,15 @@
 
 #include <QAbstractScrollArea>
 #include <QMargins>
+#include <functional>
 #include <optional>
 #include <utility>
 
 class QPainter;
 
 namespace vyk {
+
+class TilePictureWatch;
 
 /// The kit's grid of equal painted tiles: a tile's place follows from its
 /// index (index / columns, index % columns), so neither a layout pass nor a
@@ -61,6 +64,9 @@ public:
     /// a tile cuts ("" when the grid does not say).
     virtual QString tileText(int index) const;
     virtual QString tileToolTip(int index) const;
+    /// Tiles that show product pictures: `pictureOf` gives a tile's image
+    /// text, and a tile in view repaints alone when its picture arrives.
+    void watchTilePictures(std::function<QString(int index)> pictureOf);
 
 protected:
     virtual void paintTile(QPainter& painter, const QRect& box, int index, bool current, bool focused) = 0;
@@ -93,6 +99,7 @@ private:
 
     Metrics _metrics;
     int _current = 0;
+    TilePictureWatch* _pictureWatch = nullptr;
 };
 
 }  // namespace vyk

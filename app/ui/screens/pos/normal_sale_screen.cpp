@@ -498,7 +498,11 @@ void NormalSaleScreen::applyView() {
     const NormalSaleView& v = _state->view();
     _title->setText(v.titleText);
     _customerBox->setText(v.customerLabel);
-    _customerBox->setStyleSheet(v.customerHighlighted ? QStringLiteral("color: #FFEB3B;") : QString());
+    // The kit's button paints its own text colour; a style sheet never reaches it.
+    V1ButtonStyle customerLook = _customerBox->style();
+    customerLook.textColor =
+        v.customerHighlighted ? QColor::fromRgba(kit_colors::kFocusRing) : V1ButtonStyle{}.textColor;
+    if (customerLook.textColor != _customerBox->style().textColor) _customerBox->setButtonStyle(customerLook);
     _clearCustomer->setVisible(v.clearCustomerShown);
     _customerFields->showCustomerOf(_container.read(currentSaleProvider).state());
     _debt->setText(v.debtText);

@@ -19,6 +19,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/screens/pos/gear_menu_popup.h"
 #include "ui/screens/pos/quick_access_dialog.h"
+#include "ui/screens/pos/quick_product_grid.h"
 #include "ui/screens/pos/quick_sale_painting.h"
 #include "ui/screens/pos/sale_screen_frame.h"
 #include "ui/widgets/cart/cart_panel.h"
@@ -278,14 +279,8 @@ QWidget* PosQuickScreen::buildCatalogue() {
         }
     });
     connect(_catalogueModel, &QAbstractItemModel::modelReset, this, [this] { _productCursor.reset(); });
-    QuickCatalogueModel* model = _catalogueModel;
-    const double scale = saleTextScaler(this);
-    _productGrid = new TileGridView([model, scale](QPainter& p, const QRect& box, int row, bool current, bool focused) {
-        paintQuickCatalogueTile(p, box, *model, row, current, focused, scale);
-    });
-    _productGrid->setObjectName(QStringLiteral("quick-product-grid"));
-    _productGrid->setTileMetrics(140, static_cast<int>(productTileNameRowHeight(this)) + 90, 16, 12);
-    _productGrid->setModel(_catalogueModel);
+    _productGrid = newQuickProductGrid(_catalogueModel, saleTextScaler(this),
+                                       static_cast<int>(productTileNameRowHeight(this)));
     connect(_productGrid, &TileGridView::activated, this, &PosQuickScreen::activateProduct);
     connect(_productGrid, &TileGridView::typed, this, &PosQuickScreen::forwardToSearch);
     connect(_productGrid, &TileGridView::backRequested, this, [this] {
@@ -360,9 +355,11 @@ QWidget* PosQuickScreen::buildBottomBar() {
     auto* leftPart = new QWidget;
     auto* left = bareRow(leftPart, 6);
     left->addWidget(new PosQuickActions([s] { s->lockScreen(); }, [s] { s->minimize(); }));
-    _storeCode = new KitElidedLabel(QString(), kitFont(14), QColor(0xF9, 0xD1, 0x34), leftPart);
-    _storeCode->setMinimumWidth(60);
-    left->addWidget(_storeCode, 1);
+    // The store code gives way first: the bar is scaled down only when its
+    // buttons alone do not fit, and the code takes what width is left.
+    _storeCode = new KitElidedLabel(QString(), kitFont(14), QColor(0xF9, 0xD1, 0x34));
+    _storeCode->setObjectName(QStringLiteral("store-code"));
+    left->addWidget(new ShrinkFirst(_storeCode, leftPart), 1);
     left->addWidget(pqBottomButton(pickText("Đặt hàng", "Order", "Commander"), [s] { s->placeOrder(); }));
     left->addWidget(
         new CounterLockBadge(_container, QStringLiteral("counter.void_draft"),

@@ -8,8 +8,7 @@
 #include "application/restaurant/restaurant_tile_models.h"
 #include "l10n/app_localizations.h"
 #include "ui/screens/restaurant/browse_buttons.h"
-#include "ui/screens/restaurant/restaurant_tile_delegates.h"
-#include "ui/screens/restaurant/tile_animations.h"
+#include "ui/screens/restaurant/dish_grid.h"
 #include "ui/widgets/delegate_tile_grid.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_metrics.h"
@@ -170,14 +169,8 @@ QWidget* RestaurantMenuPages::buildPage(int index) {
     part.model->setMoreWanted([this, index] {
         if (index == _active) _browse.growDishLimit();
     });
-    // The fewest columns that keep a dish at most 140 wide, 12 apart and 18 in from the sides.
-    part.grid = new DelegateTileGrid({.maxWidth = 140, .height = DishTileDelegate::extent(_compact), .gapX = 12,
-                                      .gapY = 12, .insets = QMargins(18, 12, 18, 12)},
-                                     holder);
+    part.grid = newDishGrid(part.model, _compact, holder);
     part.grid->setObjectName(QStringLiteral("dish-grid-%1").arg(index));
-    part.grid->setItemDelegate(new DishTileDelegate(_compact, part.grid));
-    TileAnimations::attach(part.grid, true);
-    part.grid->setModel(part.model);
     connect(part.grid, &DelegateTileGrid::tileActivated, this, [this](const QModelIndex& tile) {
         const QString id = tile.data(DishTilesModel::IdRole).toString();
         for (const auto& product : _data.products.products()) {

@@ -1,6 +1,7 @@
 #include "ui/screens/restaurant/restaurant_screen_bars.h"
 
 #include <QHBoxLayout>
+#include <QFrame>
 #include <QLabel>
 #include <QPainter>
 
@@ -11,6 +12,7 @@
 #include "ui/widgets/counter_lock_marks.h"
 #include "ui/widgets/fit_when_narrow.h"
 #include "ui/widgets/kit_browse_icons.h"
+#include "ui/widgets/kit_label.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_palette.h"
 #include "ui/widgets/v1_button.h"
@@ -198,20 +200,31 @@ RestaurantBottomBar::RestaurantBottomBar(Actions actions, ProviderContainer* con
     left->setSpacing(6);
     _quickActions = new PosQuickActions(actions.lock, actions.minimize);
     left->addWidget(_quickActions);
-    _storeCode = new QLabel;
+    // The store code gives way first: the bar is scaled down only when its
+    // buttons alone do not fit, and the code, in its frame, takes what width
+    // is left, cut with an ellipsis.
+    _storeCode = new KitElidedLabel(QString(), kitFont(15, QFont::DemiBold), QColor::fromRgba(kit_colors::kFocusRing));
     _storeCode->setObjectName(QStringLiteral("store-code"));
-    _storeCode->setTextFormat(Qt::PlainText);
-    _storeCode->setFont(kitFont(15, QFont::DemiBold));
-    _storeCode->setStyleSheet(QStringLiteral(
-        "color: #F9D134; border: 1px solid #8C7424; border-radius: 6px; padding: 4px 8px;"));
-    left->addWidget(_storeCode);
+    auto* storeCodeFrame = new QFrame;
+    storeCodeFrame->setObjectName(QStringLiteral("store-code-frame"));
+    storeCodeFrame->setStyleSheet(
+        QStringLiteral("QFrame#store-code-frame { border: 1px solid #8C7424; border-radius: 6px; }"));
+    storeCodeFrame->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    auto* framed = new QHBoxLayout(storeCodeFrame);
+    framed->setContentsMargins(9, 5, 9, 5);
+    framed->addWidget(_storeCode);
+    auto* storeCodeSlot = new QWidget;
+    auto* slotRow = new QHBoxLayout(storeCodeSlot);
+    slotRow->setContentsMargins(0, 0, 0, 0);
+    slotRow->addWidget(storeCodeFrame);
+    slotRow->addStretch(1);
+    left->addWidget(new ShrinkFirst(storeCodeSlot, leftPart), 1);
     _join = restaurantTextButton(pickText("Gộp bàn", "Join Table", "Joindre table"), actions.join, 100);
     _join->setObjectName(QStringLiteral("join-table"));
     _change = restaurantTextButton(pickText("Chuyển bàn", "Change Table", "Changer table"), actions.change, 110);
     _change->setObjectName(QStringLiteral("change-table"));
     left->addWidget(_join);
     left->addWidget(_change);
-    left->addStretch(1);
     row->addWidget(new FitWhenNarrow(leftPart), 1);
     auto* divider = new QWidget;
     divider->setFixedWidth(1);

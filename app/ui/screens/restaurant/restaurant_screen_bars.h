@@ -84,7 +84,7 @@ public:
 
 private:
     QWidget* _quickActions = nullptr;
-    QLabel* _storeCode = nullptr;
+    KitElidedLabel* _storeCode = nullptr;
     V1Button* _join = nullptr;
     V1Button* _change = nullptr;
     V1Button* _split = nullptr;

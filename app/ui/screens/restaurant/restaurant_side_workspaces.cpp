@@ -127,6 +127,7 @@ RestaurantProductsWorkspace::RestaurantProductsWorkspace(RestaurantBrowseState& 
     _grid->setObjectName(QStringLiteral("catalog-grid"));
     _grid->setItemDelegate(new CatalogTileDelegate(_grid));
     _grid->setModel(_tiles);
+    _grid->watchTilePictures(CatalogTilesModel::ImageDataRole);
     connect(_grid, &DelegateTileGrid::tileActivated, this, [this](const QModelIndex& tile) {
         const QString id = tile.data(CatalogTilesModel::IdRole).toString();
         if (tile.data(CatalogTilesModel::FolderRole).toBool()) _browse.openFolder(id);
