@@ -1,0 +1,188 @@
+// Every way a session ends on the running application, pressed as a cashier
+// would on the normal, tile and restaurant screens of the demo store: each
+// ends on the sign-in page through the application's own router, with no
+// session, no sale screen and no counter lock left, and the sign-in page
+// takes what is typed next.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+
+#include "application/providers/counter_providers.h"
+#include "application/providers/http_providers.h"
+#include "application/providers/session_providers.h"
+#include "application/providers/sale_state_providers.h"
+#include "core/work_session_controller.h"
+#include "core/session.h"
+#include "data/remote/session_rejected_notifier.h"
+#include "ui/minimart_sale_app.h"
+#include "ui/screens/counter/counter_lock_overlay.h"
+#include "ui/screens/counter/counter_lock_screen.h"
+#include "ui/screens/pos/normal_sale_screen.h"
+#include "ui/screens/pos/pos_quick_screen.h"
+#include "ui/screens/restaurant/restaurant_screen.h"
+#include "ui/screens/shift/close_session_dialog.h"
+#include "ui/widgets/counter_operator_bar.h"
+#include "ui/widgets/pin_pad.h"
+#include "ui/widgets/product_search_field.h"
+#include "ui/widgets/v1_button.h"
+
+namespace vyk {
+namespace {
+
+/// One sale screen the exits are pressed on.
+struct ExitScreen {
+    const char* name;
+    SaleMode mode;
+    const char* path;
+    QString storeId;  ///< empty: the minimart
+};
+
+void PrintTo(const ExitScreen& screen, std::ostream* out) { *out << screen.name; }
+
+/// Where the focus is, for a failure message.
+std::string exitFocusName() {
+    QWidget* w = QApplication::focusWidget();
+    if (!w) return "no focus";
+    return std::string(w->metaObject()->className()) + " " + w->objectName().toStdString();
+}
+
+/// The shown button inside `area` that reads one of `texts`, if any.
+QAbstractButton* shownButtonReading(QWidget* area, const QStringList& texts) {
+    for (QAbstractButton* button : area->findChildren<QAbstractButton*>())
+        if (button->isVisible() && texts.contains(button->text())) return button;
+    return nullptr;
+}
+
+/// The texts of the shown buttons inside `area`, for a failure message.
+QStringList shownButtonTexts(QWidget* area) {
+    QStringList texts;
+    for (QAbstractButton* button : area->findChildren<QAbstractButton*>())
+        if (button->isVisible()) texts << button->text();
+    return texts;
+}
+
+class SessionExitsApp : public test::MinimartSaleApp, public ::testing::WithParamInterface<ExitScreen> {
+protected:
+    SessionExitsApp() : MinimartSaleApp(GetParam().mode, QString::fromLatin1(GetParam().path), GetParam().storeId) {}
+
+    /// The sale screen signed in as the manager, shift open, every counter
+    /// key in hand.
+    QWidget* openSaleScreen() {
+        QWidget* page = openSaleScreenAs(QStringLiteral("quanly"));
+        if (!page) return nullptr;
+        test::takeTheCounter(*root);
+        QApplication::setActiveWindow(root.get());
+        test::pump(10);
+        return page;
+    }
+
+    /// Clicks the shown button reading one of `texts` (its label in each
+    /// language the run may show) on the current page.
+    void clickButtonReading(const QStringList& texts) {
+        QAbstractButton* button = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (button = shownButtonReading(root.get(), texts)) != nullptr; }))
+            << texts.join(QLatin1Char('/')).toStdString() << " among " << shownButtonTexts(root.get()).join(QLatin1Char('|')).toStdString();
+        test::clickAt(button);
+    }
+
+    /// Opens the gear menu of the screen and runs its entry `value` by keys.
+    void runGearEntry(const QString& value) {
+        clickButtonReading({QStringLiteral("⚙")});
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->data().toString() == value) entry = action;
+        ASSERT_NE(entry, nullptr) << value.toStdString();
+        menu->setActiveAction(entry);
+        test::press(menu, Qt::Key_Return);
+    }
+
+    /// Presses "Switch person" and waits for the lock, past its fade-in.
+    CounterLockOverlay* openTheLock() {
+        auto* bar = root->findChild<CounterOperatorBar*>();
+        EXPECT_TRUE(bar && bar->switchButton()->isVisible());
+        if (!bar) return nullptr;
+        test::clickAt(bar->switchButton());
+        CounterLockOverlay* overlay = nullptr;
+        EXPECT_TRUE(test::waitUntil([&] { return (overlay = CounterLockOverlay::openOver(root.get())) != nullptr; }));
+        if (!overlay) return nullptr;
+        test::waitUntil([&] { return overlay->graphicsEffect() == nullptr; }, 2000);
+        QApplication::setActiveWindow(root.get());
+        return overlay;
+    }
+
+    /// The run ends on the sign-in page: no session, no sale screen, no
+    /// lock, and typed text lands in the page's focused field.
+    void expectOnTheSignInPage() {
+        ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/login"); }, 15000)) << path().toStdString();
+        EXPECT_FALSE(container().read(sessionProvider).state().has_value());
+        EXPECT_TRUE(test::waitUntil([&] {
+            return root->findChildren<NormalSaleScreen*>().isEmpty() && root->findChildren<PosQuickScreen*>().isEmpty() &&
+                   root->findChildren<RestaurantScreen*>().isEmpty();
+        })) << "a sale screen is left";
+        EXPECT_TRUE(test::waitUntil([&] { return root->findChildren<CounterLockOverlay*>().isEmpty(); }))
+            << "the counter lock is left";
+        auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+        ASSERT_NE(login, nullptr);
+        QApplication::setActiveWindow(root.get());
+        QLineEdit* field = nullptr;
+        ASSERT_TRUE(test::waitUntil([&] {
+            field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            return field && login->isAncestorOf(field);
+        })) << exitFocusName();
+        const QString before = field->text();
+        test::pressFocused(Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        test::pressFocused(Qt::Key_3, Qt::NoModifier, QStringLiteral("3"));
+        test::pump(5);
+        EXPECT_EQ(field->text(), before + QStringLiteral("73")) << exitFocusName();
+    }
+};
+
+TEST_P(SessionExitsApp, EndSessionEndsOnTheSignInPage) {
+    ASSERT_NE(openSaleScreen(), nullptr);
+    clickButtonReading({QStringLiteral("Kết phiên"), QStringLiteral("End session")});
+    CloseSessionPanel* panel = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (panel = root->findChild<CloseSessionPanel*>()) != nullptr; }, 15000));
+    test::pump();
+    test::typeText(panel->countedField(), QStringLiteral("500000"));
+    test::clickAt(panel->endButton());
+    expectOnTheSignInPage();
+    EXPECT_FALSE(container().read(workSessionControllerProvider)->current().has_value());
+}
+
+TEST_P(SessionExitsApp, GearExitEndsOnTheSignInPage) {
+    ASSERT_NE(openSaleScreen(), nullptr);
+    runGearEntry(QStringLiteral("logout"));
+    expectOnTheSignInPage();
+}
+
+TEST_P(SessionExitsApp, LogOutOnTheStartShiftScreenEndsOnTheSignInPage) {
+    startApp();
+    const QString storeId = GetParam().storeId;
+    ASSERT_TRUE(test::signInAndPickStore(*root, QStringLiteral("quanly"), store->signIn().password, store->signIn().domain,
+                                   [storeId](const LocationInfo& shop) {
+                                       return storeId.isEmpty() ? shop.locationType == QLatin1String("1")
+                                                                : shop.locationId == storeId;
+                                   }));
+    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String(GetParam().path); }, 15000));
+    test::takeTheCounter(*root);
+    ASSERT_TRUE(test::waitShownChild(root.get(), QStringLiteral("StartShiftLogout"), 15000));
+    test::clickAt(test::shownChild(root.get(), QStringLiteral("StartShiftLogout")));
+    expectOnTheSignInPage();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SessionExitsApp,
+                         ::testing::Values(ExitScreen{"normal", SaleMode::normal, "/pos/normal", QString()},
+                                           ExitScreen{"tile", SaleMode::button, "/pos", QString()},
+                                           ExitScreen{"restaurant", SaleMode::normal, "/restaurant",
+                                                      test::DemoStore::kRestaurantId}),
+                         [](const ::testing::TestParamInfo<ExitScreen>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace vyk
