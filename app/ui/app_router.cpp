@@ -114,6 +114,10 @@ void AppRouter::removePage(Entry& entry) {
 }
 
 void AppRouter::go(const QString& location) {
+    replaceStack(location, true);
+}
+
+void AppRouter::replaceStack(const QString& location, bool announce) {
     const RouteLocation target = redirected(location);
     if (ranAction(target)) {
         AppLog::info(log::tag::nav, _entries.empty() ? QStringLiteral("push ") + target.name()
@@ -121,6 +125,7 @@ void AppRouter::go(const QString& location) {
                                                            .arg(_entries.back().location.name(), target.name()));
         return;
     }
+    if (announce) emit stackReplacing();
     QWidget* page = buildPage(target);
     if (_entries.empty()) {
         AppLog::info(log::tag::nav, QStringLiteral("push ") + target.name());
@@ -138,8 +143,9 @@ void AppRouter::go(const QString& location) {
 }
 
 void AppRouter::replace(const QString& location) {
+    // The only page swapped in place (a language change) keeps what stands over it.
     if (_entries.size() <= 1) {
-        go(location);
+        replaceStack(location, false);
         return;
     }
     const RouteLocation target = redirected(location);

@@ -56,7 +56,8 @@ public:
 
     void setRedirect(Redirect redirect) { _redirect = std::move(redirect); }
 
-    /// Replaces every page with the page of `location`.
+    /// Replaces every page with the page of `location`; what stands over the
+    /// pages as a route would (the counter lock) hears `stackReplacing` first.
     void go(const QString& location);
     /// Replaces the top page.
     void replace(const QString& location);
@@ -80,6 +81,8 @@ public:
 signals:
     /// After every navigation.
     void changed();
+    /// `go` is about to replace every page shown.
+    void stackReplacing();
 
 private:
     struct Entry {
@@ -100,6 +103,9 @@ private:
     /// Lays an overlay page over the stack and registers it as covering.
     void showOverlay(QWidget* page);
 
+    /// `go`, also for `replace` of the only page; `announce` tells
+    /// `stackReplacing` first.
+    void replaceStack(const QString& location, bool announce);
     RouteLocation redirected(const QString& location) const;
     QWidget* buildPage(const RouteLocation& location);
     void removePage(Entry& entry);

@@ -175,6 +175,25 @@ TEST_P(SessionExitsApp, LogOutOnTheStartShiftScreenEndsOnTheSignInPage) {
     expectOnTheSignInPage();
 }
 
+TEST_P(SessionExitsApp, TheLockClosesWhenTheDeviceKeeperEndsTheSession) {
+    ASSERT_NE(openSaleScreen(), nullptr);
+    ASSERT_NE(openTheLock(), nullptr);
+    // A device session the server no longer accepts: the keeper signs out.
+    container().read(counterDeviceSessionActiveProvider).set(true);
+    container().read(sessionRejectedProvider).mark();
+    expectOnTheSignInPage();
+}
+
+TEST_P(SessionExitsApp, TheLockClosesWhenSignInAgainEndsTheSession) {
+    ASSERT_NE(openSaleScreen(), nullptr);
+    ASSERT_NE(openTheLock(), nullptr);
+    // The server refused the sign-in: "Sign in again" in the dialog that follows.
+    container().read(sessionRejectedProvider).mark();
+    ASSERT_TRUE(test::waitShownChild(root.get(), QStringLiteral("SessionExpiredSignIn")));
+    test::clickAt(test::shownChild(root.get(), QStringLiteral("SessionExpiredSignIn")));
+    expectOnTheSignInPage();
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, SessionExitsApp,
                          ::testing::Values(ExitScreen{"normal", SaleMode::normal, "/pos/normal", QString()},
                                            ExitScreen{"tile", SaleMode::button, "/pos", QString()},
