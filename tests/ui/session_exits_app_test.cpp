@@ -194,6 +194,29 @@ TEST_P(SessionExitsApp, TheLockClosesWhenSignInAgainEndsTheSession) {
     expectOnTheSignInPage();
 }
 
+TEST_P(SessionExitsApp, SwitchPersonByKeysGivesTheFocusToTheSearchField) {
+    ASSERT_NE(openSaleScreen(), nullptr);
+    QWidget* search = nullptr;
+    if (auto* normal = root->findChild<NormalSaleScreen*>()) search = normal->searchField()->lineEdit();
+    if (auto* tile = root->findChild<PosQuickScreen*>()) search = tile->searchBox();
+    if (auto* restaurant = root->findChild<RestaurantScreen*>()) search = restaurant->searchField();
+    ASSERT_NE(search, nullptr);
+    // Tab reaches "Switch person"; Enter opens the lock.
+    auto* bar = root->findChild<CounterOperatorBar*>();
+    ASSERT_TRUE(bar && bar->switchButton()->isVisible());
+    bar->switchButton()->setFocus(Qt::TabFocusReason);
+    test::pressFocused(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    CounterLockOverlay* overlay = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (overlay = CounterLockOverlay::openOver(root.get())) != nullptr; }));
+    QApplication::setActiveWindow(root.get());
+    // The manager's PIN on the pad.
+    for (const char* digit : {"2", "2", "2", "2"})
+        test::clickAt(overlay->screen()->pad()->key(QString::fromLatin1(digit)));
+    ASSERT_TRUE(test::waitUntil([&] { return CounterLockOverlay::openOver(root.get()) == nullptr; }, 15000));
+    test::pump(10);
+    EXPECT_EQ(QApplication::focusWidget(), search) << exitFocusName();
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, SessionExitsApp,
                          ::testing::Values(ExitScreen{"normal", SaleMode::normal, "/pos/normal", QString()},
                                            ExitScreen{"tile", SaleMode::button, "/pos", QString()},
