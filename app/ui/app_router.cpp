@@ -9,6 +9,7 @@
 #include "core/error_handling.h"
 #include "ui/page_carry_over.h"
 #include "ui/release_error_widget.h"
+#include "ui/widgets/v1_dialog_barrier.h"
 #include "ui/widgets/v1_overlay_stack.h"
 #include "domain/log.h"
 
@@ -52,6 +53,12 @@ bool AppRouter::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void AppRouter::closeDialogs() {
+    if (!_stack) return;
+    const QList<V1DialogBarrier*> open = _stack->window()->findChildren<V1DialogBarrier*>(Qt::FindDirectChildrenOnly);
+    for (auto it = open.rbegin(); it != open.rend(); ++it) (*it)->dismiss();
 }
 
 void AppRouter::showOverlay(QWidget* page) {
@@ -125,7 +132,10 @@ void AppRouter::replaceStack(const QString& location, bool announce) {
                                                            .arg(_entries.back().location.name(), target.name()));
         return;
     }
-    if (announce) emit stackReplacing();
+    if (announce) {
+        emit stackReplacing();
+        closeDialogs();
+    }
     QWidget* page = buildPage(target);
     if (_entries.empty()) {
         AppLog::info(log::tag::nav, QStringLiteral("push ") + target.name());

@@ -56,8 +56,9 @@ public:
 
     void setRedirect(Redirect redirect) { _redirect = std::move(redirect); }
 
-    /// Replaces every page with the page of `location`; what stands over the
-    /// pages as a route would (the counter lock) hears `stackReplacing` first.
+    /// Replaces every page with the page of `location`. The kit dialogs open
+    /// over the pages close first, and what stands over them as a route would
+    /// (the counter lock) hears `stackReplacing`.
     void go(const QString& location);
     /// Replaces the top page.
     void replace(const QString& location);
@@ -100,6 +101,8 @@ private:
     /// Runs the action of `location`'s route; true when it handled the
     /// navigation. An action that throws is logged and the page shows.
     bool ranAction(const RouteLocation& location);
+    /// Closes the kit dialogs open over the window, the top one first.
+    void closeDialogs();
     /// Lays an overlay page over the stack and registers it as covering.
     void showOverlay(QWidget* page);
 

@@ -28,6 +28,7 @@
 #include "ui/widgets/pin_pad.h"
 #include "ui/widgets/product_search_field.h"
 #include "ui/widgets/v1_button.h"
+#include "ui/widgets/v1_overlay_stack.h"
 
 namespace vyk {
 namespace {
@@ -192,6 +193,19 @@ TEST_P(SessionExitsApp, TheLockClosesWhenSignInAgainEndsTheSession) {
     ASSERT_TRUE(test::waitShownChild(root.get(), QStringLiteral("SessionExpiredSignIn")));
     test::clickAt(test::shownChild(root.get(), QStringLiteral("SessionExpiredSignIn")));
     expectOnTheSignInPage();
+}
+
+TEST_P(SessionExitsApp, ADialogClosesWhenTheDeviceKeeperEndsTheSession) {
+    ASSERT_NE(openSaleScreen(), nullptr);
+    clickButtonReading({QStringLiteral("Kết phiên"), QStringLiteral("End session")});
+    ASSERT_TRUE(test::waitUntil([&] { return root->findChild<CloseSessionPanel*>() != nullptr; }, 15000));
+    container().read(counterDeviceSessionActiveProvider).set(true);
+    container().read(sessionRejectedProvider).mark();
+    expectOnTheSignInPage();
+    EXPECT_TRUE(test::waitUntil([&] {
+        auto* stack = V1OverlayStack::of(root.get(), false);
+        return !stack || stack->depth() == 0;
+    })) << "a dialog is left";
 }
 
 TEST_P(SessionExitsApp, SwitchPersonByKeysGivesTheFocusToTheSearchField) {
