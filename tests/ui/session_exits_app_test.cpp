@@ -23,11 +23,13 @@
 #include "ui/screens/pos/normal_sale_screen.h"
 #include "ui/screens/pos/pos_quick_screen.h"
 #include "ui/screens/restaurant/restaurant_screen.h"
+#include "ui/screens/settings/settings_screen.h"
 #include "ui/screens/shift/close_session_dialog.h"
 #include "ui/widgets/counter_operator_bar.h"
 #include "ui/widgets/pin_pad.h"
 #include "ui/widgets/product_search_field.h"
 #include "ui/widgets/v1_button.h"
+#include "ui/widgets/v1_switch.h"
 #include "ui/widgets/v1_overlay_stack.h"
 
 namespace vyk {
@@ -173,6 +175,31 @@ TEST_P(SessionExitsApp, LogOutOnTheStartShiftScreenEndsOnTheSignInPage) {
     test::takeTheCounter(*root);
     ASSERT_TRUE(test::waitShownChild(root.get(), QStringLiteral("StartShiftLogout"), 15000));
     test::clickAt(test::shownChild(root.get(), QStringLiteral("StartShiftLogout")));
+    expectOnTheSignInPage();
+}
+
+TEST_P(SessionExitsApp, AServerSwitchSavedInTheSettingsEndsOnTheSignInPage) {
+    ASSERT_NE(openSaleScreen(), nullptr);
+    // The legacy service this run may reach: a closed port on this machine.
+    auto& settings = container().read(posSettingsProvider);
+    const QString legacy = QStringLiteral("http://127.0.0.1:%1/api/").arg(test::TcpCaptureServer::closedPort());
+    auto written = test::start(test::asDone(settings.update([legacy](PosSettings s) {
+        s.apiConfig.legacyBaseUrl = legacy;
+        return s;
+    })));
+    ASSERT_TRUE(test::waitUntil([&] { return written.finished(); }));
+    runGearEntry(QStringLiteral("settings"));
+    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/settings"); }));
+    auto* page = qobject_cast<SettingsScreen*>(root->router()->currentPage());
+    ASSERT_NE(page, nullptr);
+    // Back to the legacy server: the switch, its question, then "Save settings".
+    V1Switch* server = page->v3Switch();
+    ASSERT_TRUE(server && server->value());
+    test::clickAt(server);
+    ASSERT_TRUE(test::waitShownChild(root.get(), QStringLiteral("v1ConfirmYes")));
+    test::clickAt(test::shownChild(root.get(), QStringLiteral("v1ConfirmYes")));
+    ASSERT_TRUE(test::waitUntil([&] { return page->state().dirty() && !page->state().held().v3On; }));
+    test::pressShownButton(root.get(), QStringLiteral("settingsSave"));
     expectOnTheSignInPage();
 }
 
