@@ -113,11 +113,10 @@ protected:
     QWidget* openSaleScreenAs(const QString& user) {
         startApp();
         const QString storeId = _storeId;
-        if (!signInAndPickStore(*root, user, store->signIn().password, store->signIn().domain,
-                                [storeId](const LocationInfo& shop) {
-                                    return storeId.isEmpty() ? shop.locationType == QLatin1String("1")
-                                                             : shop.locationId == storeId;
-                                }))
+        if (!signInAndPickStore(
+                *root, user, store->signIn().password, store->signIn().domain, [storeId](const LocationInfo& shop) {
+                    return storeId.isEmpty() ? shop.locationType == QLatin1String("1") : shop.locationId == storeId;
+                }))
             return nullptr;
         EXPECT_TRUE(waitUntil([&] { return path() == _salePath; }, 15000)) << path().toStdString();
         takeTheCounter(*root);

@@ -12,10 +12,10 @@
 
 #include "application/providers/counter_providers.h"
 #include "application/providers/http_providers.h"
-#include "application/providers/session_providers.h"
 #include "application/providers/sale_state_providers.h"
-#include "core/work_session_controller.h"
+#include "application/providers/session_providers.h"
 #include "core/session.h"
+#include "core/work_session_controller.h"
 #include "data/remote/session_rejected_notifier.h"
 #include "ui/minimart_sale_app.h"
 #include "ui/screens/counter/counter_lock_overlay.h"
@@ -29,8 +29,8 @@
 #include "ui/widgets/pin_pad.h"
 #include "ui/widgets/product_search_field.h"
 #include "ui/widgets/v1_button.h"
-#include "ui/widgets/v1_switch.h"
 #include "ui/widgets/v1_overlay_stack.h"
+#include "ui/widgets/v1_switch.h"
 
 namespace vyk {
 namespace {
@@ -43,7 +43,9 @@ struct ExitScreen {
     QString storeId;  ///< empty: the minimart
 };
 
-void PrintTo(const ExitScreen& screen, std::ostream* out) { *out << screen.name; }
+void PrintTo(const ExitScreen& screen, std::ostream* out) {
+    *out << screen.name;
+}
 
 /// Where the focus is, for a failure message.
 std::string exitFocusName() {
@@ -87,7 +89,8 @@ protected:
     void clickButtonReading(const QStringList& texts) {
         QAbstractButton* button = nullptr;
         ASSERT_TRUE(test::waitUntil([&] { return (button = shownButtonReading(root.get(), texts)) != nullptr; }))
-            << texts.join(QLatin1Char('/')).toStdString() << " among " << shownButtonTexts(root.get()).join(QLatin1Char('|')).toStdString();
+            << texts.join(QLatin1Char('/')).toStdString() << " among "
+            << shownButtonTexts(root.get()).join(QLatin1Char('|')).toStdString();
         test::clickAt(button);
     }
 
@@ -124,8 +127,8 @@ protected:
         ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/login"); }, 15000)) << path().toStdString();
         EXPECT_FALSE(container().read(sessionProvider).state().has_value());
         EXPECT_TRUE(test::waitUntil([&] {
-            return root->findChildren<NormalSaleScreen*>().isEmpty() && root->findChildren<PosQuickScreen*>().isEmpty() &&
-                   root->findChildren<RestaurantScreen*>().isEmpty();
+            return root->findChildren<NormalSaleScreen*>().isEmpty() &&
+                   root->findChildren<PosQuickScreen*>().isEmpty() && root->findChildren<RestaurantScreen*>().isEmpty();
         })) << "a sale screen is left";
         EXPECT_TRUE(test::waitUntil([&] { return root->findChildren<CounterLockOverlay*>().isEmpty(); }))
             << "the counter lock is left";
@@ -166,11 +169,11 @@ TEST_P(SessionExitsApp, GearExitEndsOnTheSignInPage) {
 TEST_P(SessionExitsApp, LogOutOnTheStartShiftScreenEndsOnTheSignInPage) {
     startApp();
     const QString storeId = GetParam().storeId;
-    ASSERT_TRUE(test::signInAndPickStore(*root, QStringLiteral("quanly"), store->signIn().password, store->signIn().domain,
-                                   [storeId](const LocationInfo& shop) {
-                                       return storeId.isEmpty() ? shop.locationType == QLatin1String("1")
-                                                                : shop.locationId == storeId;
-                                   }));
+    ASSERT_TRUE(test::signInAndPickStore(*root, QStringLiteral("quanly"), store->signIn().password,
+                                         store->signIn().domain, [storeId](const LocationInfo& shop) {
+                                             return storeId.isEmpty() ? shop.locationType == QLatin1String("1")
+                                                                      : shop.locationId == storeId;
+                                         }));
     ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String(GetParam().path); }, 15000));
     test::takeTheCounter(*root);
     ASSERT_TRUE(test::waitShownChild(root.get(), QStringLiteral("StartShiftLogout"), 15000));
@@ -263,9 +266,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, SessionExitsApp,
                                            ExitScreen{"tile", SaleMode::button, "/pos", QString()},
                                            ExitScreen{"restaurant", SaleMode::normal, "/restaurant",
                                                       test::DemoStore::kRestaurantId}),
-                         [](const ::testing::TestParamInfo<ExitScreen>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<ExitScreen>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vyk
