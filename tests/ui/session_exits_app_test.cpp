@@ -14,6 +14,7 @@
 #include "application/providers/http_providers.h"
 #include "application/providers/sale_state_providers.h"
 #include "application/providers/session_providers.h"
+#include "application/shell/root_navigation.h"
 #include "core/session.h"
 #include "core/work_session_controller.h"
 #include "data/remote/session_rejected_notifier.h"
@@ -223,6 +224,31 @@ TEST_P(SessionExitsApp, TheLockClosesWhenSignInAgainEndsTheSession) {
     ASSERT_TRUE(test::waitShownChild(root.get(), QStringLiteral("SessionExpiredSignIn")));
     test::clickAt(test::shownChild(root.get(), QStringLiteral("SessionExpiredSignIn")));
     expectOnTheSignInPage();
+}
+
+TEST_P(SessionExitsApp, TheLockClosesWhenTheRouterReplacesItsPages) {
+    ASSERT_NE(openSaleScreen(), nullptr);
+    ASSERT_NE(openTheLock(), nullptr);
+    const auto before = container().read(counterOperatorNotifierProvider).state();
+    // A service below the screens leads elsewhere, the session kept.
+    container().read(rootNavigationProvider)->go(QStringLiteral("/location"));
+    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/location"); }));
+    EXPECT_TRUE(test::waitUntil([&] { return root->findChildren<CounterLockOverlay*>().isEmpty(); }))
+        << "the counter lock is left";
+    EXPECT_TRUE(container().read(sessionProvider).state().has_value());
+    const auto after = container().read(counterOperatorNotifierProvider).state();
+    EXPECT_EQ(after.has_value(), before.has_value());
+    if (before && after) {
+        EXPECT_EQ(after->userId, before->userId);
+    }
+    // The keyboard is the store list's, not the gone lock's.
+    QApplication::setActiveWindow(root.get());
+    auto* location = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
+    ASSERT_NE(location, nullptr);
+    EXPECT_TRUE(test::waitUntil([&] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && location->isAncestorOf(focused);
+    })) << exitFocusName();
 }
 
 TEST_P(SessionExitsApp, ADialogClosesWhenTheDeviceKeeperEndsTheSession) {
