@@ -9,6 +9,7 @@
 #include "core/error_handling.h"
 #include "ui/page_carry_over.h"
 #include "ui/release_error_widget.h"
+#include "ui/widgets/v1_dialog_barrier.h"
 #include "ui/widgets/v1_overlay_stack.h"
 #include "domain/log.h"
 
@@ -52,6 +53,12 @@ bool AppRouter::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void AppRouter::closeDialogs() {
+    if (!_stack) return;
+    const QList<V1DialogBarrier*> open = _stack->window()->findChildren<V1DialogBarrier*>(Qt::FindDirectChildrenOnly);
+    for (auto it = open.rbegin(); it != open.rend(); ++it) (*it)->dismiss();
 }
 
 void AppRouter::showOverlay(QWidget* page) {
@@ -114,12 +121,20 @@ void AppRouter::removePage(Entry& entry) {
 }
 
 void AppRouter::go(const QString& location) {
+    replaceStack(location, true);
+}
+
+void AppRouter::replaceStack(const QString& location, bool announce) {
     const RouteLocation target = redirected(location);
     if (ranAction(target)) {
         AppLog::info(log::tag::nav, _entries.empty() ? QStringLiteral("push ") + target.name()
                                                      : QStringLiteral("replace %1 → %2")
                                                            .arg(_entries.back().location.name(), target.name()));
         return;
+    }
+    if (announce) {
+        emit stackReplacing();
+        closeDialogs();
     }
     QWidget* page = buildPage(target);
     if (_entries.empty()) {
@@ -138,8 +153,9 @@ void AppRouter::go(const QString& location) {
 }
 
 void AppRouter::replace(const QString& location) {
+    // The only page swapped in place (a language change) keeps what stands over it.
     if (_entries.size() <= 1) {
-        go(location);
+        replaceStack(location, false);
         return;
     }
     const RouteLocation target = redirected(location);

@@ -56,7 +56,9 @@ public:
 
     void setRedirect(Redirect redirect) { _redirect = std::move(redirect); }
 
-    /// Replaces every page with the page of `location`.
+    /// Replaces every page with the page of `location`. The kit dialogs open
+    /// over the pages close first, and what stands over them as a route would
+    /// (the counter lock) hears `stackReplacing`.
     void go(const QString& location);
     /// Replaces the top page.
     void replace(const QString& location);
@@ -80,6 +82,8 @@ public:
 signals:
     /// After every navigation.
     void changed();
+    /// `go` is about to replace every page shown.
+    void stackReplacing();
 
 private:
     struct Entry {
@@ -97,9 +101,14 @@ private:
     /// Runs the action of `location`'s route; true when it handled the
     /// navigation. An action that throws is logged and the page shows.
     bool ranAction(const RouteLocation& location);
+    /// Closes the kit dialogs open over the window, the top one first.
+    void closeDialogs();
     /// Lays an overlay page over the stack and registers it as covering.
     void showOverlay(QWidget* page);
 
+    /// `go`, also for `replace` of the only page; `announce` tells
+    /// `stackReplacing` first.
+    void replaceStack(const QString& location, bool announce);
     RouteLocation redirected(const QString& location) const;
     QWidget* buildPage(const RouteLocation& location);
     void removePage(Entry& entry);

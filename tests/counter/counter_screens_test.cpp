@@ -180,6 +180,37 @@ TEST_F(CounterScreensTest, ArrowsAndEnterMakeAPinAndTypedDigitsNeverDo) {
     EXPECT_EQ(server->unlockCalls.last(), QStringLiteral("card:4321"));
 }
 
+TEST_F(CounterScreensTest, ArrowsFollowTheTextButtonsAsTheyAreLaidOut) {
+    for (const char* language : {"vi", "en", "fr"}) {
+        LanguageScope scope(QString::fromLatin1(language));
+        auto* screen = lockScreen(CounterLockMode::switchOperator, false);
+        window(screen);
+        QWidget* forgot = screen->forgotButton();
+        QWidget* password = screen->passwordButton();
+        const bool stacked = password->geometry().top() >= forgot->geometry().bottom();
+        screen->pad()->key(QStringLiteral("0"))->setFocus(Qt::TabFocusReason);
+        pressFocused(Qt::Key_Down);
+        ASSERT_EQ(QApplication::focusWidget(), forgot) << language;
+        if (stacked) {
+            // One above the other: Down and Up move between them, Up again to the pad's middle.
+            pressFocused(Qt::Key_Down);
+            EXPECT_EQ(QApplication::focusWidget(), password) << language;
+            pressFocused(Qt::Key_Down);
+            EXPECT_EQ(QApplication::focusWidget(), password) << language;
+            pressFocused(Qt::Key_Up);
+            EXPECT_EQ(QApplication::focusWidget(), forgot) << language;
+            pressFocused(Qt::Key_Up);
+            EXPECT_EQ(QApplication::focusWidget(), screen->pad()->key(QStringLiteral("0"))) << language;
+        } else {
+            // Side by side: Left and Right move between them.
+            pressFocused(Qt::Key_Right);
+            EXPECT_EQ(QApplication::focusWidget(), password) << language;
+            pressFocused(Qt::Key_Left);
+            EXPECT_EQ(QApplication::focusWidget(), forgot) << language;
+        }
+    }
+}
+
 TEST_F(CounterScreensTest, SwitchPersonPressedTwiceOpensOneLockThatEndsBothWaits) {
     counterModeOn();
     container->read(counterOperatorNotifierProvider).set(person(QStringLiteral("2"), QStringLiteral("Quản Lý")));

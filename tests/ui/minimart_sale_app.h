@@ -57,8 +57,10 @@ inline void saveScreenIn(QWidget* widget, const QString& folder, const QString& 
 class MinimartSaleApp : public ::testing::Test {
 protected:
     /// `saleMode` is the sale screen the device remembers; `salePath` the
-    /// route store selection leads to with it.
-    MinimartSaleApp(SaleMode saleMode, QString salePath) : _saleMode(saleMode), _salePath(std::move(salePath)) {}
+    /// route store selection leads to with it; `storeId` the store picked
+    /// (the minimart when empty).
+    MinimartSaleApp(SaleMode saleMode, QString salePath, QString storeId = QString())
+        : _saleMode(saleMode), _salePath(std::move(salePath)), _storeId(std::move(storeId)) {}
 
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -112,8 +114,11 @@ protected:
     /// catalogue: the page inside the gates, or null (with a failure).
     QWidget* openSaleScreenAs(const QString& user) {
         startApp();
-        if (!signInAndPickStore(*root, user, store->signIn().password, store->signIn().domain,
-                                [](const LocationInfo& shop) { return shop.locationType == QLatin1String("1"); }))
+        const QString storeId = _storeId;
+        if (!signInAndPickStore(
+                *root, user, store->signIn().password, store->signIn().domain, [storeId](const LocationInfo& shop) {
+                    return storeId.isEmpty() ? shop.locationType == QLatin1String("1") : shop.locationId == storeId;
+                }))
             return nullptr;
         EXPECT_TRUE(waitUntil([&] { return path() == _salePath; }, 15000)) << path().toStdString();
         takeTheCounter(*root);
@@ -182,6 +187,7 @@ protected:
 private:
     SaleMode _saleMode;
     QString _salePath;
+    QString _storeId;
 };
 
 }  // namespace vyk::test

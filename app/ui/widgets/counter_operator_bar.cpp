@@ -1,5 +1,6 @@
 #include "ui/widgets/counter_operator_bar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPointer>
@@ -62,7 +63,9 @@ CounterOperatorBar::CounterOperatorBar(ProviderContainer& container, QWidget* pa
     _switch = new V1Button(
         counter_text::switchPersonButton(),
         [self, c] {
-            if (self) showCounterLockScreen(self, *c);
+            if (!self) return;
+            QWidget* after = QApplication::focusWidget() == self->_switch ? self->_focusAfterSwitch.data() : nullptr;
+            showCounterLockScreen(self, *c, after);
         },
         style, this);
     _switch->setObjectName(QStringLiteral("counter-switch-button"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "domain/observable.h"
@@ -23,6 +24,11 @@ public:
     KitElidedLabel* nameLabel() const { return _name; }
     KitElidedLabel* roleLabel() const { return _roles; }
     V1Button* switchButton() const { return _switch; }
+    /// Where the focus goes after an unlock started from the switch button
+    /// by the keyboard (the screen's search field), so the next scan's Enter
+    /// does not open the lock again. A click leaves the focus where it was,
+    /// and the lock gives it back there.
+    void setFocusAfterSwitch(QWidget* field) { _focusAfterSwitch = field; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,6 +40,7 @@ private:
     KitElidedLabel* _name;
     KitElidedLabel* _roles;
     V1Button* _switch;
+    QPointer<QWidget> _focusAfterSwitch;
     Subscription _mode;
     Subscription _operator;
 };

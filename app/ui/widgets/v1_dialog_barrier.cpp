@@ -189,6 +189,10 @@ bool V1DialogBarrier::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void V1DialogBarrier::dismiss() {
+    if (_route && !_route->isClosed()) _route->dismiss();
+}
+
 void V1DialogBarrier::onClosing() {
     if (auto* stack = V1OverlayStack::of(this, false)) stack->remove(this);
     hide();

@@ -25,6 +25,9 @@ public:
     void setPanel(QWidget* panel);
     QWidget* panel() const { return _panel; }
     bool dismissible() const { return _dismissible; }
+    /// Closes the dialog with nothing, whatever its can-close hook says (the
+    /// pages it stood over are going).
+    void dismiss();
     /// Whether the barrier still draws the dimmed picture of the window taken
     /// when it opened, rather than dimming the live window. The picture only
     /// serves the opening frame: right after it, the live window shows again.

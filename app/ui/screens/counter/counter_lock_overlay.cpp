@@ -12,14 +12,16 @@
 #include "application/counter/counter_lock_texts.h"
 #include "application/providers/counter_providers.h"
 #include "application/providers/session_providers.h"
+#include "core/session.h"
+#include "ui/app_router.h"
 #include "ui/screens/counter/counter_lock_screen.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/v1_overlay_stack.h"
 
 namespace vyk {
 
-CounterLockOverlay::CounterLockOverlay(QWidget* window, ProviderContainer& container)
-    : QWidget(window), _window(window), _previousFocus(QApplication::focusWidget()) {
+CounterLockOverlay::CounterLockOverlay(QWidget* window, ProviderContainer& container, QWidget* focusAfter)
+    : QWidget(window), _window(window), _previousFocus(focusAfter ? focusAfter : QApplication::focusWidget()) {
     setObjectName(QStringLiteral("CounterLockOverlay"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -57,6 +59,11 @@ CounterLockOverlay::CounterLockOverlay(QWidget* window, ProviderContainer& conta
     // page below (a click, a late flow of the sale screen) comes back.
     connect(qApp, &QApplication::focusChanged, this, &CounterLockOverlay::holdFocus);
     in->start(QAbstractAnimation::DeleteWhenStopped);
+    _session = container.listen(sessionProvider, [self](SessionNotifier& sessions) {
+        if (self && !sessions.state()) self->dismissWithSession();
+    });
+    if (AppRouter* router = window->findChild<AppRouter*>())
+        connect(router, &AppRouter::stackReplacing, this, &CounterLockOverlay::dismissWithSession);
 }
 
 CounterLockOverlay::~CounterLockOverlay() {
@@ -105,6 +112,14 @@ bool CounterLockOverlay::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void CounterLockOverlay::dismissWithSession() {
+    if (_done) return;
+    // The page the focus came from goes as well; the next page takes it.
+    _previousFocus = nullptr;
+    if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused)) focused->clearFocus();
+    finish(std::nullopt);
+}
+
 void CounterLockOverlay::finish(std::optional<CounterOperator> counterOperator) {
     if (_done) return;
     _done = true;
@@ -134,7 +149,8 @@ void CounterLockOverlay::finish(std::optional<CounterOperator> counterOperator) 
     out->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-QCoro::Task<std::optional<CounterOperator>> showCounterLockScreen(QWidget* context, ProviderContainer& container) {
+QCoro::Task<std::optional<CounterOperator>> showCounterLockScreen(QWidget* context, ProviderContainer& container,
+                                                                  QWidget* focusAfter) {
     if (!context || !container.read(sessionProvider).state()) co_return std::nullopt;
     QPointer<QWidget> anchor(context);
     QWidget* window = context->window();
@@ -144,7 +160,7 @@ QCoro::Task<std::optional<CounterOperator>> showCounterLockScreen(QWidget* conte
         co_return open ? open->result() : std::nullopt;
     }
     const std::optional<CounterOperator> before = container.read(counterOperatorNotifierProvider).state();
-    QPointer<CounterLockOverlay> overlay = new CounterLockOverlay(window, container);
+    QPointer<CounterLockOverlay> overlay = new CounterLockOverlay(window, container, focusAfter);
     co_await qCoro(overlay.data(), &CounterLockOverlay::finished);
     if (!overlay) co_return std::nullopt;
     const std::optional<CounterOperator> result = overlay->result();

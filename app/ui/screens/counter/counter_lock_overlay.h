@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "domain/counter/counter_operator.h"
+#include "domain/observable.h"
 
 class QGraphicsOpacityEffect;
 
@@ -15,13 +16,17 @@ class CounterLockScreen;
 
 /// The switch-person lock as a page over the whole window: it fades in and
 /// out over 150 ms, has no barrier, and stands on the window's overlay stack
-/// so the shortcuts and hotkeys of the screen below stay quiet.
+/// so the shortcuts and hotkeys of the screen below stay quiet. Like a route,
+/// it never outlives the session: it closes without an operator when the
+/// session ends or the router replaces its pages.
 class CounterLockOverlay : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kFadeMs = 150;
 
-    CounterLockOverlay(QWidget* window, ProviderContainer& container);
+    /// `focusAfter`: where the focus goes when the lock ends; where it was
+    /// when none is given.
+    CounterLockOverlay(QWidget* window, ProviderContainer& container, QWidget* focusAfter = nullptr);
     ~CounterLockOverlay() override;
 
     /// The open one over `window`, if any.
@@ -43,6 +48,9 @@ private:
     bool coversFocus(QWidget* widget) const;
     void holdFocus(QWidget* old, QWidget* now);
     void finish(std::optional<CounterOperator> counterOperator);
+    /// The session ended or the pages below were replaced: the lock goes
+    /// without an operator and leaves the focus to whatever comes next.
+    void dismissWithSession();
 
     QPointer<QWidget> _window;
     QPointer<QWidget> _previousFocus;
@@ -50,6 +58,7 @@ private:
     QGraphicsOpacityEffect* _fade = nullptr;
     bool _done = false;
     std::optional<CounterOperator> _result;
+    Subscription _session;
 };
 
 }  // namespace vyk

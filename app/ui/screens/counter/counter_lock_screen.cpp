@@ -372,7 +372,13 @@ bool CounterLockScreen::focusNextPrevChild(bool next) {
 
 QList<QList<QWidget*>> CounterLockScreen::focusGrid() const {
     QList<QList<QWidget*>> grid = _pad->rows();
-    grid.append(QList<QWidget*>{_forgot, _password});
+    // The text buttons as laid out: one row side by side, two rows stacked.
+    if (_buttons->direction() == QBoxLayout::TopToBottom) {
+        grid.append(QList<QWidget*>{_forgot});
+        grid.append(QList<QWidget*>{_password});
+    } else {
+        grid.append(QList<QWidget*>{_forgot, _password});
+    }
     return grid;
 }
 
@@ -388,7 +394,7 @@ void CounterLockScreen::moveFocus(int key) {
         _pad->key(QStringLiteral("1"))->setFocus(Qt::TabFocusReason);
         return;
     }
-    // The last row has two buttons under three columns.
+    // The text buttons' rows are narrower than the pad's three columns.
     auto at = [&](int r, int c) -> QWidget* {
         const auto& line = grid[r];
         if (line.isEmpty()) return nullptr;
@@ -398,6 +404,8 @@ void CounterLockScreen::moveFocus(int key) {
         const int from = int(grid[fromRow].size());
         const int to = int(grid[toRow].size());
         if (from == to) return c;
+        // From a lone button, straight up or down to the middle.
+        if (from == 1) return to / 2;
         return from > to ? (c * to) / from : std::min(to - 1, (c * from + from / 2) / std::max(1, from - 1));
     };
     QWidget* next = nullptr;

@@ -102,10 +102,12 @@ private:
 };
 
 /// Switches the person at the counter: a full-window lock over `context`'s
-/// window (150 ms fade, no barrier) that only an unlock or the password
-/// sign-in ends. The new operator, or none (no session, or the password
-/// sign-in). While one is open a second call opens nothing and completes
-/// with the first one's outcome.
-QCoro::Task<std::optional<CounterOperator>> showCounterLockScreen(QWidget* context, ProviderContainer& container);
+/// window (150 ms fade, no barrier) that an unlock, the password sign-in or
+/// the end of the session ends. The new operator, or none (no session, the
+/// password sign-in, the session gone). While one is open a second call opens
+/// nothing and completes with the first one's outcome. `focusAfter` takes the
+/// focus after an unlock; none gives it back where the lock took it from.
+QCoro::Task<std::optional<CounterOperator>> showCounterLockScreen(QWidget* context, ProviderContainer& container,
+                                                                  QWidget* focusAfter = nullptr);
 
 }  // namespace vyk

@@ -134,6 +134,7 @@ NormalSaleScreen::NormalSaleScreen(ProviderContainer& container, bool orderMode,
     _state = makeState(*this);
     _lines = std::make_unique<CartLinesModel>(_state->cart());
     build();
+    if (auto* bar = findChild<CounterOperatorBar*>()) bar->setFocusAfterSwitch(_search->lineEdit());
     connect(_state.get(), &NormalSaleState::changed, this, &NormalSaleScreen::applyView);
     applyView();
     scheduleMidnight();

@@ -1,4 +1,5 @@
 #include "ui/screens/pos/pos_quick_screen.h"
+#include "ui/widgets/counter_operator_bar.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -74,6 +75,7 @@ PosQuickScreen::PosQuickScreen(ProviderContainer& container, Navigation navigati
     _catalogueModel = new QuickCatalogueModel(this);
     _customerModel = new QuickCustomerModel(this);
     build();
+    if (auto* bar = findChild<CounterOperatorBar*>()) bar->setFocusAfterSwitch(_search->lineEdit());
     connect(_state.get(), &QuickSaleState::changed, this, &PosQuickScreen::applyState);
     auto follow = [this](auto&&...) { applyState(); };
     _watches.push_back(std::make_shared<Subscription>(container.listen(productSearchIndexProvider, follow)));

@@ -26,6 +26,8 @@
 #include "application/access/permission_guards.h"
 #include "application/providers/cart_providers.h"
 #include "application/providers/code_providers.h"
+#include "application/providers/counter_providers.h"
+#include "application/shell/root_navigation.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/gateway_providers.h"
 #include "application/providers/http_providers.h"
@@ -142,13 +144,18 @@ QString completionReturnLoadedText(const QString& code) {
 
 }  // namespace
 
-WidgetSaleCompletion::WidgetSaleCompletion(ProviderContainer& container, std::function<void(const QString&)> navigate)
-    : _container(container), _alive(container.aliveToken()), _navigate(std::move(navigate)) {}
+WidgetSaleCompletion::WidgetSaleCompletion(ProviderContainer& container)
+    : _container(container), _alive(container.aliveToken()) {}
+
+std::function<void(const QString&)> WidgetSaleCompletion::routerNavigation() const {
+    // The application's router, as the root mounted it: a shift that ends
+    // signs out to "/login" whichever screen it was ended from.
+    return [navigation = _container.read(rootNavigationProvider)](const QString& location) { navigation->go(location); };
+}
 
 QCoro::Task<bool> WidgetSaleCompletion::ensureWorkSessionOpen(SaleScreenHost& host) {
     if (_alive.expired()) co_return false;
-    const auto navigate = _navigate ? _navigate : [](const QString&) {};
-    ShiftScreenHost shiftHost(_container, completionAnchor(host), navigate);
+    ShiftScreenHost shiftHost(_container, completionAnchor(host), routerNavigation());
     co_return co_await ::vyk::ensureWorkSessionOpen(shiftHost, _container);
 }
 
@@ -618,8 +625,7 @@ bool WidgetSaleCompletion::showFinishSessionButton() {
 
 QCoro::Task<void> WidgetSaleCompletion::onFinishSessionPressed(SaleScreenHost& host) {
     if (_alive.expired()) co_return;
-    const auto navigate = _navigate ? _navigate : [](const QString&) {};
-    ShiftScreenHost shiftHost(_container, completionAnchor(host), navigate);
+    ShiftScreenHost shiftHost(_container, completionAnchor(host), routerNavigation());
     co_await ::vyk::onFinishSessionPressed(shiftHost, _container);
 }
 

@@ -16,8 +16,7 @@ class ProviderContainer;
 /// Steps whose dialog is not built yet answer as if cancelled.
 class WidgetSaleCompletion : public SaleCompletion {
 public:
-    /// `navigate` goes to a route (the shift close signs out).
-    explicit WidgetSaleCompletion(ProviderContainer& container, std::function<void(const QString&)> navigate = {});
+    explicit WidgetSaleCompletion(ProviderContainer& container);
 
     QCoro::Task<bool> ensureWorkSessionOpen(SaleScreenHost& host) override;
     QCoro::Task<bool> ensurePausedStillOpen(SaleScreenHost& host, SaleDocument document,
@@ -80,9 +79,12 @@ private:
     /// What finalising reads: the store, the verdict, the receipt, the claim.
     SaleFinalizeServices finalizeServices(const QString& documentId);
 
+    /// Navigation through the application's router (none before the root
+    /// mounts it).
+    std::function<void(const QString&)> routerNavigation() const;
+
     ProviderContainer& _container;
     std::weak_ptr<void> _alive;
-    std::function<void(const QString&)> _navigate;
 };
 
 /// Makes every container's sale-completion provider build a

@@ -175,9 +175,11 @@ void RestaurantScreen::build() {
     top.gear = [this] { openGearMenu(); };
     _topBar = new RestaurantTopBar(top, &_container, body);
     column->addWidget(_topBar);
-    column->addWidget(new CounterOperatorBar(_container, body));
+    auto* operatorBar = new CounterOperatorBar(_container, body);
+    column->addWidget(operatorBar);
 
     _search = new QLineEdit;
+    operatorBar->setFocusAfterSwitch(_search);
     _search->setObjectName(QStringLiteral("restaurant-search"));
     _search->setClearButtonEnabled(false);
     _search->setFont(kitFont(15));
