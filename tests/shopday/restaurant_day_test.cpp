@@ -24,7 +24,8 @@
 // both files sound.
 //
 // RESTAURANT_DAY_BILLS (per terminal) and RESTAURANT_DAY_SEED replay a
-// longer day (scripts/shop-day --restaurant); RESTAURANT_DAY_ECHO tells on
+// longer day (scripts/shop-day --restaurant); RESTAURANT_DAY_MOMENTS plays
+// the harder moments too (see harderMoments); RESTAURANT_DAY_ECHO tells on
 // stderr, with the day's clock, every line the terminals write and every
 // kill and start.
 #include <gtest/gtest.h>
@@ -82,6 +83,17 @@ Json restaurantDaySeed(quint16 kitchenPort, quint16 barPort) {
                                   {"param_value", "0"},
                                   {"location_id", DemoStore::kRestaurantId.toStdString()}});
     return seed;
+}
+
+/// Whether the day plays its harder moments (a tap on another table while
+/// the kitchen prints, joins of a table the other terminal is writing, a
+/// table paid as one last part by items) and holds every extra kitchen copy
+/// to the two cases: on by default once the terminals have what those
+/// moments need; RESTAURANT_DAY_MOMENTS turns them on for one run.
+constexpr bool kHarderMoments = false;
+
+bool harderMoments() {
+    return kHarderMoments || qEnvironmentVariableIsSet("RESTAURANT_DAY_MOMENTS");
 }
 
 quint16 freeTcpPort() {
@@ -282,6 +294,8 @@ public:
             ++leftovers;
         } else if (what == QLatin1String("error")) {
             ++actionErrors;
+        } else if (what == QLatin1String("moment") && words.size() == 2) {
+            ++moments[words[1]];
         }
     }
 
@@ -321,6 +335,7 @@ public:
     int leftovers = 0;
     int maxRandomKills = 4;
     int actionErrors = 0;  ///< errors a waiter saw (the serving terminal down)
+    std::map<QString, int> moments;  ///< the harder moments played, by kind
 
 private:
     std::mt19937 _random;
@@ -332,6 +347,9 @@ private:
 TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKillsOutagesAndARefusingPrinter) {
     const int bills = dayNumber("RESTAURANT_DAY_BILLS", 20);
     const auto seed = static_cast<std::uint32_t>(dayNumber("RESTAURANT_DAY_SEED", 1));
+    // The terminals read the switch from the environment they inherit.
+    const bool moments = harderMoments();
+    if (moments) qputenv("RESTAURANT_DAY_MOMENTS", "1");
     RestaurantDay day(seed, bills);
     ASSERT_NE(day.lanPort, 0);
     ASSERT_NE(day.beaconPort, 0);
@@ -584,6 +602,10 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
         }
     }
     EXPECT_EQ(ticketMismatches, 0) << "dishes of finished bills a printer had other than as paid";
+    if (moments) {
+        EXPECT_EQ(extraCopies[ExtraCopyCause::unexplained], 0)
+            << "dishes a printer had again that neither case explains";
+    }
 
     // Every dish paid reached the kitchen: the serving terminal's invoices
     // hold no line the kitchen has not printed in full.
@@ -617,9 +639,9 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
     }
     EXPECT_GE(static_cast<int>(day.completedBills.size()), bills) << "too few bills finished";
 
-    std::printf("restaurant day: seed %u, %d bills asked per terminal, %lld finished, %lld invoices reported, "
+    std::printf("restaurant day: seed %u, %d bills asked per terminal%s, %lld finished, %lld invoices reported, "
                 "%d on the store, %d dishes\n",
-                seed, bills, static_cast<long long>(day.completedBills.size()),
+                seed, bills, moments ? " with the harder moments" : "", static_cast<long long>(day.completedBills.size()),
                 static_cast<long long>(day.paid.size()), storeInvoices, dishes);
     std::printf("shared tables: %lld dishes seen stored, %d entries again after a refused save, %lld entered as the "
                 "other terminal paid the table, %d payments put off for a dish the kitchen lacked\n",
@@ -629,6 +651,12 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
                 "%d as a terminal was killed between a print and its marks, %d that neither explains\n",
                 extraCopies[ExtraCopyCause::sentByBothAtOnce], extraCopies[ExtraCopyCause::killedBeforeMarks],
                 extraCopies[ExtraCopyCause::unexplained]);
+    if (moments) {
+        std::printf("harder moments: %d taps on another table while the kitchen printed, %d joins of the other "
+                    "shared table, %d shared tables paid as one last part by items\n",
+                    day.moments[QStringLiteral("switch")], day.moments[QStringLiteral("join")],
+                    day.moments[QStringLiteral("lastpart")]);
+    }
     std::printf("faults: %d server kills (%d while the client saved), %d client kills, %d leftover tables paid on "
                 "restart, %d errors shown to waiters, %d bar hang-ups, %d kitchen send failures reported\n",
                 day.server.kills, day.serverKilledWhileClientSaved, day.client.kills, day.leftovers, day.actionErrors,
