@@ -50,6 +50,11 @@ struct LanServer::Connection {
     qint64 expectedLength = -1;  // from Content-Length; -1 when not sent
     bool tooLarge = false;
     bool dispatched = false;
+    /// Handed to the request worker, which may store it whatever happens here.
+    bool handedOver = false;
+    /// Closed without a reply: the server stopped while the worker had it, so
+    /// whether it was stored is not known here.
+    bool dropped = false;
     std::optional<LanReply> reply;
 };
 
@@ -159,6 +164,7 @@ struct LanServerCallbacks {
             *uploadSize = 0;
             return MHD_YES;
         }
+        if (state->dropped) return MHD_NO;
         if (state->reply) return queue(connection, *state->reply);
         if (!state->dispatched) {
             state->dispatched = true;
@@ -309,6 +315,7 @@ QCoro::Task<void> LanServer::answer(MHD_Connection* connection, Connection* stat
         std::shared_ptr<LanRequestWorker> worker = _worker;
         LanRequest request = state->request;
         const std::int64_t posToken = *token;
+        state->handedOver = true;
         reply = co_await worker->route(std::move(request), posToken);
         if (!*alive || generation != _generation || !_suspended.contains(state)) co_return;
     } else if (token) {
@@ -333,7 +340,14 @@ void LanServer::stop() {
         // a request read in this last turn must not be put to sleep.
         _stopping = true;
         for (Connection* state : std::exchange(_suspended, {})) {
-            state->reply = LanReply{503, {}, {}};
+            // A request the worker has may still be stored: a refusal would
+            // tell the client it was not, so its connection closes unanswered
+            // and the client learns the outcome by sending it again.
+            if (state->handedOver) {
+                state->dropped = true;
+            } else {
+                state->reply = LanReply{503, {}, {}};
+            }
             MHD_resume_connection(state->connection);
         }
         MHD_run(_daemon);

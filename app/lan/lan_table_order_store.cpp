@@ -124,7 +124,7 @@ QCoro::Task<std::optional<SaleDocument>> LanTableOrderStore::findOpenByTable(QSt
 QCoro::Task<Json> LanTableOrderStore::post(QString path, HttpBody body, Decimal loanAmount) {
     HttpRequest request;
     request.method = "POST";
-    request.path = std::move(path);
+    request.path = path;
     request.body = std::move(body);
     std::optional<HttpResponse> response;
     try {
@@ -132,6 +132,9 @@ QCoro::Task<Json> LanTableOrderStore::post(QString path, HttpBody body, Decimal 
     } catch (const HttpError& error) {
         const int status = error.statusCode();
         const QString text = error.response() ? error.response()->bodyText() : QString();
+        // The server routes every write it knows: one it does not know comes
+        // from a newer terminal than the server.
+        if (status == 404) throw LanServerOutdated(_options.host, path);
         if (status == 409) {
             if (auto conflict = tryParseOrderConflict(text)) throw *conflict;
         }
@@ -147,10 +150,29 @@ QCoro::Task<Json> LanTableOrderStore::post(QString path, HttpBody body, Decimal 
     co_return *reply;
 }
 
+QCoro::Task<Json> LanTableOrderStore::postUntilAnswered(QString path, HttpBody body, Decimal loanAmount) {
+    for (int repeat = 0;; ++repeat) {
+        try {
+            co_return co_await post(path, body, loanAmount);
+        } catch (const LanServerUnreachable&) {
+            if (repeat >= _options.unansweredRepeats) throw;
+        }
+        log::warn(log::tag::lan, QStringLiteral("lan write unanswered, sending it again: ") + path);
+        co_await QCoro::sleepFor(_options.repeatPause);
+    }
+}
+
 QCoro::Task<SaleDocument> LanTableOrderStore::save(SaleDocument order, bool finalized) {
     const QByteArray body = lanSaveBodyText(order, finalized);
-    const Json reply =
-        co_await post(QStringLiteral("qj/orders/save"), HttpBody::bytes(body, "application/json"), order.loanAmount);
+    const QString path = QStringLiteral("qj/orders/save");
+    HttpBody sent = HttpBody::bytes(body, "application/json");
+    // An open save is not sent again: its repeat would be refused as stale.
+    Json reply;
+    if (finalized) {
+        reply = co_await postUntilAnswered(path, std::move(sent), order.loanAmount);
+    } else {
+        reply = co_await post(path, std::move(sent), order.loanAmount);
+    }
     if (!reply.is_null()) adoptSaveReply(order, reply);
     co_return order;
 }
@@ -175,7 +197,7 @@ QCoro::Task<PaidPart> LanTableOrderStore::finalizePart(SaleDocument paid, SaleDo
     body["rest"] = OrderJsonDto::toJson(rest);
     // The server pays the part and stores the rest in one transaction.
     const Json reply =
-        co_await post(QStringLiteral("qj/orders/payPart"), HttpBody::json(std::move(body)), paid.loanAmount);
+        co_await postUntilAnswered(QStringLiteral("qj/orders/payPart"), HttpBody::json(std::move(body)), paid.loanAmount);
     PaidPart part{.invoice = std::move(paid), .rest = std::nullopt};
     adoptSaveReply(part.invoice, json::member(reply, "invoice"));
     if (!rest.details.empty()) {
@@ -196,7 +218,7 @@ QCoro::Task<SaleDocument> LanTableOrderStore::saveJoined(SaleDocument order, QSt
     // The server stores the joined order and removes the other in one
     // transaction.
     const Json reply =
-        co_await post(QStringLiteral("qj/orders/join"), HttpBody::json(std::move(body)), order.loanAmount);
+        co_await postUntilAnswered(QStringLiteral("qj/orders/join"), HttpBody::json(std::move(body)), order.loanAmount);
     adoptSaveReply(order, reply);
     co_return order;
 }
@@ -210,7 +232,7 @@ QCoro::Task<SplitOrders> LanTableOrderStore::saveSplit(SaleDocument moved, SaleD
     // The server stores both orders (or removes the emptied one) in one
     // transaction.
     const Json reply =
-        co_await post(QStringLiteral("qj/orders/split"), HttpBody::json(std::move(body)), moved.loanAmount);
+        co_await postUntilAnswered(QStringLiteral("qj/orders/split"), HttpBody::json(std::move(body)), moved.loanAmount);
     SplitOrders split{.moved = std::move(moved), .rest = std::nullopt};
     adoptSaveReply(split.moved, json::member(reply, "moved"));
     if (!rest.details.empty()) {

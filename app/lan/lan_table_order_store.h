@@ -42,6 +42,11 @@ public:
         std::chrono::milliseconds pollInterval{3000};
         std::chrono::milliseconds connectTimeout{3000};
         std::chrono::milliseconds receiveTimeout{5000};
+        /// A payment, join or split that got no answer at all may have been
+        /// stored: it is sent again as it was (the server answers a repeat
+        /// as it answered the first), at most this many times, this far apart.
+        int unansweredRepeats = 3;
+        std::chrono::milliseconds repeatPause{1000};
     };
 
     LanTableOrderStore(std::shared_ptr<db::PosDatabase> database, Options options);
@@ -76,6 +81,9 @@ private:
     /// Posts a JSON body; gives the reply (null when it is not JSON) or
     /// raises the server's refusal as the store's errors.
     QCoro::Task<Json> post(QString path, HttpBody body, Decimal loanAmount);
+    /// post() of a write the server recognises when it comes again: sent
+    /// again while it gets no answer (Options::unansweredRepeats).
+    QCoro::Task<Json> postUntilAnswered(QString path, HttpBody body, Decimal loanAmount);
     void writePaidCopy(const SaleDocument& order);
 
     std::shared_ptr<db::PosDatabase> _database;

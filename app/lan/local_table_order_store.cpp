@@ -14,6 +14,7 @@
 #include "domain/payment/walk_in_loan_rejected.h"
 #include "domain/table_order/order_conflict.h"
 #include "domain/table_order/table_order_errors.h"
+#include "lan/repeated_table_write.h"
 
 namespace vyk {
 
@@ -97,6 +98,10 @@ std::optional<LocalTableOrderStore::StoredOrder> LocalTableOrderStore::checkWrit
                        "WHERE order_id = ?"),
         {remembered ? db::SqlValue(written->payload) : db::SqlValue(), order.id});
     if (rows.empty()) {
+        // A stored order without a row was removed elsewhere (joined into
+        // another table, emptied by a split, paid to its last part or
+        // cancelled): writing it again would put its lines back.
+        if (order.version > 0) throw OrderConflict(OrderConflictKind::stale, std::nullopt);
         if (isSave && !order.tableId.isEmpty()) {
             auto taken = findOpenByTableNow(order.tableId);
             if (taken && taken->id != order.id) throw OrderConflict(OrderConflictKind::tableTaken, std::move(taken));
@@ -122,6 +127,26 @@ std::optional<LocalTableOrderStore::StoredOrder> LocalTableOrderStore::checkWrit
 QString LocalTableOrderStore::storedPayload(const QString& orderId) {
     const auto rows = _database->rawSelect(QStringLiteral("SELECT payload FROM orders WHERE order_id = ?"), {orderId});
     return rows.empty() ? QString() : rows.front().text(u"payload").value_or(QString());
+}
+
+std::optional<SaleDocument> LocalTableOrderStore::storedOrder(const QString& orderId) {
+    const auto rows = _database->rawSelect(
+        QStringLiteral("SELECT payload FROM orders WHERE order_id = ? AND account_id = ? AND location_id = ?"),
+        {orderId, _accountId, _locationId});
+    if (rows.empty()) return std::nullopt;
+    return OrderJsonDto::decode(rows.front().text(u"payload").value_or(QString()));
+}
+
+std::optional<SaleDocument> LocalTableOrderStore::storedPaymentOf(const SaleDocument& paying) {
+    // Only a paid row is read whole: an open one (the usual case) is not.
+    const auto paid = _database->rawSelect(
+        QStringLiteral("SELECT payload FROM orders WHERE order_id = ? AND account_id = ? AND location_id = ? AND "
+                       "disp_status <> ?"),
+        {paying.id, _accountId, _locationId, kOpenStatus});
+    if (paid.empty()) return std::nullopt;
+    SaleDocument stored = OrderJsonDto::decode(paid.front().text(u"payload").value_or(QString()));
+    if (!isStoredPaymentOf(stored, paying)) return std::nullopt;
+    return stored;
 }
 
 QString LocalTableOrderStore::upsert(SaleDocument& order) {
@@ -199,6 +224,8 @@ QCoro::Task<SaleDocument> LocalTableOrderStore::saveOpen(SaleDocument order) {
 }
 
 SaleDocument LocalTableOrderStore::finalizePaidIn(SaleDocument order, std::int64_t posToken, QString& payload) {
+    // Paid already by this very payment: answered as then, nothing written.
+    if (std::optional<SaleDocument> paid = storedPaymentOf(order)) return std::move(*paid);
     checkWritable(order, false);
     if (db::WalkInCustomerLookup(*_database).isWalkInLoanDoc(order)) {
         log::warn(log::tag::lan,
@@ -220,7 +247,7 @@ SaleDocument LocalTableOrderStore::finalizePaidWith(SaleDocument order, std::int
     requireEngine();
     QString payload;
     _database->transaction([&] { order = finalizePaidIn(std::move(order), posToken, payload); });
-    tellWritten(order, payload);
+    if (!payload.isEmpty()) tellWritten(order, payload);
     return order;
 }
 
@@ -233,12 +260,18 @@ PaidPart LocalTableOrderStore::finalizePartWith(SaleDocument paid, SaleDocument 
     QString restPayload;
     std::shared_ptr<const SaleDocument> restDecoded;
     bool removed = false;
+    // Paid already by this very request: the rest was written with it.
+    if (std::optional<SaleDocument> invoice = storedPaymentOf(paid)) {
+        part.invoice = std::move(*invoice);
+        if (!rest.details.empty()) part.rest = asWrittenBefore(std::move(rest), storedOrder(restId));
+        return part;
+    }
     // One transaction: a refused or failed write of either rolls back both,
     // so the lines are never off the table without their invoice.
     _database->transaction([&] {
         part.invoice = finalizePaidIn(std::move(paid), posToken, invoicePayload);
         if (rest.details.empty()) {
-            removed = removeIn(restId, rest.version);
+            removed = removeEmptiedIn(rest);
         } else {
             part.rest = saveOpenIn(std::move(rest), posToken, restPayload, restDecoded);
         }
@@ -253,6 +286,12 @@ SaleDocument LocalTableOrderStore::saveJoinedWith(SaleDocument order, const QStr
                                                   std::int64_t sourceVersion, std::int64_t posToken) {
     requireEngine();
     if (order.id == sourceId) throw std::invalid_argument("an order cannot be joined with itself");
+    // Joined already by this very request: the other order is gone and this
+    // one holds what was sent.
+    if (!storedOrder(sourceId)) {
+        std::optional<SaleDocument> joined = storedOrder(order.id);
+        if (joined && joined->dispStatus == kOpenStatus && isStoredSaveOf(*joined, order)) return std::move(*joined);
+    }
     QString payload;
     std::shared_ptr<const SaleDocument> decoded;
     // One transaction: a refused or failed write of either rolls back both,
@@ -286,12 +325,21 @@ SplitOrders LocalTableOrderStore::saveSplitWith(SaleDocument moved, SaleDocument
     std::shared_ptr<const SaleDocument> movedDecoded;
     std::shared_ptr<const SaleDocument> restDecoded;
     bool removed = false;
+    // The moved lines' order is new to this request: stored already, it was
+    // stored by this very request, with the rest.
+    if (moved.version == 0) {
+        if (std::optional<SaleDocument> stored = storedOrder(moved.id)) {
+            split.moved = asWrittenBefore(std::move(moved), stored);
+            if (!rest.details.empty()) split.rest = asWrittenBefore(std::move(rest), storedOrder(restId));
+            return split;
+        }
+    }
     // One transaction: a refused or failed write of either rolls back both,
     // so the moved lines are never on both tables.
     _database->transaction([&] {
         split.moved = saveOpenIn(std::move(moved), posToken, movedPayload, movedDecoded);
         if (rest.details.empty()) {
-            removed = removeIn(restId, rest.version);
+            removed = removeEmptiedIn(rest);
         } else {
             split.rest = saveOpenIn(std::move(rest), posToken, restPayload, restDecoded);
         }
@@ -336,6 +384,13 @@ bool LocalTableOrderStore::removeIn(const QString& orderId, std::optional<std::i
         _written.remove(orderId);
     });
     return true;
+}
+
+bool LocalTableOrderStore::removeEmptiedIn(const SaleDocument& rest) {
+    if (removeIn(rest.id, rest.version)) return true;
+    // Stored once and gone now: removed elsewhere, its lines with it.
+    if (rest.version > 0) throw OrderConflict(OrderConflictKind::stale, std::nullopt);
+    return false;
 }
 
 void LocalTableOrderStore::removeNow(const QString& orderId, std::optional<std::int64_t> version) {

@@ -116,9 +116,17 @@ private:
                             std::shared_ptr<const SaleDocument>& decoded, TextForm form = TextForm::unknown);
     SaleDocument finalizePaidIn(SaleDocument order, std::int64_t posToken, QString& payload);
     bool removeIn(const QString& orderId, std::optional<std::int64_t> version);
+    /// Removes the order a write took every line off; refused when it was
+    /// stored and has no row any more.
+    bool removeEmptiedIn(const SaleDocument& rest);
     void tellRemoved(const QString& orderId);
 
     std::optional<StoredOrder> checkWritable(const SaleDocument& order, bool isSave);
+    /// The stored order of this account and store, if it has a row.
+    std::optional<SaleDocument> storedOrder(const QString& orderId);
+    /// The invoice that finalising `paying` stored, when it was stored
+    /// already (a repeat of a payment whose reply was lost).
+    std::optional<SaleDocument> storedPaymentOf(const SaleDocument& paying);
     /// The stored text of an order (empty when it has no row).
     QString storedPayload(const QString& orderId);
     void checkOwnDocument(const SaleDocument& order) const;

@@ -5,6 +5,7 @@
 #include "data/remote/order_json_dto.h"
 #include "domain/json.h"
 #include "domain/table_order/order_conflict.h"
+#include "domain/table_order/table_order_errors.h"
 #include "lan/lan_table_order_store.h"
 #include "table_order_fixture.h"
 
@@ -70,6 +71,27 @@ TEST_F(LanClientRepliesTest, A409WithoutAConflictIsTheHttpError) {
     const auto error = saved.errorAs<HttpError>();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->statusCode(), 409);
+}
+
+// A serving terminal of an earlier version answers 404 to the one-step
+// writes it lacks: the client says so, and keeps no paid copy.
+TEST_F(LanClientRepliesTest, A404ToAOneStepWriteIsAServingTerminalOfAnEarlierVersion) {
+    FixedReplyServer server(reply("404 Not Found", ""));
+    auto client = clientOf(server);
+    SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+    order.version = 2;
+    SaleDocument share = tableOrder(QStringLiteral("O2"), QStringLiteral("T1"));
+    const auto joined = awaitTask(client->saveJoined(order, QStringLiteral("O3"), 1));
+    const auto split = awaitTask(client->saveSplit(share, order));
+    const auto paid = awaitTask(client->finalizePart(share, order));
+    for (const std::optional<LanServerOutdated>& error : {joined.errorAs<LanServerOutdated>(),
+                                                          split.errorAs<LanServerOutdated>(),
+                                                          paid.errorAs<LanServerOutdated>()}) {
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->host(), QStringLiteral("127.0.0.1"));
+    }
+    EXPECT_EQ(split.errorAs<LanServerOutdated>()->route(), QStringLiteral("qj/orders/split"));
+    EXPECT_TRUE(database->rawSelect(QStringLiteral("SELECT order_id FROM orders")).empty());
 }
 
 TEST_F(LanClientRepliesTest, AReplyWithoutVersionKeepsTheVersion) {

@@ -9,6 +9,7 @@
 #include "lan/lan_table_order_store.h"
 #include "table_order_fixture.h"
 #include "support/event_waits.h"
+#include "support/lan_reply_relay.h"
 
 namespace vyk::test {
 namespace {
@@ -219,6 +220,71 @@ TEST_F(LanClientTest, APartPaidOnAClientIsOneStepOnTheServer) {
     EXPECT_FALSE(closing.rest);
     EXPECT_FALSE(run(a->findOpenByTable(QStringLiteral("T1"))));
     EXPECT_EQ(queued(SyncType::kInvoice), 2);
+}
+
+// The reply to a client's payment was lost after the serving terminal stored
+// it; the client sends the same payment again and is told it is paid, with the
+// invoice's code, and keeps its copy of the invoice.
+TEST_F(LanClientTest, APaymentSentAgainAfterItsReplyWasLostIsPaidOnce) {
+    auto a = client();
+    SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+    order.details = {SaleLine{.id = QStringLiteral("a"), .productId = QStringLiteral("P"), .quantity = 2}};
+    order.amount = Decimal(40);
+    SaleDocument paying = run(a->saveOpen(order));
+    paying.payAmount = paying.amount;
+    paying.paymentByCash = Decimal(50);
+    paying.changeAmount = Decimal(10);
+    paying.paymentStatus = QStringLiteral("1");
+
+    // The serving terminal stored the payment; its reply never arrived.
+    const SaleDocument storedFirst = run(serverStore->finalizePaid(paying));
+    const auto queuedBefore = rows().size();
+
+    const SaleDocument paid = run(a->finalizePaid(paying));
+    EXPECT_EQ(paid.code, storedFirst.code);
+    EXPECT_EQ(paid.version, storedFirst.version);
+    EXPECT_EQ(rows().size(), queuedBefore) << "paid once";
+    EXPECT_EQ(clientDatabase->rawSelect(QStringLiteral("SELECT order_id FROM orders WHERE disp_status = '1'")).size(),
+              1u)
+        << "the client keeps its copy of the invoice";
+
+    // Another payment of the same order is still paid elsewhere.
+    SaleDocument other = paying;
+    other.paymentType = QStringLiteral("2");
+    auto refused = awaitTask(a->finalizePaid(other));
+    const auto conflict = refused.errorAs<OrderConflict>();
+    ASSERT_TRUE(conflict);
+    EXPECT_EQ(conflict->kind(), OrderConflictKind::finalized);
+}
+
+// Between the client and the serving terminal the reply to a payment is lost
+// after the payment was stored, and the server is deaf for a moment (as one
+// restarting): the client sends the same payment again until it hears, and is
+// told it is paid, once.
+TEST_F(LanClientTest, APaymentWhoseReplyIsLostIsSentAgainAndPaidOnce) {
+    LanReplyRelay relay(server->port());
+    ASSERT_TRUE(relay.isListening());
+    auto a = std::make_shared<LanTableOrderStore>(
+        clientDatabase, LanTableOrderStore::Options{.host = QStringLiteral("127.0.0.1"),
+                                                    .port = relay.port(),
+                                                    .pollInterval = std::chrono::milliseconds(50),
+                                                    .repeatPause = std::chrono::milliseconds(200)});
+    SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+    order.details = {SaleLine{.id = QStringLiteral("a"), .productId = QStringLiteral("P"), .quantity = 2}};
+    order.amount = Decimal(40);
+    SaleDocument paying = run(a->saveOpen(order));
+    paying.payAmount = paying.amount;
+    paying.paymentStatus = QStringLiteral("1");
+
+    relay.dropRepliesTo("/qj/orders/save", 1, std::chrono::milliseconds(300));
+    const SaleDocument paid = run(a->finalizePaid(paying));
+    EXPECT_EQ(relay.dropped(), 1);
+    ASSERT_TRUE(paid.code);
+    EXPECT_TRUE(paid.code->startsWith(QStringLiteral("BL")));
+    EXPECT_EQ(paid.code, stored(QStringLiteral("O1"))->code);
+    EXPECT_EQ(queued(SyncType::kInvoice), 1) << "paid once";
+    EXPECT_EQ(clientDatabase->rawSelect(QStringLiteral("SELECT order_id FROM orders WHERE disp_status = '1'")).size(),
+              1u);
 }
 
 TEST_F(LanClientTest, TablesJoinedOnAClientAreOneStepOnTheServer) {

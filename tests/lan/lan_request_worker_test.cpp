@@ -1,6 +1,7 @@
 // The serving terminal answering its clients on a request thread of its own:
 // real client terminals over 127.0.0.1, a real database file.
 #include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "lan/lan_server.h"
 #include "lan/lan_table_order_store.h"
 #include "table_order_fixture.h"
+#include "support/event_waits.h"
 #include "wal_sync_probe.h"
 
 namespace vyk::test {
@@ -187,6 +189,36 @@ TEST_F(LanRequestWorkerTest, PayAndRemoveFromAClientClearTheServingScreen) {
     EXPECT_EQ(stored(QStringLiteral("O1"))->dispStatus, QStringLiteral("1"));
     EXPECT_EQ(queued(SyncType::kInvoice), 1);
     EXPECT_EQ(queued(SyncType::kOrderCancel), 1);
+}
+
+// The serving terminal stops while its request thread holds a client's save:
+// the save may still be stored, so the client is not told it failed. Its
+// connection closes unanswered; the save goes on to be stored.
+TEST_F(LanRequestWorkerTest, AWriteTheRequestThreadHoldsWhenTheServerStopsIsNotRefused) {
+    // Another connection holds the file's write lock: the request thread
+    // waits in its write until it is let go.
+    database->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+    const QByteArray body = "{\"order\":" + OrderJsonDto::encode(order) + "}";
+    QTcpSocket socket;
+    socket.connectToHost(kWorkerLoopback, server->port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write("POST /qj/orders/save HTTP/1.1\r\nHost: pos\r\nContent-Type: application/json\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    ASSERT_TRUE(waitUntilDone([&] { return worker->taken() == 1; }, 3000));
+    server->stop();
+    QByteArray received;
+    EXPECT_TRUE(waitUntilDone(
+        [&] {
+            received += socket.readAll();
+            return socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        3000));
+    received += socket.readAll();
+    EXPECT_EQ(received, QByteArray()) << "no refusal of a save that may be stored";
+
+    database->execute(QStringLiteral("COMMIT"));
+    EXPECT_TRUE(waitUntilDone([&] { return stored(QStringLiteral("O1")).has_value(); }, 5000));
 }
 
 TEST_F(LanRequestWorkerTest, AdoptedWritesReachTheListenersByIdAndNeverTurnAnOrderBack) {

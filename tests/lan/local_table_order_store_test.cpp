@@ -82,6 +82,171 @@ TEST_F(LocalTableOrderStoreTest, RemoveChecksTheVersionRead) {
     EXPECT_EQ(queued(SyncType::kOrderCancel), 1);
 }
 
+// An order joined into another table, emptied by a split, paid to its last
+// part or cancelled has no row: a writer still holding it (a terminal that has
+// not read the tables since, a save retried later) must not store it again.
+TEST_F(LocalTableOrderStoreTest, AWriteOfAnOrderRemovedElsewhereIsRefusedAndStoresNothing) {
+    auto store = makeStore();
+    SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+    order.details = {SaleLine{.id = QStringLiteral("a"), .productId = QStringLiteral("P"), .quantity = 2}};
+    const SaleDocument held = run(store->saveOpen(order));
+    run(store->remove(held.id, held.version));
+    const auto rowsBefore = rows().size();
+
+    SaleDocument part = tableOrder(QStringLiteral("C1"), QStringLiteral("T1"));
+    part.details = {SaleLine{.id = QStringLiteral("c"), .productId = QStringLiteral("P"), .quantity = 1}};
+    SaleDocument emptied = held;
+    emptied.details.clear();
+    SaleDocument moved = tableOrder(QStringLiteral("M1"), QStringLiteral("T3"));
+    moved.details = held.details;
+    SaleDocument other = run(store->saveOpen(tableOrder(QStringLiteral("O2"), QStringLiteral("T2"))));
+    const auto otherRows = rows().size();
+    struct Case {
+        const char* name;
+        std::function<std::exception_ptr()> write;
+    };
+    const std::vector<Case> cases = {
+        {"save it", [&] { return awaitTask(store->saveOpen(held)).error; }},
+        {"pay it", [&] { return awaitTask(store->finalizePaid(held)).error; }},
+        {"pay a part of it", [&] { return awaitTask(store->finalizePart(part, held)).error; }},
+        {"pay its last part", [&] { return awaitTask(store->finalizePart(part, emptied)).error; }},
+        {"split all of it off", [&] { return awaitTask(store->saveSplit(moved, emptied)).error; }},
+        {"join another table into it",
+         [&] { return awaitTask(store->saveJoined(held, other.id, other.version)).error; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::exception_ptr error = c.write();
+        EXPECT_EQ(conflictOf(error), OrderConflictKind::stale);
+        try {
+            if (error) std::rethrow_exception(error);
+        } catch (const OrderConflict& conflict) {
+            EXPECT_FALSE(conflict.order()) << "removed: there is no stored order to show";
+        } catch (...) {
+        }
+        EXPECT_FALSE(stored(held.id));
+        EXPECT_FALSE(stored(part.id));
+        EXPECT_FALSE(stored(moved.id));
+        EXPECT_TRUE(run(store->findOpenByTable(QStringLiteral("T2"))));
+        EXPECT_EQ(rows().size(), otherRows);
+    }
+    EXPECT_EQ(otherRows, rowsBefore + 1);
+
+    // Orders never stored are written as before.
+    EXPECT_EQ(run(store->saveOpen(tableOrder(QStringLiteral("N1"), QStringLiteral("T1")))).version, 1);
+    EXPECT_EQ(run(store->finalizePaid(part)).version, 1);
+}
+
+// A write whose reply was lost is sent again as it was: its repeat answers
+// as the first write did and stores nothing more. Another write of the same
+// order (another payment, an older copy) is still refused.
+TEST_F(LocalTableOrderStoreTest, ARepeatOfAStoredWriteAnswersAsTheFirstAndWritesNothing) {
+    auto store = makeStore();
+    const auto line = [](const char* id, int quantity) {
+        return SaleLine{.id = QString::fromLatin1(id), .productId = QStringLiteral("P"), .quantity = quantity};
+    };
+    const auto openWith = [&](const char* id, const char* table, std::vector<SaleLine> lines) {
+        SaleDocument order = tableOrder(QString::fromLatin1(id), QString::fromLatin1(table));
+        order.details = std::move(lines);
+        order.amount = Decimal(10 * static_cast<int>(order.details.size()));
+        return run(store->saveOpen(order));
+    };
+
+    // A whole payment.
+    SaleDocument paying = openWith("O1", "T1", {line("a", 2)});
+    paying.payAmount = paying.amount;
+    paying.paymentByCash = Decimal(50);
+    paying.changeAmount = Decimal(30);
+    paying.sessionId = QStringLiteral("W1");
+    const SaleDocument paid = run(store->finalizePaid(paying));
+    auto queuedNow = rows().size();
+    const SaleDocument again = run(store->finalizePaid(paying));
+    EXPECT_EQ(again.code, paid.code);
+    EXPECT_EQ(again.version, paid.version);
+    EXPECT_EQ(again.refTransactionCode, paid.refTransactionCode);
+    EXPECT_EQ(rows().size(), queuedNow) << "no second invoice";
+
+    struct Other {
+        const char* name;
+        std::function<void(SaleDocument&)> change;
+    };
+    const std::vector<Other> others = {
+        {"another amount taken", [](SaleDocument& d) { d.paymentByCash = Decimal(20); }},
+        {"another way of paying", [](SaleDocument& d) { d.paymentType = QStringLiteral("2"); }},
+        {"another cashier's shift", [](SaleDocument& d) { d.sessionId = QStringLiteral("W2"); }},
+        {"an older copy", [](SaleDocument& d) { --d.version; }},
+        {"another dish", [&](SaleDocument& d) { d.details.push_back(line("z", 1)); }},
+    };
+    for (const Other& other : others) {
+        SCOPED_TRACE(other.name);
+        SaleDocument differs = paying;
+        other.change(differs);
+        EXPECT_EQ(conflictOf(awaitTask(store->finalizePaid(differs)).error), OrderConflictKind::finalized);
+    }
+
+    // A part payment, then the last part that empties the table.
+    SaleDocument shared = openWith("O2", "T2", {line("b", 3)});
+    SaleDocument part = tableOrder(QStringLiteral("C1"), QStringLiteral("T2"));
+    part.details = {line("c", 1)};
+    part.code = QStringLiteral("DH.C1");
+    SaleDocument rest = shared;
+    rest.details.front().quantity = 2;
+    const PaidPart first = run(store->finalizePart(part, rest));
+    queuedNow = rows().size();
+    const PaidPart repeated = run(store->finalizePart(part, rest));
+    EXPECT_EQ(repeated.invoice.code, first.invoice.code);
+    EXPECT_EQ(repeated.invoice.version, first.invoice.version);
+    ASSERT_TRUE(repeated.rest && first.rest);
+    EXPECT_EQ(repeated.rest->version, first.rest->version);
+    EXPECT_EQ(repeated.rest->code, first.rest->code);
+    EXPECT_EQ(rows().size(), queuedNow);
+    EXPECT_EQ(run(store->findOpenByTable(QStringLiteral("T2")))->details.front().quantity, Decimal(2));
+
+    SaleDocument last = tableOrder(QStringLiteral("C2"), QStringLiteral("T2"));
+    last.details = {line("d", 2)};
+    last.code = QStringLiteral("DH.C2");
+    SaleDocument emptied = *first.rest;
+    emptied.details.clear();
+    run(store->finalizePart(last, emptied));
+    queuedNow = rows().size();
+    const PaidPart lastAgain = run(store->finalizePart(last, emptied));
+    EXPECT_FALSE(lastAgain.rest);
+    EXPECT_EQ(rows().size(), queuedNow);
+
+    // A join.
+    const SaleDocument mine = openWith("O3", "T3", {line("e", 1)});
+    const SaleDocument theirs = openWith("O4", "T4", {line("f", 1)});
+    SaleDocument joined = mine;
+    joined.details.insert(joined.details.begin(), theirs.details.begin(), theirs.details.end());
+    const SaleDocument joinedFirst = run(store->saveJoined(joined, theirs.id, theirs.version));
+    queuedNow = rows().size();
+    const SaleDocument joinedAgain = run(store->saveJoined(joined, theirs.id, theirs.version));
+    EXPECT_EQ(joinedAgain.version, joinedFirst.version);
+    EXPECT_EQ(joinedAgain.details.size(), 2u);
+    EXPECT_EQ(rows().size(), queuedNow);
+    SaleDocument otherJoin = joined;
+    otherJoin.details.push_back(line("g", 1));
+    EXPECT_EQ(conflictOf(awaitTask(store->saveJoined(otherJoin, theirs.id, theirs.version)).error),
+              OrderConflictKind::stale)
+        << "what is stored is not what this join sent";
+
+    // A split.
+    SaleDocument whole = openWith("O5", "T5", {line("h", 2), line("i", 1)});
+    SaleDocument moved = tableOrder(QStringLiteral("M1"), QStringLiteral("T6"));
+    moved.details = {whole.details.back()};
+    SaleDocument left = whole;
+    left.details.pop_back();
+    const SplitOrders split = run(store->saveSplit(moved, left));
+    queuedNow = rows().size();
+    const SplitOrders splitAgain = run(store->saveSplit(moved, left));
+    EXPECT_EQ(splitAgain.moved.version, split.moved.version);
+    EXPECT_EQ(splitAgain.moved.code, split.moved.code);
+    ASSERT_TRUE(splitAgain.rest && split.rest);
+    EXPECT_EQ(splitAgain.rest->version, split.rest->version);
+    EXPECT_EQ(rows().size(), queuedNow);
+    EXPECT_EQ(run(store->findOpenByTable(QStringLiteral("T5")))->details.size(), 1u);
+}
+
 TEST_F(LocalTableOrderStoreTest, FinalizeNeverStoredAndWalkInLoan) {
     auto store = makeStore();
     SaleDocument split = tableOrder(QStringLiteral("S1"), QStringLiteral("T9"));

@@ -128,6 +128,28 @@ TEST(SendOnceTest, AClaimOnAConnectionThatClosesUnansweredReachesTheServerOnce) 
         << "the claim went out on the kept-alive connection";
 }
 
+// A creation lost on the way is the terminal's to handle: the server may
+// hold an intent from the first attempt, and a silent repeat would open a
+// second one that nobody learns of.
+TEST(SendOnceTest, ACreatedIntentOnAConnectionThatClosesUnansweredReachesTheServerOnce) {
+    UnansweringServer server({"/intents"});
+    HttpClientOptions options;
+    options.baseUrl = server.baseUrl();
+    options.receiveTimeout = 5s;
+    PaymentQrGatewayV3 qr(HttpClient::create(options), [] { return QStringLiteral("7"); });
+    ASSERT_TRUE(awaitTask(qr.getIntent(QStringLiteral("I1"))).value);
+
+    const auto created = awaitTask(qr.createIntent(20000, QStringLiteral("7"), QStringLiteral("1"),
+                                                   QStringLiteral("DH1"), QStringLiteral("ORDER")));
+    ASSERT_TRUE(created.finished);
+    const auto error = created.errorAs<PaymentQrException>();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), QStringLiteral("network"));
+
+    letLateRepeatsArrive(500ms);
+    EXPECT_EQ(server.count("/intents"), 1);
+}
+
 TEST(SendOnceTest, AMarkedRequestThatClosesUnansweredFailsAsAConnectionError) {
     UnansweringServer server({"/book"});
     HttpClientOptions options;

@@ -58,15 +58,17 @@ struct DemoLanPorts {
         return options;
     }
     /// A client polling often, so a test need not wait long for a change.
-    LanClientOptions clientOptions() const {
-        return LanClientOptions{.port = server, .pollInterval = std::chrono::milliseconds(200)};
+    /// `through`: the port a client reaches the server by (a stand-in for the
+    /// network between them); none for the server's own.
+    LanClientOptions clientOptions(std::optional<quint16> through = std::nullopt) const {
+        return LanClientOptions{.port = through.value_or(server), .pollInterval = std::chrono::milliseconds(200)};
     }
     LanDiscoveryOptions discoveryOptions() const {
         return LanDiscoveryOptions{.listenAddress = QHostAddress::LocalHost, .port = beacon};
     }
-    std::vector<Override> overrides() const {
+    std::vector<Override> overrides(std::optional<quint16> clientThrough = std::nullopt) const {
         return {lanServerOptionsProvider.overrideWithValue(serverOptions()),
-                lanClientOptionsProvider.overrideWithValue(clientOptions()),
+                lanClientOptionsProvider.overrideWithValue(clientOptions(clientThrough)),
                 lanDiscoveryOptionsProvider.overrideWithValue(discoveryOptions())};
     }
 };

@@ -4,6 +4,7 @@
 // LAN server or hold its reads and saves for a while.
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -21,11 +22,20 @@ public:
     bool down = false;
     /// The paying write fails with a local error (the store's disk).
     bool finalizeFails = false;
+    /// A serving terminal of an earlier version: the one-step writes (part
+    /// payment, join, split) are unknown routes there.
+    bool oneStepWritesUnknown = false;
+    /// Joins and splits fail with a local error.
+    bool tableWritesFail = false;
     std::chrono::milliseconds readDelay{0};
     std::chrono::milliseconds saveDelay{0};
     int saves = 0;
     int savesRunning = 0;
     int mostSavesAtOnce = 0;
+    /// The paying write is stored, but its answer never comes back.
+    bool finalizeUnanswered = false;
+    /// Runs as a join reaches the store: another terminal's change in between.
+    std::function<void()> beforeJoin;
 
     QCoro::Task<std::optional<SaleDocument>> findOpenByTable(QString tableId) override {
         if (readDelay.count() > 0) co_await QCoro::sleepFor(readDelay);
@@ -44,19 +54,27 @@ public:
     QCoro::Task<SaleDocument> finalizePaid(SaleDocument order) override {
         check();
         if (finalizeFails) throw std::runtime_error("disk I/O error");
-        co_return co_await _inner->finalizePaid(std::move(order));
+        SaleDocument paid = co_await _inner->finalizePaid(std::move(order));
+        if (finalizeUnanswered) throw LanServerUnreachable(QStringLiteral("10.0.0.9"), QStringLiteral("timed out"));
+        co_return paid;
     }
     QCoro::Task<PaidPart> finalizePart(SaleDocument paid, SaleDocument rest) override {
         check();
+        checkRoute(QStringLiteral("qj/orders/payPart"));
         if (finalizeFails) throw std::runtime_error("disk I/O error");
         co_return co_await _inner->finalizePart(std::move(paid), std::move(rest));
     }
     QCoro::Task<SaleDocument> saveJoined(SaleDocument order, QString sourceId, std::int64_t sourceVersion) override {
         check();
+        if (beforeJoin) beforeJoin();
+        checkRoute(QStringLiteral("qj/orders/join"));
+        if (tableWritesFail) throw std::runtime_error("disk I/O error");
         co_return co_await _inner->saveJoined(std::move(order), sourceId, sourceVersion);
     }
     QCoro::Task<SplitOrders> saveSplit(SaleDocument moved, SaleDocument rest) override {
         check();
+        checkRoute(QStringLiteral("qj/orders/split"));
+        if (tableWritesFail) throw std::runtime_error("disk I/O error");
         co_return co_await _inner->saveSplit(std::move(moved), std::move(rest));
     }
     QCoro::Task<void> remove(QString orderId, std::optional<std::int64_t> version) override {
@@ -73,6 +91,9 @@ public:
 private:
     void check() const {
         if (down) throw LanServerUnreachable(QStringLiteral("10.0.0.9"), QStringLiteral("connection refused"));
+    }
+    void checkRoute(const QString& route) const {
+        if (oneStepWritesUnknown) throw LanServerOutdated(QStringLiteral("10.0.0.9"), route);
     }
     std::shared_ptr<TableOrderStore> _inner;
 };

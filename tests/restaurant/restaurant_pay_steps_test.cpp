@@ -84,6 +84,9 @@ protected:
 
 TEST_F(RestaurantPayStepsTest, APaidQrIsAutoPrintedWithTheAdoptedCodeAndClaimedOnce) {
     settings->autoPrintOnQrPaid = true;
+    // The paid-QR rule prints on a receipt printer that is set up.
+    settings->printerHost = QStringLiteral("127.0.0.1");
+    settings->printerPort = printer.port();
     verdict.adopted = InvoiceCodeAdopted{QString(), QStringLiteral("R-9"), QStringLiteral("BL.261215.9.00009")};
     openWithDish(*payState, "T1", "a", 2);
     stepsHost.payment = PaymentOutcome{.input = {.bank = 20000}, .printChoice = ReceiptChoice::noPrint};

@@ -1,6 +1,7 @@
 #include "domain/payment/payment_refusal.h"
 #include "domain/payment/walk_in_loan_rejected.h"
 #include "screen_fixture.h"
+#include "support/event_waits.h"
 #include "support/tcp_capture_server.h"
 
 namespace vyk::test {
@@ -21,6 +22,15 @@ protected:
                               .productId = QStringLiteral("P-") + lineId};
     }
     PaymentOutcome cash(const Decimal& amount) { return PaymentOutcome{.input = {.cash = amount}}; }
+    /// This terminal's one kitchen printer is `printer`.
+    void useKitchenPrinter(const TcpCaptureServer& printer) {
+        KitchenPrinterConfig kitchen;
+        kitchen.id = QStringLiteral("k1");
+        kitchen.name = QStringLiteral("Hot");
+        kitchen.host = QStringLiteral("127.0.0.1");
+        kitchen.port = printer.port();
+        settings = settings->withKitchenPrinters({kitchen});
+    }
 };
 
 TEST_F(TableFlowsTest, KitchenByRoutesMarksWhatPrintedAndHoldsDisabledPrinters) {
@@ -87,12 +97,7 @@ TEST_F(TableFlowsTest, KitchenOnTheTerminalsPrinters) {
 
 TEST_F(TableFlowsTest, KitchenMarksSurviveAnotherTerminalsSaveWhilePrinting) {
     TcpCaptureServer printer;
-    KitchenPrinterConfig kitchen;
-    kitchen.id = QStringLiteral("k1");
-    kitchen.name = QStringLiteral("Hot");
-    kitchen.host = QStringLiteral("127.0.0.1");
-    kitchen.port = printer.port();
-    settings = settings->withKitchenPrinters({kitchen});
+    useKitchenPrinter(printer);
     openWithDish(*state, "T1", "a", 2);
     state->mutate([&](SaleDocument& order) { order.kitchenCancelled.push_back(dish("gone", 1, 10000, 1)); });
     run(state->waitForSaves());
@@ -124,6 +129,45 @@ TEST_F(TableFlowsTest, KitchenMarksSurviveAnotherTerminalsSaveWhilePrinting) {
     ASSERT_TRUE(printer.waitForJobs(2));
     EXPECT_FALSE(state->pendingKitchen());
     EXPECT_EQ(printer.jobs().size(), 2);
+}
+
+// A printer slow to end the job while the waiter moves on: the marks of
+// what printed go on the order printed, and its next Send prints nothing.
+TEST_F(TableFlowsTest, KitchenMarksStayWithThePrintedOrderWhenTheScreenMovesOn) {
+    enum class MoveOn { anotherTable, screenClosed };
+    for (const MoveOn move : {MoveOn::anotherTable, MoveOn::screenClosed}) {
+        SCOPED_TRACE(move == MoveOn::anotherTable ? "another table" : "screen closed");
+        if (!state) state = std::make_unique<RestaurantScreenState>(dependencies(hereController), host);
+        host.toasts.clear();
+        const QString tableId = move == MoveOn::anotherTable ? QStringLiteral("T1") : QStringLiteral("T3");
+        TcpCaptureServer printer;
+        useKitchenPrinter(printer);
+        openWithDish(*state, tableId, QStringLiteral("dish-") + tableId, 2);
+
+        printer.hold();
+        auto sending = state->sendToKitchen();
+        ASSERT_TRUE(waitUntilDone([&] { return printer.openConnections() == 1; }));
+        if (move == MoveOn::anotherTable) {
+            run(state->selectTable(table("T2"), QStringLiteral("Hall")));
+            ASSERT_EQ(state->table()->tableId, QStringLiteral("T2"));
+        } else {
+            state.reset();
+        }
+        printer.release();
+        run(std::move(sending));
+        ASSERT_TRUE(printer.waitForJobs(1));
+        if (state) run(state->waitForSaves());
+        const auto stored = run(store->findOpenByTable(tableId));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->details.front().printedQuantity, Decimal(2)) << "the stored order keeps the dishes unsent";
+
+        if (!state) state = std::make_unique<RestaurantScreenState>(dependencies(hereController), host);
+        run(state->selectTable(table(tableId), QStringLiteral("Hall")));
+        EXPECT_FALSE(state->pendingKitchen());
+        run(state->sendToKitchen());
+        EXPECT_EQ(host.toasts.back(), QStringLiteral("No new item to send to the kitchen"));
+        EXPECT_EQ(printer.jobs().size(), 1) << "no dish goes to the kitchen twice";
+    }
 }
 
 TEST_F(TableFlowsTest, PayingChecksAssemblyAndDebtBeforeTheQrAndSurvivesAFailedVerdict) {
@@ -171,6 +215,7 @@ TEST_F(TableFlowsTest, PayingChecksAssemblyAndDebtBeforeTheQrAndSurvivesAFailedV
 TEST_F(TableFlowsTest, APaidQrIsAutoPrintedWithTheAdoptedCodeAndClaimed) {
     openWithDish(*state, "T1", "a", 2);
     settings->autoPrintOnQrPaid = true;
+    settings->printerHost = QStringLiteral("127.0.0.1");
     host.payment = PaymentOutcome{.input = {.bank = 20000}, .printChoice = ReceiptChoice::noPrint};
     host.qrPaidIntentId = QStringLiteral("intent-5");
     host.adoptedCode = QStringLiteral("BL.SERVER.5");
@@ -181,6 +226,44 @@ TEST_F(TableFlowsTest, APaidQrIsAutoPrintedWithTheAdoptedCodeAndClaimed) {
     EXPECT_TRUE(host.printedReceipts[0].acceptedByServer) << "the debt lines count the invoice once";
     ASSERT_EQ(host.claimed.size(), 1u);
     EXPECT_EQ(host.claimed[0].paidQrIntentId, QStringLiteral("intent-5"));
+}
+
+// The paid-QR rule prints on a receipt printer that is set up, or on sheet
+// paper; on 58/80 mm paper without a printer it does nothing and says
+// nothing. The dialog's "print" always tries.
+TEST_F(TableFlowsTest, TheQrAutoPrintSkipsAReceiptPrinterThatIsNotSetUp) {
+    struct Case {
+        PaperSize paper;
+        QString host;
+        ReceiptChoice choice;
+        int printed;
+    };
+    const std::vector<Case> cases = {
+        {PaperSize::k58, QString(), ReceiptChoice::noPrint, 0},
+        {PaperSize::k80, QString(), ReceiptChoice::noPrint, 0},
+        {PaperSize::k80, QStringLiteral("127.0.0.1"), ReceiptChoice::noPrint, 1},
+        {PaperSize::a4, QString(), ReceiptChoice::noPrint, 1},
+        {PaperSize::k80, QString(), ReceiptChoice::print, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString tableId = QStringLiteral("T%1").arg(++n);
+        SCOPED_TRACE(tableId.toStdString());
+        tables.push_back(table(tableId));
+        openWithDish(*state, tableId, QStringLiteral("dish-") + tableId, 2);
+        settings->autoPrintOnQrPaid = true;
+        settings->paperSize = c.paper;
+        settings->printerHost = c.host;
+        host.receiptsPrinted = 0;
+        host.toasts.clear();
+        host.payment = PaymentOutcome{.input = {.bank = 20000}, .printChoice = c.choice};
+        host.qrPaidIntentId = QStringLiteral("intent-") + tableId;
+        run(state->pay());
+        EXPECT_FALSE(state->order());
+        EXPECT_EQ(host.receiptsPrinted, c.printed);
+        EXPECT_EQ(host.toasts.size(), 1) << host.toasts.join(" | ").toStdString();
+        EXPECT_TRUE(host.toasts.back().startsWith(QStringLiteral("Paid "))) << host.toasts.join(" | ").toStdString();
+    }
 }
 
 TEST_F(TableFlowsTest, ARejectedInvoiceAfterAPaidQrStillClaimsTheIntent) {
@@ -221,6 +304,19 @@ TEST_F(TableFlowsTest, ASaveFailingAfterAPaidQrKeepsTheIntentAndPayAgainAsksForN
     EXPECT_EQ(host.claimed[0].paidQrIntentId, QStringLiteral("intent-7"));
     EXPECT_EQ(queued(SyncType::kInvoice), 1);
     EXPECT_TRUE(host.toasts.back().startsWith(QStringLiteral("Paid "))) << host.toasts.join(" | ").toStdString();
+}
+
+// The serving terminal stored the payment, but no answer came back even after
+// sending it again: the payment is not said to be unsaved.
+TEST_F(TableFlowsTest, APaymentLeftUnansweredIsNotSaidToBeUnsaved) {
+    openWithDish(*state, "T1", "a", 2);
+    host.payment = cash(20000);
+    gated->finalizeUnanswered = true;
+    run(state->pay());
+    ASSERT_EQ(host.toasts.size(), 1);
+    EXPECT_EQ(host.toasts[0], QStringLiteral("The serving terminal did not answer — the payment may have been saved. "
+                                             "Check this table before taking the payment again."));
+    EXPECT_EQ(queued(SyncType::kInvoice), 1);
 }
 
 TEST_F(TableFlowsTest, PayingAfterAnotherTerminalPaidStopsWithItsMessage) {
@@ -380,6 +476,150 @@ TEST_F(TableFlowsTest, MoveMergeAndSplitTables) {
     EXPECT_EQ(host.toasts.back(), QStringLiteral("Split to table Table T3"));
     EXPECT_EQ(run(store->findOpenByTable("T3"))->details.front().quantity, Decimal(1));
     EXPECT_EQ(state->order()->version, run(store->findOpenByTable("T4"))->version);
+}
+
+// A move, join or split that the store could not write says so, and the
+// tables stay as they were.
+TEST_F(TableFlowsTest, EveryFailedTableWriteIsShownAndChangesNothing) {
+    enum class Op { move, join, split };
+    enum class Fault { unreachable, earlierServer, localError };
+    const QString unreachable = QStringLiteral(
+        "Cannot reach LAN server 10.0.0.9. Make sure it is on and on the same network, or check the sync "
+        "configuration.");
+    const QString earlier = QStringLiteral(
+        "The serving terminal runs an older version and cannot do this — update the serving terminal, then try "
+        "again. Nothing was changed.");
+    const QString local = QStringLiteral("The tables were not changed — please try again: std::runtime_error: disk I/O error");
+    struct Case {
+        Op op;
+        Fault fault;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {Op::move, Fault::unreachable, unreachable},   {Op::join, Fault::unreachable, unreachable},
+        {Op::split, Fault::unreachable, unreachable},  {Op::join, Fault::earlierServer, earlier},
+        {Op::split, Fault::earlierServer, earlier},    {Op::join, Fault::localError, local},
+        {Op::split, Fault::localError, local},
+    };
+    openWithDish(*otherState, "T2", "b");
+    openWithDish(*state, "T1", "a", 3);
+    const auto storedT1 = run(store->findOpenByTable("T1"));
+    const auto storedT2 = run(store->findOpenByTable("T2"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " / op " + std::to_string(int(c.op)));
+        host.toasts.clear();
+        host.splitPicks = std::vector<LinePick>{{"a", 1}};
+        host.tableToPick = table(c.op == Op::join ? "T2" : "T3");
+        gated->down = c.fault == Fault::unreachable;
+        gated->oneStepWritesUnknown = c.fault == Fault::earlierServer;
+        gated->tableWritesFail = c.fault == Fault::localError;
+        // The reads of a move go to the store: an unreachable one fails there.
+        switch (c.op) {
+            case Op::move:
+                run(state->moveTable());
+                break;
+            case Op::join:
+                run(state->mergeTable());
+                break;
+            case Op::split:
+                run(state->splitTable());
+                break;
+        }
+        gated->down = false;
+        gated->oneStepWritesUnknown = false;
+        gated->tableWritesFail = false;
+        EXPECT_EQ(host.toasts.join(" | ").toStdString(), c.text.toStdString());
+        ASSERT_TRUE(state->order());
+        EXPECT_EQ(state->table()->tableId, QStringLiteral("T1"));
+        EXPECT_EQ(state->order()->details.size(), 1u);
+        EXPECT_EQ(run(store->findOpenByTable("T1"))->version, storedT1->version);
+        EXPECT_EQ(run(store->findOpenByTable("T2"))->version, storedT2->version);
+        EXPECT_FALSE(run(store->findOpenByTable("T3")));
+    }
+}
+
+// Paying part of the bill on a serving terminal of an earlier version: it
+// says to update it, and nothing is paid.
+TEST_F(TableFlowsTest, APartPaymentOnAServingTerminalOfAnEarlierVersionSaysToUpdateIt) {
+    openWithDish(*state, "T1", "a", 3);
+    gated->oneStepWritesUnknown = true;
+    host.splitMethod = SplitMethod::byItem;
+    host.splitPicks = std::vector<LinePick>{{"a", 1}};
+    host.payment = cash(1000000);
+    run(state->splitBill());
+    EXPECT_EQ(host.toasts.back(),
+              QStringLiteral("The serving terminal runs an older version and cannot do this — update the serving "
+                             "terminal, then try again. Nothing was changed."))
+        << host.toasts.join(" | ").toStdString();
+    ASSERT_TRUE(state->order());
+    EXPECT_EQ(run(store->findOpenByTable("T1"))->details.front().quantity, Decimal(3));
+    EXPECT_EQ(queued(SyncType::kInvoice), 0);
+}
+
+// The other table changes between its reading and the join's write: the
+// join is refused for that table, and this table keeps its own order.
+TEST_F(TableFlowsTest, AJoinRefusedForTheOtherTableKeepsThisTablesOrder) {
+    struct Case {
+        const char* name;
+        std::function<void(SaleDocument)> change;
+    };
+    const std::vector<Case> cases = {
+        {"a dish added there",
+         [this](SaleDocument theirs) {
+             theirs.details.front().quantity += Decimal(1);
+             run(store->saveOpen(theirs));
+         }},
+        {"paid there",
+         [this](SaleDocument theirs) {
+             theirs.payAmount = theirs.amount;
+             run(store->finalizePaid(theirs));
+         }},
+        {"cancelled there", [this](SaleDocument theirs) { run(store->remove(theirs.id, theirs.version)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* id : {"T1", "T2"}) {
+            if (const auto left = run(store->findOpenByTable(id)); left && left->dispStatus == QStringLiteral("OPEN"))
+                run(store->remove(left->id, left->version));
+        }
+        openWithDish(*otherState, "T2", "b");
+        openWithDish(*state, "T1", "a", 3);
+        const SaleDocument mine = *state->order();
+        gated->beforeJoin = [&] { c.change(*run(store->findOpenByTable("T2"))); };
+        host.toasts.clear();
+        host.tableToPick = table("T2");
+        run(state->mergeTable());
+        gated->beforeJoin = nullptr;
+
+        ASSERT_TRUE(state->order());
+        EXPECT_EQ(state->table()->tableId, QStringLiteral("T1"));
+        EXPECT_EQ(state->order()->id, mine.id);
+        EXPECT_EQ(state->order()->version, mine.version);
+        ASSERT_EQ(state->order()->details.size(), 1u);
+        EXPECT_EQ(state->order()->details.front().id, QStringLiteral("a"));
+        EXPECT_EQ(host.toasts.value(0),
+                  QStringLiteral("Table Table T2 was just changed on another terminal — please try again."));
+        const auto stored = run(store->findOpenByTable("T1"));
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->id, mine.id);
+        EXPECT_EQ(stored->details.size(), 1u);
+    }
+}
+
+TEST_F(TableFlowsTest, AJoinIntoAnOrderRemovedElsewhereClearsThisTableAndLeavesTheOther) {
+    openWithDish(*otherState, "T2", "b");
+    openWithDish(*state, "T1", "a", 3);
+    const SaleDocument mine = *state->order();
+    gated->beforeJoin = [&] { run(store->remove(mine.id, mine.version)); };
+    host.tableToPick = table("T2");
+    run(state->mergeTable());
+    gated->beforeJoin = nullptr;
+
+    EXPECT_FALSE(state->order()) << "this table's order is gone";
+    EXPECT_FALSE(run(store->findOpenByTable("T1")));
+    const auto theirs = run(store->findOpenByTable("T2"));
+    ASSERT_TRUE(theirs);
+    EXPECT_EQ(theirs->details.size(), 1u);
 }
 
 TEST_F(TableFlowsTest, SplitByItemsRacingAnotherTerminalPaysNothingTwice) {

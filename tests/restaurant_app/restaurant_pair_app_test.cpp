@@ -20,6 +20,7 @@
 #include "ui/screens/restaurant/restaurant_screen.h"
 #include "ui/screens/restaurant/restaurant_tables_workspace.h"
 #include "ui/widgets/pos_shortcuts.h"
+#include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/delegate_tile_grid.h"
 #include <QScrollBar>
 
@@ -154,6 +155,41 @@ protected:
                 lines << change.line.productName + QStringLiteral(" ×") + change.delta.toString();
         }
         return lines;
+    }
+    /// Alt+B: the tables workspace, once its map shows the demo tables.
+    static bool showTheMap(RestaurantScreen* screen) {
+        if (!screen->shortcuts()->runBinding(Qt::Key_B, true, false, false)) return false;
+        return waitUntil([&] {
+            auto* grid = screen->tablesWorkspace()->currentGrid();
+            return grid && grid->model() && grid->model()->rowCount() >= 10;
+        }, 10000);
+    }
+    /// Taps the table on `terminal`'s map and, when it asks for a new ticket,
+    /// takes it as offered; true once the screen shows that table.
+    static bool openTable(PairTerminal& terminal, RestaurantScreen* screen, const QString& name) {
+        terminal.activate();
+        if (!clickTile(screen->tablesWorkspace()->currentGrid(), name)) return false;
+        const auto opened = [&] { return screen->state().table() && screen->state().table()->tableName == name; };
+        NewTicketPanel* ticket = nullptr;
+        if (!waitUntil([&] {
+                for (auto* panel : terminal.root->findChildren<NewTicketPanel*>(QStringLiteral("new-ticket-popup")))
+                    if (panel->isVisible()) ticket = panel;
+                return ticket != nullptr || opened();
+            }, 10000))
+            return false;
+        if (ticket && !opened()) {
+            ticket->setFocus();
+            press(ticket, Qt::Key_Return);
+        }
+        return waitUntil(opened, 10000);
+    }
+    /// Opens the table and adds one dish of that menu tab, stored.
+    static bool openWithDish(PairTerminal& terminal, RestaurantScreen* screen, const QString& table,
+                             const QString& tab, const QString& dish) {
+        if (!openTable(terminal, screen, table) || !clickMenuTab(screen, tab)) return false;
+        if (!clickTile(screen->tablesWorkspace()->menu()->activeGrid(), dish)) return false;
+        if (!waitUntil([&] { return !namesOn(screen->state().order()).empty(); })) return false;
+        return awaitTask(screen->state().waitForSaves()).finished;
     }
     static std::vector<QString> namesOn(const std::optional<SaleDocument>& order) {
         std::vector<QString> names;
@@ -456,6 +492,84 @@ TEST_F(RestaurantPairAppTest, TheTableRoadOnTheScreenStatesOfBothApplications) {
     }));
     EXPECT_TRUE(waitUntil([&] { return invoicesOnStoreFor(table3Id) == 2; }, 15000))
         << "invoices on the store: " << store.invoices().size();
+}
+
+// The terminals speak their device's language (Vietnamese).
+
+/// B sends Bàn 3 to a kitchen printer slow to end the job and taps Bàn 5 at
+/// once; back on Bàn 3, Send has nothing new for the kitchen.
+TEST_F(RestaurantPairAppTest, ASendFollowedAtOnceByAnotherTableSendsNoDishTwice) {
+    ASSERT_NE(openTheRestaurantAs(a, QStringLiteral("owner"), QPoint(0, 0)), nullptr);
+    ASSERT_NE(openTheRestaurantAs(b, QStringLiteral("quanly"), QPoint(1280, 0)), nullptr);
+    pairTheTerminals();
+    RestaurantScreen* onB = screenOf(b);
+    ASSERT_TRUE(onB);
+    ASSERT_TRUE(showTheMap(onB));
+    ASSERT_TRUE(openWithDish(b, onB, QStringLiteral("Bàn 3"), QStringLiteral("Phở"), QStringLiteral("Phở bò tái")));
+
+    hotKitchen.hold();
+    onB->shortcuts()->setFocus();
+    press(onB->shortcuts(), Qt::Key_F6);
+    ASSERT_TRUE(waitUntil([&] { return hotKitchen.openConnections() == 1; }, 15000));
+    ASSERT_TRUE(openTable(b, onB, QStringLiteral("Bàn 5")));
+    hotKitchen.release();
+    ASSERT_TRUE(hotKitchen.waitForJobs(1, 15000));
+    ASSERT_TRUE(waitUntil([&] { return !onB->state().sending(); }, 15000));
+
+    ASSERT_TRUE(openTable(b, onB, QStringLiteral("Bàn 3")));
+    EXPECT_FALSE(onB->state().pendingKitchen()) << "the dish printed stays sent";
+    PosSnackBar::hideCurrent(b.root.get());
+    onB->shortcuts()->setFocus();
+    press(onB->shortcuts(), Qt::Key_F6);
+    EXPECT_TRUE(waitUntil([&] {
+        return PosSnackBar::currentText(b.root.get()) == QStringLiteral("Không có món mới để gửi bếp");
+    }, 10000)) << PosSnackBar::currentText(b.root.get()).toStdString();
+    EXPECT_EQ(hotKitchen.jobs().size(), 1) << "the kitchen cooks the dish once";
+    EXPECT_TRUE(bar.jobs().isEmpty());
+}
+
+/// B joins Bàn 5 into Bàn 3 while the serving terminal is down: the waiter
+/// reads why, and both tables keep their orders.
+TEST_F(RestaurantPairAppTest, AJoinWithTheServingTerminalDownShowsWhy) {
+    ASSERT_NE(openTheRestaurantAs(a, QStringLiteral("owner"), QPoint(0, 0)), nullptr);
+    ASSERT_NE(openTheRestaurantAs(b, QStringLiteral("quanly"), QPoint(1280, 0)), nullptr);
+    pairTheTerminals();
+    RestaurantScreen* onA = screenOf(a);
+    RestaurantScreen* onB = screenOf(b);
+    ASSERT_TRUE(onA && onB);
+    ASSERT_TRUE(showTheMap(onA));
+    ASSERT_TRUE(showTheMap(onB));
+    ASSERT_TRUE(openWithDish(a, onA, QStringLiteral("Bàn 5"), QStringLiteral("Trà"), QStringLiteral("Trà đá")));
+    const QString table5Id = onA->state().table()->tableId;
+    ASSERT_TRUE(openWithDish(b, onB, QStringLiteral("Bàn 3"), QStringLiteral("Phở"), QStringLiteral("Phở bò tái")));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& occupied = b.container().read(occupiedTablesProvider);
+        return occupied.value && occupied.value->contains(table5Id);
+    }, 10000));
+
+    // The picker opens while the serving terminal answers; it stops before
+    // the choice is confirmed.
+    b.activate();
+    clickAt(onB->bottomBar()->joinButton());
+    DelegateTileGrid* picker = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        picker = qobject_cast<DelegateTileGrid*>(b.shown(QStringLiteral("table-picker-grid")));
+        return picker != nullptr;
+    }, 10000));
+    ASSERT_TRUE(clickTile(picker, QStringLiteral("Bàn 5")));
+    setLan(a, LanMode::standalone);
+    ASSERT_TRUE(waitUntil([&] { return !a.container().read(lanServerProvider); }, 10000));
+    PosSnackBar::hideCurrent(b.root.get());
+    QWidget* confirm = b.shown(QStringLiteral("table-picker-confirm"));
+    ASSERT_TRUE(confirm);
+    clickAt(confirm);
+    EXPECT_TRUE(waitUntil([&] {
+        return PosSnackBar::currentText(b.root.get()).startsWith(QStringLiteral("Không kết nối được máy chủ LAN "));
+    }, 15000)) << PosSnackBar::currentText(b.root.get()).toStdString();
+    ASSERT_TRUE(onB->state().order());
+    EXPECT_EQ(namesOn(onB->state().order()), std::vector<QString>{QStringLiteral("Phở bò tái")});
+    ASSERT_TRUE(onA->state().order());
+    EXPECT_EQ(namesOn(onA->state().order()), std::vector<QString>{QStringLiteral("Trà đá")});
 }
 
 /// B's change of Bàn 3 cannot be saved while A's order server is away; A

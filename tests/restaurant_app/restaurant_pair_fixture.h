@@ -93,7 +93,8 @@ protected:
                              shellNeighboursProvider.overrideWithValue(terminal.neighbours.hooks),
                              productImageRootProvider.overrideWithValue(
                                  []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; })};
-        for (Override& o : ports.overrides()) options.overrides.push_back(std::move(o));
+        for (Override& o : ports.overrides(&terminal == &b ? bReachesServerBy : std::nullopt))
+            options.overrides.push_back(std::move(o));
         terminal.root =
             std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + store.baseUrl()}, options);
         terminal.root->resize(1280, 720);
@@ -191,6 +192,9 @@ protected:
     TcpCaptureServer bar{QHostAddress(QStringLiteral("127.0.0.22")), 9100};
     PairTerminal a;
     PairTerminal b;
+    /// The port B's client sends to instead of A's server (a stand-in for the
+    /// network between them), when set before B starts.
+    std::optional<quint16> bReachesServerBy;
     LanguageScope english{QStringLiteral("en")};
 };
 

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <utility>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -47,20 +48,40 @@ void TcpCaptureServer::onConnection() {
             socket->setReadBufferSize(1);
             continue;
         }
-        auto received = std::make_shared<QByteArray>();
-        auto reset = std::make_shared<bool>(false);
-        connect(socket, &QTcpSocket::readyRead, this, [socket, received] { received->append(socket->readAll()); });
-        connect(socket, &QTcpSocket::errorOccurred, this, [reset](QAbstractSocket::SocketError error) {
-            if (error != QAbstractSocket::RemoteHostClosedError) *reset = true;
-        });
-        connect(socket, &QTcpSocket::disconnected, this, [this, socket, received, reset] {
-            received->append(socket->readAll());
-            _jobs.append(*received);
-            _clean.append(!*reset);
-            _open.removeAll(socket);
-            socket->deleteLater();
-            if (_onJob) _onJob(_jobs.constLast());
-        });
+        if (_holding) {
+            // Qt stops reading once its one-byte buffer is full: the end of
+            // the job stays unseen until release.
+            socket->setReadBufferSize(1);
+            _held.append(socket);
+            continue;
+        }
+        capture(socket);
+    }
+}
+
+void TcpCaptureServer::capture(QTcpSocket* socket) {
+    auto received = std::make_shared<QByteArray>();
+    auto reset = std::make_shared<bool>(false);
+    connect(socket, &QTcpSocket::readyRead, this, [socket, received] { received->append(socket->readAll()); });
+    connect(socket, &QTcpSocket::errorOccurred, this, [reset](QAbstractSocket::SocketError error) {
+        if (error != QAbstractSocket::RemoteHostClosedError) *reset = true;
+    });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket, received, reset] {
+        received->append(socket->readAll());
+        _jobs.append(*received);
+        _clean.append(!*reset);
+        _open.removeAll(socket);
+        socket->deleteLater();
+        if (_onJob) _onJob(_jobs.constLast());
+    });
+    if (socket->bytesAvailable() > 0) received->append(socket->readAll());
+}
+
+void TcpCaptureServer::release() {
+    _holding = false;
+    for (QTcpSocket* socket : std::exchange(_held, {})) {
+        socket->setReadBufferSize(0);
+        capture(socket);
     }
 }
 

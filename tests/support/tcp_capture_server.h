@@ -42,14 +42,25 @@ public:
     /// A port on 127.0.0.1 where nothing listens (a refused connection).
     static quint16 closedPort();
 
+    /// A slow printer: while held, new connections are taken by the system
+    /// but not read, so the sender waits for the printer to end them (its
+    /// linger, about a second). `release` reads what they sent and ends them.
+    void hold() { _holding = true; }
+    void release();
+    /// Connections accepted and not ended yet.
+    int openConnections() const { return int(_open.size()); }
+
 private:
     void onConnection();
+    void capture(QTcpSocket* socket);
 
     Mode _mode;
     QTcpServer* _server;
     QList<QByteArray> _jobs;
     QList<bool> _clean;
     QList<QTcpSocket*> _open;
+    QList<QTcpSocket*> _held;
+    bool _holding = false;
     std::function<void(const QByteArray&)> _onJob;
 };
 

@@ -2,8 +2,11 @@
 
 #include <exception>
 
+#include "core/pos_settings.h"
 #include "domain/exception_text.h"
 #include "domain/log.h"
+#include "hardware/printer/escpos_output.h"
+#include "hardware/printer/printer_settings.h"
 
 namespace vyk {
 
@@ -18,6 +21,21 @@ ReceiptPrintRoute receiptPrintRoute(const ReceiptPrintFacts& facts) {
     if (facts.sheetPaper) return ReceiptPrintRoute::sheet;
     if (!explicitPrint && !facts.receiptPrinterConfigured) return ReceiptPrintRoute::skip;
     return ReceiptPrintRoute::thermal;
+}
+
+ReceiptPrintFacts receiptPrintFacts(const PosSettings* settings, std::optional<ReceiptChoice> choice,
+                                    const SaleDocument& paid) {
+    ReceiptPrintFacts facts;
+    facts.printChoice = choice;
+    facts.settingsLoaded = settings != nullptr;
+    if (settings) {
+        facts.printAfterPayment = settings->printAfterPayment;
+        facts.autoPrintOnQrPaid = settings->autoPrintOnQrPaid;
+        facts.sheetPaper = isSheet(settings->paperSize);
+        facts.receiptPrinterConfigured = EscPosOutput::isConfigured(receiptPrinterTarget(*settings));
+    }
+    facts.paidByDynamicQr = paid.paidQrIntentId.has_value();
+    return facts;
 }
 
 QString printerSettingsNotLoadedText(AppLanguage language) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "application/sale/payment_outcome.h"
+#include "domain/sale/sale_document.h"
 #include "l10n/app_localizations.h"
 
 namespace vyk {
@@ -33,6 +34,13 @@ enum class ReceiptPrintRoute {
 /// Whether and where the receipt of a paid sale prints. "No print" in the
 /// dialog overrides the setting but not the paid-QR rule.
 ReceiptPrintRoute receiptPrintRoute(const ReceiptPrintFacts& facts);
+
+struct PosSettings;
+
+/// The facts from the device settings (null while they load), the dialog's
+/// choice and the paid sale.
+ReceiptPrintFacts receiptPrintFacts(const PosSettings* settings, std::optional<ReceiptChoice> choice,
+                                    const SaleDocument& paid);
 
 /// "Printer settings not loaded yet" in `language`.
 QString printerSettingsNotLoadedText(AppLanguage language);

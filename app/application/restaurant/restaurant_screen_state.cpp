@@ -198,6 +198,14 @@ void RestaurantScreenState::clearSelection() {
 
 void RestaurantScreenState::adoptConflict(std::uint64_t serial, const OrderConflict& conflict) {
     if (!_host.isShown()) return;
+    // Refused because of another order (the other table of a join): this
+    // one is as it was. A taken table's order is the one to show instead.
+    const bool aboutAnother = conflict.kind() != OrderConflictKind::tableTaken && conflict.order() && _order &&
+                              serial == _serial && conflict.order()->id != _order->id;
+    if (aboutAnother) {
+        _host.toast(texts::otherTableChanged(conflict.order()->tableName.value_or(conflict.order()->tableId)));
+        return;
+    }
     if (conflict.kind() == OrderConflictKind::finalized) {
         if (serial == _serial) clearSelection();
         _host.toast(texts::paidElsewhere());

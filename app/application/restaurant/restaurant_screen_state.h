@@ -163,6 +163,14 @@ private:
     bool same(std::uint64_t serial) const;
     void replaceOrder(std::optional<DiningTable> table, std::optional<SaleDocument> order);
     QCoro::Task<void> persistNow(std::uint64_t serial);
+    /// Saves the kitchen marks put on the selected order, and puts them again
+    /// on a version another terminal saved meanwhile.
+    QCoro::Task<void> persistKitchenMarks(SaleDocument before, SaleDocument printed);
+    /// Puts the marks of a print (`before` → `printed`) on the stored version
+    /// of an order the screen no longer shows, and saves it.
+    static QCoro::Task<void> storeKitchenMarks(std::shared_ptr<SaveChain> chain,
+                                               std::shared_ptr<RestaurantController> controller, SaleDocument before,
+                                               SaleDocument printed);
     /// A queued save that comes after the screen went.
     static QCoro::Task<void> persistOrphan(std::shared_ptr<Orphan> orphan, std::uint64_t serial,
                                            std::shared_ptr<RestaurantController> controller);

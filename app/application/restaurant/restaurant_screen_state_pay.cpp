@@ -6,6 +6,7 @@
 #include <exception>
 #include <utility>
 
+#include "application/pay/receipt_print_decision.h"
 #include "application/restaurant/order_customer.h"
 #include "application/restaurant/restaurant_texts.h"
 #include "application/restaurant/save_chain.h"
@@ -16,6 +17,7 @@
 #include "domain/payment/payment_refusal.h"
 #include "domain/payment/walk_in_loan_rejected.h"
 #include "domain/table_order/order_conflict.h"
+#include "domain/table_order/table_order_errors.h"
 #include "hardware/printer/kitchen_print_service.h"
 #include "l10n/app_localizations.h"
 
@@ -116,6 +118,9 @@ QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
     const bool ready = co_await refreshOrderFromStore();
     if (!*alive || !ready) co_return;
     const std::uint64_t serial = _serial;
+    // The screen may have moved on, or gone, once the tickets printed.
+    const auto chain = _chain;
+    const auto controller = this->controller();
     _sending = true;
     emit changed();
     SaleDocument printing = *_order;
@@ -124,22 +129,24 @@ QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
     std::pair<QString, bool> outcome;
     try {
         outcome = co_await printKitchenChanges(printing);
-        if (*alive && outcome.second && serial == _serial && _order) {
-            copyKitchenMarks(*_order, printing);
-            emit changed();
-            co_await persist();
-            // A save refused because another terminal changed the order
-            // meanwhile brings the stored version without these marks; the
-            // kitchen has the tickets all the same, and must not get them
-            // twice: the marks go on that version.
-            std::uint64_t marked = serial;
-            for (int again = 0; again < kKitchenMarkSaves && *alive && _serial != marked && _order &&
-                                _order->id == printing.id;
-                 ++again) {
-                marked = _serial;
-                if (!reapplyKitchenMarks(*_order, before, printing)) break;
+        if (outcome.second) {
+            // The marks belong to the order printed, whatever the screen
+            // shows by now: on the screen's copy when it still holds the
+            // printed lines, otherwise on the stored version.
+            bool onScreen = false;
+            if (*alive && _order) {
+                if (serial == _serial) {
+                    copyKitchenMarks(*_order, printing);
+                    onScreen = true;
+                } else {
+                    onScreen = reapplyKitchenMarks(*_order, before, printing);
+                }
+            }
+            if (onScreen) {
                 emit changed();
-                co_await persist();
+                co_await persistKitchenMarks(before, printing);
+            } else {
+                co_await storeKitchenMarks(chain, controller, before, printing);
             }
         }
     } catch (...) {
@@ -150,6 +157,46 @@ QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
     _sending = false;
     emit changed();
     if (failure) std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> RestaurantScreenState::persistKitchenMarks(SaleDocument before, SaleDocument printed) {
+    const auto alive = _alive;
+    std::uint64_t marked = _serial;
+    co_await persist();
+    // A save refused because another terminal changed the order meanwhile
+    // brings the stored version without these marks; the kitchen has the
+    // tickets all the same, and must not get them twice: the marks go on
+    // that version.
+    for (int again = 0;
+         again < kKitchenMarkSaves && *alive && _serial != marked && _order && _order->id == printed.id; ++again) {
+        marked = _serial;
+        if (!reapplyKitchenMarks(*_order, before, printed)) break;
+        emit changed();
+        co_await persist();
+    }
+}
+
+QCoro::Task<void> RestaurantScreenState::storeKitchenMarks(std::shared_ptr<SaveChain> chain,
+                                                          std::shared_ptr<RestaurantController> controller,
+                                                          SaleDocument before, SaleDocument printed) {
+    // Behind the saves still queued for the order the screen left.
+    SaveChain::Step step = [controller, before, printed]() -> QCoro::Task<void> {
+        for (int again = 0; again < kKitchenMarkSaves; ++again) {
+            try {
+                std::optional<SaleDocument> stored = co_await controller->current(printed);
+                if (!stored || !reapplyKitchenMarks(*stored, before, printed)) co_return;
+                co_await controller->save(*stored);
+                co_return;
+            } catch (const OrderConflict&) {
+                // Another terminal saved meanwhile: read it again.
+            } catch (const std::exception& error) {
+                log::warn(kPayLog, QStringLiteral("kitchen marks not saved"), describeError(error));
+                co_return;
+            }
+        }
+        log::warn(kPayLog, QStringLiteral("kitchen marks not saved"), QStringLiteral("the order kept changing"));
+    };
+    co_await SaveChain::wait(chain->push(std::move(step)));
 }
 
 QCoro::Task<std::pair<QString, bool>> RestaurantScreenState::printKitchenChanges(SaleDocument& order) {
@@ -295,9 +342,14 @@ QCoro::Task<std::optional<PaymentOutcome>> RestaurantScreenState::collectPayment
 QCoro::Task<void> RestaurantScreenState::printInvoiceReceipt(const SaleDocument& invoice,
                                                              std::optional<ReceiptChoice> choice) {
     const auto settings = _deps.settings();
-    if (!settings) co_return;
-    const bool byQr = choice != ReceiptChoice::print && settings->autoPrintOnQrPaid && invoice.paidQrIntentId;
-    if (choice != ReceiptChoice::print && !byQr) co_return;
+    // The decision of the other sale screens, without their print-after-
+    // payment setting: a table's receipt prints by the dialog's choice or
+    // the paid-QR rule, and the latter never on a receipt printer that is
+    // not set up.
+    ReceiptPrintFacts facts = receiptPrintFacts(settings ? &*settings : nullptr, choice, invoice);
+    facts.printAfterPayment = false;
+    const ReceiptPrintRoute route = receiptPrintRoute(facts);
+    if (route == ReceiptPrintRoute::skip || route == ReceiptPrintRoute::settingsNotLoaded) co_return;
     const auto alive = _alive;
     const RestaurantPrintReport report = co_await _host.printReceipt(invoice);
     if (*alive && !report.printed && !report.cancelled && _host.isShown()) _host.toast(report.message);
@@ -350,6 +402,16 @@ QCoro::Task<bool> RestaurantScreenState::runPayingWrite(std::function<QCoro::Tas
         co_return false;
     } catch (const OrderConflict& refused) {
         conflict = refused;
+    } catch (const LanServerOutdated& error) {
+        log::error(kPayLog, QStringLiteral("table payment not saved"), QString::fromUtf8(error.what()));
+        if (*alive && _host.isShown()) _host.toast(texts::servingTerminalOutdated());
+        co_return false;
+    } catch (const LanServerUnreachable& unanswered) {
+        // Sent, and sent again, without an answer: the serving terminal may
+        // have stored it, so it is not said to be unsaved.
+        log::error(kPayLog, QStringLiteral("table payment unanswered"), describeError(unanswered));
+        if (*alive && _host.isShown()) _host.toast(texts::paymentUnanswered());
+        co_return false;
     } catch (const std::exception& error) {
         // Nothing was stored: the table keeps its order, and no exception
         // leaves the pay flow.

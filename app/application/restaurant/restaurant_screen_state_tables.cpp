@@ -8,8 +8,10 @@
 
 #include "application/restaurant/restaurant_texts.h"
 #include "application/restaurant/save_chain.h"
+#include "domain/exception_text.h"
 #include "domain/log.h"
 #include "domain/table_order/order_conflict.h"
+#include "domain/table_order/table_order_errors.h"
 
 namespace vyk {
 
@@ -150,12 +152,28 @@ QCoro::Task<bool> RestaurantScreenState::runTableWrite(std::function<QCoro::Task
                                                        QString logText, QString tableName) {
     const auto alive = _alive;
     std::optional<OrderConflict> conflict;
+    std::optional<QString> failure;
     try {
         co_await write();
     } catch (const OrderConflict& refused) {
         conflict = refused;
+    } catch (const LanServerUnreachable& error) {
+        log::warn(log::tag::lan, QStringLiteral("table write: LAN server unreachable"), error.causeText());
+        failure = texts::lanUnreachable(error.host());
+    } catch (const LanServerOutdated& error) {
+        log::warn(log::tag::lan, QStringLiteral("table write: serving terminal of an earlier version"),
+                  QString::fromUtf8(error.what()));
+        failure = texts::servingTerminalOutdated();
+    } catch (const std::exception& error) {
+        // Nothing was stored: the tables stay as they were.
+        log::warn(kTablesLog, QStringLiteral("table write failed"), describeError(error));
+        failure = texts::tablesNotChanged(describeError(error));
     }
     if (!*alive) co_return false;
+    if (failure) {
+        if (_host.isShown()) _host.toast(*failure);
+        co_return false;
+    }
     if (!conflict) co_return true;
     log::warn(kTablesLog, logText, conflict->text());
     if (conflict->kind() == OrderConflictKind::tableTaken) {

@@ -13,6 +13,20 @@ QString reloadedLatest() {
                     "Another terminal just updated this table's order — reloaded the latest version.",
                     "Un autre poste vient de modifier la commande de cette table — dernière version rechargée.");
 }
+QString otherTableChanged(const QString& table) {
+    return pickText("Bàn %1 vừa được máy khác thay đổi — hãy thử lại.",
+                    "Table %1 was just changed on another terminal — please try again.",
+                    "La table %1 vient d'être modifiée sur un autre poste — réessayez.")
+        .arg(table);
+}
+QString paymentUnanswered() {
+    return pickText("Máy chủ LAN không trả lời — hoá đơn có thể đã được lưu. Hãy kiểm tra lại bàn trước khi thu tiền "
+                    "lần nữa.",
+                    "The serving terminal did not answer — the payment may have been saved. Check this table before "
+                    "taking the payment again.",
+                    "Le poste serveur n'a pas répondu — le paiement a peut-être été enregistré. Vérifiez cette table "
+                    "avant d'encaisser à nouveau.");
+}
 QString lanUnreachable(const QString& host) {
     return pickText(
                "Không kết nối được máy chủ LAN %1. Kiểm tra máy chủ đã bật và cùng mạng, hoặc xem lại Cấu hình "
@@ -27,6 +41,20 @@ QString notSavedYet() {
     return pickText("Đơn của bàn chưa lưu được — kiểm tra kết nối rồi thử lại.",
                     "This table's order is not saved yet — check the connection and try again.",
                     "La commande de cette table n'est pas encore enregistrée — vérifiez la connexion et réessayez.");
+}
+QString servingTerminalOutdated() {
+    return pickText(
+        "Máy chủ LAN đang chạy phiên bản cũ nên chưa làm được việc này — hãy cập nhật máy chủ LAN rồi thử lại. "
+        "Chưa có gì thay đổi.",
+        "The serving terminal runs an older version and cannot do this — update the serving terminal, then try "
+        "again. Nothing was changed.",
+        "Le poste serveur utilise une version plus ancienne et ne peut pas le faire — mettez à jour le poste "
+        "serveur, puis réessayez. Rien n'a été modifié.");
+}
+QString tablesNotChanged(const QString& error) {
+    return pickText("Chưa đổi được bàn — hãy thử lại: %1", "The tables were not changed — please try again: %1",
+                    "Les tables n'ont pas été modifiées — réessayez : %1")
+        .arg(error);
 }
 QString paymentNotSaved(const QString& error) {
     return pickText("Chưa lưu được hoá đơn — giỏ hàng vẫn giữ nguyên, hãy thử lại: %1",

@@ -7,10 +7,16 @@ namespace vyk::restaurant_texts {
 // The restaurant state's messages in the current language.
 QString paidElsewhere();
 QString reloadedLatest();
+QString otherTableChanged(const QString& table);
+QString paymentUnanswered();
 QString lanUnreachable(const QString& host);
 QString notSavedYet();
 /// A payment whose invoice could not be stored; the table keeps its order.
 QString paymentNotSaved(const QString& error);
+/// A serving terminal of an earlier version lacks the write asked for.
+QString servingTerminalOutdated();
+/// A move, join or split that failed other than by a conflict.
+QString tablesNotChanged(const QString& error);
 QString orderNotCancelledTitle();
 QString orderNotCancelled(const QString& code, const QString& reason);
 QString settingsNotLoaded();

@@ -137,8 +137,24 @@ QCoro::Task<std::optional<SaleDocument>> RestaurantController::mergeFromTable(Sa
     // One store step: a join cut short (a terminal killed, the serving one
     // gone) must not leave the source's lines on both tables.
     const QString sourceId = source->id;
-    SaleDocument stored = co_await store->saveJoined(std::move(order), sourceId, source->version);
-    co_return stored;
+    const QString orderId = order.id;
+    const QString tableId = order.tableId;
+    const bool neverStored = order.version == 0;
+    std::optional<OrderConflict> refused;
+    try {
+        co_return co_await store->saveJoined(std::move(order), sourceId, source->version);
+    } catch (const OrderConflict& conflict) {
+        // A stored order tells by its id which of the two was refused.
+        if (conflict.order()) throw;
+        refused = conflict;
+    }
+    // Refused for an order without a row: this one (removed elsewhere) or
+    // the other. This one never stored, or still stored, the other went.
+    if (!neverStored) {
+        const auto own = co_await store->findOpenByTable(tableId);
+        if (!own || own->id != orderId) throw *refused;
+    }
+    throw OrderConflict(OrderConflictKind::stale, *source);
 }
 
 Decimal RestaurantController::reduceLine(SaleLine& line, const Decimal& quantity) {

@@ -27,6 +27,23 @@ private:
     std::exception_ptr _cause;
 };
 
+/// The serving terminal answered that it has no such route: it runs an
+/// earlier version that lacks the write asked for, and wrote nothing.
+class LanServerOutdated : public std::runtime_error {
+public:
+    LanServerOutdated(QString host, QString route)
+        : std::runtime_error(("LanServerOutdated(" + host + "): no route " + route).toStdString()),
+          _host(std::move(host)),
+          _route(std::move(route)) {}
+
+    const QString& host() const { return _host; }
+    const QString& route() const { return _route; }
+
+private:
+    QString _host;
+    QString _route;
+};
+
 /// A store made without an upload engine cannot queue what it writes, so it
 /// refuses every write rather than store a row the back end never gets.
 class TableOrderUploadUnavailable : public std::runtime_error {

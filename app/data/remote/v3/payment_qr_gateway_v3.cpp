@@ -19,8 +19,11 @@ namespace {
 
 const QString kIntents = QStringLiteral("payment-qr/intents/");
 
-/// Claims and cancels change an intent and the server does not deduplicate
-/// them: one call is one request on the wire, whatever becomes of it.
+/// Creations, claims and cancels change what the server holds and it does
+/// not deduplicate them: one call is one request on the wire, whatever
+/// becomes of it. A lost answer is a failure the caller handles (a new,
+/// explicit attempt), never a silent repeat that could open a second intent
+/// nobody knows of.
 void markSentOnce(HttpRequest& request) {
     request.extra.insert(QString(http_extra::sendOnce), true);
 }
@@ -83,6 +86,7 @@ QCoro::Task<PaymentQrIntent> PaymentQrGatewayV3::createIntent(std::int64_t amoun
     request.method = "POST";
     request.path = QStringLiteral("payment-qr/intents");
     request.body = HttpBody::json(std::move(body));
+    markSentOnce(request);
     const Json data = co_await _call(std::move(request));
     PaymentQrIntent intent = _intent(data);
     const QString scope = storeScopeOf(locationId);

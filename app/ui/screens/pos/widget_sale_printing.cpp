@@ -302,16 +302,7 @@ QCoro::Task<PrintReport> printCartInvoice(ProviderContainer& container, SaleDocu
 QCoro::Task<std::optional<QString>> printAfterPaymentIfNeeded(ProviderContainer& container,
                                                               std::optional<ReceiptChoice> choice, SaleDocument& paid) {
     const PosSettings* settings = printingSettings(container);
-    ReceiptPrintFacts facts;
-    facts.printChoice = choice;
-    facts.settingsLoaded = settings != nullptr;
-    if (settings) {
-        facts.printAfterPayment = settings->printAfterPayment;
-        facts.autoPrintOnQrPaid = settings->autoPrintOnQrPaid;
-        facts.sheetPaper = isSheet(settings->paperSize);
-        facts.receiptPrinterConfigured = EscPosOutput::isConfigured(receiptPrinterTarget(*settings));
-    }
-    facts.paidByDynamicQr = paid.paidQrIntentId.has_value();
+    const ReceiptPrintFacts facts = receiptPrintFacts(settings, choice, paid);
     const SaleDocument printed = paid;
     // Named as the parameter's type: g++ 12 destroys a temporary converted
     // to a coroutine's parameter inside a co_await expression twice.

@@ -32,6 +32,7 @@
 #include "application/sale/sale_completion.h"
 #include "application/sale/sale_screen_neighbours.h"
 #include "application/sale/sale_screen_services.h"
+#include "core/error_handling.h"
 #include "core/money_format.h"
 #include "data/sync/master_data_sync.h"
 #include "domain/barcode/counter_entry.h"
@@ -260,9 +261,11 @@ void RestaurantScreen::build() {
     RestaurantScreenState* s = _state.get();
     bottom.lock = [this] { lock(); };
     bottom.minimize = [] { minimizeAppWindow(); };
-    bottom.join = [s] { s->mergeTable(); };
-    bottom.change = [s] { s->moveTable(); };
-    bottom.split = [s] { s->splitBill(); };
+    // Each runs to its end under a guard: its failures are shown by the
+    // state, and nothing that escapes is lost unlogged.
+    bottom.join = [s] { startGuarded(s->mergeTable()); };
+    bottom.change = [s] { startGuarded(s->moveTable()); };
+    bottom.split = [s] { startGuarded(s->splitBill()); };
     bottom.endSession = [this] {
         if (auto completion = _container.read(saleCompletionProvider)) completion->onFinishSessionPressed(*_host);
     };
