@@ -191,6 +191,23 @@ protected:
         if (!waitUntil([&] { return !namesOn(screen->state().order()).empty(); })) return false;
         return awaitTask(screen->state().waitForSaves()).finished;
     }
+    /// Bàn 3 and the restaurant screens of both applications.
+    struct Ban3 {
+        DiningTable table;
+        QString area;
+        RestaurantScreen* onA = nullptr;
+        RestaurantScreen* onB = nullptr;
+    };
+    /// Both applications in the restaurant, B the client of A; none when a
+    /// step failed (its failure is reported).
+    std::optional<Ban3> pairOnBan3() {
+        if (!openTheRestaurantAs(a, QStringLiteral("owner"), QPoint(0, 0))) return std::nullopt;
+        if (!openTheRestaurantAs(b, QStringLiteral("quanly"), QPoint(1280, 0))) return std::nullopt;
+        pairTheTerminals();
+        const auto table3 = demoTable(*a.database, QStringLiteral("Bàn 3"));
+        if (HasFatalFailure() || !table3 || !screenOf(a) || !screenOf(b)) return std::nullopt;
+        return Ban3{table3->first, table3->second, screenOf(a), screenOf(b)};
+    }
     static std::vector<QString> namesOn(const std::optional<SaleDocument>& order) {
         std::vector<QString> names;
         if (order)
@@ -211,15 +228,11 @@ TEST_F(RestaurantPairAppTest, DebugRibbonCoversNoButton) {
 }
 
 TEST_F(RestaurantPairAppTest, TheScreensShareBan3ByKeysAndMouse) {
-    ASSERT_NE(openTheRestaurantAs(a, QStringLiteral("owner"), QPoint(0, 0)), nullptr);
-    ASSERT_NE(openTheRestaurantAs(b, QStringLiteral("quanly"), QPoint(1280, 0)), nullptr);
-    pairTheTerminals();
-    const auto table3 = demoTable(*a.database, QStringLiteral("Bàn 3"));
-    ASSERT_TRUE(table3);
-    const QString table3Id = table3->first.tableId;
-    RestaurantScreen* onA = screenOf(a);
-    RestaurantScreen* onB = screenOf(b);
-    ASSERT_TRUE(onA && onB);
+    const std::optional<Ban3> ban3 = pairOnBan3();
+    ASSERT_TRUE(ban3);
+    const QString table3Id = ban3->table.tableId;
+    RestaurantScreen* onA = ban3->onA;
+    RestaurantScreen* onB = ban3->onB;
 
     // A: Alt+B (the hotkey path), Tab to the map, arrows to Bàn 3, Enter.
     a.activate();
@@ -576,15 +589,11 @@ TEST_F(RestaurantPairAppTest, AJoinWithTheServingTerminalDownShowsWhy) {
 /// changes the table meanwhile. Once B reloads it (Enter to pay, then Esc),
 /// B shows A's version and follows A's changes again as before.
 TEST_F(RestaurantPairAppTest, AChangeLostInAnOutageStopsNothingOnceTheTableIsReloaded) {
-    ASSERT_NE(openTheRestaurantAs(a, QStringLiteral("owner"), QPoint(0, 0)), nullptr);
-    ASSERT_NE(openTheRestaurantAs(b, QStringLiteral("quanly"), QPoint(1280, 0)), nullptr);
-    pairTheTerminals();
-    const auto table3 = demoTable(*a.database, QStringLiteral("Bàn 3"));
-    ASSERT_TRUE(table3);
-    const QString table3Id = table3->first.tableId;
-    RestaurantScreen* onA = screenOf(a);
-    RestaurantScreen* onB = screenOf(b);
-    ASSERT_TRUE(onA && onB);
+    const std::optional<Ban3> ban3 = pairOnBan3();
+    ASSERT_TRUE(ban3);
+    const QString table3Id = ban3->table.tableId;
+    RestaurantScreen* onA = ban3->onA;
+    RestaurantScreen* onB = ban3->onB;
     const auto tapDish = [](RestaurantScreen* screen, const QString& tab, const QString& dish) {
         ASSERT_TRUE(clickMenuTab(screen, tab));
         ASSERT_TRUE(clickTile(screen->tablesWorkspace()->menu()->activeGrid(), dish));
@@ -597,7 +606,7 @@ TEST_F(RestaurantPairAppTest, AChangeLostInAnOutageStopsNothingOnceTheTableIsRel
     };
 
     // A seats two at Bàn 3 and orders a phở; B opens the table by a tap.
-    auto seated = start(asDone(onA->state().selectTable(table3->first, table3->second, NewTicketResult{.numOfGuest = 2})));
+    auto seated = start(asDone(onA->state().selectTable(ban3->table, ban3->area, NewTicketResult{.numOfGuest = 2})));
     ASSERT_TRUE(waitUntil([&] { return seated.finished() && onA->state().order(); }, 10000));
     a.activate();
     tapDish(onA, QStringLiteral("Phở"), QStringLiteral("Phở bò tái"));
