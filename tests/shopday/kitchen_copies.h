@@ -24,6 +24,7 @@ namespace vyk::test {
 struct KitchenPrint {
     int sender = 0;  ///< 0 the serving terminal, 1 the client
     Decimal delta;
+    bool routed = false;              ///< by the store's routes, not the print settings
     int runs[2] = {0, 0};             ///< each terminal's start at the time
     bool killed[2] = {false, false};  ///< each terminal's run ended by a kill
 };
@@ -35,6 +36,7 @@ struct ExtraCopy {
     Decimal quantity;
     ExtraCopyCause cause = ExtraCopyCause::unexplained;
     bool serverKilledBetween = false;  ///< since the print it repeats
+    bool routingTurnedOn = false;      ///< the print it repeats went by the print settings, this one by route
 };
 
 /// The extra copies among `prints` (in the order they were told) of a dish
@@ -60,6 +62,7 @@ inline std::vector<ExtraCopy> extraKitchenCopies(const std::vector<KitchenPrint>
         const int other = 1 - self;
         if (const KitchenPrint* own = earlier(self)) {
             extra.serverKilledBetween = killedSince(*own, 0);
+            extra.routingTurnedOn = !own->routed && print.routed;
             if (own->runs[self] != print.runs[self]) extra.cause = ExtraCopyCause::killedBeforeMarks;
         } else if (const KitchenPrint* theirs = earlier(other)) {
             extra.serverKilledBetween = killedSince(*theirs, 0);
@@ -80,10 +83,12 @@ inline QString extraCopyText(const ExtraCopy& extra) {
         case ExtraCopyCause::unexplained:
             break;
     }
-    return extra.serverKilledBetween
-               ? QStringLiteral("printed again by the same run of that terminal, which had lost its marks while the "
-                                "serving terminal was restarted: neither case explains it")
-               : QStringLiteral("printed again by the same run of that terminal: neither case explains it");
+    QString text = QStringLiteral("printed again by the same run of that terminal");
+    if (extra.serverKilledBetween)
+        text += QStringLiteral(", which had lost its marks while the serving terminal was restarted");
+    if (extra.routingTurnedOn)
+        text += QStringLiteral(", first by the print settings, then by route once the store turned routing on");
+    return text + QStringLiteral(": neither case explains it");
 }
 
 }  // namespace vyk::test

@@ -259,6 +259,7 @@ public:
                 net[tag] = net[tag] + delta;
                 ledger.prints[tag].push_back({.sender = sender,
                                               .delta = delta,
+                                              .routed = words[4] == QLatin1String("routed"),
                                               .runs = {server.starts, client.starts},
                                               .killed = {server.killedByUs, client.killedByUs}});
             }
