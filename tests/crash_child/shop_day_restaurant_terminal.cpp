@@ -31,9 +31,14 @@
 //   error <text>, unpaid <text>      what an action showed when it failed
 //   paid <id> <amount> <paid> <tag>:<qty>,...  an invoice stored (paid: cash
 //                                    kept plus transfer)
+//   moment <switch|join|lastpart>    a harder moment begins
 //   bill <bill> done                 the bill is paid in full
 //   finished                         the script is played
 //   done                             the uploads are drained
+// With RESTAURANT_DAY_MOMENTS set the bills also play harder moments: a tap
+// on another table while the kitchen prints, a join of the other shared
+// table (which the other terminal may be writing), and a shared table paid
+// as one last part by items.
 // Killed at random points by the test and started again; a new start first
 // pays whatever its tables still hold. A server keeps serving after its
 // script until the file "stop" appears in its profile folder; the file
@@ -120,6 +125,8 @@ struct Arguments {
     std::uint32_t seed = 0;
     int first = 0;
     int count = 0;
+    /// RESTAURANT_DAY_MOMENTS set: the bills play the harder moments too.
+    bool moments = false;
 };
 Arguments arguments;
 
@@ -198,6 +205,10 @@ struct BillScript {
     int tableStep = 0;         ///< 0 none, 1 move, 2 join, 3 split to the second table
     int payStep = 0;           ///< 0 in full, 1 by items then the rest, 2 equal shares
     bool byTransfer = false;
+    // The harder moments, played only with RESTAURANT_DAY_MOMENTS:
+    bool switchWhileSending = false;  ///< a tap on another table as the kitchen prints
+    bool joinsShared = false;         ///< joins the other shared table into its own
+    bool paysSharedByItems = false;   ///< pays the shared table as one last part, by items
 };
 
 BillScript scriptOf(int bill, std::size_t pool, const std::vector<QString>& menu) {
@@ -221,6 +232,12 @@ BillScript scriptOf(int bill, std::size_t pool, const std::vector<QString>& menu
     if (random() % 2 == 0) script.shared = pick(1 + static_cast<int>(random() % 2));
     script.sharedTable = static_cast<int>(random() % 2);
     script.paysShared = random() % 2 == 0;
+    if (arguments.moments) {
+        // Drawn after the rest: the same seed plays the same bills otherwise.
+        script.switchWhileSending = random() % 3 == 0;
+        script.joinsShared = random() % 3 == 0;
+        script.paysSharedByItems = random() % 2 == 0;
+    }
     return script;
 }
 
@@ -420,6 +437,48 @@ public:
         say(QStringLiteral("routing %1").arg(loaded.params.printKitchen ? 1 : 0));
     }
 
+    /// Sends the table to the kitchen and taps another table before the
+    /// printers have answered.
+    QCoro::Task<void> sendThenSwitch(Table other) {
+        if (!_state->pendingKitchen()) co_return;
+        host.toasts.clear();
+        say(QStringLiteral("moment switch"));
+        QCoro::Task<void> sending = _state->sendToKitchen();
+        co_await select(other);
+        WAITER_ACTION(std::move(sending));
+        reportJobs(host.toasts.isEmpty() ? QString() : host.toasts.back());
+    }
+
+    /// Joins the other shared table into `table`, which the other terminal
+    /// may be writing at that moment (its next save then meets a table that
+    /// was joined away).
+    QCoro::Task<void> joinOtherShared(Table table) {
+        for (const Table& other : sharedPool) {
+            if (other.table.tableId == table.table.tableId || !co_await openOrderOn(other)) continue;
+            co_await select(table);
+            say(QStringLiteral("moment join"));
+            host.wantedTableId = other.table.tableId;
+            WAITER_ACTION(_state->mergeTable());
+            host.wantedTableId.reset();
+            // What the other table held is sent with this one.
+            if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
+            co_return;
+        }
+    }
+
+    /// Pays every line of the selected table by items: one last part that
+    /// empties it, as the other terminal may be writing it.
+    QCoro::Task<void> payAllByItems() {
+        if (!co_await sendToKitchen() || !_state->order() || _state->order()->details.empty()) co_return;
+        std::vector<LinePick> picks;
+        for (const SaleLine& line : _state->order()->details) picks.push_back({line.id, line.quantity});
+        host.splitMethod = SplitMethod::byItem;
+        host.splitPicks = picks;
+        say(QStringLiteral("moment lastpart"));
+        WAITER_ACTION(_state->splitBill());
+        host.splitPicks.reset();
+    }
+
     QCoro::Task<void> playBill(int bill) {
         co_await followStoreParams();
         const BillScript script = scriptOf(bill, pool.size(), menu);
@@ -440,6 +499,10 @@ public:
         const NewTicketResult friends{.numOfGuest = 2};
         co_await select(first, party);
         if (!co_await addDishes(first, script.opening, bill, 0)) throw std::runtime_error("opening not stored");
+        if (script.switchWhileSending) {
+            co_await sendThenSwitch(second);
+            co_await select(first);
+        }
         if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
         if (!co_await addDishes(first, script.more, bill, static_cast<int>(script.opening.size())))
             throw std::runtime_error("more dishes not stored");
@@ -524,8 +587,10 @@ public:
             if (!co_await addDishes(table, script.shared, bill, sharedTag))
                 throw std::runtime_error("shared dishes not stored");
             if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
+            if (script.joinsShared) co_await joinOtherShared(table);
             if (script.paysShared && co_await openOrderOn(table)) {
                 co_await select(table);
+                if (script.paysSharedByItems) co_await payAllByItems();
                 if (!co_await payInFull(table)) throw std::runtime_error("the shared table could not be paid");
             }
         }
@@ -692,6 +757,7 @@ int main(int argc, char** argv) {
                  port(argv[7]),
                  static_cast<std::uint32_t>(std::strtoul(argv[8], nullptr, 10)),
                  std::atoi(argv[9]),
-                 std::atoi(argv[10])};
+                 std::atoi(argv[10]),
+                 qEnvironmentVariableIsSet("RESTAURANT_DAY_MOMENTS")};
     return vyk::test::execTaskToExit(app, [] { return run(); });
 }

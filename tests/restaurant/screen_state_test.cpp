@@ -170,6 +170,50 @@ TEST_F(ScreenStateTest, AnUnreachableServerKeepsTheSelection) {
     EXPECT_EQ(run(store->findOpenByTable("T1"))->details.front().quantity, Decimal(2));
 }
 
+TEST_F(ScreenStateTest, EditsThatFailedToSaveGoWithTheOrderTheOtherTerminalReplaced) {
+    // The server is down while a dish is changed, then back while the other
+    // terminal changes or pays the table; this screen then shows the stored
+    // order, or none, and holds nothing unsaved.
+    struct Case {
+        const char* name;
+        bool paid;
+    };
+    for (const Case& c : {Case{"changed", false}, Case{"paid", true}}) {
+        SCOPED_TRACE(c.name);
+        const QString tableId = c.paid ? QStringLiteral("T2") : QStringLiteral("T1");
+        host.toasts.clear();
+        openWithDish(*state, tableId, c.paid ? "b" : "a");
+        gated->down = true;
+        state->mutate([](SaleDocument& order) { order.details.front().quantity = 2; });
+        run(state->waitForSaves());
+        ASSERT_TRUE(state->unsaved());
+
+        gated->down = false;
+        run(otherState->selectTable(table(tableId), "Hall"));
+        if (c.paid) {
+            SaleDocument paying = *otherState->order();
+            paying.payAmount = paying.amount;
+            run(controller->finalizePaid(paying));
+            state->occupiedTablesChanged(occupiedNow());
+            for (int i = 0; i < 20 && state->order(); ++i) QCoreApplication::processEvents();
+            ASSERT_FALSE(state->order());
+            EXPECT_EQ(host.toasts.value(0), kPaidElsewhere);
+        } else {
+            otherState->mutate([](SaleDocument& order) { order.numOfGuest = 4; });
+            run(otherState->waitForSaves());
+            EXPECT_TRUE(run(state->refreshOrderFromStore()));
+            EXPECT_EQ(state->order()->numOfGuest, 4);
+            EXPECT_EQ(state->order()->details.front().quantity, Decimal(1));
+            // The screen follows the other terminal again.
+            otherState->mutate([](SaleDocument& order) { order.numOfGuest = 6; });
+            run(otherState->waitForSaves());
+            run(state->refreshQuietly());
+            EXPECT_EQ(state->order()->numOfGuest, 6);
+        }
+        EXPECT_FALSE(state->unsaved()) << "the failed edits went with the order";
+    }
+}
+
 TEST_F(ScreenStateTest, ATicketOpensOnlyANewOrder) {
     NewTicketResult ticket{.customer = {.customerId = "C1", .customerName = QStringLiteral("Mai")}, .numOfGuest = 4};
     run(state->selectTable(table("T1"), "Hall", ticket));

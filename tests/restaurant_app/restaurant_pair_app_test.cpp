@@ -4,6 +4,7 @@
 #include "application/providers/sale_providers.h"
 #include "application/restaurant/restaurant_screen_state.h"
 #include "domain/sale/order_calculator.h"
+#include "domain/table_order/table_order_store.h"
 #include "application/restaurant/restaurant_browse_rules.h"
 #include "application/restaurant/restaurant_tile_models.h"
 #include "restaurant/scripted_host.h"
@@ -190,6 +191,23 @@ protected:
         if (!waitUntil([&] { return !namesOn(screen->state().order()).empty(); })) return false;
         return awaitTask(screen->state().waitForSaves()).finished;
     }
+    /// Bàn 3 and the restaurant screens of both applications.
+    struct Ban3 {
+        DiningTable table;
+        QString area;
+        RestaurantScreen* onA = nullptr;
+        RestaurantScreen* onB = nullptr;
+    };
+    /// Both applications in the restaurant, B the client of A; none when a
+    /// step failed (its failure is reported).
+    std::optional<Ban3> pairOnBan3() {
+        if (!openTheRestaurantAs(a, QStringLiteral("owner"), QPoint(0, 0))) return std::nullopt;
+        if (!openTheRestaurantAs(b, QStringLiteral("quanly"), QPoint(1280, 0))) return std::nullopt;
+        pairTheTerminals();
+        const auto table3 = demoTable(*a.database, QStringLiteral("Bàn 3"));
+        if (HasFatalFailure() || !table3 || !screenOf(a) || !screenOf(b)) return std::nullopt;
+        return Ban3{table3->first, table3->second, screenOf(a), screenOf(b)};
+    }
     static std::vector<QString> namesOn(const std::optional<SaleDocument>& order) {
         std::vector<QString> names;
         if (order)
@@ -210,15 +228,11 @@ TEST_F(RestaurantPairAppTest, DebugRibbonCoversNoButton) {
 }
 
 TEST_F(RestaurantPairAppTest, TheScreensShareBan3ByKeysAndMouse) {
-    ASSERT_NE(openTheRestaurantAs(a, QStringLiteral("owner"), QPoint(0, 0)), nullptr);
-    ASSERT_NE(openTheRestaurantAs(b, QStringLiteral("quanly"), QPoint(1280, 0)), nullptr);
-    pairTheTerminals();
-    const auto table3 = demoTable(*a.database, QStringLiteral("Bàn 3"));
-    ASSERT_TRUE(table3);
-    const QString table3Id = table3->first.tableId;
-    RestaurantScreen* onA = screenOf(a);
-    RestaurantScreen* onB = screenOf(b);
-    ASSERT_TRUE(onA && onB);
+    const std::optional<Ban3> ban3 = pairOnBan3();
+    ASSERT_TRUE(ban3);
+    const QString table3Id = ban3->table.tableId;
+    RestaurantScreen* onA = ban3->onA;
+    RestaurantScreen* onB = ban3->onB;
 
     // A: Alt+B (the hotkey path), Tab to the map, arrows to Bàn 3, Enter.
     a.activate();
@@ -569,6 +583,76 @@ TEST_F(RestaurantPairAppTest, AJoinWithTheServingTerminalDownShowsWhy) {
     EXPECT_EQ(namesOn(onB->state().order()), std::vector<QString>{QStringLiteral("Phở bò tái")});
     ASSERT_TRUE(onA->state().order());
     EXPECT_EQ(namesOn(onA->state().order()), std::vector<QString>{QStringLiteral("Trà đá")});
+}
+
+/// B's change of Bàn 3 cannot be saved while A's order server is away; A
+/// changes the table meanwhile. Once B reloads it (Enter to pay, then Esc),
+/// B shows A's version and follows A's changes again as before.
+TEST_F(RestaurantPairAppTest, AChangeLostInAnOutageStopsNothingOnceTheTableIsReloaded) {
+    const std::optional<Ban3> ban3 = pairOnBan3();
+    ASSERT_TRUE(ban3);
+    const QString table3Id = ban3->table.tableId;
+    RestaurantScreen* onA = ban3->onA;
+    RestaurantScreen* onB = ban3->onB;
+    const auto tapDish = [](RestaurantScreen* screen, const QString& tab, const QString& dish) {
+        ASSERT_TRUE(clickMenuTab(screen, tab));
+        ASSERT_TRUE(clickTile(screen->tablesWorkspace()->menu()->activeGrid(), dish));
+        ASSERT_TRUE(awaitTask(screen->state().waitForSaves()).finished);
+    };
+    const auto storedVersion = [&] {
+        auto found = start(a.container().read(tableOrderStoreProvider)->findOpenByTable(table3Id));
+        EXPECT_TRUE(waitUntil([&] { return found.finished(); }));
+        return found.value() && *found.value() ? (*found.value())->version : -1;
+    };
+
+    // A seats two at Bàn 3 and orders a phở; B opens the table by a tap.
+    auto seated = start(asDone(onA->state().selectTable(ban3->table, ban3->area, NewTicketResult{.numOfGuest = 2})));
+    ASSERT_TRUE(waitUntil([&] { return seated.finished() && onA->state().order(); }, 10000));
+    a.activate();
+    tapDish(onA, QStringLiteral("Phở"), QStringLiteral("Phở bò tái"));
+    b.activate();
+    ASSERT_TRUE(waitUntil([&] {
+        onB->refreshNow();
+        const auto status = tileStatus(onB, table3Id);
+        return status && *status != TableTileStatus::free;
+    }, 10000));
+    ASSERT_TRUE(clickTile(onB->tablesWorkspace()->currentGrid(), QStringLiteral("Bàn 3")));
+    ASSERT_TRUE(waitUntil([&] { return namesOn(onB->state().order()).size() == 1; }, 10000));
+
+    // A's order server goes away: B's tea is not saved.
+    const auto server = a.container().read(lanServerProvider);
+    ASSERT_TRUE(server);
+    server->stop();
+    tapDish(onB, QStringLiteral("Trà"), QStringLiteral("Trà đá"));
+    ASSERT_TRUE(onB->state().unsaved());
+
+    // It is back, and A adds a coffee.
+    auto restarted = start(asDone(server->start()));
+    ASSERT_TRUE(waitUntil([&] { return restarted.finished() && server->isRunning(); }));
+    a.activate();
+    tapDish(onA, QStringLiteral("Cà phê"), QStringLiteral("Cà phê sữa đá"));
+
+    // Enter on B reloads the table before the payment asks; Esc leaves it.
+    b.activate();
+    onB->shortcuts()->setFocus();
+    press(onB->shortcuts(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        return b.shown(QStringLiteral("payTile0")) != nullptr || b.shown(QStringLiteral("payConfirm")) != nullptr;
+    }, 10000));
+    pressFocused(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] {
+        return !b.shown(QStringLiteral("payTile0")) && !b.shown(QStringLiteral("payConfirm"));
+    }, 10000));
+    ASSERT_TRUE(onB->state().order());
+    EXPECT_EQ(onB->state().order()->version, storedVersion()) << "B shows the version A stored";
+
+    // A adds a second phở: B follows, as it did before the outage.
+    a.activate();
+    tapDish(onA, QStringLiteral("Phở"), QStringLiteral("Phở bò tái"));
+    const int latest = storedVersion();
+    EXPECT_TRUE(waitUntil([&] { return onB->state().order() && onB->state().order()->version == latest; }, 15000))
+        << "B stays on version " << (onB->state().order() ? onB->state().order()->version : -1) << " of " << latest;
+    EXPECT_FALSE(onB->state().unsaved());
 }
 
 }  // namespace

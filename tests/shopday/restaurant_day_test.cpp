@@ -24,7 +24,10 @@
 // both files sound.
 //
 // RESTAURANT_DAY_BILLS (per terminal) and RESTAURANT_DAY_SEED replay a
-// longer day (scripts/shop-day --restaurant).
+// longer day (scripts/shop-day --restaurant); RESTAURANT_DAY_MOMENTS plays
+// the harder moments too (see harderMoments); RESTAURANT_DAY_ECHO tells on
+// stderr, with the day's clock, every line the terminals write and every
+// kill and start.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -44,6 +47,7 @@
 
 #include "domain/decimal.h"
 #include "domain/json.h"
+#include "kitchen_copies.h"
 #include "kitchen_printer_stand_in.h"
 #include "support/bare_sqlite_column.h"
 #include "support/demo/demo_store.h"
@@ -79,6 +83,17 @@ Json restaurantDaySeed(quint16 kitchenPort, quint16 barPort) {
                                   {"param_value", "0"},
                                   {"location_id", DemoStore::kRestaurantId.toStdString()}});
     return seed;
+}
+
+/// Whether the day plays its harder moments (a tap on another table while
+/// the kitchen prints, joins of a table the other terminal is writing, a
+/// table paid as one last part by items) and holds every extra kitchen copy
+/// to the two cases: on by default once the terminals have what those
+/// moments need; RESTAURANT_DAY_MOMENTS turns them on for one run.
+constexpr bool kHarderMoments = false;
+
+bool harderMoments() {
+    return kHarderMoments || qEnvironmentVariableIsSet("RESTAURANT_DAY_MOMENTS");
 }
 
 quint16 freeTcpPort() {
@@ -118,6 +133,7 @@ QString ticketHash(const QByteArray& bytes) {
 struct PrinterLedger {
     std::map<QString, int> tickets;
     std::map<QString, Decimal> net[2];  ///< by the terminal that sent: server, client
+    std::map<QString, std::vector<KitchenPrint>> prints;  ///< each dish's, as told
     int count = 0;
 };
 
@@ -163,6 +179,7 @@ public:
         terminal.killedByUs = false;
         terminal.finished = false;
         ++terminal.starts;
+        echo(terminal, QStringLiteral("-- started"));
         terminal.process->start(QStringLiteral(VYK_SHOP_DAY_RESTAURANT_TERMINAL),
                                 {terminal.role, terminal.profile.path(), store.baseUrl(), QString::number(lanPort),
                                  QString::number(beaconPort), QString::number(kitchen.port()),
@@ -177,6 +194,7 @@ public:
         terminal.killedByUs = true;
         terminal.process->kill();
         terminal.process->waitForFinished(5000);
+        echo(terminal, QStringLiteral("-- killed"));
         ++terminal.kills;
         read(terminal);
     }
@@ -185,7 +203,10 @@ public:
     void read(Terminal& terminal) {
         if (!terminal.process) return;
         terminal.partial += terminal.process->readAllStandardOutput();
-        terminal.errors += terminal.process->readAllStandardError();
+        const QByteArray errors = terminal.process->readAllStandardError();
+        for (const QByteArray& line : errors.split('\n'))
+            if (!line.isEmpty()) echo(terminal, QStringLiteral("! ") + QString::fromUtf8(line));
+        terminal.errors += errors;
         if (terminal.errors.size() > 20000) terminal.errors = terminal.errors.right(20000);
         qsizetype end = 0;
         while ((end = terminal.partial.indexOf('\n')) >= 0) {
@@ -195,8 +216,16 @@ public:
         }
     }
 
+    /// With RESTAURANT_DAY_ECHO set, what the terminals say and what is done
+    /// to them, on stderr with the day's clock.
+    void echo(const Terminal& terminal, const QString& line) const {
+        if (_echo)
+            std::fprintf(stderr, "%6lld %s %s\n", static_cast<long long>(clock.isValid() ? clock.elapsed() : 0),
+                         qPrintable(terminal.role), qPrintable(line));
+    }
+
     void take(Terminal& terminal, const QString& line) {
-        if (_echo) std::fprintf(stderr, "%s %s\n", qPrintable(terminal.role), qPrintable(line));
+        echo(terminal, line);
         const QStringList words = line.split(QLatin1Char(' '));
         const QString& what = words.front();
         if (what == QLatin1String("serving")) {
@@ -221,10 +250,18 @@ public:
             PrinterLedger& ledger = ledgers[port];
             ++ledger.tickets[words[2]];
             ++ledger.count;
-            std::map<QString, Decimal>& net = ledger.net[&terminal == &server ? 0 : 1];
+            const int sender = &terminal == &server ? 0 : 1;
+            std::map<QString, Decimal>& net = ledger.net[sender];
             for (const QString& change : words[3].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 const qsizetype colon = change.lastIndexOf(QLatin1Char(':'));
-                net[change.left(colon)] = net[change.left(colon)] + Decimal::tryParse(change.mid(colon + 1)).value_or(Decimal(0));
+                const QString tag = change.left(colon);
+                const Decimal delta = Decimal::tryParse(change.mid(colon + 1)).value_or(Decimal(0));
+                net[tag] = net[tag] + delta;
+                ledger.prints[tag].push_back({.sender = sender,
+                                              .delta = delta,
+                                              .routed = words[4] == QLatin1String("routed"),
+                                              .runs = {server.starts, client.starts},
+                                              .killed = {server.killedByUs, client.killedByUs}});
             }
         } else if ((what == QLatin1String("saved") || what == QLatin1String("unsure")) && words.size() == 2) {
             for (const QString& tag : words[1].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -258,6 +295,8 @@ public:
             ++leftovers;
         } else if (what == QLatin1String("error")) {
             ++actionErrors;
+        } else if (what == QLatin1String("moment") && words.size() == 2) {
+            ++moments[words[1]];
         }
     }
 
@@ -297,6 +336,7 @@ public:
     int leftovers = 0;
     int maxRandomKills = 4;
     int actionErrors = 0;  ///< errors a waiter saw (the serving terminal down)
+    std::map<QString, int> moments;  ///< the harder moments played, by kind
 
 private:
     std::mt19937 _random;
@@ -308,6 +348,9 @@ private:
 TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKillsOutagesAndARefusingPrinter) {
     const int bills = dayNumber("RESTAURANT_DAY_BILLS", 20);
     const auto seed = static_cast<std::uint32_t>(dayNumber("RESTAURANT_DAY_SEED", 1));
+    // The terminals read the switch from the environment they inherit.
+    const bool moments = harderMoments();
+    if (moments) qputenv("RESTAURANT_DAY_MOMENTS", "1");
     RestaurantDay day(seed, bills);
     ASSERT_NE(day.lanPort, 0);
     ASSERT_NE(day.beaconPort, 0);
@@ -520,10 +563,12 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
     // marking its dishes sent) may have had them printed again. Both
     // terminals sending one shared table at the same moment each print its
     // new dishes: nothing keeps two terminals' sends of one order apart, so
-    // such a dish is counted, not failed.
+    // such a dish is counted, not failed. Each copy past the quantity paid is
+    // told with the case that made it, and the cases are counted apart.
     int ticketMismatches = 0;
     int excusedMismatches = 0;
-    int printedByBoth = 0;
+    std::map<ExtraCopyCause, int> extraCopies;
+    const char* const roles[2] = {"server", "client"};
     for (const auto& [tag, quantity] : paidPerTag) {
         const bool finished = day.completedBills.contains(tag.section(QLatin1Char('-'), 0, 0));
         int& mismatches = finished ? ticketMismatches : excusedMismatches;
@@ -531,19 +576,26 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
         for (const auto& [name, printer] : printers) {
             const auto ledger = day.ledgers.find(printer->port());
             if (ledger == day.ledgers.end()) continue;
-            int senders = 0;
-            for (const std::map<QString, Decimal>& bySender : ledger->second.net) {
+            for (int sender = 0; sender < 2; ++sender) {
+                const std::map<QString, Decimal>& bySender = ledger->second.net[sender];
                 const Decimal net = bySender.count(tag) ? bySender.at(tag) : Decimal(0);
                 if (net.isZero()) continue;
                 somewhere = true;
-                ++senders;
                 if (net != quantity) {
                     ++mismatches;
-                    std::fprintf(stderr, "%s had %s of dish %s from one terminal, paid %s\n", qPrintable(name),
-                                 qPrintable(net.toString()), qPrintable(tag), qPrintable(quantity.toString()));
+                    std::fprintf(stderr, "%s had %s of dish %s from the %s, paid %s\n", qPrintable(name),
+                                 qPrintable(net.toString()), qPrintable(tag), roles[sender],
+                                 qPrintable(quantity.toString()));
                 }
             }
-            if (senders > 1) ++printedByBoth;
+            const auto prints = ledger->second.prints.find(tag);
+            if (prints == ledger->second.prints.end()) continue;
+            for (const ExtraCopy& extra : extraKitchenCopies(prints->second, quantity)) {
+                ++extraCopies[extra.cause];
+                std::fprintf(stderr, "%s had %s more of dish %s from the %s: %s\n", qPrintable(name),
+                             qPrintable(extra.quantity.toString()), qPrintable(tag), roles[extra.sender],
+                             qPrintable(extraCopyText(extra)));
+            }
         }
         if (!somewhere && !quantity.isZero()) {
             ++mismatches;
@@ -551,6 +603,10 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
         }
     }
     EXPECT_EQ(ticketMismatches, 0) << "dishes of finished bills a printer had other than as paid";
+    if (moments) {
+        EXPECT_EQ(extraCopies[ExtraCopyCause::unexplained], 0)
+            << "dishes a printer had again that neither case explains";
+    }
 
     // Every dish paid reached the kitchen: the serving terminal's invoices
     // hold no line the kitchen has not printed in full.
@@ -584,15 +640,24 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
     }
     EXPECT_GE(static_cast<int>(day.completedBills.size()), bills) << "too few bills finished";
 
-    std::printf("restaurant day: seed %u, %d bills asked per terminal, %lld finished, %lld invoices reported, "
+    std::printf("restaurant day: seed %u, %d bills asked per terminal%s, %lld finished, %lld invoices reported, "
                 "%d on the store, %d dishes\n",
-                seed, bills, static_cast<long long>(day.completedBills.size()),
+                seed, bills, moments ? " with the harder moments" : "", static_cast<long long>(day.completedBills.size()),
                 static_cast<long long>(day.paid.size()), storeInvoices, dishes);
     std::printf("shared tables: %lld dishes seen stored, %d entries again after a refused save, %lld entered as the "
-                "other terminal paid the table, %d payments put off for a dish the kitchen lacked, %d dishes sent "
-                "to one printer by both terminals at once\n",
+                "other terminal paid the table, %d payments put off for a dish the kitchen lacked\n",
                 static_cast<long long>(day.saved.size()), day.enteredAgain, static_cast<long long>(day.unsure.size()),
-                day.billsWithUnsentDishes, printedByBoth);
+                day.billsWithUnsentDishes);
+    std::printf("dishes a printer had more often than paid: %d as both terminals sent one table at the same moment, "
+                "%d as a terminal was killed between a print and its marks, %d that neither explains\n",
+                extraCopies[ExtraCopyCause::sentByBothAtOnce], extraCopies[ExtraCopyCause::killedBeforeMarks],
+                extraCopies[ExtraCopyCause::unexplained]);
+    if (moments) {
+        std::printf("harder moments: %d taps on another table while the kitchen printed, %d joins of the other "
+                    "shared table, %d shared tables paid as one last part by items\n",
+                    day.moments[QStringLiteral("switch")], day.moments[QStringLiteral("join")],
+                    day.moments[QStringLiteral("lastpart")]);
+    }
     std::printf("faults: %d server kills (%d while the client saved), %d client kills, %d leftover tables paid on "
                 "restart, %d errors shown to waiters, %d bar hang-ups, %d kitchen send failures reported\n",
                 day.server.kills, day.serverKilledWhileClientSaved, day.client.kills, day.leftovers, day.actionErrors,

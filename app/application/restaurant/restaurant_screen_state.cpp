@@ -80,6 +80,9 @@ void RestaurantScreenState::replaceOrder(std::optional<DiningTable> table, std::
     }
     _order = std::move(order);
     ++_serial;
+    // Edits that failed to save went with the order they were made on: the
+    // one shown now holds nothing unsaved.
+    _unsaved = false;
     emit changed();
 }
 
@@ -127,7 +130,7 @@ QCoro::Task<void> RestaurantScreenState::persistNow(std::uint64_t serial) {
         conflict = refused;
     } catch (const std::exception& error) {
         log::warn(kSale, QStringLiteral("table order persist failed"), describeError(error));
-        if (*alive) _unsaved = true;
+        if (*alive && serial == _serial) _unsaved = true;
         co_return;
     }
     if (!*alive) {

@@ -1,0 +1,94 @@
+#pragma once
+
+// Why a kitchen printer had a dish more often than it was paid. Each print of
+// a dish is kept with the terminal that sent it and that terminal's run (a
+// kill and a new start begin the next run); a print that takes the printer
+// past the quantity paid is an extra copy, and the prints before it tell
+// which of the day's cases made it:
+//   - both terminals sent the dish's table at the same moment: the other
+//     terminal had printed it, and neither it nor the serving terminal (which
+//     stores the marks) was killed since;
+//   - a terminal was killed between a print and its marks: the same terminal
+//     printed it in an earlier run, or the other one did and it or the
+//     serving terminal was killed since;
+//   - neither: the same terminal printed it twice in one run, its marks lost.
+#include <QString>
+#include <vector>
+
+#include "domain/decimal.h"
+
+namespace vyk::test {
+
+/// One dish on one ticket a terminal reported printed, with where both
+/// terminals stood when it was told.
+struct KitchenPrint {
+    int sender = 0;  ///< 0 the serving terminal, 1 the client
+    Decimal delta;
+    bool routed = false;              ///< by the store's routes, not the print settings
+    int runs[2] = {0, 0};             ///< each terminal's start at the time
+    bool killed[2] = {false, false};  ///< each terminal's run ended by a kill
+};
+
+enum class ExtraCopyCause { sentByBothAtOnce, killedBeforeMarks, unexplained };
+
+struct ExtraCopy {
+    int sender = 0;
+    Decimal quantity;
+    ExtraCopyCause cause = ExtraCopyCause::unexplained;
+    bool serverKilledBetween = false;  ///< since the print it repeats
+    bool routingTurnedOn = false;      ///< the print it repeats went by the print settings, this one by route
+};
+
+/// The extra copies among `prints` (in the order they were told) of a dish
+/// paid `paid` times, each with its cause.
+inline std::vector<ExtraCopy> extraKitchenCopies(const std::vector<KitchenPrint>& prints, const Decimal& paid) {
+    std::vector<ExtraCopy> extras;
+    Decimal had(0);
+    for (std::size_t i = 0; i < prints.size(); ++i) {
+        const KitchenPrint& print = prints[i];
+        had = had + print.delta;
+        if (!(print.delta > Decimal(0)) || !(had > paid)) continue;
+        const Decimal over = had - paid;
+        ExtraCopy extra{print.sender, over < print.delta ? over : print.delta, ExtraCopyCause::unexplained};
+        const auto earlier = [&](int sender) -> const KitchenPrint* {
+            for (std::size_t j = i; j-- > 0;)
+                if (prints[j].sender == sender && prints[j].delta > Decimal(0)) return &prints[j];
+            return nullptr;
+        };
+        const auto killedSince = [&](const KitchenPrint& then, int terminal) {
+            return then.runs[terminal] != print.runs[terminal] || print.killed[terminal];
+        };
+        const int self = print.sender;
+        const int other = 1 - self;
+        if (const KitchenPrint* own = earlier(self)) {
+            extra.serverKilledBetween = killedSince(*own, 0);
+            extra.routingTurnedOn = !own->routed && print.routed;
+            if (own->runs[self] != print.runs[self]) extra.cause = ExtraCopyCause::killedBeforeMarks;
+        } else if (const KitchenPrint* theirs = earlier(other)) {
+            extra.serverKilledBetween = killedSince(*theirs, 0);
+            extra.cause = killedSince(*theirs, other) || extra.serverKilledBetween ? ExtraCopyCause::killedBeforeMarks
+                                                                                   : ExtraCopyCause::sentByBothAtOnce;
+        }
+        extras.push_back(extra);
+    }
+    return extras;
+}
+
+inline QString extraCopyText(const ExtraCopy& extra) {
+    switch (extra.cause) {
+        case ExtraCopyCause::sentByBothAtOnce:
+            return QStringLiteral("both terminals sent its table at the same moment");
+        case ExtraCopyCause::killedBeforeMarks:
+            return QStringLiteral("a terminal was killed between printing it and storing its marks");
+        case ExtraCopyCause::unexplained:
+            break;
+    }
+    QString text = QStringLiteral("printed again by the same run of that terminal");
+    if (extra.serverKilledBetween)
+        text += QStringLiteral(", which had lost its marks while the serving terminal was restarted");
+    if (extra.routingTurnedOn)
+        text += QStringLiteral(", first by the print settings, then by route once the store turned routing on");
+    return text + QStringLiteral(": neither case explains it");
+}
+
+}  // namespace vyk::test
