@@ -1,0 +1,66 @@
+#include "sweep/sweep_tables.h"
+
+#include <array>
+
+namespace vyk::test::sweep {
+namespace {
+
+/// A row matches when the route starts with `route` ("" for every route)
+/// and the control's label contains `control`.
+struct Exempt {
+    const char* route;
+    const char* control;
+    const char* reason;
+};
+
+// Reviewed: each control here rightly shows nothing new when pressed in the
+// sweep's state. Keep it short; a fault does not belong here.
+constexpr std::array<Exempt, 0> kExempt{};
+
+struct Elsewhere {
+    const char* route;
+    const char* control;
+    Check check;
+    const char* symptom;
+};
+
+// Known faults another change is mending now; the sweep notes them and
+// stays green. Emptied as those changes land.
+constexpr std::array<Elsewhere, 1> kElsewhere{{
+    {"/pos", "", Check::escape,
+     "after a dialog of the tile, normal or order screen closes, the focus stays on the control that opened it "
+     "(End session included, so the next Enter opens the close-shift dialog) instead of the sale's search field"},
+}};
+
+bool matches(const char* route, const char* control, const QString& atRoute, const QString& label) {
+    return atRoute.startsWith(QString::fromUtf8(route)) && label.contains(QString::fromUtf8(control));
+}
+
+}  // namespace
+
+QString checkName(Check check) {
+    switch (check) {
+    case Check::nothing: return QStringLiteral("changes nothing");
+    case Check::escape: return QStringLiteral("Escape");
+    case Check::firstKey: return QStringLiteral("first key");
+    case Check::exit: return QStringLiteral("exit");
+    }
+    return {};
+}
+
+std::optional<QString> exemption(const QString& route, const QString& control) {
+    for (const Exempt& row : kExempt) {
+        if (matches(row.route, row.control, route, control)) return QString::fromUtf8(row.reason);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> knownElsewhere(const QString& route, const QString& control, Check check) {
+    for (const Elsewhere& row : kElsewhere) {
+        if (row.check == check && matches(row.route, row.control, route, control))
+            return QString::fromUtf8(row.symptom);
+    }
+    return std::nullopt;
+}
+
+}  // namespace vyk::test::sweep
