@@ -53,4 +53,15 @@ bool saleWithACart(SweptApp& app, const QString& path) {
     return added == 2 && sale.state().details.size() == 2;
 }
 
+bool pageOverTheSale(SweptApp& app, const QString& route) {
+    if (!saleWithACart(app, QStringLiteral("/pos"))) return false;
+    AppRouter* router = app.root().router();
+    router->push(route);
+    if (!waitUntil([&] { return router->currentPath() == route && router->currentPage(); })) return false;
+    pump(10);
+    return true;
+}
+
+bool restaurantFloor(SweptApp& app) { return showPage(app, QStringLiteral("/restaurant")); }
+
 }  // namespace vyk::test::sweep

@@ -12,4 +12,11 @@ class SweptApp;
 /// and a named customer.
 bool saleWithACart(SweptApp& app, const QString& path);
 
+/// Shows `route` pushed over the tile sale screen (its cart filled), as the
+/// gear menu opens it; its lists hold the demo store's rows.
+bool pageOverTheSale(SweptApp& app, const QString& route);
+
+/// Shows the restaurant's table map.
+bool restaurantFloor(SweptApp& app);
+
 }  // namespace vyk::test::sweep

@@ -56,6 +56,7 @@ void RouteSweeper::run() {
     ASSERT_TRUE(_app.start()) << "the application did not start";
     ASSERT_TRUE(_route.prepare(_app)) << "no believable state on " << _route.name.toStdString();
     settle(_app.host());
+    _settings = _app.host().settings();
     for (const Control& control : listControls(window())) _queue.push_back(control);
     ASSERT_FALSE(_queue.empty()) << "nothing to press on " << _route.name.toStdString();
     while (!_queue.empty()) {
@@ -83,7 +84,10 @@ void RouteSweeper::run() {
 
 bool RouteSweeper::fresh() {
     const bool closed = closeEverything(window());
-    if (!closed || CounterLockOverlay::openOver(window()) || !_app.signedIn()) {
+    // A press that changed the stored settings (the language, the sale
+    // screen) leaves no fresh state behind: the application starts again.
+    if (!closed || CounterLockOverlay::openOver(window()) || !_app.signedIn() ||
+        _app.host().settings() != _settings) {
         if (++_starts > kMaxStarts) return false;
         if (!_app.startAgain()) return false;
     }

@@ -53,6 +53,7 @@ private:
     std::vector<Finding> _findings;
     QStringList _report;
     int _starts = 0;
+    QString _settings;  ///< the stored settings of the fresh state
 };
 
 }  // namespace vyk::test::sweep

@@ -16,6 +16,12 @@ struct Case {
     const char* language;
 };
 
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    QString name = QString::fromLatin1(info.param.route).mid(1).replace(u'/', u'_') + QLatin1Char('_') +
+                   QString::fromLatin1(info.param.language);
+    return name.toStdString();
+}
+
 class SaleRoutesSweep : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SaleRoutesSweep, EveryPressShowsSomething) {
@@ -30,11 +36,41 @@ INSTANTIATE_TEST_SUITE_P(Minimart, SaleRoutesSweep,
                          ::testing::Values(Case{"/pos", "vi"}, Case{"/pos", "en"}, Case{"/pos/normal", "vi"},
                                            Case{"/pos/normal", "en"}, Case{"/pos/order", "vi"},
                                            Case{"/pos/order", "en"}),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             QString name = QString::fromLatin1(info.param.route).mid(1).replace(u'/', u'_') +
-                                            QLatin1Char('_') + QString::fromLatin1(info.param.language);
-                             return name.toStdString();
-                         });
+                         caseName);
+
+// The pages the gear menu and the manage hub lead to, over the tile screen.
+class PagesSweep : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PagesSweep, EveryPressShowsSomething) {
+    const QString route = QString::fromLatin1(GetParam().route);
+    SweptApp app(QString::fromLatin1(GetParam().language), Shop::minimart);
+    RouteSweeper sweeper(app, {route, Shop::minimart, [route](SweptApp& a) { return pageOverTheSale(a, route); }});
+    sweeper.run();
+    for (const QString& line : sweeper.report()) std::cout << "  " << line.toStdString() << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Minimart, PagesSweep,
+    ::testing::Values(Case{"/settings", "vi"}, Case{"/settings", "en"}, Case{"/settings/print", "vi"},
+                      Case{"/settings/print", "en"}, Case{"/manage", "vi"}, Case{"/manage", "en"},
+                      Case{"/manage/products", "vi"}, Case{"/manage/products", "en"}, Case{"/manage/customers", "vi"},
+                      Case{"/manage/customers", "en"}, Case{"/manage/promotions", "vi"},
+                      Case{"/manage/promotions", "en"}, Case{"/orders", "vi"}, Case{"/orders", "en"},
+                      Case{"/favorites", "vi"}, Case{"/favorites", "en"}),
+    caseName);
+
+// The restaurant's table map.
+class RestaurantSweep : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RestaurantSweep, EveryPressShowsSomething) {
+    SweptApp app(QString::fromLatin1(GetParam().language), Shop::restaurant);
+    RouteSweeper sweeper(app, {QStringLiteral("/restaurant"), Shop::restaurant, &restaurantFloor});
+    sweeper.run();
+    for (const QString& line : sweeper.report()) std::cout << "  " << line.toStdString() << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, RestaurantSweep,
+                         ::testing::Values(Case{"/restaurant", "vi"}, Case{"/restaurant", "en"}), caseName);
 
 }  // namespace
 }  // namespace vyk::test::sweep
