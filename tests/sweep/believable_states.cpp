@@ -8,7 +8,13 @@
 #include "domain/repository/product_repository.h"
 #include "sweep/swept_app.h"
 #include "ui/app_router.h"
+#include "application/restaurant/restaurant_screen_state.h"
+#include "ui/screens/restaurant/new_ticket_dialog.h"
+#include "ui/screens/restaurant/restaurant_menu_pages.h"
+#include "ui/screens/restaurant/restaurant_screen.h"
+#include "ui/screens/restaurant/restaurant_tables_workspace.h"
 #include "ui/screens/shift/work_session_gate.h"
+#include "ui/widgets/delegate_tile_grid.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk::test::sweep {
@@ -17,8 +23,10 @@ namespace {
 /// Shows `path` (built anew when another page is on top) and waits for the
 /// page inside the gates.
 bool showPage(SweptApp& app, const QString& path) {
+    // Built anew each time: what the last press chose on the page (an area,
+    // a tab, a view) does not carry over into the next fresh state.
     AppRouter* router = app.root().router();
-    if (router->currentPath() != path || router->depth() != 1) router->go(path);
+    router->go(path);
     return waitUntil([&] {
         auto* gate = router->currentPage() ? router->currentPage()->findChild<WorkSessionGate*>() : nullptr;
         return gate && gate->child() && gate->child()->isVisible();
@@ -62,6 +70,59 @@ bool pageOverTheSale(SweptApp& app, const QString& route) {
     return true;
 }
 
-bool restaurantFloor(SweptApp& app) { return showPage(app, QStringLiteral("/restaurant")); }
+namespace {
+
+/// Clicks the tile of `grid` showing `name`; whether there was one.
+bool clickTileNamed(DelegateTileGrid* grid, const QString& name) {
+    if (!grid || !grid->model()) return false;
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        const QModelIndex index = grid->model()->index(row, 0);
+        if (index.data(Qt::DisplayRole).toString() != name) continue;
+        grid->scrollTo(index);
+        pump();
+        clickAt(grid->viewport(), grid->visualRect(index).center());
+        pump();
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool restaurantTableWithDishes(SweptApp& app) {
+    if (!showPage(app, QStringLiteral("/restaurant"))) return false;
+    // The page just built: the one it replaced may not be deleted yet.
+    RestaurantScreen* screen = app.root().router()->currentPage()->findChild<RestaurantScreen*>();
+    if (!screen) return false;
+    const bool mapped = waitUntil([&] {
+        DelegateTileGrid* grid = screen->tablesWorkspace()->currentGrid();
+        return grid && grid->model() && grid->model()->rowCount() >= 10 && grid->isVisible();
+    }, 10000);
+    if (!mapped || !clickTileNamed(screen->tablesWorkspace()->currentGrid(), QStringLiteral("Bàn 1"))) return false;
+    // A free table asks for its guests first: the default count seats it.
+    const auto opened = [&] { return screen->state().table().has_value() && screen->state().order().has_value(); };
+    NewTicketPanel* ticket = nullptr;
+    waitUntil([&] {
+        for (auto* panel : app.root().findChildren<NewTicketPanel*>()) {
+            if (panel->isVisible()) ticket = panel;
+        }
+        return ticket != nullptr || opened();
+    });
+    if (ticket) {
+        ticket->setFocus();
+        test::press(ticket, Qt::Key_Return);
+    }
+    if (!waitUntil(opened)) return false;
+    if (screen->state().order()->details.empty()) {
+        DelegateTileGrid* dishes = screen->tablesWorkspace()->menu()->activeGrid();
+        if (!dishes || !dishes->model() || dishes->model()->rowCount() == 0) return false;
+        clickAt(dishes->viewport(), dishes->visualRect(dishes->model()->index(0, 0)).center());
+        if (!waitUntil([&] { return !screen->state().order()->details.empty(); })) return false;
+        auto saved = test::start(asDone(screen->state().waitForSaves()));
+        if (!waitUntil([&] { return saved.finished(); })) return false;
+    }
+    pump(10);
+    return true;
+}
 
 }  // namespace vyk::test::sweep

@@ -16,7 +16,8 @@ bool saleWithACart(SweptApp& app, const QString& path);
 /// gear menu opens it; its lists hold the demo store's rows.
 bool pageOverTheSale(SweptApp& app, const QString& route);
 
-/// Shows the restaurant's table map.
-bool restaurantFloor(SweptApp& app);
+/// Shows the restaurant with Bàn 1 open, seated and holding a dish (seated
+/// and ordered the first time, opened again after).
+bool restaurantTableWithDishes(SweptApp& app);
 
 }  // namespace vyk::test::sweep

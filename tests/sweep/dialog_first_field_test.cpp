@@ -1,9 +1,13 @@
-// A dialog opened by a click takes the typed keys in its own field: the
-// customer editor opened from the manage list (an existing customer, whose
-// name is not marked to take the focus) starts on a field, not on its close
-// button, so typed text lands in it and Enter does not close the editor.
+// An editor opened by a click on a manage list's row takes the typed keys in
+// its own field: the customer editor (an existing customer, whose name is
+// not marked to take the focus) starts on a field rather than its close
+// button, and the promotion editor of a program for chosen products opens
+// no window of its own that takes the keys from the application. Escape
+// then gives the focus back to the list, also when the add button opened
+// the editor.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
 
@@ -14,22 +18,47 @@
 namespace vyk::test::sweep {
 namespace {
 
-TEST(DialogFirstField, ACustomerOpenedFromTheListTakesTypedText) {
+struct RowCase {
+    const char* route;
+    const char* list;
+    const char* rowText;  ///< a part of the row's text; null: the list's add button opens the editor
+    const char* addButton = nullptr;
+};
+
+class DialogFirstField : public ::testing::TestWithParam<RowCase> {};
+
+/// Clicks the first row of `list` whose text holds `text`; whether there was one.
+bool clickRowHolding(QAbstractItemView* list, const QString& text) {
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        if (!index.data(Qt::DisplayRole).toString().contains(text)) continue;
+        list->scrollTo(index);
+        pump();
+        clickAt(list->viewport(), list->visualRect(index).center());
+        return true;
+    }
+    return false;
+}
+
+TEST_P(DialogFirstField, AnEditorOpenedFromTheListTakesTypedText) {
     SweptApp app(QStringLiteral("en"), Shop::minimart);
     ASSERT_TRUE(app.start());
-    ASSERT_TRUE(pageOverTheSale(app, QStringLiteral("/manage/customers")));
+    ASSERT_TRUE(pageOverTheSale(app, QString::fromLatin1(GetParam().route)));
     settle(app.host());
-    std::optional<Control> row;
-    for (const Control& control : listControls(&app.root())) {
-        if (control.kind == Control::Kind::tile && control.identity.contains(QStringLiteral("customerManageList")))
-            row = control;
-        if (row) break;
+    auto* list = app.root().findChild<QAbstractItemView*>(QString::fromLatin1(GetParam().list));
+    ASSERT_TRUE(list && list->isVisible() && list->model());
+    if (GetParam().addButton) {
+        auto* add = app.root().findChild<QWidget*>(QString::fromLatin1(GetParam().addButton));
+        ASSERT_NE(add, nullptr);
+        add->setFocus();
+        clickAt(add);
+    } else {
+        ASSERT_TRUE(clickRowHolding(list, QString::fromUtf8(GetParam().rowText)));
     }
-    ASSERT_TRUE(row.has_value()) << "the list shows customers";
-    ASSERT_TRUE(press(&app.root(), *row));
     QWidget* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = topDialog(&app.root())) != nullptr; }));
     settle(app.host());
+    EXPECT_EQ(QApplication::activeWindow(), &app.root()) << "no other window took the keys";
     auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(field, nullptr) << "the focus is on " << describe(QApplication::focusWidget()).toStdString();
     ASSERT_TRUE(dialog->isAncestorOf(field));
@@ -37,8 +66,22 @@ TEST(DialogFirstField, ACustomerOpenedFromTheListTakesTypedText) {
     typeText(field, QStringLiteral("Z"));
     EXPECT_NE(field->text(), before) << "the typed key lands in the field";
     test::press(field, Qt::Key_Escape);
-    EXPECT_TRUE(waitUntil([&] { return topDialog(&app.root()) == nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return topDialog(&app.root()) == nullptr; }));
+    settle(app.host());
+    EXPECT_EQ(QApplication::focusWidget(), list) << "Escape gives the focus back to the list, not "
+                                                 << describe(QApplication::focusWidget()).toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Manage, DialogFirstField,
+                         ::testing::Values(RowCase{"/manage/customers", "customerManageList", ""},
+                                           RowCase{"/manage/promotions", "promotionManageList", "bia"},
+                                           RowCase{"/manage/products", "productManageList", ""},
+                                           RowCase{"/manage/customers", "customerManageList", nullptr,
+                                                   "customerManageAdd"},
+                                           RowCase{"/manage/products", "productManageList", nullptr,
+                                                   "productManageAdd"},
+                                           RowCase{"/manage/promotions", "promotionManageList", nullptr,
+                                                   "promotionManageAdd"}));
 
 }  // namespace
 }  // namespace vyk::test::sweep

@@ -134,8 +134,9 @@ QString firstTexts(QWidget* dialog) {
     return texts.join(QStringLiteral(" / "));
 }
 
-/// Pixels that differ outside `skip`; stops counting past the tolerance.
-int differingPixels(const QImage& a, const QImage& b, QRect skip) {
+/// Pixels that differ outside `skip` and `unsteady`; stops counting past
+/// the tolerance.
+int differingPixels(const QImage& a, const QImage& b, QRect skip, QRect unsteady) {
     if (a.size() != b.size() || a.format() != b.format()) return kPictureTolerance + 1;
     int differing = 0;
     const int width = a.width();
@@ -144,7 +145,7 @@ int differingPixels(const QImage& a, const QImage& b, QRect skip) {
         const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         if (std::equal(rowA, rowA + width, rowB)) continue;
         for (int x = 0; x < width; ++x) {
-            if (rowA[x] == rowB[x] || skip.contains(x, y)) continue;
+            if (rowA[x] == rowB[x] || skip.contains(x, y) || unsteady.contains(x, y)) continue;
             if (++differing > kPictureTolerance) return differing;
         }
     }
@@ -249,8 +250,10 @@ View look(const Host& host, bool withPicture) {
     view.focusOnField = isField(focus);
     view.checks = digestChecks(window);
     for (QWidget* top : QApplication::topLevelWidgets()) {
+        // A row drawn inside a scaling view is a window of its own that
+        // never shows on screen.
         if (top == window || !top->isVisible() || top->windowType() == Qt::Popup ||
-            top->windowType() == Qt::ToolTip)
+            top->windowType() == Qt::ToolTip || top->testAttribute(Qt::WA_DontShowOnScreen))
             continue;
         view.windows << describe(top);
     }
@@ -264,7 +267,7 @@ void settle(const Host& host) {
     while (clock.elapsed() < kSettleMinMs) processEventsWaiting(10);
     View last = look(host, false);
     int steady = 0;
-    while (clock.elapsed() < kSettleMaxMs && steady < 2) {
+    while (clock.elapsed() < kSettleMaxMs && steady < 3) {
         processEventsWaiting(30);
         View now = look(host, false);
         const bool same = now.route == last.route && now.dialogs == last.dialogs && now.sale == last.sale &&
@@ -275,7 +278,22 @@ void settle(const Host& host) {
     }
 }
 
-QStringList changes(const View& before, const View& after, QRect pressedBox) {
+QRect unsteadyBox(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.format() != b.format()) return {};
+    QRect box;
+    const int width = a.width();
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        if (std::equal(rowA, rowA + width, rowB)) continue;
+        for (int x = 0; x < width; ++x) {
+            if (rowA[x] != rowB[x]) box |= QRect(x, y, 1, 1);
+        }
+    }
+    return box;
+}
+
+QStringList changes(const View& before, const View& after, QRect pressedBox, QRect unsteady) {
     QStringList seen;
     if (before.route != after.route) seen << QStringLiteral("route %1").arg(after.route);
     if (after.dialogs > before.dialogs && !after.locked)
@@ -291,7 +309,7 @@ QStringList changes(const View& before, const View& after, QRect pressedBox) {
     if (after.checks != before.checks) seen << QStringLiteral("checked");
     if (after.windows != before.windows) seen << QStringLiteral("window %1").arg(after.windows.join(u", "));
     if (seen.isEmpty() && !before.picture.isNull() && !after.picture.isNull() &&
-        differingPixels(before.picture, after.picture, pressedBox) > kPictureTolerance)
+        differingPixels(before.picture, after.picture, pressedBox, unsteady) > kPictureTolerance)
         seen << QStringLiteral("page");
     return seen;
 }

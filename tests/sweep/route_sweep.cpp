@@ -121,19 +121,36 @@ bool RouteSweeper::pressInFreshState(const Control& control) {
 void RouteSweeper::sweep(const Control& control) {
     // VYK_SWEEP_TRACE=1 names each press as it starts, for a press that hangs or throws.
     if (qEnvironmentVariableIsSet("VYK_SWEEP_TRACE")) std::cerr << "press " << control.label.toStdString() << std::endl;
+    // A control not there yet in the fresh state (a page still laying
+    // itself out) gets one more fresh state before it counts as gone.
+    if (!widgetOf(window(), control) && (!fresh() || !widgetOf(window(), control))) {
+        found(Check::nothing, control, QStringLiteral("not found again in a fresh state"));
+        return;
+    }
     if (!pressInFreshState(control)) {
-        _report << QStringLiteral("%1: not found in a fresh state").arg(control.label);
+        found(Check::nothing, control, QStringLiteral("not found again in a fresh state"));
         return;
     }
     const View before = look(_app.host(), true);
+    // A second look after a settling time tells what moves by itself.
+    settle(_app.host());
+    const QRect unsteady = unsteadyBox(before.picture, look(_app.host(), true).picture);
     const QRect box = boxOf(window(), control);
     if (!press(window(), control)) {
-        _report << QStringLiteral("%1: not found in a fresh state").arg(control.label);
+        found(Check::nothing, control, QStringLiteral("not found again in a fresh state"));
         return;
     }
     settle(_app.host());
-    const View after = look(_app.host(), true);
-    const QStringList seen = changes(before, after, box);
+    View after = look(_app.host(), true);
+    QStringList seen = changes(before, after, box, unsteady);
+    if (seen.isEmpty()) {
+        // On a loaded machine a dialog or a message may come later than the
+        // settling allows: wait a while for one before calling it nothing.
+        waitUntil([&] { return !changes(before, look(_app.host(), false), box, unsteady).isEmpty(); }, 1500);
+        settle(_app.host());
+        after = look(_app.host(), true);
+        seen = changes(before, after, box, unsteady);
+    }
     _report << QStringLiteral("%1: %2").arg(control.label, seen.isEmpty() ? QStringLiteral("—") : seen.join(u", "));
     if (!before.session.isEmpty() && after.session.isEmpty()) {
         checkExit(control, after);

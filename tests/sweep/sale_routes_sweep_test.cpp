@@ -64,7 +64,7 @@ class RestaurantSweep : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RestaurantSweep, EveryPressShowsSomething) {
     SweptApp app(QString::fromLatin1(GetParam().language), Shop::restaurant);
-    RouteSweeper sweeper(app, {QStringLiteral("/restaurant"), Shop::restaurant, &restaurantFloor});
+    RouteSweeper sweeper(app, {QStringLiteral("/restaurant"), Shop::restaurant, &restaurantTableWithDishes});
     sweeper.run();
     for (const QString& line : sweeper.report()) std::cout << "  " << line.toStdString() << "\n";
 }

@@ -15,7 +15,8 @@ struct Exempt {
 
 // Reviewed: each control here rightly shows nothing new when pressed in the
 // sweep's state. Keep it short; a fault does not belong here.
-constexpr std::array<Exempt, 5> kExempt{{
+constexpr std::array<Exempt, 6> kExempt{{
+    {"/restaurant", "DelegateTileGrid#table-grid-0 tile 0", "the table already open: pressing it keeps it open"},
     {"/settings/print", "KitAbstractButton'", "a choice of a segmented row: pressing the one already chosen keeps it"},
     {"/restaurant", "BrowsePillButton#area-pill-0", "the area pill already chosen (all areas): pressing it keeps it"},
     {"/restaurant", "BrowsePillButton#menu-tab-0", "the menu group already chosen: pressing it keeps it"},
@@ -43,15 +44,9 @@ constexpr std::array<Elsewhere, 2> kElsewhere{{
 }};
 
 // Found by the sweep and not mended yet: each fails the sweep once removed.
-constexpr std::array<Elsewhere, 4> kOpen{{
-    {"/manage/", "Add", Check::escape,
-     "after Escape on a manage editor the focus goes back to the list's add button, not to a field of the list"},
-    {"/manage/promotions", "promotionManageList", Check::escape,
-     "after Escape on a promotion opened from the list nothing holds the focus"},
+constexpr std::array<Elsewhere, 1> kOpen{{
     {"/orders", "ordersRange", Check::escape,
      "after Escape on the date range picker the focus goes back to the range button, not to a field"},
-    {"/manage/customers", "customerManageList", Check::escape,
-     "after Escape on a customer opened from the list the focus goes back to the list row, not the search field"},
 }};
 
 bool matches(const char* route, const char* control, const QString& atRoute, const QString& label) {
