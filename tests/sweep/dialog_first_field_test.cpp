@@ -83,5 +83,28 @@ INSTANTIATE_TEST_SUITE_P(Manage, DialogFirstField,
                                            RowCase{"/manage/promotions", "promotionManageList", nullptr,
                                                    "promotionManageAdd"}));
 
+// The orders page's date range picker, closed by Escape: the focus goes to
+// the list or the search field, not back to the range button.
+TEST(DialogEscapeFocus, TheOrdersRangePickerGivesTheFocusBackToTheSearch) {
+    SweptApp app(QStringLiteral("en"), Shop::minimart);
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(pageOverTheSale(app, QStringLiteral("/orders")));
+    settle(app.host());
+    auto* range = app.root().findChild<QWidget*>(QStringLiteral("ordersRange"));
+    ASSERT_TRUE(range && range->isVisible());
+    range->setFocus();
+    clickAt(range);
+    QWidget* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = topDialog(&app.root())) != nullptr; }));
+    settle(app.host());
+    test::press(dialog->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : dialog,
+                Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return topDialog(&app.root()) == nullptr; }));
+    settle(app.host());
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_NE(focus, range);
+    EXPECT_TRUE(isField(focus)) << "the focus is on " << describe(focus).toStdString();
+}
+
 }  // namespace
 }  // namespace vyk::test::sweep

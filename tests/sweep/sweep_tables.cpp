@@ -43,11 +43,6 @@ constexpr std::array<Elsewhere, 2> kElsewhere{{
      "included) instead of the table search or map"},
 }};
 
-// Found by the sweep and not mended yet: each fails the sweep once removed.
-constexpr std::array<Elsewhere, 1> kOpen{{
-    {"/orders", "ordersRange", Check::escape,
-     "after Escape on the date range picker the focus goes back to the range button, not to a field"},
-}};
 
 bool matches(const char* route, const char* control, const QString& atRoute, const QString& label) {
     return atRoute.startsWith(QString::fromUtf8(route)) && label.contains(QString::fromUtf8(control));
@@ -76,10 +71,6 @@ std::optional<QString> knownElsewhere(const QString& route, const QString& contr
     for (const Elsewhere& row : kElsewhere) {
         if (row.check == check && matches(row.route, row.control, route, control))
             return QString::fromUtf8(row.symptom);
-    }
-    for (const Elsewhere& row : kOpen) {
-        if (row.check == check && matches(row.route, row.control, route, control))
-            return QStringLiteral("not mended yet: ") + QString::fromUtf8(row.symptom);
     }
     return std::nullopt;
 }
