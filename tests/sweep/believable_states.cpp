@@ -13,7 +13,14 @@
 #include "ui/screens/restaurant/restaurant_menu_pages.h"
 #include "ui/screens/restaurant/restaurant_screen.h"
 #include "ui/screens/restaurant/restaurant_tables_workspace.h"
+#include "ui/screens/counter/counter_lock_overlay.h"
+#include "ui/screens/counter/counter_lock_screen.h"
+#include "ui/widgets/pin_pad.h"
+#include "ui/screens/location/location_select_screen.h"
+#include "ui/screens/login/login_screen.h"
+#include "ui/screens/shift/start_shift_screen.h"
 #include "ui/screens/shift/work_session_gate.h"
+#include "ui/widgets/v1_text_input.h"
 #include "ui/widgets/delegate_tile_grid.h"
 #include "widgets/kit_test_support.h"
 
@@ -121,6 +128,93 @@ bool restaurantTableWithDishes(SweptApp& app) {
         auto saved = test::start(asDone(screen->state().waitForSaves()));
         if (!waitUntil([&] { return saved.finished(); })) return false;
     }
+    pump(10);
+    return true;
+}
+
+bool signInFormHalfFilled(SweptApp& app) {
+    AppRouter* router = app.root().router();
+    router->go(QStringLiteral("/login"));
+    LoginScreen* login = nullptr;
+    if (!waitUntil([&] {
+            login = qobject_cast<LoginScreen*>(router->currentPage());
+            return login && login->isVisible();
+        }))
+        return false;
+    typeText(login->contactInput()->lineEdit(), QStringLiteral("quanly"));
+    typeText(login->accessCodeInput()->lineEdit(), app.store().signIn().domain);
+    pump(5);
+    return true;
+}
+
+bool storePickerListed(SweptApp& app) {
+    AppRouter* router = app.root().router();
+    router->go(QStringLiteral("/location"));
+    return waitUntil([&] {
+        auto* picker = qobject_cast<LocationSelectScreen*>(router->currentPage());
+        return picker && picker->isVisible() && !picker->cards().empty();
+    });
+}
+
+bool startShiftAsked(SweptApp& app) {
+    AppRouter* router = app.root().router();
+    router->go(QStringLiteral("/pos"));
+    StartShiftScreen* screen = nullptr;
+    if (!waitUntil([&] {
+            screen = router->currentPage() ? router->currentPage()->findChild<StartShiftScreen*>() : nullptr;
+            return screen && screen->isVisible();
+        }))
+        return false;
+    // Part of the opening cash typed.
+    typeText(screen->amountField(), QStringLiteral("500"));
+    pump(5);
+    return true;
+}
+
+bool lockOverTheSale(SweptApp& app) {
+    if (!saleWithACart(app, QStringLiteral("/pos"))) return false;
+    QWidget* page = app.root().router()->currentPage();
+    QWidget* button = nullptr;
+    for (QWidget* candidate : page->findChildren<QWidget*>(QStringLiteral("counter-switch-button"))) {
+        if (candidate->isVisible()) button = candidate;
+    }
+    if (!button) return false;
+    clickAt(button);
+    if (!waitUntil([&] { return CounterLockOverlay::openOver(&app.root()) != nullptr; })) return false;
+    // The lock fades in; its keys are pressed once it stands. One digit of
+    // the PIN is in.
+    processEventsWaiting(CounterLockOverlay::kFadeMs + 50);
+    pump(5);
+    CounterLockScreen* screen = CounterLockOverlay::openOver(&app.root())->screen();
+    clickAt(screen->pad()->key(QStringLiteral("1")));
+    return waitUntil([&] { return screen->dots()->filled() == 1; });
+}
+
+bool designerWithALineChosen(SweptApp& app) {
+    if (!pageOverTheSale(app, QStringLiteral("/settings/template"))) return false;
+    // A line of the template chosen in the editor, as the format buttons want.
+    QWidget* line = nullptr;
+    if (!waitUntil([&] {
+            for (QWidget* box : app.root().router()->currentPage()->findChildren<QWidget*>()) {
+                if (box->isVisible() && !box->property("designerLine").toString().isEmpty()) {
+                    line = box;
+                    return true;
+                }
+            }
+            return false;
+        }))
+        return false;
+    clickAt(line);
+    line->setFocus(Qt::MouseFocusReason);
+    pump(5);
+    return true;
+}
+
+bool pageOverTheRestaurant(SweptApp& app, const QString& route) {
+    if (!showPage(app, QStringLiteral("/restaurant"))) return false;
+    AppRouter* router = app.root().router();
+    router->push(route);
+    if (!waitUntil([&] { return router->currentPath() == route && router->currentPage(); })) return false;
     pump(10);
     return true;
 }

@@ -16,6 +16,7 @@
 
 #include "support/event_waits.h"
 #include "ui/screens/counter/counter_lock_overlay.h"
+#include "ui/screens/counter/counter_lock_screen.h"
 #include "application/cart/cart_lines_model.h"
 #include "ui/widgets/cart/cart_line_view.h"
 #include "ui/widgets/kit_tile_grid.h"
@@ -134,9 +135,10 @@ QString firstTexts(QWidget* dialog) {
     return texts.join(QStringLiteral(" / "));
 }
 
-/// Pixels that differ outside `skip` and `unsteady`; stops counting past
-/// the tolerance.
-int differingPixels(const QImage& a, const QImage& b, QRect skip, QRect unsteady) {
+/// Pixels that differ outside `skip` and the pixels `unsteady` marks; stops
+/// counting past the tolerance.
+int differingPixels(const QImage& a, const QImage& b, QRect skip, const QImage& unsteady) {
+    const bool masked = unsteady.size() == a.size();
     if (a.size() != b.size() || a.format() != b.format()) return kPictureTolerance + 1;
     int differing = 0;
     const int width = a.width();
@@ -145,7 +147,7 @@ int differingPixels(const QImage& a, const QImage& b, QRect skip, QRect unsteady
         const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         if (std::equal(rowA, rowA + width, rowB)) continue;
         for (int x = 0; x < width; ++x) {
-            if (rowA[x] == rowB[x] || skip.contains(x, y) || unsteady.contains(x, y)) continue;
+            if (rowA[x] == rowB[x] || skip.contains(x, y) || (masked && unsteady.constScanLine(y)[x])) continue;
             if (++differing > kPictureTolerance) return differing;
         }
     }
@@ -257,7 +259,13 @@ View look(const Host& host, bool withPicture) {
             continue;
         view.windows << describe(top);
     }
-    if (withPicture) view.picture = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (withPicture) {
+        // The lock fades through an opacity effect whose grabs differ from
+        // one to the next: its own screen, drawn without it, is what changes.
+        CounterLockOverlay* lock = CounterLockOverlay::openOver(window);
+        QWidget* shown = lock && lock->screen() ? static_cast<QWidget*>(lock->screen()) : window;
+        view.picture = shown->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
     return view;
 }
 
@@ -278,25 +286,28 @@ void settle(const Host& host) {
     }
 }
 
-QRect unsteadyBox(const QImage& a, const QImage& b) {
+QImage unsteadyMask(const QImage& a, const QImage& b) {
     if (a.size() != b.size() || a.format() != b.format()) return {};
-    QRect box;
+    QImage mask(a.size(), QImage::Format_Grayscale8);
+    mask.fill(0);
     const int width = a.width();
     for (int y = 0; y < a.height(); ++y) {
         const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         if (std::equal(rowA, rowA + width, rowB)) continue;
+        uchar* out = mask.scanLine(y);
         for (int x = 0; x < width; ++x) {
-            if (rowA[x] != rowB[x]) box |= QRect(x, y, 1, 1);
+            if (rowA[x] != rowB[x]) out[x] = 255;
         }
     }
-    return box;
+    return mask;
 }
 
-QStringList changes(const View& before, const View& after, QRect pressedBox, QRect unsteady) {
+QStringList changes(const View& before, const View& after, QRect pressedBox, const QImage& unsteady) {
     QStringList seen;
     if (before.route != after.route) seen << QStringLiteral("route %1").arg(after.route);
-    if (after.dialogs > before.dialogs && !after.locked)
+    // The lock stands on the dialog stack too: its own opening is "lock".
+    if (after.dialogs > before.dialogs && after.locked == before.locked)
         seen << QStringLiteral("dialog \"%1\"").arg(after.dialogTitle);
     if (after.dialogs < before.dialogs) seen << QStringLiteral("dialog closed");
     if (after.locked != before.locked) seen << QStringLiteral("lock");

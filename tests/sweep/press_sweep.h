@@ -72,13 +72,13 @@ QRect boxOf(QWidget* window, const Control& control);
 void settle(const Host& host);
 View look(const Host& host, bool withPicture);
 
-/// The box around the pixels that differ between two pictures of the same
-/// state (a clock, a running timer): left out of the picture comparison.
-QRect unsteadyBox(const QImage& a, const QImage& b);
+/// The pixels that differ between two pictures of the same state (a clock,
+/// a running timer), marked non-zero: left out of the picture comparison.
+QImage unsteadyMask(const QImage& a, const QImage& b);
 /// What changed from `before` to `after` a user would see, as short words
 /// ("route", "dialog", "snack", …); `pressedBox` and `unsteady` are left out
 /// of the picture comparison.
-QStringList changes(const View& before, const View& after, QRect pressedBox, QRect unsteady);
+QStringList changes(const View& before, const View& after, QRect pressedBox, const QImage& unsteady);
 
 /// Whether `widget` is a field a user types or picks in.
 bool isField(const QWidget* widget);

@@ -13,6 +13,7 @@
 #include <iostream>
 
 #include "ui/screens/counter/counter_lock_overlay.h"
+#include "ui/widgets/v1_overlay_stack.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk::test::sweep {
@@ -20,7 +21,7 @@ namespace {
 
 /// Starts of the application one route may need before the sweep gives up
 /// (each exit or stuck dialog needs one).
-constexpr int kMaxStarts = 12;
+constexpr int kMaxStarts = 60;
 
 Control openerOf(const Control& entry) {
     Control opener = entry;
@@ -44,7 +45,9 @@ QStringList fieldTexts(QWidget* dialog) {
 
 bool pageHasField(QWidget* window) {
     for (QWidget* widget : window->findChildren<QWidget*>()) {
-        if (widget->isVisible() && widget->isEnabled() && isField(widget) && widget->window() == window) return true;
+        if (widget->isVisible() && widget->isEnabled() && isField(widget) && widget->window() == window &&
+            !V1OverlayStack::isCovered(widget))
+            return true;
     }
     return false;
 }
@@ -53,7 +56,7 @@ bool pageHasField(QWidget* window) {
 
 void RouteSweeper::run() {
     ++_starts;
-    ASSERT_TRUE(_app.start()) << "the application did not start";
+    ASSERT_TRUE(_app.start(_route.reach)) << "the application did not start";
     ASSERT_TRUE(_route.prepare(_app)) << "no believable state on " << _route.name.toStdString();
     settle(_app.host());
     _settings = _app.host().settings();
@@ -86,10 +89,13 @@ bool RouteSweeper::fresh() {
     const bool closed = closeEverything(window());
     // A press that changed the stored settings (the language, the sale
     // screen) leaves no fresh state behind: the application starts again.
-    if (!closed || CounterLockOverlay::openOver(window()) || !_app.signedIn() ||
-        _app.host().settings() != _settings) {
+    const bool signedIn = _app.signedIn() == (_route.reach != Reach::signInPage);
+    // Under the lock every press leaves it changed (a digit typed, a page
+    // turned): the lock starts again with the application.
+    const bool lockLeft = CounterLockOverlay::openOver(window()) != nullptr;
+    if (!closed || lockLeft || !signedIn || _app.host().settings() != _settings) {
         if (++_starts > kMaxStarts) return false;
-        if (!_app.startAgain()) return false;
+        if (!_app.start(_route.reach)) return false;
     }
     // A window the last press opened (the customer display) took the keys:
     // the application's own window has them again.
@@ -134,7 +140,7 @@ void RouteSweeper::sweep(const Control& control) {
     const View before = look(_app.host(), true);
     // A second look after a settling time tells what moves by itself.
     settle(_app.host());
-    const QRect unsteady = unsteadyBox(before.picture, look(_app.host(), true).picture);
+    const QImage unsteady = unsteadyMask(before.picture, look(_app.host(), true).picture);
     const QRect box = boxOf(window(), control);
     if (!press(window(), control)) {
         found(Check::nothing, control, QStringLiteral("not found again in a fresh state"));
@@ -162,7 +168,8 @@ void RouteSweeper::sweep(const Control& control) {
         for (const Control& entry : listMenuEntries(control)) _queue.push_front(entry);
     }
     // A page pushed over the route (the receipt designer) is a page, not a dialog.
-    if (after.dialogs > before.dialogs && !after.locked && after.route == before.route) checkDialog(control);
+    if (after.dialogs > before.dialogs && after.locked == before.locked && after.route == before.route)
+        checkDialog(control);
     if (seen.isEmpty()) {
         if (auto reason = exemption(_route.name, control.label)) {
             _report.back() += QStringLiteral(" (exempt: %1)").arg(*reason);
@@ -192,7 +199,7 @@ void RouteSweeper::checkDialog(const Control& control) {
     if (!fresh() || !pressInFreshState(control) || !press(window(), control)) return;
     settle(_app.host());
     dialog = topDialog(window());
-    if (!dialog || CounterLockOverlay::openOver(window())) return;
+    if (!dialog || dialog == CounterLockOverlay::openOver(window())) return;
     focus = QApplication::focusWidget();
     if (!focus || !dialog->isAncestorOf(focus)) {
         found(Check::firstKey, control,

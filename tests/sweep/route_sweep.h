@@ -20,6 +20,10 @@ struct RouteSweep {
     /// Brings a signed-in application to the route's believable state, from
     /// whatever page it shows; false when it could not.
     std::function<bool(SweptApp&)> prepare;
+    /// How far the application goes before `prepare`.
+    Reach reach = Reach::sale;
+    /// The switch-person lock is part of the state (the lock's own keys).
+    bool underTheLock = false;
 };
 
 struct Finding {

@@ -15,7 +15,12 @@ struct Exempt {
 
 // Reviewed: each control here rightly shows nothing new when pressed in the
 // sweep's state. Keep it short; a fault does not belong here.
-constexpr std::array<Exempt, 6> kExempt{{
+constexpr std::array<Exempt, 9> kExempt{{
+    {"/settings/template", "DesignerToggle#designer.align.Center",
+     "the chosen line (the receipt's first) is centred already: centring it again keeps it"},
+    {"/settings/template", "DesignerTemplateItem#designer.item.Invoice",
+     "the template being edited: choosing it again keeps it"},
+    {"/settings/tables", "V1Button#areaChipName \"Tầng trệt\"", "the area already chosen: pressing it keeps it"},
     {"/restaurant", "DelegateTileGrid#table-grid-0 tile 0", "the table already open: pressing it keeps it open"},
     {"/settings/print", "KitAbstractButton'", "a choice of a segmented row: pressing the one already chosen keeps it"},
     {"/restaurant", "BrowsePillButton#area-pill-0", "the area pill already chosen (all areas): pressing it keeps it"},

@@ -78,7 +78,7 @@ QString SweptApp::path() const { return _root && _root->router() ? _root->router
 
 bool SweptApp::signedIn() { return container().read(sessionProvider).state().has_value(); }
 
-bool SweptApp::start() {
+bool SweptApp::start(Reach reach) {
     _root.reset();
     _dir = std::make_unique<QTemporaryDir>();
     auto database = std::make_shared<db::PosDatabase>(_dir->filePath(QStringLiteral("pos.sqlite")));
@@ -101,10 +101,10 @@ bool SweptApp::start() {
     // The sign-in page is built again in the stored language.
     if (!waitUntil([&] { return appL10n().localeName() == language; })) return false;
     pump(10);
-    return signInAndOpenShift();
+    return reach == Reach::signInPage || signInAndOpenShift(reach);
 }
 
-bool SweptApp::signInAndOpenShift() {
+bool SweptApp::signInAndOpenShift(Reach reach) {
     const QString type = _shop == Shop::minimart ? QStringLiteral("1") : QStringLiteral("2");
     if (!signInAndPickStore(*_root, QStringLiteral("quanly"), _store->signIn().password, _store->signIn().domain,
                             [type](const LocationInfo& shop) { return shop.locationType == type; }))
@@ -112,6 +112,12 @@ bool SweptApp::signInAndOpenShift() {
     const QString salePath = _shop == Shop::minimart ? QStringLiteral("/pos") : QStringLiteral("/restaurant");
     EXPECT_TRUE(waitUntil([&] { return path() == salePath; }, 15000)) << path().toStdString();
     takeTheCounter(*_root);
+    if (reach == Reach::shiftAsked) {
+        return waitUntil([&] {
+            auto* screen = _root->findChild<StartShiftScreen*>();
+            return screen && screen->isVisible();
+        }, 15000);
+    }
     if (!openShiftByKeys(_root.get())) return false;
     // The catalogue of the shop, as the pull after store selection brings it.
     auto pulled = test::start(container().read(masterDataSyncProvider)->syncAll(true));

@@ -19,18 +19,22 @@ namespace vyk::test::sweep {
 
 enum class Shop { minimart, restaurant };
 
+/// How far a new application goes before a route's state is built.
+enum class Reach {
+    signInPage,  ///< started, nobody signed in
+    shiftAsked,  ///< signed in, the shop picked, the start-shift screen shown
+    sale,        ///< the shift open and the catalogue pulled
+};
+
 class SweptApp {
 public:
     SweptApp(QString language, Shop shop);
     ~SweptApp();
 
-    /// A new application on a new database, signed in and at the shop's
-    /// first sale page with its shift open; false (with a failure) when it
-    /// did not get there.
-    bool start();
-    /// Starts again when the last press left something a fresh state cannot
-    /// be built from.
-    bool startAgain() { return start(); }
+    /// A new application on a new database, as far as `reach`; false (with
+    /// a failure) when it did not get there. Starting again serves when the
+    /// last press left something a fresh state cannot be built from.
+    bool start(Reach reach = Reach::sale);
 
     AppRoot& root() { return *_root; }
     ProviderContainer& container() { return *_root->container(); }
@@ -43,7 +47,7 @@ public:
     static QString managerName() { return QStringLiteral("Trần Thị Quản Lý"); }
 
 private:
-    bool signInAndOpenShift();
+    bool signInAndOpenShift(Reach reach);
 
     QString _language;
     Shop _shop;
