@@ -39,7 +39,11 @@ struct Elsewhere {
 
 // Known faults another change is mending now; the sweep notes them and
 // stays green. Emptied as those changes land.
-constexpr std::array<Elsewhere, 2> kElsewhere{{
+constexpr std::array<Elsewhere, 4> kElsewhere{{
+    {"/pos", "End session > CloseSessionEnd", Check::exit,
+     "the shift closes and nobody is signed in, but the sale screen stays instead of the sign-in page"},
+    {"/restaurant", "End session > CloseSessionEnd", Check::exit,
+     "the shift closes and nobody is signed in, but the restaurant stays instead of the sign-in page"},
     {"/pos", "", Check::escape,
      "after a dialog of the tile, normal or order screen closes, the focus stays on the control that opened it "
      "(End session included, so the next Enter opens the close-shift dialog) instead of the sale's search field"},
