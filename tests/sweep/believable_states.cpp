@@ -23,6 +23,7 @@
 #include "ui/widgets/v1_text_input.h"
 #include "ui/widgets/delegate_tile_grid.h"
 #include "widgets/kit_test_support.h"
+#include "widgets/tile_clicks.h"
 
 namespace vyk::test::sweep {
 namespace {
@@ -76,25 +77,6 @@ bool pageOverTheSale(SweptApp& app, const QString& route) {
     pump(10);
     return true;
 }
-
-namespace {
-
-/// Clicks the tile of `grid` showing `name`; whether there was one.
-bool clickTileNamed(DelegateTileGrid* grid, const QString& name) {
-    if (!grid || !grid->model()) return false;
-    for (int row = 0; row < grid->model()->rowCount(); ++row) {
-        const QModelIndex index = grid->model()->index(row, 0);
-        if (index.data(Qt::DisplayRole).toString() != name) continue;
-        grid->scrollTo(index);
-        pump();
-        clickAt(grid->viewport(), grid->visualRect(index).center());
-        pump();
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 bool restaurantTableWithDishes(SweptApp& app) {
     if (!showPage(app, QStringLiteral("/restaurant"))) return false;

@@ -16,6 +16,12 @@ struct Case {
     const char* language;
 };
 
+/// Sweeps and prints what each press showed, for the log of a failing run.
+void sweepAndReport(RouteSweeper& sweeper) {
+    sweeper.run();
+    for (const QString& line : sweeper.report()) std::cout << "  " << line.toStdString() << "\n";
+}
+
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     QString name = QString::fromLatin1(info.param.route).mid(1).replace(u'/', u'_') + QLatin1Char('_') +
                    QString::fromLatin1(info.param.language);
@@ -28,8 +34,7 @@ TEST_P(SaleRoutesSweep, EveryPressShowsSomething) {
     const QString route = QString::fromLatin1(GetParam().route);
     SweptApp app(QString::fromLatin1(GetParam().language), Shop::minimart);
     RouteSweeper sweeper(app, {route, Shop::minimart, [route](SweptApp& a) { return saleWithACart(a, route); }});
-    sweeper.run();
-    for (const QString& line : sweeper.report()) std::cout << "  " << line.toStdString() << "\n";
+    sweepAndReport(sweeper);
 }
 
 INSTANTIATE_TEST_SUITE_P(Minimart, SaleRoutesSweep,
@@ -45,8 +50,7 @@ TEST_P(PagesSweep, EveryPressShowsSomething) {
     const QString route = QString::fromLatin1(GetParam().route);
     SweptApp app(QString::fromLatin1(GetParam().language), Shop::minimart);
     RouteSweeper sweeper(app, {route, Shop::minimart, [route](SweptApp& a) { return pageOverTheSale(a, route); }});
-    sweeper.run();
-    for (const QString& line : sweeper.report()) std::cout << "  " << line.toStdString() << "\n";
+    sweepAndReport(sweeper);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,8 +70,7 @@ class RestaurantSweep : public ::testing::TestWithParam<Case> {};
 TEST_P(RestaurantSweep, EveryPressShowsSomething) {
     SweptApp app(QString::fromLatin1(GetParam().language), Shop::restaurant);
     RouteSweeper sweeper(app, {QStringLiteral("/restaurant"), Shop::restaurant, &restaurantTableWithDishes});
-    sweeper.run();
-    for (const QString& line : sweeper.report()) std::cout << "  " << line.toStdString() << "\n";
+    sweepAndReport(sweeper);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, RestaurantSweep,
@@ -81,8 +84,7 @@ TEST_P(TableLayoutSweep, EveryPressShowsSomething) {
     SweptApp app(QString::fromLatin1(GetParam().language), Shop::restaurant);
     RouteSweeper sweeper(app,
                          {route, Shop::restaurant, [route](SweptApp& a) { return pageOverTheRestaurant(a, route); }});
-    sweeper.run();
-    for (const QString& line : sweeper.report()) std::cout << "  " << line.toStdString() << "\n";
+    sweepAndReport(sweeper);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, TableLayoutSweep,
@@ -105,8 +107,7 @@ TEST_P(ThresholdSweep, EveryPressShowsSomething) {
     SweptApp app(QString::fromLatin1(which.language), Shop::minimart);
     RouteSweeper sweeper(app, {QString::fromLatin1(which.route), Shop::minimart, which.prepare, which.reach,
                                which.underTheLock});
-    sweeper.run();
-    for (const QString& line : sweeper.report()) std::cout << "  " << line.toStdString() << "\n";
+    sweepAndReport(sweeper);
 }
 
 std::string thresholdName(const ::testing::TestParamInfo<ThresholdCase>& info) {
