@@ -22,6 +22,7 @@
 #include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/delegate_tile_grid.h"
+#include "widgets/tile_clicks.h"
 #include <QScrollBar>
 
 namespace vyk::test {
@@ -41,19 +42,7 @@ protected:
         return QApplication::focusWidget() == target;
     }
     /// Clicks the tile of `grid` whose display text is `name`; false when none.
-    static bool clickTile(DelegateTileGrid* grid, const QString& name) {
-        if (!grid || !grid->model()) return false;
-        for (int row = 0; row < grid->model()->rowCount(); ++row) {
-            const QModelIndex index = grid->model()->index(row, 0);
-            if (index.data(Qt::DisplayRole).toString() != name) continue;
-            grid->scrollTo(index);
-            pump();
-            clickAt(grid->viewport(), grid->visualRect(index).center());
-            pump();
-            return true;
-        }
-        return false;
-    }
+    static bool clickTile(DelegateTileGrid* grid, const QString& name) { return clickTileNamed(grid, name); }
     /// Clicks the menu tab of that category (its label in any case).
     static bool clickMenuTab(RestaurantScreen* screen, const QString& category) {
         for (auto* pill : screen->tablesWorkspace()->menu()->findChildren<BrowsePillButton*>()) {

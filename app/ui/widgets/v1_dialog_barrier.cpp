@@ -1,6 +1,10 @@
 #include "ui/widgets/v1_dialog_barrier.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QBackingStore>
 #include <QKeyEvent>
 #include <QPaintEvent>
@@ -104,6 +108,17 @@ void V1DialogBarrier::layoutPanel() {
                               available.top() + (available.height() - height) / 2, width, height));
 }
 
+namespace {
+
+bool isTypingField(const QWidget* widget) {
+    if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return !edit->isReadOnly();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return !plain->isReadOnly();
+    if (auto* text = qobject_cast<const QTextEdit*>(widget)) return !text->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
+
+}  // namespace
+
 QList<QWidget*> V1DialogBarrier::focusables() const {
     QList<QWidget*> result;
     if (!_panel) return result;
@@ -127,8 +142,17 @@ void V1DialogBarrier::focusFirst() {
         }
     }
     if (!wanted) {
+        // Without a marked field the first field a user types in, before
+        // the header's close button: a typed key then lands in the dialog's
+        // own field, and Enter does not close it.
         const auto list = focusables();
-        wanted = list.isEmpty() ? _panel.data() : list.first();
+        for (QWidget* w : list) {
+            if (isTypingField(w)) {
+                wanted = w;
+                break;
+            }
+        }
+        if (!wanted) wanted = list.isEmpty() ? _panel.data() : list.first();
     }
     if (wanted == _panel) _panel->setFocusPolicy(Qt::StrongFocus);
     wanted->setFocus(Qt::PopupFocusReason);

@@ -36,6 +36,7 @@ namespace {
 QCoro::Task<> editCustomerRow(QPointer<CustomerManageScreen> screen, ProviderContainer* container,
                               std::optional<Customer> existing) {
     co_await showCustomerEditDialog(screen, *container, std::move(existing));
+    refocusManageScreen(screen);
 }
 
 QCoro::Task<> deleteCustomerRow(QPointer<CustomerManageScreen> screen, ProviderContainer* container, Customer customer) {
@@ -48,6 +49,7 @@ QCoro::Task<> deleteCustomerRow(QPointer<CustomerManageScreen> screen, ProviderC
     const QString title = l.pick(QStringLiteral("Xóa khách hàng?"), QStringLiteral("Delete customer?"),
                                  QStringLiteral("Supprimer le client ?"));
     const bool yes = co_await confirmManageDelete(screen, question, title);
+    refocusManageScreen(screen);
     if (!yes || !screen) co_return;
     manage_writes::deleteCustomer(*container, customer.customerId);
 }

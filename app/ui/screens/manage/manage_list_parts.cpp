@@ -67,4 +67,9 @@ bool takeManageScreenKey(QKeyEvent* event, ManageListFilter* filter, const std::
     return false;
 }
 
+void refocusManageScreen(QWidget* screen) {
+    // The screen's focus proxy is its list (or its add button while empty).
+    if (screen && screen->isVisible()) screen->setFocus(Qt::OtherFocusReason);
+}
+
 }  // namespace vyk

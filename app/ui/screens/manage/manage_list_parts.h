@@ -31,6 +31,11 @@ void showManageRowsOrEmpty(QAbstractItemView* list, QLabel* empty, bool noRows);
 /// or "Cancel". True only for Delete.
 QCoro::Task<bool> confirmManageDelete(QWidget* context, QString question, QString title);
 
+/// After an editor or a question over a manage screen closed (saved, cancelled
+/// or Escape): the focus goes back to the screen's own place, its list or
+/// filter, not the button that opened the dialog.
+void refocusManageScreen(QWidget* screen);
+
 /// A key the manage screen itself got: the filter's first (when the list
 /// has one), then Escape goes back. True when it was taken.
 bool takeManageScreenKey(QKeyEvent* event, ManageListFilter* filter, const std::function<void()>& back);

@@ -35,6 +35,7 @@ namespace {
 QCoro::Task<> editProductRow(QPointer<ProductManageScreen> screen, ProviderContainer* container,
                              std::optional<Product> existing) {
     co_await showProductEditDialog(screen, *container, std::move(existing));
+    refocusManageScreen(screen);
 }
 
 QCoro::Task<> deleteProductRow(QPointer<ProductManageScreen> screen, ProviderContainer* container, Product product) {
@@ -47,6 +48,7 @@ QCoro::Task<> deleteProductRow(QPointer<ProductManageScreen> screen, ProviderCon
     const QString title =
         l.pick(QStringLiteral("Xóa sản phẩm?"), QStringLiteral("Delete product?"), QStringLiteral("Supprimer le produit ?"));
     const bool yes = co_await confirmManageDelete(screen, question, title);
+    refocusManageScreen(screen);
     if (!yes || !screen) co_return;
     manage_writes::deleteProduct(*container, product.productId);
 }

@@ -84,7 +84,6 @@ QWidget* makePromotionEditDialog(V1DialogRoute& route, std::shared_ptr<Promotion
     auto* detailsRow = new V1FormRow(l.pick(QStringLiteral("Mã sản phẩm áp dụng"), QStringLiteral("Product codes covered"),
                                             QStringLiteral("Codes produits concernés")),
                                      details, false, kPromotionLabelWidth);
-    detailsRow->setVisible(state->showsDetailIds());
 
     auto* type = new V1Dropdown(
         state->fields.discountType,
@@ -102,6 +101,9 @@ QWidget* makePromotionEditDialog(V1DialogRoute& route, std::shared_ptr<Promotion
         l.pick(QStringLiteral("Áp dụng cho"), QStringLiteral("Applies to"), QStringLiteral("S'applique à")), type, false,
         kPromotionLabelWidth));
     column->addWidget(detailsRow);
+    // Hidden or shown once it is in the panel: a row shown while it has no
+    // parent opens as a window of its own and takes the keys from the dialog.
+    detailsRow->setVisible(state->showsDetailIds());
 
     const QString atMost =
         l.pick(QStringLiteral("Tối đa 100%"), QStringLiteral("At most 100%"), QStringLiteral("100 % au maximum"));

@@ -32,6 +32,7 @@ namespace {
 QCoro::Task<> editPromotionRow(QPointer<PromotionManageScreen> screen, ProviderContainer* container,
                                std::optional<PromotionProgram> existing, std::function<void()> reload) {
     const std::optional<bool> saved = co_await showPromotionEditDialog(screen, *container, std::move(existing));
+    refocusManageScreen(screen);
     if (saved && *saved && screen) reload();
 }
 
@@ -45,6 +46,7 @@ QCoro::Task<> deletePromotionRow(QPointer<PromotionManageScreen> screen, Provide
     const QString title = l.pick(QStringLiteral("Xóa khuyến mãi?"), QStringLiteral("Delete promotion?"),
                                  QStringLiteral("Supprimer la promotion ?"));
     const bool yes = co_await confirmManageDelete(screen, question, title);
+    refocusManageScreen(screen);
     if (!yes || !screen) co_return;
     manage_writes::deletePromotion(*container, program.promotionId);
     reload();

@@ -286,9 +286,19 @@ void OrdersScreen::pickRange() {
     [](QPointer<OrdersScreen> screen, QDate first, QDate last) -> QCoro::Task<void> {
         const QString title = OrdersTexts{appL10n()}.date();
         const auto picked = co_await showOrdersRangePicker(screen, first, last, title);
+        if (screen) screen->focusWhereTheUserWorks();
         if (!screen || !picked) co_return;
         co_await screen->_state->pickRange(picked->first, picked->second);
     }(self, from, to);
+}
+
+void OrdersScreen::focusWhereTheUserWorks() {
+    if (!isVisible()) return;
+    if (_body->currentWidget() == _table->parentWidget() && _model->rowCount() > 0) {
+        _table->setFocus(Qt::OtherFocusReason);
+    } else {
+        _search->lineEdit()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void OrdersScreen::openSheet(const SaleDocument& document) {

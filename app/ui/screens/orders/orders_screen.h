@@ -52,6 +52,9 @@ private:
     void bind();
     void openSheet(const SaleDocument& document);
     void pickRange();
+    /// After a dialog over the screen closed: the list while it shows
+    /// invoices, else the search field.
+    void focusWhereTheUserWorks();
 
     OrdersScreenNavigation _navigation;
     std::unique_ptr<OrdersProgress> _progress;

@@ -194,6 +194,13 @@ void TableLayoutScreen::rebuildChips() {
     _strip->setItems(chips);
 }
 
+void TableLayoutScreen::focusTheTables() {
+    // After a prompt or a question closed, however it closed: the tables,
+    // not the button that opened it (a delete button would take the next
+    // Enter and ask again).
+    if (_grid && _grid->isVisible()) _grid->setFocus(Qt::OtherFocusReason);
+}
+
 QCoro::Task<bool> TableLayoutScreen::confirm(QString question) {
     V1ConfirmLabels labels;
     labels.danger = true;
@@ -205,6 +212,7 @@ QCoro::Task<bool> TableLayoutScreen::confirm(QString question) {
 QCoro::Task<void> TableLayoutScreen::addArea() {
     QPointer<TableLayoutScreen> self(this);
     const auto name = co_await promptAreaName(this, table_layout_text::addArea());
+    if (self) self->focusTheTables();
     if (!self || !name || name->isEmpty()) co_return;
     co_await _state->addArea(*name);
 }
@@ -212,6 +220,7 @@ QCoro::Task<void> TableLayoutScreen::addArea() {
 QCoro::Task<void> TableLayoutScreen::editArea(Area area) {
     QPointer<TableLayoutScreen> self(this);
     const auto name = co_await promptAreaName(this, table_layout_text::editArea(), area.areaName);
+    if (self) self->focusTheTables();
     if (!self || !name || name->isEmpty()) co_return;
     co_await _state->editArea(area, *name);
 }
@@ -223,6 +232,7 @@ QCoro::Task<void> TableLayoutScreen::deleteArea(Area area) {
         co_return;
     }
     const bool yes = co_await confirm(_state->deleteAreaQuestion(area));
+    if (self) self->focusTheTables();
     if (!self || !yes) co_return;
     co_await _state->deleteArea(area);
 }
@@ -232,6 +242,7 @@ QCoro::Task<void> TableLayoutScreen::addTable() {
     const QString areaId = _state->selectedAreaId();
     if (areaId.isEmpty()) co_return;
     const auto answer = co_await promptTable(this, table_layout_text::addTable());
+    if (self) self->focusTheTables();
     if (!self || !answer) co_return;
     co_await _state->addTable(areaId, answer->first, answer->second);
 }
@@ -239,6 +250,7 @@ QCoro::Task<void> TableLayoutScreen::addTable() {
 QCoro::Task<void> TableLayoutScreen::editTable(DiningTable table) {
     QPointer<TableLayoutScreen> self(this);
     const auto answer = co_await promptTable(this, table_layout_text::editTable(), table.tableName, table.capacity);
+    if (self) self->focusTheTables();
     if (!self || !answer) co_return;
     co_await _state->editTable(table, answer->first, answer->second);
 }
@@ -250,6 +262,7 @@ QCoro::Task<void> TableLayoutScreen::deleteTable(DiningTable table) {
         co_return;
     }
     const bool yes = co_await confirm(_state->deleteTableQuestion(table));
+    if (self) self->focusTheTables();
     if (!self || !yes) co_return;
     co_await _state->deleteTable(table);
 }

@@ -47,6 +47,7 @@ protected:
 private:
     void rebuild();
     void rebuildChips();
+    void focusTheTables();
     QCoro::Task<bool> confirm(QString question);
 
     std::unique_ptr<TableLayoutState> _state;

@@ -1,0 +1,204 @@
+#include "sweep/believable_states.h"
+
+#include "application/providers/cart_providers.h"
+#include "application/providers/database_providers.h"
+#include "application/providers/session_providers.h"
+#include "core/current_sale.h"
+#include "domain/repository/customer_repository.h"
+#include "domain/repository/product_repository.h"
+#include "sweep/swept_app.h"
+#include "ui/app_router.h"
+#include "application/restaurant/restaurant_screen_state.h"
+#include "ui/screens/restaurant/new_ticket_dialog.h"
+#include "ui/screens/restaurant/restaurant_menu_pages.h"
+#include "ui/screens/restaurant/restaurant_screen.h"
+#include "ui/screens/restaurant/restaurant_tables_workspace.h"
+#include "ui/screens/counter/counter_lock_overlay.h"
+#include "ui/screens/counter/counter_lock_screen.h"
+#include "ui/widgets/pin_pad.h"
+#include "ui/screens/location/location_select_screen.h"
+#include "ui/screens/login/login_screen.h"
+#include "ui/screens/shift/start_shift_screen.h"
+#include "ui/screens/shift/work_session_gate.h"
+#include "ui/widgets/v1_text_input.h"
+#include "ui/widgets/delegate_tile_grid.h"
+#include "widgets/kit_test_support.h"
+#include "widgets/tile_clicks.h"
+
+namespace vyk::test::sweep {
+namespace {
+
+/// Shows `path` (built anew when another page is on top) and waits for the
+/// page inside the gates.
+bool showPage(SweptApp& app, const QString& path) {
+    // Built anew each time: what the last press chose on the page (an area,
+    // a tab, a view) does not carry over into the next fresh state.
+    AppRouter* router = app.root().router();
+    router->go(path);
+    return waitUntil([&] {
+        auto* gate = router->currentPage() ? router->currentPage()->findChild<WorkSessionGate*>() : nullptr;
+        return gate && gate->child() && gate->child()->isVisible();
+    });
+}
+
+}  // namespace
+
+bool saleWithACart(SweptApp& app, const QString& path) {
+    if (!showPage(app, path)) return false;
+    ProviderContainer& c = app.container();
+    CurrentSale& sale = c.read(currentSaleProvider);
+    sale.clear();
+    const QString locationId = c.read(sessionProvider).state()->locationId;
+    int added = 0;
+    for (const Product& product : c.read(productRepositoryProvider)->activeProducts(locationId)) {
+        if (product.productCode == QLatin1String("SP00001") || product.productCode == QLatin1String("SP00002")) {
+            sale.addProduct(product, false, Decimal(added + 1));
+            ++added;
+        }
+    }
+    for (const Customer& customer : c.read(customerRepositoryProvider)->activeCustomers()) {
+        if (!customer.customerName.contains(QStringLiteral("Quốc Hà"))) continue;
+        CurrentSale::CustomerChoice choice;
+        choice.customerId = customer.customerId;
+        choice.customerName = customer.customerName;
+        choice.customerCategoryId = customer.customerCategoryId.value_or(QString());
+        sale.setCustomer(choice);
+        break;
+    }
+    pump(5);
+    return added == 2 && sale.state().details.size() == 2;
+}
+
+bool pageOverTheSale(SweptApp& app, const QString& route) {
+    if (!saleWithACart(app, QStringLiteral("/pos"))) return false;
+    AppRouter* router = app.root().router();
+    router->push(route);
+    if (!waitUntil([&] { return router->currentPath() == route && router->currentPage(); })) return false;
+    pump(10);
+    return true;
+}
+
+bool restaurantTableWithDishes(SweptApp& app) {
+    if (!showPage(app, QStringLiteral("/restaurant"))) return false;
+    // The page just built: the one it replaced may not be deleted yet.
+    RestaurantScreen* screen = app.root().router()->currentPage()->findChild<RestaurantScreen*>();
+    if (!screen) return false;
+    const bool mapped = waitUntil([&] {
+        DelegateTileGrid* grid = screen->tablesWorkspace()->currentGrid();
+        return grid && grid->model() && grid->model()->rowCount() >= 10 && grid->isVisible();
+    }, 10000);
+    if (!mapped || !clickTileNamed(screen->tablesWorkspace()->currentGrid(), QStringLiteral("Bàn 1"))) return false;
+    // A free table asks for its guests first: the default count seats it.
+    const auto opened = [&] { return screen->state().table().has_value() && screen->state().order().has_value(); };
+    NewTicketPanel* ticket = nullptr;
+    waitUntil([&] {
+        for (auto* panel : app.root().findChildren<NewTicketPanel*>()) {
+            if (panel->isVisible()) ticket = panel;
+        }
+        return ticket != nullptr || opened();
+    });
+    if (ticket) {
+        ticket->setFocus();
+        test::press(ticket, Qt::Key_Return);
+    }
+    if (!waitUntil(opened)) return false;
+    if (screen->state().order()->details.empty()) {
+        DelegateTileGrid* dishes = screen->tablesWorkspace()->menu()->activeGrid();
+        if (!dishes || !dishes->model() || dishes->model()->rowCount() == 0) return false;
+        clickAt(dishes->viewport(), dishes->visualRect(dishes->model()->index(0, 0)).center());
+        if (!waitUntil([&] { return !screen->state().order()->details.empty(); })) return false;
+        auto saved = test::start(asDone(screen->state().waitForSaves()));
+        if (!waitUntil([&] { return saved.finished(); })) return false;
+    }
+    pump(10);
+    return true;
+}
+
+bool signInFormHalfFilled(SweptApp& app) {
+    AppRouter* router = app.root().router();
+    router->go(QStringLiteral("/login"));
+    LoginScreen* login = nullptr;
+    if (!waitUntil([&] {
+            login = qobject_cast<LoginScreen*>(router->currentPage());
+            return login && login->isVisible();
+        }))
+        return false;
+    typeText(login->contactInput()->lineEdit(), QStringLiteral("quanly"));
+    typeText(login->accessCodeInput()->lineEdit(), app.store().signIn().domain);
+    pump(5);
+    return true;
+}
+
+bool storePickerListed(SweptApp& app) {
+    AppRouter* router = app.root().router();
+    router->go(QStringLiteral("/location"));
+    return waitUntil([&] {
+        auto* picker = qobject_cast<LocationSelectScreen*>(router->currentPage());
+        return picker && picker->isVisible() && !picker->cards().empty();
+    });
+}
+
+bool startShiftAsked(SweptApp& app) {
+    AppRouter* router = app.root().router();
+    router->go(QStringLiteral("/pos"));
+    StartShiftScreen* screen = nullptr;
+    if (!waitUntil([&] {
+            screen = router->currentPage() ? router->currentPage()->findChild<StartShiftScreen*>() : nullptr;
+            return screen && screen->isVisible();
+        }))
+        return false;
+    // Part of the opening cash typed.
+    typeText(screen->amountField(), QStringLiteral("500"));
+    pump(5);
+    return true;
+}
+
+bool lockOverTheSale(SweptApp& app) {
+    if (!saleWithACart(app, QStringLiteral("/pos"))) return false;
+    QWidget* page = app.root().router()->currentPage();
+    QWidget* button = nullptr;
+    for (QWidget* candidate : page->findChildren<QWidget*>(QStringLiteral("counter-switch-button"))) {
+        if (candidate->isVisible()) button = candidate;
+    }
+    if (!button) return false;
+    clickAt(button);
+    if (!waitUntil([&] { return CounterLockOverlay::openOver(&app.root()) != nullptr; })) return false;
+    // The lock fades in; its keys are pressed once it stands. One digit of
+    // the PIN is in.
+    processEventsWaiting(CounterLockOverlay::kFadeMs + 50);
+    pump(5);
+    CounterLockScreen* screen = CounterLockOverlay::openOver(&app.root())->screen();
+    clickAt(screen->pad()->key(QStringLiteral("1")));
+    return waitUntil([&] { return screen->dots()->filled() == 1; });
+}
+
+bool designerWithALineChosen(SweptApp& app) {
+    if (!pageOverTheSale(app, QStringLiteral("/settings/template"))) return false;
+    // A line of the template chosen in the editor, as the format buttons want.
+    QWidget* line = nullptr;
+    if (!waitUntil([&] {
+            for (QWidget* box : app.root().router()->currentPage()->findChildren<QWidget*>()) {
+                if (box->isVisible() && !box->property("designerLine").toString().isEmpty()) {
+                    line = box;
+                    return true;
+                }
+            }
+            return false;
+        }))
+        return false;
+    clickAt(line);
+    line->setFocus(Qt::MouseFocusReason);
+    pump(5);
+    return true;
+}
+
+bool pageOverTheRestaurant(SweptApp& app, const QString& route) {
+    if (!showPage(app, QStringLiteral("/restaurant"))) return false;
+    AppRouter* router = app.root().router();
+    router->push(route);
+    if (!waitUntil([&] { return router->currentPath() == route && router->currentPage(); })) return false;
+    pump(10);
+    return true;
+}
+
+}  // namespace vyk::test::sweep

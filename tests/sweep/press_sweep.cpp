@@ -1,0 +1,359 @@
+#include "sweep/press_sweep.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+#include "support/event_waits.h"
+#include "ui/screens/counter/counter_lock_overlay.h"
+#include "ui/screens/counter/counter_lock_screen.h"
+#include "application/cart/cart_lines_model.h"
+#include "ui/widgets/cart/cart_line_view.h"
+#include "ui/widgets/kit_tile_grid.h"
+#include "ui/widgets/pos_snack_bar.h"
+#include "ui/widgets/v1_overlay_stack.h"
+#include "widgets/kit_test_support.h"
+
+namespace vyk::test::sweep {
+namespace {
+
+/// Tiles pressed per grid: the tiles of one grid share their handler.
+constexpr int kTilesPerGrid = 2;
+constexpr int kSettleMinMs = 60;
+constexpr int kSettleMaxMs = 2000;
+/// Pixels that may differ before a repaint counts as a change.
+constexpr int kPictureTolerance = 40;
+
+QString shownText(const QWidget* widget) {
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        if (!button->text().isEmpty()) return button->text();
+    }
+    if (!widget->toolTip().isEmpty()) return widget->toolTip();
+    return widget->accessibleName();
+}
+
+QString identityOf(const QWidget* widget) {
+    QString identity = QString::fromLatin1(widget->metaObject()->className());
+    if (!widget->objectName().isEmpty()) return identity + QLatin1Char('#') + widget->objectName();
+    return identity + QStringLiteral("'") + shownText(widget).simplified() + QStringLiteral("'");
+}
+
+bool shownInWindow(const QWidget* widget, const QWidget* window) {
+    return widget->isVisible() && widget->window() == window && !widget->visibleRegion().isEmpty() &&
+           !V1OverlayStack::isCovered(widget);
+}
+
+/// A widget whose parts are pressed one by one: tile grids and item views.
+QAbstractScrollArea* partedView(QWidget* widget) {
+    if (qobject_cast<KitTileGrid*>(widget) || qobject_cast<QAbstractItemView*>(widget))
+        return static_cast<QAbstractScrollArea*>(widget);
+    return nullptr;
+}
+
+/// The pressable widgets in the window's order, with their identities.
+std::vector<std::pair<QWidget*, QString>> pressables(QWidget* window) {
+    std::vector<std::pair<QWidget*, QString>> found;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        QAbstractScrollArea* view = partedView(widget);
+        if (!view && !qobject_cast<QAbstractButton*>(widget)) continue;
+        // A scroll area's viewport covers it: the viewport tells what shows.
+        if (!widget->isEnabled() || !shownInWindow(view ? view->viewport() : widget, window)) continue;
+        found.emplace_back(widget, identityOf(widget));
+    }
+    return found;
+}
+
+/// The parts of a tile grid or item view a user presses, in viewport
+/// coordinates with their names: the first tiles or rows, and each tap
+/// target of a cart's first line.
+std::vector<std::pair<QRect, QString>> partsOf(QAbstractScrollArea* view) {
+    std::vector<std::pair<QRect, QString>> parts;
+    const QRect shown = view->viewport()->rect();
+    if (auto* grid = qobject_cast<KitTileGrid*>(view)) {
+        for (int i = 0; i < grid->count() && int(parts.size()) < kTilesPerGrid; ++i) {
+            if (shown.intersects(grid->tileRect(i)))
+                parts.emplace_back(grid->tileRect(i), QStringLiteral("tile %1 \"%2\"").arg(i).arg(grid->tileText(i)));
+        }
+        return parts;
+    }
+    auto* items = qobject_cast<QAbstractItemView*>(view);
+    QAbstractItemModel* model = items->model();
+    if (!model || model->rowCount() == 0) return parts;
+    if (auto* cart = qobject_cast<CartLineView*>(view)) {
+        const QModelIndex first = model->index(0, 0);
+        for (const CartTapTarget& target : cart->lineDelegate().targets(cart->visualRect(first), first))
+            parts.emplace_back(target.box.toAlignedRect(), QStringLiteral("line target %1").arg(int(target.target)));
+        return parts;
+    }
+    for (int row = 0; row < model->rowCount() && int(parts.size()) < kTilesPerGrid; ++row) {
+        const QRect box = items->visualRect(model->index(row, 0));
+        if (shown.intersects(box)) parts.emplace_back(box, QStringLiteral("row %1").arg(row));
+    }
+    return parts;
+}
+
+}  // namespace
+
+QWidget* widgetOf(QWidget* window, const Control& control) {
+    int seen = 0;
+    for (const auto& [widget, identity] : pressables(window)) {
+        if (identity != control.identity) continue;
+        if (seen++ == control.occurrence) return widget;
+    }
+    return nullptr;
+}
+
+namespace {
+
+QMenu* openMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+QString digestChecks(QWidget* window) {
+    QString checks;
+    for (auto* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->isCheckable() || !button->isVisible()) continue;
+        checks += identityOf(button) + (button->isChecked() ? QStringLiteral("=1;") : QStringLiteral("=0;"));
+    }
+    return checks;
+}
+
+QString firstTexts(QWidget* dialog) {
+    QStringList texts;
+    for (auto* label : dialog->findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty()) texts << label->text().simplified();
+        if (texts.size() == 2) break;
+    }
+    return texts.join(QStringLiteral(" / "));
+}
+
+/// Pixels that differ outside `skip` and the pixels `unsteady` marks; stops
+/// counting past the tolerance.
+int differingPixels(const QImage& a, const QImage& b, QRect skip, const QImage& unsteady) {
+    const bool masked = unsteady.size() == a.size();
+    if (a.size() != b.size() || a.format() != b.format()) return kPictureTolerance + 1;
+    int differing = 0;
+    const int width = a.width();
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        if (std::equal(rowA, rowA + width, rowB)) continue;
+        for (int x = 0; x < width; ++x) {
+            if (rowA[x] == rowB[x] || skip.contains(x, y) || (masked && unsteady.constScanLine(y)[x])) continue;
+            if (++differing > kPictureTolerance) return differing;
+        }
+    }
+    return differing;
+}
+
+}  // namespace
+
+std::vector<Control> listControls(QWidget* window) {
+    std::vector<Control> controls;
+    QHash<QString, int> occurrences;
+    for (const auto& [widget, identity] : pressables(window)) {
+        const int occurrence = occurrences[identity]++;
+        if (QAbstractScrollArea* view = partedView(widget)) {
+            const auto parts = partsOf(view);
+            for (int i = 0; i < int(parts.size()); ++i)
+                controls.push_back({Control::Kind::tile, identity, occurrence, i, {},
+                                    identity + QLatin1Char(' ') + parts[std::size_t(i)].second.simplified()});
+            continue;
+        }
+        QString label = identity;
+        if (!widget->objectName().isEmpty() && !shownText(widget).isEmpty())
+            label += QStringLiteral(" \"") + shownText(widget).simplified() + QLatin1Char('"');
+        controls.push_back({Control::Kind::button, identity, occurrence, -1, {}, label});
+    }
+    return controls;
+}
+
+std::vector<Control> listMenuEntries(const Control& opener) {
+    std::vector<Control> entries;
+    QMenu* menu = openMenu();
+    if (!menu) return entries;
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || !action->isVisible() || !action->isEnabled() || action->menu()) continue;
+        Control entry = opener;
+        entry.kind = Control::Kind::menuEntry;
+        entry.entry = action->data().isValid() ? action->data().toString() : action->text();
+        entry.label = opener.label + QStringLiteral(" > ") + action->text().remove(QLatin1Char('&'));
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+QRect boxOf(QWidget* window, const Control& control) {
+    QWidget* widget = widgetOf(window, control);
+    if (!widget) return {};
+    if (control.kind == Control::Kind::tile) {
+        QAbstractScrollArea* view = partedView(widget);
+        const auto parts = partsOf(view);
+        if (control.tile >= int(parts.size())) return {};
+        const QRect part = parts[std::size_t(control.tile)].first;
+        return QRect(view->viewport()->mapTo(window, part.topLeft()), part.size());
+    }
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+bool press(QWidget* window, const Control& control) {
+    if (control.kind == Control::Kind::menuEntry) {
+        QMenu* menu = openMenu();
+        if (!menu) return false;
+        for (QAction* action : menu->actions()) {
+            const QString key = action->data().isValid() ? action->data().toString() : action->text();
+            if (key != control.entry) continue;
+            menu->setActiveAction(action);
+            test::press(menu, Qt::Key_Return);
+            return true;
+        }
+        return false;
+    }
+    QWidget* widget = widgetOf(window, control);
+    if (!widget) return false;
+    if (control.kind == Control::Kind::tile) {
+        QAbstractScrollArea* view = partedView(widget);
+        const auto parts = partsOf(view);
+        if (control.tile >= int(parts.size())) return false;
+        test::clickAt(view->viewport(), parts[std::size_t(control.tile)].first.center());
+        return true;
+    }
+    test::clickAt(widget, widget->visibleRegion().boundingRect().center());
+    return true;
+}
+
+QWidget* topDialog(QWidget* window) {
+    V1OverlayStack* stack = V1OverlayStack::of(window, false);
+    return stack ? stack->top() : nullptr;
+}
+
+View look(const Host& host, bool withPicture) {
+    View view;
+    QWidget* window = host.window();
+    view.route = host.route();
+    if (V1OverlayStack* stack = V1OverlayStack::of(window, false)) view.dialogs = stack->depth();
+    view.locked = CounterLockOverlay::openOver(window) != nullptr;
+    if (QWidget* dialog = topDialog(window)) view.dialogTitle = firstTexts(dialog);
+    if (QMenu* menu = openMenu()) view.popup = describe(menu);
+    view.snack = PosSnackBar::currentText(window);
+    view.sale = host.sale();
+    view.session = host.session();
+    view.settings = host.settings();
+    QWidget* focus = QApplication::focusWidget();
+    view.focus = describe(focus);
+    view.focusOnField = isField(focus);
+    view.checks = digestChecks(window);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        // A row drawn inside a scaling view is a window of its own that
+        // never shows on screen.
+        if (top == window || !top->isVisible() || top->windowType() == Qt::Popup ||
+            top->windowType() == Qt::ToolTip || top->testAttribute(Qt::WA_DontShowOnScreen))
+            continue;
+        view.windows << describe(top);
+    }
+    if (withPicture) {
+        // The lock fades through an opacity effect whose grabs differ from
+        // one to the next: its own screen, drawn without it, is what changes.
+        CounterLockOverlay* lock = CounterLockOverlay::openOver(window);
+        QWidget* shown = lock && lock->screen() ? static_cast<QWidget*>(lock->screen()) : window;
+        view.picture = shown->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    return view;
+}
+
+void settle(const Host& host) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < kSettleMinMs) processEventsWaiting(10);
+    View last = look(host, false);
+    int steady = 0;
+    while (clock.elapsed() < kSettleMaxMs && steady < 3) {
+        processEventsWaiting(30);
+        View now = look(host, false);
+        const bool same = now.route == last.route && now.dialogs == last.dialogs && now.sale == last.sale &&
+                          now.session == last.session && now.focus == last.focus && now.snack == last.snack &&
+                          now.locked == last.locked && now.popup == last.popup;
+        steady = same ? steady + 1 : 0;
+        last = std::move(now);
+    }
+}
+
+QImage unsteadyMask(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.format() != b.format()) return {};
+    QImage mask(a.size(), QImage::Format_Grayscale8);
+    mask.fill(0);
+    const int width = a.width();
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        if (std::equal(rowA, rowA + width, rowB)) continue;
+        uchar* out = mask.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            if (rowA[x] != rowB[x]) out[x] = 255;
+        }
+    }
+    return mask;
+}
+
+QStringList changes(const View& before, const View& after, QRect pressedBox, const QImage& unsteady) {
+    QStringList seen;
+    if (before.route != after.route) seen << QStringLiteral("route %1").arg(after.route);
+    // The lock stands on the dialog stack too: its own opening is "lock".
+    if (after.dialogs > before.dialogs && after.locked == before.locked)
+        seen << QStringLiteral("dialog \"%1\"").arg(after.dialogTitle);
+    if (after.dialogs < before.dialogs) seen << QStringLiteral("dialog closed");
+    if (after.locked != before.locked) seen << QStringLiteral("lock");
+    if (!after.popup.isEmpty() && after.popup != before.popup) seen << QStringLiteral("menu");
+    if (!after.snack.isEmpty() && after.snack != before.snack) seen << QStringLiteral("snack \"%1\"").arg(after.snack);
+    if (after.sale != before.sale) seen << QStringLiteral("sale");
+    if (after.session != before.session) seen << QStringLiteral("session");
+    if (after.settings != before.settings) seen << QStringLiteral("settings");
+    if (after.focus != before.focus && after.focusOnField) seen << QStringLiteral("focus %1").arg(after.focus);
+    if (after.checks != before.checks) seen << QStringLiteral("checked");
+    if (after.windows != before.windows) seen << QStringLiteral("window %1").arg(after.windows.join(u", "));
+    if (seen.isEmpty() && !before.picture.isNull() && !after.picture.isNull() &&
+        differingPixels(before.picture, after.picture, pressedBox, unsteady) > kPictureTolerance)
+        seen << QStringLiteral("page");
+    return seen;
+}
+
+bool isField(const QWidget* widget) {
+    if (!widget) return false;
+    if (auto* edit = qobject_cast<const QLineEdit*>(widget)) return !edit->isReadOnly();
+    return qobject_cast<const QAbstractSpinBox*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget) || qobject_cast<const KitTileGrid*>(widget) ||
+           qobject_cast<const QAbstractItemView*>(widget);
+}
+
+QString describe(const QWidget* widget) {
+    if (!widget) return QStringLiteral("(none)");
+    QString text = identityOf(widget);
+    if (!widget->objectName().isEmpty() && !shownText(widget).isEmpty())
+        text += QStringLiteral(" \"") + shownText(widget).simplified() + QLatin1Char('"');
+    return text;
+}
+
+bool closeEverything(QWidget* window, int tries) {
+    for (int i = 0; i < 4 && QApplication::activePopupWidget(); ++i) {
+        QApplication::activePopupWidget()->close();
+        test::pump(3);
+    }
+    for (int i = 0; i < tries; ++i) {
+        QWidget* dialog = topDialog(window);
+        if (!dialog || CounterLockOverlay::openOver(window)) break;
+        QWidget* focus = QApplication::focusWidget();
+        test::press(focus && dialog->isAncestorOf(focus) ? focus : dialog, Qt::Key_Escape);
+        waitUntil([&] { return topDialog(window) != dialog; }, 1000);
+    }
+    return topDialog(window) == nullptr;
+}
+
+}  // namespace vyk::test::sweep

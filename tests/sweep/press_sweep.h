@@ -1,0 +1,93 @@
+#pragma once
+
+// The press sweep: lists what a user can press on a screen, presses each in
+// a fresh copy of the screen's state and tells what a user would see change.
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace vyk::test::sweep {
+
+/// One thing a user can press, found again in a fresh state by its identity
+/// and its place among controls of the same identity.
+struct Control {
+    enum class Kind { button, tile, menuEntry };
+    Kind kind = Kind::button;
+    /// Class, object name and (for unnamed controls) the shown text.
+    QString identity;
+    int occurrence = 0;
+    int tile = -1;      ///< the tile's index, for tiles
+    QString entry;      ///< the menu entry's text, for menu entries
+    QString label;      ///< what the report calls it
+};
+
+/// What a user sees of the application at one moment.
+struct View {
+    QString route;
+    int dialogs = 0;       ///< dialogs and sheets open over the page
+    QString dialogTitle;   ///< the top one's first texts
+    bool locked = false;   ///< the switch-person lock is shown
+    QString popup;         ///< an open menu
+    QString snack;
+    QString sale;
+    QString session;
+    QString settings;
+    QString focus;
+    bool focusOnField = false;
+    QString checks;        ///< checked states of the visible checkable controls
+    QStringList windows;   ///< other visible top-level windows
+    QImage picture;
+};
+
+/// What the application's host gives the sweep: its window and the state
+/// behind it.
+struct Host {
+    std::function<QWidget*()> window;
+    std::function<QString()> route;
+    std::function<QString()> sale;
+    std::function<QString()> session;
+    std::function<QString()> settings;
+};
+
+/// Every visible, enabled control of `window` a user can press (buttons,
+/// check boxes, the first tiles of each tile grid), in the window's order.
+std::vector<Control> listControls(QWidget* window);
+/// The entries of the open menu, as controls under `opener`.
+std::vector<Control> listMenuEntries(const Control& opener);
+
+/// Presses `control` in `window` as a mouse user would; false when it is not
+/// there. A menu entry's opener must have been pressed already.
+bool press(QWidget* window, const Control& control);
+/// The control's widget in `window` (the grid, for a tile), or null.
+QWidget* widgetOf(QWidget* window, const Control& control);
+/// The control's box in window coordinates (empty when not found).
+QRect boxOf(QWidget* window, const Control& control);
+
+/// Turns the event loop until what a user sees stops changing (bounded).
+void settle(const Host& host);
+View look(const Host& host, bool withPicture);
+
+/// The pixels that differ between two pictures of the same state (a clock,
+/// a running timer), marked non-zero: left out of the picture comparison.
+QImage unsteadyMask(const QImage& a, const QImage& b);
+/// What changed from `before` to `after` a user would see, as short words
+/// ("route", "dialog", "snack", …); `pressedBox` and `unsteady` are left out
+/// of the picture comparison.
+QStringList changes(const View& before, const View& after, QRect pressedBox, const QImage& unsteady);
+
+/// Whether `widget` is a field a user types or picks in.
+bool isField(const QWidget* widget);
+/// A short description of `widget` for reports.
+QString describe(const QWidget* widget);
+/// The top dialog over `window`, or null.
+QWidget* topDialog(QWidget* window);
+/// Closes open menus; presses Escape up to `tries` times until no dialog is
+/// open. Whether none is.
+bool closeEverything(QWidget* window, int tries = 4);
+
+}  // namespace vyk::test::sweep

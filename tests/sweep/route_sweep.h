@@ -1,0 +1,63 @@
+#pragma once
+
+// Sweeps one route: every control pressed in a fresh copy of the route's
+// believable state, each dialog it opens closed by Escape and opened again
+// for a typed key, each exit followed to the sign-in page.
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+
+#include "sweep/press_sweep.h"
+#include "sweep/sweep_tables.h"
+#include "sweep/swept_app.h"
+
+namespace vyk::test::sweep {
+
+struct RouteSweep {
+    QString name;  ///< the route, as the tables and the report name it
+    Shop shop;
+    /// Brings a signed-in application to the route's believable state, from
+    /// whatever page it shows; false when it could not.
+    std::function<bool(SweptApp&)> prepare;
+    /// How far the application goes before `prepare`.
+    Reach reach = Reach::sale;
+    /// The switch-person lock is part of the state (the lock's own keys).
+    bool underTheLock = false;
+};
+
+struct Finding {
+    Check check;
+    QString control;
+    QString detail;
+};
+
+class RouteSweeper {
+public:
+    RouteSweeper(SweptApp& app, RouteSweep route) : _app(app), _route(std::move(route)) {}
+
+    /// Presses everything; a failure for each new finding.
+    void run();
+
+    const std::vector<Finding>& findings() const { return _findings; }
+    const QStringList& report() const { return _report; }
+
+private:
+    bool fresh();
+    bool pressInFreshState(const Control& control);
+    void sweep(const Control& control);
+    void checkDialog(const Control& control);
+    void checkExit(const Control& control, const View& after);
+    void found(Check check, const Control& control, const QString& detail);
+    QWidget* window() { return &_app.root(); }
+
+    SweptApp& _app;
+    RouteSweep _route;
+    std::deque<Control> _queue;
+    std::vector<Finding> _findings;
+    QStringList _report;
+    int _starts = 0;
+    QString _settings;  ///< the stored settings of the fresh state
+};
+
+}  // namespace vyk::test::sweep

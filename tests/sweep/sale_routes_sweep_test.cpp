@@ -1,0 +1,134 @@
+// The sweep over the shop's sale routes, in Vietnamese and in English:
+// every control of the tile, normal and order screens pressed in a cart of
+// two lines with a customer.
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "sweep/believable_states.h"
+#include "sweep/route_sweep.h"
+
+namespace vyk::test::sweep {
+namespace {
+
+struct Case {
+    const char* route;
+    const char* language;
+};
+
+/// Sweeps and prints what each press showed, for the log of a failing run.
+void sweepAndReport(RouteSweeper& sweeper) {
+    sweeper.run();
+    for (const QString& line : sweeper.report()) std::cout << "  " << line.toStdString() << "\n";
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    QString name = QString::fromLatin1(info.param.route).mid(1).replace(u'/', u'_') + QLatin1Char('_') +
+                   QString::fromLatin1(info.param.language);
+    return name.toStdString();
+}
+
+class SaleRoutesSweep : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SaleRoutesSweep, EveryPressShowsSomething) {
+    const QString route = QString::fromLatin1(GetParam().route);
+    SweptApp app(QString::fromLatin1(GetParam().language), Shop::minimart);
+    RouteSweeper sweeper(app, {route, Shop::minimart, [route](SweptApp& a) { return saleWithACart(a, route); }});
+    sweepAndReport(sweeper);
+}
+
+INSTANTIATE_TEST_SUITE_P(Minimart, SaleRoutesSweep,
+                         ::testing::Values(Case{"/pos", "vi"}, Case{"/pos", "en"}, Case{"/pos/normal", "vi"},
+                                           Case{"/pos/normal", "en"}, Case{"/pos/order", "vi"},
+                                           Case{"/pos/order", "en"}),
+                         caseName);
+
+// The pages the gear menu and the manage hub lead to, over the tile screen.
+class PagesSweep : public ::testing::TestWithParam<Case> {};
+
+TEST_P(PagesSweep, EveryPressShowsSomething) {
+    const QString route = QString::fromLatin1(GetParam().route);
+    SweptApp app(QString::fromLatin1(GetParam().language), Shop::minimart);
+    RouteSweeper sweeper(app, {route, Shop::minimart, [route](SweptApp& a) { return pageOverTheSale(a, route); }});
+    sweepAndReport(sweeper);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Minimart, PagesSweep,
+    ::testing::Values(Case{"/settings", "vi"}, Case{"/settings", "en"}, Case{"/settings/print", "vi"},
+                      Case{"/settings/print", "en"}, Case{"/manage", "vi"}, Case{"/manage", "en"},
+                      Case{"/manage/products", "vi"}, Case{"/manage/products", "en"}, Case{"/manage/customers", "vi"},
+                      Case{"/manage/customers", "en"}, Case{"/manage/promotions", "vi"},
+                      Case{"/manage/promotions", "en"}, Case{"/orders", "vi"}, Case{"/orders", "en"},
+                      Case{"/favorites", "vi"}, Case{"/favorites", "en"}, Case{"/orders/pending", "vi"}, Case{"/orders/pending", "en"},
+                      Case{"/hotkeys", "vi"}, Case{"/hotkeys", "en"}, Case{"/devices", "vi"}, Case{"/devices", "en"}),
+    caseName);
+
+// The restaurant's table map.
+class RestaurantSweep : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RestaurantSweep, EveryPressShowsSomething) {
+    SweptApp app(QString::fromLatin1(GetParam().language), Shop::restaurant);
+    RouteSweeper sweeper(app, {QStringLiteral("/restaurant"), Shop::restaurant, &restaurantTableWithDishes});
+    sweepAndReport(sweeper);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, RestaurantSweep,
+                         ::testing::Values(Case{"/restaurant", "vi"}, Case{"/restaurant", "en"}), caseName);
+
+// The table layout editor, over the restaurant.
+class TableLayoutSweep : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TableLayoutSweep, EveryPressShowsSomething) {
+    const QString route = QString::fromLatin1(GetParam().route);
+    SweptApp app(QString::fromLatin1(GetParam().language), Shop::restaurant);
+    RouteSweeper sweeper(app,
+                         {route, Shop::restaurant, [route](SweptApp& a) { return pageOverTheRestaurant(a, route); }});
+    sweepAndReport(sweeper);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, TableLayoutSweep,
+                         ::testing::Values(Case{"/settings/tables", "vi"}, Case{"/settings/tables", "en"}), caseName);
+
+// Before the sale: the sign-in page, the store picker, the start of a shift;
+// and over it: the switch-person lock, the receipt designer.
+struct ThresholdCase {
+    const char* route;
+    const char* language;
+    bool (*prepare)(SweptApp&);
+    Reach reach;
+    bool underTheLock;
+};
+
+class ThresholdSweep : public ::testing::TestWithParam<ThresholdCase> {};
+
+TEST_P(ThresholdSweep, EveryPressShowsSomething) {
+    const ThresholdCase& which = GetParam();
+    SweptApp app(QString::fromLatin1(which.language), Shop::minimart);
+    RouteSweeper sweeper(app, {QString::fromLatin1(which.route), Shop::minimart, which.prepare, which.reach,
+                               which.underTheLock});
+    sweepAndReport(sweeper);
+}
+
+std::string thresholdName(const ::testing::TestParamInfo<ThresholdCase>& info) {
+    QString name = QString::fromLatin1(info.param.route).mid(1).replace(u'/', u'_').replace(u'-', u'_') +
+                   QLatin1Char('_') + QString::fromLatin1(info.param.language);
+    return name.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Minimart, ThresholdSweep,
+    ::testing::Values(ThresholdCase{"/login", "vi", &signInFormHalfFilled, Reach::signInPage, false},
+                      ThresholdCase{"/login", "en", &signInFormHalfFilled, Reach::signInPage, false},
+                      ThresholdCase{"/location", "vi", &storePickerListed, Reach::sale, false},
+                      ThresholdCase{"/location", "en", &storePickerListed, Reach::sale, false},
+                      ThresholdCase{"/pos-start-shift", "vi", &startShiftAsked, Reach::shiftAsked, false},
+                      ThresholdCase{"/pos-start-shift", "en", &startShiftAsked, Reach::shiftAsked, false},
+                      ThresholdCase{"/pos-lock", "vi", &lockOverTheSale, Reach::sale, true},
+                      ThresholdCase{"/pos-lock", "en", &lockOverTheSale, Reach::sale, true},
+                      ThresholdCase{"/settings/template", "vi", &designerWithALineChosen, Reach::sale, false},
+                      ThresholdCase{"/settings/template", "en", &designerWithALineChosen, Reach::sale, false}),
+    thresholdName);
+
+}  // namespace
+}  // namespace vyk::test::sweep
