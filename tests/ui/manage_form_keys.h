@@ -15,6 +15,7 @@
 #include "support/demo/demo_store.h"
 #include "ui/app_root.h"
 #include "ui/app_router.h"
+#include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_form_row.h"
 #include "ui/widgets/v1_text_input.h"
 #include "widgets/kit_test_support.h"
