@@ -73,12 +73,6 @@ void RouteSweeper::run() {
         sweep(control);
     }
     for (const Finding& finding : _findings) {
-        const auto known = knownElsewhere(_route.name, finding.control, finding.check);
-        if (known) {
-            _report << QStringLiteral("known, mended elsewhere: %1 — %2 (%3)")
-                           .arg(finding.control, checkName(finding.check), *known);
-            continue;
-        }
         ADD_FAILURE() << _route.name.toStdString() << " [" << _app.language().toStdString() << "] "
                       << finding.control.toStdString() << ": " << checkName(finding.check).toStdString() << " — "
                       << finding.detail.toStdString();

@@ -79,12 +79,6 @@ TEST_P(SessionExitsSweep, EndSessionEndsOnTheSignInPage) {
     waitUntil([&] { return exitFaults(app).isEmpty(); }, 3000);
     const QStringList faults = exitFaults(app);
     if (faults.isEmpty()) return;
-    const QString label = QStringLiteral("End session > CloseSessionEnd");
-    if (auto known = knownElsewhere(route, label, Check::exit)) {
-        std::cout << "  known, mended elsewhere: " << label.toStdString() << " — " << known->toStdString() << " ("
-                  << faults.join(u"; ").toStdString() << ")\n";
-        return;
-    }
     ADD_FAILURE() << which.route << " [" << which.language << "] End session: " << faults.join(u"; ").toStdString();
 }
 

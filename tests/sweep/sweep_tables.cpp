@@ -30,27 +30,6 @@ constexpr std::array<Exempt, 9> kExempt{{
      "the order header opens the table's details, and no table is chosen on the map"},
 }};
 
-struct Elsewhere {
-    const char* route;
-    const char* control;
-    Check check;
-    const char* symptom;
-};
-
-// Known faults another change is mending now; the sweep notes them and
-// stays green. Emptied as those changes land.
-constexpr std::array<Elsewhere, 4> kElsewhere{{
-    {"/pos", "End session > CloseSessionEnd", Check::exit,
-     "the shift closes and nobody is signed in, but the sale screen stays instead of the sign-in page"},
-    {"/restaurant", "End session > CloseSessionEnd", Check::exit,
-     "the shift closes and nobody is signed in, but the restaurant stays instead of the sign-in page"},
-    {"/pos", "", Check::escape,
-     "after a dialog of the tile, normal or order screen closes, the focus stays on the control that opened it "
-     "(End session included, so the next Enter opens the close-shift dialog) instead of the sale's search field"},
-    {"/restaurant", "", Check::escape,
-     "after a dialog of the restaurant closes, the focus stays on the control that opened it (End session "
-     "included) instead of the table search or map"},
-}};
 
 
 bool matches(const char* route, const char* control, const QString& atRoute, const QString& label) {
@@ -72,14 +51,6 @@ QString checkName(Check check) {
 std::optional<QString> exemption(const QString& route, const QString& control) {
     for (const Exempt& row : kExempt) {
         if (matches(row.route, row.control, route, control)) return QString::fromUtf8(row.reason);
-    }
-    return std::nullopt;
-}
-
-std::optional<QString> knownElsewhere(const QString& route, const QString& control, Check check) {
-    for (const Elsewhere& row : kElsewhere) {
-        if (row.check == check && matches(row.route, row.control, route, control))
-            return QString::fromUtf8(row.symptom);
     }
     return std::nullopt;
 }

@@ -21,8 +21,4 @@ QString checkName(Check check);
 /// it may not.
 std::optional<QString> exemption(const QString& route, const QString& control);
 
-/// The symptom of a fault being mended elsewhere that explains `check` of
-/// `control` on `route`; none when it is a new fault.
-std::optional<QString> knownElsewhere(const QString& route, const QString& control, Check check);
-
 }  // namespace vyk::test::sweep
