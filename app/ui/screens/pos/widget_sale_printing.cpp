@@ -227,6 +227,10 @@ QString printingSettingsNotLoadedText() {
                     QStringLiteral("Configuration non chargée — réessayez dans quelques secondes"));
 }
 
+/// What a print gives when the application closed while it waited: the
+/// container its steps read is gone, so nothing more is read or printed.
+PrintReport printingAbandoned() { return PrintReport{PrintOutcome::cancelled, {}}; }
+
 }  // namespace
 
 /// The seller from the staff list, which is waited for when not loaded yet.
@@ -246,14 +250,19 @@ QCoro::Task<PrintReport> printThermalReceiptReport(ProviderContainer& container,
     const PosSettings* stored = printingSettings(container);
     if (!stored) co_return PrintReport{PrintOutcome::notReady, printingSettingsNotLoadedText()};
     const PosSettings settings = *stored;
+    const std::weak_ptr<void> alive = container.aliveToken();
     QElapsedTimer preparing;
     preparing.start();
     const std::optional<Session> session = container.read(sessionProvider).state();
     const std::optional<QString> seller = co_await ensureSalesperson(salespersonSourcesOf(container), document);
+    if (alive.expired()) co_return printingAbandoned();
     const QString phone = co_await printingResolvePhone(container, settings, session);
+    if (alive.expired()) co_return printingAbandoned();
     if (!provisional) {
         co_await ensureMemberLoyaltyBalance(printingMemberPoints(container), document);
+        if (alive.expired()) co_return printingAbandoned();
         co_await printingDebtBlock(container, document, session);
+        if (alive.expired()) co_return printingAbandoned();
     }
     log::info(log::tag::print, QStringLiteral("receipt prep %1ms").arg(preparing.elapsed()));
     if (isSheet(settings.paperSize)) {
@@ -282,12 +291,17 @@ QCoro::Task<PrintReport> printCartInvoice(ProviderContainer& container, SaleDocu
     const PosSettings* stored = printingSettings(container);
     if (!stored) co_return PrintReport{PrintOutcome::notReady, printingSettingsNotLoadedText()};
     const PosSettings settings = *stored;
+    const std::weak_ptr<void> alive = container.aliveToken();
     if (!document.code) co_await assignInvoiceCode(container, document);
+    if (alive.expired()) co_return printingAbandoned();
     document.updDttm = DateTime::now();
     const std::optional<Session> session = container.read(sessionProvider).state();
     const std::optional<QString> seller = co_await ensureSalesperson(salespersonSourcesOf(container), document);
+    if (alive.expired()) co_return printingAbandoned();
     const QString phone = co_await printingResolvePhone(container, settings, session);
+    if (alive.expired()) co_return printingAbandoned();
     co_await ensureMemberLoyaltyBalance(printingMemberPoints(container), document);
+    if (alive.expired()) co_return printingAbandoned();
     if (isSheet(settings.paperSize)) co_return co_await printingSheetInvoice(container, document, phone);
     ThermalReceiptRequest request = printingReceiptRequest(container, settings, session, document, phone);
     request.showLoyalty = printingPrintLoyalty(container, document);
