@@ -1,3 +1,5 @@
+#include <QScopeGuard>
+
 #include "domain/payment/payment_refusal.h"
 #include "domain/payment/walk_in_loan_rejected.h"
 #include "screen_fixture.h"
@@ -167,6 +169,96 @@ TEST_F(TableFlowsTest, KitchenMarksStayWithThePrintedOrderWhenTheScreenMovesOn) 
         run(state->sendToKitchen());
         EXPECT_EQ(host.toasts.back(), QStringLiteral("No new item to send to the kitchen"));
         EXPECT_EQ(printer.jobs().size(), 1) << "no dish goes to the kitchen twice";
+    }
+}
+
+// The waiter moves on during a print and the printed order then leaves its
+// table (moved or joined elsewhere by another terminal), or the marks' save
+// fails: the marks reach the order holding the printed dish, and no Send
+// prints it twice.
+TEST_F(TableFlowsTest, KitchenMarksFollowThePrintedDishesAndSurviveAFailedSave) {
+    enum class Then { movedElsewhere, joinedElsewhere, saveFails };
+    struct Case {
+        Then then;
+        const char* name;
+        QString printedOn;
+        QString endsOn;
+        bool sendAgain = true;
+    };
+    const std::vector<Case> cases = {
+        {Then::movedElsewhere, "moved by another terminal", QStringLiteral("T1"), QStringLiteral("T5")},
+        {Then::joinedElsewhere, "joined into another table", QStringLiteral("T2"), QStringLiteral("T6")},
+        {Then::saveFails, "the serving terminal out of reach", QStringLiteral("T3"), QStringLiteral("T3")},
+        {Then::saveFails, "out of reach, then back without a Send", QStringLiteral("T7"), QStringLiteral("T7"), false},
+    };
+    tables.push_back(table("T5"));
+    tables.push_back(table("T6"));
+    tables.push_back(table("T7"));
+    auto kitchen = printerAt(8);
+    ASSERT_TRUE(kitchen->isListening());
+    params->printKitchen = true;
+    // The held printer keeps the job open until it is released.
+    TcpPrintTimeouts patient;
+    patient.linger = std::chrono::seconds(30);
+    KitchenPrintService::setRoutedTimeouts(patient);
+    const auto restoreTimeouts = qScopeGuard([] { KitchenPrintService::setRoutedTimeouts({}); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString line = QStringLiteral("dish-") + c.printedOn;
+        routes = {route("K", line, printerAddress(8))};
+        const auto jobs = kitchen->jobs().size();
+        openWithDish(*state, c.printedOn, line, 2);
+        if (c.then == Then::joinedElsewhere) {
+            run(otherState->selectTable(table(c.endsOn), QStringLiteral("Hall")));
+            otherState->mutate([&](SaleDocument& order) { order.details.push_back(dish("sent-before", 1, 10000, 1)); });
+            run(otherState->waitForSaves());
+        }
+
+        kitchen->hold();
+        auto sending = state->sendToKitchen();
+        ASSERT_TRUE(waitUntilDone([&] { return kitchen->openConnections() == 1; }));
+        run(state->selectTable(table("T4", "A2"), QStringLiteral("Yard")));
+        switch (c.then) {
+            case Then::movedElsewhere:
+                run(otherState->selectTable(table(c.printedOn), QStringLiteral("Hall")));
+                otherHost.tableToPick = table(c.endsOn);
+                run(otherState->moveTable());
+                break;
+            case Then::joinedElsewhere:
+                otherHost.tableToPick = table(c.printedOn);
+                run(otherState->mergeTable());
+                break;
+            case Then::saveFails:
+                gated->down = true;
+                break;
+        }
+        if (c.printedOn != c.endsOn) {
+            ASSERT_FALSE(run(store->findOpenByTable(c.printedOn)));
+        }
+        ASSERT_TRUE(state->sending()) << "the table changed while the ticket printed";
+        kitchen->release();
+        run(std::move(sending));
+        ASSERT_EQ(kitchen->jobs().size(), jobs + 1);
+        gated->down = false;
+
+        // Back on the order that holds the dish, Send has nothing new; the
+        // stored order has the dish sent (a failed save is tried again).
+        if (c.sendAgain) {
+            host.toasts.clear();
+            run(state->selectTable(table(c.endsOn), QStringLiteral("Hall")));
+            run(state->sendToKitchen());
+            EXPECT_EQ(host.toasts.join(" | "), QStringLiteral("No new item to send to the kitchen"));
+            EXPECT_EQ(kitchen->jobs().size(), jobs + 1) << "no dish goes to the kitchen twice";
+        }
+        const auto sentOnStore = [&] {
+            const auto stored = run(store->findOpenByTable(c.endsOn));
+            if (!stored) return false;
+            for (const SaleLine& each : stored->details)
+                if (each.id == line) return each.printedQuantity == Decimal(2);
+            return false;
+        };
+        EXPECT_TRUE(waitUntilDone(sentOnStore, 8000)) << "the stored order keeps the dish unsent";
+        run(state->waitForSaves());
     }
 }
 

@@ -23,6 +23,7 @@
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/delegate_tile_grid.h"
 #include "widgets/tile_clicks.h"
+#include <QScopeGuard>
 #include <QScrollBar>
 
 namespace vyk::test {
@@ -509,11 +510,21 @@ TEST_F(RestaurantPairAppTest, ASendFollowedAtOnceByAnotherTableSendsNoDishTwice)
     ASSERT_TRUE(showTheMap(onB));
     ASSERT_TRUE(openWithDish(b, onB, QStringLiteral("Bàn 3"), QStringLiteral("Phở"), QStringLiteral("Phở bò tái")));
 
+    // The held printer keeps the job open until it is released (the sender
+    // waits that long for it to end the connection), so the tap on the other
+    // table lands while the ticket is still printing, however slow the machine.
+    TcpPrintTimeouts patient;
+    patient.linger = std::chrono::seconds(30);
+    KitchenPrintService::setRoutedTimeouts(patient);
+    const auto restoreTimeouts = qScopeGuard([] { KitchenPrintService::setRoutedTimeouts({}); });
     hotKitchen.hold();
     onB->shortcuts()->setFocus();
     press(onB->shortcuts(), Qt::Key_F6);
     ASSERT_TRUE(waitUntil([&] { return hotKitchen.openConnections() == 1; }, 15000));
     ASSERT_TRUE(openTable(b, onB, QStringLiteral("Bàn 5")));
+    EXPECT_TRUE(onB->state().sending()) << "the tap came while the ticket was printing";
+    EXPECT_TRUE(hotKitchen.jobs().isEmpty());
+    EXPECT_EQ(hotKitchen.openConnections(), 1);
     hotKitchen.release();
     ASSERT_TRUE(hotKitchen.waitForJobs(1, 15000));
     ASSERT_TRUE(waitUntil([&] { return !onB->state().sending(); }, 15000));

@@ -44,7 +44,7 @@ public:
 
     /// A slow printer: while held, new connections are taken by the system
     /// but not read, so the sender waits for the printer to end them (its
-    /// linger, about a second). `release` reads what they sent and ends them.
+    /// linger, a second unless set longer). `release` reads what they sent and ends them.
     void hold() { _holding = true; }
     void release();
     /// Connections accepted and not ended yet.

@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "application/restaurant/kitchen_marks.h"
 #include "application/restaurant/order_customer.h"
 #include "application/restaurant/restaurant_texts.h"
 #include "application/restaurant/save_chain.h"
@@ -40,7 +41,9 @@ void applyTicket(SaleDocument& order, const NewTicketResult& ticket) {
 }  // namespace
 
 RestaurantScreenState::RestaurantScreenState(Dependencies dependencies, RestaurantHost& host, QObject* parent)
-    : QObject(parent), _deps(std::move(dependencies)), _host(host), _chain(std::make_shared<SaveChain>()) {
+    : QObject(parent), _deps(std::move(dependencies)), _host(host),
+      _chain(std::make_shared<SaveChain>()),
+      _unsavedMarks(std::make_shared<UnsavedKitchenMarks>()) {
     _ownWrites->onIdle = [this] {
         if (auto held = std::exchange(_occupiedHeldBack, std::nullopt)) occupiedTablesChanged(*held);
     };

@@ -30,6 +30,8 @@ namespace vyk {
 class OrderConflict;
 class ProviderContainer;
 class SaveChain;
+class UnsavedKitchenMarks;
+struct KitchenMarks;
 struct OrderCodeAdopted;
 struct SyncRejected;
 
@@ -165,12 +167,7 @@ private:
     QCoro::Task<void> persistNow(std::uint64_t serial);
     /// Saves the kitchen marks put on the selected order, and puts them again
     /// on a version another terminal saved meanwhile.
-    QCoro::Task<void> persistKitchenMarks(SaleDocument before, SaleDocument printed);
-    /// Puts the marks of a print (`before` → `printed`) on the stored version
-    /// of an order the screen no longer shows, and saves it.
-    static QCoro::Task<void> storeKitchenMarks(std::shared_ptr<SaveChain> chain,
-                                               std::shared_ptr<RestaurantController> controller, SaleDocument before,
-                                               SaleDocument printed);
+    QCoro::Task<void> persistKitchenMarks(std::shared_ptr<const KitchenMarks> marks);
     /// A queued save that comes after the screen went.
     static QCoro::Task<void> persistOrphan(std::shared_ptr<Orphan> orphan, std::uint64_t serial,
                                            std::shared_ptr<RestaurantController> controller);
@@ -223,6 +220,8 @@ private:
     std::optional<std::set<QString>> _occupiedHeldBack;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
     std::shared_ptr<Orphan> _orphan = std::make_shared<Orphan>();
+    /// Prints whose marks are still being saved (see KitchenMarksSaver).
+    std::shared_ptr<UnsavedKitchenMarks> _unsavedMarks;
     std::vector<std::function<void()>> _teardown;
 };
 

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "application/pay/receipt_print_decision.h"
+#include "application/restaurant/kitchen_marks.h"
+#include "application/restaurant/kitchen_marks_saver.h"
 #include "application/restaurant/order_customer.h"
 #include "application/restaurant/restaurant_texts.h"
 #include "application/restaurant/save_chain.h"
@@ -34,50 +36,6 @@ constexpr int kKitchenMarkSaves = 5;
 
 bool routes(const ProductPrinter& row, const SaleLine& line) {
     return row.dispStatus == QStringLiteral("1") && row.productId == line.productId;
-}
-
-/// Copies the kitchen marks written on `printed` into `order` (the same order,
-/// possibly edited meanwhile): sent lines take their printed quantity, sent
-/// cancellations leave.
-void copyKitchenMarks(SaleDocument& order, const SaleDocument& printed) {
-    for (auto& line : order.details) {
-        for (const auto& done : printed.details) {
-            if (done.id == line.id) line.printedQuantity = std::min(done.printedQuantity, line.quantity);
-        }
-    }
-    std::erase_if(order.kitchenCancelled, [&](const SaleLine& cancelled) {
-        return std::none_of(printed.kitchenCancelled.begin(), printed.kitchenCancelled.end(),
-                            [&](const SaleLine& still) { return still.id == cancelled.id; });
-    });
-}
-
-/// Puts the marks one kitchen print wrote (`before` → `printed`) on another
-/// version of the same order, the one the store holds after another terminal
-/// changed it meanwhile: only the lines this print sent, so the marks that
-/// version brings of its own stay. True when anything changed.
-bool reapplyKitchenMarks(SaleDocument& order, const SaleDocument& before, const SaleDocument& printed) {
-    bool changed = false;
-    for (const SaleLine& done : printed.details) {
-        const auto was = std::find_if(before.details.begin(), before.details.end(),
-                                      [&](const SaleLine& line) { return line.id == done.id; });
-        if (was != before.details.end() && was->printedQuantity == done.printedQuantity) continue;
-        for (SaleLine& line : order.details) {
-            if (line.id != done.id) continue;
-            const Decimal mark = std::min(done.printedQuantity, line.quantity);
-            if (mark > line.printedQuantity) {
-                line.printedQuantity = mark;
-                changed = true;
-            }
-        }
-    }
-    const auto sentNow = [&](const SaleLine& cancelled) {
-        const auto in = [&](const std::vector<SaleLine>& lines) {
-            return std::any_of(lines.begin(), lines.end(), [&](const SaleLine& l) { return l.id == cancelled.id; });
-        };
-        return in(before.kitchenCancelled) && !in(printed.kitchenCancelled);
-    };
-    changed = std::erase_if(order.kitchenCancelled, sentNow) > 0 || changed;
-    return changed;
 }
 
 /// The assembler's refusals in the current language (its own are Vietnamese).
@@ -117,10 +75,14 @@ QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
     const auto alive = _alive;
     const bool ready = co_await refreshOrderFromStore();
     if (!*alive || !ready) co_return;
+    // The kitchen has the tickets of prints whose marks are not stored yet.
+    if (_unsavedMarks->applyTo(*_order)) {
+        emit changed();
+        persist();  // not awaited: the chain stores it in its turn
+    }
     const std::uint64_t serial = _serial;
     // The screen may have moved on, or gone, once the tickets printed.
-    const auto chain = _chain;
-    const auto controller = this->controller();
+    const KitchenMarksSaver saver(_chain, controller(), _deps.occupiedTables, _unsavedMarks);
     _sending = true;
     emit changed();
     SaleDocument printing = *_order;
@@ -130,24 +92,26 @@ QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
     try {
         outcome = co_await printKitchenChanges(printing);
         if (outcome.second) {
+            const auto marks = std::make_shared<const KitchenMarks>(KitchenMarks{before, printing});
             // The marks belong to the order printed, whatever the screen
             // shows by now: on the screen's copy when it still holds the
-            // printed lines, otherwise on the stored version.
+            // printed lines, otherwise on the stored order that does.
             bool onScreen = false;
             if (*alive && _order) {
                 if (serial == _serial) {
                     copyKitchenMarks(*_order, printing);
                     onScreen = true;
                 } else {
-                    onScreen = reapplyKitchenMarks(*_order, before, printing);
+                    onScreen = marks->reapply(*_order);
                 }
             }
             if (onScreen) {
                 emit changed();
-                co_await persistKitchenMarks(before, printing);
-            } else {
-                co_await storeKitchenMarks(chain, controller, before, printing);
+                co_await persistKitchenMarks(marks);
             }
+            // A join or a move elsewhere took the printed lines off the
+            // screen's order while it saved them.
+            if (!*alive || !_order || !marks->heldBy(*_order)) co_await saver.store(marks);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -159,7 +123,7 @@ QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
     if (failure) std::rethrow_exception(failure);
 }
 
-QCoro::Task<void> RestaurantScreenState::persistKitchenMarks(SaleDocument before, SaleDocument printed) {
+QCoro::Task<void> RestaurantScreenState::persistKitchenMarks(std::shared_ptr<const KitchenMarks> marks) {
     const auto alive = _alive;
     std::uint64_t marked = _serial;
     co_await persist();
@@ -167,36 +131,13 @@ QCoro::Task<void> RestaurantScreenState::persistKitchenMarks(SaleDocument before
     // brings the stored version without these marks; the kitchen has the
     // tickets all the same, and must not get them twice: the marks go on
     // that version.
-    for (int again = 0;
-         again < kKitchenMarkSaves && *alive && _serial != marked && _order && _order->id == printed.id; ++again) {
+    for (int again = 0; again < kKitchenMarkSaves && *alive && _serial != marked && _order && marks->heldBy(*_order);
+         ++again) {
         marked = _serial;
-        if (!reapplyKitchenMarks(*_order, before, printed)) break;
+        if (!marks->reapply(*_order)) break;
         emit changed();
         co_await persist();
     }
-}
-
-QCoro::Task<void> RestaurantScreenState::storeKitchenMarks(std::shared_ptr<SaveChain> chain,
-                                                          std::shared_ptr<RestaurantController> controller,
-                                                          SaleDocument before, SaleDocument printed) {
-    // Behind the saves still queued for the order the screen left.
-    SaveChain::Step step = [controller, before, printed]() -> QCoro::Task<void> {
-        for (int again = 0; again < kKitchenMarkSaves; ++again) {
-            try {
-                std::optional<SaleDocument> stored = co_await controller->current(printed);
-                if (!stored || !reapplyKitchenMarks(*stored, before, printed)) co_return;
-                co_await controller->save(*stored);
-                co_return;
-            } catch (const OrderConflict&) {
-                // Another terminal saved meanwhile: read it again.
-            } catch (const std::exception& error) {
-                log::warn(kPayLog, QStringLiteral("kitchen marks not saved"), describeError(error));
-                co_return;
-            }
-        }
-        log::warn(kPayLog, QStringLiteral("kitchen marks not saved"), QStringLiteral("the order kept changing"));
-    };
-    co_await SaveChain::wait(chain->push(std::move(step)));
 }
 
 QCoro::Task<std::pair<QString, bool>> RestaurantScreenState::printKitchenChanges(SaleDocument& order) {

@@ -104,6 +104,16 @@ QCoro::Task<std::optional<SaleDocument>> RestaurantController::current(SaleDocum
     co_return co_await store->findOpenByTable(order.tableId);
 }
 
+QCoro::Task<std::optional<SaleDocument>> RestaurantController::findOpen(
+    std::vector<QString> tableIds, std::function<bool(const SaleDocument&)> wanted) {
+    const auto store = _store();
+    for (const QString& tableId : tableIds) {
+        std::optional<SaleDocument> found = co_await store->findOpenByTable(tableId);
+        if (found && wanted(*found)) co_return found;
+    }
+    co_return std::nullopt;
+}
+
 QCoro::Task<SaleDocument> RestaurantController::save(SaleDocument order) {
     const auto store = _store();
     co_return co_await store->saveOpen(std::move(order));

@@ -72,6 +72,10 @@ public:
     QCoro::Task<SaleDocument> loadOrCreate(DiningTable table, QString areaName);
     /// The stored open order of the order's table, or none.
     QCoro::Task<std::optional<SaleDocument>> current(SaleDocument order);
+    /// The first stored open order of `tableIds`, read in turn, that `wanted`
+    /// accepts; none when no table has one.
+    QCoro::Task<std::optional<SaleDocument>> findOpen(std::vector<QString> tableIds,
+                                                      std::function<bool(const SaleDocument&)> wanted);
     /// The order as stored (new version, code filled in).
     QCoro::Task<SaleDocument> save(SaleDocument order);
     /// Removes the order, refused when the stored one has another version.

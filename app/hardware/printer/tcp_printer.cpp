@@ -122,10 +122,6 @@ Delivery deliveryOf(const QTcpSocket& socket) {
 #endif
 }
 
-/// How long a printer may keep the connection after our last byte before
-/// the ticket counts as taken (most close at once).
-constexpr std::chrono::milliseconds kLinger{1000};
-
 enum class Verdict { waiting, taken, reset };
 
 /// How the printer ended the connection after our FIN: its own FIN means it
@@ -219,7 +215,7 @@ QCoro::Task<> sendBytesOverTcp(QString host, int port, QByteArray bytes, const A
     // the printer: a printer that hung up drops it. Close only when the
     // printer has acknowledged every byte.
     job->deliveryTimer.setSingleShot(true);
-    const auto closeWhenDelivered = [weak, address] {
+    const auto closeWhenDelivered = [weak, address, timeouts] {
         auto j = weak.lock();
         if (!j || j->closing || j->done) return;
         switch (deliveryOf(*j->socket)) {
@@ -245,7 +241,7 @@ QCoro::Task<> sendBytesOverTcp(QString host, int port, QByteArray bytes, const A
             QObject::disconnect(j->socket.get(), nullptr, nullptr, nullptr);
             j->socket->abort();
             ::shutdown(peer, SHUT_WR);
-            j->lingerDeadline = QDeadlineTimer(kLinger);
+            j->lingerDeadline = QDeadlineTimer(timeouts.linger);
             j->verdictTimer.start();
             return;
         }

@@ -15,6 +15,9 @@ struct TcpPrintTimeouts {
     std::chrono::milliseconds connect{std::chrono::seconds(5)};
     /// A write that makes no progress for this long fails the job.
     std::chrono::milliseconds stall{std::chrono::seconds(15)};
+    /// How long a printer may keep the connection after our last byte before
+    /// the ticket counts as taken (most close at once).
+    std::chrono::milliseconds linger{std::chrono::seconds(1)};
 };
 
 /// An ESC/POS printer on the network (raw port, 9100 by default): one

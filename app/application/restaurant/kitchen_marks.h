@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include <QString>
+
+#include "domain/sale/sale_document.h"
+
+namespace vyk {
+
+/// What one kitchen print wrote on the order it printed: the order as it
+/// went to the printers, and as it came back with its lines marked sent.
+struct KitchenMarks {
+    SaleDocument before;
+    SaleDocument printed;
+
+    /// The ids of the lines this print sent (their marks changed).
+    std::set<QString> sentLineIds() const;
+    /// Whether `order` holds what was printed: the order itself (on any
+    /// table) or the order its sent lines went into with a join, which keeps
+    /// their ids.
+    bool heldBy(const SaleDocument& order) const;
+    /// Puts the marks on another version of the order, or on the order its
+    /// lines were joined into: only the lines this print sent, so the marks
+    /// that version brings of its own stay. True when anything changed.
+    bool reapply(SaleDocument& order) const;
+};
+
+/// Copies the kitchen marks written on `printed` into `order` (the same order,
+/// possibly edited meanwhile): sent lines take their printed quantity, sent
+/// cancellations leave.
+void copyKitchenMarks(SaleDocument& order, const SaleDocument& printed);
+
+/// The marks of prints that could not be stored yet, while their saves are
+/// tried again: the kitchen has those tickets, so a Send meanwhile puts the
+/// marks on its order before printing and does not print them twice.
+class UnsavedKitchenMarks {
+public:
+    void add(std::shared_ptr<const KitchenMarks> marks);
+    void remove(const std::shared_ptr<const KitchenMarks>& marks);
+    bool contains(const std::shared_ptr<const KitchenMarks>& marks) const;
+    bool empty() const { return _marks.empty(); }
+    /// Puts every unsaved print's marks on `order`; true when it changed.
+    bool applyTo(SaleDocument& order) const;
+
+private:
+    std::vector<std::shared_ptr<const KitchenMarks>> _marks;
+};
+
+}  // namespace vyk

@@ -1,0 +1,103 @@
+#include "application/restaurant/kitchen_marks_saver.h"
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include <QCoro/QCoroTimer>
+
+#include "application/restaurant/save_chain.h"
+#include "core/restaurant/restaurant_controller.h"
+#include "domain/exception_text.h"
+#include "domain/log.h"
+#include "domain/table_order/order_conflict.h"
+
+namespace vyk {
+
+namespace {
+
+const QString kMarksLog = QStringLiteral("sale");
+/// How often the marks are put again on a version another terminal saved
+/// meanwhile, in one try.
+constexpr int kMarkSavesPerTry = 5;
+
+}  // namespace
+
+KitchenMarksSaver::KitchenMarksSaver(std::shared_ptr<SaveChain> chain, std::shared_ptr<RestaurantController> controller,
+                                     std::function<std::set<QString>()> occupiedTables,
+                                     std::shared_ptr<UnsavedKitchenMarks> unsaved)
+    : _chain(std::move(chain)),
+      _controller(std::move(controller)),
+      _occupiedTables(std::move(occupiedTables)),
+      _unsaved(std::move(unsaved)) {}
+
+std::vector<std::chrono::milliseconds> KitchenMarksSaver::retryWaits() {
+    using std::chrono::seconds;
+    return {seconds(1), seconds(2), seconds(4), seconds(8), seconds(15), seconds(30)};
+}
+
+QCoro::Task<void> KitchenMarksSaver::store(std::shared_ptr<const KitchenMarks> marks) const {
+    const bool saved = co_await saveOnce(_chain, _controller, _occupiedTables, marks);
+    if (saved) co_return;
+    _unsaved->add(marks);
+    retry(_chain, _controller, _occupiedTables, _unsaved, marks);  // not awaited: it runs on its own
+}
+
+QCoro::Task<bool> KitchenMarksSaver::saveOnce(std::shared_ptr<SaveChain> chain,
+                                              std::shared_ptr<RestaurantController> controller,
+                                              std::function<std::set<QString>()> occupiedTables,
+                                              std::shared_ptr<const KitchenMarks> marks) {
+    auto saved = std::make_shared<bool>(false);
+    SaveChain::Step step = [controller, occupiedTables, marks, saved]() -> QCoro::Task<void> {
+        // The printed table first; a move or a join took the lines to
+        // another occupied one.
+        const QString printedTable = marks->printed.tableId;
+        std::vector<QString> tables{printedTable};
+        if (occupiedTables) {
+            for (const QString& table : occupiedTables())
+                if (table != printedTable) tables.push_back(table);
+        }
+        const auto holds = [marks](const SaleDocument& order) { return marks->heldBy(order); };
+        for (int again = 0; again < kMarkSavesPerTry; ++again) {
+            try {
+                std::optional<SaleDocument> stored = co_await controller->findOpen(tables, holds);
+                if (!stored) {
+                    log::info(kMarksLog, QStringLiteral("kitchen marks: the printed lines are on no open table"));
+                    co_return;
+                }
+                if (marks->reapply(*stored)) co_await controller->save(*stored);
+                *saved = true;
+                co_return;
+            } catch (const OrderConflict&) {
+                // Another terminal saved meanwhile: read it again.
+            } catch (const std::exception& error) {
+                log::warn(kMarksLog, QStringLiteral("kitchen marks not saved"), describeError(error));
+                co_return;
+            }
+        }
+        log::warn(kMarksLog, QStringLiteral("kitchen marks not saved"), QStringLiteral("the order kept changing"));
+    };
+    co_await SaveChain::wait(chain->push(std::move(step)));
+    co_return *saved;
+}
+
+QCoro::Task<void> KitchenMarksSaver::retry(std::shared_ptr<SaveChain> chain,
+                                           std::weak_ptr<RestaurantController> controller,
+                                           std::function<std::set<QString>()> occupiedTables,
+                                           std::shared_ptr<UnsavedKitchenMarks> unsaved,
+                                           std::shared_ptr<const KitchenMarks> marks) {
+    for (const std::chrono::milliseconds wait : retryWaits()) {
+        co_await QCoro::sleepFor(wait);
+        std::shared_ptr<RestaurantController> live = controller.lock();
+        if (!live) break;
+        const bool saved = co_await saveOnce(chain, live, occupiedTables, marks);
+        if (saved) {
+            unsaved->remove(marks);
+            co_return;
+        }
+    }
+    unsaved->remove(marks);
+    log::warn(kMarksLog, QStringLiteral("kitchen marks not saved"), QStringLiteral("gave up after several tries"));
+}
+
+}  // namespace vyk
