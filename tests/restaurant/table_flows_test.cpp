@@ -95,6 +95,38 @@ TEST_F(TableFlowsTest, KitchenOnTheTerminalsPrinters) {
     EXPECT_EQ(host.toasts.value(2), QStringLiteral("Settings not loaded yet — try again in a few seconds"));
 }
 
+TEST_F(TableFlowsTest, RoutingTurnedOnSendsAPrinterNothingItPrintedDirectlyAndStoresTheMarks) {
+    // Sent on this terminal's printers: the kitchen prints, the bar refuses.
+    auto kitchen = printerAt(5);
+    ASSERT_TRUE(kitchen->isListening());
+    KitchenPrinterConfig hot;
+    hot.id = QStringLiteral("k1");
+    hot.name = QStringLiteral("Hot");
+    hot.host = printerAddress(5);
+    KitchenPrinterConfig bar = hot;
+    bar.id = QStringLiteral("k2");
+    bar.name = QStringLiteral("Bar");
+    bar.host = QStringLiteral("127.0.0.1");
+    bar.port = TcpCaptureServer::closedPort();
+    settings = settings->withKitchenPrinters({hot, bar});
+    openWithDish(*state, "T1", "a", 3);
+    run(state->sendToKitchen());
+    ASSERT_TRUE(kitchen->waitForJobs(1));
+    ASSERT_TRUE(state->pendingKitchen()) << "the bar has none of it";
+
+    // The store turns routing on: the dish goes to that same kitchen printer,
+    // which has it already.
+    params->printKitchen = true;
+    routes = {route("K", "a", printerAddress(5))};
+    run(state->sendToKitchen());
+    EXPECT_EQ(host.toasts.value(1).toStdString(), "No new item to send to the kitchen");
+    for (int i = 0; i < 10; ++i) processEventsWaiting(10);
+    EXPECT_EQ(kitchen->jobs().size(), 1);
+    EXPECT_FALSE(state->pendingKitchen());
+    EXPECT_EQ(run(store->findOpenByTable("T1"))->details.at(0).printedQuantity, Decimal(3))
+        << "the dish is stored as sent";
+}
+
 TEST_F(TableFlowsTest, KitchenMarksSurviveAnotherTerminalsSaveWhilePrinting) {
     TcpCaptureServer printer;
     useKitchenPrinter(printer);
