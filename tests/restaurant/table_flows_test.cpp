@@ -31,6 +31,20 @@ protected:
         kitchen.port = printer.port();
         settings = settings->withKitchenPrinters({kitchen});
     }
+    /// This terminal's kitchen printers: one that prints, at the routed port
+    /// of `printerAddress(n)`, and one that refuses.
+    void useGoodAndRefusingPrinters(int n) {
+        KitchenPrinterConfig good;
+        good.id = QStringLiteral("k1");
+        good.name = QStringLiteral("Hot");
+        good.host = printerAddress(n);
+        KitchenPrinterConfig broken = good;
+        broken.id = QStringLiteral("k2");
+        broken.name = QStringLiteral("Cold");
+        broken.host = QStringLiteral("127.0.0.1");
+        broken.port = TcpCaptureServer::closedPort();
+        settings = settings->withKitchenPrinters({good, broken});
+    }
 };
 
 TEST_F(TableFlowsTest, KitchenByRoutesMarksWhatPrintedAndHoldsDisabledPrinters) {
@@ -68,16 +82,7 @@ TEST_F(TableFlowsTest, KitchenByRoutesMarksWhatPrintedAndHoldsDisabledPrinters) 
 
 TEST_F(TableFlowsTest, KitchenOnTheTerminalsPrinters) {
     auto first = printerAt(4);
-    KitchenPrinterConfig good;
-    good.id = QStringLiteral("k1");
-    good.name = QStringLiteral("Hot");
-    good.host = printerAddress(4);
-    KitchenPrinterConfig broken = good;
-    broken.id = QStringLiteral("k2");
-    broken.name = QStringLiteral("Cold");
-    broken.host = QStringLiteral("127.0.0.1");
-    broken.port = TcpCaptureServer::closedPort();
-    settings = settings->withKitchenPrinters({good, broken});
+    useGoodAndRefusingPrinters(4);
     openWithDish(*state, "T1", "a", 3);
     run(state->sendToKitchen());
     ASSERT_TRUE(first->waitForJobs(1));
@@ -96,23 +101,15 @@ TEST_F(TableFlowsTest, KitchenOnTheTerminalsPrinters) {
 }
 
 TEST_F(TableFlowsTest, RoutingTurnedOnSendsAPrinterNothingItPrintedDirectlyAndStoresTheMarks) {
-    // Sent on this terminal's printers: the kitchen prints, the bar refuses.
+    // Sent on this terminal's printers: the hot kitchen prints, the cold
+    // one refuses.
     auto kitchen = printerAt(5);
     ASSERT_TRUE(kitchen->isListening());
-    KitchenPrinterConfig hot;
-    hot.id = QStringLiteral("k1");
-    hot.name = QStringLiteral("Hot");
-    hot.host = printerAddress(5);
-    KitchenPrinterConfig bar = hot;
-    bar.id = QStringLiteral("k2");
-    bar.name = QStringLiteral("Bar");
-    bar.host = QStringLiteral("127.0.0.1");
-    bar.port = TcpCaptureServer::closedPort();
-    settings = settings->withKitchenPrinters({hot, bar});
+    useGoodAndRefusingPrinters(5);
     openWithDish(*state, "T1", "a", 3);
     run(state->sendToKitchen());
     ASSERT_TRUE(kitchen->waitForJobs(1));
-    ASSERT_TRUE(state->pendingKitchen()) << "the bar has none of it";
+    ASSERT_TRUE(state->pendingKitchen()) << "the cold kitchen has none of it";
 
     // The store turns routing on: the dish goes to that same kitchen printer,
     // which has it already.
