@@ -68,6 +68,7 @@
 #include "application/providers/master_data_providers.h"
 #include "application/providers/product_image_providers.h"
 #include "application/providers/restaurant_providers.h"
+#include "application/providers/sale_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
 #include "application/providers/shell_providers.h"
@@ -83,6 +84,7 @@
 #include "data/remote/api_config.h"
 #include "data/sync/master_data_sync.h"
 #include "data/sync/sync_engine.h"
+#include "domain/sale/order_calculator.h"
 #include "domain/table_order/table_order_store.h"
 #include "hardware/printer/kitchen_print_service.h"
 #include "lan/lan_server.h"
@@ -308,8 +310,11 @@ public:
             }
             host.toasts.clear();
             const QString orderId = _state->order()->id;
+            // Priced as the order screen prices a dish it adds.
+            const auto calculator = _container.read(orderCalculatorProvider);
             _state->mutate([&](SaleDocument& order) {
                 for (const SaleLine& line : lines) order.details.push_back(line);
+                calculator->calculateAmounts(order);
             });
             say(QStringLiteral("saving %1").arg(bill));
             if (!co_await stored()) co_return false;

@@ -342,6 +342,44 @@ TEST_F(KitchenPrintServiceTest, DroppingTheFailedPrintersRowsFinishesTheLines) {
     EXPECT_TRUE(KitchenPrintService::buildTickets(doc, {kitchenRow}).empty());
 }
 
+TEST_F(KitchenPrintServiceTest, APrinterKnownByItsAddressIsNotSentWhatItPrintedUnderAnotherName) {
+    // Sent directly: the kitchen prints, the bar refuses.
+    test::TcpCaptureServer kitchen;
+    KitchenPrinterConfig kitchenConfig;
+    kitchenConfig.id = QStringLiteral("k");
+    kitchenConfig.name = QStringLiteral("Bếp");
+    kitchenConfig.host = QStringLiteral("127.0.0.1");
+    kitchenConfig.port = kitchen.port();
+    KitchenPrinterConfig barConfig = kitchenConfig;
+    barConfig.id = QStringLiteral("b");
+    barConfig.name = QStringLiteral("Bar");
+    barConfig.port = test::TcpCaptureServer::closedPort();
+    SaleDocument doc = order();
+    const KitchenSendResult direct =
+        testing::waitForTask(KitchenPrintService::sendDirect(doc, QList<KitchenPrinterConfig>{kitchenConfig, barConfig}));
+    EXPECT_EQ(direct.count, 1);
+    ASSERT_TRUE(kitchen.waitForJobs(1));
+    EXPECT_EQ(KitchenPrintService::pendingChanges(doc).size(), 3u) << "the bar has none of it yet";
+
+    // The store now routes by product, to the same kitchen printer (under
+    // its own name and id) and to a bar that answers: the kitchen has its
+    // dishes, only the bar is sent its one.
+    test::TcpCaptureServer bar;
+    const QString kitchenAddress = QStringLiteral("127.0.0.1:") + QString::number(kitchen.port());
+    const std::vector<ProductPrinter> rows{route("K", "P1", kitchenAddress), route("K", "P3", kitchenAddress),
+                                           route("B", "P3", QStringLiteral("127.0.0.1:") + QString::number(bar.port()))};
+    const std::vector<KitchenTicket> tickets = KitchenPrintService::buildTickets(doc, rows);
+    ASSERT_EQ(tickets.size(), 1u);
+    EXPECT_EQ(tickets[0].printerId, QStringLiteral("B"));
+    EXPECT_EQ(deltas(tickets[0].changes), (QStringList{"L3=-2"}));
+    EXPECT_EQ(KitchenPrintService::markUnroutedSent(doc, rows), 0);
+    const KitchenSendResult routed = testing::waitForTask(KitchenPrintService::sendAll(doc, tickets, 1));
+    EXPECT_EQ(routed.count, 1);
+    ASSERT_TRUE(bar.waitForJobs(1));
+    EXPECT_EQ(kitchen.jobs().size(), 1);
+    EXPECT_TRUE(KitchenPrintService::pendingChanges(doc).empty());
+}
+
 TEST_F(KitchenPrintServiceTest, DirectPrintingAtBothWidthsAndRetry) {
     test::TcpCaptureServer narrow;
     test::TcpCaptureServer wide;

@@ -33,6 +33,20 @@ protected:
         kitchen.port = printer.port();
         settings = settings->withKitchenPrinters({kitchen});
     }
+    /// This terminal's kitchen printers: one that prints, at the routed port
+    /// of `printerAddress(n)`, and one that refuses.
+    void useGoodAndRefusingPrinters(int n) {
+        KitchenPrinterConfig good;
+        good.id = QStringLiteral("k1");
+        good.name = QStringLiteral("Hot");
+        good.host = printerAddress(n);
+        KitchenPrinterConfig broken = good;
+        broken.id = QStringLiteral("k2");
+        broken.name = QStringLiteral("Cold");
+        broken.host = QStringLiteral("127.0.0.1");
+        broken.port = TcpCaptureServer::closedPort();
+        settings = settings->withKitchenPrinters({good, broken});
+    }
 };
 
 TEST_F(TableFlowsTest, KitchenByRoutesMarksWhatPrintedAndHoldsDisabledPrinters) {
@@ -70,16 +84,7 @@ TEST_F(TableFlowsTest, KitchenByRoutesMarksWhatPrintedAndHoldsDisabledPrinters) 
 
 TEST_F(TableFlowsTest, KitchenOnTheTerminalsPrinters) {
     auto first = printerAt(4);
-    KitchenPrinterConfig good;
-    good.id = QStringLiteral("k1");
-    good.name = QStringLiteral("Hot");
-    good.host = printerAddress(4);
-    KitchenPrinterConfig broken = good;
-    broken.id = QStringLiteral("k2");
-    broken.name = QStringLiteral("Cold");
-    broken.host = QStringLiteral("127.0.0.1");
-    broken.port = TcpCaptureServer::closedPort();
-    settings = settings->withKitchenPrinters({good, broken});
+    useGoodAndRefusingPrinters(4);
     openWithDish(*state, "T1", "a", 3);
     run(state->sendToKitchen());
     ASSERT_TRUE(first->waitForJobs(1));
@@ -95,6 +100,30 @@ TEST_F(TableFlowsTest, KitchenOnTheTerminalsPrinters) {
     settings.reset();
     run(state->sendToKitchen());
     EXPECT_EQ(host.toasts.value(2), QStringLiteral("Settings not loaded yet — try again in a few seconds"));
+}
+
+TEST_F(TableFlowsTest, RoutingTurnedOnSendsAPrinterNothingItPrintedDirectlyAndStoresTheMarks) {
+    // Sent on this terminal's printers: the hot kitchen prints, the cold
+    // one refuses.
+    auto kitchen = printerAt(5);
+    ASSERT_TRUE(kitchen->isListening());
+    useGoodAndRefusingPrinters(5);
+    openWithDish(*state, "T1", "a", 3);
+    run(state->sendToKitchen());
+    ASSERT_TRUE(kitchen->waitForJobs(1));
+    ASSERT_TRUE(state->pendingKitchen()) << "the cold kitchen has none of it";
+
+    // The store turns routing on: the dish goes to that same kitchen printer,
+    // which has it already.
+    params->printKitchen = true;
+    routes = {route("K", "a", printerAddress(5))};
+    run(state->sendToKitchen());
+    EXPECT_EQ(host.toasts.value(1).toStdString(), "No new item to send to the kitchen");
+    for (int i = 0; i < 10; ++i) processEventsWaiting(10);
+    EXPECT_EQ(kitchen->jobs().size(), 1);
+    EXPECT_FALSE(state->pendingKitchen());
+    EXPECT_EQ(run(store->findOpenByTable("T1"))->details.at(0).printedQuantity, Decimal(3))
+        << "the dish is stored as sent";
 }
 
 TEST_F(TableFlowsTest, KitchenMarksSurviveAnotherTerminalsSaveWhilePrinting) {

@@ -474,14 +474,27 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
             return Decimal::tryParse(textOf(json::member(invoice, key))).value_or(Decimal(-1));
         };
         QStringList tags;
+        // The day gives no discount or surcharge: an invoice is worth its
+        // dishes at their prices, line by line and in all.
+        Decimal dishesWorth;
         for (const Json& line : details.is_array() ? details : Json::array()) {
             const QString tag = textOf(json::member(line, "description"));
             const QString quantity = textOf(json::member(line, "quantity"));
             paidPerTag[tag] = paidPerTag[tag] + Decimal::tryParse(quantity).value_or(Decimal(0));
             tags << tag + QLatin1Char(':') + quantity;
+            const auto lineMoney = [&](const char* key) {
+                return Decimal::tryParse(textOf(json::member(line, key))).value_or(Decimal(-1));
+            };
+            const Decimal worth = lineMoney("price") * lineMoney("quantity");
+            EXPECT_TRUE(lineMoney("amount") == worth)
+                << "a line billed other than its price: " << tag.toStdString() << " billed "
+                << lineMoney("amount").toString().toStdString() << " for " << worth.toString().toStdString();
+            dishesWorth = dishesWorth + worth;
         }
         const QString key = invoiceKey(money("amount").toString(), tags);
         ++onStore[key];
+        EXPECT_TRUE(money("amount") == dishesWorth) << "an invoice billed other than its dishes: " << key.toStdString()
+                                                    << " for " << dishesWorth.toString().toStdString();
         EXPECT_EQ(money("pay_amount"), money("amount")) << key.toStdString();
         EXPECT_EQ(money("payment_by_cash") + money("payment_by_bank") - money("change_amount"), money("amount"))
             << "payments other than the amount: " << key.toStdString();

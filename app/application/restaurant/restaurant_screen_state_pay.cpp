@@ -178,17 +178,22 @@ QCoro::Task<std::pair<QString, bool>> RestaurantScreenState::printKitchenChanges
     };
 
     std::vector<KitchenTicket> tickets = KitchenPrintService::buildTickets(order, enabled);
+    const std::size_t pendingBefore = KitchenPrintService::pendingChanges(order).size();
     const int unrouted = all.empty() ? 0 : KitchenPrintService::markUnroutedSent(order, active);
+    // Besides the unrouted changes, those every routed printer has printed
+    // already (under another name, or before a failed one left the routes)
+    // are marked now: marks to store even when nothing prints.
+    const bool marked = KitchenPrintService::pendingChanges(order).size() < pendingBefore;
     if (tickets.empty()) {
         if (unrouted > 0) co_return std::pair(withHeld(texts::notAssigned(unrouted)), true);
         const int pending = static_cast<int>(KitchenPrintService::pendingChanges(order).size()) - held;
-        if (pending <= 0 && held == 0) co_return std::pair(texts::nothingToSend(), false);
-        if (pending <= 0) co_return std::pair(texts::heldForDisabled(held), false);
-        co_return std::pair(withHeld(texts::notAssigned(pending)), false);
+        if (pending <= 0 && held == 0) co_return std::pair(texts::nothingToSend(), marked);
+        if (pending <= 0) co_return std::pair(texts::heldForDisabled(held), marked);
+        co_return std::pair(withHeld(texts::notAssigned(pending)), marked);
     }
     const int copies = static_cast<int>(params->kitchenPrintNumber);
     const KitchenSendResult sent = co_await KitchenPrintService::sendAll(order, std::move(tickets), copies);
-    const bool changed = sent.count > 0 || unrouted > 0;
+    const bool changed = sent.count > 0 || marked;
     if (sent.failures.isEmpty()) co_return std::pair(withHeld(texts::sentTickets(sent.count)), changed);
     co_return std::pair(withHeld(texts::sentWithErrors(sent.count, sent.failures.join(QStringLiteral("; ")))), changed);
 }

@@ -107,6 +107,30 @@ void markSent(SaleDocument& document, const KitchenChange& change) {
     if (order->second.empty()) memory().erase(order);
 }
 
+/// A network printer's key in the memory: its address, so the printer this
+/// terminal's settings name and the one the store's routes name, when they
+/// are one machine, share what it printed.
+QString addressKey(const QString& host, int port) {
+    QHostAddress parsed;
+    const QString text = host.trimmed();
+    return QStringLiteral("tcp:") + (parsed.setAddress(text) ? parsed.toString() : text.toLower()) + u':' +
+           QString::number(port);
+}
+
+/// The memory key of a routed printer: its address, or its id when it has
+/// none a ticket can go to.
+QString routedKey(const std::optional<QString>& ipAddress, const QString& printerId) {
+    const std::optional<KitchenEndpoint> endpoint = KitchenPrintService::routedEndpoint(ipAddress.value_or(QString()));
+    return endpoint ? addressKey(endpoint->host, endpoint->port) : printerId;
+}
+
+/// The memory key of one of this terminal's printers.
+QString directKey(const KitchenPrinterConfig& printer, qsizetype index) {
+    if (printer.transport == PrinterTransport::tcp && !printer.host.trimmed().isEmpty())
+        return addressKey(printer.host, printer.port);
+    return QStringLiteral("direct:") + (printer.id.isEmpty() ? QString::number(index) : printer.id);
+}
+
 bool printerTakesLine(const ProductPrinter& row, const SaleLine& line) {
     return row.productId == line.productId && row.dispStatus == QLatin1String("1");
 }
@@ -174,7 +198,8 @@ int KitchenPrintService::markUnroutedSent(SaleDocument& document, const std::vec
         // Every printer that still takes it has printed it (the one that had
         // failed is no longer routed): nothing is left to send.
         const bool caughtUp = std::all_of(rows.begin(), rows.end(), [&](const ProductPrinter& row) {
-            return !printerTakesLine(row, change.line) || !lackingFor(document, change, row.printerId);
+            return !printerTakesLine(row, change.line) ||
+                   !lackingFor(document, change, routedKey(row.ipAddress, row.printerId));
         });
         if (caughtUp) markSent(document, change);
     }
@@ -200,7 +225,8 @@ std::vector<KitchenTicket> KitchenPrintService::buildTickets(const SaleDocument&
                 std::any_of(ticket.changes.begin(), ticket.changes.end(),
                             [&](const KitchenChange& c) { return changeKey(c) == changeKey(change); });
             if (alreadyOnTicket) continue;
-            if (std::optional<KitchenChange> part = lackingFor(document, change, row.printerId))
+            if (std::optional<KitchenChange> part =
+                    lackingFor(document, change, routedKey(row.ipAddress, row.printerId)))
                 ticket.changes.push_back(std::move(*part));
         }
     }
@@ -243,7 +269,8 @@ QCoro::Task<KitchenSendResult> KitchenPrintService::sendAll(SaleDocument& docume
             ++result.count;
             tellPrinted(ticket.printerName, endpoint->host + u':' + QString::number(endpoint->port), bytes,
                         ticket.changes);
-            const QString printer = ticket.printerId.isEmpty() ? ticket.printerName : ticket.printerId;
+            const QString printer =
+                routedKey(ticket.ipAddress, ticket.printerId.isEmpty() ? ticket.printerName : ticket.printerId);
             for (const KitchenChange& change : ticket.changes) rememberPrinted(document, change, printer);
         } catch (const std::exception& error) {
             AppLog::error(log::tag::print, QStringLiteral("kitchen print to ") + ticket.printerName + QStringLiteral(" failed"),
@@ -284,7 +311,7 @@ QCoro::Task<KitchenSendResult> KitchenPrintService::sendDirect(SaleDocument& doc
         const KitchenPrinterConfig& printer = printers[i];
         if (!printer.enabled) continue;
         Job job;
-        job.key = QStringLiteral("direct:") + (printer.id.isEmpty() ? QString::number(i) : printer.id);
+        job.key = directKey(printer, i);
         job.displayName =
             printer.name.trimmed().isEmpty()
                 ? pickTicketText(l, "Máy in bếp ", "Kitchen printer ", "Imprimante de cuisine ") + QString::number(i + 1)
