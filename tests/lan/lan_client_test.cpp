@@ -222,10 +222,11 @@ TEST_F(LanClientTest, APartPaidOnAClientIsOneStepOnTheServer) {
     EXPECT_EQ(queued(SyncType::kInvoice), 2);
 }
 
-// The reply to a client's payment was lost after the serving terminal stored
-// it; the client sends the same payment again and is told it is paid, with the
-// invoice's code, and keeps its copy of the invoice.
-TEST_F(LanClientTest, APaymentSentAgainAfterItsReplyWasLostIsPaidOnce) {
+// The serving terminal paid the table itself, with the very lines, cashier and
+// money a client then sends: that is a second payment, not a repeat of the
+// client's own, so the client is told the table was paid elsewhere and keeps
+// no paid copy of its own.
+TEST_F(LanClientTest, AnAlikePaymentTakenOnTheServingTerminalIsRefusedOnTheClient) {
     auto a = client();
     SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
     order.details = {SaleLine{.id = QStringLiteral("a"), .productId = QStringLiteral("P"), .quantity = 2}};
@@ -236,55 +237,126 @@ TEST_F(LanClientTest, APaymentSentAgainAfterItsReplyWasLostIsPaidOnce) {
     paying.changeAmount = Decimal(10);
     paying.paymentStatus = QStringLiteral("1");
 
-    // The serving terminal stored the payment; its reply never arrived.
-    const SaleDocument storedFirst = run(serverStore->finalizePaid(paying));
+    const SaleDocument paidThere = run(serverStore->finalizePaid(paying));
     const auto queuedBefore = rows().size();
 
-    const SaleDocument paid = run(a->finalizePaid(paying));
-    EXPECT_EQ(paid.code, storedFirst.code);
-    EXPECT_EQ(paid.version, storedFirst.version);
-    EXPECT_EQ(rows().size(), queuedBefore) << "paid once";
-    EXPECT_EQ(clientDatabase->rawSelect(QStringLiteral("SELECT order_id FROM orders WHERE disp_status = '1'")).size(),
-              1u)
-        << "the client keeps its copy of the invoice";
-
-    // Another payment of the same order is still paid elsewhere.
-    SaleDocument other = paying;
-    other.paymentType = QStringLiteral("2");
-    auto refused = awaitTask(a->finalizePaid(other));
+    auto refused = awaitTask(a->finalizePaid(paying));
     const auto conflict = refused.errorAs<OrderConflict>();
     ASSERT_TRUE(conflict);
     EXPECT_EQ(conflict->kind(), OrderConflictKind::finalized);
+    ASSERT_TRUE(conflict->order());
+    EXPECT_EQ(conflict->order()->code, paidThere.code);
+    EXPECT_EQ(rows().size(), queuedBefore) << "paid once";
+    EXPECT_TRUE(clientDatabase->rawSelect(QStringLiteral("SELECT order_id FROM orders WHERE disp_status = '1'")).empty());
 }
 
-// Between the client and the serving terminal the reply to a payment is lost
-// after the payment was stored, and the server is deaf for a moment (as one
-// restarting): the client sends the same payment again until it hears, and is
-// told it is paid, once.
-TEST_F(LanClientTest, APaymentWhoseReplyIsLostIsSentAgainAndPaidOnce) {
-    LanReplyRelay relay(server->port());
-    ASSERT_TRUE(relay.isListening());
-    auto a = std::make_shared<LanTableOrderStore>(
-        clientDatabase, LanTableOrderStore::Options{.host = QStringLiteral("127.0.0.1"),
-                                                    .port = relay.port(),
-                                                    .pollInterval = std::chrono::milliseconds(50),
-                                                    .repeatPause = std::chrono::milliseconds(200)});
-    SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
-    order.details = {SaleLine{.id = QStringLiteral("a"), .productId = QStringLiteral("P"), .quantity = 2}};
-    order.amount = Decimal(40);
-    SaleDocument paying = run(a->saveOpen(order));
+// Between each client and the serving terminal, the reply to a payment, part
+// payment, join or split is lost after the serving terminal stored it, and the
+// server is deaf for a moment (as one restarting). The client sends it again
+// until it hears and is told it is done, once. Then a second terminal sends
+// the same write, alike to the byte but its own: it is refused.
+TEST_F(LanClientTest, AWriteWhoseReplyIsLostIsDoneOnceAndAnAlikeWriteOfAnotherTerminalIsRefused) {
+    LanReplyRelay relayA(server->port());
+    LanReplyRelay relayB(server->port());
+    ASSERT_TRUE(relayA.isListening() && relayB.isListening());
+    const auto through = [&](const LanReplyRelay& relay) {
+        return std::make_shared<LanTableOrderStore>(
+            clientDatabase, LanTableOrderStore::Options{.host = QStringLiteral("127.0.0.1"),
+                                                        .port = relay.port(),
+                                                        .pollInterval = std::chrono::milliseconds(50),
+                                                        .repeatPause = std::chrono::milliseconds(200)});
+    };
+    auto a = through(relayA);
+    auto b = through(relayB);
+    const auto line = [](const char* id, int quantity) {
+        return SaleLine{.id = QString::fromLatin1(id), .productId = QStringLiteral("P"), .quantity = quantity};
+    };
+    const auto openWith = [&](const char* id, const char* table, std::vector<SaleLine> lines) {
+        SaleDocument order = tableOrder(QString::fromLatin1(id), QString::fromLatin1(table));
+        order.details = std::move(lines);
+        order.amount = Decimal(20 * static_cast<int>(order.details.size()));
+        return run(a->saveOpen(order));
+    };
+
+    SaleDocument paying = openWith("O1", "T1", {line("a", 2)});
     paying.payAmount = paying.amount;
     paying.paymentStatus = QStringLiteral("1");
 
-    relay.dropRepliesTo("/qj/orders/save", 1, std::chrono::milliseconds(300));
-    const SaleDocument paid = run(a->finalizePaid(paying));
-    EXPECT_EQ(relay.dropped(), 1);
-    ASSERT_TRUE(paid.code);
-    EXPECT_TRUE(paid.code->startsWith(QStringLiteral("BL")));
-    EXPECT_EQ(paid.code, stored(QStringLiteral("O1"))->code);
-    EXPECT_EQ(queued(SyncType::kInvoice), 1) << "paid once";
-    EXPECT_EQ(clientDatabase->rawSelect(QStringLiteral("SELECT order_id FROM orders WHERE disp_status = '1'")).size(),
-              1u);
+    const SaleDocument shared = openWith("O2", "T2", {line("b", 3)});
+    SaleDocument part = tableOrder(QStringLiteral("C1"), QStringLiteral("T2"));
+    part.details = {line("c", 1)};
+    part.paymentStatus = QStringLiteral("1");
+    SaleDocument rest = shared;
+    rest.details.front().quantity = 2;
+
+    const SaleDocument mine = openWith("O3", "T3", {line("e", 1)});
+    const SaleDocument theirs = openWith("O4", "T4", {line("f", 1)});
+    SaleDocument joined = mine;
+    joined.details.insert(joined.details.begin(), theirs.details.begin(), theirs.details.end());
+
+    const SaleDocument whole = openWith("O5", "T5", {line("h", 2), line("i", 1)});
+    SaleDocument moved = tableOrder(QStringLiteral("M1"), QStringLiteral("T6"));
+    moved.details = {whole.details.back()};
+    SaleDocument left = whole;
+    left.details.pop_back();
+
+    struct Case {
+        const char* name;
+        QByteArray path;
+        /// The write as `store` sends it; gives the version of what it stored.
+        std::function<QCoro::Task<std::int64_t>(std::shared_ptr<LanTableOrderStore> store)> write;
+        OrderConflictKind refusedAs;
+        /// The syncs the write queues once: an invoice, or an order and a cancel.
+        QString queues;
+    };
+    const std::vector<Case> cases = {
+        {"a payment", "/qj/orders/save",
+         [&](std::shared_ptr<LanTableOrderStore> store) -> QCoro::Task<std::int64_t> {
+             co_return (co_await store->finalizePaid(paying)).version;
+         },
+         OrderConflictKind::finalized, QString(SyncType::kInvoice)},
+        {"a part payment", "/qj/orders/payPart",
+         [&](std::shared_ptr<LanTableOrderStore> store) -> QCoro::Task<std::int64_t> {
+             co_return (co_await store->finalizePart(part, rest)).invoice.version;
+         },
+         OrderConflictKind::finalized, QString(SyncType::kInvoice)},
+        {"a join", "/qj/orders/join",
+         [&](std::shared_ptr<LanTableOrderStore> store) -> QCoro::Task<std::int64_t> {
+             co_return (co_await store->saveJoined(joined, theirs.id, theirs.version)).version;
+         },
+         OrderConflictKind::stale, QString(SyncType::kOrderCancel)},
+        {"a split", "/qj/orders/split",
+         [&](std::shared_ptr<LanTableOrderStore> store) -> QCoro::Task<std::int64_t> {
+             co_return (co_await store->saveSplit(moved, left)).moved.version;
+         },
+         OrderConflictKind::stale, QString(SyncType::kOrder)},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const int queuedBefore = queued(each.queues);
+        const int droppedBefore = relayA.dropped();
+        relayA.dropRepliesTo(each.path, 1, std::chrono::milliseconds(300));
+        const auto done = awaitTask(each.write(a), std::chrono::seconds(30));
+        ASSERT_TRUE(done.finished);
+        ASSERT_FALSE(done.error) << "the client that sent it is told it is done";
+        EXPECT_GE(*done.value, 1);
+        EXPECT_EQ(relayA.dropped(), droppedBefore + 1);
+        const int queuedOnce = queued(each.queues);
+        EXPECT_GT(queuedOnce, queuedBefore);
+
+        const auto other = awaitTask(each.write(b), std::chrono::seconds(30));
+        ASSERT_TRUE(other.finished);
+        const auto conflict = other.errorAs<OrderConflict>();
+        ASSERT_TRUE(conflict) << "another terminal's alike write is not taken for a repeat";
+        EXPECT_EQ(conflict->kind(), each.refusedAs);
+        EXPECT_EQ(queued(each.queues), queuedOnce) << "done once";
+    }
+    EXPECT_EQ(queued(SyncType::kInvoice), 2);
+    EXPECT_EQ(run(a->findOpenByTable(QStringLiteral("T2")))->details.front().quantity, Decimal(2));
+    EXPECT_EQ(run(a->findOpenByTable(QStringLiteral("T3")))->details.size(), 2u);
+    EXPECT_FALSE(run(a->findOpenByTable(QStringLiteral("T4"))));
+    EXPECT_EQ(run(a->findOpenByTable(QStringLiteral("T5")))->details.size(), 1u);
+    EXPECT_EQ(run(a->findOpenByTable(QStringLiteral("T6")))->details.size(), 1u);
 }
 
 TEST_F(LanClientTest, TablesJoinedOnAClientAreOneStepOnTheServer) {
