@@ -268,37 +268,7 @@ TEST_F(LanClientTest, AWriteWhoseReplyIsLostIsDoneOnceAndAnAlikeWriteOfAnotherTe
     };
     auto a = through(relayA);
     auto b = through(relayB);
-    const auto line = [](const char* id, int quantity) {
-        return SaleLine{.id = QString::fromLatin1(id), .productId = QStringLiteral("P"), .quantity = quantity};
-    };
-    const auto openWith = [&](const char* id, const char* table, std::vector<SaleLine> lines) {
-        SaleDocument order = tableOrder(QString::fromLatin1(id), QString::fromLatin1(table));
-        order.details = std::move(lines);
-        order.amount = Decimal(20 * static_cast<int>(order.details.size()));
-        return run(a->saveOpen(order));
-    };
-
-    SaleDocument paying = openWith("O1", "T1", {line("a", 2)});
-    paying.payAmount = paying.amount;
-    paying.paymentStatus = QStringLiteral("1");
-
-    const SaleDocument shared = openWith("O2", "T2", {line("b", 3)});
-    SaleDocument part = tableOrder(QStringLiteral("C1"), QStringLiteral("T2"));
-    part.details = {line("c", 1)};
-    part.paymentStatus = QStringLiteral("1");
-    SaleDocument rest = shared;
-    rest.details.front().quantity = 2;
-
-    const SaleDocument mine = openWith("O3", "T3", {line("e", 1)});
-    const SaleDocument theirs = openWith("O4", "T4", {line("f", 1)});
-    SaleDocument joined = mine;
-    joined.details.insert(joined.details.begin(), theirs.details.begin(), theirs.details.end());
-
-    const SaleDocument whole = openWith("O5", "T5", {line("h", 2), line("i", 1)});
-    SaleDocument moved = tableOrder(QStringLiteral("M1"), QStringLiteral("T6"));
-    moved.details = {whole.details.back()};
-    SaleDocument left = whole;
-    left.details.pop_back();
+    const RepeatableWrites w = repeatableWrites(*a);
 
     struct Case {
         const char* name;
@@ -312,22 +282,22 @@ TEST_F(LanClientTest, AWriteWhoseReplyIsLostIsDoneOnceAndAnAlikeWriteOfAnotherTe
     const std::vector<Case> cases = {
         {"a payment", "/qj/orders/save",
          [&](std::shared_ptr<LanTableOrderStore> store) -> QCoro::Task<std::int64_t> {
-             co_return (co_await store->finalizePaid(paying)).version;
+             co_return (co_await store->finalizePaid(w.paying)).version;
          },
          OrderConflictKind::finalized, QString(SyncType::kInvoice)},
         {"a part payment", "/qj/orders/payPart",
          [&](std::shared_ptr<LanTableOrderStore> store) -> QCoro::Task<std::int64_t> {
-             co_return (co_await store->finalizePart(part, rest)).invoice.version;
+             co_return (co_await store->finalizePart(w.part, w.rest)).invoice.version;
          },
          OrderConflictKind::finalized, QString(SyncType::kInvoice)},
         {"a join", "/qj/orders/join",
          [&](std::shared_ptr<LanTableOrderStore> store) -> QCoro::Task<std::int64_t> {
-             co_return (co_await store->saveJoined(joined, theirs.id, theirs.version)).version;
+             co_return (co_await store->saveJoined(w.joined, w.source.id, w.source.version)).version;
          },
          OrderConflictKind::stale, QString(SyncType::kOrderCancel)},
         {"a split", "/qj/orders/split",
          [&](std::shared_ptr<LanTableOrderStore> store) -> QCoro::Task<std::int64_t> {
-             co_return (co_await store->saveSplit(moved, left)).moved.version;
+             co_return (co_await store->saveSplit(w.moved, w.left)).moved.version;
          },
          OrderConflictKind::stale, QString(SyncType::kOrder)},
     };
@@ -351,12 +321,7 @@ TEST_F(LanClientTest, AWriteWhoseReplyIsLostIsDoneOnceAndAnAlikeWriteOfAnotherTe
         EXPECT_EQ(conflict->kind(), each.refusedAs);
         EXPECT_EQ(queued(each.queues), queuedOnce) << "done once";
     }
-    EXPECT_EQ(queued(SyncType::kInvoice), 2);
-    EXPECT_EQ(run(a->findOpenByTable(QStringLiteral("T2")))->details.front().quantity, Decimal(2));
-    EXPECT_EQ(run(a->findOpenByTable(QStringLiteral("T3")))->details.size(), 2u);
-    EXPECT_FALSE(run(a->findOpenByTable(QStringLiteral("T4"))));
-    EXPECT_EQ(run(a->findOpenByTable(QStringLiteral("T5")))->details.size(), 1u);
-    EXPECT_EQ(run(a->findOpenByTable(QStringLiteral("T6")))->details.size(), 1u);
+    expectRepeatableWritesDoneOnce(*a);
 }
 
 TEST_F(LanClientTest, TablesJoinedOnAClientAreOneStepOnTheServer) {

@@ -146,40 +146,8 @@ TEST_F(LocalTableOrderStoreTest, AWriteOfAnOrderRemovedElsewhereIsRefusedAndStor
 // and the same money are never both told it is paid.
 TEST_F(LocalTableOrderStoreTest, ARepeatIsKnownByItsAttemptNotByWhatItHolds) {
     auto store = makeStore();
-    const auto line = [](const char* id, int quantity) {
-        return SaleLine{.id = QString::fromLatin1(id), .productId = QStringLiteral("P"), .quantity = quantity};
-    };
-    const auto openWith = [&](const char* id, const char* table, std::vector<SaleLine> lines) {
-        SaleDocument order = tableOrder(QString::fromLatin1(id), QString::fromLatin1(table));
-        order.details = std::move(lines);
-        order.amount = Decimal(10 * static_cast<int>(order.details.size()));
-        return run(store->saveOpen(order));
-    };
     constexpr std::int64_t kToken = 7;
-
-    SaleDocument paying = openWith("O1", "T1", {line("a", 2)});
-    paying.payAmount = paying.amount;
-    paying.paymentByCash = Decimal(50);
-    paying.changeAmount = Decimal(30);
-    paying.sessionId = QStringLiteral("W1");
-
-    const SaleDocument shared = openWith("O2", "T2", {line("b", 3)});
-    SaleDocument part = tableOrder(QStringLiteral("C1"), QStringLiteral("T2"));
-    part.details = {line("c", 1)};
-    part.code = QStringLiteral("DH.C1");
-    SaleDocument rest = shared;
-    rest.details.front().quantity = 2;
-
-    const SaleDocument mine = openWith("O3", "T3", {line("e", 1)});
-    const SaleDocument theirs = openWith("O4", "T4", {line("f", 1)});
-    SaleDocument joined = mine;
-    joined.details.insert(joined.details.begin(), theirs.details.begin(), theirs.details.end());
-
-    const SaleDocument whole = openWith("O5", "T5", {line("h", 2), line("i", 1)});
-    SaleDocument moved = tableOrder(QStringLiteral("M1"), QStringLiteral("T6"));
-    moved.details = {whole.details.back()};
-    SaleDocument left = whole;
-    left.details.pop_back();
+    const RepeatableWrites w = repeatableWrites(*store);
 
     /// What a write answered: the version and code of what it stored, and
     /// the version of the rest stored with it.
@@ -196,26 +164,27 @@ TEST_F(LocalTableOrderStoreTest, ARepeatIsKnownByItsAttemptNotByWhatItHolds) {
     const std::vector<Case> cases = {
         {"a payment",
          [&](const QString& attempt) {
-             const SaleDocument paid = store->finalizePaidWith(paying, kToken, attempt);
+             const SaleDocument paid = store->finalizePaidWith(w.paying, kToken, attempt);
              return Answer{paid.version, paid.code, std::nullopt};
          },
          OrderConflictKind::finalized},
         {"a part payment",
          [&](const QString& attempt) {
-             const PaidPart paid = store->finalizePartWith(part, rest, kToken, attempt);
+             const PaidPart paid = store->finalizePartWith(w.part, w.rest, kToken, attempt);
              return Answer{paid.invoice.version, paid.invoice.code,
                            paid.rest ? std::optional(paid.rest->version) : std::nullopt};
          },
          OrderConflictKind::finalized},
         {"a join",
          [&](const QString& attempt) {
-             const SaleDocument stored = store->saveJoinedWith(joined, theirs.id, theirs.version, kToken, attempt);
+             const SaleDocument stored =
+                 store->saveJoinedWith(w.joined, w.source.id, w.source.version, kToken, attempt);
              return Answer{stored.version, stored.code, std::nullopt};
          },
          OrderConflictKind::stale},
         {"a split",
          [&](const QString& attempt) {
-             const SplitOrders split = store->saveSplitWith(moved, left, kToken, attempt);
+             const SplitOrders split = store->saveSplitWith(w.moved, w.left, kToken, attempt);
              return Answer{split.moved.version, split.moved.code,
                            split.rest ? std::optional(split.rest->version) : std::nullopt};
          },
@@ -243,13 +212,10 @@ TEST_F(LocalTableOrderStoreTest, ARepeatIsKnownByItsAttemptNotByWhatItHolds) {
             EXPECT_EQ(rows().size(), queuedNow);
         }
     }
-    EXPECT_EQ(run(store->findOpenByTable(QStringLiteral("T2")))->details.front().quantity, Decimal(2));
-    EXPECT_EQ(run(store->findOpenByTable(QStringLiteral("T3")))->details.size(), 2u);
-    EXPECT_FALSE(run(store->findOpenByTable(QStringLiteral("T4"))));
-    EXPECT_EQ(run(store->findOpenByTable(QStringLiteral("T5")))->details.size(), 1u);
+    expectRepeatableWritesDoneOnce(*store);
 
     // An attempt names one write: sent for another order it is refused.
-    SaleDocument another = openWith("O6", "T7", {line("j", 1)});
+    const SaleDocument another = run(store->saveOpen(tableOrder(QStringLiteral("O6"), QStringLiteral("T7"))));
     EXPECT_THROW(store->finalizePaidWith(another, kToken, QStringLiteral("first a payment")), ReusedWriteAttempt);
     EXPECT_EQ(run(store->findOpenByTable(QStringLiteral("T7")))->version, another.version);
 }
