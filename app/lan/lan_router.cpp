@@ -41,6 +41,15 @@ Json optionalJsonText(const std::optional<QString>& text) {
     return text ? json::fromQString(*text) : Json();
 }
 
+/// The id the writer drew for this write ("attemptId"); empty when the body
+/// names none, as an older terminal's does.
+QString attemptIdOf(const Json& body) {
+    const Json& attempt = json::member(body, "attemptId");
+    if (attempt.is_null()) return {};
+    if (!attempt.is_string()) throw BadLanRequest("attemptId is not a text");
+    return QString::fromStdString(attempt.get<std::string>());
+}
+
 }  // namespace
 
 LanRouter::LanRouter(std::shared_ptr<LocalTableOrderStore> store, LanPeerPolicy policy, std::function<DateTime()> clock)
@@ -166,10 +175,11 @@ LanSaveBody LanRouter::readSaveBody(const LanRequest& request) {
         const Json& finalizedJson = json::member(body, "finalized");
         if (!finalizedJson.is_null() && !finalizedJson.is_boolean()) throw BadLanRequest("finalized is not a boolean");
         read.finalized = finalizedJson.is_boolean() && finalizedJson.get<bool>();
+        read.attemptId = attemptIdOf(body);
         read.order = OrderJsonDto::fromJson(orderJson);
         // The body as a terminal of this system writes it: then the order
         // reads back from its own text exactly as it was read here.
-        read.readsBackSame = request.body == lanSaveBodyText(read.order, read.finalized);
+        read.readsBackSame = request.body == lanSaveBodyText(read.order, read.finalized, read.attemptId);
     } catch (...) {
         read.unreadable = std::current_exception();
     }
@@ -181,7 +191,8 @@ LanReply LanRouter::save(const LanRequest& request, std::int64_t posToken, LanSa
     if (read.unreadable) std::rethrow_exception(read.unreadable);
     const bool finalized = read.finalized;
     SaleDocument order = std::move(read.order);
-    if (finalized) return jsonReply(storedReply(_store->finalizePaidWith(std::move(order), posToken), true));
+    if (finalized)
+        return jsonReply(storedReply(_store->finalizePaidWith(std::move(order), posToken, read.attemptId), true));
     order.dispStatus = QStringLiteral("OPEN");
     const SaleDocument stored =
         _store->saveOpenWith(std::move(order), posToken,
@@ -202,7 +213,7 @@ LanReply LanRouter::join(const LanRequest& request, std::int64_t posToken) const
     order.dispStatus = QStringLiteral("OPEN");
     const SaleDocument stored = _store->saveJoinedWith(
         std::move(order), QString::fromStdString(sourceId.get<std::string>()), sourceVersion.get<std::int64_t>(),
-        posToken);
+        posToken, attemptIdOf(body));
     return jsonReply(storedReply(stored, false));
 }
 
@@ -215,7 +226,7 @@ LanReply LanRouter::split(const LanRequest& request, std::int64_t posToken) cons
     moved.dispStatus = QStringLiteral("OPEN");
     SaleDocument rest = OrderJsonDto::fromJson(restJson);
     rest.dispStatus = QStringLiteral("OPEN");
-    const SplitOrders stored = _store->saveSplitWith(std::move(moved), std::move(rest), posToken);
+    const SplitOrders stored = _store->saveSplitWith(std::move(moved), std::move(rest), posToken, attemptIdOf(body));
 
     Json reply = Json::object();
     reply["ok"] = true;
@@ -231,7 +242,8 @@ LanReply LanRouter::payPart(const LanRequest& request, std::int64_t posToken) co
     if (!paidJson.is_object() || !restJson.is_object()) throw BadLanRequest("paid or rest is not a JSON object");
     SaleDocument rest = OrderJsonDto::fromJson(restJson);
     rest.dispStatus = QStringLiteral("OPEN");
-    const PaidPart part = _store->finalizePartWith(OrderJsonDto::fromJson(paidJson), std::move(rest), posToken);
+    const PaidPart part =
+        _store->finalizePartWith(OrderJsonDto::fromJson(paidJson), std::move(rest), posToken, attemptIdOf(body));
 
     Json reply = Json::object();
     reply["ok"] = true;

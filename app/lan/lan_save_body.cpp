@@ -4,13 +4,17 @@
 #include <utility>
 
 #include "data/remote/order_json_dto.h"
+#include "domain/json.h"
 #include "domain/json_cursor.h"
 
 namespace vyk {
 
-QByteArray lanSaveBodyText(const SaleDocument& order, bool finalized) {
-    return "{\"order\":" + OrderJsonDto::encode(order) +
-           (finalized ? QByteArrayLiteral(",\"finalized\":true}") : QByteArrayLiteral(",\"finalized\":false}"));
+QByteArray lanSaveBodyText(const SaleDocument& order, bool finalized, const QString& attemptId) {
+    QByteArray body =
+        "{\"order\":" + OrderJsonDto::encode(order) +
+        (finalized ? QByteArrayLiteral(",\"finalized\":true") : QByteArrayLiteral(",\"finalized\":false"));
+    if (!attemptId.isEmpty()) body += ",\"attemptId\":" + json::dump(json::fromQString(attemptId));
+    return body + '}';
 }
 
 std::optional<LanSaveBody> readEncodedLanSaveBody(const QByteArray& body) {
@@ -23,9 +27,15 @@ std::optional<LanSaveBody> readEncodedLanSaveBody(const QByteArray& body) {
         read.finalized = true;
     else if (!cursor.word("false"))
         return std::nullopt;
+    if (cursor.take(',')) {
+        std::string_view attempt;
+        std::string scratch;
+        if (!cursor.key("attemptId") || !cursor.string(attempt, scratch)) return std::nullopt;
+        read.attemptId = QString::fromUtf8(attempt.data(), static_cast<qsizetype>(attempt.size()));
+    }
     if (!cursor.take('}') || !cursor.atEnd()) return std::nullopt;
     read.order = std::move(*order);
-    read.readsBackSame = body == lanSaveBodyText(read.order, read.finalized);
+    read.readsBackSame = body == lanSaveBodyText(read.order, read.finalized, read.attemptId);
     return read;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // The body of a table order's save between terminals: {"order": …,
-// "finalized": …}, the order in the dto's encoded form.
+// "finalized": …}, the order in the dto's encoded form, and for a payment
+// the id its writer drew for it ("attemptId", which older peers ignore).
 #include <exception>
 #include <optional>
 
@@ -17,14 +18,18 @@ namespace vyk {
 struct LanSaveBody {
     SaleDocument order;
     bool finalized = false;
+    /// The writer's id of this payment, kept across its repeats; empty when
+    /// the body names none (an open save, or an older terminal).
+    QString attemptId;
     /// The order writes back to exactly the text it was read from, so what
     /// its stored text reads back as is known without reading that again.
     bool readsBackSame = false;
     std::exception_ptr unreadable;
 };
 
-/// The body a terminal of this system sends to save `order`.
-QByteArray lanSaveBodyText(const SaleDocument& order, bool finalized);
+/// The body a terminal of this system sends to save `order`; `attemptId`
+/// only when it is not empty.
+QByteArray lanSaveBodyText(const SaleDocument& order, bool finalized, const QString& attemptId = {});
 
 /// A body in exactly the form lanSaveBodyText writes (white space between
 /// tokens aside), read straight from the text without a JSON tree; nothing

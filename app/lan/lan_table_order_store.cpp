@@ -4,6 +4,7 @@
 #include <map>
 
 #include <QCoro/QCoroTimer>
+#include <QUuid>
 
 #include "data/local/orders_table.h"
 #include "data/local/pos_database.h"
@@ -40,6 +41,12 @@ LanOpenOrders parseOpenOrders(const QString& text) {
                            printed.is_boolean() && printed.get<bool>(), LanTableOrderStore::summaryFromLanJson(item)});
     }
     return orders;
+}
+
+/// A new id for one payment, part payment, join or split: its repeats carry
+/// the same, and the serving terminal answers them from what it stored.
+QString newAttemptId() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
 /// Adopts the keys the server replied with; absent keys leave the field.
@@ -163,7 +170,7 @@ QCoro::Task<Json> LanTableOrderStore::postUntilAnswered(QString path, HttpBody b
 }
 
 QCoro::Task<SaleDocument> LanTableOrderStore::save(SaleDocument order, bool finalized) {
-    const QByteArray body = lanSaveBodyText(order, finalized);
+    const QByteArray body = lanSaveBodyText(order, finalized, finalized ? newAttemptId() : QString());
     const QString path = QStringLiteral("qj/orders/save");
     HttpBody sent = HttpBody::bytes(body, "application/json");
     // An open save is not sent again: its repeat would be refused as stale.
@@ -195,6 +202,7 @@ QCoro::Task<PaidPart> LanTableOrderStore::finalizePart(SaleDocument paid, SaleDo
     Json body = Json::object();
     body["paid"] = OrderJsonDto::toJson(paid);
     body["rest"] = OrderJsonDto::toJson(rest);
+    body["attemptId"] = json::fromQString(newAttemptId());
     // The server pays the part and stores the rest in one transaction.
     const Json reply =
         co_await postUntilAnswered(QStringLiteral("qj/orders/payPart"), HttpBody::json(std::move(body)), paid.loanAmount);
@@ -215,6 +223,7 @@ QCoro::Task<SaleDocument> LanTableOrderStore::saveJoined(SaleDocument order, QSt
     body["order"] = OrderJsonDto::toJson(order);
     body["sourceId"] = json::fromQString(sourceId);
     body["sourceVersion"] = sourceVersion;
+    body["attemptId"] = json::fromQString(newAttemptId());
     // The server stores the joined order and removes the other in one
     // transaction.
     const Json reply =
@@ -229,6 +238,7 @@ QCoro::Task<SplitOrders> LanTableOrderStore::saveSplit(SaleDocument moved, SaleD
     Json body = Json::object();
     body["moved"] = OrderJsonDto::toJson(moved);
     body["rest"] = OrderJsonDto::toJson(rest);
+    body["attemptId"] = json::fromQString(newAttemptId());
     // The server stores both orders (or removes the emptied one) in one
     // transaction.
     const Json reply =

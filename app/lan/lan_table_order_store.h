@@ -43,8 +43,9 @@ public:
         std::chrono::milliseconds connectTimeout{3000};
         std::chrono::milliseconds receiveTimeout{5000};
         /// A payment, join or split that got no answer at all may have been
-        /// stored: it is sent again as it was (the server answers a repeat
-        /// as it answered the first), at most this many times, this far apart.
+        /// stored: it is sent again as it was, with the id drawn for it (the
+        /// server answers a repeat of that id as it answered the first), at
+        /// most this many times, this far apart.
         int unansweredRepeats = 3;
         std::chrono::milliseconds repeatPause{1000};
     };

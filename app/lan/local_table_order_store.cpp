@@ -14,7 +14,6 @@
 #include "domain/payment/walk_in_loan_rejected.h"
 #include "domain/table_order/order_conflict.h"
 #include "domain/table_order/table_order_errors.h"
-#include "lan/repeated_table_write.h"
 
 namespace vyk {
 
@@ -129,24 +128,9 @@ QString LocalTableOrderStore::storedPayload(const QString& orderId) {
     return rows.empty() ? QString() : rows.front().text(u"payload").value_or(QString());
 }
 
-std::optional<SaleDocument> LocalTableOrderStore::storedOrder(const QString& orderId) {
-    const auto rows = _database->rawSelect(
-        QStringLiteral("SELECT payload FROM orders WHERE order_id = ? AND account_id = ? AND location_id = ?"),
-        {orderId, _accountId, _locationId});
-    if (rows.empty()) return std::nullopt;
-    return OrderJsonDto::decode(rows.front().text(u"payload").value_or(QString()));
-}
-
-std::optional<SaleDocument> LocalTableOrderStore::storedPaymentOf(const SaleDocument& paying) {
-    // Only a paid row is read whole: an open one (the usual case) is not.
-    const auto paid = _database->rawSelect(
-        QStringLiteral("SELECT payload FROM orders WHERE order_id = ? AND account_id = ? AND location_id = ? AND "
-                       "disp_status <> ?"),
-        {paying.id, _accountId, _locationId, kOpenStatus});
-    if (paid.empty()) return std::nullopt;
-    SaleDocument stored = OrderJsonDto::decode(paid.front().text(u"payload").value_or(QString()));
-    if (!isStoredPaymentOf(stored, paying)) return std::nullopt;
-    return stored;
+std::optional<AttemptStored> LocalTableOrderStore::repeatOf(const QString& attemptId, const SaleDocument& order) {
+    checkOwnDocument(order);
+    return storedByAttempt(*_database, attemptId, order.id);
 }
 
 QString LocalTableOrderStore::upsert(SaleDocument& order) {
@@ -224,8 +208,6 @@ QCoro::Task<SaleDocument> LocalTableOrderStore::saveOpen(SaleDocument order) {
 }
 
 SaleDocument LocalTableOrderStore::finalizePaidIn(SaleDocument order, std::int64_t posToken, QString& payload) {
-    // Paid already by this very payment: answered as then, nothing written.
-    if (std::optional<SaleDocument> paid = storedPaymentOf(order)) return std::move(*paid);
     checkWritable(order, false);
     if (db::WalkInCustomerLookup(*_database).isWalkInLoanDoc(order)) {
         log::warn(log::tag::lan,
@@ -243,15 +225,25 @@ SaleDocument LocalTableOrderStore::finalizePaidIn(SaleDocument order, std::int64
     return order;
 }
 
-SaleDocument LocalTableOrderStore::finalizePaidWith(SaleDocument order, std::int64_t posToken) {
+SaleDocument LocalTableOrderStore::finalizePaidWith(SaleDocument order, std::int64_t posToken,
+                                                    const QString& attemptId) {
     requireEngine();
     QString payload;
-    _database->transaction([&] { order = finalizePaidIn(std::move(order), posToken, payload); });
+    _database->transaction([&] {
+        if (std::optional<AttemptStored> repeat = repeatOf(attemptId, order)) {
+            order = std::move(repeat->order);
+            return;
+        }
+        order = finalizePaidIn(std::move(order), posToken, payload);
+        keepAttempt(*_database, attemptId, order.id, payload, std::nullopt, _clock());
+    });
+    // A repeat wrote nothing.
     if (!payload.isEmpty()) tellWritten(order, payload);
     return order;
 }
 
-PaidPart LocalTableOrderStore::finalizePartWith(SaleDocument paid, SaleDocument rest, std::int64_t posToken) {
+PaidPart LocalTableOrderStore::finalizePartWith(SaleDocument paid, SaleDocument rest, std::int64_t posToken,
+                                                const QString& attemptId) {
     requireEngine();
     if (paid.id == rest.id) throw std::invalid_argument("the paid part needs an order of its own");
     const QString restId = rest.id;
@@ -260,22 +252,25 @@ PaidPart LocalTableOrderStore::finalizePartWith(SaleDocument paid, SaleDocument 
     QString restPayload;
     std::shared_ptr<const SaleDocument> restDecoded;
     bool removed = false;
-    // Paid already by this very request: the rest was written with it.
-    if (std::optional<SaleDocument> invoice = storedPaymentOf(paid)) {
-        part.invoice = std::move(*invoice);
-        if (!rest.details.empty()) part.rest = asWrittenBefore(std::move(rest), storedOrder(restId));
-        return part;
-    }
+    bool repeated = false;
     // One transaction: a refused or failed write of either rolls back both,
     // so the lines are never off the table without their invoice.
     _database->transaction([&] {
+        if (std::optional<AttemptStored> repeat = repeatOf(attemptId, paid)) {
+            part = {.invoice = std::move(repeat->order), .rest = std::move(repeat->rest)};
+            repeated = true;
+            return;
+        }
         part.invoice = finalizePaidIn(std::move(paid), posToken, invoicePayload);
         if (rest.details.empty()) {
             removed = removeEmptiedIn(rest);
         } else {
             part.rest = saveOpenIn(std::move(rest), posToken, restPayload, restDecoded);
         }
+        keepAttempt(*_database, attemptId, part.invoice.id, invoicePayload,
+                    part.rest ? std::optional<QString>(restPayload) : std::nullopt, _clock());
     });
+    if (repeated) return part;
     tellWritten(part.invoice, invoicePayload);
     if (part.rest) tellWritten(*part.rest, restPayload, std::move(restDecoded));
     if (removed) tellRemoved(restId);
@@ -283,25 +278,28 @@ PaidPart LocalTableOrderStore::finalizePartWith(SaleDocument paid, SaleDocument 
 }
 
 SaleDocument LocalTableOrderStore::saveJoinedWith(SaleDocument order, const QString& sourceId,
-                                                  std::int64_t sourceVersion, std::int64_t posToken) {
+                                                  std::int64_t sourceVersion, std::int64_t posToken,
+                                                  const QString& attemptId) {
     requireEngine();
     if (order.id == sourceId) throw std::invalid_argument("an order cannot be joined with itself");
-    // Joined already by this very request: the other order is gone and this
-    // one holds what was sent.
-    if (!storedOrder(sourceId)) {
-        std::optional<SaleDocument> joined = storedOrder(order.id);
-        if (joined && joined->dispStatus == kOpenStatus && isStoredSaveOf(*joined, order)) return std::move(*joined);
-    }
     QString payload;
     std::shared_ptr<const SaleDocument> decoded;
+    bool repeated = false;
     // One transaction: a refused or failed write of either rolls back both,
     // so the joined lines are never on both tables.
     _database->transaction([&] {
+        if (std::optional<AttemptStored> repeat = repeatOf(attemptId, order)) {
+            order = std::move(repeat->order);
+            repeated = true;
+            return;
+        }
         order = saveOpenIn(std::move(order), posToken, payload, decoded);
         // Gone meanwhile (paid or cancelled elsewhere): its lines must not
         // be billed here a second time.
         if (!removeIn(sourceId, sourceVersion)) throw OrderConflict(OrderConflictKind::stale, std::nullopt);
+        keepAttempt(*_database, attemptId, order.id, payload, std::nullopt, _clock());
     });
+    if (repeated) return order;
     tellWritten(order, payload, std::move(decoded));
     tellRemoved(sourceId);
     return order;
@@ -315,7 +313,8 @@ QCoro::Task<SaleDocument> LocalTableOrderStore::saveJoined(SaleDocument order, Q
     co_return saveJoinedWith(std::move(order), sourceId, sourceVersion, posToken);
 }
 
-SplitOrders LocalTableOrderStore::saveSplitWith(SaleDocument moved, SaleDocument rest, std::int64_t posToken) {
+SplitOrders LocalTableOrderStore::saveSplitWith(SaleDocument moved, SaleDocument rest, std::int64_t posToken,
+                                                const QString& attemptId) {
     requireEngine();
     if (moved.id == rest.id) throw std::invalid_argument("the moved lines need an order of their own");
     const QString restId = rest.id;
@@ -325,25 +324,25 @@ SplitOrders LocalTableOrderStore::saveSplitWith(SaleDocument moved, SaleDocument
     std::shared_ptr<const SaleDocument> movedDecoded;
     std::shared_ptr<const SaleDocument> restDecoded;
     bool removed = false;
-    // The moved lines' order is new to this request: stored already, it was
-    // stored by this very request, with the rest.
-    if (moved.version == 0) {
-        if (std::optional<SaleDocument> stored = storedOrder(moved.id)) {
-            split.moved = asWrittenBefore(std::move(moved), stored);
-            if (!rest.details.empty()) split.rest = asWrittenBefore(std::move(rest), storedOrder(restId));
-            return split;
-        }
-    }
+    bool repeated = false;
     // One transaction: a refused or failed write of either rolls back both,
     // so the moved lines are never on both tables.
     _database->transaction([&] {
+        if (std::optional<AttemptStored> repeat = repeatOf(attemptId, moved)) {
+            split = {.moved = std::move(repeat->order), .rest = std::move(repeat->rest)};
+            repeated = true;
+            return;
+        }
         split.moved = saveOpenIn(std::move(moved), posToken, movedPayload, movedDecoded);
         if (rest.details.empty()) {
             removed = removeEmptiedIn(rest);
         } else {
             split.rest = saveOpenIn(std::move(rest), posToken, restPayload, restDecoded);
         }
+        keepAttempt(*_database, attemptId, split.moved.id, movedPayload,
+                    split.rest ? std::optional<QString>(restPayload) : std::nullopt, _clock());
     });
+    if (repeated) return split;
     tellWritten(split.moved, movedPayload, std::move(movedDecoded));
     if (split.rest) tellWritten(*split.rest, restPayload, std::move(restDecoded));
     if (removed) tellRemoved(restId);

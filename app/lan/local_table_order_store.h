@@ -11,6 +11,7 @@
 #include "domain/date_time.h"
 #include "domain/table_order/table_order_store.h"
 #include "lan/open_order_feed.h"
+#include "lan/repeated_table_write.h"
 
 namespace vyk {
 
@@ -72,13 +73,19 @@ public:
     OpenOrderRows openOrdersNow() const { return _feed.readNow(); }
 
     // Synchronous forms of the writes, for callers that must not await.
+    // `attemptId` names a client's write that it sends again while it gets no
+    // answer: a repeat of an attempt stored already is answered with what it
+    // stored, and writes nothing. Empty for a write that is never sent again
+    // (this terminal's own); such a write is only ever checked as new.
     std::optional<SaleDocument> findOpenByTableNow(const QString& tableId);
     SaleDocument saveOpenWith(SaleDocument order, std::int64_t posToken, TextForm form = TextForm::unknown);
-    SaleDocument finalizePaidWith(SaleDocument order, std::int64_t posToken);
-    PaidPart finalizePartWith(SaleDocument paid, SaleDocument rest, std::int64_t posToken);
-    SplitOrders saveSplitWith(SaleDocument moved, SaleDocument rest, std::int64_t posToken);
+    SaleDocument finalizePaidWith(SaleDocument order, std::int64_t posToken, const QString& attemptId = {});
+    PaidPart finalizePartWith(SaleDocument paid, SaleDocument rest, std::int64_t posToken,
+                              const QString& attemptId = {});
+    SplitOrders saveSplitWith(SaleDocument moved, SaleDocument rest, std::int64_t posToken,
+                              const QString& attemptId = {});
     SaleDocument saveJoinedWith(SaleDocument order, const QString& sourceId, std::int64_t sourceVersion,
-                                std::int64_t posToken);
+                                std::int64_t posToken, const QString& attemptId = {});
     void removeNow(const QString& orderId, std::optional<std::int64_t> version);
 
     /// Saves of open orders (`saveOpen`) go to `thread`, which writes them on
@@ -122,11 +129,9 @@ private:
     void tellRemoved(const QString& orderId);
 
     std::optional<StoredOrder> checkWritable(const SaleDocument& order, bool isSave);
-    /// The stored order of this account and store, if it has a row.
-    std::optional<SaleDocument> storedOrder(const QString& orderId);
-    /// The invoice that finalising `paying` stored, when it was stored
-    /// already (a repeat of a payment whose reply was lost).
-    std::optional<SaleDocument> storedPaymentOf(const SaleDocument& paying);
+    /// What the attempt `attemptId` of a write of `order` stored, when it was
+    /// stored already (a repeat of a write whose reply was lost).
+    std::optional<AttemptStored> repeatOf(const QString& attemptId, const SaleDocument& order);
     /// The stored text of an order (empty when it has no row).
     QString storedPayload(const QString& orderId);
     void checkOwnDocument(const SaleDocument& order) const;

@@ -55,7 +55,7 @@ protected:
             EXPECT_EQ(sorted(file.columns(table->sqlName())), sorted(declaredColumns(*table)))
                 << table->sqlName().toStdString();
         }
-        EXPECT_EQ(file.version(), 27);
+        EXPECT_EQ(file.version(), 28);
         EXPECT_EQ(file.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name")),
                   (QStringList{QStringLiteral("customers_upload_span_on_insert"),
                                QStringLiteral("customers_upload_span_on_mark"),
@@ -64,17 +64,17 @@ protected:
     }
 };
 
-TEST_F(PosDatabaseTest, ANewFileGetsTheSeventeenTablesAndVersion27) {
+TEST_F(PosDatabaseTest, ANewFileGetsTheEighteenTablesAndVersion28) {
     PosDatabase db(path);
     EXPECT_FALSE(QFile::exists(path)) << "nothing on disk before the first query";
-    EXPECT_EQ(db.schemaVersion(), 27);
+    EXPECT_EQ(db.schemaVersion(), 28);
     EXPECT_FALSE(db.getSetting(QStringLiteral("anything")).has_value());
     EXPECT_TRUE(log.warnings().isEmpty()) << log.warnings().join(u'\n').toStdString();
 
     QStringList accessorOrder;
     for (const SqlTable* table : db.allTables()) accessorOrder << table->sqlName();
     EXPECT_EQ(accessorOrder, schemaOrder());
-    EXPECT_EQ(accessorOrder.size(), 17);
+    EXPECT_EQ(accessorOrder.size(), 18);
     EXPECT_EQ(&db.posSessions(), &db.posSessions()) << "table objects are kept";
 
     // Read back by the SQLite shell, a reader that is not ours.
@@ -87,9 +87,9 @@ TEST_F(PosDatabaseTest, ANewFileGetsTheSeventeenTablesAndVersion27) {
     ASSERT_TRUE(process.waitForFinished(30000));
     ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 22);
-    EXPECT_EQ(lines.takeFirst(), QStringLiteral("27"));
-    for (int i = 0; i < 17; ++i) {
+    ASSERT_EQ(lines.size(), 23);
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("28"));
+    for (int i = 0; i < 18; ++i) {
         const TableSchema& table = *posSchemaTables()[static_cast<std::size_t>(i)];
         // SQLite keeps the statement as written, without "IF NOT EXISTS" and ";".
         QString expected = table.createTableSql();
@@ -97,10 +97,10 @@ TEST_F(PosDatabaseTest, ANewFileGetsTheSeventeenTablesAndVersion27) {
         expected.chop(1);
         EXPECT_EQ(lines[i], table.sqlName() + u'|' + expected);
     }
-    EXPECT_TRUE(lines[17].startsWith(QStringLiteral("customers_upload_span_on_insert|CREATE TRIGGER")));
-    EXPECT_TRUE(lines[18].startsWith(QStringLiteral("customers_upload_span_on_mark|CREATE TRIGGER")));
-    EXPECT_TRUE(lines[19].startsWith(QStringLiteral("sync_queue_keys_on_insert|CREATE TRIGGER")));
-    EXPECT_TRUE(lines[20].startsWith(QStringLiteral("sync_queue_keys_on_payload|CREATE TRIGGER")));
+    EXPECT_TRUE(lines[18].startsWith(QStringLiteral("customers_upload_span_on_insert|CREATE TRIGGER")));
+    EXPECT_TRUE(lines[19].startsWith(QStringLiteral("customers_upload_span_on_mark|CREATE TRIGGER")));
+    EXPECT_TRUE(lines[20].startsWith(QStringLiteral("sync_queue_keys_on_insert|CREATE TRIGGER")));
+    EXPECT_TRUE(lines[21].startsWith(QStringLiteral("sync_queue_keys_on_payload|CREATE TRIGGER")));
 }
 
 TEST(PosSchema, ExactDefinitionsOfTablesWithKeysChecksAndAutoIncrement) {
@@ -217,19 +217,19 @@ TEST_F(PosDatabaseTest, Version20AddsTheLastColumns) {
 }
 
 TEST_F(PosDatabaseTest, CurrentAndNewerFilesAreLeftAsTheyAre) {
-    buildFixture(path, 27);
+    buildFixture(path, 28);
     addSyncMarks();
     open();
     EXPECT_EQ(RawFile(path).count(QStringLiteral("app_settings")), 3) << "no step ran";
     EXPECT_TRUE(log.warnings().isEmpty());
 
-    RawFile(path).exec(QStringLiteral("PRAGMA user_version = 28"));
+    RawFile(path).exec(QStringLiteral("PRAGMA user_version = 29"));
     PosDatabase db(path);
     db.setSetting(QStringLiteral("k"), QStringLiteral("v"));
-    EXPECT_EQ(RawFile(path).version(), 28) << "a newer build's file keeps its version";
+    EXPECT_EQ(RawFile(path).version(), 29) << "a newer build's file keeps its version";
     EXPECT_EQ(RawFile(path).count(QStringLiteral("app_settings")), 4);
     ASSERT_EQ(log.warnings().size(), 1);
-    EXPECT_TRUE(log.warnings()[0].startsWith(QStringLiteral("db database file version 28 is newer")));
+    EXPECT_TRUE(log.warnings()[0].startsWith(QStringLiteral("db database file version 29 is newer")));
 }
 
 TEST_F(PosDatabaseTest, AColumnThatExistsIsSkippedWithTheStepsWarning) {

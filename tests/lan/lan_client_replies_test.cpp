@@ -106,7 +106,8 @@ TEST_F(LanClientRepliesTest, AReplyWithoutVersionKeepsTheVersion) {
 
 TEST_F(LanClientRepliesTest, ASaveSendsTheBodyAnOlderTerminalSends) {
     // The order and its flag as the JSON library writes the tree, byte for
-    // byte: what a terminal of this version always sent and a server reads.
+    // byte: what a terminal of this version always sent and a server reads;
+    // a payment adds the id drawn for it last, a member older servers skip.
     struct Case {
         const char* name;
         bool finalized;
@@ -129,6 +130,13 @@ TEST_F(LanClientRepliesTest, ASaveSendsTheBodyAnOlderTerminalSends) {
         Json expected = Json::object();
         expected["order"] = OrderJsonDto::toJson(sent);
         expected["finalized"] = each.finalized;
+        if (each.finalized) {
+            const Json body = json::parse(server.requestBody()).value_or(Json());
+            const Json& attempt = json::member(body, "attemptId");
+            ASSERT_TRUE(attempt.is_string());
+            EXPECT_FALSE(attempt.get<std::string>().empty());
+            expected["attemptId"] = attempt;
+        }
         EXPECT_EQ(server.requestBody(), json::dump(expected));
         EXPECT_TRUE(server.requestHead().toLower().contains("content-type: application/json"));
     }

@@ -222,10 +222,11 @@ TEST_F(LanClientTest, APartPaidOnAClientIsOneStepOnTheServer) {
     EXPECT_EQ(queued(SyncType::kInvoice), 2);
 }
 
-// The reply to a client's payment was lost after the serving terminal stored
-// it; the client sends the same payment again and is told it is paid, with the
-// invoice's code, and keeps its copy of the invoice.
-TEST_F(LanClientTest, APaymentSentAgainAfterItsReplyWasLostIsPaidOnce) {
+// The serving terminal paid the table itself, with the very lines, cashier and
+// money a client then sends: that is a second payment, not a repeat of the
+// client's own, so the client is told the table was paid elsewhere and keeps
+// no paid copy of its own.
+TEST_F(LanClientTest, AnAlikePaymentTakenOnTheServingTerminalIsRefusedOnTheClient) {
     auto a = client();
     SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
     order.details = {SaleLine{.id = QStringLiteral("a"), .productId = QStringLiteral("P"), .quantity = 2}};
@@ -236,55 +237,91 @@ TEST_F(LanClientTest, APaymentSentAgainAfterItsReplyWasLostIsPaidOnce) {
     paying.changeAmount = Decimal(10);
     paying.paymentStatus = QStringLiteral("1");
 
-    // The serving terminal stored the payment; its reply never arrived.
-    const SaleDocument storedFirst = run(serverStore->finalizePaid(paying));
+    const SaleDocument paidThere = run(serverStore->finalizePaid(paying));
     const auto queuedBefore = rows().size();
 
-    const SaleDocument paid = run(a->finalizePaid(paying));
-    EXPECT_EQ(paid.code, storedFirst.code);
-    EXPECT_EQ(paid.version, storedFirst.version);
-    EXPECT_EQ(rows().size(), queuedBefore) << "paid once";
-    EXPECT_EQ(clientDatabase->rawSelect(QStringLiteral("SELECT order_id FROM orders WHERE disp_status = '1'")).size(),
-              1u)
-        << "the client keeps its copy of the invoice";
-
-    // Another payment of the same order is still paid elsewhere.
-    SaleDocument other = paying;
-    other.paymentType = QStringLiteral("2");
-    auto refused = awaitTask(a->finalizePaid(other));
+    auto refused = awaitTask(a->finalizePaid(paying));
     const auto conflict = refused.errorAs<OrderConflict>();
     ASSERT_TRUE(conflict);
     EXPECT_EQ(conflict->kind(), OrderConflictKind::finalized);
+    ASSERT_TRUE(conflict->order());
+    EXPECT_EQ(conflict->order()->code, paidThere.code);
+    EXPECT_EQ(rows().size(), queuedBefore) << "paid once";
+    EXPECT_TRUE(clientDatabase->rawSelect(QStringLiteral("SELECT order_id FROM orders WHERE disp_status = '1'")).empty());
 }
 
-// Between the client and the serving terminal the reply to a payment is lost
-// after the payment was stored, and the server is deaf for a moment (as one
-// restarting): the client sends the same payment again until it hears, and is
-// told it is paid, once.
-TEST_F(LanClientTest, APaymentWhoseReplyIsLostIsSentAgainAndPaidOnce) {
-    LanReplyRelay relay(server->port());
-    ASSERT_TRUE(relay.isListening());
-    auto a = std::make_shared<LanTableOrderStore>(
-        clientDatabase, LanTableOrderStore::Options{.host = QStringLiteral("127.0.0.1"),
-                                                    .port = relay.port(),
-                                                    .pollInterval = std::chrono::milliseconds(50),
-                                                    .repeatPause = std::chrono::milliseconds(200)});
-    SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
-    order.details = {SaleLine{.id = QStringLiteral("a"), .productId = QStringLiteral("P"), .quantity = 2}};
-    order.amount = Decimal(40);
-    SaleDocument paying = run(a->saveOpen(order));
-    paying.payAmount = paying.amount;
-    paying.paymentStatus = QStringLiteral("1");
+// Between each client and the serving terminal, the reply to a payment, part
+// payment, join or split is lost after the serving terminal stored it, and the
+// server is deaf for a moment (as one restarting). The client sends it again
+// until it hears and is told it is done, once. Then a second terminal sends
+// the same write, alike to the byte but its own: it is refused.
+TEST_F(LanClientTest, AWriteWhoseReplyIsLostIsDoneOnceAndAnAlikeWriteOfAnotherTerminalIsRefused) {
+    LanReplyRelay relayA(server->port());
+    LanReplyRelay relayB(server->port());
+    ASSERT_TRUE(relayA.isListening() && relayB.isListening());
+    const auto through = [&](const LanReplyRelay& relay) {
+        return std::make_shared<LanTableOrderStore>(
+            clientDatabase, LanTableOrderStore::Options{.host = QStringLiteral("127.0.0.1"),
+                                                        .port = relay.port(),
+                                                        .pollInterval = std::chrono::milliseconds(50),
+                                                        .repeatPause = std::chrono::milliseconds(200)});
+    };
+    auto a = through(relayA);
+    auto b = through(relayB);
+    const RepeatableWrites w = repeatableWrites(*a);
 
-    relay.dropRepliesTo("/qj/orders/save", 1, std::chrono::milliseconds(300));
-    const SaleDocument paid = run(a->finalizePaid(paying));
-    EXPECT_EQ(relay.dropped(), 1);
-    ASSERT_TRUE(paid.code);
-    EXPECT_TRUE(paid.code->startsWith(QStringLiteral("BL")));
-    EXPECT_EQ(paid.code, stored(QStringLiteral("O1"))->code);
-    EXPECT_EQ(queued(SyncType::kInvoice), 1) << "paid once";
-    EXPECT_EQ(clientDatabase->rawSelect(QStringLiteral("SELECT order_id FROM orders WHERE disp_status = '1'")).size(),
-              1u);
+    struct Case {
+        const char* name;
+        QByteArray path;
+        /// The write as `store` sends it; gives the version of what it stored.
+        std::function<QCoro::Task<std::int64_t>(std::shared_ptr<LanTableOrderStore> store)> write;
+        OrderConflictKind refusedAs;
+        /// The syncs the write queues once: an invoice, or an order and a cancel.
+        QString queues;
+    };
+    const std::vector<Case> cases = {
+        {"a payment", "/qj/orders/save",
+         [&](std::shared_ptr<LanTableOrderStore> store) -> QCoro::Task<std::int64_t> {
+             co_return (co_await store->finalizePaid(w.paying)).version;
+         },
+         OrderConflictKind::finalized, QString(SyncType::kInvoice)},
+        {"a part payment", "/qj/orders/payPart",
+         [&](std::shared_ptr<LanTableOrderStore> store) -> QCoro::Task<std::int64_t> {
+             co_return (co_await store->finalizePart(w.part, w.rest)).invoice.version;
+         },
+         OrderConflictKind::finalized, QString(SyncType::kInvoice)},
+        {"a join", "/qj/orders/join",
+         [&](std::shared_ptr<LanTableOrderStore> store) -> QCoro::Task<std::int64_t> {
+             co_return (co_await store->saveJoined(w.joined, w.source.id, w.source.version)).version;
+         },
+         OrderConflictKind::stale, QString(SyncType::kOrderCancel)},
+        {"a split", "/qj/orders/split",
+         [&](std::shared_ptr<LanTableOrderStore> store) -> QCoro::Task<std::int64_t> {
+             co_return (co_await store->saveSplit(w.moved, w.left)).moved.version;
+         },
+         OrderConflictKind::stale, QString(SyncType::kOrder)},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const int queuedBefore = queued(each.queues);
+        const int droppedBefore = relayA.dropped();
+        relayA.dropRepliesTo(each.path, 1, std::chrono::milliseconds(300));
+        const auto done = awaitTask(each.write(a), std::chrono::seconds(30));
+        ASSERT_TRUE(done.finished);
+        ASSERT_FALSE(done.error) << "the client that sent it is told it is done";
+        EXPECT_GE(*done.value, 1);
+        EXPECT_EQ(relayA.dropped(), droppedBefore + 1);
+        const int queuedOnce = queued(each.queues);
+        EXPECT_GT(queuedOnce, queuedBefore);
+
+        const auto other = awaitTask(each.write(b), std::chrono::seconds(30));
+        ASSERT_TRUE(other.finished);
+        const auto conflict = other.errorAs<OrderConflict>();
+        ASSERT_TRUE(conflict) << "another terminal's alike write is not taken for a repeat";
+        EXPECT_EQ(conflict->kind(), each.refusedAs);
+        EXPECT_EQ(queued(each.queues), queuedOnce) << "done once";
+    }
+    expectRepeatableWritesDoneOnce(*a);
 }
 
 TEST_F(LanClientTest, TablesJoinedOnAClientAreOneStepOnTheServer) {

@@ -108,10 +108,21 @@ TEST_F(LanServerTest, SaveBodiesInTheTerminalsFormAreReadStraightAndAllOthersThr
         bool unreadable;
         bool finalized;
         bool readsBackSame;
+        QString attemptId = {};
     };
+    const QString attempt = QStringLiteral("6f1c2a4e-attempt");
     const Case cases[] = {
         {"as terminals write it", lanSaveBodyText(order, false), true, false, false, true},
         {"finalized", lanSaveBodyText(order, true), true, false, true, true},
+        {"a payment's attempt", lanSaveBodyText(order, true, attempt), true, false, true, true, attempt},
+        {"an attempt with blanks", "{\"order\":" + encoded + ",\"finalized\":true , \"attemptId\" : \"A-1\"}", true,
+         false, true, false, QStringLiteral("A-1")},
+        {"an attempt first", "{\"attemptId\":\"A-2\",\"finalized\":true,\"order\":" + encoded + "}", false, false,
+         true, false, QStringLiteral("A-2")},
+        {"a null attempt", "{\"order\":" + encoded + ",\"finalized\":true,\"attemptId\":null}", false, false, true,
+         false},
+        {"an attempt that is no text", "{\"order\":" + encoded + ",\"finalized\":true,\"attemptId\":12}", false, true,
+         true, false},
         {"blanks between tokens", "{ \"order\" : " + encoded + " ,\n\"finalized\" : true }", true, false, true, false},
         {"no finalized", saveBody(order), false, false, false, false},
         {"null finalized", saveBody(order, "null"), false, false, false, false},
@@ -129,6 +140,42 @@ TEST_F(LanServerTest, SaveBodiesInTheTerminalsFormAreReadStraightAndAllOthersThr
         EXPECT_EQ(OrderJsonDto::encode(read.order), encoded);
         EXPECT_EQ(read.finalized, c.finalized);
         EXPECT_EQ(read.readsBackSame, c.readsBackSame);
+        EXPECT_EQ(read.attemptId, c.attemptId);
+    }
+}
+
+// A payment is answered again as paid only for the attempt that paid it; an
+// alike payment of another attempt, or of an older terminal that names none,
+// is refused as paid already. The other writes read their attempt the same
+// way.
+TEST_F(LanServerTest, APaymentIsAnsweredAgainOnlyForItsOwnAttempt) {
+    SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+    order.code = QStringLiteral("DH.X");
+    order.dispStatus = QStringLiteral("1");
+    const QByteArray paying = lanSaveBodyText(order, true, QStringLiteral("A-1"));
+    const LanReply paid = call("POST", "/qj/orders/save", paying);
+    ASSERT_EQ(paid.status, 200) << paid.body.toStdString();
+    const LanReply again = call("POST", "/qj/orders/save", paying);
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.body, paid.body) << "answered as the first";
+    EXPECT_EQ(queued(SyncType::kInvoice), 1);
+
+    for (const QByteArray& other :
+         {lanSaveBodyText(order, true, QStringLiteral("A-2")), lanSaveBodyText(order, true), saveBody(order, "true")}) {
+        const LanReply refused = call("POST", "/qj/orders/save", other);
+        EXPECT_EQ(refused.status, 409);
+        EXPECT_TRUE(refused.body.startsWith(R"({"conflict":"finalized")")) << refused.body.toStdString();
+    }
+    EXPECT_EQ(queued(SyncType::kInvoice), 1);
+
+    for (const QByteArray path : {"/qj/orders/payPart", "/qj/orders/join", "/qj/orders/split"}) {
+        SCOPED_TRACE(path.toStdString());
+        Json body = Json::object();
+        for (const char* key : {"order", "paid", "rest", "moved"}) body[key] = OrderJsonDto::toJson(order);
+        body["sourceId"] = "O2";
+        body["sourceVersion"] = 1;
+        body["attemptId"] = 12;
+        EXPECT_EQ(call("POST", path, json::dump(body)).status, 500);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "domain/payment/walk_in_loan_rejected.h"
 #include "domain/table_order/order_conflict.h"
 #include "domain/table_order/table_order_errors.h"
+#include "lan/repeated_table_write.h"
 #include "table_order_fixture.h"
 
 namespace vyk::test {
@@ -137,114 +138,116 @@ TEST_F(LocalTableOrderStoreTest, AWriteOfAnOrderRemovedElsewhereIsRefusedAndStor
     EXPECT_EQ(run(store->finalizePaid(part)).version, 1);
 }
 
-// A write whose reply was lost is sent again as it was: its repeat answers
-// as the first write did and stores nothing more. Another write of the same
-// order (another payment, an older copy) is still refused.
-TEST_F(LocalTableOrderStoreTest, ARepeatOfAStoredWriteAnswersAsTheFirstAndWritesNothing) {
+// A client sends a write again, under the id it drew for it, while it gets no
+// answer: the repeat of an attempt that was stored answers as the first did
+// and stores nothing more. A write of another attempt, or of none (an older
+// terminal's, this terminal's own), is a write of its own however alike it
+// is: two terminals paying one table with the same lines, the same cashier
+// and the same money are never both told it is paid.
+TEST_F(LocalTableOrderStoreTest, ARepeatIsKnownByItsAttemptNotByWhatItHolds) {
     auto store = makeStore();
-    const auto line = [](const char* id, int quantity) {
-        return SaleLine{.id = QString::fromLatin1(id), .productId = QStringLiteral("P"), .quantity = quantity};
-    };
-    const auto openWith = [&](const char* id, const char* table, std::vector<SaleLine> lines) {
-        SaleDocument order = tableOrder(QString::fromLatin1(id), QString::fromLatin1(table));
-        order.details = std::move(lines);
-        order.amount = Decimal(10 * static_cast<int>(order.details.size()));
-        return run(store->saveOpen(order));
-    };
+    constexpr std::int64_t kToken = 7;
+    const RepeatableWrites w = repeatableWrites(*store);
 
-    // A whole payment.
-    SaleDocument paying = openWith("O1", "T1", {line("a", 2)});
-    paying.payAmount = paying.amount;
-    paying.paymentByCash = Decimal(50);
-    paying.changeAmount = Decimal(30);
-    paying.sessionId = QStringLiteral("W1");
-    const SaleDocument paid = run(store->finalizePaid(paying));
-    auto queuedNow = rows().size();
-    const SaleDocument again = run(store->finalizePaid(paying));
-    EXPECT_EQ(again.code, paid.code);
-    EXPECT_EQ(again.version, paid.version);
-    EXPECT_EQ(again.refTransactionCode, paid.refTransactionCode);
-    EXPECT_EQ(rows().size(), queuedNow) << "no second invoice";
-
-    struct Other {
+    /// What a write answered: the version and code of what it stored, and
+    /// the version of the rest stored with it.
+    struct Answer {
+        std::int64_t version = 0;
+        std::optional<QString> code;
+        std::optional<std::int64_t> restVersion;
+    };
+    struct Case {
         const char* name;
-        std::function<void(SaleDocument&)> change;
+        std::function<Answer(const QString& attempt)> write;
+        OrderConflictKind refusedAs;
     };
-    const std::vector<Other> others = {
-        {"another amount taken", [](SaleDocument& d) { d.paymentByCash = Decimal(20); }},
-        {"another way of paying", [](SaleDocument& d) { d.paymentType = QStringLiteral("2"); }},
-        {"another cashier's shift", [](SaleDocument& d) { d.sessionId = QStringLiteral("W2"); }},
-        {"an older copy", [](SaleDocument& d) { --d.version; }},
-        {"another dish", [&](SaleDocument& d) { d.details.push_back(line("z", 1)); }},
+    const std::vector<Case> cases = {
+        {"a payment",
+         [&](const QString& attempt) {
+             const SaleDocument paid = store->finalizePaidWith(w.paying, kToken, attempt);
+             return Answer{paid.version, paid.code, std::nullopt};
+         },
+         OrderConflictKind::finalized},
+        {"a part payment",
+         [&](const QString& attempt) {
+             const PaidPart paid = store->finalizePartWith(w.part, w.rest, kToken, attempt);
+             return Answer{paid.invoice.version, paid.invoice.code,
+                           paid.rest ? std::optional(paid.rest->version) : std::nullopt};
+         },
+         OrderConflictKind::finalized},
+        {"a join",
+         [&](const QString& attempt) {
+             const SaleDocument stored =
+                 store->saveJoinedWith(w.joined, w.source.id, w.source.version, kToken, attempt);
+             return Answer{stored.version, stored.code, std::nullopt};
+         },
+         OrderConflictKind::stale},
+        {"a split",
+         [&](const QString& attempt) {
+             const SplitOrders split = store->saveSplitWith(w.moved, w.left, kToken, attempt);
+             return Answer{split.moved.version, split.moved.code,
+                           split.rest ? std::optional(split.rest->version) : std::nullopt};
+         },
+         OrderConflictKind::stale},
     };
-    for (const Other& other : others) {
-        SCOPED_TRACE(other.name);
-        SaleDocument differs = paying;
-        other.change(differs);
-        EXPECT_EQ(conflictOf(awaitTask(store->finalizePaid(differs)).error), OrderConflictKind::finalized);
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        const QString attempt = QStringLiteral("first ") + QString::fromLatin1(each.name);
+        const Answer first = each.write(attempt);
+        const auto queuedNow = rows().size();
+        const Answer again = each.write(attempt);
+        EXPECT_EQ(again.version, first.version);
+        EXPECT_EQ(again.code, first.code);
+        EXPECT_EQ(again.restVersion, first.restVersion);
+        EXPECT_EQ(rows().size(), queuedNow) << "stored once";
+
+        for (const QString& other : {QStringLiteral("another terminal's"), QString()}) {
+            SCOPED_TRACE(other.toStdString());
+            try {
+                each.write(other);
+                ADD_FAILURE() << "an alike write of another attempt was taken as stored";
+            } catch (const OrderConflict& refused) {
+                EXPECT_EQ(refused.kind(), each.refusedAs);
+            }
+            EXPECT_EQ(rows().size(), queuedNow);
+        }
     }
+    expectRepeatableWritesDoneOnce(*store);
 
-    // A part payment, then the last part that empties the table.
-    SaleDocument shared = openWith("O2", "T2", {line("b", 3)});
-    SaleDocument part = tableOrder(QStringLiteral("C1"), QStringLiteral("T2"));
-    part.details = {line("c", 1)};
-    part.code = QStringLiteral("DH.C1");
-    SaleDocument rest = shared;
-    rest.details.front().quantity = 2;
-    const PaidPart first = run(store->finalizePart(part, rest));
-    queuedNow = rows().size();
-    const PaidPart repeated = run(store->finalizePart(part, rest));
-    EXPECT_EQ(repeated.invoice.code, first.invoice.code);
-    EXPECT_EQ(repeated.invoice.version, first.invoice.version);
-    ASSERT_TRUE(repeated.rest && first.rest);
-    EXPECT_EQ(repeated.rest->version, first.rest->version);
-    EXPECT_EQ(repeated.rest->code, first.rest->code);
-    EXPECT_EQ(rows().size(), queuedNow);
-    EXPECT_EQ(run(store->findOpenByTable(QStringLiteral("T2")))->details.front().quantity, Decimal(2));
+    // An attempt names one write: sent for another order it is refused.
+    const SaleDocument another = run(store->saveOpen(tableOrder(QStringLiteral("O6"), QStringLiteral("T7"))));
+    EXPECT_THROW(store->finalizePaidWith(another, kToken, QStringLiteral("first a payment")), ReusedWriteAttempt);
+    EXPECT_EQ(run(store->findOpenByTable(QStringLiteral("T7")))->version, another.version);
+}
 
-    SaleDocument last = tableOrder(QStringLiteral("C2"), QStringLiteral("T2"));
-    last.details = {line("d", 2)};
-    last.code = QStringLiteral("DH.C2");
-    SaleDocument emptied = *first.rest;
+// The last part of a table, its rest emptied and removed, is answered again
+// without a rest; an attempt is kept an hour, then forgotten.
+TEST_F(LocalTableOrderStoreTest, ARepeatedLastPartHasNoRestAndAttemptsAreForgottenAfterAnHour) {
+    auto store = makeStore();
+    SaleDocument shared = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+    shared.details = {SaleLine{.id = QStringLiteral("a"), .productId = QStringLiteral("P"), .quantity = 1}};
+    shared = run(store->saveOpen(shared));
+    SaleDocument last = tableOrder(QStringLiteral("C1"), QStringLiteral("T1"));
+    last.details = shared.details;
+    last.code = QStringLiteral("DH.C1");
+    SaleDocument emptied = shared;
     emptied.details.clear();
-    run(store->finalizePart(last, emptied));
-    queuedNow = rows().size();
-    const PaidPart lastAgain = run(store->finalizePart(last, emptied));
-    EXPECT_FALSE(lastAgain.rest);
-    EXPECT_EQ(rows().size(), queuedNow);
 
-    // A join.
-    const SaleDocument mine = openWith("O3", "T3", {line("e", 1)});
-    const SaleDocument theirs = openWith("O4", "T4", {line("f", 1)});
-    SaleDocument joined = mine;
-    joined.details.insert(joined.details.begin(), theirs.details.begin(), theirs.details.end());
-    const SaleDocument joinedFirst = run(store->saveJoined(joined, theirs.id, theirs.version));
-    queuedNow = rows().size();
-    const SaleDocument joinedAgain = run(store->saveJoined(joined, theirs.id, theirs.version));
-    EXPECT_EQ(joinedAgain.version, joinedFirst.version);
-    EXPECT_EQ(joinedAgain.details.size(), 2u);
-    EXPECT_EQ(rows().size(), queuedNow);
-    SaleDocument otherJoin = joined;
-    otherJoin.details.push_back(line("g", 1));
-    EXPECT_EQ(conflictOf(awaitTask(store->saveJoined(otherJoin, theirs.id, theirs.version)).error),
-              OrderConflictKind::stale)
-        << "what is stored is not what this join sent";
+    const PaidPart first = store->finalizePartWith(last, emptied, 7, QStringLiteral("last part"));
+    EXPECT_FALSE(first.rest);
+    const PaidPart again = store->finalizePartWith(last, emptied, 7, QStringLiteral("last part"));
+    EXPECT_FALSE(again.rest);
+    EXPECT_EQ(again.invoice.code, first.invoice.code);
 
-    // A split.
-    SaleDocument whole = openWith("O5", "T5", {line("h", 2), line("i", 1)});
-    SaleDocument moved = tableOrder(QStringLiteral("M1"), QStringLiteral("T6"));
-    moved.details = {whole.details.back()};
-    SaleDocument left = whole;
-    left.details.pop_back();
-    const SplitOrders split = run(store->saveSplit(moved, left));
-    queuedNow = rows().size();
-    const SplitOrders splitAgain = run(store->saveSplit(moved, left));
-    EXPECT_EQ(splitAgain.moved.version, split.moved.version);
-    EXPECT_EQ(splitAgain.moved.code, split.moved.code);
-    ASSERT_TRUE(splitAgain.rest && split.rest);
-    EXPECT_EQ(splitAgain.rest->version, split.rest->version);
-    EXPECT_EQ(rows().size(), queuedNow);
-    EXPECT_EQ(run(store->findOpenByTable(QStringLiteral("T5")))->details.size(), 1u);
+    const auto kept = [&] {
+        return database->rawSelect(QStringLiteral("SELECT attempt_id FROM table_write_attempts")).size();
+    };
+    EXPECT_EQ(kept(), 1u);
+    clock = clock.addSeconds(61 * 60);
+    SaleDocument next = tableOrder(QStringLiteral("O2"), QStringLiteral("T2"));
+    next = run(store->saveOpen(next));
+    store->finalizePaidWith(next, 7, QStringLiteral("later payment"));
+    EXPECT_EQ(kept(), 1u) << "the hour-old attempt is gone";
 }
 
 TEST_F(LocalTableOrderStoreTest, FinalizeNeverStoredAndWalkInLoan) {

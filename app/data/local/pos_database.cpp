@@ -187,13 +187,17 @@ const UploadSpansTable& PosDatabase::uploadSpans() {
     return table(_uploadSpans);
 }
 
+const TableWriteAttemptsTable& PosDatabase::tableWriteAttempts() {
+    return table(_tableWriteAttempts);
+}
+
 std::vector<const SqlTable*> PosDatabase::allTables() {
     return {&products(),           &productUnits(),       &customers(),
             &customerCategories(), &promotionPrograms(),  &orders(),
             &syncQueue(),          &appSettings(),        &areas(),
             &diningTables(),       &productPrinters(),    &posSessions(),
             &transactionCodes(),   &invoiceRuleBundles(), &customerFieldValues(),
-            &paidQrIntents(),      &uploadSpans()};
+            &paidQrIntents(),      &uploadSpans(),        &tableWriteAttempts()};
 }
 
 }  // namespace vyk::db

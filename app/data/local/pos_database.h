@@ -18,7 +18,7 @@ class SyncHub;
 namespace vyk::db {
 
 /// The terminal's one local database: the file "vyk_pos.sqlite" in the user's
-/// documents folder (or the path given, in tests), its seventeen tables, the
+/// documents folder (or the path given, in tests), its eighteen tables, the
 /// schema version and the steps that bring an older file up to date.
 ///
 /// Nothing touches the disk until the first operation, which opens the file
@@ -27,7 +27,7 @@ namespace vyk::db {
 /// same error.
 class PosDatabase : public SqlDatabase {
 public:
-    static constexpr std::int64_t kSchemaVersion = 27;
+    static constexpr std::int64_t kSchemaVersion = 28;
     static const QString kFileName;
 
     /// The file in the user's documents folder.
@@ -85,8 +85,9 @@ public:
     const CustomerFieldValuesTable& customerFieldValues();
     const PaidQrIntentsTable& paidQrIntents();
     const UploadSpansTable& uploadSpans();
+    const TableWriteAttemptsTable& tableWriteAttempts();
 
-    /// The seventeen tables in schema order (every schema entity is a table).
+    /// The eighteen tables in schema order (every schema entity is a table).
     std::vector<const SqlTable*> allTables();
     std::vector<const SqlTable*> allSchemaEntities() { return allTables(); }
 
@@ -150,6 +151,7 @@ private:
     std::unique_ptr<CustomerFieldValuesTable> _customerFieldValues;
     std::unique_ptr<PaidQrIntentsTable> _paidQrIntents;
     std::unique_ptr<UploadSpansTable> _uploadSpans;
+    std::unique_ptr<TableWriteAttemptsTable> _tableWriteAttempts;
     std::unique_ptr<SyncHub> _syncHub;
 };
 

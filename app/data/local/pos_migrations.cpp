@@ -137,6 +137,9 @@ const std::vector<MigrationStep>& PosMigrations::steps() {
              {addColumn(syncQueue, QStringLiteral("order_code")), addColumn(syncQueue, QStringLiteral("session_id")),
               addColumn(syncQueue, QStringLiteral("customer_id")),
               {ActionKind::KeepQueuePayloadKeys, nullptr, {}, {}}}},
+            // A client's table write sent again after its reply was lost is
+            // known by the id its writer drew, not by what it holds.
+            {28, {createTable(TableWriteAttemptsTable::tableSchema())}},
         };
     }();
     return steps;

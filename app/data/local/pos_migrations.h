@@ -42,12 +42,12 @@ struct MigrationStep {
 /// Creation and upgrade of the terminal's database file.
 class PosMigrations {
 public:
-    static constexpr std::int64_t kSchemaVersion = 27;
+    static constexpr std::int64_t kSchemaVersion = 28;
 
-    /// Steps 2 to 27 in order.
+    /// Steps 2 to 28 in order.
     static const std::vector<MigrationStep>& steps();
 
-    /// Creates the seventeen tables in schema order, the customers'
+    /// Creates the eighteen tables in schema order, the customers'
     /// upload-span triggers and the queue's payload-key triggers.
     static void create(SqlDatabase& database);
     /// Runs every step above `from`, in order, on the database's open

@@ -316,6 +316,20 @@ const TableSchema& UploadSpansTable::tableSchema() {
     return schema;
 }
 
+const TableSchema& TableWriteAttemptsTable::tableSchema() {
+    static const TableSchema schema(QStringLiteral("table_write_attempts"), QStringLiteral("TableWriteAttempt"),
+                                    QStringLiteral("TableWriteAttemptsCompanion"),
+                                    {
+                                        C::text(QStringLiteral("attempt_id")),
+                                        C::text(QStringLiteral("order_id")),
+                                        C::text(QStringLiteral("payload")),
+                                        C::text(QStringLiteral("rest_payload")).orNull(),
+                                        C::dateTime(QStringLiteral("written_at")),
+                                    },
+                                    {QStringLiteral("attempt_id")});
+    return schema;
+}
+
 const std::vector<const TableSchema*>& posSchemaTables() {
     static const std::vector<const TableSchema*> tables = {
         &ProductsTable::tableSchema(),
@@ -335,6 +349,7 @@ const std::vector<const TableSchema*>& posSchemaTables() {
         &CustomerFieldValuesTable::tableSchema(),
         &PaidQrIntentsTable::tableSchema(),
         &UploadSpansTable::tableSchema(),
+        &TableWriteAttemptsTable::tableSchema(),
     };
     return tables;
 }

@@ -137,7 +137,18 @@ public:
     static const TableSchema& tableSchema();
 };
 
-/// The schemas of the seventeen tables in schema order.
+/// Table table_write_attempts: on a serving terminal, the payments, part
+/// payments, joins and splits clients sent lately, each by the id its writer
+/// drew for it, with the documents it stored (written in the same transaction
+/// as they were). A client that got no answer sends the same attempt again;
+/// it is answered from here, and another writer's attempt never is.
+class TableWriteAttemptsTable : public SqlTable {
+public:
+    explicit TableWriteAttemptsTable(SqlDatabase& database) : SqlTable(database, tableSchema()) {}
+    static const TableSchema& tableSchema();
+};
+
+/// The schemas of the eighteen tables in schema order.
 const std::vector<const TableSchema*>& posSchemaTables();
 
 }  // namespace vyk::db
