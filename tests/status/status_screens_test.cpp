@@ -246,6 +246,16 @@ TEST_F(StatusScreensTest, RequiredUpdateSignedOutCannotBeDismissed) {
     clickAt(inDialog<QWidget>(QStringLiteral("UpdatePrimary")));
     ASSERT_TRUE(waitUntil([&] { return updates->state().phase == UpdatePhase::failed; }));
     saveStatusShot(&window, QStringLiteral("update_failed"), QStringLiteral("en"));
+    // The failure as the dialog opened again shows it, in the other two.
+    for (const char* language : {"vi", "fr"}) {
+        while (QWidget* top = V1OverlayStack::of(&window)->top()) delete top;
+        pump();
+        scope.reset();
+        scope = std::make_unique<LanguageScope>(QString::fromLatin1(language));
+        open = start(asDone(showAppUpdateDialog(&window, *container)));
+        ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("AppUpdateDialog")) != nullptr; }));
+        saveStatusShot(&window, QStringLiteral("update_failed"), QString::fromLatin1(language));
+    }
 }
 
 TEST_F(StatusScreensTest, VersionDialogChecksAndGivesWayToTheUpdate) {
