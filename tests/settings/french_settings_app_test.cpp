@@ -163,16 +163,24 @@ TEST_F(FrenchSettingsAppTest, OwnerSavesFrancaisAndThePagesSpeakFrench) {
     EXPECT_EQ(french->rail()->item(0)->text(), "Langue");
     EXPECT_EQ(french->rail()->item(2)->text(), "Magasin");
     test::saveScreenIn(root.get(), QStringLiteral("settings"), QStringLiteral("app_settings_saved"), QStringLiteral("fr"));
-    // The same page saved in the two other languages, then French again.
-    for (const QString& language : {QStringLiteral("en"), QStringLiteral("vi"), QStringLiteral("fr")}) {
-        ASSERT_TRUE(test::storeDeviceLanguage(*root->container(), language));
+    // The same page saved in the two other languages, then French again,
+    // each chosen on the page and saved as the owner does.
+    const std::pair<int, QString> choices[] = {
+        {1, QStringLiteral("en")}, {0, QStringLiteral("vi")}, {2, QStringLiteral("fr")}};
+    for (const auto& choice : choices) {
+        french->languageChoice()->optionButtons()[choice.first]->click();
+        pump();
+        test::pressShownButton(french, french->actionBar()->saveButton()->objectName());
+        ASSERT_TRUE(waitUntil([&] { return stored().localeCode == choice.second; }));
         ASSERT_TRUE(waitUntil([&] {
             auto* page = qobject_cast<SettingsScreen*>(root->router()->currentPage());
             return page && page != french && page->state().populated();
         }));
         french = qobject_cast<SettingsScreen*>(root->router()->currentPage());
-        if (language != QLatin1String("fr"))
-            test::saveScreenIn(root.get(), QStringLiteral("settings"), QStringLiteral("app_settings_saved"), language);
+        EXPECT_FALSE(french->actionBar()->unsavedLabel()->isVisible());
+        if (choice.second != QLatin1String("fr"))
+            test::saveScreenIn(root.get(), QStringLiteral("settings"), QStringLiteral("app_settings_saved"),
+                               choice.second);
     }
 
     // Escape leaves for the restaurant, built again in French.
