@@ -91,7 +91,7 @@ protected:
     std::shared_ptr<test::ScriptedSaleCompletion> scripted = std::make_shared<test::ScriptedSaleCompletion>();
 };
 
-/// The scenario in the shop's language (Vietnamese), and again in French.
+/// The scenario in the shop's language (Vietnamese), and again in English and French.
 class CartPanelScenarioInLanguage : public CartPanelScenario, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(CartPanelScenarioInLanguage, SellPauseResumeAndPayCashByKeyboard) {
@@ -100,7 +100,7 @@ TEST_P(CartPanelScenarioInLanguage, SellPauseResumeAndPayCashByKeyboard) {
     const std::vector<Product> products = catalogue();
     ASSERT_GE(products.size(), 2u);
     const QString language = QString::fromLatin1(GetParam());
-    // Entering the shop applied its language; the French run switches after.
+    // Entering the shop applied its language; the other runs switch after.
     if (language != appL10n().localeName().left(2)) applyAppLocale(QLocale(language));
     ASSERT_EQ(appL10n().localeName().left(2), language);
 
@@ -185,7 +185,7 @@ TEST_P(CartPanelScenarioInLanguage, SellPauseResumeAndPayCashByKeyboard) {
     EXPECT_TRUE(test::saveCartScreen(&panel, QStringLiteral("scenario_paid"), language));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, CartPanelScenarioInLanguage, ::testing::Values("vi", "fr"));
+INSTANTIATE_TEST_SUITE_P(Languages, CartPanelScenarioInLanguage, ::testing::Values("vi", "en", "fr"));
 
 }  // namespace
 }  // namespace vyk

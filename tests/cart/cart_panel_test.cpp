@@ -312,11 +312,11 @@ TEST_P(CartPanelPictures, EachState) {
         rig.panel->resize(CartPanel::kWidth, compact ? 620 : 800);
         rig.panel->show();
         test::pump();
-        EXPECT_TRUE(test::saveCartScreen(rig.panel.get(), QStringLiteral("panel_%1_%2_%3")
-                                                                .arg(QString::fromLatin1(c.name),
-                                                                     compact ? QStringLiteral("compact")
-                                                                             : QStringLiteral("normal"),
-                                                                     QString::fromLatin1(language))));
+        EXPECT_TRUE(test::saveCartScreen(
+            rig.panel.get(),
+            QStringLiteral("panel_%1_%2")
+                .arg(QString::fromLatin1(c.name), compact ? QStringLiteral("compact") : QStringLiteral("normal")),
+            QString::fromLatin1(language)));
     }
     // A cashier on a saved invoice: locked.
     PanelRig locked(compact, test::cartCashierSession());
@@ -328,10 +328,10 @@ TEST_P(CartPanelPictures, EachState) {
     locked.panel->show();
     EXPECT_FALSE(locked.panel->actionButton(CartPanelAction::save)->isEnabled());
     EXPECT_TRUE(locked.panel->actionButton(CartPanelAction::print)->isEnabled());
-    EXPECT_TRUE(test::saveCartScreen(locked.panel.get(),
-                                     QStringLiteral("panel_editing_locked_%1_%2")
-                                         .arg(compact ? QStringLiteral("compact") : QStringLiteral("normal"),
-                                              QString::fromLatin1(language))));
+    EXPECT_TRUE(test::saveCartScreen(
+        locked.panel.get(),
+        QStringLiteral("panel_editing_locked_%1").arg(compact ? QStringLiteral("compact") : QStringLiteral("normal")),
+        QString::fromLatin1(language)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, CartPanelPictures,
@@ -410,7 +410,15 @@ TEST(PosQuickActionsWidget, ThreeButtons) {
     EXPECT_EQ(locks, 1);
     EXPECT_EQ(minimized, 1);
     EXPECT_EQ(actions.findChildren<QAbstractButton*>().size(), 3);
-    EXPECT_TRUE(test::saveCartScreen(&actions, QStringLiteral("quick_actions")));
+    // Its tooltips in each language, on a row of its own.
+    for (const QString& language : test::pictureLanguages()) {
+        test::LanguageScope scope(language);
+        PosQuickActions shown([] {}, [] {});
+        shown.setAutoFillBackground(true);
+        shown.setPalette(bar);
+        shown.show();
+        EXPECT_TRUE(test::saveCartScreen(&shown, QStringLiteral("quick_actions"), language));
+    }
 }
 
 }  // namespace

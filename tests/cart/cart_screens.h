@@ -13,7 +13,7 @@
 namespace vyk::test {
 
 /// cart/<name>_<language>.png, checked for its language as well.
-inline bool saveCartScreen(QWidget* widget, const QString& name, const QString& language = QString()) {
+inline bool saveCartScreen(QWidget* widget, const QString& name, const QString& language) {
     pump();
     // Widgets rebuilt with deleteLater are gone before the picture.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -609,9 +609,24 @@ TEST_F(CounterScreensTest, EveryRowOfTheForgotListKeepsItsLeftPadding) {
     const int selected = textStart(1);
     ASSERT_GE(selected, 8);
     for (int row : {0, 2}) EXPECT_NEAR(textStart(row), selected, 2) << "row " << row;
-    saveCounterScreen(w, QStringLiteral("forgot_padding"), "en");
     shownCounterChild<V1Button>(w, QStringLiteral("counter-forgot-cancel"))->click();
     EXPECT_TRUE(waitUntil([&] { return pending.finished(); }));
+
+    // The list in each language, its second row chosen.
+    const QString before = appL10n().localeName();
+    for (const char* language : {"vi", "en", "fr"}) {
+        applyAppLocale(QLocale(QString::fromLatin1(language)));
+        auto shown = start(showForgotPinSheet(host, *container));
+        ASSERT_TRUE(waitUntil([&] {
+            list = shownCounterChild<QListWidget>(w, QStringLiteral("counter-forgot-list"));
+            return list && list->count() == 3;
+        }));
+        list->setCurrentRow(1);
+        saveCounterScreen(w, QStringLiteral("forgot_padding"), language);
+        shownCounterChild<V1Button>(w, QStringLiteral("counter-forgot-cancel"))->click();
+        EXPECT_TRUE(waitUntil([&] { return shown.finished(); }));
+    }
+    applyAppLocale(QLocale(before));
 }
 
 }  // namespace

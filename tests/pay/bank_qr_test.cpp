@@ -268,7 +268,6 @@ TEST_F(BankQrTest, AMismatchIsAcceptedByTheCashier) {
                     FakeReply::json(mismatchedIntent(intent)));
     ASSERT_TRUE(waitUntil([&] { return statusText().contains(QStringLiteral("differs")); }, 6000));
     EXPECT_EQ(statusText(), QStringLiteral("Received 90.000 đ differs from invoice 95.000 đ"));
-    EXPECT_TRUE(test::savePayScreen(window.get(), "qr_mismatch", QStringLiteral("en")));
     find<V1Button>("bankQrAccept")->click();
     pump();
     ASSERT_TRUE(pending.finished());
@@ -279,7 +278,7 @@ TEST_F(BankQrTest, AMismatchIsAcceptedByTheCashier) {
 }
 
 TEST_F(BankQrTest, ACancelAnsweredWithAMismatchShowsTheMismatch) {
-    for (const char* language : {"vi", "fr"}) {
+    for (const char* language : {"vi", "en", "fr"}) {
         test::LanguageScope scope(QString::fromLatin1(language));
         auto pending = open();
         ASSERT_FALSE(gateway->created.empty());

@@ -122,8 +122,8 @@ protected:
     std::unique_ptr<AppRoot> root;
 };
 
-/// The owner's walk through the print settings in the device's language:
-/// Vietnamese, and French to draw its pictures in French too.
+/// The owner's walk through the print settings in the device's language,
+/// once in each of the three.
 class PrintSettingsAppInLanguage : public PrintSettingsAppTest, public ::testing::WithParamInterface<const char*> {
 protected:
     /// Stores the language as the device's own, so a save of the settings
@@ -215,6 +215,6 @@ TEST_P(PrintSettingsAppInLanguage, OwnerSetsUpTheNetworkPrinterAndTheKitchenSpli
 }
 
 }  // namespace
-INSTANTIATE_TEST_SUITE_P(Languages, PrintSettingsAppInLanguage, ::testing::Values("vi", "fr"));
+INSTANTIATE_TEST_SUITE_P(Languages, PrintSettingsAppInLanguage, ::testing::Values("vi", "en", "fr"));
 
 }  // namespace vyk

@@ -143,26 +143,39 @@ TEST_F(BookingDialogsTest, ArrangingByKeyboardAndACancelThatFails) {
         ASSERT_TRUE(result->has_value());
     }
 
-    applyAppLocale(QLocale(QStringLiteral("en")));
-    auto result = std::make_shared<std::optional<bool>>();
-    driveBooking(showArrangeTableForm(&window, arrangeServices()), result);
-    pumpBooking();
-    inDialog<QTableView>(QStringLiteral("arrangeTable"))->selectRow(0);
-    inDialog<V1Button>(QStringLiteral("arrangeButton"))->click();
-    pumpBooking();
-    auto chips = overlay()->findChildren<V1Button*>(QStringLiteral("pickArea"));
-    ASSERT_EQ(chips.size(), 2);
-    chips[1]->click();
-    pumpBooking();
-    auto tiles = overlay()->findChildren<V1Button*>(QStringLiteral("pickTable"));
-    ASSERT_EQ(tiles.size(), 1);
-    tiles[0]->click();
-    pumpBooking();
-    shot(QStringLiteral("arrange_picker"), QStringLiteral("en"));
-    overlay()->findChild<V1Button*>(QStringLiteral("pickConfirm"))->click();
-    pumpBooking(20);
-    ASSERT_TRUE(result->has_value());
-    EXPECT_TRUE(**result);
+    // The table picker in each language; Escape leaves it in the first two,
+    // the English one places the booking.
+    for (const QString& language : {QStringLiteral("vi"), QStringLiteral("fr"), QStringLiteral("en")}) {
+        applyAppLocale(QLocale(language));
+        auto result = std::make_shared<std::optional<bool>>();
+        driveBooking(showArrangeTableForm(&window, arrangeServices()), result);
+        pumpBooking();
+        inDialog<QTableView>(QStringLiteral("arrangeTable"))->selectRow(0);
+        inDialog<V1Button>(QStringLiteral("arrangeButton"))->click();
+        pumpBooking();
+        auto chips = overlay()->findChildren<V1Button*>(QStringLiteral("pickArea"));
+        ASSERT_EQ(chips.size(), 2);
+        chips[1]->click();
+        pumpBooking();
+        auto tiles = overlay()->findChildren<V1Button*>(QStringLiteral("pickTable"));
+        ASSERT_EQ(tiles.size(), 1);
+        tiles[0]->click();
+        pumpBooking();
+        shot(QStringLiteral("arrange_picker"), language);
+        if (language != QLatin1String("en")) {
+            for (int i = 0; i < 4 && !result->has_value(); ++i) {
+                pressBooking(Qt::Key_Escape);
+                pumpBooking();
+            }
+            ASSERT_TRUE(result->has_value()) << "Escape leaves the picker and the form";
+            EXPECT_FALSE(**result);
+            continue;
+        }
+        overlay()->findChild<V1Button*>(QStringLiteral("pickConfirm"))->click();
+        pumpBooking(20);
+        ASSERT_TRUE(result->has_value());
+        EXPECT_TRUE(**result);
+    }
     EXPECT_EQ(stored(QStringLiteral("B1"))->tableName.value_or(QString()), QStringLiteral("Bàn 17"));
 }
 

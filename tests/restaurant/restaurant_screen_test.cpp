@@ -405,7 +405,19 @@ TEST_F(RestaurantScreenTest, ADishTileRepaintsAloneWhenItsPictureLands) {
     const QColor shown = grid->viewport()->grab().toImage().pixelColor(picture);
     EXPECT_GT(shown.green(), 200) << shown.name().toStdString();
     EXPECT_LT(shown.red(), 60) << shown.name().toStdString();
-    EXPECT_TRUE(shot(QStringLiteral("dish_picture_landed"), QStringLiteral("en")));
+    // The landed picture on a screen of its own in each language.
+    for (const QString& language : test::pictureLanguages()) {
+        applyAppLocale(QLocale(language));
+        screen.reset();
+        RestaurantMenuPages* shown = openTable2OnThePhoTab();
+        EXPECT_TRUE(waitForRestaurant([&] {
+            DelegateTileGrid* active = shown->activeGrid();
+            return active && active->isVisible() && active->model()->rowCount() >= 2 &&
+                   restaurantPagesAtRest(shown->pages(), shown->activePage());
+        }));
+        EXPECT_TRUE(shot(QStringLiteral("dish_picture_landed"), language));
+    }
+    applyAppLocale(QLocale(QStringLiteral("en")));
 }
 
 // The bottom bar gives way as the window narrows: first the store code is

@@ -18,8 +18,8 @@ TEST(StillStartingMessage, SaysWhatToDoInTwoLines) {
     EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     box->show();
     // The runner speaks Vietnamese only, before any of the application's
-    // texts are loaded: one picture, in no language of the application's.
-    vyk::test::savePicture(box.get(), QStringLiteral("runner"), QStringLiteral("still_starting_message"), QString());
+    // texts are loaded: the same message whatever the application's language.
+    vyk::test::saveFixedTextPicture(box.get(), QStringLiteral("runner"), QStringLiteral("still_starting_message"));
 }
 
 }  // namespace

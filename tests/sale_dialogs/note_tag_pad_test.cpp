@@ -124,8 +124,8 @@ TEST(NoteTagPadTest, KeysEditTheNoteFieldAndTurnPages) {
     EXPECT_FALSE(pad->key(10)->isEnabled());
     pad->key(0)->setFocus();
     test::pump();
-    // The pad has no text of its own: one picture, in no language.
-    test::savePicture(&window, QStringLiteral("sale-dialogs"), QStringLiteral("note_tag_pad"), QString());
+    // The pad has no text of its own: the same keys in each language.
+    test::saveFixedTextPicture(&window, QStringLiteral("sale-dialogs"), QStringLiteral("note_tag_pad"));
 
     test::clickAt(pad->key(12));  // "⌫" from the caret at the end
     EXPECT_EQ(note->text(), QStringLiteral("Ít đá, "));

@@ -163,6 +163,25 @@ TEST_F(FrenchSettingsAppTest, OwnerSavesFrancaisAndThePagesSpeakFrench) {
     EXPECT_EQ(french->rail()->item(0)->text(), "Langue");
     EXPECT_EQ(french->rail()->item(2)->text(), "Magasin");
     test::saveScreenIn(root.get(), QStringLiteral("settings"), QStringLiteral("app_settings_saved"), QStringLiteral("fr"));
+    // The same page saved in the two other languages, then French again,
+    // each chosen on the page and saved as the owner does.
+    const std::pair<int, QString> choices[] = {
+        {1, QStringLiteral("en")}, {0, QStringLiteral("vi")}, {2, QStringLiteral("fr")}};
+    for (const auto& choice : choices) {
+        french->languageChoice()->optionButtons()[choice.first]->click();
+        pump();
+        test::pressShownButton(french, french->actionBar()->saveButton()->objectName());
+        ASSERT_TRUE(waitUntil([&] { return stored().localeCode == choice.second; }));
+        ASSERT_TRUE(waitUntil([&] {
+            auto* page = qobject_cast<SettingsScreen*>(root->router()->currentPage());
+            return page && page != french && page->state().populated();
+        }));
+        french = qobject_cast<SettingsScreen*>(root->router()->currentPage());
+        EXPECT_FALSE(french->actionBar()->unsavedLabel()->isVisible());
+        if (choice.second != QLatin1String("fr"))
+            test::saveScreenIn(root.get(), QStringLiteral("settings"), QStringLiteral("app_settings_saved"),
+                               choice.second);
+    }
 
     // Escape leaves for the restaurant, built again in French.
     french->setFocus();
@@ -176,6 +195,20 @@ TEST_F(FrenchSettingsAppTest, OwnerSavesFrancaisAndThePagesSpeakFrench) {
               QStringLiteral("Cuisine"));
     EXPECT_EQ(test::shownChild(root.get(), QStringLiteral("restaurant-gear"))->toolTip(), "Configuration");
     test::saveScreenIn(root.get(), QStringLiteral("settings"), QStringLiteral("app_restaurant_after"), QStringLiteral("fr"));
+    // The restaurant in the two other languages, then French again: each
+    // time the page is built again, its pay button with it.
+    for (const QString& language : {QStringLiteral("en"), QStringLiteral("vi"), QStringLiteral("fr")}) {
+        const QPointer<QWidget> before = test::shownChild(root.get(), QStringLiteral("order-panel-pay"));
+        ASSERT_TRUE(test::storeDeviceLanguage(*root->container(), language));
+        ASSERT_TRUE(waitUntil([&] {
+            QWidget* pay = test::shownChild(root.get(), QStringLiteral("order-panel-pay"));
+            return pay && pay != before.data();
+        })) << language.toStdString();
+        if (language != QLatin1String("fr"))
+            test::saveScreenIn(root.get(), QStringLiteral("settings"), QStringLiteral("app_restaurant_after"), language);
+    }
+    EXPECT_EQ(test::shownChild(root.get(), QStringLiteral("order-panel-pay"))->property("text").toString(),
+              QLatin1String("Payer"));
 
     // The gear menu, built now, offers its entries in French too.
     chooseFromGearMenu(QStringLiteral("settings"));

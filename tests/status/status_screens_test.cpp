@@ -228,14 +228,18 @@ TEST_F(StatusScreensTest, RequiredUpdateSignedOutCannotBeDismissed) {
     ASSERT_EQ(updates->state().phase, UpdatePhase::required);
     std::unique_ptr<LanguageScope> scope;
     Pending<Done> open;
-    // English last: its dialog stays for the download.
-    for (const char* language : {"vi", "fr", "en"}) {
+    // The dialog shown afresh in `language`, any earlier one gone.
+    auto reopenIn = [&](const char* language) {
         while (QWidget* top = V1OverlayStack::of(&window)->top()) delete top;
         pump();
         scope.reset();
         scope = std::make_unique<LanguageScope>(QString::fromLatin1(language));
         open = start(asDone(showAppUpdateDialog(&window, *container)));
-        ASSERT_TRUE(waitUntil([&] { return dialog(QStringLiteral("AppUpdateDialog")) != nullptr; }));
+        return waitUntil([&] { return dialog(QStringLiteral("AppUpdateDialog")) != nullptr; });
+    };
+    // English last: its dialog stays for the download.
+    for (const char* language : {"vi", "fr", "en"}) {
+        ASSERT_TRUE(reopenIn(language));
         EXPECT_FALSE(inDialog<QWidget>(QStringLiteral("UpdateLater"))->isVisible());
         saveStatusShot(&window, QStringLiteral("update_required"), QString::fromLatin1(language));
         pressFocused(Qt::Key_Escape);
@@ -246,6 +250,11 @@ TEST_F(StatusScreensTest, RequiredUpdateSignedOutCannotBeDismissed) {
     clickAt(inDialog<QWidget>(QStringLiteral("UpdatePrimary")));
     ASSERT_TRUE(waitUntil([&] { return updates->state().phase == UpdatePhase::failed; }));
     saveStatusShot(&window, QStringLiteral("update_failed"), QStringLiteral("en"));
+    // The failure as the dialog opened again shows it, in the other two.
+    for (const char* language : {"vi", "fr"}) {
+        ASSERT_TRUE(reopenIn(language));
+        saveStatusShot(&window, QStringLiteral("update_failed"), QString::fromLatin1(language));
+    }
 }
 
 TEST_F(StatusScreensTest, VersionDialogChecksAndGivesWayToTheUpdate) {

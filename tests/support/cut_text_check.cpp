@@ -20,6 +20,7 @@
 
 #include "ui/widgets/kit_tile_grid.h"
 #include "ui/widgets/painted_text_probe.h"
+#include "ui/widgets/v1_button.h"
 
 namespace vyk::test {
 
@@ -394,6 +395,12 @@ TextCheck checkCutText(QWidget* window) {
         }
         if (whole.isEmpty() || whole == run.text) continue;
         if (candidates.isEmpty()) candidates << whole;
+        // A kit button's label is the application's own word for what it
+        // does: cut, the cashier reads it wrong whatever its tooltip says.
+        if (qobject_cast<V1Button*>(widget)) {
+            cut(QStringLiteral("a button's label cut with an ellipsis"), whole);
+            continue;
+        }
         bool tooltipHasIt = false;
         for (const QString& tip : tooltipsAt(widget, window, run.box)) {
             for (const QString& candidate : candidates)

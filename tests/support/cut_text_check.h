@@ -1,7 +1,8 @@
 #pragma once
 
 // Finds text a window shows cut: drawn past the edge of its widget, its cell
-// or its clip, or cut with an ellipsis where no tooltip gives the whole text.
+// or its clip, or cut with an ellipsis where no tooltip gives the whole text
+// (a kit button's label cut with an ellipsis always counts).
 #include <QRect>
 #include <QString>
 #include <QStringList>

@@ -6,7 +6,10 @@
 #include <QDir>
 #include <QLocale>
 #include <QPixmap>
+#include <QSet>
 #include <QWidget>
+#include <cstring>
+#include <map>
 
 #include "l10n/app_localizations.h"
 #include "support/cut_text_check.h"
@@ -45,13 +48,17 @@ void settlePicture() {
 constexpr int kQuickPngQuality = 89;
 
 QString pictureFileName(const QString& name, const QString& language) {
-    return (language.isEmpty() ? name : QStringLiteral("%1_%2").arg(name, language)) + QStringLiteral(".png");
+    return QStringLiteral("%1_%2.png").arg(name, language);
 }
 
-// Whether the application's texts are in `language` ("vi", "en", "fr"); any
-// other name says nothing.
+// The pictures the running test has drawn: <area>/<name> → its languages.
+std::map<QString, QSet<QString>>& drawnPictures() {
+    static std::map<QString, QSet<QString>> drawn;
+    return drawn;
+}
+
+// Whether the application's texts are in `language`, one of the three.
 bool expectLanguage(const QString& language, const QString& where) {
-    if (!pictureLanguages().contains(language)) return true;
     const QString current = appL10n().localeName();
     EXPECT_EQ(current, language) << where.toStdString() << " is drawn with the texts of \"" << current.toStdString()
                                  << "\"";
@@ -63,6 +70,12 @@ bool checkedSave(QWidget* widget, const QString& area, const QString& name, cons
         ADD_FAILURE() << "no widget to draw for " << area.toStdString() << '/' << name.toStdString();
         return false;
     }
+    if (!pictureLanguages().contains(language)) {
+        ADD_FAILURE() << area.toStdString() << '/' << name.toStdString() << " is drawn in \"" << language.toStdString()
+                      << "\", not in one of vi, en, fr";
+        return false;
+    }
+    drawnPictures()[area + QLatin1Char('/') + name].insert(language);
     settlePicture();
     const QString where = area + QLatin1Char('/') + pictureFileName(name, language);
     const QString path = picturePath(area, pictureFileName(name, language));
@@ -73,7 +86,88 @@ bool checkedSave(QWidget* widget, const QString& area, const QString& name, cons
     return saved && inLanguage && whole;
 }
 
+// The language a test instance is drawn in when its parameter is one, or a
+// tuple holding one: "vi", "en" or "fr" as gtest prints it, in quotes; else
+// empty.
+QString parameterLanguage(const ::testing::TestInfo& test) {
+    if (!test.value_param()) return QString();
+    const QString value = QString::fromUtf8(test.value_param());
+    QString found;
+    for (const QString& language : pictureLanguages()) {
+        if (!value.contains(QLatin1Char('"') + language + QLatin1Char('"'))) continue;
+        if (!found.isEmpty()) return QString();
+        found = language;
+    }
+    return found;
+}
+
+// A test's name without the index gtest adds to each instance of a
+// parameterised test ("Sells/0" → "Sells").
+QString familyName(const ::testing::TestInfo& test) {
+    const QString name = QString::fromUtf8(test.name());
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    return test.value_param() && slash > 0 ? name.left(slash) : name;
+}
+
+// The languages the instances of `test`'s parameterised family are drawn in,
+// whether this process runs them or not (shards split a family).
+QSet<QString> familyLanguages(const ::testing::TestInfo& test) {
+    QSet<QString> languages;
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    const QString family = familyName(test);
+    for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+        const ::testing::TestSuite& suite = *unit.GetTestSuite(s);
+        if (std::strcmp(suite.name(), test.test_suite_name()) != 0) continue;
+        for (int t = 0; t < suite.total_test_count(); ++t) {
+            const ::testing::TestInfo& sibling = *suite.GetTestInfo(t);
+            if (familyName(sibling) == family) languages.insert(parameterLanguage(sibling));
+        }
+    }
+    languages.remove(QString());
+    return languages;
+}
+
+QStringList inPictureOrder(const QSet<QString>& languages) {
+    QStringList list;
+    for (const QString& language : pictureLanguages()) {
+        if (languages.contains(language)) list << language;
+    }
+    return list;
+}
+
+// Checks the pictures of each test as it ends: they are per test, not per
+// program, so the check holds however shards split the tests.
+class PictureLanguageCheck : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { drawnPictures().clear(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { expectPicturesInEveryLanguage(); }
+};
+
 }  // namespace
+
+void expectPicturesInEveryLanguage() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const QString parameter = test ? parameterLanguage(*test) : QString();
+    const QSet<QString> all(pictureLanguages().begin(), pictureLanguages().end());
+    // A test made once per language by its parameter draws in that language,
+    // and its instances together in all three.
+    const QSet<QString> expected = parameter.isEmpty() ? all : QSet<QString>{parameter};
+    for (const auto& [picture, languages] : drawnPictures()) {
+        if (languages != expected) {
+            ADD_FAILURE() << picture.toStdString() << " is drawn in " << inPictureOrder(languages).join(QStringLiteral(", ")).toStdString()
+                          << " but not in " << inPictureOrder(expected - languages).join(QStringLiteral(", ")).toStdString();
+        }
+    }
+    if (!parameter.isEmpty() && !drawnPictures().empty() && familyLanguages(*test) != all) {
+        ADD_FAILURE() << test->test_suite_name() << '.' << familyName(*test).toStdString()
+                      << " draws its pictures in " << inPictureOrder(familyLanguages(*test)).join(QStringLiteral(", ")).toStdString()
+                      << " only: its instances must cover vi, en, fr";
+    }
+    drawnPictures().clear();
+}
+
+void installPictureLanguageCheck() {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PictureLanguageCheck);
+}
 
 QString picturePath(const QString& area, const QString& file) {
     QDir dir(QCoreApplication::applicationDirPath());
@@ -101,6 +195,15 @@ bool savePicture(QWidget* widget, const QString& area, const QString& name, cons
 
 bool saveWindowPicture(QWidget* widget, const QString& area, const QString& name, const QString& language) {
     return checkedSave(widget ? widget->window() : nullptr, area, name, language);
+}
+
+void saveFixedTextPicture(QWidget* widget, const QString& area, const QString& name) {
+    const QString current = appL10n().localeName();
+    for (const QString& language : pictureLanguages()) {
+        applyAppLocale(QLocale(language));
+        savePicture(widget, area, name, language);
+    }
+    applyAppLocale(QLocale(current));
 }
 
 void savePictureInEachLanguage(const QString& area, const QString& name,

@@ -10,6 +10,7 @@
 
 #include "hardware/printer/async_bounds.h"
 #include "support/loopback_defaults.h"
+#include "support/screen_pictures.h"
 
 int main(int argc, char** argv) {
     // Set here as well as by CTest so a test binary run by hand behaves alike;
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     // the keychain fails unless a test brings a storage of its own.
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vyk-test-bus", 1);
     ::testing::InitGoogleTest(&argc, argv);
+    // Every picture a test draws is drawn in each of the three languages.
+    vyk::test::installPictureLanguageCheck();
     // Tests talk to this computer only: every container starts on server
     // addresses of 127.0.0.1, and a request anywhere else fails the test unsent.
     vyk::ProviderContainer::setProcessOverrides({vyk::test::loopbackApiConfigOverride()});

@@ -106,11 +106,18 @@ TEST_F(RouterTest, APageThatThrowsBecomesTheDarkNoticeAndIsLogged) {
     auto* notice = page->findChild<QLabel*>(QStringLiteral("ReleaseErrorText"));
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->text(), QStringLiteral("An error occurred while drawing this area; it has been logged"));
-    page->resize(480, 200);
-    test::saveShellScreen(page, QStringLiteral("error_area"));
     const QStringList errors = logLines().filter(QStringLiteral(" E qt"));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("page exploded")));
+    // The notice in each language: the page thrown again in it.
+    for (const QString& language : test::pictureLanguages()) {
+        test::LanguageScope scope(language);
+        router().go(QStringLiteral("/broken"));
+        QWidget* shown = router().currentPage();
+        ASSERT_NE(shown, nullptr);
+        shown->resize(480, 200);
+        test::saveShellScreen(shown, QStringLiteral("error_area"));
+    }
 }
 
 TEST_F(RouterTest, FullScreenFollowsTheSettingOnInsideRoutesAndSurvivesAFailingWindow) {

@@ -51,7 +51,8 @@ QPoint counterAppKeyPlace(QChar digit) {
     return QPoint(n % 3, n / 3);
 }
 
-class CounterAppTest : public ::testing::Test {
+/// The counter's day in each of the three languages, for its pictures.
+class CounterAppTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
@@ -160,8 +161,9 @@ protected:
     std::unique_ptr<AppRoot> root;
 };
 
-TEST_F(CounterAppTest, PeopleTakeTheCounterByPinAndCardOnlineAndOffline) {
+TEST_P(CounterAppTest, PeopleTakeTheCounterByPinAndCardOnlineAndOffline) {
     startApp();
+    ASSERT_TRUE(test::storeDeviceLanguage(container(), QString::fromLatin1(GetParam())));
     auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
     ASSERT_NE(login, nullptr);
     test::typeText(login->contactInput()->lineEdit(), QStringLiteral("quanly"));
@@ -268,6 +270,8 @@ TEST_F(CounterAppTest, PeopleTakeTheCounterByPinAndCardOnlineAndOffline) {
     for (const char* secret : {"CARD0001", "CARD0002", "\"pin\":", "newPin", "tempPin"})
         EXPECT_FALSE(log.contains(QString::fromLatin1(secret))) << secret;
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, CounterAppTest, ::testing::Values("vi", "en", "fr"));
 
 }  // namespace
 }  // namespace vyk

@@ -239,8 +239,11 @@ TEST_F(CounterLockHoldNormalApp, EachMissingRightMarksItsControls) {
     }
     container().read(counterOperatorNotifierProvider).set(lockHoldOperator(QStringLiteral("counter.return")));
     test::pump(10);
-    storeLanguage(QStringLiteral("en"));
-    test::saveScreenIn(root.get(), QStringLiteral("sale"), QStringLiteral("normal_lock_marks"), QStringLiteral("en"));
+    // The device's language changes: the sale page is built again in it.
+    for (const QString& language : test::pictureLanguages()) {
+        storeLanguage(language);
+        test::saveScreenIn(root.get(), QStringLiteral("sale"), QStringLiteral("normal_lock_marks"), language);
+    }
 }
 
 class CounterLockHoldTileApp : public test::MinimartSaleApp {

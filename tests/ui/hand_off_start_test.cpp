@@ -104,7 +104,10 @@ TEST_F(HandOffStartTest, AHandOffFileOpensTheStoreSelection) {
     auto* screen = root->findChild<LocationSelectScreen*>();
     ASSERT_TRUE(screen);
     ASSERT_TRUE(test::waitUntil([&] { return screen->locations().size() == 2; }, 10000));
-    test::saveShellScreen(root.get(), QStringLiteral("hand_off_location"));
+    test::saveShellScreenInEachLanguage(*root, QStringLiteral("hand_off_location"), [&] {
+        auto* shown = qobject_cast<LocationSelectScreen*>(root->router()->currentPage());
+        return shown && shown->locations().size() == 2;
+    });
 }
 
 TEST_F(HandOffStartTest, ARefusedFileLeavesTheSignInScreenWithTheReason) {
@@ -115,7 +118,12 @@ TEST_F(HandOffStartTest, ARefusedFileLeavesTheSignInScreenWithTheReason) {
     // The root speaks the device's language: Vietnamese on a new terminal.
     EXPECT_EQ(screen()->error(), QStringLiteral("nội dung tệp phiên sai định dạng"));
     EXPECT_FALSE(root->container()->read(sessionProvider).state());
-    test::saveShellScreen(root.get(), QStringLiteral("hand_off_refused"));
+    // The reason stays with the sign-in, so the page built again in another
+    // language shows it too.
+    test::saveShellScreenInEachLanguage(*root, QStringLiteral("hand_off_refused"), [&] {
+        auto* shown = qobject_cast<LoginScreen*>(root->router()->currentPage());
+        return shown && shown->error().has_value() && shown->isVisible();
+    });
 }
 
 }  // namespace

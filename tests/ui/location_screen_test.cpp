@@ -31,7 +31,13 @@ TEST_F(LocationScreenTest, ARefusedOnlyStoreShowsItsCardAndTheReason) {
     EXPECT_EQ(screen->cards().size(), 1u);
     EXPECT_FALSE(screen->busyOverlayShown());
     EXPECT_TRUE(routes.isEmpty());
-    test::saveShellScreen(screen.get(), QStringLiteral("location_refused"));
+    // The same in each language, each on a screen of its own.
+    for (const QString& language : test::pictureLanguages()) {
+        test::LanguageScope scope(language);
+        auto shown = makeScreen();
+        ASSERT_TRUE(waitUntil([&] { return !shown->errorBannerText().isEmpty(); }, 10000));
+        test::saveShellScreen(shown.get(), QStringLiteral("location_refused"));
+    }
 }
 
 TEST_F(LocationScreenTest, SearchFoldsAccentsAndMatchesTheAddressToo) {
@@ -50,7 +56,14 @@ TEST_F(LocationScreenTest, SearchFoldsAccentsAndMatchesTheAddressToo) {
         screen->setQuery(c.query);
         EXPECT_EQ(screen->cards().size(), c.cards) << c.query.toStdString();
     }
-    test::saveShellScreen(screen.get(), QStringLiteral("location_no_match"));
+    // Nothing found, in each language, each on a screen of its own.
+    for (const QString& language : test::pictureLanguages()) {
+        test::LanguageScope scope(language);
+        auto shown = makeScreen();
+        ASSERT_TRUE(waitUntil([&] { return shown->cards().size() == 2u; }, 10000));
+        shown->setQuery(QStringLiteral("zzz"));
+        test::saveShellScreen(shown.get(), QStringLiteral("location_no_match"));
+    }
 }
 
 }  // namespace

@@ -81,16 +81,7 @@ protected:
     /// Stores `language` as the device's language and waits until the texts
     /// follow it: saving the sale mode applies the stored settings again, so
     /// a language only applied would fall back to the stored one.
-    void storeLanguage(const QString& language) {
-        auto& settings = container().read(posSettingsProvider);
-        auto saved = start(asDone(settings.update([language](const PosSettings& current) {
-            PosSettings next = current;
-            next.localeCode = language;
-            return next;
-        })));
-        ASSERT_TRUE(waitUntil([&] { return saved.finished(); }));
-        ASSERT_TRUE(waitUntil([&] { return appL10n().localeName() == language; }));
-    }
+    void storeLanguage(const QString& language) { ASSERT_TRUE(storeDeviceLanguage(container(), language)); }
 
     void startApp() {
         root = startShownRoot({QStringLiteral("--api-base=") + store->baseUrl()}, database, neighbours);

@@ -77,8 +77,7 @@ protected:
     }
 };
 
-/// The keyboard sale in the device's language: Vietnamese, and French to
-/// draw its pictures in French too.
+/// The keyboard sale in the device's language, once in each of the three.
 class NormalSaleFlowInLanguage : public NormalSaleFlowTest, public ::testing::WithParamInterface<const char*> {
 protected:
     NormalSaleFlowInLanguage() { deviceLanguage = QString::fromLatin1(GetParam()); }
@@ -209,7 +208,7 @@ TEST_P(NormalSaleFlowInLanguage, SellsByKeyboardFromSearchToPaidReceipt) {
     EXPECT_EQ(printer.jobs().size(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, NormalSaleFlowInLanguage, ::testing::Values("vi", "fr"));
+INSTANTIATE_TEST_SUITE_P(Languages, NormalSaleFlowInLanguage, ::testing::Values("vi", "en", "fr"));
 
 /// The screen's states in both languages, each on a screen of its own over
 /// the signed-in application.

@@ -325,16 +325,17 @@ TEST_F(OrdersBrowserAppTest, CashierAtTheCounterFindsOnlyHerOwnInvoices) {
     EXPECT_EQ(screen->state().pageRows()[0].code.value_or(QString()), hers);
     test::saveScreenIn(root.get(), QStringLiteral("orders"), QStringLiteral("cashier_own_invoices"), QStringLiteral("vi"));
     {
-        // The same list on a screen of its own in French.
+        // The same list on a screen of its own in English and French.
         const QLocale before(appL10n().localeName());
-        applyAppLocale(QLocale(QStringLiteral("fr")));
-        OrdersScreen french(*root->container(), OrdersScreenNavigation{});
-        french.resize(root->size());
-        french.show();
-        EXPECT_TRUE(test::waitUntil(
-            [&] { return !french.state().loading() && french.state().rowCount() == 1; }, 15000));
-        test::saveScreenIn(&french, QStringLiteral("orders"), QStringLiteral("cashier_own_invoices"),
-                           QStringLiteral("fr"));
+        for (const QString& language : {QStringLiteral("en"), QStringLiteral("fr")}) {
+            applyAppLocale(QLocale(language));
+            OrdersScreen other(*root->container(), OrdersScreenNavigation{});
+            other.resize(root->size());
+            other.show();
+            EXPECT_TRUE(test::waitUntil(
+                [&] { return !other.state().loading() && other.state().rowCount() == 1; }, 15000));
+            test::saveScreenIn(&other, QStringLiteral("orders"), QStringLiteral("cashier_own_invoices"), language);
+        }
         applyAppLocale(before);
     }
 

@@ -85,8 +85,7 @@ protected:
     }
 };
 
-/// The flows in the device's language: Vietnamese, and French to draw their
-/// pictures in French too.
+/// The flows in the device's language, once in each of the three.
 class QuickSaleFlowInLanguage : public QuickSaleFlowTest, public ::testing::WithParamInterface<const char*> {
 protected:
     QuickSaleFlowInLanguage() { deviceLanguage = QString::fromLatin1(GetParam()); }
@@ -286,7 +285,7 @@ TEST_P(QuickSaleFlowInLanguage, ProductRowButtonsByMouseAndKeyboard) {
     EXPECT_FALSE(test::shownChild(root.get(), editBody));
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, QuickSaleFlowInLanguage, ::testing::Values("vi", "fr"));
+INSTANTIATE_TEST_SUITE_P(Languages, QuickSaleFlowInLanguage, ::testing::Values("vi", "en", "fr"));
 
 TEST_F(QuickSaleFlowTest, NarrowBelow1100PixelsWide) {
     PosQuickScreen* screen = openTheShopAs(QStringLiteral("quanly"));
@@ -390,7 +389,19 @@ TEST_F(QuickSaleFlowTest, AGridTileRepaintsAloneWhenItsPictureLands) {
     const QColor shown = grid->viewport()->grab().toImage().pixelColor(picture);
     EXPECT_GT(shown.green(), 200) << shown.name().toStdString();
     EXPECT_LT(shown.red(), 60) << shown.name().toStdString();
-    saveQuickSaleScreen(root.get(), QStringLiteral("app_grid_picture_landed"), QStringLiteral("vi"));
+    // The landed picture on a grid of its own in each language, over the
+    // signed-in application.
+    for (const QString& language : test::pictureLanguages()) {
+        test::LanguageScope scope{language};
+        PosQuickScreen quick(container(), PosQuickScreen::Navigation{});
+        quick.resize(1280, 760);
+        quick.show();
+        quick.state().setView(PosView::grid);
+        quick.searchBox()->setText(QStringLiteral("bia"));
+        EXPECT_TRUE(test::waitUntil([&] { return quick.catalogueModel()->product(1) != nullptr; }));
+        test::pump(10);
+        saveQuickSaleScreen(&quick, QStringLiteral("grid_picture_landed"), language);
+    }
 }
 
 // The bottom bar gives way as the window narrows: first the store code is

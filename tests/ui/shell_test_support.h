@@ -30,6 +30,7 @@
 #include "core/pos_settings_notifier.h"
 #include "data/local/pos_database.h"
 #include "domain/counter/counter_operator.h"
+#include "l10n/app_localizations.h"
 #include "ui/app_root.h"
 
 #include "support/screen_pictures.h"
@@ -209,11 +210,43 @@ inline QWidget* openShiftByKeys(QWidget* root, const QString& openingCash = QStr
     return opened ? gate->child() : nullptr;
 }
 
-/// Renders `widget` to build/<preset>/screens/shell/<name>.png, checked for
-/// cut text.
+/// Renders `widget` to build/<preset>/screens/shell/<name>_<language>.png in
+/// the language the application speaks now, checked for cut text.
 inline void saveShellScreen(QWidget* widget, const QString& name) {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-    savePicture(widget, QStringLiteral("shell"), name, QString());
+    savePicture(widget, QStringLiteral("shell"), name, appL10n().localeName());
+}
+
+/// Stores `language` as the device's language and waits until the texts
+/// follow it (a language only applied would fall back to the stored one when
+/// the settings are next saved); the page on top is built again in it.
+inline bool storeDeviceLanguage(ProviderContainer& container, const QString& language) {
+    auto& settings = container.read(posSettingsProvider);
+    auto saved = start(asDone(settings.update([language](const PosSettings& current) {
+        PosSettings next = current;
+        next.localeCode = language;
+        return next;
+    })));
+    const bool stored = waitUntil([&] { return saved.finished(); }) &&
+                        waitUntil([&] { return appL10n().localeName() == language; });
+    EXPECT_TRUE(stored) << "the device's language stays " << appL10n().localeName().toStdString();
+    pump(10);
+    return stored;
+}
+
+/// Draws the page on top of `root` in each of the three languages: stores
+/// each as the device's language in turn, so the page is built again in it,
+/// waits until `ready` says the new page shows what the picture is of, and
+/// saves screens/shell/<name>_<language>.png. The device's language before is
+/// stored again after. For pages whose state outlives their widgets.
+inline void saveShellScreenInEachLanguage(AppRoot& root, const QString& name, const std::function<bool()>& ready) {
+    const QString before = appL10n().localeName();
+    for (const QString& language : pictureLanguages()) {
+        if (!storeDeviceLanguage(*root.container(), language)) return;
+        EXPECT_TRUE(waitUntil(ready)) << name.toStdString() << " in " << language.toStdString();
+        saveShellScreen(&root, name);
+    }
+    storeDeviceLanguage(*root.container(), before);
 }
 
 /// The visible widget of that object name inside `window`, if any.

@@ -68,14 +68,15 @@ TEST_F(SignInFailuresTest, EachFailureShowsItsOwnMessage) {
         EXPECT_FALSE(session().has_value());
     }
     EXPECT_TRUE(routes.isEmpty());
-    {
+    container->read(apiConfigProvider)
+        .setState(ApiConfig::defaults().copyWith(ApiBackend::v3, ApiBackend::v3, ApiBackend::v3, ApiBackend::v3,
+                                                 store->baseUrl()));
+    for (const QString& language : test::pictureLanguages()) {
+        test::LanguageScope scope(language);
         auto screen = makeScreen();
         screen->resize(800, 640);
         fill(*screen, QStringLiteral("abc123"));
         service.enqueue("POST", QStringLiteral("/api/auth/login"), FakeReply::json(Json::object(), 401));
-        container->read(apiConfigProvider)
-            .setState(ApiConfig::defaults().copyWith(ApiBackend::v3, ApiBackend::v3, ApiBackend::v3, ApiBackend::v3,
-                                                     store->baseUrl()));
         auto pending = start(test::asDone(screen->login()));
         ASSERT_TRUE(waitUntil([&] { return pending.finished(); }, 10000));
         test::saveShellScreen(screen.get(), QStringLiteral("login_wrong_password"));

@@ -73,6 +73,10 @@ protected:
         if (arguments.isEmpty()) arguments << QStringLiteral("--api-base=") + store->baseUrl();
         root = test::startShownRoot(arguments, database, neighbours);
         ASSERT_TRUE(root->started());
+        if (!deviceLanguage.isEmpty() && deviceLanguage != appL10n().localeName()) {
+            // The device speaks the test's language; the sign-in page is built again in it.
+            ASSERT_TRUE(test::storeDeviceLanguage(*root->container(), deviceLanguage));
+        }
     }
 
     QString path() const { return root->router() ? root->router()->currentPath() : QString(); }
@@ -132,9 +136,18 @@ protected:
     std::shared_ptr<db::PosDatabase> database;
     test::RecordingNeighbours neighbours;
     std::unique_ptr<AppRoot> root;
+    /// The device's language the flow runs in, and draws its pictures in;
+    /// empty: the stored one, and no pictures.
+    QString deviceLanguage;
 };
 
-TEST_F(SignInFlowTest, SignInByKeyboardPickStoreAndReachTheSaleRoute) {
+/// The sign-in flows in each of the three languages, for their pictures.
+class SignInFlowInLanguage : public SignInFlowTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    SignInFlowInLanguage() { deviceLanguage = QString::fromLatin1(GetParam()); }
+};
+
+TEST_P(SignInFlowInLanguage, SignInByKeyboardPickStoreAndReachTheSaleRoute) {
     startApp();
     ASSERT_EQ(path(), QStringLiteral("/login"));
     // A loopback server is not production: the ribbon says so.
@@ -208,7 +221,7 @@ TEST_F(SignInFlowTest, SignInByKeyboardPickStoreAndReachTheSaleRoute) {
     EXPECT_TRUE(lines.filter(signIn.password).isEmpty());
 }
 
-TEST_F(SignInFlowTest, ARememberedIdentityNeedsOnlyThePasswordAndTheLastStoreHasTheFocus) {
+TEST_P(SignInFlowInLanguage, ARememberedIdentityNeedsOnlyThePasswordAndTheLastStoreHasTheFocus) {
     const auto signIn = store->signIn();
     startApp();
     {
@@ -286,7 +299,7 @@ protected:
         test::pump();
         ASSERT_EQ(QApplication::focusWidget(), panel->countedField());
         test::typeText(panel->countedField(), counted);
-        test::saveShellScreen(root.get(), QStringLiteral("end_shift"));
+        if (!deviceLanguage.isEmpty()) test::saveShellScreen(root.get(), QStringLiteral("end_shift"));
         panel->endPrintButton()->setFocus();
         test::press(panel->endPrintButton(), Qt::Key_Space);
         // A second press while the close runs changes nothing.
@@ -300,7 +313,13 @@ protected:
     }
 };
 
-TEST_F(ShiftFlowTest, TheManagerOpensAndEndsTheShiftWithThePrintedReport) {
+/// The shift flows in each of the three languages, for their pictures.
+class ShiftFlowInLanguage : public ShiftFlowTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    ShiftFlowInLanguage() { deviceLanguage = QString::fromLatin1(GetParam()); }
+};
+
+TEST_P(ShiftFlowInLanguage, TheManagerOpensAndEndsTheShiftWithThePrintedReport) {
     QWidget* sale = openTheShopAs(QStringLiteral("quanly"));
     ASSERT_NE(sale, nullptr);
     const auto shift = root->container()->read(workSessionControllerProvider)->current();
@@ -323,7 +342,7 @@ TEST_F(ShiftFlowTest, TheManagerOpensAndEndsTheShiftWithThePrintedReport) {
     EXPECT_GT(printer.jobs().at(0).size(), 1000);
 }
 
-TEST_F(ShiftFlowTest, ACartWithDeliveryAndGiftPassesTheRuleGateByKeysAndTheShiftCloses) {
+TEST_P(ShiftFlowInLanguage, ACartWithDeliveryAndGiftPassesTheRuleGateByKeysAndTheShiftCloses) {
     QWidget* sale = openTheShopAs(QStringLiteral("quanly"));
     ASSERT_NE(sale, nullptr);
     ProviderContainer& c = *root->container();
@@ -478,17 +497,17 @@ TEST_F(SignInFlowTest, AnAddressThatIsNotLoopbackIsIgnored) {
     EXPECT_FALSE(logLines().filter(QStringLiteral("--api-base ignored")).isEmpty());
 }
 
-TEST_F(SignInFlowTest, OnTheIntermediateServiceSignInPickTheShopAndReachTheSaleRoute) {
+TEST_P(SignInFlowInLanguage, OnTheIntermediateServiceSignInPickTheShopAndReachTheSaleRoute) {
     signInOnAnOlderServiceAndOpenTheShop(ApiBackend::modern);
     EXPECT_GE(service.count("POST", QStringLiteral("/modern/auth/login")), 1);
 }
 
-TEST_F(SignInFlowTest, OnTheLegacyServiceSignInPickTheShopAndReachTheSaleRoute) {
+TEST_P(SignInFlowInLanguage, OnTheLegacyServiceSignInPickTheShopAndReachTheSaleRoute) {
     signInOnAnOlderServiceAndOpenTheShop(ApiBackend::legacy);
     EXPECT_GE(service.count("GET", QStringLiteral("/ZaReva/rest/dravel/loginWithDomain/demo/owner")), 1);
 }
 
-TEST_F(SignInFlowTest, APasswordIsNotSentInClearToAnotherComputer) {
+TEST_P(SignInFlowInLanguage, APasswordIsNotSentInClearToAnotherComputer) {
     for (const ApiBackend backend : {ApiBackend::modern, ApiBackend::legacy}) {
         const QString name = apiBackendName(backend);
         SCOPED_TRACE(name.toStdString());
@@ -511,6 +530,9 @@ TEST_F(SignInFlowTest, APasswordIsNotSentInClearToAnotherComputer) {
         root.reset();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, SignInFlowInLanguage, ::testing::Values("vi", "en", "fr"));
+INSTANTIATE_TEST_SUITE_P(Languages, ShiftFlowInLanguage, ::testing::Values("vi", "en", "fr"));
 
 }  // namespace
 }  // namespace vyk

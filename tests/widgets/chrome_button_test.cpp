@@ -50,7 +50,7 @@ TEST(ChromeButtonTest, PictureOfPlainFocusedAndPrimary) {
     bar.resize(560, 64);
     bar.show();
     focused->setFocus();
-    EXPECT_TRUE(test::saveScreen(&bar, QStringLiteral("chrome_button")));
+    test::saveScreen(&bar, QStringLiteral("chrome_button"));
 }
 
 }  // namespace

@@ -136,10 +136,11 @@ inline bool saveWindowIn(QWidget* widget, const QString& folder, const QString& 
     return saveWindowPicture(widget, folder, name, language);
 }
 
-/// Renders `widget` to screens/kit/<name>.png, checked for cut text.
-inline bool saveScreen(QWidget* widget, const QString& name) {
+/// Renders `widget`, whose labels are the test's own, to
+/// screens/kit/<name>_<language>.png in each language, checked for cut text.
+inline void saveScreen(QWidget* widget, const QString& name) {
     pump();
-    return savePicture(widget, QStringLiteral("kit"), name, QString());
+    saveFixedTextPicture(widget, QStringLiteral("kit"), name);
 }
 
 /// Switches the kit's texts for the rest of a test; restores English after.

@@ -63,9 +63,10 @@ NormalSaleTotals::NormalSaleTotals(std::function<void(NormalSaleButton)> press,
         style.height = which == NormalSaleButton::pay ? 52 : 40;
         style.minWidth = 60;
         style.fontSize = which == NormalSaleButton::pay ? 17 : 13;
-        // A long label (French above all) is drawn smaller, then cut with
-        // its whole text as tooltip: a kit button reads on one line.
+        // A long label (French above all) is drawn smaller, then on two
+        // lines, before it is cut with its whole text as tooltip.
         style.minFontSize = 11;
+        style.maxLines = 2;
         style.fontWeight = which == NormalSaleButton::pay ? QFont::Bold : QFont::Normal;
         if (which == NormalSaleButton::pay) style.gradient = pos_palette::kPayNormalGradient();
         if (which == NormalSaleButton::save || which == NormalSaleButton::saveAndPrint) style.gradient = pos_palette::kSaveGradient();

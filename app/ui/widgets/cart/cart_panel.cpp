@@ -381,9 +381,10 @@ void CartPanel::build(CurrentSale& sale, ProviderContainer* container) {
             V1ButtonStyle style;
             style.height = metrics.compact ? 36 : 40;
             style.fontSize = metrics.compact ? 18 : 20;
-            // One line, drawn smaller before it is cut; a cut label gives
-            // its whole text as tooltip.
+            // Drawn smaller, then on two lines (a long French label)
+            // before it is cut; a cut label gives its whole text as tooltip.
             style.minFontSize = 13;
+            style.maxLines = 2;
             style.fontWeight = QFont::Bold;
             style.minWidth = 40;
             auto* button = new V1Button(b.label, {}, style, bar);
