@@ -45,7 +45,9 @@
 // "routed" there says the store's parameters changed (kitchen routing).
 //
 //   shop_day_restaurant_terminal <server|client> <profile folder> <api base address>
-//       <lan port> <beacon port> <kitchen port> <bar port> <seed> <first bill> <count>
+//       <lan port> <beacon port> <kitchen port> <bar port> <seed> <first bill> <count> [<through port>]
+// A client given a through port reaches its serving terminal by that port (a
+// stand-in for the network between them) instead of the LAN port.
 #include <QApplication>
 #include <QCoro/QCoroTimer>
 #include <QCryptographicHash>
@@ -127,6 +129,7 @@ struct Arguments {
     std::uint32_t seed = 0;
     int first = 0;
     int count = 0;
+    quint16 throughPort = 0;  ///< the client's way to the server, if not the LAN port
     /// RESTAURANT_DAY_MOMENTS set: the bills play the harder moments too.
     bool moments = false;
 };
@@ -656,7 +659,9 @@ QCoro::Task<int> run() {
                                     shellNeighboursProvider.overrideWithValue(neighbours.hooks),
                                     productImageRootProvider.overrideWithValue(
                                         []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; })};
-    for (Override& o : ports.overrides()) overrides.push_back(std::move(o));
+    const std::optional<quint16> through =
+        args.throughPort != 0 ? std::optional<quint16>(args.throughPort) : std::nullopt;
+    for (Override& o : ports.overrides(through)) overrides.push_back(std::move(o));
     ProviderContainer container(std::move(overrides));
 
     ApiConfig config = ApiConfig::defaults();
@@ -746,10 +751,10 @@ QCoro::Task<int> run() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 11) {
+    if (argc != 11 && argc != 12) {
         std::fprintf(stderr,
                      "usage: shop_day_restaurant_terminal <server|client> <profile folder> <base address> <lan port> "
-                     "<beacon port> <kitchen port> <bar port> <seed> <first> <count>\n");
+                     "<beacon port> <kitchen port> <bar port> <seed> <first> <count> [<through port>]\n");
         return 2;
     }
     const auto port = [](const char* text) { return static_cast<quint16>(std::strtoul(text, nullptr, 10)); };
@@ -763,6 +768,7 @@ int main(int argc, char** argv) {
                  static_cast<std::uint32_t>(std::strtoul(argv[8], nullptr, 10)),
                  std::atoi(argv[9]),
                  std::atoi(argv[10]),
+                 argc == 12 ? port(argv[11]) : quint16{0},
                  qEnvironmentVariableIsSet("RESTAURANT_DAY_MOMENTS")};
     return vyk::test::execTaskToExit(app, [] { return run(); });
 }
