@@ -99,9 +99,11 @@ bool harderMoments() {
 }
 
 /// The client's writes whose replies the network between the terminals may
-/// lose after the serving terminal has stored them.
-const std::vector<QByteArray> kLanWrites{"/qj/orders/save", "/qj/orders/payPart", "/qj/orders/join",
-                                         "/qj/orders/split", "/qj/orders/remove/"};
+/// lose after the serving terminal has stored them; saves (payments in full
+/// among them) and part payments, the most frequent, drawn more often.
+const std::vector<QByteArray> kLanWrites{"/qj/orders/save",  "/qj/orders/save",  "/qj/orders/payPart",
+                                         "/qj/orders/payPart", "/qj/orders/join", "/qj/orders/split",
+                                         "/qj/orders/remove/"};
 
 quint16 freeTcpPort() {
     QTcpServer probe;
@@ -356,20 +358,22 @@ public:
 
     /// Now and then, at a seeded moment, the reply to the client's next
     /// write of a kind drawn at random is lost after the serving terminal
-    /// stored it; sometimes the network stays down a little after.
+    /// stored it; sometimes the network stays down a little after. A kind
+    /// the client has not written for a while gives way to another.
     void loseAReplyNowAndThen(qint64 now) {
         if (!relay) return;
         if (relay->dropped() > dropsTold) {
             ++dropsTold;
-            ++repliesLost[dropArmedFor];
             echo(client, QStringLiteral("-- reply lost to ") + QString::fromLatin1(dropArmedFor));
+            ++repliesLost[std::exchange(dropArmedFor, {})];
+            nextReplyDropAt = now + randomBetween(300, 2000);
         }
         if (nextReplyDropAt < 0) nextReplyDropAt = now + randomBetween(300, 2000);
         if (now < nextReplyDropAt) return;
         const QByteArray& path = kLanWrites[static_cast<std::size_t>(randomBetween(0, static_cast<int>(kLanWrites.size()) - 1))];
         dropArmedFor = path;
         relay->dropRepliesTo(path, 1, std::chrono::milliseconds(oneIn(2) ? 0 : randomBetween(100, 800)));
-        nextReplyDropAt = now + randomBetween(300, 2000);
+        nextReplyDropAt = now + 4000;
     }
 
 private:
