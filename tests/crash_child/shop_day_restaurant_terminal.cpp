@@ -29,6 +29,7 @@
 //   kmsg <text>, kfail <text>        the kitchen message; one naming a failure
 //   leftover <table>                 a table a killed run left, paid now
 //   error <text>, unpaid <text>      what an action showed when it failed
+//   receipt <id>                     an invoice's receipt printed
 //   paid <id> <amount> <paid> <tag>:<qty>,...  an invoice stored (paid: cash
 //                                    kept plus transfer)
 //   moment <switch|join|lastpart>    a harder moment begins
@@ -152,6 +153,7 @@ public:
             co_return std::nullopt;
         }
         PaymentOutcome outcome;
+        outcome.printChoice = ReceiptChoice::print;
         if (byTransfer) {
             outcome.input.bank = document.amount;
         } else {
@@ -170,6 +172,10 @@ public:
         for (const DiningTable& table : request.tables)
             if (wantedTableId && table.tableId == *wantedTableId) co_return table;
         co_return std::nullopt;
+    }
+    QCoro::Task<RestaurantPrintReport> printReceipt(SaleDocument invoice) override {
+        say(QStringLiteral("receipt ") + invoice.id);
+        co_return RestaurantPrintReport{true, QStringLiteral("Receipt printed")};
     }
     void claimPaymentQrIfAny(SaleDocument invoice) override {
         QStringList tags;

@@ -306,6 +306,8 @@ public:
             ++leftovers;
         } else if (what == QLatin1String("error")) {
             ++actionErrors;
+        } else if (what == QLatin1String("receipt") && words.size() == 2) {
+            ++receipts[terminal.role + QLatin1Char(' ') + words[1]];
         } else if (what == QLatin1String("moment") && words.size() == 2) {
             ++moments[words[1]];
         }
@@ -348,6 +350,7 @@ public:
     int maxRandomKills = 4;
     int actionErrors = 0;  ///< errors a waiter saw (the serving terminal down)
     std::map<QString, int> moments;  ///< the harder moments played, by kind
+    std::map<QString, int> receipts;  ///< "<role> <invoice id>" → receipts printed
     /// Between the client and the serving terminal with the harder moments:
     /// now and then it loses the reply to one of the client's writes.
     std::unique_ptr<LanReplyRelay> relay;
@@ -557,6 +560,9 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
     for (auto it = onStore.cbegin(); it != onStore.cend(); ++it)
         unreported += std::max(0, it.value() - day.paidTimes.value(it.key()));
     EXPECT_LE(unreported, kills) << "invoices on the store no terminal reported";
+    // A payment sent again (its reply lost) prints its receipt once.
+    for (const auto& [invoice, times] : day.receipts)
+        EXPECT_EQ(times, 1) << "receipts of one invoice on one terminal: " << invoice.toStdString();
 
     // Each dish of the script paid exactly once; one of a bill cut short by a
     // kill whole or not at all.
