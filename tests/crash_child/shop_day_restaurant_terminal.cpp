@@ -30,6 +30,8 @@
 //   leftover <table>                 a table a killed run left, paid now
 //   error <text>, unpaid <text>      what an action showed when it failed
 //   receipt <id>                     an invoice's receipt printed
+//   elsewhere                        the waiter was told the table was paid
+//                                    on another terminal
 //   paid <id> <amount> <paid> <tag>:<qty>,...  an invoice stored (paid: cash
 //                                    kept plus transfer)
 //   moment <switch|join|lastpart>    a harder moment begins
@@ -172,6 +174,10 @@ public:
         for (const DiningTable& table : request.tables)
             if (wantedTableId && table.tableId == *wantedTableId) co_return table;
         co_return std::nullopt;
+    }
+    void toast(const QString& text) override {
+        test::ScriptedHost::toast(text);
+        if (text == restaurant_texts::paidElsewhere()) say(QStringLiteral("elsewhere"));
     }
     QCoro::Task<RestaurantPrintReport> printReceipt(SaleDocument invoice) override {
         say(QStringLiteral("receipt ") + invoice.id);

@@ -202,6 +202,7 @@ public:
 
     void kill(Terminal& terminal) {
         if (!terminal.running()) return;
+        if (&terminal == &client) paymentReplyLost = false;
         terminal.killedByUs = true;
         terminal.process->kill();
         terminal.process->waitForFinished(5000);
@@ -288,6 +289,7 @@ public:
         } else if (what == QLatin1String("kfail")) {
             ++printFailuresReported;
         } else if (what == QLatin1String("paid") && words.size() == 5) {
+            if (&terminal == &client) paymentReplyLost = false;
             const QStringList tags = words[4].split(QLatin1Char(','), Qt::SkipEmptyParts);
             const QString key = invoiceKey(words[2], tags);
             paid.insert(key, {words[2], words[3], tags});
@@ -306,6 +308,9 @@ public:
             ++leftovers;
         } else if (what == QLatin1String("error")) {
             ++actionErrors;
+        } else if (what == QLatin1String("elsewhere")) {
+            if (&terminal == &client && paymentReplyLost) ++toldPaidElsewhereAfterLostReply;
+            if (&terminal == &client) paymentReplyLost = false;
         } else if (what == QLatin1String("receipt") && words.size() == 2) {
             ++receipts[terminal.role + QLatin1Char(' ') + words[1]];
         } else if (what == QLatin1String("moment") && words.size() == 2) {
@@ -358,6 +363,10 @@ public:
     QByteArray dropArmedFor;  ///< the kind of write whose reply is to be lost next
     int dropsTold = 0;
     std::map<QByteArray, int> repliesLost;  ///< by the kind of write
+    /// The reply to a part payment of the client's was lost and
+    /// the client has not yet been told how the payment went.
+    bool paymentReplyLost = false;
+    int toldPaidElsewhereAfterLostReply = 0;
 
     /// Now and then, at a seeded moment, the reply to the client's next
     /// write of a kind drawn at random is lost after the serving terminal
@@ -368,6 +377,7 @@ public:
         if (relay->dropped() > dropsTold) {
             ++dropsTold;
             echo(client, QStringLiteral("-- reply lost to ") + QString::fromLatin1(dropArmedFor));
+            if (dropArmedFor.endsWith("/payPart")) paymentReplyLost = true;
             ++repliesLost[std::exchange(dropArmedFor, {})];
             nextReplyDropAt = now + randomBetween(300, 2000);
         }
@@ -560,6 +570,8 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
     for (auto it = onStore.cbegin(); it != onStore.cend(); ++it)
         unreported += std::max(0, it.value() - day.paidTimes.value(it.key()));
     EXPECT_LE(unreported, kills) << "invoices on the store no terminal reported";
+    EXPECT_EQ(day.toldPaidElsewhereAfterLostReply, 0)
+        << "a payment whose reply was lost told the waiter the table was paid on another terminal";
     // A payment sent again (its reply lost) prints its receipt once.
     for (const auto& [invoice, times] : day.receipts)
         EXPECT_EQ(times, 1) << "receipts of one invoice on one terminal: " << invoice.toStdString();
