@@ -363,8 +363,8 @@ public:
     QByteArray dropArmedFor;  ///< the kind of write whose reply is to be lost next
     int dropsTold = 0;
     std::map<QByteArray, int> repliesLost;  ///< by the kind of write
-    /// The reply to a part payment of the client's was lost and
-    /// the client has not yet been told how the payment went.
+    /// The reply to a part payment of the client's was lost and the client
+    /// has not yet been told how the payment went.
     bool paymentReplyLost = false;
     int toldPaidElsewhereAfterLostReply = 0;
 
@@ -383,9 +383,9 @@ public:
         }
         if (nextReplyDropAt < 0) nextReplyDropAt = now + randomBetween(300, 2000);
         if (now < nextReplyDropAt) return;
-        const QByteArray& path = kLanWrites[static_cast<std::size_t>(randomBetween(0, static_cast<int>(kLanWrites.size()) - 1))];
-        dropArmedFor = path;
-        relay->dropRepliesTo(path, 1, std::chrono::milliseconds(oneIn(2) ? 0 : randomBetween(100, 800)));
+        const int kind = randomBetween(0, static_cast<int>(kLanWrites.size()) - 1);
+        dropArmedFor = kLanWrites[static_cast<std::size_t>(kind)];
+        relay->dropRepliesTo(dropArmedFor, 1, std::chrono::milliseconds(oneIn(2) ? 0 : randomBetween(100, 800)));
         nextReplyDropAt = now + 4000;
     }
 
