@@ -29,6 +29,9 @@
 //   kmsg <text>, kfail <text>        the kitchen message; one naming a failure
 //   leftover <table>                 a table a killed run left, paid now
 //   error <text>, unpaid <text>      what an action showed when it failed
+//   receipt <id>                     an invoice's receipt printed
+//   elsewhere                        the waiter was told the table was paid
+//                                    on another terminal
 //   paid <id> <amount> <paid> <tag>:<qty>,...  an invoice stored (paid: cash
 //                                    kept plus transfer)
 //   moment <switch|join|lastpart>    a harder moment begins
@@ -45,7 +48,9 @@
 // "routed" there says the store's parameters changed (kitchen routing).
 //
 //   shop_day_restaurant_terminal <server|client> <profile folder> <api base address>
-//       <lan port> <beacon port> <kitchen port> <bar port> <seed> <first bill> <count>
+//       <lan port> <beacon port> <kitchen port> <bar port> <seed> <first bill> <count> [<through port>]
+// A client given a through port reaches its serving terminal by that port (a
+// stand-in for the network between them) instead of the LAN port.
 #include <QApplication>
 #include <QCoro/QCoroTimer>
 #include <QCryptographicHash>
@@ -127,6 +132,7 @@ struct Arguments {
     std::uint32_t seed = 0;
     int first = 0;
     int count = 0;
+    quint16 throughPort = 0;  ///< the client's way to the server, if not the LAN port
     /// RESTAURANT_DAY_MOMENTS set: the bills play the harder moments too.
     bool moments = false;
 };
@@ -149,6 +155,7 @@ public:
             co_return std::nullopt;
         }
         PaymentOutcome outcome;
+        outcome.printChoice = ReceiptChoice::print;
         if (byTransfer) {
             outcome.input.bank = document.amount;
         } else {
@@ -167,6 +174,14 @@ public:
         for (const DiningTable& table : request.tables)
             if (wantedTableId && table.tableId == *wantedTableId) co_return table;
         co_return std::nullopt;
+    }
+    void toast(const QString& text) override {
+        test::ScriptedHost::toast(text);
+        if (text == restaurant_texts::paidElsewhere()) say(QStringLiteral("elsewhere"));
+    }
+    QCoro::Task<RestaurantPrintReport> printReceipt(SaleDocument invoice) override {
+        say(QStringLiteral("receipt ") + invoice.id);
+        co_return RestaurantPrintReport{true, QStringLiteral("Receipt printed")};
     }
     void claimPaymentQrIfAny(SaleDocument invoice) override {
         QStringList tags;
@@ -656,7 +671,9 @@ QCoro::Task<int> run() {
                                     shellNeighboursProvider.overrideWithValue(neighbours.hooks),
                                     productImageRootProvider.overrideWithValue(
                                         []() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; })};
-    for (Override& o : ports.overrides()) overrides.push_back(std::move(o));
+    const std::optional<quint16> through =
+        args.throughPort != 0 ? std::optional<quint16>(args.throughPort) : std::nullopt;
+    for (Override& o : ports.overrides(through)) overrides.push_back(std::move(o));
     ProviderContainer container(std::move(overrides));
 
     ApiConfig config = ApiConfig::defaults();
@@ -746,10 +763,10 @@ QCoro::Task<int> run() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 11) {
+    if (argc != 11 && argc != 12) {
         std::fprintf(stderr,
                      "usage: shop_day_restaurant_terminal <server|client> <profile folder> <base address> <lan port> "
-                     "<beacon port> <kitchen port> <bar port> <seed> <first> <count>\n");
+                     "<beacon port> <kitchen port> <bar port> <seed> <first> <count> [<through port>]\n");
         return 2;
     }
     const auto port = [](const char* text) { return static_cast<quint16>(std::strtoul(text, nullptr, 10)); };
@@ -763,6 +780,7 @@ int main(int argc, char** argv) {
                  static_cast<std::uint32_t>(std::strtoul(argv[8], nullptr, 10)),
                  std::atoi(argv[9]),
                  std::atoi(argv[10]),
+                 argc == 12 ? port(argv[11]) : quint16{0},
                  qEnvironmentVariableIsSet("RESTAURANT_DAY_MOMENTS")};
     return vyk::test::execTaskToExit(app, [] { return run(); });
 }

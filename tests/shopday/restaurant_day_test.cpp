@@ -52,6 +52,7 @@
 #include "support/bare_sqlite_column.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_web_service.h"
+#include "support/lan_reply_relay.h"
 #include "support/event_waits.h"
 
 namespace vyk::test {
@@ -87,7 +88,8 @@ Json restaurantDaySeed(quint16 kitchenPort, quint16 barPort) {
 
 /// Whether the day plays its harder moments (a tap on another table while
 /// the kitchen prints, joins of a table the other terminal is writing, a
-/// table paid as one last part by items) and holds every extra kitchen copy
+/// table paid as one last part by items, the serving terminal's reply to a
+/// client's write lost after it stored it) and holds every extra kitchen copy
 /// to the two cases: on by default once the terminals have what those
 /// moments need; RESTAURANT_DAY_MOMENTS turns them on for one run.
 constexpr bool kHarderMoments = false;
@@ -95,6 +97,13 @@ constexpr bool kHarderMoments = false;
 bool harderMoments() {
     return kHarderMoments || qEnvironmentVariableIsSet("RESTAURANT_DAY_MOMENTS");
 }
+
+/// The client's writes whose replies the network between the terminals may
+/// lose after the serving terminal has stored them; saves (payments in full
+/// among them) and part payments, the most frequent, drawn more often.
+const std::vector<QByteArray> kLanWrites{"/qj/orders/save",  "/qj/orders/save",  "/qj/orders/payPart",
+                                         "/qj/orders/payPart", "/qj/orders/join", "/qj/orders/split",
+                                         "/qj/orders/remove/"};
 
 quint16 freeTcpPort() {
     QTcpServer probe;
@@ -180,17 +189,20 @@ public:
         terminal.finished = false;
         ++terminal.starts;
         echo(terminal, QStringLiteral("-- started"));
-        terminal.process->start(QStringLiteral(VYK_SHOP_DAY_RESTAURANT_TERMINAL),
-                                {terminal.role, terminal.profile.path(), store.baseUrl(), QString::number(lanPort),
-                                 QString::number(beaconPort), QString::number(kitchen.port()),
-                                 QString::number(bar.port()), QString::number(_seed),
-                                 QString::number(terminal.nextBill),
-                                 QString::number(std::max(0, terminal.lastBill - terminal.nextBill))});
+        QStringList arguments{terminal.role, terminal.profile.path(), store.baseUrl(), QString::number(lanPort),
+                              QString::number(beaconPort), QString::number(kitchen.port()),
+                              QString::number(bar.port()), QString::number(_seed),
+                              QString::number(terminal.nextBill),
+                              QString::number(std::max(0, terminal.lastBill - terminal.nextBill))};
+        // The client reaches the serving terminal through the relay, if any.
+        if (&terminal == &client && relay) arguments << QString::number(relay->port());
+        terminal.process->start(QStringLiteral(VYK_SHOP_DAY_RESTAURANT_TERMINAL), arguments);
         terminal.process->waitForStarted(10000);
     }
 
     void kill(Terminal& terminal) {
         if (!terminal.running()) return;
+        if (&terminal == &client) paymentReplyLost = false;
         terminal.killedByUs = true;
         terminal.process->kill();
         terminal.process->waitForFinished(5000);
@@ -277,6 +289,7 @@ public:
         } else if (what == QLatin1String("kfail")) {
             ++printFailuresReported;
         } else if (what == QLatin1String("paid") && words.size() == 5) {
+            if (&terminal == &client) paymentReplyLost = false;
             const QStringList tags = words[4].split(QLatin1Char(','), Qt::SkipEmptyParts);
             const QString key = invoiceKey(words[2], tags);
             paid.insert(key, {words[2], words[3], tags});
@@ -295,6 +308,11 @@ public:
             ++leftovers;
         } else if (what == QLatin1String("error")) {
             ++actionErrors;
+        } else if (what == QLatin1String("elsewhere")) {
+            if (&terminal == &client && paymentReplyLost) ++toldPaidElsewhereAfterLostReply;
+            if (&terminal == &client) paymentReplyLost = false;
+        } else if (what == QLatin1String("receipt") && words.size() == 2) {
+            ++receipts[terminal.role + QLatin1Char(' ') + words[1]];
         } else if (what == QLatin1String("moment") && words.size() == 2) {
             ++moments[words[1]];
         }
@@ -337,6 +355,39 @@ public:
     int maxRandomKills = 4;
     int actionErrors = 0;  ///< errors a waiter saw (the serving terminal down)
     std::map<QString, int> moments;  ///< the harder moments played, by kind
+    std::map<QString, int> receipts;  ///< "<role> <invoice id>" → receipts printed
+    /// Between the client and the serving terminal with the harder moments:
+    /// now and then it loses the reply to one of the client's writes.
+    std::unique_ptr<LanReplyRelay> relay;
+    qint64 nextReplyDropAt = -1;
+    QByteArray dropArmedFor;  ///< the kind of write whose reply is to be lost next
+    int dropsTold = 0;
+    std::map<QByteArray, int> repliesLost;  ///< by the kind of write
+    /// The reply to a part payment of the client's was lost and the client
+    /// has not yet been told how the payment went.
+    bool paymentReplyLost = false;
+    int toldPaidElsewhereAfterLostReply = 0;
+
+    /// Now and then, at a seeded moment, the reply to the client's next
+    /// write of a kind drawn at random is lost after the serving terminal
+    /// stored it; sometimes the network stays down a little after. A kind
+    /// the client has not written for a while gives way to another.
+    void loseAReplyNowAndThen(qint64 now) {
+        if (!relay) return;
+        if (relay->dropped() > dropsTold) {
+            ++dropsTold;
+            echo(client, QStringLiteral("-- reply lost to ") + QString::fromLatin1(dropArmedFor));
+            if (dropArmedFor.endsWith("/payPart")) paymentReplyLost = true;
+            ++repliesLost[std::exchange(dropArmedFor, {})];
+            nextReplyDropAt = now + randomBetween(300, 2000);
+        }
+        if (nextReplyDropAt < 0) nextReplyDropAt = now + randomBetween(300, 2000);
+        if (now < nextReplyDropAt) return;
+        const int kind = randomBetween(0, static_cast<int>(kLanWrites.size()) - 1);
+        dropArmedFor = kLanWrites[static_cast<std::size_t>(kind)];
+        relay->dropRepliesTo(dropArmedFor, 1, std::chrono::milliseconds(oneIn(2) ? 0 : randomBetween(100, 800)));
+        nextReplyDropAt = now + 4000;
+    }
 
 private:
     std::mt19937 _random;
@@ -352,6 +403,10 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
     const bool moments = harderMoments();
     if (moments) qputenv("RESTAURANT_DAY_MOMENTS", "1");
     RestaurantDay day(seed, bills);
+    if (moments) {
+        day.relay = std::make_unique<LanReplyRelay>(day.lanPort);
+        ASSERT_TRUE(day.relay->isListening());
+    }
     ASSERT_NE(day.lanPort, 0);
     ASSERT_NE(day.beaconPort, 0);
     ASSERT_TRUE(day.kitchen.listening() && day.bar.listening());
@@ -407,6 +462,8 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
             day.start(day.client);
             day.client.killAt = now + day.randomBetween(1000, 5000);
         }
+
+        if (!day.client.done) day.loseAReplyNowAndThen(now);
 
         const int progress = day.billsDone();
         if (!outageDone && progress >= outageFrom) {
@@ -513,6 +570,11 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
     for (auto it = onStore.cbegin(); it != onStore.cend(); ++it)
         unreported += std::max(0, it.value() - day.paidTimes.value(it.key()));
     EXPECT_LE(unreported, kills) << "invoices on the store no terminal reported";
+    EXPECT_EQ(day.toldPaidElsewhereAfterLostReply, 0)
+        << "a payment whose reply was lost told the waiter the table was paid on another terminal";
+    // A payment sent again (its reply lost) prints its receipt once.
+    for (const auto& [invoice, times] : day.receipts)
+        EXPECT_EQ(times, 1) << "receipts of one invoice on one terminal: " << invoice.toStdString();
 
     // Each dish of the script paid exactly once; one of a bill cut short by a
     // kill whole or not at all.
@@ -666,10 +728,16 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
                 extraCopies[ExtraCopyCause::sentByBothAtOnce], extraCopies[ExtraCopyCause::killedBeforeMarks],
                 extraCopies[ExtraCopyCause::unexplained]);
     if (moments) {
+        QStringList lost;
+        for (const auto& [path, times] : day.repliesLost)
+            lost << QString::fromLatin1(path.mid(path.lastIndexOf('/', path.size() - 2) + 1)) + QLatin1Char(' ') +
+                        QString::number(times);
+        std::printf("replies lost by the kind of write: %s\n", qPrintable(lost.join(QStringLiteral(", "))));
         std::printf("harder moments: %d taps on another table while the kitchen printed, %d joins of the other "
-                    "shared table, %d shared tables paid as one last part by items\n",
+                    "shared table, %d shared tables paid as one last part by items, %d replies to the client's "
+                    "writes lost after the serving terminal stored them\n",
                     day.moments[QStringLiteral("switch")], day.moments[QStringLiteral("join")],
-                    day.moments[QStringLiteral("lastpart")]);
+                    day.moments[QStringLiteral("lastpart")], day.relay ? day.relay->dropped() : 0);
     }
     std::printf("faults: %d server kills (%d while the client saved), %d client kills, %d leftover tables paid on "
                 "restart, %d errors shown to waiters, %d bar hang-ups, %d kitchen send failures reported\n",

@@ -80,6 +80,12 @@ void LanReplyRelay::onConnection() {
         connect(link->server, &QTcpSocket::disconnected, this, [raw] {
             if (raw->client) raw->client->disconnectFromHost();
         });
+        // The serving terminal is down: the client hears so at once, not
+        // after waiting for an answer.
+        connect(link->server, &QTcpSocket::errorOccurred, this, [raw] {
+            if (raw->client && raw->server && raw->server->state() != QAbstractSocket::ConnectedState)
+                raw->client->abort();
+        });
         link->server->connectToHost(QHostAddress::LocalHost, _serverPort);
         _links.push_back(std::move(link));
     }
