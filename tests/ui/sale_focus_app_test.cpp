@@ -260,6 +260,21 @@ protected:
 class TileSaleFocusApp : public SaleEndingsApp {
 protected:
     TileSaleFocusApp() : SaleEndingsApp(SaleMode::button, QStringLiteral("/pos")) {}
+
+    /// The tile screen with one line sold by keys in the search (null, with
+    /// a failure, when it does not open).
+    PosQuickScreen* openTheTilesWithALine() {
+        auto* screen = qobject_cast<PosQuickScreen*>(openSaleScreenAs(QStringLiteral("quanly")));
+        EXPECT_NE(screen, nullptr);
+        if (!screen) return nullptr;
+        takeTheCounter(*root);
+        QLineEdit* search = screen->searchBox();
+        search->setFocus();
+        typeInto(search, QStringLiteral("SP00001"));
+        enter();
+        EXPECT_TRUE(waitUntil([&] { return cart().details.size() == 1; }));
+        return screen;
+    }
 };
 
 TEST_F(NormalSaleFocusApp, AfterEachEndingTheFocusIsInTheSearchField) {
@@ -304,14 +319,9 @@ TEST_F(NormalSaleFocusApp, ADialogOpenedWithTheFocusNowhereClosesIntoTheSearchFi
 }
 
 TEST_F(TileSaleFocusApp, ADialogOpenedWithTheFocusNowhereClosesIntoTheSearchField) {
-    auto* screen = qobject_cast<PosQuickScreen*>(openSaleScreenAs(QStringLiteral("quanly")));
+    PosQuickScreen* screen = openTheTilesWithALine();
     ASSERT_NE(screen, nullptr);
-    takeTheCounter(*root);
     QLineEdit* search = screen->searchBox();
-    search->setFocus();
-    typeInto(search, QStringLiteral("SP00001"));
-    enter();
-    ASSERT_TRUE(waitUntil([&] { return cart().details.size() == 1; }));
     expectSearchAfterDialogsFromNowhere({{"the gear menu's Version", gearEntry("quick-gear", "version")},
                                          {"the gear menu's Support", gearEntry("quick-gear", "support")},
                                          {"a touch on the discount", touchOn("pos-invoice-discount")}},
@@ -396,14 +406,9 @@ TEST_F(NormalSaleFocusApp, EachDialogOpenedByAClickOrItsKeyTakesTheFirstTypedKey
 
 // The same on the tile screen.
 TEST_F(TileSaleFocusApp, EachDialogOpenedByAClickOrItsKeyTakesTheFirstTypedKey) {
-    auto* screen = qobject_cast<PosQuickScreen*>(openSaleScreenAs(QStringLiteral("quanly")));
+    PosQuickScreen* screen = openTheTilesWithALine();
     ASSERT_NE(screen, nullptr);
-    takeTheCounter(*root);
     QLineEdit* search = screen->searchBox();
-    search->setFocus();
-    typeInto(search, QStringLiteral("SP00001"));
-    enter();
-    ASSERT_TRUE(waitUntil([&] { return cart().details.size() == 1; }));
     PosShortcuts* keys = screen->shortcuts();
     QWidget* pay = screen->cartPanel()->actionButton(CartPanelAction::pay);
     expectFirstKeys(
