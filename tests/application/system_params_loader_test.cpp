@@ -9,6 +9,7 @@
 #include "core/store_delete_rules.h"
 #include "domain/repository/settings_repository.h"
 #include "support/demo/demo_request.h"
+#include "support/event_waits.h"
 
 namespace vyk::test {
 namespace {
@@ -75,6 +76,33 @@ TEST_F(SystemParamsLoaderTest, AFailedFetchFallsBackToTheStoredCopyThenTheDefaul
     openStore();
     EXPECT_EQ(params().source, SystemParamsSource::defaults);
     EXPECT_EQ(log.count(QStringLiteral("core"), QStringLiteral("system params cache read failed")), 1);
+}
+
+TEST_F(SystemParamsLoaderTest, ALoadDroppedUnreadLogsNoFailure) {
+    const auto answered = [this] {
+        int n = 0;
+        for (const auto& line : log.lines()) n += line.message.startsWith(QStringLiteral("GET /api/config 500"));
+        return n;
+    };
+    // Overtaken by another store's load: only the load that counts says it failed.
+    service.enqueue("GET", QStringLiteral("/api/config"), FakeReply::json(Json::object(), 500).withDelay(100));
+    failConfig();
+    openStore();
+    container->read(systemParamsProvider);
+    openStore(kRestaurant);
+    EXPECT_EQ(params().locationId, kRestaurant);
+    ASSERT_TRUE(waitUntilDone([&] { return answered() == 2; }));
+    processEventsWaiting();
+    EXPECT_EQ(log.count(QStringLiteral("http"), QStringLiteral("system params load failed")), 1);
+
+    // Its container gone while it waited: a later test or window hears nothing.
+    service.enqueue("GET", QStringLiteral("/api/config"), FakeReply::json(Json::object(), 500).withDelay(100));
+    openStore();
+    container->read(systemParamsProvider);
+    makeContainer();
+    ASSERT_TRUE(waitUntilDone([&] { return answered() == 3; }));
+    processEventsWaiting();
+    EXPECT_EQ(log.count(QStringLiteral("http"), QStringLiteral("system params load failed")), 1);
 }
 
 TEST_F(SystemParamsLoaderTest, ASaleDecisionReloadsOnlyWhenTheLastLoadIsOldOrForAnotherStore) {

@@ -91,11 +91,13 @@ bool RouteSweeper::fresh() {
         if (++_starts > kMaxStarts) return false;
         if (!_app.start(_route.reach)) return false;
     }
-    // A window the last press opened (the customer display) took the keys:
-    // the application's own window has them again.
-    QApplication::setActiveWindow(window());
+    // A window the last press opened (the customer display) took the keys,
+    // and the state's preparation may leave no window active on this
+    // platform: the application's own window has them again, once the
+    // state is ready, as a desktop would give them back.
     if (!_route.prepare(_app)) return false;
     settle(_app.host());
+    QApplication::setActiveWindow(window());
     return true;
 }
 

@@ -4,10 +4,12 @@
 // screen's quantity field selects its whole text however it gains the focus.
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 
 #include "application/cart/cart_panel_view.h"
 #include "minimart_sale_app.h"
 #include "ui/screens/pos/pos_quick_screen.h"
+#include "ui/screens/pos/sale_screen_neighbour_dialogs.h"
 #include "ui/widgets/cart/cart_panel.h"
 #include "ui/widgets/cart/cart_line_view.h"
 #include "ui/widgets/cart/cart_table.h"
@@ -99,6 +101,14 @@ protected:
             clickAsTheMouse(button, button->rect().center());
         };
     }
+    /// A press that leaves the focus where it was, as a touch does.
+    std::function<void()> touchOn(const char* name) {
+        return [this, name] {
+            QWidget* button = shownChild(root.get(), QString::fromLatin1(name));
+            ASSERT_NE(button, nullptr) << name;
+            clickAt(button, button->rect().center());
+        };
+    }
     static std::function<void()> hotkey(PosShortcuts* keys, Qt::Key key) {
         return [keys, key] { ASSERT_TRUE(keys->runBinding(key, true, false, false)); };
     }
@@ -172,6 +182,47 @@ protected:
         }
     }
 
+    /// Runs the gear menu's entry `value` by clicks on `gear` and the entry.
+    std::function<void()> gearEntry(const char* gear, const char* value) {
+        return [this, gear, value] {
+            QWidget* button = shownChild(root.get(), QString::fromLatin1(gear));
+            ASSERT_NE(button, nullptr) << gear;
+            clickAt(button, button->rect().center());
+            QMenu* menu = nullptr;
+            ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+            QAction* entry = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->data().toString() == QLatin1String(value)) entry = action;
+            ASSERT_TRUE(entry && entry->isEnabled()) << value;
+            pump();
+            clickAt(menu, menu->actionGeometry(entry).center());
+        };
+    }
+
+    /// Opens each dialog while the focus is nowhere (the press took no focus,
+    /// a menu's entry opened it) and closes it by Escape: the focus is then
+    /// back in `search`, not nowhere.
+    void expectSearchAfterDialogsFromNowhere(const std::vector<DialogOpening>& openings, QLineEdit* search) {
+        // As the application's start does: the menus' dialogs.
+        static const bool installed = (installSaleScreenNeighbourDialogs(), true);
+        Q_UNUSED(installed);
+        for (const DialogOpening& opening : openings) {
+            SCOPED_TRACE(opening.how);
+            root->activateWindow();
+            search->setFocus();
+            search->clearFocus();
+            ASSERT_EQ(QApplication::focusWidget(), nullptr) << focusedName().toStdString();
+            opening.open();
+            if (HasFatalFailure()) return;
+            ASSERT_TRUE(waitUntil([&] { return topDialog() != nullptr; }));
+            pump();
+            pressFocused(Qt::Key_Escape);
+            ASSERT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
+            EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == search; }, 2000))
+                << "after Escape: " << focusedName().toStdString();
+        }
+    }
+
     /// Runs each ending after `fill` put a line in the cart; the focus is
     /// then `search`, and the next Enter opens nothing of the shift.
     void expectSearchAfterEach(const std::vector<SaleEnding>& endings, const std::function<void()>& fill,
@@ -209,6 +260,21 @@ protected:
 class TileSaleFocusApp : public SaleEndingsApp {
 protected:
     TileSaleFocusApp() : SaleEndingsApp(SaleMode::button, QStringLiteral("/pos")) {}
+
+    /// The tile screen with one line sold by keys in the search (null, with
+    /// a failure, when it does not open).
+    PosQuickScreen* openTheTilesWithALine() {
+        auto* screen = qobject_cast<PosQuickScreen*>(openSaleScreenAs(QStringLiteral("quanly")));
+        EXPECT_NE(screen, nullptr);
+        if (!screen) return nullptr;
+        takeTheCounter(*root);
+        QLineEdit* search = screen->searchBox();
+        search->setFocus();
+        typeInto(search, QStringLiteral("SP00001"));
+        enter();
+        EXPECT_TRUE(waitUntil([&] { return cart().details.size() == 1; }));
+        return screen;
+    }
 };
 
 TEST_F(NormalSaleFocusApp, AfterEachEndingTheFocusIsInTheSearchField) {
@@ -238,6 +304,28 @@ TEST_F(TileSaleFocusApp, AfterEachEndingTheFocusIsInTheSearchField) {
             ASSERT_TRUE(waitUntil([&] { return cart().details.size() == 1; }));
         },
         search);
+}
+
+// A dialog opened while the focus was nowhere gives it back to the search,
+// on each sale screen.
+TEST_F(NormalSaleFocusApp, ADialogOpenedWithTheFocusNowhereClosesIntoTheSearchField) {
+    NormalSaleScreen* screen = openTheShop();
+    ASSERT_NE(screen, nullptr);
+    sellOneByKeys(screen, QStringLiteral("SP00001"));
+    expectSearchAfterDialogsFromNowhere({{"the gear menu's Version", gearEntry("pos-title-gear", "version")},
+                                         {"the gear menu's Support", gearEntry("pos-title-gear", "support")},
+                                         {"a touch on the discount", touchOn("pos-invoice-discount")}},
+                                        screen->searchField()->lineEdit());
+}
+
+TEST_F(TileSaleFocusApp, ADialogOpenedWithTheFocusNowhereClosesIntoTheSearchField) {
+    PosQuickScreen* screen = openTheTilesWithALine();
+    ASSERT_NE(screen, nullptr);
+    QLineEdit* search = screen->searchBox();
+    expectSearchAfterDialogsFromNowhere({{"the gear menu's Version", gearEntry("quick-gear", "version")},
+                                         {"the gear menu's Support", gearEntry("quick-gear", "support")},
+                                         {"a touch on the discount", touchOn("pos-invoice-discount")}},
+                                        search);
 }
 
 TEST_F(NormalSaleFocusApp, AClickIntoTheQuantitySelectsItsWholeText) {
@@ -318,14 +406,9 @@ TEST_F(NormalSaleFocusApp, EachDialogOpenedByAClickOrItsKeyTakesTheFirstTypedKey
 
 // The same on the tile screen.
 TEST_F(TileSaleFocusApp, EachDialogOpenedByAClickOrItsKeyTakesTheFirstTypedKey) {
-    auto* screen = qobject_cast<PosQuickScreen*>(openSaleScreenAs(QStringLiteral("quanly")));
+    PosQuickScreen* screen = openTheTilesWithALine();
     ASSERT_NE(screen, nullptr);
-    takeTheCounter(*root);
     QLineEdit* search = screen->searchBox();
-    search->setFocus();
-    typeInto(search, QStringLiteral("SP00001"));
-    enter();
-    ASSERT_TRUE(waitUntil([&] { return cart().details.size() == 1; }));
     PosShortcuts* keys = screen->shortcuts();
     QWidget* pay = screen->cartPanel()->actionButton(CartPanelAction::pay);
     expectFirstKeys(

@@ -21,6 +21,7 @@
 #include "support/pdf_tools.h"
 #include "support/print_dialog_wait.h"
 #include "ui/minimart_sale_app.h"
+#include "ui/screens/pos/widget_sale_printing.h"
 
 namespace vyk {
 namespace {
@@ -96,6 +97,28 @@ protected:
         }
         EXPECT_TRUE(test::waitUntil([&] { return paying.finished(); }, 15000));
         return host.snackBars;
+    }
+
+    /// Runs `print` for a member's sale with the points lookup held, closes
+    /// the application meanwhile: the print ends cancelled, nothing printed.
+    void expectAPrintHeldInThePointsLookupToStop(
+        const std::function<QCoro::Task<PrintReport>(ProviderContainer&, SaleDocument&)>& print) {
+        ASSERT_NE(openSaleScreenAs(QStringLiteral("quanly")), nullptr);
+        sale().addProduct(printingProduct(), false, Decimal(2));
+        SaleDocument document = sale().state();
+        document.code = QStringLiteral("HD-HELD");
+        document.customerId = QStringLiteral("KH-HELD");
+        document.memberCurrentPoints.reset();
+        const QString lookup = QStringLiteral("/api/loyalty/customer/KH-HELD");
+        service.enqueue("GET", lookup, test::FakeReply::json(Json{{"points", 7}}).withDelay(1000));
+        auto printing = test::start(print(container(), document));
+        ASSERT_TRUE(test::waitUntil([&] { return service.count("GET", lookup) == 1 || printing.finished(); }));
+        ASSERT_FALSE(printing.finished()) << "the print did not wait for the points";
+        root.reset();
+        ASSERT_TRUE(test::waitUntil([&] { return printing.finished(); }));
+        EXPECT_EQ(printing.value()->outcome, PrintOutcome::cancelled);
+        test::pump(10);
+        EXPECT_TRUE(printer.jobs().isEmpty());
     }
 
     void receiptTextsAfterPayment() {
@@ -222,6 +245,18 @@ TEST_F(NormalSalePrintingTest, TheA4InvoiceShowsTheServersPhoneAndAnEmptyBillSay
                      QStringLiteral("Commande vide — aucun produit")})
             .contains(bill.value()->message))
         << bill.value()->message.toStdString();
+}
+
+/// A print held in the member's points lookup when the application closes
+/// stops there: nothing is printed and nothing reads the gone services.
+TEST_F(NormalSalePrintingTest, AReceiptHeldInThePointsLookupStopsWhenTheApplicationCloses) {
+    expectAPrintHeldInThePointsLookupToStop(
+        [](ProviderContainer& c, SaleDocument& d) { return printThermalReceiptReport(c, d); });
+}
+
+TEST_F(NormalSalePrintingTest, ABillHeldInThePointsLookupStopsWhenTheApplicationCloses) {
+    expectAPrintHeldInThePointsLookupToStop(
+        [](ProviderContainer& c, SaleDocument& d) { return printCartInvoice(c, d); });
 }
 
 /// The order slip printed on the capture printer shows, down to its title,

@@ -114,7 +114,10 @@ const AsyncCell<LoadedSystemParams> systemParamsProvider(
             keepDeleteRules(*settings, locationId, *fetched);
             loaded = {*fetched, SystemParamsSource::server, locationId};
         } else {
-            log::warn(QStringLiteral("http"), QStringLiteral("system params load failed"), exceptionText(failure));
+            // A load overtaken by a newer one, or whose container is gone, is
+            // dropped unread: its failure is nobody's to hear about.
+            if (ref.isCurrent())
+                log::warn(QStringLiteral("http"), QStringLiteral("system params load failed"), exceptionText(failure));
             loaded = fromCache(*database, locationId);
         }
         // A load overtaken by a newer one must not set the money format.

@@ -11,25 +11,33 @@
 
 namespace vyk {
 
-WorkFocusKeeper::WorkFocusKeeper(QWidget* screen, std::function<bool(QWidget*)> atWork,
-                                 std::function<void()> focusWork)
+WorkFocusKeeper::WorkFocusKeeper(QWidget* screen, std::function<bool(QWidget*)> atWork, std::function<void()> focusWork)
     : QObject(screen), _screen(screen), _atWork(std::move(atWork)), _focusWork(std::move(focusWork)) {
     connect(qApp, &QApplication::focusChanged, this, &WorkFocusKeeper::focusChanged);
 }
 
 void WorkFocusKeeper::focusChanged(QWidget* old, QWidget* now) {
-    if (!_screen || !now || !_screen->isVisible() || now == _screen || !isInside(now, _screen) || _atWork(now))
-        return;
-    // A Tab or a click comes from a widget still shown and enabled; a closed
-    // dialog, a hidden, disabled or deleted button hands the focus on by itself.
+    if (!_screen || !_screen->isVisible()) return;
+    // A Tab, a click or the window losing the activation leaves a widget
+    // still shown and enabled; a closed dialog, a hidden, disabled or deleted
+    // button hands the focus on by itself.
     if (old && old->isVisible() && old->isEnabled()) return;
+    // A dialog that closes with nothing to give the focus back to (it opened
+    // from a menu, or while the focus was nowhere) leaves it nowhere.
+    const bool nowhere = now == nullptr;
+    if (!nowhere && (now == _screen || !isInside(now, _screen) || _atWork(now))) return;
     QPointer<QWidget> landed(now);
-    QMetaObject::invokeMethod(this, [this, landed] {
-        if (!_screen || !landed || QApplication::focusWidget() != landed || !_screen->isVisible()) return;
-        // A dialog opened meanwhile keeps its own focus.
-        if (const V1OverlayStack* stack = V1OverlayStack::of(_screen, false); stack && stack->top()) return;
-        _focusWork();
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, landed, nowhere] {
+            if (!_screen || !_screen->isVisible()) return;
+            if (nowhere ? QApplication::focusWidget() != nullptr : !landed || QApplication::focusWidget() != landed)
+                return;
+            // A dialog opened meanwhile keeps its own focus.
+            if (const V1OverlayStack* stack = V1OverlayStack::of(_screen, false); stack && stack->top()) return;
+            _focusWork();
+        },
+        Qt::QueuedConnection);
 }
 
 bool screenFocusIsIdle(const QWidget* screen, const QWidget* shortcuts) {
