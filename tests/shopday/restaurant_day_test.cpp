@@ -86,13 +86,13 @@ Json restaurantDaySeed(quint16 kitchenPort, quint16 barPort) {
     return seed;
 }
 
-/// Whether the day plays its harder moments (a tap on another table while
-/// the kitchen prints, joins of a table the other terminal is writing, a
-/// table paid as one last part by items, the serving terminal's reply to a
-/// client's write lost after it stored it) and holds every extra kitchen copy
-/// to the two cases: on by default once the terminals have what those
-/// moments need; RESTAURANT_DAY_MOMENTS turns them on for one run.
-constexpr bool kHarderMoments = false;
+/// The day plays its harder moments (a tap on another table while the
+/// kitchen prints, joins of a table the other terminal is writing, a table
+/// paid as one last part by items, the serving terminal's reply to a client's
+/// write lost after it stored it) and holds every extra kitchen copy to the
+/// two cases. Turning them off (false here) is for telling a fault of those
+/// moments from the plain day's.
+constexpr bool kHarderMoments = true;
 
 bool harderMoments() {
     return kHarderMoments || qEnvironmentVariableIsSet("RESTAURANT_DAY_MOMENTS");
