@@ -19,6 +19,7 @@
 #endif
 
 #include "application/payment_qr/paid_qr_intent_recovery.h"
+#include "application/providers/gateway_providers.h"
 #include "application/sign_in/backend_arguments.h"
 #include "application/counter/counter_resume.h"
 #include "application/providers/counter_providers.h"
@@ -174,7 +175,14 @@ QCoro::Task<void> AppRoot::startUp() {
     installGlobalErrorHandlers();
     const std::optional<QString> handOff = parseSsoFileArg(_arguments);
     AppVersion::load(_options.packageInfo);
-    _container = std::make_unique<ProviderContainer>(_options.overrides);
+    std::vector<Override> overrides = _options.overrides;
+    QStringList ignoredChat;
+    if (auto chat = supportChatBaseFromArguments(_arguments, &ignoredChat)) {
+        overrides.push_back(supportChatBaseUrlProvider.overrideWithValue(*chat));
+    }
+    for (const QString& argument : ignoredChat)
+        AppLog::warn(log::tag::boot, QStringLiteral("argument ignored: not a loopback address"), argument);
+    _container = std::make_unique<ProviderContainer>(std::move(overrides));
     co_await loadDeviceSettings();
     if (!self) co_return;
     try {

@@ -35,5 +35,16 @@ TEST(BackendArgumentsTest, PutsEveryGroupOnTheNamedServiceAndTakesOnlyLoopbackAd
     EXPECT_EQ(legacy->legacyBaseUrl, QStringLiteral("http://localhost:7/ZaReva/"));
 }
 
+TEST(BackendArgumentsTest, TheSupportChatAddressMovesOnlyToThisComputer) {
+    EXPECT_FALSE(supportChatBaseFromArguments({QStringLiteral("--api-base=http://127.0.0.1:9/api/")}));
+    EXPECT_EQ(supportChatBaseFromArguments({QStringLiteral("--support-chat-base=http://127.0.0.1:9/chat")}),
+              QStringLiteral("http://127.0.0.1:9/chat"));
+    EXPECT_EQ(supportChatBaseFromArguments({QStringLiteral("--support-chat-base"), QStringLiteral("http://localhost:9/")}),
+              QStringLiteral("http://localhost:9/"));
+    QStringList ignored;
+    EXPECT_FALSE(supportChatBaseFromArguments({QStringLiteral("--support-chat-base=https://chat.example.org")}, &ignored));
+    EXPECT_EQ(ignored, QStringList{QStringLiteral("--support-chat-base=https://chat.example.org")});
+}
+
 }  // namespace
 }  // namespace vyk

@@ -5,6 +5,8 @@
 
 namespace vyk {
 
+const Cell<QString> supportChatBaseUrlProvider("supportChatBaseUrlProvider", [](const Ref&) { return QString(); });
+
 const NotifierCell<GatewayProviders, &GatewayProviders::rebuilt> gatewaySelectionProvider(
     "gatewaySelectionProvider", [](const Ref& ref) {
         SessionNotifier* session = &ref.read(sessionProvider);
@@ -13,7 +15,7 @@ const NotifierCell<GatewayProviders, &GatewayProviders::rebuilt> gatewaySelectio
             return state ? state->locationId : QString();
         };
         return std::make_unique<GatewayProviders>(ref.read(apiConfigProvider), ref.read(httpClientsProvider),
-                                                  std::move(location));
+                                                  std::move(location), ref.read(supportChatBaseUrlProvider));
     });
 
 namespace {

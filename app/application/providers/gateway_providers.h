@@ -34,6 +34,10 @@ public:
     explicit NoGatewayError(const std::string& gateway) : std::runtime_error("no gateway: " + gateway) {}
 };
 
+/// The support-chat service's address the gateways use: empty for the
+/// build's own (the command line may point it at this computer).
+extern const Cell<QString> supportChatBaseUrlProvider;
+
 /// The back end chosen per endpoint group; watchers hear when the gateways
 /// were built again for a new configuration.
 extern const NotifierCell<GatewayProviders, &GatewayProviders::rebuilt> gatewaySelectionProvider;

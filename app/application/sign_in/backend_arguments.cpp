@@ -63,4 +63,15 @@ std::optional<ApiConfig> apiConfigFromArguments(const ApiConfig& current, const 
     return config;
 }
 
+std::optional<QString> supportChatBaseFromArguments(const QStringList& arguments, QStringList* ignored) {
+    const QString flag = QStringLiteral("--support-chat-base");
+    const auto value = argumentValue(arguments, flag);
+    if (!value) return std::nullopt;
+    if (!isLoopbackAddress(*value)) {
+        if (ignored) ignored->append(flag + QLatin1Char('=') + *value);
+        return std::nullopt;
+    }
+    return value;
+}
+
 }  // namespace vyk

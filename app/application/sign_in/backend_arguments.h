@@ -20,4 +20,9 @@ bool isLoopbackAddress(const QString& address);
 std::optional<ApiConfig> apiConfigFromArguments(const ApiConfig& current, const QStringList& arguments,
                                                 QStringList* ignored = nullptr);
 
+/// "--support-chat-base=URL": the support-chat service's address in place of
+/// the build's, for a demo or test service on this computer. Nothing when
+/// absent; an address that is not loopback is left out and listed in `ignored`.
+std::optional<QString> supportChatBaseFromArguments(const QStringList& arguments, QStringList* ignored = nullptr);
+
 }  // namespace vyk

@@ -95,11 +95,13 @@ struct GatewayProviders::Slots {
 };
 
 GatewayProviders::GatewayProviders(ApiConfigNotifier& config, HttpClientProviders& clients,
-                                   LocationReader currentLocation, QObject* parent)
+                                   LocationReader currentLocation, QString supportChatBaseUrl, QObject* parent)
     : QObject(parent),
       _config(config),
       _clients(clients),
       _currentLocation(std::move(currentLocation)),
+      _supportChatBaseUrl(supportChatBaseUrl.isEmpty() ? SupportChatGatewayV3::defaultBaseUrl()
+                                                       : std::move(supportChatBaseUrl)),
       _slots(std::make_unique<Slots>()) {
     rebuild(config.state());
     connect(&clients, &HttpClientProviders::rebuilt, this, [this] {
@@ -141,7 +143,7 @@ void GatewayProviders::rebuild(const ApiConfig& config) {
         return nullptr;
     });
     s.supportChat.build([&]() -> std::shared_ptr<SupportChatGateway> {
-        return std::make_shared<SupportChatGatewayV3>(v3(), clients.vormelPublicHttp());
+        return std::make_shared<SupportChatGatewayV3>(v3(), clients.vormelPublicHttp(), _supportChatBaseUrl);
     });
     s.paymentQr.build([&]() -> std::shared_ptr<PaymentQrGateway> {
         return std::make_shared<PaymentQrGatewayV3>(v3(), _currentLocation);

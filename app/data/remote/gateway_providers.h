@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -46,8 +47,10 @@ public:
     /// The signed-in session's location id ("" when signed out), read at each call.
     using LocationReader = std::function<QString()>;
 
+    /// `supportChatBaseUrl`: the support-chat service's address; the build's
+    /// when empty.
     GatewayProviders(ApiConfigNotifier& config, HttpClientProviders& clients, LocationReader currentLocation = {},
-                     QObject* parent = nullptr);
+                     QString supportChatBaseUrl = {}, QObject* parent = nullptr);
     ~GatewayProviders() override;
 
     std::shared_ptr<AuthGateway> authGateway() const;
@@ -87,6 +90,7 @@ private:
     ApiConfigNotifier& _config;
     HttpClientProviders& _clients;
     LocationReader _currentLocation;
+    QString _supportChatBaseUrl;
     std::unique_ptr<Slots> _slots;
 };
 

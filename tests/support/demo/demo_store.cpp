@@ -103,6 +103,10 @@ QString DemoStore::baseUrl() const {
     return _service.url(QStringLiteral("/api/"));
 }
 
+QString DemoStore::supportChatBaseUrl() const {
+    return _service.url(QStringLiteral("/chat"));
+}
+
 DemoStore::SignIn DemoStore::signIn() const {
     const Json& sign = json::member(*_seed, "signIn");
     return {textOf(json::member(sign, "domain")), textOf(json::member(sign, "userName")),

@@ -49,6 +49,9 @@ public:
 
     /// The current API's base address ("http://127.0.0.1:<port>/api/").
     QString baseUrl() const;
+    /// The support-chat service ("http://127.0.0.1:<port>/chat"): agents
+    /// available, and a page for each chat.
+    QString supportChatBaseUrl() const;
     /// The legacy XML service ("…/ZaReva/rest/dravel/") and the intermediate
     /// JSON service ("…/modern/"), with the same sign-ins.
     QString legacyBaseUrl() const;

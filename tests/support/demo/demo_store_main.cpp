@@ -113,6 +113,7 @@ int main(int argc, char** argv) {
     std::printf("vyk_demo_store listening on %s\n", qPrintable(store.baseUrl()));
     std::printf("intermediate service on %s\n", qPrintable(store.modernBaseUrl()));
     std::printf("legacy service on %s\n", qPrintable(service.url(QStringLiteral("/ZaReva/rest/dravel/"))));
+    std::printf("support chat on %s\n", qPrintable(store.supportChatBaseUrl()));
     std::printf("capture printer on %s (receipts saved in %s)\n", qPrintable(printer.address()),
                 qPrintable(printer.folder()));
     for (const auto& kitchen : kitchenPrinters) {

@@ -117,6 +117,11 @@ bool DemoStore::payIntent(const QString& intentId) {
 std::optional<FakeReply> DemoStore::pageRoutes(const RecordedRequest& request) {
     if (request.path == u"/chat/api/v1/public/chat/availability")
         return FakeReply::json(Json{{"available", true}}).withHeader("Date", httpDate());
+    if (request.path.startsWith(u"/chat/chat/"))
+        return FakeReply::text(
+            "<!doctype html><meta charset=utf-8><title>Hỗ trợ</title>"
+            "<h1>Chat hỗ trợ (demo)</h1><p>Một nhân viên sẽ trả lời trong giây lát.</p>",
+            200, "text/html; charset=utf-8");
     if (request.path == u"/back-office")
         return FakeReply::text(
             "<!doctype html><meta charset=utf-8><title>Quản trị</title>"
