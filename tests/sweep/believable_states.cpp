@@ -1,5 +1,9 @@
 #include "sweep/believable_states.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMenu>
+
 #include "application/providers/cart_providers.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/session_providers.h"
@@ -20,6 +24,7 @@
 #include "ui/screens/login/login_screen.h"
 #include "ui/screens/shift/start_shift_screen.h"
 #include "ui/screens/shift/work_session_gate.h"
+#include "ui/widgets/v1_overlay_stack.h"
 #include "ui/widgets/v1_text_input.h"
 #include "ui/widgets/delegate_tile_grid.h"
 #include "widgets/kit_test_support.h"
@@ -39,6 +44,34 @@ bool showPage(SweptApp& app, const QString& path) {
         auto* gate = router->currentPage() ? router->currentPage()->findChild<WorkSessionGate*>() : nullptr;
         return gate && gate->child() && gate->child()->isVisible();
     });
+}
+
+/// Opens the shown gear menu of the page and runs its entry `entry` by keys,
+/// then waits for the dialog it opens to stand.
+bool runGearEntry(SweptApp& app, const QString& entry) {
+    QAbstractButton* gear = nullptr;
+    for (QAbstractButton* button : app.root().router()->currentPage()->findChildren<QAbstractButton*>()) {
+        if (button->isVisible() && button->text() == QStringLiteral("⚙")) gear = button;
+    }
+    if (!gear) return false;
+    clickAt(gear);
+    QMenu* menu = nullptr;
+    if (!waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr; }))
+        return false;
+    QAction* chosen = nullptr;
+    for (QAction* action : menu->actions()) {
+        if (action->data().toString() == entry && action->isEnabled()) chosen = action;
+    }
+    if (!chosen) return false;
+    menu->setActiveAction(chosen);
+    test::press(menu, Qt::Key_Return);
+    V1OverlayStack* stack = nullptr;
+    if (!waitUntil([&] { return (stack = V1OverlayStack::of(&app.root(), false)) && stack->depth() > 0; }))
+        return false;
+    // Its rows load and its opening fade ends before the presses start.
+    processEventsWaiting(300);
+    pump(5);
+    return true;
 }
 
 }  // namespace
@@ -199,6 +232,14 @@ bool pageOverTheRestaurant(SweptApp& app, const QString& route) {
     if (!waitUntil([&] { return router->currentPath() == route && router->currentPage(); })) return false;
     pump(10);
     return true;
+}
+
+bool gearDialogOverTheSale(SweptApp& app, const QString& entry) {
+    return saleWithACart(app, QStringLiteral("/pos")) && runGearEntry(app, entry);
+}
+
+bool gearDialogOverTheRestaurant(SweptApp& app, const QString& entry) {
+    return restaurantTableWithDishes(app) && runGearEntry(app, entry);
 }
 
 }  // namespace vyk::test::sweep

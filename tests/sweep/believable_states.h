@@ -42,4 +42,12 @@ bool designerWithALineChosen(SweptApp& app);
 /// `route` pushed over the restaurant (the table layout editor).
 bool pageOverTheRestaurant(SweptApp& app, const QString& route);
 
+/// The dialog the gear menu's entry `entry` opens over the tile sale screen
+/// with its cart.
+bool gearDialogOverTheSale(SweptApp& app, const QString& entry);
+
+/// The dialog the gear menu's entry `entry` opens over the restaurant with
+/// Bàn 1 open.
+bool gearDialogOverTheRestaurant(SweptApp& app, const QString& entry);
+
 }  // namespace vyk::test::sweep

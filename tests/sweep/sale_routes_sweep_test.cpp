@@ -130,5 +130,38 @@ INSTANTIATE_TEST_SUITE_P(
                       ThresholdCase{"/settings/template", "en", &designerWithALineChosen, Reach::sale, false}),
     thresholdName);
 
+// The dialogs of the gear menu: support and version over the tile screen,
+// statistics over the restaurant.
+struct GearDialogCase {
+    const char* entry;
+    const char* language;
+    Shop shop;
+};
+
+class GearDialogSweep : public ::testing::TestWithParam<GearDialogCase> {};
+
+TEST_P(GearDialogSweep, EveryPressShowsSomething) {
+    const GearDialogCase& which = GetParam();
+    const QString entry = QString::fromLatin1(which.entry);
+    const bool tables = which.shop == Shop::restaurant;
+    SweptApp app(QString::fromLatin1(which.language), which.shop);
+    RouteSweeper sweeper(app, {(tables ? QStringLiteral("/restaurant-") : QStringLiteral("/pos-")) + entry, which.shop,
+                               [entry, tables](SweptApp& a) {
+                                   return tables ? gearDialogOverTheRestaurant(a, entry) : gearDialogOverTheSale(a, entry);
+                               }});
+    sweepAndReport(sweeper);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, GearDialogSweep,
+                         ::testing::Values(GearDialogCase{"support", "vi", Shop::minimart},
+                                           GearDialogCase{"support", "en", Shop::minimart},
+                                           GearDialogCase{"version", "vi", Shop::minimart},
+                                           GearDialogCase{"version", "en", Shop::minimart},
+                                           GearDialogCase{"statistic", "vi", Shop::restaurant},
+                                           GearDialogCase{"statistic", "en", Shop::restaurant}),
+                         [](const ::testing::TestParamInfo<GearDialogCase>& info) {
+                             return std::string(info.param.entry) + "_" + info.param.language;
+                         });
+
 }  // namespace
 }  // namespace vyk::test::sweep

@@ -15,7 +15,7 @@ struct Exempt {
 
 // Reviewed: each control here rightly shows nothing new when pressed in the
 // sweep's state. Keep it short; a fault does not belong here.
-constexpr std::array<Exempt, 9> kExempt{{
+constexpr std::array<Exempt, 10> kExempt{{
     {"/settings/template", "DesignerToggle#designer.align.Center",
      "the chosen line (the receipt's first) is centred already: centring it again keeps it"},
     {"/settings/template", "DesignerTemplateItem#designer.item.Invoice",
@@ -28,6 +28,8 @@ constexpr std::array<Exempt, 9> kExempt{{
     {"/restaurant", "NavArrow#v1-nav-strip-", "a strip's arrow scrolls only when the strip runs past that side"},
     {"/restaurant", "OrderPanelHeaderText#order-panel-header",
      "the order header opens the table's details, and no table is chosen on the map"},
+    {"/restaurant-statistic", "V1Button#StatisticsRefresh",
+     "reloads figures the dialog already shows current: the same figures come back"},
 }};
 
 

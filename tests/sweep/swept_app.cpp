@@ -82,7 +82,9 @@ bool SweptApp::start(Reach reach) {
     _root.reset();
     _dir = std::make_unique<QTemporaryDir>();
     auto database = std::make_shared<db::PosDatabase>(_dir->filePath(QStringLiteral("pos.sqlite")));
-    _root = startShownRoot({QStringLiteral("--api-base=") + _store->baseUrl()}, database, _neighbours);
+    _root = startShownRoot({QStringLiteral("--api-base=") + _store->baseUrl(),
+                            QStringLiteral("--support-chat-base=") + _store->supportChatBaseUrl()},
+                           database, _neighbours);
     if (!_root->started()) return false;
     // The device speaks the sweep's language and prints to the capture printer.
     auto& settings = container().read(posSettingsProvider);
