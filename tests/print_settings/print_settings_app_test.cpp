@@ -146,9 +146,14 @@ protected:
 };
 
 TEST_P(PrintSettingsAppInLanguage, OwnerSetsUpTheNetworkPrinterAndTheKitchenSplit) {
-    test::TcpCaptureServer printer(QHostAddress(QStringLiteral("127.0.0.9")), 9100);
-    ASSERT_TRUE(printer.isListening());
     const QString lang = QString::fromLatin1(GetParam());
+    // A printer of its own for each language: the three may run at once in
+    // test processes of their own.
+    const QString printerHost = lang == u"vi" ? QStringLiteral("127.0.0.9")
+                                : lang == u"en" ? QStringLiteral("127.0.0.10")
+                                                : QStringLiteral("127.0.0.11");
+    test::TcpCaptureServer printer(QHostAddress(printerHost), 9100);
+    ASSERT_TRUE(printer.isListening()) << printerHost.toStdString() << ":9100 is taken";
     test::LanguageScope language(lang);
     openRestaurant();
     if (HasFatalFailure()) return;
@@ -161,7 +166,7 @@ TEST_P(PrintSettingsAppInLanguage, OwnerSetsUpTheNetworkPrinterAndTheKitchenSpli
     QLineEdit* host = screen->panel()->hostField();
     host->setFocus();
     host->clear();
-    test::typeText(host, QStringLiteral("127.0.0.9"));
+    test::typeText(host, printerHost);
     screen->panel()->testButton()->click();
     ASSERT_TRUE(printer.waitForJobs(1, 10000));
     const test::DecodedEscPos decoded = test::decodeEscPos(printer.jobs().first());
@@ -170,7 +175,7 @@ TEST_P(PrintSettingsAppInLanguage, OwnerSetsUpTheNetworkPrinterAndTheKitchenSpli
         test::waitUntil([&] { return PosSnackBar::currentText(screen) == pickText(QStringLiteral("Đã gửi trang in thử"), QStringLiteral("Test page sent"), QStringLiteral("Page de test envoyée")); }));
 
     screen->saveButton()->click();
-    ASSERT_TRUE(test::waitUntil([&] { return settings().value() && settings().value()->printerHost == "127.0.0.9"; }));
+    ASSERT_TRUE(test::waitUntil([&] { return settings().value() && settings().value()->printerHost == printerHost; }));
     EXPECT_TRUE(test::savePrintScreen(root.get(), QStringLiteral("app_receipt_printer"), lang));
 
     // Leave with Escape and come back: the choices are there.
@@ -178,7 +183,7 @@ TEST_P(PrintSettingsAppInLanguage, OwnerSetsUpTheNetworkPrinterAndTheKitchenSpli
     ASSERT_TRUE(test::waitUntil([&] { return path() != QLatin1String("/settings/print"); }));
     screen = openPrintSettings();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->panel()->hostField()->text(), "127.0.0.9");
+    EXPECT_EQ(screen->panel()->hostField()->text(), printerHost);
     EXPECT_EQ(screen->panel()->portField()->text(), "9100");
 
     // The store splits bar and kitchen: the tab lists the back office's printers.
@@ -208,7 +213,7 @@ TEST_P(PrintSettingsAppInLanguage, OwnerSetsUpTheNetworkPrinterAndTheKitchenSpli
     ASSERT_NE(top, nullptr);
     auto* address = top->findChild<QLabel*>(QStringLiteral("printServerAddress"));
     ASSERT_NE(address, nullptr);
-    EXPECT_EQ(address->text(), "127.0.0.9:9100");
+    EXPECT_EQ(address->text(), printerHost + QStringLiteral(":9100"));
     EXPECT_TRUE(test::savePrintScreen(root.get(), QStringLiteral("app_sharing_dialog"), lang));
     top->findChild<V1Button*>(QStringLiteral("v1CloseButton"))->click();
     EXPECT_TRUE(test::waitUntil([&] { return sharing.finished(); }));

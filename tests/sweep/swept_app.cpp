@@ -33,6 +33,15 @@ QString saleDigest(const SaleDocument& sale) {
     return parts.join(QLatin1Char('|'));
 }
 
+/// The demo seed with its kitchen printers moved to an address where nothing
+/// listens: the restaurant tests that run beside the sweep capture the
+/// seed's own kitchen addresses, and a Send pressed here must not reach them.
+Json seedWithSilentKitchens() {
+    Json seed = DemoStore::builtInSeed();
+    for (Json& row : seed["printers"]) row["ip_address"] = "127.0.41.1";
+    return seed;
+}
+
 }  // namespace
 
 SweptApp::SweptApp(QString language, Shop shop)
@@ -42,7 +51,7 @@ SweptApp::SweptApp(QString language, Shop shop)
     installWidgetSaleCompletion();
     installSaleScreenNeighbourDialogs();
     AppLog::install(_sink);
-    _store = std::make_unique<DemoStore>(_service, DemoStore::builtInSeed());
+    _store = std::make_unique<DemoStore>(_service, seedWithSilentKitchens());
     _host.window = [this]() -> QWidget* { return _root.get(); };
     _host.route = [this] {
         AppRouter* router = _root->router();
