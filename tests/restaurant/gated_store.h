@@ -28,8 +28,11 @@ public:
     /// Joins and splits fail with a local error.
     bool tableWritesFail = false;
     std::chrono::milliseconds readDelay{0};
+    /// A read's answer held this long after it was read: it arrives late.
+    std::chrono::milliseconds readAnswerDelay{0};
     std::chrono::milliseconds saveDelay{0};
     int saves = 0;
+    int reads = 0;
     int savesRunning = 0;
     int mostSavesAtOnce = 0;
     /// The paying write is stored, but its answer never comes back.
@@ -38,9 +41,12 @@ public:
     std::function<void()> beforeJoin;
 
     QCoro::Task<std::optional<SaleDocument>> findOpenByTable(QString tableId) override {
+        ++reads;
         if (readDelay.count() > 0) co_await QCoro::sleepFor(readDelay);
         check();
-        co_return co_await _inner->findOpenByTable(tableId);
+        std::optional<SaleDocument> found = co_await _inner->findOpenByTable(tableId);
+        if (readAnswerDelay.count() > 0) co_await QCoro::sleepFor(readAnswerDelay);
+        co_return found;
     }
     QCoro::Task<SaleDocument> saveOpen(SaleDocument order) override {
         ++saves;

@@ -1,6 +1,9 @@
 #include "application/restaurant/item_pick_counts.h"
 #include "screen_fixture.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 namespace vyk::test {
 namespace {
 
@@ -139,6 +142,50 @@ TEST_F(ScreenStateTest, ActionsReloadAndAFreedTableClearsTheSelection) {
     EXPECT_FALSE(state->order());
     EXPECT_FALSE(state->table());
     EXPECT_EQ(host.toasts.value(1), kPaidElsewhere);
+}
+
+TEST_F(ScreenStateTest, AFreedTableHeardLateKeepsAnEditSavedWhileItsReloadRead) {
+    openWithDish(*state, "T1", "a");
+    // An occupied set without the table arrives late, and its reload reads
+    // the order just before an edit of this screen is saved: the older copy
+    // it read must not replace the edited order.
+    gated->readAnswerDelay = std::chrono::milliseconds(80);
+    const int readsBefore = gated->reads;
+    state->occupiedTablesChanged({});
+    for (int i = 0; i < 20 && gated->reads == readsBefore; ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(gated->reads, readsBefore + 1) << "the reload did not start its read";
+    state->mutate([](SaleDocument& order) { order.invoiceNote = QStringLiteral("no onion"); });
+    run(state->waitForSaves());
+    QEventLoop wait;
+    QTimer::singleShot(200, &wait, &QEventLoop::quit);
+    wait.exec();
+    ASSERT_TRUE(state->order());
+    EXPECT_EQ(state->order()->invoiceNote, QStringLiteral("no onion"));
+    EXPECT_TRUE(host.toasts.isEmpty()) << host.toasts.join(u'|').toStdString();
+    gated->readAnswerDelay = std::chrono::milliseconds(0);
+    state->mutate([](SaleDocument& order) { order.numOfGuest = 4; });
+    run(state->waitForSaves());
+    EXPECT_TRUE(host.toasts.isEmpty()) << "the next save meets no conflict: " << host.toasts.join(u'|').toStdString();
+}
+
+TEST_F(ScreenStateTest, AnActionsReloadReadsAgainAfterAnEditQueuedWhileItRead) {
+    openWithDish(*state, "T1", "a");
+    // Pay pressed, then a dish tapped while the reload before the payment
+    // reads: the reload waits for that edit and shows it, with no message.
+    gated->readAnswerDelay = std::chrono::milliseconds(80);
+    const int readsBefore = gated->reads;
+    auto reload = state->refreshOrderFromStore();
+    for (int i = 0; i < 20 && gated->reads == readsBefore; ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(gated->reads, readsBefore + 1) << "the reload did not start its read";
+    state->mutate([](SaleDocument& order) { order.invoiceNote = QStringLiteral("no onion"); });
+    EXPECT_TRUE(run(std::move(reload)));
+    ASSERT_TRUE(state->order());
+    EXPECT_EQ(state->order()->invoiceNote, QStringLiteral("no onion"));
+    EXPECT_TRUE(host.toasts.isEmpty()) << host.toasts.join(u'|').toStdString();
+    gated->readAnswerDelay = std::chrono::milliseconds(0);
+    state->mutate([](SaleDocument& order) { order.numOfGuest = 4; });
+    run(state->waitForSaves());
+    EXPECT_TRUE(host.toasts.isEmpty()) << "the next save meets no conflict: " << host.toasts.join(u'|').toStdString();
 }
 
 TEST_F(ScreenStateTest, AnUnreachableServerKeepsTheSelection) {

@@ -3,7 +3,9 @@
 // A restaurant host whose dialogs answer from fields the test sets, and
 // which records what the state showed.
 
+#include <QCoro/QCoroTimer>
 #include <QStringList>
+#include <chrono>
 #include <utility>
 
 #include "application/restaurant/restaurant_host.h"
@@ -28,6 +30,9 @@ public:
     bool rulesPass = true;
     std::optional<PickedCustomer> customerToPick;
     bool gatePicksCustomer = false;
+    /// As the real gate does, the edit is told once more after a pick: here
+    /// once the pick's own save has had time to end.
+    bool gateTellsThePickAgainLater = false;
     std::optional<PaymentOutcome> payment;
     int paymentDialogs = 0;
     bool qrAccepted = true;
@@ -80,10 +85,14 @@ public:
         auto answer = stockOk;  // a copy: co_return moves from members
         co_return answer;
     }
-    QCoro::Task<bool> runInvoiceRuleGate(SaleDocument&, std::function<void()>,
+    QCoro::Task<bool> runInvoiceRuleGate(SaleDocument&, std::function<void()> changed,
                                          std::function<QCoro::Task<bool>()> pickCustomer) override {
         if (gatePicksCustomer) {
             const bool picked = co_await pickCustomer();
+            if (picked && gateTellsThePickAgainLater) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(50));
+                changed();
+            }
             co_return picked&& rulesPass;
         }
         auto answer = rulesPass;  // a copy: co_return moves from members

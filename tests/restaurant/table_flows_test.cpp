@@ -468,6 +468,22 @@ TEST_F(TableFlowsTest, ACustomerPickedAtTheGateIsPricedAsInTheCart) {
     EXPECT_TRUE(paid->isDefaultCustomer) << "the store's walk-in id marks the default customer";
 }
 
+TEST_F(TableFlowsTest, AGateThatTellsThePickAgainAfterItsSaveStillPays) {
+    openWithDish(*state, "T1", "a");
+    host.gatePicksCustomer = true;
+    host.gateTellsThePickAgainLater = true;
+    host.customerToPick = PickedCustomer{.customerId = "C7", .customerName = QStringLiteral("Chị Bảy")};
+    host.payment = cash(10000);
+    const QString orderId = state->order()->id;
+    run(state->pay());
+    EXPECT_TRUE(host.toasts.filter(QStringLiteral("Another terminal")).isEmpty()) << host.toasts.join(u'|').toStdString();
+    EXPECT_EQ(host.paymentDialogs, 1) << "the payment goes on after the gate";
+    EXPECT_FALSE(state->order());
+    const auto paid = stored(orderId);
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(paid->customerId, QStringLiteral("C7"));
+}
+
 TEST_F(TableFlowsTest, ProvisionalBillStampGoesThroughTheChain) {
     openWithDish(*state, "T1", "a");
     host.provisionalPrints = false;

@@ -40,6 +40,13 @@ void applyTicket(SaleDocument& order, const NewTicketResult& ticket) {
 
 }  // namespace
 
+void keepStoredFields(const SaleDocument& stored, SaleDocument& edited) {
+    edited.version = stored.version;
+    edited.code = stored.code;
+    edited.posToken = stored.posToken;
+    if (stored.remoteId) edited.remoteId = stored.remoteId;
+}
+
 RestaurantScreenState::RestaurantScreenState(Dependencies dependencies, RestaurantHost& host, QObject* parent)
     : QObject(parent), _deps(std::move(dependencies)), _host(host),
       _chain(std::make_shared<SaveChain>()),
@@ -153,10 +160,7 @@ QCoro::Task<void> RestaurantScreenState::persistNow(std::uint64_t serial) {
         // repaint only when the code or the ids they show came back new.
         const bool shown = _order->code != stored->code || _order->posToken != stored->posToken ||
                            (stored->remoteId && _order->remoteId != stored->remoteId);
-        _order->version = stored->version;
-        _order->code = stored->code;
-        _order->posToken = stored->posToken;
-        if (stored->remoteId) _order->remoteId = stored->remoteId;
+        keepStoredFields(*stored, *_order);
         if (shown) emit changed();
     }
 }
@@ -221,30 +225,39 @@ void RestaurantScreenState::adoptConflict(std::uint64_t serial, const OrderConfl
 QCoro::Task<bool> RestaurantScreenState::refreshOrderFromStore() {
     if (!_order) co_return false;
     const std::uint64_t serial = _serial;
-    co_await _chain->idle();
-    if (!same(serial)) co_return false;
     const auto alive = _alive;
-    const auto controller = this->controller();
-    std::optional<SaleDocument> stored;
-    try {
-        stored = co_await controller->current(*_order);
-    } catch (const std::exception& error) {
-        log::warn(kSale, QStringLiteral("table order reload failed"), describeError(error));
-        co_return *alive&& same(serial);
+    // An edit queued while the store is read is newer than what the read
+    // brings: read again once that edit is stored.
+    constexpr int kReads = 3;
+    for (int read = 0; read < kReads; ++read) {
+        co_await _chain->idle();
+        if (!*alive || !same(serial)) co_return false;
+        const std::uint64_t pushed = _chain->pushed();
+        const auto controller = this->controller();
+        std::optional<SaleDocument> stored;
+        try {
+            stored = co_await controller->current(*_order);
+        } catch (const std::exception& error) {
+            log::warn(kSale, QStringLiteral("table order reload failed"), describeError(error));
+            co_return *alive&& same(serial);
+        }
+        if (!*alive || !same(serial)) co_return false;
+        if (_chain->pushed() != pushed) continue;
+        if (!stored) {
+            // Opened here and not stored yet: there is nothing to reload.
+            if (isTableOrderNeverStored(*_order)) co_return true;
+            adoptCurrent(serial, std::nullopt);
+            _host.toast(texts::paidElsewhere());
+            co_return false;
+        }
+        if (stored->id != _order->id || stored->version != _order->version) {
+            adoptCurrent(serial, stored);
+            _host.toast(texts::reloadedLatest());
+        }
+        co_return _order.has_value();
     }
-    if (!*alive || !same(serial)) co_return false;
-    if (!stored) {
-        // Opened here and not stored yet: there is nothing to reload.
-        if (isTableOrderNeverStored(*_order)) co_return true;
-        adoptCurrent(serial, std::nullopt);
-        _host.toast(texts::paidElsewhere());
-        co_return false;
-    }
-    if (stored->id != _order->id || stored->version != _order->version) {
-        adoptCurrent(serial, stored);
-        _host.toast(texts::reloadedLatest());
-    }
-    co_return _order.has_value();
+    // Still being edited: the queued saves meet any newer version themselves.
+    co_return same(serial);
 }
 
 bool RestaurantScreenState::canLiveRefresh() const {
@@ -299,6 +312,7 @@ QCoro::Task<void> RestaurantScreenState::reloadIfLeftElsewhere(std::uint64_t ser
     const auto alive = _alive;
     co_await _chain->idle();
     if (!*alive || !same(serial)) co_return;
+    const std::uint64_t pushed = _chain->pushed();
     const auto controller = this->controller();
     std::optional<SaleDocument> stored;
     try {
@@ -308,6 +322,10 @@ QCoro::Task<void> RestaurantScreenState::reloadIfLeftElsewhere(std::uint64_t ser
         co_return;
     }
     if (!*alive || !same(serial)) co_return;
+    // An edit of this screen was queued while it read: what it read may be
+    // older than that edit's save, whose own answer tells whether the order
+    // is still there.
+    if (_chain->pushed() != pushed) co_return;
     if (!stored) {
         clearSelection();
         _host.toast(texts::paidElsewhere());

@@ -35,6 +35,10 @@ struct KitchenMarks;
 struct OrderCodeAdopted;
 struct SyncRejected;
 
+/// Copies onto `edited` what a save of the table order fills in: its
+/// version, code, token and server id, from `stored`.
+void keepStoredFields(const SaleDocument& stored, SaleDocument& edited);
+
 /// The restaurant screen's state without its widgets: the selected table and
 /// its open order, the one save chain through which every change is stored,
 /// the reloads that keep the order in step with other terminals, and the

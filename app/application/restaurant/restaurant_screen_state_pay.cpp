@@ -236,7 +236,13 @@ QCoro::Task<bool> RestaurantScreenState::passInvoiceRules(SaleDocument& document
         if (!*alive) return;
         if (selectedOrder && serial == _serial && _order) {
             const SaleDocument edited = document;
-            mutate([&edited](SaleDocument& order) { order = edited; });
+            mutate([&edited](SaleDocument& order) {
+                // The gate edits a copy taken when the payment began: what
+                // a save filled in since (an earlier edit's) stays.
+                SaleDocument next = edited;
+                if (next.id == order.id) keepStoredFields(order, next);
+                order = std::move(next);
+            });
         } else {
             emit this->changed();
         }
