@@ -138,7 +138,13 @@ protected:
         })));
         ASSERT_TRUE(test::waitUntil([&] { return saved.finished(); }));
         ASSERT_TRUE(test::waitUntil([&] { return appL10n().localeName() == language; }));
-        // The page on top is built again in the new language.
+        // The page on top is built again in the new language, after the
+        // event that changed it: the language scope may have named it first,
+        // so the rebuild is waited for through the application's own locale.
+        ASSERT_TRUE(test::waitUntil([&] {
+            return root->container()->read(localeProvider).name().startsWith(language);
+        }));
+        test::pump(10);
         if (changes) {
             ASSERT_TRUE(test::waitUntil([&] { return root->router()->currentPage() != before.data(); }));
         }
