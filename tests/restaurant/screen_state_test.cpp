@@ -7,7 +7,26 @@
 namespace vyk::test {
 namespace {
 
-class ScreenStateTest : public ScreenFixture {};
+class ScreenStateTest : public ScreenFixture {
+protected:
+    /// Runs events until the store was asked for one more read than `before`.
+    void waitForOneMoreRead(int before) {
+        for (int i = 0; i < 20 && gated->reads == before; ++i) QCoreApplication::processEvents();
+        ASSERT_EQ(gated->reads, before + 1) << "the reload did not start its read";
+    }
+    /// The note typed while a reload read still shows, nothing was said, and
+    /// the next save meets no conflict.
+    void expectTheNoteKeptWithoutAConflict() {
+        ASSERT_TRUE(state->order());
+        EXPECT_EQ(state->order()->invoiceNote, QStringLiteral("no onion"));
+        EXPECT_TRUE(host.toasts.isEmpty()) << host.toasts.join(u'|').toStdString();
+        gated->readAnswerDelay = std::chrono::milliseconds(0);
+        state->mutate([](SaleDocument& order) { order.numOfGuest = 4; });
+        run(state->waitForSaves());
+        EXPECT_TRUE(host.toasts.isEmpty()) << "the next save meets no conflict: "
+                                           << host.toasts.join(u'|').toStdString();
+    }
+};
 
 const QString kReloaded =
     QStringLiteral("Another terminal just updated this table's order — reloaded the latest version.");
@@ -152,20 +171,13 @@ TEST_F(ScreenStateTest, AFreedTableHeardLateKeepsAnEditSavedWhileItsReloadRead) 
     gated->readAnswerDelay = std::chrono::milliseconds(80);
     const int readsBefore = gated->reads;
     state->occupiedTablesChanged({});
-    for (int i = 0; i < 20 && gated->reads == readsBefore; ++i) QCoreApplication::processEvents();
-    ASSERT_EQ(gated->reads, readsBefore + 1) << "the reload did not start its read";
+    ASSERT_NO_FATAL_FAILURE(waitForOneMoreRead(readsBefore));
     state->mutate([](SaleDocument& order) { order.invoiceNote = QStringLiteral("no onion"); });
     run(state->waitForSaves());
-    QEventLoop wait;
+    QEventLoop wait;  // past the late answer
     QTimer::singleShot(200, &wait, &QEventLoop::quit);
     wait.exec();
-    ASSERT_TRUE(state->order());
-    EXPECT_EQ(state->order()->invoiceNote, QStringLiteral("no onion"));
-    EXPECT_TRUE(host.toasts.isEmpty()) << host.toasts.join(u'|').toStdString();
-    gated->readAnswerDelay = std::chrono::milliseconds(0);
-    state->mutate([](SaleDocument& order) { order.numOfGuest = 4; });
-    run(state->waitForSaves());
-    EXPECT_TRUE(host.toasts.isEmpty()) << "the next save meets no conflict: " << host.toasts.join(u'|').toStdString();
+    expectTheNoteKeptWithoutAConflict();
 }
 
 TEST_F(ScreenStateTest, AnActionsReloadReadsAgainAfterAnEditQueuedWhileItRead) {
@@ -175,17 +187,10 @@ TEST_F(ScreenStateTest, AnActionsReloadReadsAgainAfterAnEditQueuedWhileItRead) {
     gated->readAnswerDelay = std::chrono::milliseconds(80);
     const int readsBefore = gated->reads;
     auto reload = state->refreshOrderFromStore();
-    for (int i = 0; i < 20 && gated->reads == readsBefore; ++i) QCoreApplication::processEvents();
-    ASSERT_EQ(gated->reads, readsBefore + 1) << "the reload did not start its read";
+    ASSERT_NO_FATAL_FAILURE(waitForOneMoreRead(readsBefore));
     state->mutate([](SaleDocument& order) { order.invoiceNote = QStringLiteral("no onion"); });
     EXPECT_TRUE(run(std::move(reload)));
-    ASSERT_TRUE(state->order());
-    EXPECT_EQ(state->order()->invoiceNote, QStringLiteral("no onion"));
-    EXPECT_TRUE(host.toasts.isEmpty()) << host.toasts.join(u'|').toStdString();
-    gated->readAnswerDelay = std::chrono::milliseconds(0);
-    state->mutate([](SaleDocument& order) { order.numOfGuest = 4; });
-    run(state->waitForSaves());
-    EXPECT_TRUE(host.toasts.isEmpty()) << "the next save meets no conflict: " << host.toasts.join(u'|').toStdString();
+    expectTheNoteKeptWithoutAConflict();
 }
 
 TEST_F(ScreenStateTest, AnUnreachableServerKeepsTheSelection) {

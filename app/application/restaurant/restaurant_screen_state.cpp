@@ -222,7 +222,29 @@ void RestaurantScreenState::adoptConflict(std::uint64_t serial, const OrderConfl
     _host.toast(texts::reloadedLatest());
 }
 
+QCoro::Task<RestaurantScreenState::StoredRead> RestaurantScreenState::readStoredOrder(std::uint64_t serial,
+                                                                                     QString failure) {
+    using Outcome = StoredRead::Outcome;
+    const auto alive = _alive;
+    co_await _chain->idle();
+    if (!*alive || !same(serial)) co_return StoredRead{};
+    const std::uint64_t pushed = _chain->pushed();
+    const auto controller = this->controller();
+    std::optional<SaleDocument> stored;
+    try {
+        stored = co_await controller->current(*_order);
+    } catch (const std::exception& error) {
+        log::warn(kSale, failure, describeError(error));
+        co_return StoredRead{Outcome::failed};
+    }
+    if (!*alive || !same(serial)) co_return StoredRead{};
+    // What it read may be older than the queued edit's save.
+    if (_chain->pushed() != pushed) co_return StoredRead{Outcome::overtaken};
+    co_return StoredRead{Outcome::read, std::move(stored)};
+}
+
 QCoro::Task<bool> RestaurantScreenState::refreshOrderFromStore() {
+    using Outcome = StoredRead::Outcome;
     if (!_order) co_return false;
     const std::uint64_t serial = _serial;
     const auto alive = _alive;
@@ -230,19 +252,13 @@ QCoro::Task<bool> RestaurantScreenState::refreshOrderFromStore() {
     // brings: read again once that edit is stored.
     constexpr int kReads = 3;
     for (int read = 0; read < kReads; ++read) {
-        co_await _chain->idle();
-        if (!*alive || !same(serial)) co_return false;
-        const std::uint64_t pushed = _chain->pushed();
-        const auto controller = this->controller();
-        std::optional<SaleDocument> stored;
-        try {
-            stored = co_await controller->current(*_order);
-        } catch (const std::exception& error) {
-            log::warn(kSale, QStringLiteral("table order reload failed"), describeError(error));
-            co_return *alive&& same(serial);
-        }
-        if (!*alive || !same(serial)) co_return false;
-        if (_chain->pushed() != pushed) continue;
+        const QString failure = QStringLiteral("table order reload failed");
+        const StoredRead got = co_await readStoredOrder(serial, failure);
+        if (!*alive) co_return false;
+        if (got.outcome == Outcome::moved) co_return false;
+        if (got.outcome == Outcome::failed) co_return same(serial);
+        if (got.outcome == Outcome::overtaken) continue;
+        const std::optional<SaleDocument>& stored = got.stored;
         if (!stored) {
             // Opened here and not stored yet: there is nothing to reload.
             if (isTableOrderNeverStored(*_order)) co_return true;
@@ -310,27 +326,16 @@ QCoro::Task<void> RestaurantScreenState::reloadIfLeftElsewhere(std::uint64_t ser
     // A table opened here and not stored yet is in no occupied set.
     if (!_order || !isOpen(*_order) || isTableOrderNeverStored(*_order)) co_return;
     const auto alive = _alive;
-    co_await _chain->idle();
-    if (!*alive || !same(serial)) co_return;
-    const std::uint64_t pushed = _chain->pushed();
-    const auto controller = this->controller();
-    std::optional<SaleDocument> stored;
-    try {
-        stored = co_await controller->current(*_order);
-    } catch (const std::exception& error) {
-        log::warn(kSale, QStringLiteral("table order reload after table freed failed"), describeError(error));
-        co_return;
-    }
-    if (!*alive || !same(serial)) co_return;
-    // An edit of this screen was queued while it read: what it read may be
-    // older than that edit's save, whose own answer tells whether the order
-    // is still there.
-    if (_chain->pushed() != pushed) co_return;
-    if (!stored) {
+    const QString failure = QStringLiteral("table order reload after table freed failed");
+    const StoredRead got = co_await readStoredOrder(serial, failure);
+    // An edit queued while it read is left to that edit's own save, whose
+    // answer tells whether the order is still there.
+    if (!*alive || got.outcome != StoredRead::Outcome::read) co_return;
+    if (!got.stored) {
         clearSelection();
         _host.toast(texts::paidElsewhere());
-    } else if (stored->id != _order->id || stored->version != _order->version) {
-        adoptCurrent(serial, stored);
+    } else if (got.stored->id != _order->id || got.stored->version != _order->version) {
+        adoptCurrent(serial, got.stored);
     }
 }
 

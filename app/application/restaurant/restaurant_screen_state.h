@@ -176,6 +176,18 @@ private:
     static QCoro::Task<void> persistOrphan(std::shared_ptr<Orphan> orphan, std::uint64_t serial,
                                            std::shared_ptr<RestaurantController> controller);
     QCoro::Task<void> reloadIfLeftElsewhere(std::uint64_t serial);
+    /// The selected order as stored, read once the save chain is idle.
+    struct StoredRead {
+        enum class Outcome {
+            moved,      ///< the screen left the order meanwhile (or went)
+            failed,     ///< the store could not be read (logged with `failure`)
+            overtaken,  ///< an edit of this screen was queued while it read
+            read,
+        };
+        Outcome outcome = Outcome::moved;
+        std::optional<SaleDocument> stored{};
+    };
+    QCoro::Task<StoredRead> readStoredOrder(std::uint64_t serial, QString failure);
     bool canLiveRefresh() const;
     /// The open shift, the stock and the invoice rules, each as the pay
     /// pipeline runs them; false when one stopped the payment.
