@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QThreadPool>
 #include <cstdlib>
 #include <ctime>
 
@@ -31,7 +32,11 @@ int main(int argc, char** argv) {
     vyk::setOutboundCheck(vyk::test::thisComputerOnly());
     QApplication application(argc, argv);
     const int result = RUN_ALL_TESTS();
-    // A test may end while work it started still runs on a thread of its own.
+    // A test may end while work it started still runs on a thread of its own
+    // or in the shared pool; it ends, and what it left to delete is deleted,
+    // while the application object is still there.
     vyk::waitForWorkerThreads(std::chrono::seconds(10));
+    QThreadPool::globalInstance()->waitForDone(10000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
 }

@@ -1,5 +1,6 @@
 #include "ui/widgets/counter_lock_marks.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -15,8 +16,14 @@ namespace vyk {
 namespace {
 
 QPixmap tintedCounterLock(int size, const QColor& color) {
-    // Many badges share a few looks: draw each once.
+    // Many badges share a few looks: draw each once. The pixmaps go with
+    // the application object, not after it with the statics.
     static QHash<QPair<int, QRgb>, QPixmap> drawn;
+    static const bool clearedOnExit = [] {
+        qAddPostRoutine([] { drawn.clear(); });
+        return true;
+    }();
+    Q_UNUSED(clearedOnExit);
     const QPair<int, QRgb> look(size, color.rgba());
     if (auto it = drawn.constFind(look); it != drawn.constEnd()) return *it;
     QPixmap icon = kitIcon(kLockIconAsset, QSize(size, size));
