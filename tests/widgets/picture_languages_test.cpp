@@ -59,12 +59,22 @@ INSTANTIATE_TEST_SUITE_P(Languages, PictureLanguagesByParameter, ::testing::Valu
 /// An instance drawing a language not its own fails.
 class PictureLanguagesAgainstParameter : public ::testing::TestWithParam<const char*> {};
 
-void drawEnglish() { drawSample(QStringLiteral("language_check_not_its_own"), {QStringLiteral("en")}); }
+// The language after the instance's own, so every instance draws one that is not its own.
+QString anotherLanguage() {
+    const QString own = QString::fromLatin1(
+        ::testing::UnitTest::GetInstance()->current_test_info()->value_param()).remove(QLatin1Char('"'));
+    const QStringList languages = test::pictureLanguages();
+    return languages.at((languages.indexOf(own) + 1) % languages.size());
+}
+
+void drawAnotherLanguage() { drawSample(QStringLiteral("language_check_not_its_own"), {anotherLanguage()}); }
 
 TEST_P(PictureLanguagesAgainstParameter, AnotherLanguageThanItsOwnFails) {
-    if (QString::fromLatin1(GetParam()) == QLatin1String("en")) GTEST_SKIP() << "drawn in its own language";
-    drawEnglish();
-    EXPECT_NONFATAL_FAILURE(test::expectPicturesInEveryLanguage(), "language_check_not_its_own is drawn in en but not in");
+    drawAnotherLanguage();
+    const std::string failure = QStringLiteral("language_check_not_its_own is drawn in %1 but not in %2")
+                                    .arg(anotherLanguage(), QString::fromLatin1(GetParam()))
+                                    .toStdString();
+    EXPECT_NONFATAL_FAILURE(test::expectPicturesInEveryLanguage(), failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PictureLanguagesAgainstParameter, ::testing::Values("vi", "en", "fr"));

@@ -251,8 +251,8 @@ QCoro::Task<bool> RestaurantScreenState::refreshOrderFromStore() {
     // An edit queued while the store is read is newer than what the read
     // brings: read again once that edit is stored.
     constexpr int kReads = 3;
+    const QString failure = QStringLiteral("table order reload failed");
     for (int read = 0; read < kReads; ++read) {
-        const QString failure = QStringLiteral("table order reload failed");
         const StoredRead got = co_await readStoredOrder(serial, failure);
         if (!*alive) co_return false;
         if (got.outcome == Outcome::moved) co_return false;

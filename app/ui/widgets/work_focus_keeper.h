@@ -12,9 +12,9 @@ namespace vyk {
 /// after each ending. When a dialog closes, a focused button vanishes or is
 /// disabled (the pay button after a payment), and the focus would land
 /// anywhere else in the screen (a session button such as "End session",
-/// the shortcut host, the button that opened the dialog) or nowhere, it goes to the
-/// work place instead, so that the next Enter or scan does not end the
-/// shift. A Tab or a click goes wherever the user takes it.
+/// the shortcut host, the button that opened the dialog) or nowhere, it goes
+/// to the work place instead, so that the next Enter or scan does not end
+/// the shift. A Tab or a click goes wherever the user takes it.
 class WorkFocusKeeper : public QObject {
 public:
     /// `atWork` tells the places that keep the focus after an ending;
