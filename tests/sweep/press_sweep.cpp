@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -22,6 +24,8 @@
 #include "ui/widgets/kit_tile_grid.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/v1_overlay_stack.h"
+#include "ui/widgets/v1_radio_row.h"
+#include "ui/widgets/v1_segmented.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk::test::sweep {
@@ -62,6 +66,35 @@ bool shownInWindow(const QWidget* widget, const QWidget* window) {
            !V1OverlayStack::isCovered(widget) && reachableByMouse(widget, window);
 }
 
+/// The page's scroll area that scrolls `widget` up or down into view, when
+/// the widget lies beyond its first screen; null otherwise.
+QScrollArea* verticalScroller(const QWidget* widget) {
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(up);
+        if (area && area->widget() && area->widget()->isAncestorOf(widget) &&
+            area->verticalScrollBar()->maximum() > 0)
+            return area;
+    }
+    return nullptr;
+}
+
+/// Whether `widget` shows once its page is scrolled down (or up) to it:
+/// nothing between it and the page's content clips it (a strip's own edge,
+/// a folded section), and it lies within the page's width.
+bool shownByScrolling(const QWidget* widget, const QWidget* window) {
+    if (!widget->isVisible() || widget->window() != window || V1OverlayStack::isCovered(widget)) return false;
+    QScrollArea* area = verticalScroller(widget);
+    if (!area || !shownInWindow(area->viewport(), window)) return false;
+    const QWidget* content = area->widget();
+    for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        const QRect box(widget->mapTo(up, QPoint(0, 0)), widget->size());
+        if (!up->rect().intersects(box)) return false;
+        if (up == content) break;
+    }
+    const int left = widget->mapTo(content, QPoint(0, 0)).x() - area->horizontalScrollBar()->value();
+    return left >= 0 && left + widget->width() <= area->viewport()->width();
+}
+
 /// A widget whose parts are pressed one by one: tile grids and item views.
 QAbstractScrollArea* partedView(QWidget* widget) {
     if (qobject_cast<KitTileGrid*>(widget) || qobject_cast<QAbstractItemView*>(widget))
@@ -76,7 +109,9 @@ std::vector<std::pair<QWidget*, QString>> pressables(QWidget* window) {
         QAbstractScrollArea* view = partedView(widget);
         if (!view && !qobject_cast<QAbstractButton*>(widget)) continue;
         // A scroll area's viewport covers it: the viewport tells what shows.
-        if (!widget->isEnabled() || !shownInWindow(view ? view->viewport() : widget, window)) continue;
+        if (!widget->isEnabled()) continue;
+        if (!shownInWindow(view ? view->viewport() : widget, window) && (view || !shownByScrolling(widget, window)))
+            continue;
         found.emplace_back(widget, identityOf(widget));
     }
     return found;
@@ -132,6 +167,14 @@ QString digestChecks(QWidget* window) {
         if (!button->isCheckable() || !button->isVisible()) continue;
         checks += identityOf(button) + (button->isChecked() ? QStringLiteral("=1;") : QStringLiteral("=0;"));
     }
+    // The kit's choice rows mark their current choice inside the pressed
+    // segment, which the picture comparison leaves out.
+    for (auto* row : window->findChildren<V1Segmented*>()) {
+        if (row->isVisible()) checks += identityOf(row) + QLatin1Char('=') + row->current().toString() + u';';
+    }
+    for (auto* row : window->findChildren<V1RadioRow*>()) {
+        if (row->isVisible()) checks += identityOf(row) + QLatin1Char('=') + row->current().toString() + u';';
+    }
     return checks;
 }
 
@@ -174,13 +217,13 @@ std::vector<Control> listControls(QWidget* window) {
             const auto parts = partsOf(view);
             for (int i = 0; i < int(parts.size()); ++i)
                 controls.push_back({Control::Kind::tile, identity, occurrence, i, {},
-                                    identity + QLatin1Char(' ') + parts[std::size_t(i)].second.simplified()});
+                                    identity + QLatin1Char(' ') + parts[std::size_t(i)].second.simplified(), {}});
             continue;
         }
         QString label = identity;
         if (!widget->objectName().isEmpty() && !shownText(widget).isEmpty())
             label += QStringLiteral(" \"") + shownText(widget).simplified() + QLatin1Char('"');
-        controls.push_back({Control::Kind::button, identity, occurrence, -1, {}, label});
+        controls.push_back({Control::Kind::button, identity, occurrence, -1, {}, label, {}});
     }
     return controls;
 }
@@ -211,6 +254,16 @@ QRect boxOf(QWidget* window, const Control& control) {
         return QRect(view->viewport()->mapTo(window, part.topLeft()), part.size());
     }
     return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+
+void bringIntoView(QWidget* window, const Control& control) {
+    if (control.kind != Control::Kind::button) return;
+    QWidget* widget = widgetOf(window, control);
+    if (!widget || widget->visibleRegion().boundingRect() == widget->rect()) return;
+    if (QScrollArea* area = verticalScroller(widget)) {
+        area->ensureWidgetVisible(widget, 0, 8);
+        pump(3);
+    }
 }
 
 bool press(QWidget* window, const Control& control) {

@@ -24,6 +24,9 @@ struct Control {
     int tile = -1;      ///< the tile's index, for tiles
     QString entry;      ///< the menu entry's text, for menu entries
     QString label;      ///< what the report calls it
+    /// The presses that open the dialog the control stands in, from the
+    /// route's state; empty for a control of the route itself.
+    std::vector<Control> path;
 };
 
 /// What a user sees of the application at one moment.
@@ -67,6 +70,9 @@ bool press(QWidget* window, const Control& control);
 QWidget* widgetOf(QWidget* window, const Control& control);
 /// The control's box in window coordinates (empty when not found).
 QRect boxOf(QWidget* window, const Control& control);
+/// Scrolls the page until the control shows, as a user scrolls to a row
+/// below the first screen before pressing it.
+void bringIntoView(QWidget* window, const Control& control);
 
 /// Turns the event loop until what a user sees stops changing (bounded).
 void settle(const Host& host);

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
 
 #include <iostream>
 
@@ -22,6 +24,22 @@ namespace {
 /// Starts of the application one route may need before the sweep gives up
 /// (each exit or stuck dialog needs one).
 constexpr int kMaxStarts = 60;
+/// How many dialogs deep the sweep presses: a dialog's controls, and those
+/// of the dialog one of them opens (the payment dialogs inside the pay
+/// dialog).
+constexpr std::size_t kDialogDepth = 2;
+
+/// Keys of one keypad pressed inside a dialog: they share their handler.
+constexpr int kKeysPerPad = 2;
+
+/// The keypad a key belongs to ("…numberKey_" for "…numberKey_7"); a
+/// control that is no keypad's key is a pad of its own.
+QString padOf(const QString& identity) {
+    const qsizetype mark = identity.lastIndexOf(QLatin1Char('_'));
+    const qsizetype name = identity.indexOf(QLatin1Char('#'));
+    if (name < 0 || mark < name || identity.indexOf(QLatin1Char(' '), mark) >= 0) return identity;
+    return identity.left(mark + 1);
+}
 
 Control openerOf(const Control& entry) {
     Control opener = entry;
@@ -30,11 +48,12 @@ Control openerOf(const Control& entry) {
     return opener;
 }
 
-/// The texts of the fields a user types into inside `dialog`.
+/// The texts of the fields a user types into inside `dialog` (or the page,
+/// leaving out what a dialog covers).
 QStringList fieldTexts(QWidget* dialog) {
     QStringList texts;
     for (QWidget* widget : dialog->findChildren<QWidget*>()) {
-        if (!widget->isVisible() || !widget->isEnabled()) continue;
+        if (!widget->isVisible() || !widget->isEnabled() || V1OverlayStack::isCovered(widget)) continue;
         if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && !edit->isReadOnly()) texts << edit->text();
         else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget)) texts << spin->text();
         else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget); plain && !plain->isReadOnly())
@@ -101,22 +120,29 @@ bool RouteSweeper::fresh() {
     return true;
 }
 
+bool RouteSweeper::replay(const Control& step) {
+    if (step.kind == Control::Kind::menuEntry) {
+        if (!press(window(), openerOf(step))) return false;
+        settle(_app.host());
+    }
+    bringIntoView(window(), step);
+    if (!press(window(), step)) return false;
+    settle(_app.host());
+    return true;
+}
+
 bool RouteSweeper::pressInFreshState(const Control& control) {
+    // The dialog the control stands in, opened again from the fresh state
+    // by the presses that opened it.
+    for (const Control& step : control.path) {
+        if (!replay(step)) return false;
+    }
+    if (!control.path.empty() && !topDialog(window())) return false;
     if (control.kind == Control::Kind::menuEntry) {
         if (!press(window(), openerOf(control))) return false;
         settle(_app.host());
     }
-    // The control takes the focus first, as a keyboard user's Tab would give
-    // it: the ring moving off the page's field is not the press's doing.
-    if (control.kind != Control::Kind::menuEntry) {
-        if (QWidget* widget = widgetOf(window(), control)) {
-            QWidget* focusable = widget;
-            while (focusable && focusable != window() && focusable->focusPolicy() == Qt::NoFocus)
-                focusable = focusable->parentWidget();
-            if (focusable && focusable != window()) focusable->setFocus(Qt::TabFocusReason);
-            pump(3);
-        }
-    }
+    bringIntoView(window(), control);
     return true;
 }
 
@@ -124,12 +150,10 @@ void RouteSweeper::sweep(const Control& control) {
     // VYK_SWEEP_TRACE=1 names each press as it starts, for a press that hangs or throws.
     if (qEnvironmentVariableIsSet("VYK_SWEEP_TRACE")) std::cerr << "press " << control.label.toStdString() << std::endl;
     // A control not there yet in the fresh state (a page still laying
-    // itself out) gets one more fresh state before it counts as gone.
-    if (!widgetOf(window(), control) && (!fresh() || !widgetOf(window(), control))) {
-        found(Check::nothing, control, QStringLiteral("not found again in a fresh state"));
-        return;
-    }
-    if (!pressInFreshState(control)) {
+    // itself out, a dialog still opening) gets one more fresh state before
+    // it counts as gone.
+    const auto ready = [&] { return pressInFreshState(control) && widgetOf(window(), control); };
+    if (!ready() && (!fresh() || !ready())) {
         found(Check::nothing, control, QStringLiteral("not found again in a fresh state"));
         return;
     }
@@ -138,6 +162,7 @@ void RouteSweeper::sweep(const Control& control) {
     settle(_app.host());
     const QImage unsteady = unsteadyMask(before.picture, look(_app.host(), true).picture);
     const QRect box = boxOf(window(), control);
+    const QPointer<QWidget> pressed = widgetOf(window(), control);
     if (!press(window(), control)) {
         found(Check::nothing, control, QStringLiteral("not found again in a fresh state"));
         return;
@@ -164,15 +189,71 @@ void RouteSweeper::sweep(const Control& control) {
         for (const Control& entry : listMenuEntries(control)) _queue.push_front(entry);
     }
     // A page pushed over the route (the receipt designer) is a page, not a dialog.
-    if (after.dialogs > before.dialogs && after.locked == before.locked && after.route == before.route)
-        checkDialog(control);
+    const bool dialogOpened =
+        after.dialogs > before.dialogs && after.locked == before.locked && after.route == before.route;
     if (seen.isEmpty()) {
-        if (auto reason = exemption(_route.name, control.label)) {
+        if (auto reason = exemption(Check::nothing, _route.name, control.label, pressed ? pressed.data() : widgetOf(window(), control))) {
             _report.back() += QStringLiteral(" (exempt: %1)").arg(*reason);
         } else {
             found(Check::nothing, control, QStringLiteral("the press changed nothing a user sees"));
         }
     }
+    if (dialogOpened) {
+        queueDialogControls(control);
+        checkDialog(control);
+    } else if (after.popup.isEmpty()) {
+        checkTyping(control, pressed);
+    }
+}
+
+void RouteSweeper::queueDialogControls(const Control& opener) {
+    // The dialogs behave alike in every language: one language's run
+    // presses inside them.
+    if (opener.path.size() >= kDialogDepth || _app.language() != QLatin1String("vi")) return;
+    std::vector<Control> path = opener.path;
+    path.push_back(opener);
+    const QString prefix = opener.label + QStringLiteral(" › ");
+    QHash<QString, int> keysOfPad;
+    for (Control control : listControls(window())) {
+        if (++keysOfPad[padOf(control.identity)] > kKeysPerPad) continue;
+        control.path = path;
+        control.label = prefix + control.label;
+        _queue.push_back(std::move(control));
+    }
+}
+
+void RouteSweeper::checkTyping(const Control& control, QWidget* pressed) {
+    // Where a user's next keys land, with the dialog on top (or the page)
+    // as the press left it: a digit, as a scan's first, then its Enter.
+    QWidget* scope = topDialog(window());
+    if (!scope) scope = window();
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    const QStringList texts = fieldTexts(scope);
+    const QImage shown = scope == window() ? QImage() : scope->grab().toImage();
+    const View beforeKeys = look(_app.host(), false);
+    QTest::keyClick(focus ? focus.data() : window(), Qt::Key_7, Qt::NoModifier);
+    pump(5);
+    const QString where = describe(focus);
+    if (!texts.isEmpty() && topDialog(window()) == (scope == window() ? nullptr : scope) &&
+        fieldTexts(scope) == texts && (shown.isNull() || scope->grab().toImage() == shown) &&
+        look(_app.host(), false).sale == beforeKeys.sale)
+        found(Check::typing, control,
+              QStringLiteral("a digit typed after it went to %1, no field took it (fields: %2)")
+                  .arg(where, texts.join(u" | ")));
+    // Enter presses the control again when the press left the keys on it.
+    int again = 0;
+    QMetaObject::Connection counting;
+    if (auto* button = qobject_cast<QAbstractButton*>(pressed))
+        counting = QObject::connect(button, &QAbstractButton::clicked, button, [&again] { ++again; });
+    focus = QApplication::focusWidget();
+    const bool onTheControl = focus && pressed && focus == pressed;
+    const View beforeEnter = look(_app.host(), false);
+    QTest::keyClick(focus ? focus.data() : window(), Qt::Key_Return, Qt::NoModifier);
+    settle(_app.host());
+    QObject::disconnect(counting);
+    const bool changed = !changes(beforeEnter, look(_app.host(), false), {}, {}).isEmpty();
+    if (again > 0 || (onTheControl && changed))
+        found(Check::typing, control, QStringLiteral("Enter after it pressed it again (focus %1)").arg(describe(focus)));
 }
 
 void RouteSweeper::checkDialog(const Control& control) {
@@ -232,7 +313,15 @@ void RouteSweeper::checkExit(const Control& control, const View& after) {
 }
 
 void RouteSweeper::found(Check check, const Control& control, const QString& detail) {
+    if (check == Check::typing) {
+        if (auto reason = exemption(check, _route.name, control.label, nullptr)) {
+            _report << QStringLiteral("%1: typed keys exempt: %2").arg(control.label, *reason);
+            return;
+        }
+    }
     _findings.push_back({check, control.label, detail});
+    if (qEnvironmentVariableIsSet("VYK_SWEEP_TRACE"))
+        std::cerr << "finding " << control.label.toStdString() << ": " << detail.toStdString() << std::endl;
 }
 
 }  // namespace vyk::test::sweep

@@ -2,7 +2,9 @@
 
 // Sweeps one route: every control pressed in a fresh copy of the route's
 // believable state, each dialog it opens closed by Escape and opened again
-// for a typed key, each exit followed to the sign-in page.
+// for a typed key, the controls inside each dialog pressed in their turn, a
+// digit and Enter typed after each press, each exit followed to the sign-in
+// page.
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -45,8 +47,11 @@ public:
 private:
     bool fresh();
     bool pressInFreshState(const Control& control);
+    bool replay(const Control& step);
     void sweep(const Control& control);
     void checkDialog(const Control& control);
+    void queueDialogControls(const Control& opener);
+    void checkTyping(const Control& control, QWidget* pressed);
     void checkExit(const Control& control, const View& after);
     void found(Check check, const Control& control, const QString& detail);
     QWidget* window() { return &_app.root(); }

@@ -2,6 +2,11 @@
 
 #include <array>
 
+#include "ui/screens/restaurant/browse_buttons.h"
+#include "ui/widgets/v1_nav_strip.h"
+#include "ui/widgets/v1_radio_row.h"
+#include "ui/widgets/v1_segmented.h"
+
 namespace vyk::test::sweep {
 namespace {
 
@@ -11,31 +16,62 @@ struct Exempt {
     const char* route;
     const char* control;
     const char* reason;
+    /// The state the control must be in for the row to hold; none for any.
+    bool (*holds)(const QWidget* widget) = nullptr;
+    Check check = Check::nothing;
 };
 
+/// A tab button whose tab shows already.
+bool activeTab(const QWidget* widget) {
+    const auto* tab = qobject_cast<const BrowseIconButton*>(widget);
+    return tab && tab->active();
+}
+
+/// A strip's arrow pointing where the strip cannot scroll further.
+bool arrowWithNothingToScroll(const QWidget* widget) {
+    const auto* strip = widget ? qobject_cast<const V1NavStrip*>(widget->parentWidget()) : nullptr;
+    if (!strip) return false;
+    const bool left = widget->objectName().endsWith(QLatin1String("-left"));
+    return left ? strip->scrollOffset() <= 0 : strip->scrollOffset() >= strip->maxScrollOffset();
+}
+
+/// A segment (or a radio choice) that is its row's current choice.
+bool chosenSegment(const QWidget* widget) {
+    if (!widget) return false;
+    if (const auto* row = qobject_cast<const V1Segmented*>(widget->parentWidget()))
+        return row->current() == widget->property("v1SegmentValue");
+    if (const auto* row = qobject_cast<const V1RadioRow*>(widget->parentWidget()))
+        return row->current() == widget->property("v1RadioValue");
+    return false;
+}
+
 // Reviewed: each control here rightly shows nothing new when pressed in the
-// sweep's state. Keep it short; a fault does not belong here.
-constexpr std::array<Exempt, 10> kExempt{{
+// sweep's state, or leaves the typed keys where the screen means them to
+// go. Keep it short; a fault does not belong here.
+constexpr std::array<Exempt, 12> kExempt{{
+    {"", "> Thiết kế mẫu hóa đơn", "the designer opens with no line chosen: a line takes the keys once tapped",
+     nullptr, Check::typing},
+    {"", "> Design invoice template", "the designer opens with no line chosen: a line takes the keys once tapped",
+     nullptr, Check::typing},
     {"/settings/template", "DesignerToggle#designer.align.Center",
      "the chosen line (the receipt's first) is centred already: centring it again keeps it"},
     {"/settings/template", "DesignerTemplateItem#designer.item.Invoice",
      "the template being edited: choosing it again keeps it"},
     {"/settings/tables", "V1Button#areaChipName \"Tầng trệt\"", "the area already chosen: pressing it keeps it"},
     {"/restaurant", "DelegateTileGrid#table-grid-0 tile 0", "the table already open: pressing it keeps it open"},
-    {"/settings/print", "KitAbstractButton'", "a choice of a segmented row: pressing the one already chosen keeps it"},
+    {"", "KitAbstractButton'", "the segment already chosen in its row: choosing it again keeps it", &chosenSegment},
     {"/restaurant", "BrowsePillButton#area-pill-0", "the area pill already chosen (all areas): pressing it keeps it"},
     {"/restaurant", "BrowsePillButton#menu-tab-0", "the menu group already chosen: pressing it keeps it"},
-    {"/restaurant", "NavArrow#v1-nav-strip-", "a strip's arrow scrolls only when the strip runs past that side"},
-    {"/restaurant", "OrderPanelHeaderText#order-panel-header",
-     "the order header opens the table's details, and no table is chosen on the map"},
+    {"/restaurant", "BrowseIconButton#tab-", "the tab already shown: pressing it keeps it", &activeTab},
+    {"/restaurant", "NavArrow#v1-nav-strip-", "a strip's arrow at the end it points to: there is nothing to scroll",
+     &arrowWithNothingToScroll},
     {"/restaurant-statistic", "V1Button#StatisticsRefresh",
      "reloads figures the dialog already shows current: the same figures come back"},
 }};
 
-
-
-bool matches(const char* route, const char* control, const QString& atRoute, const QString& label) {
-    return atRoute.startsWith(QString::fromUtf8(route)) && label.contains(QString::fromUtf8(control));
+bool matches(const Exempt& row, Check check, const QString& atRoute, const QString& label, const QWidget* widget) {
+    return row.check == check && atRoute.startsWith(QString::fromUtf8(row.route)) && label.contains(QString::fromUtf8(row.control)) &&
+           (!row.holds || row.holds(widget));
 }
 
 }  // namespace
@@ -46,13 +82,14 @@ QString checkName(Check check) {
     case Check::escape: return QStringLiteral("Escape");
     case Check::firstKey: return QStringLiteral("first key");
     case Check::exit: return QStringLiteral("exit");
+    case Check::typing: return QStringLiteral("typed keys");
     }
     return {};
 }
 
-std::optional<QString> exemption(const QString& route, const QString& control) {
+std::optional<QString> exemption(Check check, const QString& route, const QString& control, const QWidget* widget) {
     for (const Exempt& row : kExempt) {
-        if (matches(row.route, row.control, route, control)) return QString::fromUtf8(row.reason);
+        if (matches(row, check, route, control, widget)) return QString::fromUtf8(row.reason);
     }
     return std::nullopt;
 }
