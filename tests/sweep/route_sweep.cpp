@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QPointer>
 #include <QTest>
 
@@ -35,6 +36,10 @@ constexpr int kKeysPerPad = 2;
 /// The keypad a key belongs to ("…numberKey_" for "…numberKey_7"); a
 /// control that is no keypad's key is a pad of its own.
 QString padOf(const QString& identity) {
+    // An unnamed key shows one digit, "000", "." or "⌫".
+    static const QRegularExpression unnamedKey(QStringLiteral("'([0-9]{1,3}|\\.|⌫)'$"));
+    if (const QRegularExpressionMatch key = unnamedKey.match(identity); key.hasMatch())
+        return identity.left(key.capturedStart()) + QStringLiteral("'key'");
     const qsizetype mark = identity.lastIndexOf(QLatin1Char('_'));
     const qsizetype name = identity.indexOf(QLatin1Char('#'));
     if (name < 0 || mark < name || identity.indexOf(QLatin1Char(' '), mark) >= 0) return identity;
@@ -79,8 +84,13 @@ void RouteSweeper::run() {
     ASSERT_TRUE(_route.prepare(_app)) << "no believable state on " << _route.name.toStdString();
     settle(_app.host());
     _settings = _app.host().settings();
-    for (const Control& control : listControls(window())) _queue.push_back(control);
-    ASSERT_FALSE(_queue.empty()) << "nothing to press on " << _route.name.toStdString();
+    const std::vector<Control> controls = listControls(window());
+    ASSERT_FALSE(controls.empty()) << "nothing to press on " << _route.name.toStdString();
+    // A long route is swept in parts, each its own test: this part presses
+    // every parts-th control of the route and what its dialogs hold.
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        if (int(i % std::size_t(_route.parts)) == _route.part) _queue.push_back(controls[i]);
+    }
     while (!_queue.empty()) {
         const Control control = _queue.front();
         _queue.pop_front();
@@ -213,8 +223,17 @@ void RouteSweeper::queueDialogControls(const Control& opener) {
     std::vector<Control> path = opener.path;
     path.push_back(opener);
     const QString prefix = opener.label + QStringLiteral(" › ");
+    std::vector<Control> inside = listControls(window());
+    // The same dialog opened from another control (the discount of the sale
+    // and of a line) is pressed through once.
+    QStringList identities;
+    for (const Control& control : inside) identities << control.identity + u'/' + QString::number(control.tile);
+    if (!_dialogsSeen.insert(identities.join(u'|')).second) return;
     QHash<QString, int> keysOfPad;
-    for (Control control : listControls(window())) {
+    for (Control control : inside) {
+        // The kit's close button closes as Escape does, which the dialog's
+        // own check presses already.
+        if (control.identity.endsWith(QLatin1String("#v1CloseButton"))) continue;
         if (++keysOfPad[padOf(control.identity)] > kKeysPerPad) continue;
         control.path = path;
         control.label = prefix + control.label;

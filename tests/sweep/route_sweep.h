@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <set>
 
 #include "sweep/press_sweep.h"
 #include "sweep/sweep_tables.h"
@@ -26,6 +27,10 @@ struct RouteSweep {
     Reach reach = Reach::sale;
     /// The switch-person lock is part of the state (the lock's own keys).
     bool underTheLock = false;
+    /// This sweep presses every `parts`-th control of the route from the
+    /// `part`-th on (with the dialogs they open).
+    int part = 0;
+    int parts = 1;
 };
 
 struct Finding {
@@ -63,6 +68,7 @@ private:
     QStringList _report;
     int _starts = 0;
     QString _settings;  ///< the stored settings of the fresh state
+    std::set<QString> _dialogsSeen;  ///< the controls of each dialog pressed through
 };
 
 }  // namespace vyk::test::sweep
