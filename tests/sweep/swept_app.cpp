@@ -6,6 +6,7 @@
 #include "application/providers/master_data_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
+#include "application/status/support_actions.h"
 #include "application/sale/product_search_index_provider.h"
 #include "core/app_log.h"
 #include "core/current_sale.h"
@@ -91,10 +92,26 @@ bool SweptApp::start(Reach reach) {
     _root.reset();
     _dir = std::make_unique<QTemporaryDir>();
     auto database = std::make_shared<db::PosDatabase>(_dir->filePath(QStringLiteral("pos.sqlite")));
-    _root = startShownRoot({QStringLiteral("--api-base=") + _store->baseUrl(),
-                            QStringLiteral("--support-chat-base=") + _store->supportChatBaseUrl()},
-                           database, _neighbours);
-    if (!_root->started()) return false;
+    AppRoot::Options options;
+    options.installLog = false;
+    // The save dialog for the support logs, answered as a user picks a file.
+    const QString logsAt = _dir->filePath(QStringLiteral("support-logs.zip"));
+    options.overrides = {
+        databaseProvider.overrideWithValue(std::move(database)),
+        shellNeighboursProvider.overrideWithValue(_neighbours.hooks),
+        logSaveLocationProvider.overrideWithValue(
+            LogSaveLocationPicker([logsAt](QString) -> QCoro::Task<std::optional<QString>> {
+                const std::optional<QString> chosen = logsAt;
+                co_return chosen;
+            })),
+    };
+    _root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + _store->baseUrl(),
+                                                  QStringLiteral("--support-chat-base=") +
+                                                      _store->supportChatBaseUrl()},
+                                      options);
+    _root->resize(1280, 800);
+    _root->show();
+    if (!waitUntil([&] { return _root->started(); })) return false;
     // The device speaks the sweep's language and prints to the capture printer.
     auto& settings = container().read(posSettingsProvider);
     const quint16 port = _printer.port();
