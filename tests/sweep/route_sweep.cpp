@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QImage>
@@ -109,6 +110,12 @@ void RouteSweeper::run() {
 }
 
 bool RouteSweeper::fresh() {
+    // A window of its own the last press opened (the file chooser of a
+    // picture) is cancelled, as a user would.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* other = qobject_cast<QDialog*>(top); other && other->isVisible()) other->reject();
+    }
+    pump(3);
     const bool closed = closeEverything(window());
     // A press that changed the stored settings (the language, the sale
     // screen) leaves no fresh state behind: the application starts again.
@@ -253,6 +260,9 @@ void RouteSweeper::checkTyping(const Control& control, QWidget* pressed) {
     QTest::keyClick(focus ? focus.data() : window(), Qt::Key_7, Qt::NoModifier);
     pump(5);
     const QString where = describe(focus);
+    // A window of its own the press opened (a file chooser) has the keys in
+    // its own field: the key landed, and its Enter is that window's.
+    if (focus && focus->window() != window() && isField(focus)) return;
     if (!texts.isEmpty() && topDialog(window()) == (scope == window() ? nullptr : scope) &&
         fieldTexts(scope) == texts && (shown.isNull() || scope->grab().toImage() == shown) &&
         look(_app.host(), false).sale == beforeKeys.sale)
