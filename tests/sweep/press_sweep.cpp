@@ -9,12 +9,16 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCalendarWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
+
+#include <utility>
 
 #include "support/event_waits.h"
 #include "ui/screens/counter/counter_lock_overlay.h"
@@ -139,6 +143,15 @@ std::vector<std::pair<QRect, QString>> partsOf(QAbstractScrollArea* view) {
             parts.emplace_back(target.box.toAlignedRect(), QStringLiteral("line target %1").arg(int(target.target)));
         return parts;
     }
+    // A calendar's first row names the weekdays and its first column may
+    // number the weeks: a user picks a day in the middle of the month.
+    if (auto* calendar = qobject_cast<QCalendarWidget*>(view->parentWidget())) {
+        const int firstDayRow = calendar->horizontalHeaderFormat() == QCalendarWidget::NoHorizontalHeader ? 0 : 1;
+        const int firstDayColumn = calendar->verticalHeaderFormat() == QCalendarWidget::NoVerticalHeader ? 0 : 1;
+        const QModelIndex day = model->index(firstDayRow + 2, firstDayColumn + 3);
+        parts.emplace_back(items->visualRect(day), QStringLiteral("day %1").arg(day.data().toString()));
+        return parts;
+    }
     for (int row = 0; row < model->rowCount() && int(parts.size()) < kTilesPerGrid; ++row) {
         const QRect box = items->visualRect(model->index(row, 0));
         if (shown.intersects(box)) parts.emplace_back(box, QStringLiteral("row %1").arg(row));
@@ -160,6 +173,9 @@ QWidget* widgetOf(QWidget* window, const Control& control) {
 namespace {
 
 QMenu* openMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+/// The menu the last press showed in a loop of its own, closed again.
+QString menuInItsOwnLoop;
 
 QString digestChecks(QWidget* window) {
     QString checks;
@@ -288,9 +304,24 @@ bool press(QWidget* window, const Control& control) {
         test::clickAt(view->viewport(), parts[std::size_t(control.tile)].first.center());
         return true;
     }
+    // A control that shows a menu in a loop of its own (a tool button's
+    // instant menu, as the calendar's month button has) would wait inside
+    // the click for a user: a watcher notes the menu and closes it, so the
+    // press returns. A press finishes well inside the watcher's first beat.
+    QTimer watcher;
+    watcher.setInterval(300);
+    QObject::connect(&watcher, &QTimer::timeout, [] {
+        if (QMenu* menu = openMenu()) {
+            menuInItsOwnLoop = describe(menu);
+            menu->close();
+        }
+    });
+    watcher.start();
     test::clickAt(widget, widget->visibleRegion().boundingRect().center());
     return true;
 }
+
+QString takeMenuShownInItsOwnLoop() { return std::exchange(menuInItsOwnLoop, QString()); }
 
 QWidget* topDialog(QWidget* window) {
     V1OverlayStack* stack = V1OverlayStack::of(window, false);

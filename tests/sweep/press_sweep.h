@@ -66,6 +66,9 @@ std::vector<Control> listMenuEntries(const Control& opener);
 /// Presses `control` in `window` as a mouse user would; false when it is not
 /// there. A menu entry's opener must have been pressed already.
 bool press(QWidget* window, const Control& control);
+/// The menu the last press showed in a loop of its own (and the sweep closed
+/// so the press could return); empty when it showed none. Asking clears it.
+QString takeMenuShownInItsOwnLoop();
 /// The control's widget in `window` (the grid, for a tile), or null.
 QWidget* widgetOf(QWidget* window, const Control& control);
 /// The control's box in window coordinates (empty when not found).

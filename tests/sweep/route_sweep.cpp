@@ -27,11 +27,11 @@ namespace {
 /// (each exit or stuck dialog needs one).
 constexpr int kMaxStarts = 60;
 /// How many dialogs deep the sweep presses: a dialog's controls, and those
-/// of the dialog one of them opens (the payment dialogs inside the pay
-/// dialog).
-constexpr std::size_t kDialogDepth = 2;
+/// of the dialog one of them opens over it (the payment dialogs over the pay
+/// dialog). A dialog that takes the place of another counts once.
+constexpr int kDialogDepth = 2;
 
-/// Keys of one keypad pressed inside a dialog: they share their handler.
+/// Keys of one keypad pressed: they share their handler.
 constexpr int kKeysPerPad = 2;
 
 /// The keypad a key belongs to ("…numberKey_" for "…numberKey_7"); a
@@ -89,8 +89,12 @@ void RouteSweeper::run() {
     ASSERT_FALSE(controls.empty()) << "nothing to press on " << _route.name.toStdString();
     // A long route is swept in parts, each its own test: this part presses
     // every parts-th control of the route and what its dialogs hold.
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        if (int(i % std::size_t(_route.parts)) == _route.part) _queue.push_back(controls[i]);
+    // A keypad's keys share their handler: two of each pad are pressed.
+    QHash<QString, int> keysOfPad;
+    std::size_t listed = 0;
+    for (const Control& control : controls) {
+        if (++keysOfPad[padOf(control.identity)] > kKeysPerPad) continue;
+        if (int(listed++ % std::size_t(_route.parts)) == _route.part) _queue.push_back(control);
     }
     while (!_queue.empty()) {
         const Control control = _queue.front();
@@ -109,7 +113,7 @@ void RouteSweeper::run() {
     }
 }
 
-bool RouteSweeper::fresh() {
+bool RouteSweeper::fresh(bool restart) {
     // A window of its own the last press opened (the file chooser of a
     // picture) is cancelled, as a user would.
     for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -123,7 +127,7 @@ bool RouteSweeper::fresh() {
     // Under the lock every press leaves it changed (a digit typed, a page
     // turned): the lock starts again with the application.
     const bool lockLeft = CounterLockOverlay::openOver(window()) != nullptr;
-    if (!closed || lockLeft || !signedIn || _app.host().settings() != _settings) {
+    if (restart || !closed || lockLeft || !signedIn || _app.host().settings() != _settings) {
         if (++_starts > kMaxStarts) return false;
         if (!_app.start(_route.reach)) return false;
     }
@@ -131,7 +135,10 @@ bool RouteSweeper::fresh() {
     // and the state's preparation may leave no window active on this
     // platform: the application's own window has them again, once the
     // state is ready, as a desktop would give them back.
-    if (!_route.prepare(_app)) return false;
+    // A press whose typed Enter went on into the store (a shift opened, a
+    // table seated) leaves a state the route cannot be brought back to:
+    // the application starts again on a new database.
+    if (!_route.prepare(_app) && (restart || !fresh(true))) return false;
     settle(_app.host());
     QApplication::setActiveWindow(window());
     return true;
@@ -170,7 +177,7 @@ void RouteSweeper::sweep(const Control& control) {
     // itself out, a dialog still opening) gets one more fresh state before
     // it counts as gone.
     const auto ready = [&] { return pressInFreshState(control) && widgetOf(window(), control); };
-    if (!ready() && (!fresh() || !ready())) {
+    if (!ready() && (!fresh(true) || !ready())) {
         found(Check::nothing, control, QStringLiteral("not found again in a fresh state"));
         return;
     }
@@ -184,9 +191,11 @@ void RouteSweeper::sweep(const Control& control) {
         found(Check::nothing, control, QStringLiteral("not found again in a fresh state"));
         return;
     }
+    const bool menuInItsOwnLoop = !takeMenuShownInItsOwnLoop().isEmpty();
     settle(_app.host());
     View after = look(_app.host(), true);
     QStringList seen = changes(before, after, box, unsteady);
+    if (menuInItsOwnLoop) seen << QStringLiteral("menu");
     if (seen.isEmpty()) {
         // On a loaded machine a dialog or a message may come later than the
         // settling allows: wait a while for one before calling it nothing.
@@ -206,8 +215,12 @@ void RouteSweeper::sweep(const Control& control) {
         for (const Control& entry : listMenuEntries(control)) _queue.push_front(entry);
     }
     // A page pushed over the route (the receipt designer) is a page, not a dialog.
-    const bool dialogOpened =
-        after.dialogs > before.dialogs && after.locked == before.locked && after.route == before.route;
+    // So is a dialog that took the place of the one pressed in (the quick
+    // access menu giving way to the invoice lookup).
+    const bool dialogReplaced =
+        after.dialogs == before.dialogs && after.dialogs > 0 && after.dialogTitle != before.dialogTitle;
+    const bool dialogOpened = (after.dialogs > before.dialogs || dialogReplaced) && after.locked == before.locked &&
+                              after.route == before.route;
     if (seen.isEmpty()) {
         if (auto reason = exemption(Check::nothing, _route.name, control.label, pressed ? pressed.data() : widgetOf(window(), control))) {
             _report.back() += QStringLiteral(" (exempt: %1)").arg(*reason);
@@ -216,17 +229,18 @@ void RouteSweeper::sweep(const Control& control) {
         }
     }
     if (dialogOpened) {
-        queueDialogControls(control);
+        queueDialogControls(control, after.dialogs);
         checkDialog(control);
-    } else if (after.popup.isEmpty()) {
+    } else if (after.popup.isEmpty() && !menuInItsOwnLoop) {
         checkTyping(control, pressed);
     }
 }
 
-void RouteSweeper::queueDialogControls(const Control& opener) {
+void RouteSweeper::queueDialogControls(const Control& opener, int dialogsOpen) {
     // The dialogs behave alike in every language: one language's run
     // presses inside them.
-    if (opener.path.size() >= kDialogDepth || _app.language() != QLatin1String("vi")) return;
+    if (dialogsOpen > kDialogDepth || int(opener.path.size()) > kDialogDepth || _app.language() != QLatin1String("vi"))
+        return;
     std::vector<Control> path = opener.path;
     path.push_back(opener);
     const QString prefix = opener.label + QStringLiteral(" › ");
@@ -281,7 +295,9 @@ void RouteSweeper::checkTyping(const Control& control, QWidget* pressed) {
     settle(_app.host());
     QObject::disconnect(counting);
     const bool changed = !changes(beforeEnter, look(_app.host(), false), {}, {}).isEmpty();
-    if (again > 0 || (onTheControl && changed))
+    // A field that took the keys (a list, a calendar) answers Enter as its
+    // own: that is no press again.
+    if (again > 0 || (onTheControl && changed && !isField(pressed)))
         found(Check::typing, control, QStringLiteral("Enter after it pressed it again (focus %1)").arg(describe(focus)));
 }
 

@@ -50,12 +50,14 @@ public:
     const QStringList& report() const { return _report; }
 
 private:
-    bool fresh();
+    /// Brings the route's state back for the next press; `restart` starts
+    /// the application again first.
+    bool fresh(bool restart = false);
     bool pressInFreshState(const Control& control);
     bool replay(const Control& step);
     void sweep(const Control& control);
     void checkDialog(const Control& control);
-    void queueDialogControls(const Control& opener);
+    void queueDialogControls(const Control& opener, int dialogsOpen);
     void checkTyping(const Control& control, QWidget* pressed);
     void checkExit(const Control& control, const View& after);
     void found(Check check, const Control& control, const QString& detail);

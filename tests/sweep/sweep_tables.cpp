@@ -48,7 +48,7 @@ bool chosenSegment(const QWidget* widget) {
 // Reviewed: each control here rightly shows nothing new when pressed in the
 // sweep's state, or leaves the typed keys where the screen means them to
 // go. Keep it short; a fault does not belong here.
-constexpr std::array<Exempt, 16> kExempt{{
+constexpr std::array<Exempt, 17> kExempt{{
     {"", "> Thiết kế mẫu hóa đơn", "the designer opens with no line chosen: a line takes the keys once tapped",
      nullptr, Check::typing},
     {"", "> Design invoice template", "the designer opens with no line chosen: a line takes the keys once tapped",
@@ -69,6 +69,8 @@ constexpr std::array<Exempt, 16> kExempt{{
     {"/restaurant", "BrowseIconButton#tab-", "the tab already shown: pressing it keeps it", &activeTab},
     {"/restaurant", "NavArrow#v1-nav-strip-", "a strip's arrow at the end it points to: there is nothing to scroll",
      &arrowWithNothingToScroll},
+    {"", "V1Button#prepaidConfirm",
+     "no card read yet: the swipe prompt covers the dialog, and the refusal shows once a card is read"},
     {"", "V1Button#StatisticsRefresh",
      "reloads figures the dialog already shows current: the same figures come back"},
 }};
