@@ -106,12 +106,22 @@ QAbstractScrollArea* partedView(QWidget* widget) {
     return nullptr;
 }
 
+bool insideCalendar(const QWidget* widget) {
+    for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (qobject_cast<const QCalendarWidget*>(up)) return true;
+    }
+    return false;
+}
+
 /// The pressable widgets in the window's order, with their identities.
 std::vector<std::pair<QWidget*, QString>> pressables(QWidget* window) {
     std::vector<std::pair<QWidget*, QString>> found;
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         QAbstractScrollArea* view = partedView(widget);
         if (!view && !qobject_cast<QAbstractButton*>(widget)) continue;
+        // A calendar is Qt's own: its day grid is what the application gives
+        // a user to pick with; its month and year controls are left to Qt.
+        if (!view && insideCalendar(widget)) continue;
         // A scroll area's viewport covers it: the viewport tells what shows.
         if (!widget->isEnabled()) continue;
         if (!shownInWindow(view ? view->viewport() : widget, window) && (view || !shownByScrolling(widget, window)))
