@@ -47,6 +47,14 @@ QString padOf(const QString& identity) {
     return identity.left(mark + 1);
 }
 
+/// The quick access dialog opens the same dialogs on every sale screen of
+/// the minimart: the tile screen presses through what it opens, the normal
+/// and order screens press the dialog's own entries only.
+bool openedThroughQuickAccessElsewhere(const QString& route, const std::vector<Control>& path) {
+    const bool otherSaleScreen = route == QLatin1String("/pos/normal") || route == QLatin1String("/pos/order");
+    return otherSaleScreen && !path.empty() && path.front().identity.endsWith(QLatin1String("#pos-bottom-quick"));
+}
+
 Control openerOf(const Control& entry) {
     Control opener = entry;
     opener.kind = Control::Kind::button;
@@ -243,6 +251,7 @@ void RouteSweeper::queueDialogControls(const Control& opener, int dialogsOpen) {
         return;
     std::vector<Control> path = opener.path;
     path.push_back(opener);
+    if (path.size() > 1 && openedThroughQuickAccessElsewhere(_route.name, path)) return;
     const QString prefix = opener.label + QStringLiteral(" › ");
     std::vector<Control> inside = listControls(window());
     // The same dialog opened from another control (the discount of the sale
