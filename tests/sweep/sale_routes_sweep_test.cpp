@@ -174,6 +174,9 @@ TEST_P(GearDialogSweep, EveryPressShowsSomething) {
     const QString entry = QString::fromLatin1(which.entry);
     const bool tables = which.shop == Shop::restaurant;
     SweptApp app(QString::fromLatin1(which.language), which.shop);
+    // The version dialog's check finds a release, so the update dialog it
+    // opens is pressed through as well.
+    if (entry == QLatin1String("version")) app.offerRelease();
     RouteSweeper sweeper(app, {(tables ? QStringLiteral("/restaurant-") : QStringLiteral("/pos-")) + entry, which.shop,
                                [entry, tables](SweptApp& a) {
                                    return tables ? gearDialogOverTheRestaurant(a, entry) : gearDialogOverTheSale(a, entry);

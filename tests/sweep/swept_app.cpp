@@ -3,6 +3,7 @@
 #include "application/providers/cart_providers.h"
 #include "application/providers/counter_providers.h"
 #include "application/providers/database_providers.h"
+#include "application/providers/http_providers.h"
 #include "application/providers/master_data_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
@@ -12,6 +13,7 @@
 #include "core/current_sale.h"
 #include "core/pos_settings_notifier.h"
 #include "data/local/pos_database.h"
+#include "data/remote/http_client.h"
 #include "data/sync/master_data_sync.h"
 #include "domain/json.h"
 #include "l10n/app_localizations.h"
@@ -20,6 +22,7 @@
 #include "ui/screens/pos/widget_sale_completion.h"
 #include "ui/screens/shift/start_shift_screen.h"
 #include "ui/screens/shift/work_session_gate.h"
+#include "ui/shell_test_support.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk::test::sweep {
@@ -105,6 +108,16 @@ bool SweptApp::start(Reach reach) {
                 co_return chosen;
             })),
     };
+    if (_releaseOffered) {
+        // Build 118 asks the store's release host, which speaks https with
+        // the test certificate.
+        options.packageInfo = [] { return PackageInfo{QStringLiteral("2.118"), QStringLiteral("118")}; };
+        HttpClientOptions client;
+        client.connectTimeout = std::chrono::seconds(5);
+        client.receiveTimeout = std::chrono::seconds(5);
+        client.trustedCertificates = {FakeWebService::testCertificate()};
+        options.overrides.push_back(updateHttpClientProvider.overrideWithValue(HttpClient::create(client)));
+    }
     _root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + _store->baseUrl(),
                                                   QStringLiteral("--support-chat-base=") +
                                                       _store->supportChatBaseUrl()},
@@ -129,7 +142,18 @@ bool SweptApp::start(Reach reach) {
     // The sign-in page is built again in the stored language.
     if (!waitUntil([&] { return appL10n().localeName() == language; })) return false;
     pump(10);
+    if (_releaseOffered) {
+        const auto offer = [this] { return shownChild(_root.get(), QStringLiteral("AppUpdateDialog")); };
+        if (!waitUntil([&] { return offer() != nullptr; }, 15000)) return false;
+        pressFocused(Qt::Key_Escape);
+        if (!waitUntil([&] { return offer() == nullptr; })) return false;
+    }
     return reach == Reach::signInPage || signInAndOpenShift(reach);
+}
+
+void SweptApp::offerRelease() {
+    _store->setRelease(120, 100, QStringLiteral("Faster printing."));
+    _releaseOffered = true;
 }
 
 bool SweptApp::signInAndOpenShift(Reach reach) {
