@@ -56,6 +56,10 @@ SweptApp::SweptApp(QString language, Shop shop)
     installSaleScreenNeighbourDialogs();
     AppLog::install(_sink);
     _store = std::make_unique<DemoStore>(_service, seedWithSilentKitchens());
+    // The restaurant shares its table orders over the LAN, so its quick
+    // access offers the LAN set-up dialog too.
+    if (_shop == Shop::restaurant)
+        _store->setParam(DemoStore::kRestaurantId, QStringLiteral("SP_SYNCHRONIZE_ORDER_TO_DRAVEL"), QStringLiteral("1"));
     _host.window = [this]() -> QWidget* { return _root.get(); };
     _host.route = [this] {
         AppRouter* router = _root->router();
