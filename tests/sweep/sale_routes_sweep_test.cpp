@@ -70,8 +70,12 @@ class PagesSweep : public ::testing::TestWithParam<Case> {};
 TEST_P(PagesSweep, EveryPressShowsSomething) {
     const QString route = QString::fromLatin1(GetParam().route);
     SweptApp app(QString::fromLatin1(GetParam().language), Shop::minimart);
-    RouteSweeper sweeper(app, partOf(GetParam(), {route, Shop::minimart,
-                                                  [route](SweptApp& a) { return pageOverTheSale(a, route); }}));
+    // The favourite lists are swept holding a list, so the product picker
+    // behind its add tile is pressed through too.
+    const auto prepare = [route](SweptApp& a) {
+        return route == QLatin1String("/favorites") ? favoritesWithAList(a) : pageOverTheSale(a, route);
+    };
+    RouteSweeper sweeper(app, partOf(GetParam(), {route, Shop::minimart, prepare}));
     sweepAndReport(sweeper);
 }
 

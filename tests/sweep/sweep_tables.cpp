@@ -48,7 +48,7 @@ bool chosenSegment(const QWidget* widget) {
 // Reviewed: each control here rightly shows nothing new when pressed in the
 // sweep's state, or leaves the typed keys where the screen means them to
 // go. Keep it short; a fault does not belong here.
-constexpr std::array<Exempt, 18> kExempt{{
+constexpr std::array<Exempt, 19> kExempt{{
     {"", "> Thiết kế mẫu hóa đơn", "the designer opens with no line chosen: a line takes the keys once tapped",
      nullptr, Check::typing},
     {"", "> Design invoice template", "the designer opens with no line chosen: a line takes the keys once tapped",
@@ -63,6 +63,7 @@ constexpr std::array<Exempt, 18> kExempt{{
     {"/restaurant", "BrowsePillButton#area-pill-0", "the area pill already chosen (all areas): pressing it keeps it"},
     {"/restaurant", "BrowsePillButton#menu-tab-0", "the menu group already chosen: pressing it keeps it"},
     {"/orders", "V1Button#ordersFind \"", "finds again with the search as it stands: the same orders come back"},
+    {"/favorites", "V1Button#favoritesChip_0", "the store's only list, shown already: choosing it keeps it"},
     {"", "V1Button#lookupFind", "finds again with the dates and search as they stand: the same invoices come back"},
     {"/orders", "V1Button#ordersRefresh", "reloads the orders the list already shows current: the same come back"},
     {"", "V1Button#v1FormReset", "resets a form nobody has changed yet: it stays as it opened"},

@@ -124,7 +124,9 @@ bool SweptApp::start(Reach reach) {
     }
     _root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + _store->baseUrl(),
                                                   QStringLiteral("--support-chat-base=") +
-                                                      _store->supportChatBaseUrl()},
+                                                      _store->supportChatBaseUrl(),
+                                                  // Favourite lists live on the store's legacy service.
+                                                  QStringLiteral("--legacy-base=") + _store->legacyBaseUrl()},
                                       options);
     _root->resize(1280, 800);
     _root->show();
