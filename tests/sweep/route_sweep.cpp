@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include <algorithm>
 #include <iostream>
 
 #include "ui/screens/counter/counter_lock_overlay.h"
@@ -97,12 +98,17 @@ void RouteSweeper::run() {
     ASSERT_FALSE(controls.empty()) << "nothing to press on " << _route.name.toStdString();
     // A long route is swept in parts, each its own test: this part presses
     // every parts-th control of the route and what its dialogs hold.
-    // A keypad's keys share their handler: two of each pad are pressed.
-    QHash<QString, int> keysOfPad;
-    std::size_t listed = 0;
-    for (const Control& control : controls) {
-        if (++keysOfPad[padOf(control.identity)] > kKeysPerPad) continue;
-        if (int(listed++ % std::size_t(_route.parts)) == _route.part) _queue.push_back(control);
+    if (!_route.within.isEmpty()) {
+        queueWithin(controls);
+        if (::testing::Test::HasFatalFailure()) return;
+    } else {
+        // A keypad's keys share their handler: two of each pad are pressed.
+        QHash<QString, int> keysOfPad;
+        std::size_t listed = 0;
+        for (const Control& control : controls) {
+            if (++keysOfPad[padOf(control.identity)] > kKeysPerPad) continue;
+            if (int(listed++ % std::size_t(_route.parts)) == _route.part) _queue.push_back(control);
+        }
     }
     while (!_queue.empty()) {
         const Control control = _queue.front();
@@ -119,6 +125,24 @@ void RouteSweeper::run() {
                       << finding.control.toStdString() << ": " << checkName(finding.check).toStdString() << " — "
                       << finding.detail.toStdString();
     }
+}
+
+void RouteSweeper::queueWithin(const std::vector<Control>& controls) {
+    const auto opener = std::find_if(controls.begin(), controls.end(), [&](const Control& control) {
+        return control.identity.endsWith(u'#' + _route.within);
+    });
+    ASSERT_NE(opener, controls.end()) << "no " << _route.within.toStdString() << " on " << _route.name.toStdString();
+    ASSERT_TRUE(press(window(), *opener));
+    settle(_app.host());
+    queueDialogControls(*opener, look(_app.host(), false).dialogs);
+    ASSERT_FALSE(_queue.empty()) << _route.within.toStdString() << " opened no dialog to press in";
+    // The dialog's controls are shared between the parts, with what each
+    // of them opens.
+    std::deque<Control> part;
+    for (std::size_t i = 0; i < _queue.size(); ++i) {
+        if (int(i % std::size_t(_route.parts)) == _route.part) part.push_back(_queue[i]);
+    }
+    _queue = std::move(part);
 }
 
 bool RouteSweeper::fresh(bool restart) {
@@ -248,6 +272,11 @@ void RouteSweeper::queueDialogControls(const Control& opener, int dialogsOpen) {
     // The dialogs behave alike in every language: one language's run
     // presses inside them.
     if (dialogsOpen > kDialogDepth || int(opener.path.size()) > kDialogDepth || _app.language() != QLatin1String("vi"))
+        return;
+    // A dialog swept on its own is not pressed through again here.
+    if (opener.path.empty() && std::any_of(_route.apart.begin(), _route.apart.end(), [&](const QString& name) {
+            return opener.identity.endsWith(u'#' + name);
+        }))
         return;
     std::vector<Control> path = opener.path;
     path.push_back(opener);

@@ -31,6 +31,14 @@ struct RouteSweep {
     /// `part`-th on (with the dialogs they open).
     int part = 0;
     int parts = 1;
+    /// The object name of a route control whose dialog this sweep presses
+    /// through instead of the route's own controls (every `parts`-th of the
+    /// dialog's controls from the `part`-th on); empty for the route.
+    QString within;
+    /// Route controls whose dialogs a sweep of their own (`within`) presses
+    /// through: this one presses them and checks their dialog's Escape and
+    /// first key only.
+    QStringList apart;
 };
 
 struct Finding {
@@ -53,6 +61,7 @@ private:
     /// Brings the route's state back for the next press; `restart` starts
     /// the application again first.
     bool fresh(bool restart = false);
+    void queueWithin(const std::vector<Control>& controls);
     bool pressInFreshState(const Control& control);
     bool replay(const Control& step);
     void sweep(const Control& control);

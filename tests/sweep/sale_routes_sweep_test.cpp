@@ -18,11 +18,22 @@ struct Case {
     /// share it): this one presses every `parts`-th control from `part`.
     int part = 0;
     int parts = 1;
+    /// The route control whose dialog the case presses through, instead of
+    /// the route's own controls.
+    const char* within = nullptr;
 };
 
 /// The Vietnamese run presses inside the dialogs too: its routes come in
 /// parts.
 constexpr int kSaleParts = 3;
+
+/// The quick access of the tile screen and of the restaurant opens most of
+/// their dialogs: its dialog is swept in cases (and parts) of its own.
+QString quickAccessOf(const QString& route) {
+    if (route == QLatin1String("/pos")) return QStringLiteral("quick-access-button");
+    if (route == QLatin1String("/restaurant")) return QStringLiteral("quick-access");
+    return {};
+}
 
 /// Sweeps and prints what each press showed, for the log of a failing run.
 void sweepAndReport(RouteSweeper& sweeper) {
@@ -33,6 +44,7 @@ void sweepAndReport(RouteSweeper& sweeper) {
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     QString name = QString::fromLatin1(info.param.route).mid(1).replace(u'/', u'_') + QLatin1Char('_') +
                    QString::fromLatin1(info.param.language);
+    if (info.param.within) name += QStringLiteral("_quick");
     if (info.param.parts > 1) name += QStringLiteral("_part%1").arg(info.param.part);
     return name.toStdString();
 }
@@ -41,6 +53,11 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
 RouteSweep partOf(const Case& which, RouteSweep sweep) {
     sweep.part = which.part;
     sweep.parts = which.parts;
+    if (which.within) {
+        sweep.within = QString::fromLatin1(which.within);
+    } else if (const QString quick = quickAccessOf(sweep.name); !quick.isEmpty()) {
+        sweep.apart = {quick};
+    }
     return sweep;
 }
 
@@ -56,8 +73,9 @@ TEST_P(SaleRoutesSweep, EveryPressShowsSomething) {
 
 INSTANTIATE_TEST_SUITE_P(
     Minimart, SaleRoutesSweep,
-    ::testing::Values(Case{"/pos", "vi", 0, kSaleParts}, Case{"/pos", "vi", 1, kSaleParts},
-                      Case{"/pos", "vi", 2, kSaleParts}, Case{"/pos", "en"}, Case{"/pos/normal", "vi", 0, kSaleParts},
+    ::testing::Values(Case{"/pos", "vi", 0, 2}, Case{"/pos", "vi", 1, 2},
+                      Case{"/pos", "vi", 0, 2, "quick-access-button"}, Case{"/pos", "vi", 1, 2, "quick-access-button"},
+                      Case{"/pos", "en"}, Case{"/pos/normal", "vi", 0, kSaleParts},
                       Case{"/pos/normal", "vi", 1, kSaleParts}, Case{"/pos/normal", "vi", 2, kSaleParts},
                       Case{"/pos/normal", "en"}, Case{"/pos/order", "vi", 0, kSaleParts},
                       Case{"/pos/order", "vi", 1, kSaleParts}, Case{"/pos/order", "vi", 2, kSaleParts},
@@ -106,7 +124,11 @@ TEST_P(RestaurantSweep, EveryPressShowsSomething) {
 INSTANTIATE_TEST_SUITE_P(Tables, RestaurantSweep,
                          ::testing::Values(Case{"/restaurant", "vi", 0, kSaleParts},
                                            Case{"/restaurant", "vi", 1, kSaleParts},
-                                           Case{"/restaurant", "vi", 2, kSaleParts}, Case{"/restaurant", "en"}),
+                                           Case{"/restaurant", "vi", 2, kSaleParts},
+                                           Case{"/restaurant", "vi", 0, 4, "quick-access"},
+                                           Case{"/restaurant", "vi", 1, 4, "quick-access"},
+                                           Case{"/restaurant", "vi", 2, 4, "quick-access"},
+                                           Case{"/restaurant", "vi", 3, 4, "quick-access"}, Case{"/restaurant", "en"}),
                          caseName);
 
 // The table layout editor, over the restaurant.
