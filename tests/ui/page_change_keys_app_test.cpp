@@ -4,11 +4,16 @@
 // Enter) must reach the field of the page now shown, never a page below it
 // or nowhere.
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 
 #include "application/sale/quick_access_groups.h"
 #include "minimart_sale_app.h"
+#include "application/receipt_designer/receipt_designer_state.h"
 #include "ui/screens/pos/pos_quick_screen.h"
+#include "ui/screens/receipt_designer/receipt_designer_screen.h"
 #include "ui/screens/shift/work_session_gate.h"
+#include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_overlay_stack.h"
 
 namespace vyk::test {
@@ -92,6 +97,109 @@ INSTANTIATE_TEST_SUITE_P(
                       SwitchCase{"orderToTiles", SaleMode::order, "/pos/order", "pos-bottom-quick",
                                  QuickAccessAction::buttonMode, "/pos"}),
     [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
+
+/// The text of a designer line's field, one line or several.
+QString textOf(const QWidget* field) {
+    if (auto* line = qobject_cast<const QLineEdit*>(field)) return line->text();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(field)) return plain->toPlainText();
+    return QString();
+}
+
+class DesignerKeysApp : public MinimartSaleApp {
+protected:
+    DesignerKeysApp() : MinimartSaleApp(SaleMode::normal, QStringLiteral("/pos/normal")) {}
+
+    /// The gear menu's entry `value`, chosen with the mouse.
+    void gearEntry(const QString& value) {
+        QWidget* gear = shownAnywhere(QStringLiteral("pos-title-gear"));
+        ASSERT_NE(gear, nullptr);
+        clickAt(gear);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())); }));
+        QAction* entry = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->data().toString() == value) entry = action;
+        ASSERT_TRUE(entry && entry->isEnabled()) << value.toStdString();
+        pump();
+        clickAt(menu, menu->actionGeometry(entry).center());
+    }
+    /// The designer's field of the line `name`.
+    static QWidget* lineField(ReceiptDesignerScreen* designer, const QString& name) {
+        for (QWidget* box : designer->findChildren<QWidget*>())
+            if (box->isVisible() && box->property("designerLine").toString() == name) return box;
+        return nullptr;
+    }
+};
+
+TEST_F(DesignerKeysApp, TheKeysStayInTheDesignerAndGoBackToTheSaleWhenItCloses) {
+    auto* screen = qobject_cast<NormalSaleScreen*>(openSaleScreenAs(QStringLiteral("quanly")));
+    ASSERT_NE(screen, nullptr);
+    takeTheCounter(*root);
+    root->activateWindow();
+    QLineEdit* search = screen->searchField()->lineEdit();
+    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == search; })) << focusedName().toStdString();
+
+    gearEntry(QStringLiteral("template"));
+    if (HasFatalFailure()) return;
+    ReceiptDesignerScreen* designer = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        designer = root->findChild<ReceiptDesignerScreen*>();
+        return designer && designer->isVisible() && !designer->state().loading() && designer->state().workingTemplate();
+    }, 10000));
+    pump(10);
+    // The owner clicks the shop's name line and types in it.
+    const QString chosenLine = QStringLiteral("LocationName");
+    QWidget* field = lineField(designer, chosenLine);
+    ASSERT_NE(field, nullptr);
+    clickAt(field);
+    pump();
+    ASSERT_EQ(QApplication::focusWidget(), field) << focusedName().toStdString();
+    pressFocused(Qt::Key_M, Qt::NoModifier, QStringLiteral("M"));
+    ASSERT_TRUE(textOf(field).endsWith(u'M')) << textOf(field).toStdString();
+
+    // After each click the next key reaches the chosen line's field.
+    const QString firstItem = designer->findChild<QWidget*>(QStringLiteral("designer.item.Invoice"))->objectName();
+    const std::vector<std::pair<const char*, std::function<void()>>> clicks{
+        {"Save",
+         [&] {
+             clickAt(shownChild(designer, QStringLiteral("designer.save")));
+             ASSERT_TRUE(waitUntil([&] { return !designer->state().saving(); }, 10000));
+         }},
+        {"the other template item",
+         [&] {
+             QWidget* other = nullptr;
+             for (auto* item : designer->findChildren<QAbstractButton*>())
+                 if (item->isVisible() && item->objectName().startsWith(QStringLiteral("designer.item.")) &&
+                     item->objectName() != firstItem)
+                     other = item;
+             ASSERT_NE(other, nullptr);
+             clickAt(other);
+         }},
+    };
+    for (const auto& [what, click] : clicks) {
+        SCOPED_TRACE(what);
+        click();
+        if (HasFatalFailure()) return;
+        processEventsWaiting(100);
+        pump(10);
+        QWidget* chosen = lineField(designer, chosenLine);
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_EQ(QApplication::focusWidget(), chosen) << focusedName().toStdString();
+        const QString before = textOf(chosen);
+        pressFocused(Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        EXPECT_NE(textOf(chosen), before) << "the key went to " << focusedName().toStdString();
+        EXPECT_EQ(search->text(), QString()) << "the key went to the sale below";
+    }
+
+    // Close: the sale's search takes the next scan again.
+    clickAt(shownChild(designer, QStringLiteral("v1CloseButton")));
+    ASSERT_TRUE(waitUntil([&] { return path() == QStringLiteral("/pos/normal"); }));
+    processEventsWaiting(100);
+    pump(10);
+    EXPECT_EQ(QApplication::focusWidget(), search) << focusedName().toStdString();
+    pressFocused(Qt::Key_8, Qt::NoModifier, QStringLiteral("8"));
+    EXPECT_EQ(search->text(), QStringLiteral("8")) << "the scan went to " << focusedName().toStdString();
+}
 
 }  // namespace
 }  // namespace vyk::test
