@@ -123,6 +123,40 @@ protected:
         pump();
         clickAt(menu, menu->actionGeometry(entry).center());
     }
+    /// The normal screen of the shop, its search holding the keys.
+    NormalSaleScreen* openTheShop() {
+        auto* screen = qobject_cast<NormalSaleScreen*>(openSaleScreenAs(QStringLiteral("quanly")));
+        EXPECT_NE(screen, nullptr);
+        if (!screen) return nullptr;
+        takeTheCounter(*root);
+        root->activateWindow();
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == screen->searchField()->lineEdit(); }))
+            << focusedName().toStdString();
+        return screen;
+    }
+    /// The designer opened from the gear menu, its template loaded.
+    ReceiptDesignerScreen* openTheDesigner() {
+        gearEntry(QStringLiteral("template"));
+        ReceiptDesignerScreen* designer = nullptr;
+        const bool loaded = waitUntil([&] {
+            designer = root->findChild<ReceiptDesignerScreen*>();
+            return designer && designer->isVisible() && !designer->state().loading() &&
+                   designer->state().workingTemplate();
+        }, 10000);
+        EXPECT_TRUE(loaded);
+        pump(10);
+        return loaded ? designer : nullptr;
+    }
+    /// Close, clicked: the sale's search takes the next scan again.
+    void closeIntoTheSearch(ReceiptDesignerScreen* designer, QLineEdit* search) {
+        clickAt(shownChild(designer, QStringLiteral("v1CloseButton")));
+        ASSERT_TRUE(waitUntil([&] { return path() == QStringLiteral("/pos/normal"); }));
+        processEventsWaiting(100);
+        pump(10);
+        EXPECT_EQ(QApplication::focusWidget(), search) << focusedName().toStdString();
+        pressFocused(Qt::Key_8, Qt::NoModifier, QStringLiteral("8"));
+        EXPECT_EQ(search->text(), QStringLiteral("8")) << "the scan went to " << focusedName().toStdString();
+    }
     /// The designer's field of the line `name`.
     static QWidget* lineField(ReceiptDesignerScreen* designer, const QString& name) {
         for (QWidget* box : designer->findChildren<QWidget*>())
@@ -132,21 +166,11 @@ protected:
 };
 
 TEST_F(DesignerKeysApp, TheKeysStayInTheDesignerAndGoBackToTheSaleWhenItCloses) {
-    auto* screen = qobject_cast<NormalSaleScreen*>(openSaleScreenAs(QStringLiteral("quanly")));
+    NormalSaleScreen* screen = openTheShop();
     ASSERT_NE(screen, nullptr);
-    takeTheCounter(*root);
-    root->activateWindow();
     QLineEdit* search = screen->searchField()->lineEdit();
-    ASSERT_TRUE(waitUntil([&] { return QApplication::focusWidget() == search; })) << focusedName().toStdString();
-
-    gearEntry(QStringLiteral("template"));
-    if (HasFatalFailure()) return;
-    ReceiptDesignerScreen* designer = nullptr;
-    ASSERT_TRUE(waitUntil([&] {
-        designer = root->findChild<ReceiptDesignerScreen*>();
-        return designer && designer->isVisible() && !designer->state().loading() && designer->state().workingTemplate();
-    }, 10000));
-    pump(10);
+    ReceiptDesignerScreen* designer = openTheDesigner();
+    ASSERT_NE(designer, nullptr);
     // The owner clicks the shop's name line and types in it.
     const QString chosenLine = QStringLiteral("LocationName");
     QWidget* field = lineField(designer, chosenLine);
@@ -158,7 +182,6 @@ TEST_F(DesignerKeysApp, TheKeysStayInTheDesignerAndGoBackToTheSaleWhenItCloses) 
     ASSERT_TRUE(textOf(field).endsWith(u'M')) << textOf(field).toStdString();
 
     // After each click the next key reaches the chosen line's field.
-    const QString firstItem = designer->findChild<QWidget*>(QStringLiteral("designer.item.Invoice"))->objectName();
     const std::vector<std::pair<const char*, std::function<void()>>> clicks{
         {"Save",
          [&] {
@@ -170,7 +193,7 @@ TEST_F(DesignerKeysApp, TheKeysStayInTheDesignerAndGoBackToTheSaleWhenItCloses) 
              QWidget* other = nullptr;
              for (auto* item : designer->findChildren<QAbstractButton*>())
                  if (item->isVisible() && item->objectName().startsWith(QStringLiteral("designer.item.")) &&
-                     item->objectName() != firstItem)
+                     item->objectName() != QStringLiteral("designer.item.Invoice"))
                      other = item;
              ASSERT_NE(other, nullptr);
              clickAt(other);
@@ -191,14 +214,18 @@ TEST_F(DesignerKeysApp, TheKeysStayInTheDesignerAndGoBackToTheSaleWhenItCloses) 
         EXPECT_EQ(search->text(), QString()) << "the key went to the sale below";
     }
 
-    // Close: the sale's search takes the next scan again.
-    clickAt(shownChild(designer, QStringLiteral("v1CloseButton")));
-    ASSERT_TRUE(waitUntil([&] { return path() == QStringLiteral("/pos/normal"); }));
-    processEventsWaiting(100);
-    pump(10);
-    EXPECT_EQ(QApplication::focusWidget(), search) << focusedName().toStdString();
-    pressFocused(Qt::Key_8, Qt::NoModifier, QStringLiteral("8"));
-    EXPECT_EQ(search->text(), QStringLiteral("8")) << "the scan went to " << focusedName().toStdString();
+    closeIntoTheSearch(designer, search);
+}
+
+TEST_F(DesignerKeysApp, ClosedWhileTheKeysWereNowhereItGivesThemToTheSearch) {
+    NormalSaleScreen* screen = openTheShop();
+    ASSERT_NE(screen, nullptr);
+    QLineEdit* search = screen->searchField()->lineEdit();
+    // The keys were nowhere when the designer opened.
+    search->clearFocus();
+    ReceiptDesignerScreen* designer = openTheDesigner();
+    ASSERT_NE(designer, nullptr);
+    closeIntoTheSearch(designer, search);
 }
 
 }  // namespace
