@@ -1,5 +1,6 @@
 #include "ui/app_router.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QStackedWidget>
 #include <QUrlQuery>
@@ -12,6 +13,7 @@
 #include "ui/widgets/page_first_field.h"
 #include "ui/widgets/v1_dialog_barrier.h"
 #include "ui/widgets/v1_overlay_stack.h"
+#include "ui/widgets/work_focus_keeper.h"
 #include "domain/log.h"
 
 namespace vyk {
@@ -149,7 +151,7 @@ void AppRouter::replaceStack(const QString& location, bool announce) {
     }
     for (auto& entry : _entries) removePage(entry);
     _entries.clear();
-    _entries.push_back(Entry{target, page});
+    _entries.push_back(Entry{target, page, false, false, nullptr});
     _stack->setCurrentWidget(page);
     focusFirstFieldOf(page);
     emit changed();
@@ -169,7 +171,7 @@ void AppRouter::replace(const QString& location) {
     QWidget* page = buildPage(target);
     AppLog::info(log::tag::nav, QStringLiteral("replace %1 → %2").arg(_entries.back().location.name(), target.name()));
     removePage(_entries.back());
-    _entries.back() = Entry{target, page};
+    _entries.back() = Entry{target, page, false, false, nullptr};
     _stack->setCurrentWidget(page);
     focusFirstFieldOf(page);
     emit changed();
@@ -181,11 +183,15 @@ void AppRouter::push(const QString& location) {
         AppLog::info(log::tag::nav, QStringLiteral("push ") + target.name());
         return;
     }
+    if (!_entries.empty()) {
+        QWidget* focus = QApplication::focusWidget();
+        _entries.back().focusUnder = isInside(focus, _entries.back().page) ? focus : nullptr;
+    }
     QWidget* page = buildPage(target);
     AppLog::info(log::tag::nav, QStringLiteral("push ") + target.name());
     const Route* route = routeOf(target.path);
     const bool overlay = route && route->overlay && !_entries.empty();
-    _entries.push_back(Entry{target, page, overlay});
+    _entries.push_back(Entry{target, page, overlay, false, nullptr});
     if (overlay) {
         showOverlay(page);
     } else {
@@ -223,8 +229,22 @@ void AppRouter::pop() {
     if (!wasOverlay && _entries.back().page && !_entries.back().overlay) {
         _stack->setCurrentWidget(_entries.back().page);
     }
-    if (_entries.back().page) _entries.back().page->setFocus(Qt::OtherFocusReason);
+    giveKeysBackTo(_entries.back());
     emit changed();
+}
+
+void AppRouter::giveKeysBackTo(Entry& entry) {
+    QWidget* page = entry.page;
+    if (!page) return;
+    // Where the user left it, else the page's first field.
+    QWidget* before = entry.focusUnder;
+    entry.focusUnder = nullptr;
+    if (before && before->isVisible() && before->isEnabled() && !V1OverlayStack::isCovered(before)) {
+        before->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    page->setFocus(Qt::OtherFocusReason);
+    focusFirstFieldOf(page);
 }
 
 void AppRouter::markPagesBelowStale() {

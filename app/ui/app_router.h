@@ -91,6 +91,8 @@ private:
         QPointer<QWidget> page;
         bool overlay = false;
         bool stale = false;
+        /// Where the keys were when a page was pushed over this one.
+        QPointer<QWidget> focusUnder;
     };
 
 protected:
@@ -112,6 +114,8 @@ private:
     RouteLocation redirected(const QString& location) const;
     QWidget* buildPage(const RouteLocation& location);
     void removePage(Entry& entry);
+    /// Gives the keys back to a page uncovered by a pop.
+    void giveKeysBackTo(Entry& entry);
 
     QStackedWidget* _stack;
     std::vector<Route> _routes;

@@ -110,6 +110,12 @@ FakeReply FakeReply::stall() {
     return reply;
 }
 
+FakeReply FakeReply::hold() {
+    FakeReply reply;
+    reply.action = Action::hold;
+    return reply;
+}
+
 FakeReply FakeReply::drop() {
     FakeReply reply;
     reply.action = Action::drop;
@@ -348,6 +354,9 @@ void FakeWebService::answer(const std::shared_ptr<Connection>& connection, const
     switch (reply.action) {
         case FakeReply::Action::stall:
             return;  // stays busy: nothing more is read or written
+        case FakeReply::Action::hold:
+            _held.append(Held{connection, request, keepAlive});
+            return;  // busy until released
         case FakeReply::Action::drop:
             socket->abort();
             return;
@@ -380,6 +389,14 @@ void FakeWebService::answer(const std::shared_ptr<Connection>& connection, const
     }
     connection->busy = false;
     process(connection);
+}
+
+void FakeWebService::releaseHeld() {
+    for (const Held& held : std::exchange(_held, {})) {
+        const std::shared_ptr<Connection> live = held.connection.lock();
+        if (!live || !live->socket) continue;
+        answer(live, held.request, replyFor(held.request), held.keepAlive);
+    }
 }
 
 }  // namespace vyk::test

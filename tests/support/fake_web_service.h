@@ -46,7 +46,8 @@ struct FakeReply {
         respond,   ///< answer with status, headers and body
         stall,     ///< accept the request and never answer
         drop,      ///< close the connection without answering
-        stallBody  ///< send the head and part of the body, then nothing more
+        stallBody,  ///< send the head and part of the body, then nothing more
+        hold        ///< answer once releaseHeld() is called, as the route answers then
     };
 
     Action action = Action::respond;
@@ -61,6 +62,7 @@ struct FakeReply {
                           const QByteArray& contentType = "text/plain; charset=utf-8");
     static FakeReply empty(int status = 204);
     static FakeReply stall();
+    static FakeReply hold();
     static FakeReply drop();
     /// Headers and the first half of the body, then silence.
     static FakeReply stallBody(const QByteArray& body, int status = 200);
@@ -119,6 +121,9 @@ public:
     }
     /// Runs the event loop until `n` requests have arrived or `timeoutMs` passed.
     bool waitForRequests(int n, int timeoutMs = 5000);
+    /// Answers every held request (FakeReply::hold) with the reply its route
+    /// gives now; a route that holds it again keeps it waiting.
+    void releaseHeld();
     /// Closes every open connection (stalled ones included).
     void closeConnections();
     /// Stops listening and drops every open connection: new connections are
@@ -136,6 +141,11 @@ private:
         QList<FakeReply> queue;
         Handler standing;
     };
+    struct Held {
+        std::weak_ptr<Connection> connection;
+        RecordedRequest request;
+        bool keepAlive = true;
+    };
 
     void onNewConnection();
     void process(const std::shared_ptr<Connection>& connection);
@@ -152,6 +162,7 @@ private:
     QByteArray _dateHeader;
     QList<RecordedRequest> _requests;
     std::function<void(const RecordedRequest&)> _requestObserver;
+    QList<Held> _held;
     QList<std::shared_ptr<Connection>> _connections;
 };
 

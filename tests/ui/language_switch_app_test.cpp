@@ -72,6 +72,53 @@ TEST_F(LanguageSwitchAppTest, EnglishFromTheSignInPickerKeepsTheAccessCode) {
     EXPECT_EQ(stored().localeCode, "en");
 }
 
+/// What the sign-in form holds when a language is picked, and the field
+/// the next typed key must reach.
+struct FormWhenPicked {
+    const char* name;
+    const char* contact;
+    const char* password;
+    const char* accessCode;
+    const char* expected;  ///< "contact", "password" or "accessCode"
+};
+
+class LanguagePickKeysTest : public LanguageSwitchAppTest, public ::testing::WithParamInterface<FormWhenPicked> {};
+
+TEST_P(LanguagePickKeysTest, TypingGoesOnInTheFormsFirstEmptyField) {
+    const FormWhenPicked& form = GetParam();
+    auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+    ASSERT_NE(login, nullptr);
+    login->contactInput()->setText(QString::fromUtf8(form.contact));
+    login->passwordInput()->setText(QString::fromUtf8(form.password));
+    login->accessCodeInput()->setText(QString::fromUtf8(form.accessCode));
+    // The language chosen with the mouse: the globe, then English.
+    LanguagePicker* picker = login->languagePicker();
+    test::clickAt(picker->button());
+    ASSERT_TRUE(waitUntil([&] { return picker->isOpen(); }));
+    test::clickAt(picker->entries().at(0));
+    ASSERT_TRUE(waitUntil([&] { return root->router()->currentPage() != login; }));
+    pump(10);
+    auto* english = qobject_cast<LoginScreen*>(root->router()->currentPage());
+    ASSERT_NE(english, nullptr);
+    ASSERT_EQ(stored().localeCode, "en");
+    const QString expected = QString::fromLatin1(form.expected);
+    V1TextInput* field = expected == u"contact"    ? english->contactInput()
+                         : expected == u"password" ? english->passwordInput()
+                                                   : english->accessCodeInput();
+    const QString before = field->text();
+    test::pressFocused(Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+    EXPECT_EQ(field->text(), before + u'7') << "the key went to " << test::focusedName().toStdString();
+    EXPECT_FALSE(english->languagePicker()->isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, LanguagePickKeysTest,
+    ::testing::Values(FormWhenPicked{"empty", "", "", "", "contact"},
+                      FormWhenPicked{"contactTyped", "quanly@example.com", "", "", "password"},
+                      FormWhenPicked{"onlyTheCodeLeft", "quanly@example.com", "secret", "", "accessCode"},
+                      FormWhenPicked{"passwordLeft", "quanly@example.com", "", "quanpho", "password"}),
+    [](const ::testing::TestParamInfo<FormWhenPicked>& info) { return std::string(info.param.name); });
+
 TEST_F(LanguageSwitchAppTest, SavingFrenchOnTheSettingsPageRebuildsItInFrench) {
     root->router()->push(QStringLiteral("/settings"));
     pump();

@@ -48,6 +48,8 @@
 #include "ui/screens/orders/orders_table_view.h"
 #include "ui/screens/pos/widget_sale_completion.h"
 #include "ui/shell_test_support.h"
+#include "ui/widgets/v1_button.h"
+#include "ui/widgets/v1_overlay_stack.h"
 #include "ui/widgets/v1_text_input.h"
 #include "widgets/kit_test_support.h"
 
@@ -222,13 +224,13 @@ TEST_F(OrdersBrowserAppTest, ManagerReprintsPrintsA4ReopensLooksUpAndFallsBackTo
     ASSERT_FALSE(newer.isEmpty());
 
     // The browser lists both (sold within a second: in either order); Down
-    // takes the second row.
+    // from the search, which holds the keys, takes the second row.
     OrdersScreen* screen = openOrders();
     ASSERT_NE(screen, nullptr);
     ASSERT_FALSE(screen->state().notice().has_value()) << screen->state().noticeText().toStdString();
     ASSERT_GE(screen->state().rowCount(), 2);
-    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(screen->table()));
-    test::press(screen->table(), Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), shown(QStringLiteral("ordersSearch"))->focusProxy());
+    test::pressFocused(Qt::Key_Down);
     ASSERT_EQ(screen->table()->currentIndex().row(), 1);
     const QString chosen = screen->state().pageRows()[1].code.value_or(QString());
     ASSERT_TRUE(chosen == older || chosen == newer) << chosen.toStdString();
@@ -292,6 +294,62 @@ TEST_F(OrdersBrowserAppTest, ManagerReprintsPrintsA4ReopensLooksUpAndFallsBackTo
     QStringList listed;
     for (const SaleDocument& row : screen->state().pageRows()) listed << row.code.value_or(QString());
     EXPECT_TRUE(listed.contains(older) && listed.contains(newer)) << listed.join(u',').toStdString();
+}
+
+TEST_F(OrdersBrowserAppTest, TypedKeysLandInTheSearchAfterOpeningReloadingAndPickingDates) {
+    const std::unique_ptr<test::PageSaleHost> host = openTheShopToSell();
+    ASSERT_NE(host, nullptr);
+    ASSERT_FALSE(sellTwoXanhCans(*host).isEmpty());
+    ASSERT_FALSE(sellThreeSpecialCans(*host).isEmpty());
+    root->activateWindow();
+
+    // The tile screen's "Invoices", clicked: the browser lists both sales.
+    QWidget* invoices = nullptr;
+    const QString caption = pickText(QStringLiteral("Hóa đơn"), QStringLiteral("Invoices"), QStringLiteral("Factures"));
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* button = qobject_cast<V1Button*>(widget);
+        if (button && button->isVisible() && button->text() == caption) invoices = button;
+    }
+    ASSERT_NE(invoices, nullptr);
+    test::clickAt(invoices);
+    OrdersScreen* screen = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        screen = ordersScreen();
+        return screen && screen->isVisible() && !screen->state().loading() && screen->state().rowCount() > 1;
+    }, 15000));
+    QLineEdit* search = screen->findChild<V1TextInput*>(QStringLiteral("ordersSearch"))->lineEdit();
+
+    // After each: a typed key joins the search, and Down still walks the rows.
+    const std::vector<std::pair<const char*, std::function<void()>>> steps{
+        {"the first load", [] {}},
+        {"a click on Refresh",
+         [&] {
+             test::clickAt(shown(QStringLiteral("ordersRefresh")));
+             ASSERT_TRUE(test::waitUntil([&] { return !screen->state().loading(); }, 15000));
+         }},
+        {"the date range picker closed by Escape",
+         [&] {
+             test::clickAt(shown(QStringLiteral("ordersRange")));
+             QWidget* dialog = nullptr;
+             ASSERT_TRUE(test::waitUntil([&] { return (dialog = V1OverlayStack::of(root.get())->top()) != nullptr; }));
+             test::pump();
+             test::pressFocused(Qt::Key_Escape);
+             ASSERT_TRUE(test::waitUntil([&] { return V1OverlayStack::of(root.get())->top() == nullptr; }));
+         }},
+    };
+    QString typed;
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        step();
+        if (HasFatalFailure()) return;
+        test::pump(10);
+        typed += u'7';
+        test::pressFocused(Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+        EXPECT_EQ(search->text(), typed) << "the key went to " << test::focusedName().toStdString();
+        screen->table()->setCurrentIndex(screen->table()->model()->index(0, 1));
+        test::pressFocused(Qt::Key_Down);
+        EXPECT_EQ(screen->table()->currentIndex().row(), 1);
+    }
 }
 
 /// The demo store's cashier: selling is her only counter right, so she may

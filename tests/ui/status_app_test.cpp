@@ -2,9 +2,11 @@
 // against a published release 120 (offered once at sign-in, the banner, its
 // "Later"), an invoice held back while the store refuses invoices and sent
 // by "Sync now" once it accepts again, the statistics with nothing waiting,
-// and a revoked sign-in announced by the strip and one dialog.
+// and a revoked sign-in announced by the strip and one dialog; at a busy
+// hour, the statistics' Refresh counts the sale the store took meanwhile.
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include "application/providers/app_update_providers.h"
@@ -22,6 +24,7 @@
 #include "data/local/pos_database.h"
 #include "data/remote/http_client.h"
 #include "data/update/app_update_controller.h"
+#include "l10n/app_localizations.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_web_service.h"
 #include "support/page_sale_host.h"
@@ -197,6 +200,70 @@ TEST_F(StatusAppTest, UpdateOfferedOnceQueuedInvoiceSyncedNothingWaitingAndRevok
     pressButton(QStringLiteral("ordersRefresh"));
     EXPECT_FALSE(waitShown(QStringLiteral("SessionExpiredDialog"), 1500));
     EXPECT_TRUE(root->banners()->sessionStrip()->isVisible());
+}
+
+TEST_F(StatusAppTest, StatisticsRefreshCountsTheSaleTheBusyStoreTookAfterTheDialogOpened) {
+    AppRoot::Options options;
+    options.installLog = false;
+    options.packageInfo = [] { return PackageInfo{QStringLiteral("2.118"), QStringLiteral("118")}; };
+    options.overrides = {databaseProvider.overrideWithValue(database),
+                         shellNeighboursProvider.overrideWithValue(neighbours.hooks),
+                         updateHttpClientProvider.overrideWithValue(statusAppUpdateClient())};
+    root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + store->baseUrl()}, options);
+    root->resize(1280, 800);
+    root->show();
+    ASSERT_TRUE(test::waitUntil([&] { return root->started(); }));
+    ASSERT_TRUE(waitShown(QStringLiteral("AppUpdateDialog"), 15000)) << logLines().join(u'\n').toStdString();
+    test::pressFocused(Qt::Key_Escape);
+    ASSERT_TRUE(waitGone(QStringLiteral("AppUpdateDialog")));
+    ASSERT_TRUE(test::signInAndPickStore(*root, QStringLiteral("quanly"), store->signIn().password,
+                                         store->signIn().domain, [](const LocationInfo& shop) {
+                                             return shop.locationId == test::DemoStore::kMinimartId;
+                                         }));
+    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000));
+    test::takeTheCounter(*root);
+    QWidget* page = test::openShiftByKeys(root.get());
+    ASSERT_NE(page, nullptr);
+
+    // A busy hour: the sale's invoice reaches the store and waits there.
+    store->holdDocumentsUntilNextCheck();
+    test::PageSaleHost host(page, SaleScreenKind::normal);
+    Product beer;
+    beer.productId = QStringLiteral("2024120500050000001");
+    beer.productCode = QStringLiteral("SP00001");
+    beer.productName = QStringLiteral("Bia Sài Gòn Xanh lon 330ml");
+    beer.price = beer.priceBigSale = beer.wholesalePrice = Decimal(15000);
+    beer.unitName = QStringLiteral("lon");
+    root->container()->read(currentSaleProvider).addProduct(beer, false, Decimal(2));
+    SalePayFlow flow(salePayServicesOf(*root->container()));
+    auto paying = test::start(test::asDone(flow.payFlow(host, PaymentMethod::cash)));
+    ASSERT_TRUE(waitShown(QStringLiteral("payConfirmPrint"))) << logLines().join(u'\n').toStdString();
+    pressButton(QStringLiteral("payConfirmPrint"));
+    ASSERT_TRUE(test::waitUntil([&] { return paying.finished(); }, 15000)) << logLines().join(u'\n').toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return service.count("POST", QStringLiteral("/api/invoice")) == 1; }));
+    EXPECT_TRUE(store->invoices().empty());
+
+    // The dialog counts it waiting; its own check lets the store take it.
+    const QString waitingCaption = statisticsRows(std::nullopt, appL10n().localeName()).front().first;
+    const auto waitingShown = [&] {
+        QWidget* dialog = shown(QStringLiteral("StatisticsDialog"));
+        const QList<QLabel*> labels = dialog ? dialog->findChildren<QLabel*>() : QList<QLabel*>();
+        for (qsizetype i = 0; i + 1 < labels.size(); ++i)
+            if (labels[i]->isVisible() && labels[i]->text() == waitingCaption) return labels[i + 1]->text();
+        return QString();
+    };
+    auto statistics = test::start(test::asDone(showStatisticsDialog(page, *root->container())));
+    ASSERT_TRUE(test::waitUntil([&] { return waitingShown() == QStringLiteral("1"); })) << waitingShown().toStdString();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return store->invoices().size() == 1 && readStatisticsRecord(*database, std::nullopt).invoicesPending == 0;
+    }, 15000)) << logLines().join(u'\n').toStdString();
+    EXPECT_EQ(waitingShown(), QStringLiteral("1")) << "the dialog shows what it read when it opened";
+
+    // Refresh, clicked: the sale is counted sent.
+    test::clickAt(shown(QStringLiteral("StatisticsRefresh")));
+    EXPECT_TRUE(test::waitUntil([&] { return waitingShown() == QStringLiteral("0"); })) << waitingShown().toStdString();
+    test::pressFocused(Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return statistics.finished(); }));
 }
 
 }  // namespace

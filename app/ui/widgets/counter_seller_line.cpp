@@ -28,6 +28,15 @@ CounterSellerLine::CounterSellerLine(ProviderContainer& container, std::optional
     refresh();
 }
 
+bool CounterSellerLine::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange) {
+        _modeShown.reset();
+        refresh();
+    }
+    return handled;
+}
+
 QString CounterSellerLine::text() const { return _label->text(); }
 
 void CounterSellerLine::setSellerName(std::optional<QString> name) {
@@ -37,7 +46,10 @@ void CounterSellerLine::setSellerName(std::optional<QString> name) {
 
 void CounterSellerLine::refresh() {
     const bool counterMode = _container.read(counterModeProvider);
-    if (_modeShown != counterMode) {
+    // Shown while it has no parent yet, the line would open as a window of
+    // its own and take the activation, and with it the keys, from the
+    // application's window: it shows or hides itself once it has a parent.
+    if (_modeShown != counterMode && !isWindow()) {
         _modeShown = counterMode;
         setVisible(counterMode);
     }

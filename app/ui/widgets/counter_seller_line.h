@@ -27,6 +27,9 @@ public:
     /// A fixed seller (the restaurant's table order) or none to follow the cart.
     void setSellerName(std::optional<QString> name);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void refresh();
 

@@ -19,15 +19,17 @@ void focusFirstFieldOf(QWidget* page) {
     const bool pickedByQt = !focus || !focus->isVisible() || (focus == page && page->focusPolicy() == Qt::NoFocus) ||
                             (page->isAncestorOf(focus) && qobject_cast<QAbstractButton*>(focus));
     if (!pickedByQt) return;
+    if (QWidget* field = firstFieldOf(page)) field->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* firstFieldOf(QWidget* page) {
     // The chain runs round the whole window and back to the page.
     for (QWidget* next = page->nextInFocusChain(); next && next != page; next = next->nextInFocusChain()) {
         if (!page->isAncestorOf(next) || !next->isVisible() || !next->isEnabled() || V1OverlayStack::isCovered(next))
             continue;
-        if ((next->focusPolicy() & Qt::TabFocus) && isTypingField(next)) {
-            next->setFocus(Qt::OtherFocusReason);
-            return;
-        }
+        if ((next->focusPolicy() & Qt::TabFocus) && isTypingField(next)) return next;
     }
+    return nullptr;
 }
 
 bool isTypingField(const QWidget* widget) {

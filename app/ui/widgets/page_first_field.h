@@ -12,6 +12,10 @@ namespace vyk {
 /// them; a page without a field keeps them too.
 void focusFirstFieldOf(QWidget* page);
 
+/// The first field of `page` a user types in, in Tab order, that is shown,
+/// enabled and under no dialog; null when it has none.
+QWidget* firstFieldOf(QWidget* page);
+
 /// Whether `widget` is a field a user types in (an editable line, text or
 /// number box).
 bool isTypingField(const QWidget* widget);

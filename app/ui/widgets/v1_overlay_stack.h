@@ -9,6 +9,11 @@ namespace vyk {
 
 /// The kit dialogs open over one top-level window, bottom first. The router
 /// and the shortcuts ask it whether a dialog covers a screen.
+///
+/// It also keeps the keys in the top one: when the focused widget there goes
+/// away (hidden, disabled, rebuilt), Qt hands the focus to the next widget of
+/// the whole window, often on the page below; the keys go back to the field
+/// last used up there, else its first field.
 class V1OverlayStack : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +35,12 @@ signals:
 
 private:
     explicit V1OverlayStack(QWidget* window);
+    void focusChanged(QWidget* old, QWidget* now);
+    void bringKeysBack(const QPointer<QWidget>& covering);
+
     QList<QPointer<QWidget>> _barriers;
+    /// The field of the top one the user last typed in.
+    QPointer<QWidget> _lastField;
 };
 
 }  // namespace vyk

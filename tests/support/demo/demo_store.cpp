@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QMetaObject>
 #include <QRandomGenerator>
 #include <QUrlQuery>
 
@@ -178,6 +179,16 @@ FakeReply DemoStore::handle(const RecordedRequest& request) {
     if (auto reply = modernService(request)) return *reply;
     if (!request.path.startsWith(QLatin1String("/api/"))) return refuse(QStringLiteral("not_found"), 404);
     const QStringList segments = segmentsOf(request);
+    // The terminal's next reachability check ("GET invoice/search") once a
+    // document waits ends a busy hour: the documents held are taken right
+    // after it is answered. (A drain checks before it sends, so a check
+    // with nothing held yet is the one that sends the document.)
+    if (_documentsHeld > 0 && request.method == "GET" && segments.size() == 2 && segments[0] == u"invoice" &&
+        segments[1] == u"search") {
+        _holdDocuments = false;
+        _documentsHeld = 0;
+        QMetaObject::invokeMethod(this, [this] { _service.releaseHeld(); }, Qt::QueuedConnection);
+    }
     if (auto reply = authRoutes(request, segments)) return *reply;
     // The release notice is public: the sign-in screen asks before anyone signs in.
     if (auto release = releaseRoutes(segments.join(QLatin1Char('/')))) return *release;
@@ -185,6 +196,13 @@ FakeReply DemoStore::handle(const RecordedRequest& request) {
     if (_refuseInvoices && !segments.isEmpty() && segments[0] == u"invoice" && request.method != "GET" &&
         !(segments.size() == 2 && segments[1] == u"search"))
         return refuse(QStringLiteral("error_server_busy"), 503);
+    const bool documentWrite = !segments.isEmpty() && (segments[0] == u"invoice" || segments[0] == u"order") &&
+                               (request.method == "POST" || request.method == "PUT") &&
+                               !(segments.size() == 2 && segments[1] == u"search");
+    if (_holdDocuments && documentWrite) {
+        ++_documentsHeld;
+        return FakeReply::hold();
+    }
     if (auto reply = counterRoutes(request, segments)) return *reply;
     if (auto reply = layoutRoutes(request, segments)) return *reply;
     if (auto reply = serviceRoutes(request, segments)) return *reply;

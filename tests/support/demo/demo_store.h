@@ -118,6 +118,13 @@ public:
     /// While on, every new or changed invoice is refused as by a busy server
     /// (503 "error_server_busy") and nothing is stored.
     void setRefuseInvoices(bool refuse) { _refuseInvoices = refuse; }
+    /// A busy hour: invoices and orders sent from now on wait unanswered
+    /// until the terminal, with one waiting, next checks that the store is
+    /// reachable; the store then takes them (and answers them) after
+    /// answering that check.
+    /// A statistics dialog opened meanwhile counts them waiting, and its
+    /// Refresh, after the dialog's own check, counts them sent.
+    void holdDocumentsUntilNextCheck() { _holdDocuments = true; }
 
     /// The offline counter reports taken: report id → its event count (a
     /// report sent again under the same id is counted once).
@@ -202,6 +209,8 @@ private:
     int _autoPayMs = 0;
     bool _refuseRepeatedClaims = false;
     bool _refuseInvoices = false;
+    bool _holdDocuments = false;
+    int _documentsHeld = 0;
     int _tokenLifetime = 30 * 60;
     int _refreshes = 0;
     qint64 _ids = 0;

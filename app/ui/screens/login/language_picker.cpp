@@ -106,6 +106,7 @@ void LanguagePicker::setOpen(bool open) {
 
 void LanguagePicker::choose(const QString& code) {
     setOpen(false);
+    emit picked();
     QPointer<LanguagePicker> self(this);
     ProviderContainer* c = &_container;
     startGuarded([](ProviderContainer* c, QString code, QPointer<LanguagePicker> self) -> QCoro::Task<> {

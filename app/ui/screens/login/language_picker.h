@@ -27,6 +27,10 @@ public:
     QList<QPushButton*> entries() const { return _entries; }
     QString currentCode() const;
 
+signals:
+    /// A language was chosen from the list (the list has closed).
+    void picked();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 

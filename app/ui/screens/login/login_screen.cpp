@@ -161,6 +161,8 @@ LoginScreen::LoginScreen(ProviderContainer& container, Navigation navigation, QW
     // Over the page in the top right corner, so a language can be chosen
     // before anyone signs in.
     _languagePicker = new LanguagePicker(container, this);
+    // A language picked with the mouse leaves the keys in the form, not on the list.
+    connect(_languagePicker, &LanguagePicker::picked, this, [this] { focusFirstEmptyField(); });
     placeLanguagePicker();
     loadSaved();
     _handOffFailure = container.listen(
@@ -230,10 +232,19 @@ void LoginScreen::loadSaved() {
         _rememberedFullName = saved->fullName;
         _remembered = true;
         _rememberedCard->setIdentity(saved->fullName.value_or(QString()), saved->domain, saved->email);
-        QTimer::singleShot(0, _password->lineEdit(), qOverload<>(&QWidget::setFocus));
-    } else {
-        QTimer::singleShot(0, _contact->lineEdit(), qOverload<>(&QWidget::setFocus));
     }
+    // Once shown: a page rebuilt for a new language has its typed texts back by then.
+    QTimer::singleShot(0, this, [this] { focusFirstEmptyField(); });
+}
+
+void LoginScreen::focusFirstEmptyField() {
+    QLineEdit* last = nullptr;
+    for (V1TextInput* field : {_contact, _password, _accessCode}) {
+        if (_remembered && field != _password) continue;
+        last = field->lineEdit();
+        if (field->text().isEmpty()) break;
+    }
+    last->setFocus(Qt::OtherFocusReason);
 }
 
 void LoginScreen::refresh() {

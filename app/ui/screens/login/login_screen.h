@@ -65,6 +65,9 @@ protected:
 private:
     void placeLanguagePicker();
     void loadSaved();
+    /// Gives the keys to the form's first empty field, or its last one when
+    /// all are filled, so typing goes on where it is needed.
+    void focusFirstEmptyField();
     void refresh();
     /// Offers the update dialog once per release, and again when it turns required.
     void onUpdateState();

@@ -1,5 +1,6 @@
 #include "ui/screens/orders/orders_screen.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -149,6 +150,8 @@ void OrdersScreen::build() {
         .hint = texts.searchHint(),
         .onSubmitted = [this](const QString& text) { auto running = _state->submitSearch(text); }});
     _search->setObjectName(QStringLiteral("ordersSearch"));
+    // The list is walked from the search, where the keys stay.
+    _search->lineEdit()->installEventFilter(this);
     _search->setMinimumWidth(320);
     connect(_search->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
         _state->setSearchText(text);
@@ -266,8 +269,23 @@ void OrdersScreen::showEvent(QShowEvent* event) {
     // After the first frame, as the screen's own first load.
     QTimer::singleShot(0, this, [this] {
         auto running = _state->load();
-        _table->setFocus();
+        focusWhereTheUserWorks();
     });
+}
+
+bool OrdersScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _search->lineEdit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool walksTheList =
+            key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp || key == Qt::Key_PageDown;
+        if (walksTheList && _body->currentWidget() == _table->parentWidget()) {
+            const auto* pressed = static_cast<QKeyEvent*>(event);
+            QKeyEvent passed(QEvent::KeyPress, key, pressed->modifiers(), pressed->text(), pressed->isAutoRepeat());
+            QApplication::sendEvent(_table, &passed);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void OrdersScreen::keyPressEvent(QKeyEvent* event) {
@@ -294,11 +312,7 @@ void OrdersScreen::pickRange() {
 
 void OrdersScreen::focusWhereTheUserWorks() {
     if (!isVisible()) return;
-    if (_body->currentWidget() == _table->parentWidget() && _model->rowCount() > 0) {
-        _table->setFocus(Qt::OtherFocusReason);
-    } else {
-        _search->lineEdit()->setFocus(Qt::OtherFocusReason);
-    }
+    _search->lineEdit()->setFocus(Qt::OtherFocusReason);
 }
 
 void OrdersScreen::openSheet(const SaleDocument& document) {

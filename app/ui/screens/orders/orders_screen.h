@@ -44,6 +44,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Host;
@@ -52,8 +53,8 @@ private:
     void bind();
     void openSheet(const SaleDocument& document);
     void pickRange();
-    /// After a dialog over the screen closed: the list while it shows
-    /// invoices, else the search field.
+    /// The search field, where typed and scanned keys belong (the arrows and
+    /// page keys it passes on to the list).
     void focusWhereTheUserWorks();
 
     OrdersScreenNavigation _navigation;

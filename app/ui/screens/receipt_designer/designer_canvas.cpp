@@ -1,5 +1,6 @@
 #include "ui/screens/receipt_designer/designer_canvas.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,7 +88,7 @@ void DesignerCanvas::setBoxText(const QString& name, const QString& text) {
 }
 
 bool DesignerCanvas::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn) {
+    if (event->type() == QEvent::FocusIn && !_rebuilding) {
         const QString name = watched->property("designerLine").toString();
         if (!name.isEmpty()) {
             _state._onLineFocused(name);
@@ -103,6 +104,11 @@ bool DesignerCanvas::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void DesignerCanvas::rebuild() {
+    // Hiding the boxes sends the keys to whatever Qt finds next: the chosen
+    // line's box takes them back once the rows stand again.
+    const bool hadKeys = isAncestorOf(QApplication::focusWidget());
+    const QString chosenLine = _state.selectedLine().value_or(QString());
+    _rebuilding = true;
     for (const QPointer<QWidget>& widget : _rowWidgets) delete widget.data();
     _rowWidgets.clear();
     _checks.clear();
@@ -111,6 +117,7 @@ void DesignerCanvas::rebuild() {
     _docks.clear();
     for (QWidget* box : std::as_const(_boxes)) box->hide();
     if (!_state.workingTemplate()) {
+        _rebuilding = false;
         _height = 0;
         updateGeometry();
         return;
@@ -243,6 +250,15 @@ void DesignerCanvas::rebuild() {
     setMinimumSize(kCanvasStrip + 80, _height);
     updateGeometry();
     refresh();
+    _rebuilding = false;
+    if (!hadKeys) return;
+    QWidget* chosen = _boxes.value(chosenLine);
+    if (!chosen || !chosen->isVisibleTo(this)) {
+        const auto box = std::find_if(tabChain.cbegin(), tabChain.cend(),
+                                      [](const QWidget* w) { return w->property("designerLine").isValid(); });
+        chosen = box == tabChain.cend() ? nullptr : *box;
+    }
+    if (chosen) chosen->setFocus(Qt::OtherFocusReason);
 }
 
 void DesignerCanvas::styleBox(const QString& name) {

@@ -48,6 +48,7 @@ private:
     QList<QPointer<QWidget>> _rowWidgets;  // rebuilt with the rows
     std::vector<DesignerCanvasRow> _rows;
     bool _applying = false;  // texts set by the state, not typed
+    bool _rebuilding = false;  // focus moved by the rebuild chooses no line
     int _height = 0;
 };
 
