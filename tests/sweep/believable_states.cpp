@@ -30,6 +30,7 @@
 #include "ui/widgets/v1_overlay_stack.h"
 #include "ui/widgets/v1_text_input.h"
 #include "ui/widgets/delegate_tile_grid.h"
+#include "ui/shell_test_support.h"
 #include "widgets/kit_test_support.h"
 #include "widgets/tile_clicks.h"
 
@@ -277,7 +278,27 @@ bool gearDialogOverTheSale(SweptApp& app, const QString& entry) {
 }
 
 bool gearDialogOverTheRestaurant(SweptApp& app, const QString& entry) {
-    return restaurantTableWithDishes(app) && runGearEntry(app, entry);
+    if (!restaurantTableWithDishes(app)) return false;
+    if (entry == QLatin1String("statistic")) {
+        // A busy hour: the table is paid in cash while the store holds what
+        // the terminal sends until its next check, which the dialog makes
+        // once open; so its Refresh counts the invoice sent.
+        app.store().holdDocumentsUntilNextCheck();
+        const auto click = [&](const QString& name) {
+            QWidget* target = nullptr;
+            if (!waitUntil([&] { return (target = shownChild(&app.root(), name)) != nullptr; }, 10000)) return false;
+            clickAt(target);
+            return true;
+        };
+        const int paidBefore = int(app.store().invoices().size());
+        if (!click(QStringLiteral("order-panel-pay")) || !click(QStringLiteral("payTile0")) ||
+            !click(QStringLiteral("payConfirm")))
+            return false;
+        RestaurantScreen* screen = app.root().router()->currentPage()->findChild<RestaurantScreen*>();
+        if (!screen || !waitUntil([&] { return !screen->state().order().has_value(); }, 20000)) return false;
+        if (int(app.store().invoices().size()) != paidBefore) return false;  // not held: nothing would change
+    }
+    return runGearEntry(app, entry);
 }
 
 }  // namespace vyk::test::sweep

@@ -344,7 +344,10 @@ View look(const Host& host, bool withPicture) {
     view.route = host.route();
     if (V1OverlayStack* stack = V1OverlayStack::of(window, false)) view.dialogs = stack->depth();
     view.locked = CounterLockOverlay::openOver(window) != nullptr;
-    if (QWidget* dialog = topDialog(window)) view.dialogTitle = firstTexts(dialog);
+    if (QWidget* dialog = topDialog(window)) {
+        view.dialogTitle = firstTexts(dialog);
+        view.topDialog = dialog;
+    }
     if (QMenu* menu = openMenu()) view.popup = describe(menu);
     view.snack = PosSnackBar::currentText(window);
     view.sale = host.sale();

@@ -34,6 +34,7 @@ struct View {
     QString route;
     int dialogs = 0;       ///< dialogs and sheets open over the page
     QString dialogTitle;   ///< the top one's first texts
+    const QWidget* topDialog = nullptr;  ///< which dialog is on top (compared, never used)
     bool locked = false;   ///< the switch-person lock is shown
     QString popup;         ///< an open menu
     QString snack;

@@ -250,7 +250,7 @@ void RouteSweeper::sweep(const Control& control) {
     // So is a dialog that took the place of the one pressed in (the quick
     // access menu giving way to the invoice lookup).
     const bool dialogReplaced =
-        after.dialogs == before.dialogs && after.dialogs > 0 && after.dialogTitle != before.dialogTitle;
+        after.dialogs == before.dialogs && after.dialogs > 0 && after.topDialog != before.topDialog;
     const bool dialogOpened = (after.dialogs > before.dialogs || dialogReplaced) && after.locked == before.locked &&
                               after.route == before.route;
     if (seen.isEmpty()) {

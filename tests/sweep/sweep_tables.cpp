@@ -64,6 +64,9 @@ constexpr std::array<Exempt, 19> kExempt{{
     {"/restaurant", "BrowsePillButton#menu-tab-0", "the menu group already chosen: pressing it keeps it"},
     {"/orders", "V1Button#ordersFind \"", "finds again with the search as it stands: the same orders come back"},
     {"/favorites", "V1Button#favoritesChip_0", "the store's only list, shown already: choosing it keeps it"},
+    {"", "› vyk::V1Button#StatisticsRefresh",
+     "opened from the quick access over a cart nothing was sent for: Refresh reads the same local figures (the "
+     "statistics with a sale waiting are swept from the gear menu)"},
     {"", "V1Button#lookupFind", "finds again with the dates and search as they stand: the same invoices come back"},
     {"/orders", "V1Button#ordersRefresh", "reloads the orders the list already shows current: the same come back"},
     {"", "V1Button#v1FormReset", "resets a form nobody has changed yet: it stays as it opened"},
@@ -73,8 +76,7 @@ constexpr std::array<Exempt, 19> kExempt{{
      &arrowWithNothingToScroll},
     {"", "V1Button#prepaidConfirm",
      "no card read yet: the swipe prompt covers the dialog, and the refusal shows once a card is read"},
-    {"", "V1Button#StatisticsRefresh",
-     "reloads figures the dialog already shows current: the same figures come back"},
+
 }};
 
 bool matches(const Exempt& row, Check check, const QString& atRoute, const QString& label, const QWidget* widget) {
