@@ -33,9 +33,16 @@ namespace vyk {
 OrdersServices ordersServicesOf(ProviderContainer& container, QString logTag) {
     ProviderContainer* c = &container;
     std::weak_ptr<void> alive = container.aliveToken();
+    // A load still running when the container goes (the window closed under
+    // its dialog) is woken by it going, mid-teardown: from then on every
+    // service answers empty instead of reading cells already released.
+    const auto gone = [alive] { return alive.expired(); };
     OrdersServices services;
-    services.session = [c] { return c->read(sessionProvider).state(); };
-    services.params = [c, alive, logTag]() -> QCoro::Task<SystemParams> {
+    services.session = [c, gone]() -> std::optional<Session> {
+        if (gone()) return std::nullopt;
+        return c->read(sessionProvider).state();
+    };
+    services.params = [c, gone, logTag]() -> QCoro::Task<SystemParams> {
         std::optional<SystemParams> loaded;
         try {
             auto future = c->future(systemParamsProvider);
@@ -44,14 +51,25 @@ OrdersServices ordersServicesOf(ProviderContainer& container, QString logTag) {
             log::warn(logTag, QStringLiteral("system params load failed"), exceptionText(std::current_exception()));
         }
         if (loaded) co_return *loaded;
-        if (!alive.lock()) co_return SystemParams{};
+        if (gone()) co_return SystemParams{};
         co_return paramsOrDefaults(c->read(systemParamsProvider));
     };
-    services.counterPermissions = [c] { return c->read(counterPermissionsProvider); };
-    services.counterOperator = [c] { return c->read(counterOperatorNotifierProvider).state(); };
-    services.invoices = [c] { return c->read(invoiceGatewayProvider); };
-    services.orders = [c] { return c->read(orderGatewayProvider); };
-    services.localPages = [c](LocalOrderFilter filter) -> QCoro::Task<std::shared_ptr<OrderPageSource>> {
+    services.counterPermissions = [c, gone]() -> std::optional<CounterPermissionSet> {
+        if (gone()) return std::nullopt;
+        return c->read(counterPermissionsProvider);
+    };
+    services.counterOperator = [c, gone]() -> std::optional<CounterOperator> {
+        if (gone()) return std::nullopt;
+        return c->read(counterOperatorNotifierProvider).state();
+    };
+    services.invoices = [c, gone]() -> std::shared_ptr<InvoiceGateway> {
+        return gone() ? nullptr : c->read(invoiceGatewayProvider);
+    };
+    services.orders = [c, gone]() -> std::shared_ptr<OrderGateway> {
+        return gone() ? nullptr : c->read(orderGatewayProvider);
+    };
+    services.localPages = [c, gone](LocalOrderFilter filter) -> QCoro::Task<std::shared_ptr<OrderPageSource>> {
+        if (gone()) co_return std::shared_ptr<OrderPageSource>();
         const std::shared_ptr<db::PosDatabase> database = c->read(databaseProvider);
         const auto& session = c->read(sessionProvider).state();
         const QString accountId = session ? session->accountId : QString();
