@@ -3,6 +3,8 @@
 #include <array>
 
 #include "ui/screens/restaurant/browse_buttons.h"
+#include "ui/widgets/pay_amount_widgets.h"
+#include "ui/widgets/v1_text_input.h"
 #include "ui/widgets/v1_nav_strip.h"
 #include "ui/widgets/v1_radio_row.h"
 #include "ui/widgets/v1_segmented.h"
@@ -45,10 +47,25 @@ bool chosenSegment(const QWidget* widget) {
     return false;
 }
 
+/// The cash dialog's "Use" with no points typed: it does nothing until
+/// points are typed.
+bool noPointsTyped(const QWidget* widget) {
+    const QWidget* row = widget ? widget->parentWidget() : nullptr;
+    const auto* points = row ? row->findChild<const PayAmountField*>(QStringLiteral("payPointsField")) : nullptr;
+    return points && (points->value().isEmpty() || points->value() == QLatin1String("0"));
+}
+
+/// The booking's guests at one, the fewest.
+bool guestsAtTheFewest(const QWidget* widget) {
+    const QWidget* row = widget ? widget->parentWidget() : nullptr;
+    const auto* guests = row ? row->findChild<const V1TextInput*>(QStringLiteral("bookGuests")) : nullptr;
+    return guests && guests->text() == QLatin1String("1");
+}
+
 // Reviewed: each control here rightly shows nothing new when pressed in the
 // sweep's state, or leaves the typed keys where the screen means them to
 // go. Keep it short; a fault does not belong here.
-constexpr std::array<Exempt, 19> kExempt{{
+constexpr std::array<Exempt, 22> kExempt{{
     {"", "> Thiết kế mẫu hóa đơn", "the designer opens with no line chosen: a line takes the keys once tapped",
      nullptr, Check::typing},
     {"", "> Design invoice template", "the designer opens with no line chosen: a line takes the keys once tapped",
@@ -67,6 +84,10 @@ constexpr std::array<Exempt, 19> kExempt{{
     {"", "› vyk::V1Button#StatisticsRefresh",
      "opened from the quick access over a cart nothing was sent for: Refresh reads the same local figures (the "
      "statistics with a sale waiting are swept from the gear menu)"},
+    {"", "V1Button#payUsePoints", "no points typed: Use does nothing until points are typed", &noPointsTyped},
+    {"", "\"Đặt bàn\" › vyk::V1Button'−'", "the booking's guests at one, the fewest: one fewer is not taken",
+     &guestsAtTheFewest},
+    {"", "V1Button#arrangeFind", "finds again with the search as it stands: the same bookings come back"},
     {"", "V1Button#lookupFind", "finds again with the dates and search as they stand: the same invoices come back"},
     {"/orders", "V1Button#ordersRefresh", "reloads the orders the list already shows current: the same come back"},
     {"", "V1Button#v1FormReset", "resets a form nobody has changed yet: it stays as it opened"},
