@@ -208,7 +208,11 @@ void RouteSweeper::sweep(const Control& control) {
     // A control not there yet in the fresh state (a page still laying
     // itself out, a dialog still opening) gets one more fresh state before
     // it counts as gone.
-    const auto ready = [&] { return pressInFreshState(control) && widgetOf(window(), control); };
+    // A row a dialog shows once its data is in (the points of a member)
+    // may come a moment after the dialog.
+    const auto ready = [&] {
+        return pressInFreshState(control) && waitUntil([&] { return widgetOf(window(), control) != nullptr; }, 3000);
+    };
     if (!ready() && (!fresh(true) || !ready())) {
         found(Check::nothing, control, QStringLiteral("not found again in a fresh state"));
         return;
