@@ -1,6 +1,7 @@
 // The favourites screen and its product picker as widgets, by keys, against
 // the demo store's legacy service; pictures in build/<preset>/screens/favorites.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -159,6 +160,44 @@ TEST_F(FavoritesScreenTest, ListsAreMadeRenamedAndFilledByKeys) {
         backs = 0;
         container->read(sessionProvider).set(std::nullopt);
     }
+}
+
+TEST_F(FavoritesScreenTest, ATappedPickerRowIsTickedOnceAndTheKeysStayInTheSearch) {
+    signIn(DemoStore::kRestaurantId);
+    FavoritesScreen* screen = nullptr;
+    auto frame = window(screen);
+    ASSERT_NE(waitFor(screen, QStringLiteral("favoritesNone")), nullptr);
+    screen->findChild<V1Button*>(QStringLiteral("favoritesAddFirst"))->click();
+    auto* field = waitFor(screen, QStringLiteral("favoriteNameField"));
+    ASSERT_NE(field, nullptr);
+    typeText(field->findChild<QLineEdit*>(), QStringLiteral("Món hay gọi"));
+    press(field->findChild<QLineEdit*>(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return screen->chips().size() == 1 && !screen->state().busy(); }));
+    screen->tiles()->setFocus();
+    screen->tiles()->setCurrentIndex(screen->tileModel()->index(0));
+    press(screen->tiles(), Qt::Key_Return);
+    auto* search = waitFor(screen, QStringLiteral("favoritePickerSearch"));
+    ASSERT_NE(search, nullptr);
+    auto* list = screen->window()->findChild<QListView*>(QStringLiteral("favoritePickerList"));
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 3; }));
+
+    // A tap ticks the row; the keys stay in the search, so a scan's Enter
+    // does not tick it off again.
+    clickAt(list->viewport(), list->visualRect(list->model()->index(0, 0)).center());
+    ASSERT_TRUE(waitUntil([&] { return screen->chips()[0]->text().endsWith(QStringLiteral("(1)")); }));
+    EXPECT_EQ(QApplication::focusWidget(), search->findChild<QLineEdit*>());
+    pressFocused(Qt::Key_Return);
+    pump();
+    ASSERT_TRUE(waitUntil([&] { return !screen->state().busy(); }));
+    EXPECT_TRUE(screen->chips()[0]->text().endsWith(QStringLiteral("(1)")));
+
+    // Typing while the list has the keys (reached by Down) goes on in the
+    // search.
+    press(search->findChild<QLineEdit*>(), Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    pressFocused(Qt::Key_C, Qt::NoModifier, QStringLiteral("c"));
+    EXPECT_EQ(search->findChild<QLineEdit*>()->text(), QStringLiteral("c"));
+    EXPECT_EQ(QApplication::focusWidget(), search->findChild<QLineEdit*>());
 }
 
 TEST_F(FavoritesScreenTest, ABrokenCacheShowsItsErrorAndAMissingProductOnlyCounts) {

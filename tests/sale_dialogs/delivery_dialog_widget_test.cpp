@@ -138,12 +138,11 @@ TEST_F(DeliveryDialogWidget, ByKeysTheCashierFillsInPicksTheDayAndPrintsTheSlip)
         pump();
         auto* hour = find<QSpinBox>(QStringLiteral("timePickerHour"));
         EXPECT_EQ(QApplication::focusWidget(), hour);
-        hour->selectAll();
+        // The picker opens with the hour selected whole: typing replaces it.
         test::typeText(hour, QStringLiteral("17"));
         test::press(hour, Qt::Key_Tab);
         auto* minute = find<QSpinBox>(QStringLiteral("timePickerMinute"));
         EXPECT_EQ(QApplication::focusWidget(), minute);
-        minute->selectAll();
         test::typeText(minute, QStringLiteral("45"));
         test::press(minute, Qt::Key_Up);
         shoot(QStringLiteral("delivery_keys_time_picker"), language);

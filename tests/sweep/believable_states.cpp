@@ -2,8 +2,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 
+#include "application/favorites/favorite_groups_notifier.h"
+#include "application/favorites/favorite_groups_provider.h"
 #include "application/providers/cart_providers.h"
 #include "application/providers/database_providers.h"
 #include "application/providers/session_providers.h"
@@ -27,6 +30,7 @@
 #include "ui/widgets/v1_overlay_stack.h"
 #include "ui/widgets/v1_text_input.h"
 #include "ui/widgets/delegate_tile_grid.h"
+#include "ui/shell_test_support.h"
 #include "widgets/kit_test_support.h"
 #include "widgets/tile_clicks.h"
 
@@ -107,6 +111,42 @@ bool pageOverTheSale(SweptApp& app, const QString& route) {
     AppRouter* router = app.root().router();
     router->push(route);
     if (!waitUntil([&] { return router->currentPath() == route && router->currentPage(); })) return false;
+    pump(10);
+    return true;
+}
+
+bool favoritesWithAList(SweptApp& app) {
+    if (!pageOverTheSale(app, QStringLiteral("/favorites"))) return false;
+    FavoriteGroupsNotifier& favorites = app.container().read(favoriteGroupsProvider);
+    const auto lists = [&] {
+        const FavoriteGroupsState& state = favorites.state();
+        return state.isLoading || !state.value ? -1 : int(state.value->size());
+    };
+    if (!waitUntil([&] { return lists() >= 0; })) return false;
+    // A press may have removed the list: it is made again, named in the
+    // prompt the add button opens.
+    if (lists() == 0) {
+        QWidget* page = app.root().router()->currentPage();
+        auto* add = page ? page->findChild<QWidget*>(QStringLiteral("favoritesAddFirst")) : nullptr;
+        if (!add || !add->isVisible()) return false;
+        clickAt(add);
+        if (!waitUntil([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; })) return false;
+        typeText(QApplication::focusWidget(), QStringLiteral("Đồ uống"));
+        pressFocused(Qt::Key_Return);
+        if (!waitUntil([&] {
+                V1OverlayStack* stack = V1OverlayStack::of(&app.root(), false);
+                return lists() > 0 && (!stack || stack->depth() == 0);
+            }, 10000))
+            return false;
+    }
+    // A press may have filled the list: it is emptied, so its first tile is
+    // the one that opens the picker again.
+    while (lists() > 0 && !favorites.state().value->front().productIds.isEmpty()) {
+        const QString product = favorites.state().value->front().productIds.front();
+        auto removed = test::start(asDone(favorites.toggleProduct(0, product)));
+        if (!waitUntil([&] { return removed.finished(); }, 10000)) return false;
+        if (lists() > 0 && favorites.state().value->front().productIds.contains(product)) return false;
+    }
     pump(10);
     return true;
 }
@@ -238,7 +278,27 @@ bool gearDialogOverTheSale(SweptApp& app, const QString& entry) {
 }
 
 bool gearDialogOverTheRestaurant(SweptApp& app, const QString& entry) {
-    return restaurantTableWithDishes(app) && runGearEntry(app, entry);
+    if (!restaurantTableWithDishes(app)) return false;
+    if (entry == QLatin1String("statistic")) {
+        // A busy hour: the table is paid in cash while the store holds what
+        // the terminal sends until its next check, which the dialog makes
+        // once open; so its Refresh counts the invoice sent.
+        app.store().holdDocumentsUntilNextCheck();
+        const auto click = [&](const QString& name) {
+            QWidget* target = nullptr;
+            if (!waitUntil([&] { return (target = shownChild(&app.root(), name)) != nullptr; }, 10000)) return false;
+            clickAt(target);
+            return true;
+        };
+        const int paidBefore = int(app.store().invoices().size());
+        if (!click(QStringLiteral("order-panel-pay")) || !click(QStringLiteral("payTile0")) ||
+            !click(QStringLiteral("payConfirm")))
+            return false;
+        RestaurantScreen* screen = app.root().router()->currentPage()->findChild<RestaurantScreen*>();
+        if (!screen || !waitUntil([&] { return !screen->state().order().has_value(); }, 20000)) return false;
+        if (int(app.store().invoices().size()) != paidBefore) return false;  // not held: nothing would change
+    }
+    return runGearEntry(app, entry);
 }
 
 }  // namespace vyk::test::sweep

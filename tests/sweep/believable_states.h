@@ -16,6 +16,11 @@ bool saleWithACart(SweptApp& app, const QString& path);
 /// gear menu opens it; its lists hold the demo store's rows.
 bool pageOverTheSale(SweptApp& app, const QString& route);
 
+/// Shows the favourite lists over the sale holding one list, made as a
+/// manager makes it, so its add tile (and the product picker behind it)
+/// shows.
+bool favoritesWithAList(SweptApp& app);
+
 /// Shows the restaurant with Bàn 1 open, seated and holding a dish (seated
 /// and ordered the first time, opened again after).
 bool restaurantTableWithDishes(SweptApp& app);

@@ -9,10 +9,16 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QCalendarWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
+
+#include <utility>
 
 #include "support/event_waits.h"
 #include "ui/screens/counter/counter_lock_overlay.h"
@@ -22,6 +28,8 @@
 #include "ui/widgets/kit_tile_grid.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/v1_overlay_stack.h"
+#include "ui/widgets/v1_radio_row.h"
+#include "ui/widgets/v1_segmented.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk::test::sweep {
@@ -62,11 +70,47 @@ bool shownInWindow(const QWidget* widget, const QWidget* window) {
            !V1OverlayStack::isCovered(widget) && reachableByMouse(widget, window);
 }
 
+/// The page's scroll area that scrolls `widget` up or down into view, when
+/// the widget lies beyond its first screen; null otherwise.
+QScrollArea* verticalScroller(const QWidget* widget) {
+    for (QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(up);
+        if (area && area->widget() && area->widget()->isAncestorOf(widget) &&
+            area->verticalScrollBar()->maximum() > 0)
+            return area;
+    }
+    return nullptr;
+}
+
+/// Whether `widget` shows once its page is scrolled down (or up) to it:
+/// nothing between it and the page's content clips it (a strip's own edge,
+/// a folded section), and it lies within the page's width.
+bool shownByScrolling(const QWidget* widget, const QWidget* window) {
+    if (!widget->isVisible() || widget->window() != window || V1OverlayStack::isCovered(widget)) return false;
+    QScrollArea* area = verticalScroller(widget);
+    if (!area || !shownInWindow(area->viewport(), window)) return false;
+    const QWidget* content = area->widget();
+    for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        const QRect box(widget->mapTo(up, QPoint(0, 0)), widget->size());
+        if (!up->rect().intersects(box)) return false;
+        if (up == content) break;
+    }
+    const int left = widget->mapTo(content, QPoint(0, 0)).x() - area->horizontalScrollBar()->value();
+    return left >= 0 && left + widget->width() <= area->viewport()->width();
+}
+
 /// A widget whose parts are pressed one by one: tile grids and item views.
 QAbstractScrollArea* partedView(QWidget* widget) {
     if (qobject_cast<KitTileGrid*>(widget) || qobject_cast<QAbstractItemView*>(widget))
         return static_cast<QAbstractScrollArea*>(widget);
     return nullptr;
+}
+
+bool insideCalendar(const QWidget* widget) {
+    for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (qobject_cast<const QCalendarWidget*>(up)) return true;
+    }
+    return false;
 }
 
 /// The pressable widgets in the window's order, with their identities.
@@ -75,8 +119,13 @@ std::vector<std::pair<QWidget*, QString>> pressables(QWidget* window) {
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         QAbstractScrollArea* view = partedView(widget);
         if (!view && !qobject_cast<QAbstractButton*>(widget)) continue;
+        // A calendar is Qt's own: its day grid is what the application gives
+        // a user to pick with; its month and year controls are left to Qt.
+        if (!view && insideCalendar(widget)) continue;
         // A scroll area's viewport covers it: the viewport tells what shows.
-        if (!widget->isEnabled() || !shownInWindow(view ? view->viewport() : widget, window)) continue;
+        if (!widget->isEnabled()) continue;
+        if (!shownInWindow(view ? view->viewport() : widget, window) && (view || !shownByScrolling(widget, window)))
+            continue;
         found.emplace_back(widget, identityOf(widget));
     }
     return found;
@@ -104,6 +153,15 @@ std::vector<std::pair<QRect, QString>> partsOf(QAbstractScrollArea* view) {
             parts.emplace_back(target.box.toAlignedRect(), QStringLiteral("line target %1").arg(int(target.target)));
         return parts;
     }
+    // A calendar's first row names the weekdays and its first column may
+    // number the weeks: a user picks a day in the middle of the month.
+    if (auto* calendar = qobject_cast<QCalendarWidget*>(view->parentWidget())) {
+        const int firstDayRow = calendar->horizontalHeaderFormat() == QCalendarWidget::NoHorizontalHeader ? 0 : 1;
+        const int firstDayColumn = calendar->verticalHeaderFormat() == QCalendarWidget::NoVerticalHeader ? 0 : 1;
+        const QModelIndex day = model->index(firstDayRow + 2, firstDayColumn + 3);
+        parts.emplace_back(items->visualRect(day), QStringLiteral("day %1").arg(day.data().toString()));
+        return parts;
+    }
     for (int row = 0; row < model->rowCount() && int(parts.size()) < kTilesPerGrid; ++row) {
         const QRect box = items->visualRect(model->index(row, 0));
         if (shown.intersects(box)) parts.emplace_back(box, QStringLiteral("row %1").arg(row));
@@ -126,11 +184,22 @@ namespace {
 
 QMenu* openMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
 
+/// The menu the last press showed in a loop of its own, closed again.
+QString menuInItsOwnLoop;
+
 QString digestChecks(QWidget* window) {
     QString checks;
     for (auto* button : window->findChildren<QAbstractButton*>()) {
         if (!button->isCheckable() || !button->isVisible()) continue;
         checks += identityOf(button) + (button->isChecked() ? QStringLiteral("=1;") : QStringLiteral("=0;"));
+    }
+    // The kit's choice rows mark their current choice inside the pressed
+    // segment, which the picture comparison leaves out.
+    for (auto* row : window->findChildren<V1Segmented*>()) {
+        if (row->isVisible()) checks += identityOf(row) + QLatin1Char('=') + row->current().toString() + u';';
+    }
+    for (auto* row : window->findChildren<V1RadioRow*>()) {
+        if (row->isVisible()) checks += identityOf(row) + QLatin1Char('=') + row->current().toString() + u';';
     }
     return checks;
 }
@@ -174,13 +243,13 @@ std::vector<Control> listControls(QWidget* window) {
             const auto parts = partsOf(view);
             for (int i = 0; i < int(parts.size()); ++i)
                 controls.push_back({Control::Kind::tile, identity, occurrence, i, {},
-                                    identity + QLatin1Char(' ') + parts[std::size_t(i)].second.simplified()});
+                                    identity + QLatin1Char(' ') + parts[std::size_t(i)].second.simplified(), {}});
             continue;
         }
         QString label = identity;
         if (!widget->objectName().isEmpty() && !shownText(widget).isEmpty())
             label += QStringLiteral(" \"") + shownText(widget).simplified() + QLatin1Char('"');
-        controls.push_back({Control::Kind::button, identity, occurrence, -1, {}, label});
+        controls.push_back({Control::Kind::button, identity, occurrence, -1, {}, label, {}});
     }
     return controls;
 }
@@ -213,6 +282,16 @@ QRect boxOf(QWidget* window, const Control& control) {
     return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
 }
 
+void bringIntoView(QWidget* window, const Control& control) {
+    if (control.kind != Control::Kind::button) return;
+    QWidget* widget = widgetOf(window, control);
+    if (!widget || widget->visibleRegion().boundingRect() == widget->rect()) return;
+    if (QScrollArea* area = verticalScroller(widget)) {
+        area->ensureWidgetVisible(widget, 0, 8);
+        pump(3);
+    }
+}
+
 bool press(QWidget* window, const Control& control) {
     if (control.kind == Control::Kind::menuEntry) {
         QMenu* menu = openMenu();
@@ -235,9 +314,24 @@ bool press(QWidget* window, const Control& control) {
         test::clickAt(view->viewport(), parts[std::size_t(control.tile)].first.center());
         return true;
     }
+    // A control that shows a menu in a loop of its own (a tool button's
+    // instant menu, as the calendar's month button has) would wait inside
+    // the click for a user: a watcher notes the menu and closes it, so the
+    // press returns. A press finishes well inside the watcher's first beat.
+    QTimer watcher;
+    watcher.setInterval(300);
+    QObject::connect(&watcher, &QTimer::timeout, [] {
+        if (QMenu* menu = openMenu()) {
+            menuInItsOwnLoop = describe(menu);
+            menu->close();
+        }
+    });
+    watcher.start();
     test::clickAt(widget, widget->visibleRegion().boundingRect().center());
     return true;
 }
+
+QString takeMenuShownInItsOwnLoop() { return std::exchange(menuInItsOwnLoop, QString()); }
 
 QWidget* topDialog(QWidget* window) {
     V1OverlayStack* stack = V1OverlayStack::of(window, false);
@@ -250,7 +344,10 @@ View look(const Host& host, bool withPicture) {
     view.route = host.route();
     if (V1OverlayStack* stack = V1OverlayStack::of(window, false)) view.dialogs = stack->depth();
     view.locked = CounterLockOverlay::openOver(window) != nullptr;
-    if (QWidget* dialog = topDialog(window)) view.dialogTitle = firstTexts(dialog);
+    if (QWidget* dialog = topDialog(window)) {
+        view.dialogTitle = firstTexts(dialog);
+        view.topDialog = dialog;
+    }
     if (QMenu* menu = openMenu()) view.popup = describe(menu);
     view.snack = PosSnackBar::currentText(window);
     view.sale = host.sale();

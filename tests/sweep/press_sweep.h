@@ -24,6 +24,9 @@ struct Control {
     int tile = -1;      ///< the tile's index, for tiles
     QString entry;      ///< the menu entry's text, for menu entries
     QString label;      ///< what the report calls it
+    /// The presses that open the dialog the control stands in, from the
+    /// route's state; empty for a control of the route itself.
+    std::vector<Control> path;
 };
 
 /// What a user sees of the application at one moment.
@@ -31,6 +34,7 @@ struct View {
     QString route;
     int dialogs = 0;       ///< dialogs and sheets open over the page
     QString dialogTitle;   ///< the top one's first texts
+    const QWidget* topDialog = nullptr;  ///< which dialog is on top (compared, never used)
     bool locked = false;   ///< the switch-person lock is shown
     QString popup;         ///< an open menu
     QString snack;
@@ -63,10 +67,16 @@ std::vector<Control> listMenuEntries(const Control& opener);
 /// Presses `control` in `window` as a mouse user would; false when it is not
 /// there. A menu entry's opener must have been pressed already.
 bool press(QWidget* window, const Control& control);
+/// The menu the last press showed in a loop of its own (and the sweep closed
+/// so the press could return); empty when it showed none. Asking clears it.
+QString takeMenuShownInItsOwnLoop();
 /// The control's widget in `window` (the grid, for a tile), or null.
 QWidget* widgetOf(QWidget* window, const Control& control);
 /// The control's box in window coordinates (empty when not found).
 QRect boxOf(QWidget* window, const Control& control);
+/// Scrolls the page until the control shows, as a user scrolls to a row
+/// below the first screen before pressing it.
+void bringIntoView(QWidget* window, const Control& control);
 
 /// Turns the event loop until what a user sees stops changing (bounded).
 void settle(const Host& host);

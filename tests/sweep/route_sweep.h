@@ -2,11 +2,14 @@
 
 // Sweeps one route: every control pressed in a fresh copy of the route's
 // believable state, each dialog it opens closed by Escape and opened again
-// for a typed key, each exit followed to the sign-in page.
+// for a typed key, the controls inside each dialog pressed in their turn, a
+// digit and Enter typed after each press, each exit followed to the sign-in
+// page.
 #include <QString>
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <set>
 
 #include "sweep/press_sweep.h"
 #include "sweep/sweep_tables.h"
@@ -24,6 +27,18 @@ struct RouteSweep {
     Reach reach = Reach::sale;
     /// The switch-person lock is part of the state (the lock's own keys).
     bool underTheLock = false;
+    /// This sweep presses every `parts`-th control of the route from the
+    /// `part`-th on (with the dialogs they open).
+    int part = 0;
+    int parts = 1;
+    /// The object name of a route control whose dialog this sweep presses
+    /// through instead of the route's own controls (every `parts`-th of the
+    /// dialog's controls from the `part`-th on); empty for the route.
+    QString within;
+    /// Route controls whose dialogs a sweep of their own (`within`) presses
+    /// through: this one presses them and checks their dialog's Escape and
+    /// first key only.
+    QStringList apart;
 };
 
 struct Finding {
@@ -43,10 +58,16 @@ public:
     const QStringList& report() const { return _report; }
 
 private:
-    bool fresh();
+    /// Brings the route's state back for the next press; `restart` starts
+    /// the application again first.
+    bool fresh(bool restart = false);
+    void queueWithin(const std::vector<Control>& controls);
     bool pressInFreshState(const Control& control);
+    bool replay(const Control& step);
     void sweep(const Control& control);
     void checkDialog(const Control& control);
+    void queueDialogControls(const Control& opener, int dialogsOpen);
+    void checkTyping(const Control& control, QWidget* pressed);
     void checkExit(const Control& control, const View& after);
     void found(Check check, const Control& control, const QString& detail);
     QWidget* window() { return &_app.root(); }
@@ -58,6 +79,7 @@ private:
     QStringList _report;
     int _starts = 0;
     QString _settings;  ///< the stored settings of the fresh state
+    std::set<QString> _dialogsSeen;  ///< the controls of each dialog pressed through
 };
 
 }  // namespace vyk::test::sweep

@@ -14,7 +14,26 @@ namespace {
 struct Case {
     const char* route;
     const char* language;
+    /// A long route is swept in parts (each its own test, so the shards
+    /// share it): this one presses every `parts`-th control from `part`.
+    int part = 0;
+    int parts = 1;
+    /// The route control whose dialog the case presses through, instead of
+    /// the route's own controls.
+    const char* within = nullptr;
 };
+
+/// The Vietnamese run presses inside the dialogs too: its routes come in
+/// parts.
+constexpr int kSaleParts = 3;
+
+/// The quick access of the tile screen and of the restaurant opens most of
+/// their dialogs: its dialog is swept in cases (and parts) of its own.
+QString quickAccessOf(const QString& route) {
+    if (route == QLatin1String("/pos")) return QStringLiteral("quick-access-button");
+    if (route == QLatin1String("/restaurant")) return QStringLiteral("quick-access");
+    return {};
+}
 
 /// Sweeps and prints what each press showed, for the log of a failing run.
 void sweepAndReport(RouteSweeper& sweeper) {
@@ -25,7 +44,21 @@ void sweepAndReport(RouteSweeper& sweeper) {
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     QString name = QString::fromLatin1(info.param.route).mid(1).replace(u'/', u'_') + QLatin1Char('_') +
                    QString::fromLatin1(info.param.language);
+    if (info.param.within) name += QStringLiteral("_quick");
+    if (info.param.parts > 1) name += QStringLiteral("_part%1").arg(info.param.part);
     return name.toStdString();
+}
+
+/// Sweeps `route` of `shop` in the case's part.
+RouteSweep partOf(const Case& which, RouteSweep sweep) {
+    sweep.part = which.part;
+    sweep.parts = which.parts;
+    if (which.within) {
+        sweep.within = QString::fromLatin1(which.within);
+    } else if (const QString quick = quickAccessOf(sweep.name); !quick.isEmpty()) {
+        sweep.apart = {quick};
+    }
+    return sweep;
 }
 
 class SaleRoutesSweep : public ::testing::TestWithParam<Case> {};
@@ -33,15 +66,21 @@ class SaleRoutesSweep : public ::testing::TestWithParam<Case> {};
 TEST_P(SaleRoutesSweep, EveryPressShowsSomething) {
     const QString route = QString::fromLatin1(GetParam().route);
     SweptApp app(QString::fromLatin1(GetParam().language), Shop::minimart);
-    RouteSweeper sweeper(app, {route, Shop::minimart, [route](SweptApp& a) { return saleWithACart(a, route); }});
+    RouteSweeper sweeper(app, partOf(GetParam(), {route, Shop::minimart,
+                                                  [route](SweptApp& a) { return saleWithACart(a, route); }}));
     sweepAndReport(sweeper);
 }
 
-INSTANTIATE_TEST_SUITE_P(Minimart, SaleRoutesSweep,
-                         ::testing::Values(Case{"/pos", "vi"}, Case{"/pos", "en"}, Case{"/pos/normal", "vi"},
-                                           Case{"/pos/normal", "en"}, Case{"/pos/order", "vi"},
-                                           Case{"/pos/order", "en"}),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(
+    Minimart, SaleRoutesSweep,
+    ::testing::Values(Case{"/pos", "vi", 0, 2}, Case{"/pos", "vi", 1, 2},
+                      Case{"/pos", "vi", 0, 2, "quick-access-button"}, Case{"/pos", "vi", 1, 2, "quick-access-button"},
+                      Case{"/pos", "en"}, Case{"/pos/normal", "vi", 0, kSaleParts},
+                      Case{"/pos/normal", "vi", 1, kSaleParts}, Case{"/pos/normal", "vi", 2, kSaleParts},
+                      Case{"/pos/normal", "en"}, Case{"/pos/order", "vi", 0, kSaleParts},
+                      Case{"/pos/order", "vi", 1, kSaleParts}, Case{"/pos/order", "vi", 2, kSaleParts},
+                      Case{"/pos/order", "en"}),
+    caseName);
 
 // The pages the gear menu and the manage hub lead to, over the tile screen.
 class PagesSweep : public ::testing::TestWithParam<Case> {};
@@ -49,7 +88,12 @@ class PagesSweep : public ::testing::TestWithParam<Case> {};
 TEST_P(PagesSweep, EveryPressShowsSomething) {
     const QString route = QString::fromLatin1(GetParam().route);
     SweptApp app(QString::fromLatin1(GetParam().language), Shop::minimart);
-    RouteSweeper sweeper(app, {route, Shop::minimart, [route](SweptApp& a) { return pageOverTheSale(a, route); }});
+    // The favourite lists are swept holding a list, so the product picker
+    // behind its add tile is pressed through too.
+    const auto prepare = [route](SweptApp& a) {
+        return route == QLatin1String("/favorites") ? favoritesWithAList(a) : pageOverTheSale(a, route);
+    };
+    RouteSweeper sweeper(app, partOf(GetParam(), {route, Shop::minimart, prepare}));
     sweepAndReport(sweeper);
 }
 
@@ -57,9 +101,12 @@ INSTANTIATE_TEST_SUITE_P(
     Minimart, PagesSweep,
     ::testing::Values(Case{"/settings", "vi"}, Case{"/settings", "en"}, Case{"/settings/print", "vi"},
                       Case{"/settings/print", "en"}, Case{"/manage", "vi"}, Case{"/manage", "en"},
-                      Case{"/manage/products", "vi"}, Case{"/manage/products", "en"}, Case{"/manage/customers", "vi"},
-                      Case{"/manage/customers", "en"}, Case{"/manage/promotions", "vi"},
-                      Case{"/manage/promotions", "en"}, Case{"/orders", "vi"}, Case{"/orders", "en"},
+                      Case{"/manage/products", "vi", 0, 2}, Case{"/manage/products", "vi", 1, 2},
+                      Case{"/manage/products", "en"}, Case{"/manage/customers", "vi", 0, 2},
+                      Case{"/manage/customers", "vi", 1, 2}, Case{"/manage/customers", "en"},
+                      Case{"/manage/promotions", "vi", 0, 2}, Case{"/manage/promotions", "vi", 1, 2},
+                      Case{"/manage/promotions", "en"}, Case{"/orders", "vi", 0, 2}, Case{"/orders", "vi", 1, 2},
+                      Case{"/orders", "en"},
                       Case{"/favorites", "vi"}, Case{"/favorites", "en"}, Case{"/orders/pending", "vi"}, Case{"/orders/pending", "en"},
                       Case{"/hotkeys", "vi"}, Case{"/hotkeys", "en"}, Case{"/devices", "vi"}, Case{"/devices", "en"}),
     caseName);
@@ -69,12 +116,20 @@ class RestaurantSweep : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RestaurantSweep, EveryPressShowsSomething) {
     SweptApp app(QString::fromLatin1(GetParam().language), Shop::restaurant);
-    RouteSweeper sweeper(app, {QStringLiteral("/restaurant"), Shop::restaurant, &restaurantTableWithDishes});
+    RouteSweeper sweeper(app, partOf(GetParam(), {QStringLiteral("/restaurant"), Shop::restaurant,
+                                                  &restaurantTableWithDishes}));
     sweepAndReport(sweeper);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, RestaurantSweep,
-                         ::testing::Values(Case{"/restaurant", "vi"}, Case{"/restaurant", "en"}), caseName);
+                         ::testing::Values(Case{"/restaurant", "vi", 0, kSaleParts},
+                                           Case{"/restaurant", "vi", 1, kSaleParts},
+                                           Case{"/restaurant", "vi", 2, kSaleParts},
+                                           Case{"/restaurant", "vi", 0, 4, "quick-access"},
+                                           Case{"/restaurant", "vi", 1, 4, "quick-access"},
+                                           Case{"/restaurant", "vi", 2, 4, "quick-access"},
+                                           Case{"/restaurant", "vi", 3, 4, "quick-access"}, Case{"/restaurant", "en"}),
+                         caseName);
 
 // The table layout editor, over the restaurant.
 class TableLayoutSweep : public ::testing::TestWithParam<Case> {};
@@ -145,6 +200,9 @@ TEST_P(GearDialogSweep, EveryPressShowsSomething) {
     const QString entry = QString::fromLatin1(which.entry);
     const bool tables = which.shop == Shop::restaurant;
     SweptApp app(QString::fromLatin1(which.language), which.shop);
+    // The version dialog's check finds a release, so the update dialog it
+    // opens is pressed through as well.
+    if (entry == QLatin1String("version")) app.offerRelease();
     RouteSweeper sweeper(app, {(tables ? QStringLiteral("/restaurant-") : QStringLiteral("/pos-")) + entry, which.shop,
                                [entry, tables](SweptApp& a) {
                                    return tables ? gearDialogOverTheRestaurant(a, entry) : gearDialogOverTheSale(a, entry);

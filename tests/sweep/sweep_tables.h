@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+class QWidget;
+
 namespace vyk::test::sweep {
 
 /// What a finding is about.
@@ -13,12 +15,14 @@ enum class Check {
     escape,      ///< Escape left the dialog open, or the focus off a field
     firstKey,    ///< opened again, the first typed key missed the dialog's field
     exit,        ///< the press ended the session elsewhere than a clean sign-in page
+    typing,      ///< after the press, a typed digit was lost or Enter pressed the control again
 };
 
 QString checkName(Check check);
 
-/// Why `control` (its report label) on `route` may change nothing; none when
-/// it may not.
-std::optional<QString> exemption(const QString& route, const QString& control);
+/// Why the finding `check` about `control` (its report label; `widget` as
+/// it stands after the press, possibly null) on `route` is the behaviour
+/// asked for; none when it is a fault.
+std::optional<QString> exemption(Check check, const QString& route, const QString& control, const QWidget* widget);
 
 }  // namespace vyk::test::sweep

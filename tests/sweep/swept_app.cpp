@@ -3,14 +3,17 @@
 #include "application/providers/cart_providers.h"
 #include "application/providers/counter_providers.h"
 #include "application/providers/database_providers.h"
+#include "application/providers/http_providers.h"
 #include "application/providers/master_data_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
+#include "application/status/support_actions.h"
 #include "application/sale/product_search_index_provider.h"
 #include "core/app_log.h"
 #include "core/current_sale.h"
 #include "core/pos_settings_notifier.h"
 #include "data/local/pos_database.h"
+#include "data/remote/http_client.h"
 #include "data/sync/master_data_sync.h"
 #include "domain/json.h"
 #include "l10n/app_localizations.h"
@@ -19,6 +22,7 @@
 #include "ui/screens/pos/widget_sale_completion.h"
 #include "ui/screens/shift/start_shift_screen.h"
 #include "ui/screens/shift/work_session_gate.h"
+#include "ui/shell_test_support.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk::test::sweep {
@@ -52,6 +56,10 @@ SweptApp::SweptApp(QString language, Shop shop)
     installSaleScreenNeighbourDialogs();
     AppLog::install(_sink);
     _store = std::make_unique<DemoStore>(_service, seedWithSilentKitchens());
+    // The restaurant shares its table orders over the LAN, so its quick
+    // access offers the LAN set-up dialog too.
+    if (_shop == Shop::restaurant)
+        _store->setParam(DemoStore::kRestaurantId, QStringLiteral("SP_SYNCHRONIZE_ORDER_TO_DRAVEL"), QStringLiteral("1"));
     _host.window = [this]() -> QWidget* { return _root.get(); };
     _host.route = [this] {
         AppRouter* router = _root->router();
@@ -91,10 +99,38 @@ bool SweptApp::start(Reach reach) {
     _root.reset();
     _dir = std::make_unique<QTemporaryDir>();
     auto database = std::make_shared<db::PosDatabase>(_dir->filePath(QStringLiteral("pos.sqlite")));
-    _root = startShownRoot({QStringLiteral("--api-base=") + _store->baseUrl(),
-                            QStringLiteral("--support-chat-base=") + _store->supportChatBaseUrl()},
-                           database, _neighbours);
-    if (!_root->started()) return false;
+    AppRoot::Options options;
+    options.installLog = false;
+    // The save dialog for the support logs, answered as a user picks a file.
+    const QString logsAt = _dir->filePath(QStringLiteral("support-logs.zip"));
+    options.overrides = {
+        databaseProvider.overrideWithValue(std::move(database)),
+        shellNeighboursProvider.overrideWithValue(_neighbours.hooks),
+        logSaveLocationProvider.overrideWithValue(
+            LogSaveLocationPicker([logsAt](QString) -> QCoro::Task<std::optional<QString>> {
+                const std::optional<QString> chosen = logsAt;
+                co_return chosen;
+            })),
+    };
+    if (_releaseOffered) {
+        // Build 118 asks the store's release host, which speaks https with
+        // the test certificate.
+        options.packageInfo = [] { return PackageInfo{QStringLiteral("2.118"), QStringLiteral("118")}; };
+        HttpClientOptions client;
+        client.connectTimeout = std::chrono::seconds(5);
+        client.receiveTimeout = std::chrono::seconds(5);
+        client.trustedCertificates = {FakeWebService::testCertificate()};
+        options.overrides.push_back(updateHttpClientProvider.overrideWithValue(HttpClient::create(client)));
+    }
+    _root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + _store->baseUrl(),
+                                                  QStringLiteral("--support-chat-base=") +
+                                                      _store->supportChatBaseUrl(),
+                                                  // Favourite lists live on the store's legacy service.
+                                                  QStringLiteral("--legacy-base=") + _store->legacyBaseUrl()},
+                                      options);
+    _root->resize(1280, 800);
+    _root->show();
+    if (!waitUntil([&] { return _root->started(); })) return false;
     // The device speaks the sweep's language and prints to the capture printer.
     auto& settings = container().read(posSettingsProvider);
     const quint16 port = _printer.port();
@@ -112,7 +148,18 @@ bool SweptApp::start(Reach reach) {
     // The sign-in page is built again in the stored language.
     if (!waitUntil([&] { return appL10n().localeName() == language; })) return false;
     pump(10);
+    if (_releaseOffered) {
+        const auto offer = [this] { return shownChild(_root.get(), QStringLiteral("AppUpdateDialog")); };
+        if (!waitUntil([&] { return offer() != nullptr; }, 15000)) return false;
+        pressFocused(Qt::Key_Escape);
+        if (!waitUntil([&] { return offer() == nullptr; })) return false;
+    }
     return reach == Reach::signInPage || signInAndOpenShift(reach);
+}
+
+void SweptApp::offerRelease() {
+    _store->setRelease(120, 100, QStringLiteral("Faster printing."));
+    _releaseOffered = true;
 }
 
 bool SweptApp::signInAndOpenShift(Reach reach) {

@@ -35,6 +35,10 @@ public:
     /// a failure) when it did not get there. Starting again serves when the
     /// last press left something a fresh state cannot be built from.
     bool start(Reach reach = Reach::sale);
+    /// The store publishes a newer release than the application's, so the
+    /// version dialog's check opens the update dialog. The offer the sign-in
+    /// page shows once is dismissed as a cashier does.
+    void offerRelease();
 
     AppRoot& root() { return *_root; }
     ProviderContainer& container() { return *_root->container(); }
@@ -60,6 +64,7 @@ private:
     std::unique_ptr<AppRoot> _root;
     LanguageScope _languageScope;
     Host _host;
+    bool _releaseOffered = false;
 };
 
 }  // namespace vyk::test::sweep

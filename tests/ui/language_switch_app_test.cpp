@@ -119,6 +119,32 @@ INSTANTIATE_TEST_SUITE_P(
                       FormWhenPicked{"passwordLeft", "quanly@example.com", "", "quanpho", "password"}),
     [](const ::testing::TestParamInfo<FormWhenPicked>& info) { return std::string(info.param.name); });
 
+TEST_F(LanguageSwitchAppTest, TheListOpenedWithTheMouseLeavesTheKeysInTheFormAndByKeysTakesThem) {
+    auto* login = qobject_cast<LoginScreen*>(root->router()->currentPage());
+    ASSERT_NE(login, nullptr);
+    QLineEdit* contact = login->contactInput()->lineEdit();
+    test::clickAt(contact);
+    ASSERT_EQ(QApplication::focusWidget(), contact);
+    LanguagePicker* picker = login->languagePicker();
+    test::clickAt(picker->button());
+    ASSERT_TRUE(waitUntil([&] { return picker->isOpen(); }));
+    test::pressFocused(Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
+    EXPECT_EQ(contact->text(), QStringLiteral("q")) << "the key went to " << test::focusedName().toStdString();
+    test::clickAt(picker->button());
+    ASSERT_TRUE(waitUntil([&] { return !picker->isOpen(); }));
+    EXPECT_EQ(QApplication::focusWidget(), contact);
+
+    // Reached by Tab and opened by Space, the list takes the keys: the
+    // arrows walk it and Escape gives them back to the globe.
+    picker->button()->setFocus(Qt::TabFocusReason);
+    test::pressFocused(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    ASSERT_TRUE(waitUntil([&] { return picker->isOpen(); }));
+    EXPECT_EQ(QApplication::focusWidget(), picker->entries().at(0));
+    test::pressFocused(Qt::Key_Escape);
+    EXPECT_FALSE(picker->isOpen());
+    EXPECT_EQ(QApplication::focusWidget(), picker->button());
+}
+
 TEST_F(LanguageSwitchAppTest, SavingFrenchOnTheSettingsPageRebuildsItInFrench) {
     root->router()->push(QStringLiteral("/settings"));
     pump();

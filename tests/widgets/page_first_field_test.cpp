@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListView>
+#include <QStringListModel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -16,12 +18,14 @@
 namespace vyk {
 namespace {
 
-/// What a page holds: a Back button first in Tab order, then maybe a field.
+/// What a page holds: a Back button first in Tab order, then maybe a list
+/// of tiles and maybe a field.
 struct PageCase {
     const char* name;
     bool overlay;
     bool field;
-    const char* expectedFocus;  ///< "field" or "back"
+    const char* expectedFocus;  ///< "field", "list" or "back"
+    bool list = false;
 };
 
 class PageFirstFieldTest : public ::testing::TestWithParam<PageCase> {};
@@ -36,6 +40,7 @@ TEST_P(PageFirstFieldTest, TypedKeysLandWhereThePageTakesThem) {
     QPointer<QLineEdit> search;
     QPointer<QWidget> back;
     QPointer<QLineEdit> field;
+    QPointer<QListView> list;
     int backPresses = 0;
     AppRouter router(stack, {
         {QStringLiteral("/pos"), [&](const RouteLocation&) -> QWidget* {
@@ -49,6 +54,11 @@ TEST_P(PageFirstFieldTest, TypedKeysLandWhereThePageTakesThem) {
              auto* column = new QVBoxLayout(page);
              back = new V1Button(QStringLiteral("←"), [&] { ++backPresses; }, {}, page);
              column->addWidget(back);
+             if (which.list) {
+                 list = new QListView(page);
+                 list->setModel(new QStringListModel({QStringLiteral("Phở bò"), QStringLiteral("Cà phê")}, list));
+                 column->addWidget(list);
+             }
              if (which.field) {
                  field = new QLineEdit(QStringLiteral("127.0.0.1"), page);
                  column->addWidget(field);
@@ -74,6 +84,8 @@ TEST_P(PageFirstFieldTest, TypedKeysLandWhereThePageTakesThem) {
         ASSERT_EQ(focus, field.data());
         test::typeText(focus, QStringLiteral("7"));
         EXPECT_EQ(field->text(), QStringLiteral("127.0.0.17"));
+    } else if (expected == u"list") {
+        EXPECT_EQ(focus, list.data());
     } else {
         EXPECT_EQ(focus, back.data());
     }
@@ -90,7 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, PageFirstFieldTest,
     ::testing::Values(PageCase{"pushedWithAField", false, true, "field"},
                       PageCase{"overlayWithAField", true, true, "field"},
-                      PageCase{"noFieldKeepsBack", false, false, "back"}),
+                      PageCase{"noFieldKeepsBack", false, false, "back"},
+                      // A page of tiles without a field: the keys walk its list.
+                      PageCase{"onlyAListTakesTheKeys", false, false, "list", true},
+                      PageCase{"aFieldBeforeItsList", false, true, "field", true}),
     [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

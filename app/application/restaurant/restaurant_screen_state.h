@@ -143,6 +143,8 @@ public:
     QCoro::Task<void> pay(std::optional<PaymentMethod> presetMethod = std::nullopt);
     /// Prints the provisional bill; `tableOrder` false for a share of the bill.
     QCoro::Task<void> printProvisional(SaleDocument order, bool tableOrder = true);
+    /// One provisional bill per share, `ways` of them, while the screen lives.
+    QCoro::Task<void> printShares(std::shared_ptr<bool> alive, SaleDocument share, int ways);
     QCoro::Task<void> cancelOrder();
     QCoro::Task<bool> passTableOrderGate(TableOrderEditAccess access, QString orderId, QString deniedText);
     QCoro::Task<void> moveTable();

@@ -669,12 +669,17 @@ QCoro::Task<void> RestaurantScreenState::splitEqual() {
     std::function<QCoro::Task<void>(SaleDocument, int)> printAll;
     if (canPrintProvisionalHere()) {
         printOne = [this](SaleDocument share) -> QCoro::Task<void> { co_await printProvisional(share, false); };
-        printAll = [this, alive](SaleDocument share, int ways) -> QCoro::Task<void> {
-            for (int i = 0; i < ways && *alive; ++i) co_await printProvisional(share, false);
-        };
+        // Not a coroutine of its own: the dialog's button that holds this
+        // function goes with the dialog while the prints go on, so what the
+        // loop reads after each print lives in the coroutine's own frame.
+        printAll = [this, alive](SaleDocument share, int ways) { return printShares(alive, std::move(share), ways); };
     }
     const bool payNow = co_await _host.showSplitEqualDialog(*_order, canPayHere(), printOne, printAll);
     if (payNow && *alive && same(serial)) co_await pay();
+}
+
+QCoro::Task<void> RestaurantScreenState::printShares(std::shared_ptr<bool> alive, SaleDocument share, int ways) {
+    for (int i = 0; i < ways && *alive; ++i) co_await printProvisional(share, false);
 }
 
 QCoro::Task<void> RestaurantScreenState::splitByItem() {

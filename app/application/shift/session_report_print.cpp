@@ -56,13 +56,16 @@ QCoro::Task<void> printSessionReport(ProviderContainer& container, GuardHost& ho
         const QString storeName = !settings->storeName.isEmpty() ? settings->storeName : locationName;
         const QDateTime start = shift.openedAt.toQDateTime();
         try {
-            co_await SheetPrinter::printPdf(
-                receiptPrinterTarget(*settings),
-                [=](const QPageLayout& format) {
-                    return PdfSessionReport::build(summary, QDateTime::currentDateTime(), countedCash, employeeName,
-                                                   format, start, storeName);
-                },
-                pdfPageFormat(settings->paperSize == PaperSize::a5), QStringLiteral("Phieu giao ca"));
+            // Named, not temporaries: g++ 12 destroys a temporary converted
+            // to a coroutine's parameter inside a co_await expression twice.
+            PdfLayoutCallback layout = [=](const QPageLayout& format) {
+                return PdfSessionReport::build(summary, QDateTime::currentDateTime(), countedCash, employeeName, format,
+                                               start, storeName);
+            };
+            const PrinterTarget target = receiptPrinterTarget(*settings);
+            const QPageLayout format = pdfPageFormat(settings->paperSize == PaperSize::a5);
+            const QString title = QStringLiteral("Phieu giao ca");
+            co_await SheetPrinter::printPdf(target, std::move(layout), format, title);
             if (host.isShown()) host.showSnackBar(ShiftTexts::reportPrinted());
         } catch (const PrintCancelledError&) {
             AppLog::info(QStringLiteral("print"), QStringLiteral("shift report print cancelled"));

@@ -1,12 +1,14 @@
 #include "ui/widgets/page_first_field.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "ui/widgets/kit_tile_grid.h"
 #include "ui/widgets/v1_overlay_stack.h"
 
 namespace vyk {
@@ -23,13 +25,18 @@ void focusFirstFieldOf(QWidget* page) {
 }
 
 QWidget* firstFieldOf(QWidget* page) {
-    // The chain runs round the whole window and back to the page.
+    // A field typed in first; a page without one (a page of tiles) gives
+    // the keys to its first list, whose arrows and Enter work it, never to
+    // Back. The chain runs round the whole window and back to the page.
+    QWidget* firstList = nullptr;
     for (QWidget* next = page->nextInFocusChain(); next && next != page; next = next->nextInFocusChain()) {
         if (!page->isAncestorOf(next) || !next->isVisible() || !next->isEnabled() || V1OverlayStack::isCovered(next))
             continue;
-        if ((next->focusPolicy() & Qt::TabFocus) && isTypingField(next)) return next;
+        if (!(next->focusPolicy() & Qt::TabFocus)) continue;
+        if (isTypingField(next)) return next;
+        if (!firstList && (qobject_cast<QAbstractItemView*>(next) || qobject_cast<KitTileGrid*>(next))) firstList = next;
     }
-    return nullptr;
+    return firstList;
 }
 
 bool isTypingField(const QWidget* widget) {

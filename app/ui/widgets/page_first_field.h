@@ -9,11 +9,12 @@ namespace vyk {
 /// button), where a typed key goes nowhere and the next Enter leaves the
 /// page. A page that put the focus on a field, a list or a grid of its own,
 /// a page that takes the keys itself, or a dialog that holds them, keeps
-/// them; a page without a field keeps them too.
+/// them; a page with neither a field nor a list keeps them too.
 void focusFirstFieldOf(QWidget* page);
 
 /// The first field of `page` a user types in, in Tab order, that is shown,
-/// enabled and under no dialog; null when it has none.
+/// enabled and under no dialog; without one, its first list or tile grid;
+/// null when it has neither.
 QWidget* firstFieldOf(QWidget* page);
 
 /// Whether `widget` is a field a user types in (an editable line, text or

@@ -68,6 +68,13 @@ public:
 
 protected:
     QString textFromValue(int value) const override { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+    // Both digits are selected however the field gets the keys (as the
+    // picker opens, too), so a typed hour replaces the shown one instead of
+    // making "237", which the field refuses.
+    void focusInEvent(QFocusEvent* event) override {
+        QSpinBox::focusInEvent(event);
+        selectAll();
+    }
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             interpretText();

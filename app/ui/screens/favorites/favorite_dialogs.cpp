@@ -1,6 +1,7 @@
 #include "ui/screens/favorites/favorite_dialogs.h"
 
 #include <QEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,7 +29,9 @@ namespace vyk {
 namespace {
 
 /// Space or Enter on the picker's list ticks the current row; Down in the
-/// search field moves into the list.
+/// search field moves into the list, and typing in the list goes on in the
+/// search. A tapped row is ticked and the keys stay in the search, so the
+/// next scan or Enter does not tick it again.
 class FavoritePickerKeys : public QObject {
 public:
     FavoritePickerKeys(QListView* list, QLineEdit* search, FavoritePickerModel* model, FavoritePickerState* state)
@@ -40,6 +43,11 @@ public:
             if (watched == _list && (key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
                                      key->key() == Qt::Key_Enter)) {
                 tick(_list->currentIndex().row());
+                return true;
+            }
+            if (watched == _list && !key->text().isEmpty() && key->text().at(0).isPrint()) {
+                _search->setFocus(Qt::OtherFocusReason);
+                QCoreApplication::sendEvent(_search, event);
                 return true;
             }
             if (watched == _search && key->key() == Qt::Key_Down && _model->rowCount() > 0) {
@@ -54,6 +62,7 @@ public:
             if (at.isValid()) {
                 _list->setCurrentIndex(at);
                 tick(at.row());
+                _search->setFocus(Qt::MouseFocusReason);
                 return true;
             }
         }

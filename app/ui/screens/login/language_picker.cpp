@@ -1,5 +1,6 @@
 #include "ui/screens/login/language_picker.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPointer>
@@ -13,6 +14,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/widgets/kit_icons.h"
 #include "ui/widgets/kit_text.h"
+#include "ui/widgets/kit_abstract_button.h"
 #include "ui/widgets/pos_snack_bar.h"
 
 namespace vyk {
@@ -28,7 +30,8 @@ QPushButton* languagePickerButton(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setFixedSize(LanguagePicker::kWidth, LanguagePicker::kRowHeight);
     button->setFont(kitFont(16));
-    button->setFocusPolicy(Qt::StrongFocus);
+    // Reached by Tab, never taken by a click: the keys stay in the form.
+    button->setFocusPolicy(kKitControlFocus);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
@@ -96,10 +99,15 @@ void LanguagePicker::refresh() {
 
 void LanguagePicker::setOpen(bool open) {
     if (_open == open) return;
+    const QWidget* focus = QApplication::focusWidget();
+    const bool byKeys = focus && (focus == this || isAncestorOf(focus));
     _open = open;
     _panel->setVisible(open);
     adjustSize();
     raise();
+    // Opened by keys, the list takes them (its arrows, Escape); opened with
+    // the mouse, they stay where the cashier types.
+    if (!byKeys) return;
     if (open && !_entries.isEmpty()) _entries.first()->setFocus();
     if (!open && _button->isVisible()) _button->setFocus();
 }

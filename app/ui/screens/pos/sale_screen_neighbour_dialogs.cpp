@@ -84,8 +84,13 @@ void installSaleScreenNeighbourDialogs() {
         };
         hooks.printSharing = [&container](SaleScreenHost& host) -> QCoro::Task<void> {
             QPointer<QWidget> anchor = neighbourAnchor(host);
-            co_await showPrintServerDialog(anchor, container,
-                                           [anchor] { pushFromNeighbourDialog(anchor, QStringLiteral("/settings/print")); });
+            // Named, not a temporary: g++ 12 destroys a temporary converted
+            // to a coroutine's parameter inside a co_await expression twice,
+            // and the guarded screen's tracking went with the second one.
+            std::function<void()> openPrintSettings = [anchor] {
+                pushFromNeighbourDialog(anchor, QStringLiteral("/settings/print"));
+            };
+            co_await showPrintServerDialog(anchor, container, std::move(openPrintSettings));
         };
         hooks.bookTable = [&container](SaleScreenHost& host) -> QCoro::Task<void> {
             // The same picker and customer editor as the screen's own, rights check included.
