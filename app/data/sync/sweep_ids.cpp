@@ -32,10 +32,19 @@ QCoro::Task<QStringList> unseenIds(std::shared_ptr<db::PosDatabase> database, Sw
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (betweenChunks) betweenChunks();
     }
+    // The caller goes on before this frame is gone: its copy of the seen ids
+    // would make the caller's release copy them all first.
+    seen = {};
     co_return ids;
 }
 
 QCoro::Task<void> releaseInChunks(QSet<QString> ids, int chunkSize) {
+    // Coroutines that ended just before may still hold copies until the
+    // event loop runs.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    // Freeing a set someone else still holds would copy it whole first: the
+    // other holder frees it.
+    if (!ids.isDetached()) co_return;
     while (!ids.isEmpty()) {
         auto it = ids.cbegin();
         for (int n = 0; n < chunkSize && it != ids.cend(); ++n) it = ids.erase(it);
