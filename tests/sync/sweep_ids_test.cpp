@@ -35,5 +35,34 @@ TEST(SweepIdsTest, AReadInChunksHandsBackTheUnseenIdsAndNoCopyOfTheSeenOnes) {
     EXPECT_TRUE(read.value->second);
 }
 
+TEST(SweepIdsTest, RoomForAPullsTotalIsMadeOnceAndBounded) {
+    struct Case {
+        const char* name;
+        std::int64_t total;
+        qsizetype atLeast;
+        qsizetype below;
+    };
+    const Case cases[] = {
+        {"a store's count", 200000, 200000, 1 << 20},
+        {"no count", -1, 0, 1},
+        {"a count beyond any pull", 1000000000000, 1000000, 1 << 22},
+    };
+    for (const Case& c : cases) {
+        QSet<QString> seen;
+        reserveForTotal(seen, c.total);
+        const qsizetype room = seen.capacity();
+        EXPECT_GE(room, c.atLeast) << c.name;
+        EXPECT_LT(room, c.below) << c.name;
+        // The ids of the whole pull go in without the set growing again.
+        for (std::int64_t i = 0; i < std::min<std::int64_t>(c.total, 200000); ++i) seen.insert(QString::number(i));
+        if (c.total > 0) {
+            EXPECT_EQ(seen.capacity(), room) << c.name;
+        }
+        // Room is never taken back.
+        reserveForTotal(seen, 10);
+        EXPECT_GE(seen.capacity(), room) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace vyk::test

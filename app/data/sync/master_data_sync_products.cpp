@@ -66,6 +66,7 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncProducts(PosIdentity identity) {
         if (page.total >= 0) {
             knownTotal = page.total;
             totalGiven = true;
+            if (fromEpoch) reserveForTotal(seen, knownTotal);
         }
         if (page.fetched == 0) {
             complete = true;

@@ -1,6 +1,7 @@
 #include "data/sync/sweep_ids.h"
 
 #include <QCoro/QCoroTimer>
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <vector>
@@ -36,6 +37,12 @@ QCoro::Task<QStringList> unseenIds(std::shared_ptr<db::PosDatabase> database, Sw
     // would make the caller's release copy them all first.
     seen = {};
     co_return ids;
+}
+
+void reserveForTotal(QSet<QString>& seen, std::int64_t total) {
+    constexpr std::int64_t kMost = 1000000;  // a count claimed, not yet sent, takes no more memory
+    if (total <= seen.capacity()) return;
+    seen.reserve(static_cast<qsizetype>(std::min(total, kMost)));
 }
 
 QCoro::Task<void> releaseInChunks(QSet<QString> ids, int chunkSize) {

@@ -33,6 +33,10 @@ struct SweepSource {
 /// or not as its rowid falls. It keeps no copy of `seen` once it has ended.
 QCoro::Task<QStringList> unseenIds(std::shared_ptr<db::PosDatabase> database, SweepSource source, QSet<QString> seen,
                                    int chunkSize, std::function<void()> betweenChunks);
+/// Makes room in `seen` for the ids of a pull of `total` rows (the server's
+/// count; none when unknown, at most a million): a set grown page by page is
+/// copied into a larger table each time it doubles, some 25 ms at 130 000 ids.
+void reserveForTotal(QSet<QString>& seen, std::int64_t total);
 /// Empties `ids` (taken over, so it must not be shared) `chunkSize` entries
 /// at a time with a return to the event loop between chunks: freeing a pull's
 /// hundreds of thousands of ids at once stalls the screens as long as reading
