@@ -2,7 +2,9 @@
 // service on 127.0.0.1 into an empty database file, beside its floor: the same
 // page bodies parsed and the same rows inserted with prepared statements in one
 // transaction. A watched product list reloads on every page notice, as the
-// application wires it; a 10 ms timer measures how long the event loop stalls.
+// application wires it; a 10 ms timer measures how long the event loop stalls,
+// and of the longest stall how long the UI thread ran and how long it waited
+// for a processor that other programs held.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -13,10 +15,12 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_app.h"
 #include "data/local/pos_database.h"
 #include "data/remote/api_config.h"
 #include "data/remote/auth_interceptor.h"
@@ -31,7 +35,6 @@
 #include "domain/json.h"
 #include "domain/promotion/promotion_engine.h"
 #include "support/fake_web_service.h"
-#include "bench_app.h"
 
 namespace vyk::master_data_pull_bench {
 
@@ -150,9 +153,38 @@ double floorSeconds(const QString& path) {
     return seconds;
 }
 
+/// What the calling thread has spent since it started: running, and ready
+/// to run but waiting for a processor (Linux; zero elsewhere).
+struct ThreadTimes {
+    double runningMs = 0;
+    double waitingMs = 0;
+
+    static ThreadTimes now() {
+        ThreadTimes times;
+#ifdef Q_OS_LINUX
+        if (FILE* file = std::fopen("/proc/thread-self/schedstat", "r")) {
+            unsigned long long running = 0;
+            unsigned long long waiting = 0;
+            if (std::fscanf(file, "%llu %llu", &running, &waiting) == 2) {
+                times.runningMs = static_cast<double>(running) / 1e6;
+                times.waitingMs = static_cast<double>(waiting) / 1e6;
+            }
+            std::fclose(file);
+        }
+#endif
+        return times;
+    }
+};
+
 struct PullFigures {
     double seconds = 0;
     double longestGapMs = 0;
+    /// Of the longest stall: how long the UI thread ran, and how long it was
+    /// ready but got no processor (other programs' load, not this code).
+    double longestGapRunningMs = 0;
+    double longestGapWaitingMs = 0;
+    /// The most the UI thread ran between two ticks.
+    double longestRunMs = 0;
     std::int64_t rows = 0;
     int listReloads = 0;
     double longestReloadMs = 0;
@@ -214,10 +246,20 @@ PullFigures pullSeconds(const QString& path) {
     QTimer ticker;
     ticker.setInterval(10);
     qint64 last = 0;
+    ThreadTimes lastTimes;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const qint64 now = gapClock.nsecsElapsed();
-        figures.longestGapMs = std::max(figures.longestGapMs, static_cast<double>(now - last) / 1e6);
+        const ThreadTimes times = ThreadTimes::now();
+        const double gapMs = static_cast<double>(now - last) / 1e6;
+        const double runningMs = times.runningMs - lastTimes.runningMs;
+        if (gapMs > figures.longestGapMs) {
+            figures.longestGapMs = gapMs;
+            figures.longestGapRunningMs = runningMs;
+            figures.longestGapWaitingMs = times.waitingMs - lastTimes.waitingMs;
+        }
+        figures.longestRunMs = std::max(figures.longestRunMs, runningMs);
         last = now;
+        lastTimes = times;
     });
 
     bool done = false;
@@ -225,6 +267,7 @@ PullFigures pullSeconds(const QString& path) {
     clock.start();
     gapClock.start();
     ticker.start();
+    lastTimes = ThreadTimes::now();
     auto task = runPull(sync, &done);
     while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     figures.seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
@@ -245,6 +288,9 @@ void BM_ProductPullBesideFloor(benchmark::State& state) {
         state.counters["pull_s"] = pull.seconds;
         state.counters["ratio_of_floor_rate"] = floor / pull.seconds;
         state.counters["longest_stall_ms"] = pull.longestGapMs;
+        state.counters["stall_running_ms"] = pull.longestGapRunningMs;
+        state.counters["stall_waiting_cpu_ms"] = pull.longestGapWaitingMs;
+        state.counters["longest_ui_run_ms"] = pull.longestRunMs;
         state.counters["rows"] = static_cast<double>(pull.rows);
         state.counters["list_reloads"] = pull.listReloads;
         state.counters["longest_reload_ms"] = pull.longestReloadMs;

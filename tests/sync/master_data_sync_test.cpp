@@ -93,9 +93,12 @@ TEST_F(MasterDataSyncTest, PagingStopsAtTheTotalTheShortPageOrARepeatedFirstId) 
 TEST_F(MasterDataSyncTest, PageNoticesComeAtMostOnceASecondAndPauseWhenTheyGetCostly) {
     for (int i = 0; i < 4; ++i) gateway->productPages[i] = productPage(i * 500, 500, 2000);
     gateway->productFailure = [this](std::int64_t) { clock = clock.addSeconds(2); };
+    // A page is in a while after it came (the next one is fetched meanwhile).
+    duringProgress = [this](const SyncProgress&) { clock = clock.addSeconds(2); };
     auto sync = makeSync();
     ASSERT_TRUE(awaitTask(sync->_syncProducts(identity)).value);
     EXPECT_EQ(pageNotices, 4);
+    duringProgress = nullptr;
 
     // A notice that keeps the screens busy beyond the budget is the last one.
     pageNotices = 0;

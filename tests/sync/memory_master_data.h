@@ -186,7 +186,10 @@ protected:
             DefaultCustomer::storeFromServer(*database, accountId, customer);
         };
         deps.serverLookups = lookups;
-        deps.onProgress = [this](const SyncProgress& p) { progress.push_back(p); };
+        deps.onProgress = [this](const SyncProgress& p) {
+            progress.push_back(p);
+            if (duringProgress) duringProgress(p);
+        };
         deps.onPageWritten = [this] {
             ++pageNotices;
             QElapsedTimer busy;
@@ -218,6 +221,7 @@ protected:
     std::shared_ptr<PromotionEngine> engine = std::make_shared<PromotionEngine>();
     PosIdentity identity{.accountId = "acc", .accountNo = "A1", .locationId = "L1", .deviceName = "POS"};
     std::vector<SyncProgress> progress;
+    std::function<void(const SyncProgress&)> duringProgress;  ///< runs as each report comes
     int pageNotices = 0;
     std::chrono::milliseconds noticeCost{0};  ///< how long a page notice keeps the loop busy
     int pulled = 0;

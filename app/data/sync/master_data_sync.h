@@ -27,6 +27,7 @@ class CustomerFieldValuesSync;
 class CustomerUploader;
 class InvoiceRulesSync;
 class MasterDataGateway;
+class ProductPageWriter;
 class PromotionEngine;
 class PullGate;
 
@@ -54,8 +55,10 @@ public:
 /// One pull per database at a time: a pull asked while another runs waits for
 /// it and answers its summary, unless it asks for more (a full pull after an
 /// incremental one) or the running pull belongs to a disposed object; it then
-/// runs after it. Pages are written in short transactions of their own and
-/// the loop goes back to the event loop between pages.
+/// runs after it. Pages are written in short transactions of their own, on
+/// a thread of their own where the database allows it (see
+/// ProductPageWriter), while the next page is fetched; the loop goes back to
+/// the event loop between pages.
 ///
 /// Held by shared pointer: a running pull keeps the object alive, and after
 /// `dispose` stops at its next check.
@@ -151,6 +154,14 @@ public:
     QCoro::Task<void> _syncProductCategories(PosIdentity identity);
     QCoro::Task<std::int64_t> _syncProducts(PosIdentity identity);
     void _writeProducts(const PosIdentity& identity, const std::vector<Product>& products);
+    /// A page handed to the writer, told to the screens once it is in.
+    struct WrittenPage {
+        std::int64_t rows = 0;        ///< products written
+        std::int64_t fetchedSum = 0;  ///< rows fetched up to this page
+        std::int64_t total = 0;       ///< the server's count known then
+    };
+    /// Waits until the writer has the page in, then reports it.
+    QCoro::Task<void> _pageIn(ProductPageWriter& writer, WrittenPage page);
     /// Deletes the location's products outside `seen`, in chunks, in one
     /// transaction, after reading their ids in chunks between which the
     /// event loop runs; gives the number deleted.

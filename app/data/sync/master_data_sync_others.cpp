@@ -66,6 +66,7 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncCustomers(PosIdentity identity, b
         }
         _writeCustomers(page.items);
         _rowsWritten += static_cast<std::int64_t>(page.items.size());
+        if (sweepUnseen && page.total >= 0) reserveForTotal(seen, page.total);
         if (sweepUnseen) {
             for (const Customer& customer : page.items) seen.insert(customer.customerId);
         }

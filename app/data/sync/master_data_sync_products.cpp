@@ -8,6 +8,8 @@
 #include "data/repositories/local_product_category_repository.h"
 #include "data/sync/master_data_sync.h"
 #include "data/sync/offline_failure.h"
+#include "data/sync/product_page_write.h"
+#include "data/sync/product_page_writer.h"
 #include "data/sync/sweep_ids.h"
 #include "domain/exception_text.h"
 #include "domain/gateway/master_data_gateway.h"
@@ -16,21 +18,6 @@
 namespace vyk {
 
 namespace {
-
-
-const QString kInsertProduct = QStringLiteral(
-    "INSERT OR REPLACE INTO products (product_id, product_code, product_name, product_type, price, price_big_sale, "
-    "wholesale_price, tax_percent, default_product_unit_id, unit_name, default_product_category_id, category_name, "
-    "default_tax_category_id, image_data, short_description, product_balance_option, product_material_option, "
-    "disp_status, location_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-const QString kInsertUnit = QStringLiteral(
-    "INSERT OR REPLACE INTO product_units (product_id, product_unit_id, unit_name, quantity, price, price_big_sale, "
-    "wholesale_price, barcode, is_default) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-const QString kDeleteUnitsOf = QStringLiteral("DELETE FROM product_units WHERE product_id = ?");
-const QString kDeleteProduct = QStringLiteral("DELETE FROM products WHERE product_id = ?");
-
-const QStringList kProductsTable{QStringLiteral("products")};
-const QStringList kUnitsTable{QStringLiteral("product_units")};
 
 /// Rows the server names for another store are not this store's (rows
 /// without a store are everyone's).
@@ -67,6 +54,10 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncProducts(PosIdentity identity) {
     bool totalGiven = false;
     bool complete = false;
     std::optional<QString> previousFirstId;
+    // A page is written while the next one is fetched; the screens hear of it
+    // (notice and progress) once it is in.
+    ProductPageWriter writer(_deps.database);
+    std::optional<WrittenPage> inFlight;
 
     for (int index = 0; index < kMaxPages; ++index) {
         ProductPage page = co_await _deps.gateway->getProductsByUpdateDate(identity, changedSince, index);
@@ -75,28 +66,28 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncProducts(PosIdentity identity) {
         if (page.total >= 0) {
             knownTotal = page.total;
             totalGiven = true;
+            if (fromEpoch) reserveForTotal(seen, knownTotal);
         }
         if (page.fetched == 0) {
             complete = true;
             break;
         }
         // The reply was read and decoded in the same turn of the event loop:
-        // let the screens run before the page is written.
+        // let the screens run before the page is handed on.
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         _throwIfDisposed();
         std::erase_if(page.products, [&identity](const Product& product) { return !belongsTo(product, identity); });
         if (fromEpoch) {
             for (const Product& product : page.products) seen.insert(product.productId);
         }
-        _writeProducts(identity, page.products);
-        _rowsWritten += static_cast<std::int64_t>(page.products.size());
+        if (inFlight) co_await _pageIn(writer, *std::exchange(inFlight, std::nullopt));
+        _throwIfDisposed();
         sum += page.fetched;
-        report({.stage = SyncStage::products,
-                .done = sum,
-                .total = knownTotal,
-                .running = true,
-                .pageSize = SyncProgress::kProductPageSize});
-        if (!page.products.empty()) _notifyPageWritten();
+        const std::optional<QString> firstId =
+            page.products.empty() ? std::nullopt : std::optional<QString>(page.products.front().productId);
+        inFlight = WrittenPage{
+            .rows = static_cast<std::int64_t>(page.products.size()), .fetchedSum = sum, .total = knownTotal};
+        writer.write(identity, std::move(page.products));
         if (knownTotal > 0 && sum >= knownTotal) {
             complete = true;
             break;
@@ -105,14 +96,14 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncProducts(PosIdentity identity) {
             complete = true;
             break;
         }
-        const std::optional<QString> firstId =
-            page.products.empty() ? std::nullopt : std::optional<QString>(page.products.front().productId);
         if (previousFirstId && firstId && *previousFirstId == *firstId) break;  // the same page again
         previousFirstId = firstId;
         // Let the screens breathe between pages.
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         _throwIfDisposed();
     }
+    if (inFlight) co_await _pageIn(writer, *inFlight);
+    co_await writer.close();
 
     // Only a download that reached the server's own count may remove rows: an
     // empty answer without a count never empties the catalogue.
@@ -121,61 +112,25 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncProducts(PosIdentity identity) {
         for (const QString& id : LocalOnlyRows(*_deps.database).ids(LocalOnlyRows::Kind::Product)) seen.insert(id);
         co_await _sweepProducts(identity, seen);
     }
+    // Stored with a wait for the disk, which covers the pages before it.
     if (complete) _saveLastSync(markerKey, stamp);
     co_await releaseInChunks(std::move(seen), kReleaseChunk);
     co_return sum;
 }
 
+QCoro::Task<void> MasterDataSync::_pageIn(ProductPageWriter& writer, WrittenPage page) {
+    co_await writer.written();
+    _rowsWritten += page.rows;
+    report({.stage = SyncStage::products,
+            .done = page.fetchedSum,
+            .total = page.total,
+            .running = true,
+            .pageSize = SyncProgress::kProductPageSize});
+    if (page.rows > 0) _notifyPageWritten();
+}
+
 void MasterDataSync::_writeProducts(const PosIdentity& identity, const std::vector<Product>& products) {
-    db::PosDatabase& database = *_deps.database;
-    const QSet<QString> keptHere = LocalOnlyRows(database).ids(LocalOnlyRows::Kind::Product);
-    std::vector<const Product*> withdrawn;
-    std::vector<const Product*> active;
-    for (const Product& product : products) {
-        if (keptHere.contains(product.productId)) continue;  // this terminal's own save wins
-        (product.dispStatus == QLatin1String("1") ? active : withdrawn).push_back(&product);
-    }
-    // The rows are the server's: a pull's pages are pulled again until its
-    // marker is stored (a commit that waits for the disk, and so for these
-    // pages too), a looked-up product is looked up again. Their commits need
-    // not wait for the disk, which held the screens on every page when the
-    // disk was busy.
-    if (!withdrawn.empty()) {
-        database.relaxedTransaction([&] {
-            for (const Product* product : withdrawn) {
-                const std::vector<db::SqlValue> id{product->productId};
-                database.rawUpdate(kDeleteProduct, id, kProductsTable, db::UpdateKind::Delete);
-                database.rawUpdate(kDeleteUnitsOf, id, kUnitsTable, db::UpdateKind::Delete);
-            }
-        });
-    }
-    if (active.empty()) return;
-    const db::SqlValue location(identity.locationId);
-    database.relaxedTransaction([&] {
-        for (const Product* product : active) {
-            if (!product->units) continue;  // no unit list given: the stored units stay
-            database.rawUpdate(kDeleteUnitsOf, {product->productId}, kUnitsTable, db::UpdateKind::Delete);
-            for (const ProductUnitProduct& unit : *product->units) {
-                database.rawUpdate(kInsertUnit,
-                                   {product->productId, unit.unitId, unit.unitName, unit.factor.toString(),
-                                    unit.price.toString(), unit.priceBigSale.toString(), unit.wholesalePrice.toString(),
-                                    db::textOrNull(unit.barcode), std::int64_t{unit.isDefault ? 1 : 0}},
-                                   kUnitsTable, db::UpdateKind::Insert);
-            }
-        }
-        for (const Product* product : active) {
-            database.rawUpdate(
-                kInsertProduct,
-                {product->productId, product->productCode, product->productName, product->productType,
-                 product->price.toString(), product->priceBigSale.toString(), product->wholesalePrice.toString(),
-                 product->taxPercent.toString(), product->defaultProductUnitId, db::textOrNull(product->unitName),
-                 product->defaultProductCategoryId, db::textOrNull(product->categoryName), product->defaultTaxCategoryId,
-                 db::textOrNull(product->imageData), db::textOrNull(product->shortDescription),
-                 db::textOrNull(product->productBalanceOption), db::textOrNull(product->productMaterialOption),
-                 product->dispStatus, location},
-                kProductsTable, db::UpdateKind::Insert);
-        }
-    });
+    writeProductPage(*_deps.database, identity, products);
 }
 
 QCoro::Task<std::int64_t> MasterDataSync::_sweepProducts(PosIdentity identity, QSet<QString> seen) {
@@ -208,7 +163,8 @@ QCoro::Task<std::vector<Product>> MasterDataSync::refreshProducts(QStringList pr
         co_return products;
     } catch (...) {
         const auto error = std::current_exception();
-        if (!offlineKindOf(error)) log::warn(log::tag::sync, QStringLiteral("product refresh failed"), exceptionText(error));
+        if (!offlineKindOf(error))
+            log::warn(log::tag::sync, QStringLiteral("product refresh failed"), exceptionText(error));
     }
     co_return {};
 }
@@ -226,7 +182,8 @@ QCoro::Task<bool> MasterDataSync::pullProductByUnitBarcode(QString barcode) {
         co_return !found.empty();
     } catch (...) {
         const auto error = std::current_exception();
-        if (!offlineKindOf(error)) log::warn(log::tag::sync, QStringLiteral("unit barcode lookup failed"), exceptionText(error));
+        if (!offlineKindOf(error))
+            log::warn(log::tag::sync, QStringLiteral("unit barcode lookup failed"), exceptionText(error));
     }
     co_return false;
 }

@@ -1,6 +1,7 @@
 #include "data/sync/sweep_ids.h"
 
 #include <QCoro/QCoroTimer>
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <vector>
@@ -32,10 +33,25 @@ QCoro::Task<QStringList> unseenIds(std::shared_ptr<db::PosDatabase> database, Sw
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         if (betweenChunks) betweenChunks();
     }
+    // The caller goes on before this frame is gone: its copy of the seen ids
+    // would make the caller's release copy them all first.
+    seen = {};
     co_return ids;
 }
 
+void reserveForTotal(QSet<QString>& seen, std::int64_t total) {
+    constexpr std::int64_t kMost = 1000000;  // a count claimed, not yet sent, takes no more memory
+    if (total <= seen.capacity()) return;
+    seen.reserve(static_cast<qsizetype>(std::min(total, kMost)));
+}
+
 QCoro::Task<void> releaseInChunks(QSet<QString> ids, int chunkSize) {
+    // Coroutines that ended just before may still hold copies until the
+    // event loop runs.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    // Freeing a set someone else still holds would copy it whole first: the
+    // other holder frees it.
+    if (!ids.isDetached()) co_return;
     while (!ids.isEmpty()) {
         auto it = ids.cbegin();
         for (int n = 0; n < chunkSize && it != ids.cend(); ++n) it = ids.erase(it);
