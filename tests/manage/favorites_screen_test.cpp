@@ -65,6 +65,20 @@ protected:
         });
         return found;
     }
+    /// Makes a list named `name` by keys and opens its product picker from
+    /// its add tile; the picker's search field.
+    QWidget* openThePickerOfANewList(FavoritesScreen* screen, const QString& name) {
+        screen->findChild<V1Button*>(QStringLiteral("favoritesAddFirst"))->click();
+        auto* field = waitFor(screen, QStringLiteral("favoriteNameField"));
+        if (!field) return nullptr;
+        typeText(field->findChild<QLineEdit*>(), name);
+        press(field->findChild<QLineEdit*>(), Qt::Key_Return);
+        if (!waitUntil([&] { return screen->chips().size() == 1 && !screen->state().busy(); })) return nullptr;
+        screen->tiles()->setFocus();
+        screen->tiles()->setCurrentIndex(screen->tileModel()->index(0));
+        press(screen->tiles(), Qt::Key_Return);
+        return waitFor(screen, QStringLiteral("favoritePickerSearch"));
+    }
     std::vector<FavouriteGroup> serverLists() {
         return awaitTask(gateway->getFavourites(at(DemoStore::kRestaurantId))).value.value_or(
             std::vector<FavouriteGroup>{});
@@ -167,16 +181,7 @@ TEST_F(FavoritesScreenTest, ATappedPickerRowIsTickedOnceAndTheKeysStayInTheSearc
     FavoritesScreen* screen = nullptr;
     auto frame = window(screen);
     ASSERT_NE(waitFor(screen, QStringLiteral("favoritesNone")), nullptr);
-    screen->findChild<V1Button*>(QStringLiteral("favoritesAddFirst"))->click();
-    auto* field = waitFor(screen, QStringLiteral("favoriteNameField"));
-    ASSERT_NE(field, nullptr);
-    typeText(field->findChild<QLineEdit*>(), QStringLiteral("Món hay gọi"));
-    press(field->findChild<QLineEdit*>(), Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return screen->chips().size() == 1 && !screen->state().busy(); }));
-    screen->tiles()->setFocus();
-    screen->tiles()->setCurrentIndex(screen->tileModel()->index(0));
-    press(screen->tiles(), Qt::Key_Return);
-    auto* search = waitFor(screen, QStringLiteral("favoritePickerSearch"));
+    QWidget* search = openThePickerOfANewList(screen, QStringLiteral("Món hay gọi"));
     ASSERT_NE(search, nullptr);
     auto* list = screen->window()->findChild<QListView*>(QStringLiteral("favoritePickerList"));
     ASSERT_TRUE(waitUntil([&] { return list->isVisible() && list->model()->rowCount() == 3; }));

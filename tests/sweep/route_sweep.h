@@ -34,11 +34,11 @@ struct RouteSweep {
     /// The object name of a route control whose dialog this sweep presses
     /// through instead of the route's own controls (every `parts`-th of the
     /// dialog's controls from the `part`-th on); empty for the route.
-    QString within;
+    QString within{};
     /// Route controls whose dialogs a sweep of their own (`within`) presses
     /// through: this one presses them and checks their dialog's Escape and
     /// first key only.
-    QStringList apart;
+    QStringList apart{};
 };
 
 struct Finding {

@@ -88,6 +88,20 @@ protected:
         return sink->lines();
     }
     AppUpdateController& updates() { return *root->container()->read(appUpdateProvider); }
+    /// Build 118 on the sign-in page, release 120 offered in its dialog.
+    void startBuild118() {
+        AppRoot::Options options;
+        options.installLog = false;
+        options.packageInfo = [] { return PackageInfo{QStringLiteral("2.118"), QStringLiteral("118")}; };
+        options.overrides = {databaseProvider.overrideWithValue(database),
+                             shellNeighboursProvider.overrideWithValue(neighbours.hooks),
+                             updateHttpClientProvider.overrideWithValue(statusAppUpdateClient())};
+        root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + store->baseUrl()}, options);
+        root->resize(1280, 800);
+        root->show();
+        ASSERT_TRUE(test::waitUntil([&] { return root->started(); }));
+        ASSERT_TRUE(waitShown(QStringLiteral("AppUpdateDialog"), 15000)) << logLines().join(u'\n').toStdString();
+    }
 
     QTemporaryDir dir;
     std::shared_ptr<testing::CapturingLogSink> sink = std::make_shared<testing::CapturingLogSink>();
@@ -100,19 +114,8 @@ protected:
 };
 
 TEST_F(StatusAppTest, UpdateOfferedOnceQueuedInvoiceSyncedNothingWaitingAndRevokedSignInAnnouncedOnce) {
-    AppRoot::Options options;
-    options.installLog = false;
-    options.packageInfo = [] { return PackageInfo{QStringLiteral("2.118"), QStringLiteral("118")}; };
-    options.overrides = {databaseProvider.overrideWithValue(database),
-                         shellNeighboursProvider.overrideWithValue(neighbours.hooks),
-                         updateHttpClientProvider.overrideWithValue(statusAppUpdateClient())};
-    root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + store->baseUrl()}, options);
-    root->resize(1280, 800);
-    root->show();
-    ASSERT_TRUE(test::waitUntil([&] { return root->started(); }));
-
     // The sign-in screen's first frame checks: release 120 is offered.
-    ASSERT_TRUE(waitShown(QStringLiteral("AppUpdateDialog"), 15000)) << logLines().join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(startBuild118());
     EXPECT_EQ(updates().state().phase, UpdatePhase::available);
     test::pressFocused(Qt::Key_Escape);
     ASSERT_TRUE(waitGone(QStringLiteral("AppUpdateDialog")));
@@ -203,17 +206,7 @@ TEST_F(StatusAppTest, UpdateOfferedOnceQueuedInvoiceSyncedNothingWaitingAndRevok
 }
 
 TEST_F(StatusAppTest, StatisticsRefreshCountsTheSaleTheBusyStoreTookAfterTheDialogOpened) {
-    AppRoot::Options options;
-    options.installLog = false;
-    options.packageInfo = [] { return PackageInfo{QStringLiteral("2.118"), QStringLiteral("118")}; };
-    options.overrides = {databaseProvider.overrideWithValue(database),
-                         shellNeighboursProvider.overrideWithValue(neighbours.hooks),
-                         updateHttpClientProvider.overrideWithValue(statusAppUpdateClient())};
-    root = std::make_unique<AppRoot>(QStringList{QStringLiteral("--api-base=") + store->baseUrl()}, options);
-    root->resize(1280, 800);
-    root->show();
-    ASSERT_TRUE(test::waitUntil([&] { return root->started(); }));
-    ASSERT_TRUE(waitShown(QStringLiteral("AppUpdateDialog"), 15000)) << logLines().join(u'\n').toStdString();
+    ASSERT_NO_FATAL_FAILURE(startBuild118());
     test::pressFocused(Qt::Key_Escape);
     ASSERT_TRUE(waitGone(QStringLiteral("AppUpdateDialog")));
     ASSERT_TRUE(test::signInAndPickStore(*root, QStringLiteral("quanly"), store->signIn().password,
