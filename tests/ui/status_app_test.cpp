@@ -88,6 +88,17 @@ protected:
         return sink->lines();
     }
     AppUpdateController& updates() { return *root->container()->read(appUpdateProvider); }
+    /// The manager signed in to the minimart at the counter, the shift
+    /// opened by keys: the sale page, or null.
+    QWidget* openTheMinimartsShift() {
+        const bool signedIn = test::signInAndPickStore(
+            *root, QStringLiteral("quanly"), store->signIn().password, store->signIn().domain,
+            [](const LocationInfo& shop) { return shop.locationId == test::DemoStore::kMinimartId; });
+        EXPECT_TRUE(signedIn);
+        if (!signedIn || !test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000)) return nullptr;
+        test::takeTheCounter(*root);
+        return test::openShiftByKeys(root.get());
+    }
     /// Build 118 on the sign-in page, release 120 offered in its dialog.
     void startBuild118() {
         AppRoot::Options options;
@@ -120,13 +131,7 @@ TEST_F(StatusAppTest, UpdateOfferedOnceQueuedInvoiceSyncedNothingWaitingAndRevok
     test::pressFocused(Qt::Key_Escape);
     ASSERT_TRUE(waitGone(QStringLiteral("AppUpdateDialog")));
 
-    ASSERT_TRUE(test::signInAndPickStore(*root, QStringLiteral("quanly"), store->signIn().password,
-                                         store->signIn().domain, [](const LocationInfo& shop) {
-                                             return shop.locationId == test::DemoStore::kMinimartId;
-                                         }));
-    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000));
-    test::takeTheCounter(*root);
-    QWidget* page = test::openShiftByKeys(root.get());
+    QWidget* page = openTheMinimartsShift();
     ASSERT_NE(page, nullptr);
 
     // Signed in: the banner announces it; the dialog was offered only once.
@@ -209,13 +214,7 @@ TEST_F(StatusAppTest, StatisticsRefreshCountsTheSaleTheBusyStoreTookAfterTheDial
     ASSERT_NO_FATAL_FAILURE(startBuild118());
     test::pressFocused(Qt::Key_Escape);
     ASSERT_TRUE(waitGone(QStringLiteral("AppUpdateDialog")));
-    ASSERT_TRUE(test::signInAndPickStore(*root, QStringLiteral("quanly"), store->signIn().password,
-                                         store->signIn().domain, [](const LocationInfo& shop) {
-                                             return shop.locationId == test::DemoStore::kMinimartId;
-                                         }));
-    ASSERT_TRUE(test::waitUntil([&] { return path() == QLatin1String("/pos"); }, 15000));
-    test::takeTheCounter(*root);
-    QWidget* page = test::openShiftByKeys(root.get());
+    QWidget* page = openTheMinimartsShift();
     ASSERT_NE(page, nullptr);
 
     // A busy hour: the sale's invoice reaches the store and waits there.
