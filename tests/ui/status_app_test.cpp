@@ -88,6 +88,16 @@ protected:
         return sink->lines();
     }
     AppUpdateController& updates() { return *root->container()->read(appUpdateProvider); }
+    /// Two cans of the demo store's first beer in the cart.
+    static void addTwoBeers(CurrentSale& cart) {
+        Product beer;
+        beer.productId = QStringLiteral("2024120500050000001");
+        beer.productCode = QStringLiteral("SP00001");
+        beer.productName = QStringLiteral("Bia Sài Gòn Xanh lon 330ml");
+        beer.price = beer.priceBigSale = beer.wholesalePrice = Decimal(15000);
+        beer.unitName = QStringLiteral("lon");
+        cart.addProduct(beer, false, Decimal(2));
+    }
     /// The manager signed in to the minimart at the counter, the shift
     /// opened by keys: the sale page, or null.
     QWidget* openTheMinimartsShift() {
@@ -152,13 +162,7 @@ TEST_F(StatusAppTest, UpdateOfferedOnceQueuedInvoiceSyncedNothingWaitingAndRevok
     store->setRefuseInvoices(true);
     test::PageSaleHost host(page, SaleScreenKind::normal);
     CurrentSale& cart = root->container()->read(currentSaleProvider);
-    Product beer;
-    beer.productId = QStringLiteral("2024120500050000001");
-    beer.productCode = QStringLiteral("SP00001");
-    beer.productName = QStringLiteral("Bia Sài Gòn Xanh lon 330ml");
-    beer.price = beer.priceBigSale = beer.wholesalePrice = Decimal(15000);
-    beer.unitName = QStringLiteral("lon");
-    cart.addProduct(beer, false, Decimal(2));
+    addTwoBeers(cart);
     SalePayFlow flow(salePayServicesOf(*root->container()));
     auto paying = test::start(test::asDone(flow.payFlow(host, PaymentMethod::cash)));
     ASSERT_TRUE(waitShown(QStringLiteral("payConfirmPrint"))) << logLines().join(u'\n').toStdString();
@@ -220,13 +224,7 @@ TEST_F(StatusAppTest, StatisticsRefreshCountsTheSaleTheBusyStoreTookAfterTheDial
     // A busy hour: the sale's invoice reaches the store and waits there.
     store->holdDocumentsUntilNextCheck();
     test::PageSaleHost host(page, SaleScreenKind::normal);
-    Product beer;
-    beer.productId = QStringLiteral("2024120500050000001");
-    beer.productCode = QStringLiteral("SP00001");
-    beer.productName = QStringLiteral("Bia Sài Gòn Xanh lon 330ml");
-    beer.price = beer.priceBigSale = beer.wholesalePrice = Decimal(15000);
-    beer.unitName = QStringLiteral("lon");
-    root->container()->read(currentSaleProvider).addProduct(beer, false, Decimal(2));
+    addTwoBeers(root->container()->read(currentSaleProvider));
     SalePayFlow flow(salePayServicesOf(*root->container()));
     auto paying = test::start(test::asDone(flow.payFlow(host, PaymentMethod::cash)));
     ASSERT_TRUE(waitShown(QStringLiteral("payConfirmPrint"))) << logLines().join(u'\n').toStdString();
