@@ -381,7 +381,7 @@ void settle(const Host& host) {
     while (clock.elapsed() < kSettleMinMs) processEventsWaiting(10);
     View last = look(host, false);
     int steady = 0;
-    while (clock.elapsed() < kSettleMaxMs && steady < 3) {
+    while (clock.elapsed() < kSettleMaxMs && steady < 2) {
         processEventsWaiting(30);
         View now = look(host, false);
         const bool same = now.route == last.route && now.dialogs == last.dialogs && now.sale == last.sale &&

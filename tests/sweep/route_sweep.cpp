@@ -232,7 +232,10 @@ void RouteSweeper::sweep(const Control& control) {
     View after = look(_app.host(), true);
     QStringList seen = changes(before, after, box, unsteady);
     if (menuInItsOwnLoop) seen << QStringLiteral("menu");
-    if (seen.isEmpty()) {
+    const auto exempt = [&] {
+        return exemption(Check::nothing, _route.name, control.label, pressed ? pressed.data() : widgetOf(window(), control));
+    };
+    if (seen.isEmpty() && !exempt()) {
         // On a loaded machine a dialog or a message may come later than the
         // settling allows: wait a while for one before calling it nothing.
         waitUntil([&] { return !changes(before, look(_app.host(), false), box, unsteady).isEmpty(); }, 1500);
@@ -258,7 +261,7 @@ void RouteSweeper::sweep(const Control& control) {
     const bool dialogOpened = (after.dialogs > before.dialogs || dialogReplaced) && after.locked == before.locked &&
                               after.route == before.route;
     if (seen.isEmpty()) {
-        if (auto reason = exemption(Check::nothing, _route.name, control.label, pressed ? pressed.data() : widgetOf(window(), control))) {
+        if (auto reason = exempt()) {
             _report.back() += QStringLiteral(" (exempt: %1)").arg(*reason);
         } else {
             found(Check::nothing, control, QStringLiteral("the press changed nothing a user sees"));
