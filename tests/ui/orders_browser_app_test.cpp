@@ -337,15 +337,20 @@ TEST_F(OrdersBrowserAppTest, TypedKeysLandInTheSearchAfterOpeningReloadingAndPic
              ASSERT_TRUE(test::waitUntil([&] { return V1OverlayStack::of(root.get())->top() == nullptr; }));
          }},
     };
-    QString typed;
     for (const auto& [what, step] : steps) {
         SCOPED_TRACE(what);
         step();
         if (HasFatalFailure()) return;
         test::pump(10);
-        typed += u'7';
         test::pressFocused(Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
-        EXPECT_EQ(search->text(), typed) << "the key went to " << test::focusedName().toStdString();
+        EXPECT_EQ(search->text(), QStringLiteral("7")) << "the key went to " << test::focusedName().toStdString();
+        // The search emptied again (Backspace, from the keys it holds), so
+        // the list shows every order before Down walks it.
+        test::pressFocused(Qt::Key_Backspace);
+        EXPECT_TRUE(search->text().isEmpty());
+        ASSERT_TRUE(test::waitUntil([&] {
+            return !screen->state().loading() && screen->table()->model()->rowCount() >= 2;
+        }, 15000));
         screen->table()->setCurrentIndex(screen->table()->model()->index(0, 1));
         test::pressFocused(Qt::Key_Down);
         EXPECT_EQ(screen->table()->currentIndex().row(), 1);
