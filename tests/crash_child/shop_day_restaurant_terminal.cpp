@@ -84,6 +84,7 @@
 #include "application/providers/sync_providers.h"
 #include "application/catalog_extras/system_params_loader.h"
 #include "application/restaurant/restaurant_screen_state.h"
+#include "application/restaurant/table_order_writer.h"
 #include "application/restaurant/restaurant_texts.h"
 #include "application/sign_in/password_sign_in.h"
 #include "core/kitchen_printer_config.h"
@@ -232,6 +233,8 @@ struct BillScript {
     bool paysSharedByItems = false;   ///< pays the shared table as one last part, by items
     bool splitWhileSending = false;   ///< part of a dish split off as its ticket prints
     bool printThenSwitch = false;     ///< a provisional bill, then a tap on another table
+    bool doubleSend = false;          ///< Send pressed twice at once
+    bool visitAgain = false;          ///< the screen left and made again as its ticket's marks wait
 };
 
 BillScript scriptOf(int bill, std::size_t pool, const std::vector<QString>& menu) {
@@ -263,6 +266,8 @@ BillScript scriptOf(int bill, std::size_t pool, const std::vector<QString>& menu
         const bool splitWhileSending = random() % 4 == 0;
         script.splitWhileSending = splitWhileSending && !script.switchWhileSending;
         script.printThenSwitch = random() % 4 == 0;
+        script.doubleSend = random() % 3 == 0;
+        script.visitAgain = random() % 3 == 0;
     }
     return script;
 }
@@ -392,8 +397,26 @@ public:
                 continue;
             }
             host.toasts.clear();
-            WAITER_ACTION(_state->sendToKitchen());
+            if (std::exchange(_doubleSend, false)) {
+                // A double tap: the second press is the same Send.
+                say(QStringLiteral("moment doublesend"));
+                QCoro::Task<void> first = _state->sendToKitchen();
+                QCoro::Task<void> second = _state->sendToKitchen();
+                WAITER_ACTION(std::move(first));
+                WAITER_ACTION(std::move(second));
+            } else {
+                WAITER_ACTION(_state->sendToKitchen());
+            }
             reportJobs(host.toasts.isEmpty() ? QString() : host.toasts.back());
+            if (std::exchange(_visitAgain, false) && _state->table()) {
+                // To the quick sale and back while the ticket's marks may
+                // still wait: the screen is made again, as the router does.
+                say(QStringLiteral("moment visit"));
+                const Table at{*_state->table(), _state->order() ? _state->order()->areaName.value_or(QString())
+                                                                  : QString()};
+                openScreen();
+                co_await select(at);
+            }
             if (_state->pendingKitchen()) co_await QCoro::sleepFor(std::chrono::milliseconds(100));
         }
         co_return false;
@@ -514,6 +537,11 @@ public:
         co_await select(other);
         host.provisionalHeld = false;
         WAITER_ACTION(std::move(printing));
+        // A mark the serving terminal could not take yet is tried again until
+        // stored: judged once it no longer waits.
+        const std::shared_ptr<TableOrderWriter> writer = _container.read(tableOrderWriterProvider);
+        for (int wait = 0; wait < 600 && writer->billMarkPending(order.id); ++wait)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(100));
         const std::optional<SaleDocument> stored = co_await openOrderOn(printed);
         if (host.provisionalPrinted > prints && stored && stored->id == order.id && !stored->provisionalPrintedAt)
             say(QStringLiteral("unmarked ") + printed.table.tableName);
@@ -562,6 +590,8 @@ public:
                 plan << tagOf(bill, tag++) + QLatin1Char(':') + QString::number(dish.quantity);
         say(QStringLiteral("plan %1 %2").arg(bill).arg(plan.join(QLatin1Char(','))));
         host.byTransfer = script.byTransfer;
+        _doubleSend = script.doubleSend;
+        _visitAgain = script.visitAgain;
 
         // Guests sit down and order; the dishes go to the kitchen. (Named
         // tickets: g++ 12 destroys a temporary handed to a coroutine inside a
@@ -683,6 +713,8 @@ private:
     db::PosDatabase& _database;
     std::unique_ptr<RestaurantScreenState> _state;
     bool _routed = false;
+    bool _doubleSend = false;  ///< the bill's next Send is a double tap
+    bool _visitAgain = false;  ///< the screen is made again after the bill's next Send
 };
 
 std::vector<Table> tablesNamed(db::PosDatabase& database, const QStringList& names) {

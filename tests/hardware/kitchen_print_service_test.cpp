@@ -58,12 +58,10 @@ QString printerAddress(int n) {
 class KitchenPrintServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        KitchenPrintService::forgetPrinted();
         applyAppLocale(QLocale(QStringLiteral("en")));
         applyNumberFormat(QStringLiteral("vi"));
     }
     void TearDown() override {
-        KitchenPrintService::forgetPrinted();
         KitchenPrintService::setRoutedTimeouts({});
         KitchenPrintService::setPrintedListener({});
         applyAppLocale(QLocale(QStringLiteral("vi")));

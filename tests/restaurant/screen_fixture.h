@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include "application/restaurant/restaurant_screen_state.h"
+#include "application/restaurant/table_order_writer.h"
 #include "core/money_format.h"
 #include "gated_store.h"
 #include "hardware/printer/kitchen_print_service.h"
@@ -21,7 +22,6 @@ protected:
         RestaurantFixture::SetUp();
         applyAppLocale(QLocale(QStringLiteral("en")));
         applyNumberFormat(QStringLiteral("vi"));
-        KitchenPrintService::forgetPrinted();
         gated = std::make_shared<GatedStore>(store);
         auto hereReaders = readers();
         hereReaders.store = [this] { return std::static_pointer_cast<TableOrderStore>(gated); };
@@ -34,7 +34,6 @@ protected:
     void TearDown() override {
         state.reset();
         otherState.reset();
-        KitchenPrintService::forgetPrinted();
         applyAppLocale(QLocale(QStringLiteral("vi")));
         RestaurantFixture::TearDown();
     }
@@ -66,8 +65,13 @@ protected:
                     calculator->calculateAmounts(doc);
                 },
             .clock = [this] { return clock; },
+            // Each terminal's writer outlives the screens made on it.
+            .writer = which == controller ? otherWriter : hereWriter,
         };
     }
+
+    std::shared_ptr<TableOrderWriter> hereWriter = std::make_shared<TableOrderWriter>();
+    std::shared_ptr<TableOrderWriter> otherWriter = std::make_shared<TableOrderWriter>();
 
     std::set<QString> occupiedNow() {
         std::set<QString> ids;

@@ -742,11 +742,11 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
                     "shared table, %d shared tables paid as one last part by items, %d replies to the client's "
                     "writes lost after the serving terminal stored them, %d splits to another table while the "
                     "kitchen printed, %d provisional bills printed as the waiter tapped another table (%d left "
-                    "unmarked)\n",
+                    "unmarked), %d double taps on Send, %d screens made again as a ticket's marks waited\n",
                     day.moments[QStringLiteral("switch")], day.moments[QStringLiteral("join")],
                     day.moments[QStringLiteral("lastpart")], day.relay ? day.relay->dropped() : 0,
                     day.moments[QStringLiteral("splitsend")], day.moments[QStringLiteral("print")],
-                    day.unmarkedBills);
+                    day.unmarkedBills, day.moments[QStringLiteral("doublesend")], day.moments[QStringLiteral("visit")]);
     }
     std::printf("faults: %d server kills (%d while the client saved), %d client kills, %d leftover tables paid on "
                 "restart, %d errors shown to waiters, %d bar hang-ups, %d kitchen send failures reported\n",

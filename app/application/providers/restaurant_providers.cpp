@@ -1,5 +1,7 @@
 #include "application/providers/restaurant_providers.h"
 
+#include "application/restaurant/table_order_writer.h"
+
 #include <algorithm>
 #include <map>
 
@@ -14,6 +16,7 @@
 #include "application/providers/settings_providers.h"
 #include "application/providers/sync_providers.h"
 #include "application/restaurant/lan_probe.h"
+#include "application/restaurant/table_order_writer.h"
 #include "core/restaurant/restaurant_controller.h"
 #include "core/session.h"
 #include "data/local/pos_database.h"
@@ -271,6 +274,23 @@ const Cell<std::shared_ptr<RestaurantController>> restaurantControllerProvider(
         readers.sellerPicked = guard(readers.sellerPicked);
         readers.stampWorkSession = guard(readers.stampWorkSession);
         return std::make_shared<RestaurantController>(std::move(readers));
+    });
+
+const Cell<std::shared_ptr<TableOrderWriter>> tableOrderWriterProvider(
+    "tableOrderWriterProvider", [](const Ref& ref) {
+        ProviderContainer* container = &ref.container();
+        const auto alive = container->aliveToken();
+        TableOrderWriter::Readers readers{
+            .controller = [container, alive]() -> std::shared_ptr<RestaurantController> {
+                return alive.lock() ? container->read(restaurantControllerProvider) : nullptr;
+            },
+            .occupiedTables = [container, alive]() -> std::set<QString> {
+                if (!alive.lock()) return {};
+                const auto& occupied = container->read(occupiedTablesProvider);
+                return occupied.value ? *occupied.value : std::set<QString>{};
+            },
+        };
+        return std::make_shared<TableOrderWriter>(ref.watch(databaseProvider), std::move(readers));
     });
 
 const Cell<std::shared_ptr<RestaurantRepository>> restaurantRepositoryProvider(

@@ -30,6 +30,7 @@ class RestaurantController;
 class RestaurantRepository;
 class SettingsRepository;
 class TableOrderStore;
+class TableOrderWriter;
 
 /// The LAN role of the terminal as the table-order store needs it.
 struct LanChoice {
@@ -123,6 +124,10 @@ extern const Cell<std::shared_ptr<const LanProbe>> lanProbeProvider;
 /// Created once; reads the store, session, calculator, counter operator and
 /// seller picks at each call.
 extern const Cell<std::shared_ptr<RestaurantController>> restaurantControllerProvider;
+/// The writer of this terminal's table orders: one queue for every write of
+/// an order and the marks not stored yet, for the application's lifetime
+/// (rebuilt only with the database).
+extern const Cell<std::shared_ptr<TableOrderWriter>> tableOrderWriterProvider;
 /// Active areas and tables of the session's store, live.
 /// The layout repository of the session's location ("" without a session).
 extern const Cell<std::shared_ptr<RestaurantRepository>> restaurantRepositoryProvider;

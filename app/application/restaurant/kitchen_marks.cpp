@@ -17,7 +17,9 @@ std::set<QString> KitchenMarks::sentLineIds() const {
     for (const SaleLine& done : printed.details) {
         const auto was = std::find_if(before.details.begin(), before.details.end(),
                                       [&](const SaleLine& line) { return line.id == done.id; });
-        if (was == before.details.end() || was->printedQuantity != done.printedQuantity) ids.insert(done.id);
+        if (was == before.details.end() || was->printedQuantity != done.printedQuantity ||
+            was->kitchenPrinted != done.kitchenPrinted)
+            ids.insert(done.id);
     }
     return ids;
 }
@@ -33,11 +35,37 @@ bool KitchenMarks::reapply(SaleDocument& order) const {
     const std::set<QString> sent = sentLineIds();
     for (const SaleLine& done : printed.details) {
         if (!sent.contains(done.id)) continue;
+        const auto was = std::find_if(before.details.begin(), before.details.end(),
+                                      [&](const SaleLine& line) { return line.id == done.id; });
+        const Decimal from = was == before.details.end() ? Decimal(0) : was->printedQuantity;
         for (SaleLine& line : order.details) {
             if (line.id != done.id) continue;
-            const Decimal mark = std::min(done.printedQuantity, line.quantity);
-            if (mark > line.printedQuantity) {
+            Decimal mark = line.printedQuantity;
+            if (done.printedQuantity >= from) {
+                // Printed more: the kitchen has at least that much of what
+                // the line still orders.
+                mark = std::max(mark, std::min(done.printedQuantity, line.quantity));
+            } else if (line.printedQuantity > done.printedQuantity) {
+                // A cancellation printed: the kitchen holds that much less,
+                // and a version that still counts it must not print it again.
+                mark = std::max(done.printedQuantity, line.printedQuantity - (from - done.printedQuantity));
+            }
+            if (mark != line.printedQuantity) {
                 line.printedQuantity = mark;
+                changed = true;
+            }
+            // What each printer took of a change half delivered.
+            OrderedTextMap held = mark == done.printedQuantity ? done.kitchenPrinted : line.kitchenPrinted;
+            if (mark != done.printedQuantity) {
+                for (const auto& [printer, quantity] : done.kitchenPrinted) {
+                    const Decimal has = Decimal::tryParse(held.value(printer).value_or(QStringLiteral("0"))).value_or(Decimal(0));
+                    const Decimal took = Decimal::tryParse(quantity).value_or(Decimal(0));
+                    if (took > has) held.insert(printer, quantity);
+                }
+            }
+            if (mark == line.quantity) held.clear();  // every printer has it
+            if (held != line.kitchenPrinted) {
+                line.kitchenPrinted = held;
                 changed = true;
             }
         }
@@ -46,6 +74,15 @@ bool KitchenMarks::reapply(SaleDocument& order) const {
         return holdsLine(before.kitchenCancelled, cancelled.id) && !holdsLine(printed.kitchenCancelled, cancelled.id);
     };
     changed = std::erase_if(order.kitchenCancelled, sentNow) > 0 || changed;
+    // A cancellation half delivered: the printers that printed it hold none.
+    for (const SaleLine& done : printed.kitchenCancelled) {
+        for (SaleLine& cancelled : order.kitchenCancelled) {
+            if (cancelled.id != done.id || done.kitchenPrinted.isEmpty() || cancelled.kitchenPrinted == done.kitchenPrinted)
+                continue;
+            cancelled.kitchenPrinted = done.kitchenPrinted;
+            changed = true;
+        }
+    }
     return changed;
 }
 
@@ -57,6 +94,7 @@ void copyKitchenMarks(SaleDocument& order, const KitchenMarks& marks) {
         const auto line = std::find_if(order.details.begin(), order.details.end(), holds);
         if (line != order.details.end()) {
             line->printedQuantity = done.printedQuantity;
+            line->kitchenPrinted = done.kitchenPrinted;
             continue;
         }
         const auto cancelled = std::find_if(order.kitchenCancelled.begin(), order.kitchenCancelled.end(), holds);
@@ -74,11 +112,13 @@ void copyKitchenMarks(SaleDocument& order, const KitchenMarks& marks) {
 }
 
 void UnsavedKitchenMarks::add(std::shared_ptr<const KitchenMarks> marks) {
-    if (!contains(marks)) _marks.push_back(std::move(marks));
+    if (contains(marks)) return;
+    _marks.push_back(std::move(marks));
+    told();
 }
 
 void UnsavedKitchenMarks::remove(const std::shared_ptr<const KitchenMarks>& marks) {
-    std::erase(_marks, marks);
+    if (std::erase(_marks, marks) > 0) told();
 }
 
 bool UnsavedKitchenMarks::contains(const std::shared_ptr<const KitchenMarks>& marks) const {
@@ -92,10 +132,11 @@ bool UnsavedKitchenMarks::applyTo(SaleDocument& order) const {
 }
 
 void UnsavedKitchenMarks::forgetStoredWith(const SaleDocument& saved) {
-    std::erase_if(_marks, [&](const std::shared_ptr<const KitchenMarks>& marks) {
+    const auto stored = std::erase_if(_marks, [&](const std::shared_ptr<const KitchenMarks>& marks) {
         SaleDocument probe = saved;
         return marks->heldBy(saved) && !marks->reapply(probe);
     });
+    if (stored > 0) told();
 }
 
 }  // namespace vyk

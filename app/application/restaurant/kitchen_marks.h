@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -49,9 +50,20 @@ public:
     bool applyTo(SaleDocument& order) const;
     /// Forgets the prints whose marks `saved`, an order just stored, holds.
     void forgetStoredWith(const SaleDocument& saved);
+    const std::vector<std::shared_ptr<const KitchenMarks>>& all() const { return _marks; }
+    /// Told of the marks held after every change, to keep them where a
+    /// restart finds them.
+    void setJournal(std::function<void(const std::vector<std::shared_ptr<const KitchenMarks>>&)> journal) {
+        _journal = std::move(journal);
+    }
 
 private:
+    void told() const {
+        if (_journal) _journal(_marks);
+    }
+
     std::vector<std::shared_ptr<const KitchenMarks>> _marks;
+    std::function<void(const std::vector<std::shared_ptr<const KitchenMarks>>&)> _journal;
 };
 
 }  // namespace vyk

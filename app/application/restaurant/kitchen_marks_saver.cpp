@@ -103,21 +103,22 @@ QCoro::Task<void> KitchenMarksSaver::retry(std::shared_ptr<SaveChain> chain,
                                            std::function<std::set<QString>()> occupiedTables, OnScreen onScreen,
                                            std::shared_ptr<UnsavedKitchenMarks> unsaved,
                                            std::shared_ptr<const KitchenMarks> marks) {
-    for (const std::chrono::milliseconds wait : retryWaits()) {
-        co_await QCoro::sleepFor(wait);
+    // Never given up while the application runs: the kitchen has those
+    // tickets, and marks dropped would print them again. After the growing
+    // waits, the longest one again and again.
+    const std::vector<std::chrono::milliseconds> waits = retryWaits();
+    for (std::size_t attempt = 0;; ++attempt) {
+        co_await QCoro::sleepFor(waits[std::min(attempt, waits.size() - 1)]);
         // A save of the order holding them (the screen's) stored them meanwhile.
         if (!unsaved->contains(marks)) co_return;
         std::shared_ptr<RestaurantController> live = controller.lock();
-        if (!live) break;
+        if (!live) co_return;
         const bool saved = co_await saveOnce(chain, live, occupiedTables, onScreen, marks);
         if (saved) {
             unsaved->remove(marks);
             co_return;
         }
     }
-    if (!unsaved->contains(marks)) co_return;
-    unsaved->remove(marks);
-    log::warn(kMarksLog, QStringLiteral("kitchen marks not saved"), QStringLiteral("gave up after several tries"));
 }
 
 }  // namespace vyk

@@ -7,6 +7,7 @@
 #include "application/restaurant/order_customer.h"
 #include "application/restaurant/restaurant_texts.h"
 #include "application/restaurant/save_chain.h"
+#include "application/restaurant/table_order_writer.h"
 #include "core/sync_error_message.h"
 #include "data/sync/sync_events.h"
 #include "domain/exception_text.h"
@@ -49,14 +50,17 @@ void keepStoredFields(const SaleDocument& stored, SaleDocument& edited) {
 
 RestaurantScreenState::RestaurantScreenState(Dependencies dependencies, RestaurantHost& host, QObject* parent)
     : QObject(parent), _deps(std::move(dependencies)), _host(host),
-      _chain(std::make_shared<SaveChain>()),
-      _unsavedMarks(std::make_shared<UnsavedKitchenMarks>()) {
+      _writer(_deps.writer ? _deps.writer : std::make_shared<TableOrderWriter>()),
+      _chain(_writer->chain()),
+      _unsavedMarks(_writer->unsavedMarks()) {
+    _writer->attach(this);
     _ownWrites->onIdle = [this] {
         if (auto held = std::exchange(_occupiedHeldBack, std::nullopt)) occupiedTablesChanged(*held);
     };
 }
 
 RestaurantScreenState::~RestaurantScreenState() {
+    _writer->detach(this);
     _ownWrites->onIdle = nullptr;
     *_alive = false;
     _orphan->serial = _serial;

@@ -34,6 +34,7 @@ namespace vyk {
 class OrderConflict;
 class ProviderContainer;
 class SaveChain;
+class TableOrderWriter;
 class UnsavedKitchenMarks;
 struct KitchenMarks;
 struct OrderCodeAdopted;
@@ -74,6 +75,9 @@ public:
         /// Prices the order for its (new) customer as the cart does.
         std::function<void(SaleDocument&)> repriceForCustomer{};
         std::function<DateTime()> clock{};
+        /// The writer of the table orders, shared by every visit to the
+        /// screen; a screen given none keeps one of its own.
+        std::shared_ptr<TableOrderWriter> writer{};
     };
 
     RestaurantScreenState(Dependencies dependencies, RestaurantHost& host, QObject* parent = nullptr);
@@ -134,6 +138,10 @@ public:
 
     // ---- flows ----
     QCoro::Task<void> sendToKitchen();
+    /// Stores `marks` through this screen's copy when it holds their order,
+    /// on the writer's queue: whether they are stored; none when the screen
+    /// does not hold them.
+    QCoro::Task<std::optional<bool>> storeMarksHere(std::shared_ptr<const KitchenMarks> marks);
     /// Prints the pending changes of `order` and marks them in it; the message
     /// and whether a mark was written. Saves nothing.
     QCoro::Task<std::pair<QString, bool>> printKitchenChanges(SaleDocument& order);
@@ -178,9 +186,6 @@ private:
     /// Saves the kitchen marks put on the selected order, and the version
     /// another terminal saved meanwhile that got them again.
     QCoro::Task<void> persistKitchenMarks();
-    /// How a marks' save, on the chain, stores them through the screen while
-    /// it holds the printed lines.
-    KitchenMarksSaver::OnScreen marksOnScreen();
     /// Completes once a Send of the selected order that is printing has
     /// ended and its marks' save with it.
     QCoro::Task<void> waitForSend();
@@ -189,8 +194,8 @@ private:
     std::shared_ptr<SaveChain::Completion> beginMove();
     /// What marking a printed provisional bill needs once the screen may be gone.
     struct StampWay {
-        RestaurantScreenState* self = nullptr;  ///< used only while `alive`
-        std::shared_ptr<bool> alive;
+        /// The screen showing the orders when the mark is written, if any.
+        std::shared_ptr<TableOrderWriter> writer;
         std::shared_ptr<SaveChain> chain;
         std::shared_ptr<RestaurantController> controller;
         std::function<std::set<QString>()> occupiedTables;
@@ -265,6 +270,7 @@ private:
     bool _sending = false;
     bool _refreshing = false;
     bool _pointerDown = false;
+    std::shared_ptr<TableOrderWriter> _writer;
     std::shared_ptr<SaveChain> _chain;
     /// The writes of this screen in flight, and the occupied set last heard
     /// while one ran (judged once they were applied).

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include <QCoro/QCoroTimer>
+#include <QPointer>
 #include <QScopeGuard>
 
 #include "application/pay/receipt_print_decision.h"
@@ -16,6 +17,7 @@
 #include "application/restaurant/order_customer.h"
 #include "application/restaurant/restaurant_texts.h"
 #include "application/restaurant/save_chain.h"
+#include "application/restaurant/table_order_writer.h"
 #include "core/money_format.h"
 #include "domain/exception_text.h"
 #include "domain/log.h"
@@ -72,15 +74,33 @@ void carryPayRoadFields(const SaleDocument& paid, SaleDocument& stored) {
 // ---- kitchen ----
 
 QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
-    if (!_order || _sending) co_return;
+    if (!_order) co_return;
+    // A second press while the order's Send is being prepared or printed,
+    // from this visit or an earlier one, is the same Send.
+    if (const auto inFlight = _writer->sendOf(_order->id)) {
+        const auto alive = _alive;
+        co_await SaveChain::wait(inFlight);
+        // Shows the order with that Send's marks.
+        if (*alive) co_await refreshOrderFromStore();
+        co_return;
+    }
+    if (_sending) co_return;
     const auto alive = _alive;
     // From here a move that takes dishes away waits for this Send (marks
     // first), and one being written already ends before it reads the order.
     const auto sendDone = std::make_shared<SaveChain::Completion>();
     _sendDone = sendDone;
     _sendingOrderId = _order->id;
+    _writer->beginSend(_order->id, sendDone);
+    // Set at once: the button and F6 are off from the first press.
+    _sending = true;
+    emit changed();
     const auto sendEnds = qScopeGuard([this, alive, sendDone] {
         if (*alive && _sendDone == sendDone) _sendingOrderId.reset();
+        if (*alive && _sending) {
+            _sending = false;
+            emit changed();
+        }
         sendDone->finish();
     });
     co_await SaveChain::wait(_moveDone);
@@ -95,10 +115,8 @@ QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
     }
     const std::uint64_t serial = _serial;
     // The screen may have moved on, or gone, once the tickets printed.
-    const KitchenMarksSaver saver(_chain, controller(), _deps.occupiedTables, _unsavedMarks, marksOnScreen());
+    const KitchenMarksSaver saver = _writer->saver(controller(), _deps.occupiedTables);
     const auto unsavedMarks = _unsavedMarks;
-    _sending = true;
-    emit changed();
     SaleDocument printing = *_order;
     const SaleDocument before = printing;
     std::exception_ptr failure;
@@ -142,9 +160,8 @@ QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
     }
     if (!*alive) co_return;
     if (!failure) _host.toast(outcome.first);
-    _sending = false;
-    emit changed();
-    // A split waiting for this Send goes on once it is over (sendEnds).
+    // `_sending` clears, and a split waiting for this Send goes on, once it
+    // is over (sendEnds).
     if (failure) std::rethrow_exception(failure);
 }
 
@@ -158,15 +175,13 @@ QCoro::Task<void> RestaurantScreenState::persistKitchenMarks() {
     if (*alive) co_await _chain->idle();
 }
 
-KitchenMarksSaver::OnScreen RestaurantScreenState::marksOnScreen() {
-    return [this, alive = _alive,
-            unsaved = _unsavedMarks](std::shared_ptr<const KitchenMarks> marks) -> QCoro::Task<std::optional<bool>> {
-        if (!*alive || !_order || !marks->heldBy(*_order)) co_return std::nullopt;
-        if (marks->reapply(*_order)) emit changed();
-        // Already on the chain: the screen's own save, run in this turn.
-        co_await persistNow(_serial);
-        co_return !unsaved->contains(marks);
-    };
+QCoro::Task<std::optional<bool>> RestaurantScreenState::storeMarksHere(std::shared_ptr<const KitchenMarks> marks) {
+    if (!_order || !marks->heldBy(*_order)) co_return std::nullopt;
+    const auto unsaved = _unsavedMarks;
+    if (marks->reapply(*_order)) emit changed();
+    // Already on the chain: the screen's own save, run in this turn.
+    co_await persistNow(_serial);
+    co_return !unsaved->contains(marks);
 }
 
 std::shared_ptr<SaveChain::Completion> RestaurantScreenState::beginMove() {
@@ -487,8 +502,10 @@ QCoro::Task<void> RestaurantScreenState::keepTransfer(std::uint64_t serial, Sale
 QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> presetMethod) {
     if (!_order) co_return;
     const auto alive = _alive;
+    // Pressed for this order: a wait that ends on another pays nothing.
+    const QString pressedFor = _order->id;
     const bool sellAllowed = co_await _host.ensureCounterAction(QStringLiteral("counter.sell"));
-    if (!*alive || !sellAllowed) co_return;
+    if (!*alive || !sellAllowed || !_order || _order->id != pressedFor) co_return;
     if (!canPayHere()) {
         _host.toast(texts::notAuthorized());
         co_return;
@@ -554,7 +571,7 @@ QCoro::Task<void> RestaurantScreenState::printProvisional(SaleDocument order, bo
     const auto alive = _alive;
     const auto clock = _deps.clock;
     // What a stamp needs once the screen went meanwhile.
-    StampWay way{this, _alive, _chain, controller(), _deps.occupiedTables};
+    StampWay way{_writer, _chain, controller(), _deps.occupiedTables};
     const RestaurantPrintReport report = co_await _host.printProvisionalBill(order);
     if (tableOrder && !order.tableId.isEmpty()) {
         // The table is marked whatever came of the print, a failure or a
@@ -563,13 +580,16 @@ QCoro::Task<void> RestaurantScreenState::printProvisional(SaleDocument order, bo
         // and cancel rules apply.
         const DateTime printedAt = clock ? clock() : DateTime::now();
         if (*alive && _unlockedOrderId == order.id) _unlockedOrderId.reset();
-        if (*alive && _order && _order->id == order.id) {
-            // Stamped through the save chain, behind the edits queued before it.
-            mutate([printedAt](SaleDocument& document) { document.provisionalPrintedAt = printedAt; });
-            co_await _chain->idle();
+        // On the writer's queue, behind the edits queued before it: on the
+        // copy of the screen that shows the order then, else on the stored
+        // order; tried again until stored.
+        const std::shared_ptr<TableOrderWriter> writer = way.writer;
+        writer->setBillMarkPending(order.id, true);
+        const bool stamped = co_await stampProvisional(way, order, printedAt);
+        if (stamped) {
+            writer->setBillMarkPending(order.id, false);
         } else {
-            const bool stamped = co_await stampProvisional(way, order, printedAt);
-            if (!stamped) stampLater(std::move(way), order, printedAt);  // not awaited: it runs on its own
+            stampLater(std::move(way), order, printedAt);  // not awaited: it runs on its own
         }
     }
     if (!*alive) co_return;
@@ -584,14 +604,23 @@ QCoro::Task<bool> RestaurantScreenState::stampProvisional(StampWay way, SaleDocu
         const auto& occupiedTables = way.occupiedTables;
         // Back on that order by now: stamped on the screen's copy and saved
         // by its own save, never behind its back.
-        RestaurantScreenState* const self = *way.alive ? way.self : nullptr;
-        if (self && self->_order && self->_order->id == printed.id) {
-            self->_order->provisionalPrintedAt = printedAt;
-            emit self->changed();
-            // A failure leaves it unsaved there: the next save stores it.
-            *done = true;
+        constexpr int kStampSaves = 5;
+        for (int again = 0; again < kStampSaves; ++again) {
+            const QPointer<RestaurantScreenState> self = way.writer ? way.writer->screen() : nullptr;
+            if (!self || !self->_order || self->_order->id != printed.id) break;
+            if (!self->_order->provisionalPrintedAt) {
+                self->_order->provisionalPrintedAt = printedAt;
+                emit self->changed();
+            }
             co_await self->persistNow(self->_serial);
-            co_return;
+            // A save refused as stale adopts the stored version, without
+            // the mark: marked again on it.
+            if (self && !self->_unsaved && self->_order && self->_order->id == printed.id &&
+                self->_order->provisionalPrintedAt) {
+                *done = true;
+                co_return;
+            }
+            if (self && self->_unsaved) co_return;  // not stored: tried again later
         }
         // The printed table first; a move took the order to another one.
         std::vector<QString> tables{printed.tableId};
@@ -601,7 +630,6 @@ QCoro::Task<bool> RestaurantScreenState::stampProvisional(StampWay way, SaleDocu
         }
         const QString id = printed.id;
         const auto same = [id](const SaleDocument& order) { return order.id == id; };
-        constexpr int kStampSaves = 5;
         for (int again = 0; again < kStampSaves; ++again) {
             try {
                 std::optional<SaleDocument> stored = co_await controller->findOpen(tables, same);
@@ -626,20 +654,22 @@ QCoro::Task<bool> RestaurantScreenState::stampProvisional(StampWay way, SaleDocu
 }
 
 QCoro::Task<void> RestaurantScreenState::stampLater(StampWay way, SaleDocument printed, DateTime printedAt) {
-    // The serving terminal back from a restart, say; stops once the
-    // application (its controller) went.
+    // The serving terminal back from a restart, say: tried until stored;
+    // stops once the application (its controller) went.
     const std::weak_ptr<RestaurantController> controller = way.controller;
     way.controller.reset();
-    for (const std::chrono::milliseconds wait : KitchenMarksSaver::retryWaits()) {
-        co_await QCoro::sleepFor(wait);
+    const std::vector<std::chrono::milliseconds> waits = KitchenMarksSaver::retryWaits();
+    for (std::size_t attempt = 0;; ++attempt) {
+        co_await QCoro::sleepFor(waits[std::min(attempt, waits.size() - 1)]);
         way.controller = controller.lock();
         if (!way.controller) co_return;
         const bool done = co_await stampProvisional(way, printed, printedAt);
         way.controller.reset();
-        if (done) co_return;
+        if (done) {
+            way.writer->setBillMarkPending(printed.id, false);
+            co_return;
+        }
     }
-    log::warn(kPayLog, QStringLiteral("provisional bill mark not saved"),
-              QStringLiteral("gave up after several tries"));
 }
 
 // ---- splitting the bill ----
@@ -685,15 +715,17 @@ QCoro::Task<void> RestaurantScreenState::printShares(std::shared_ptr<bool> alive
 QCoro::Task<void> RestaurantScreenState::splitByItem() {
     if (!_order) co_return;
     const auto alive = _alive;
+    // Pressed for this order: a wait that ends on another pays nothing.
+    const QString pressedFor = _order->id;
     const bool sellAllowed = co_await _host.ensureCounterAction(QStringLiteral("counter.sell"));
-    if (!sellAllowed || !*alive) co_return;
+    if (!sellAllowed || !*alive || !_order || _order->id != pressedFor) co_return;
     if (!canPayHere()) {
         _host.toast(texts::notAuthorized());
         co_return;
     }
     // The dishes of a ticket printing leave with their marks.
     co_await waitForSend();
-    if (!*alive || !_order) co_return;
+    if (!*alive || !_order || _order->id != pressedFor) co_return;
     // Picks are made on the stored order.
     const bool ready = co_await refreshOrderFromStore();
     if (!ready || !*alive) co_return;

@@ -252,15 +252,16 @@ QCoro::Task<void> RestaurantScreenState::splitTable() {
     const std::optional<PickedTable> picked =
         co_await pickTable(texts::splitToTable(), texts::splitMove(), false, std::nullopt, false);
     if (!picked || !*alive || !same(serial)) co_return;
+    // From the moment it is confirmed, a Send pressed meanwhile reads the
+    // order once this split is written.
+    const auto moveDone = beginMove();
+    const auto moveEnds = qScopeGuard([moveDone] { moveDone->finish(); });
     // The moved dishes get new line ids, which a ticket still printing would
     // not find: they leave once its marks are on them.
     co_await waitForSend();
     if (!*alive || !same(serial)) co_return;
     co_await _chain->idle();
     if (!*alive || !same(serial)) co_return;
-    // A Send pressed meanwhile reads the order once this split is written.
-    const auto moveDone = beginMove();
-    const auto moveEnds = qScopeGuard([moveDone] { moveDone->finish(); });
     const auto controller = this->controller();
     std::optional<TableSplit> split;
     std::function<QCoro::Task<void>()> write = [&]() -> QCoro::Task<void> {

@@ -96,6 +96,7 @@ std::unique_ptr<RestaurantScreenState> RestaurantScreenState::fromContainer(Prov
             },
         .repriceForCustomer = [c](SaleDocument& document) { repriceAsInCart(*c, document); },
         .clock = &DateTime::now,
+        .writer = container.read(tableOrderWriterProvider),
     };
     auto state = std::make_unique<RestaurantScreenState>(std::move(deps), host);
     RestaurantScreenState* self = state.get();

@@ -176,8 +176,29 @@ Decimal RestaurantController::reduceLine(SaleLine& line, const Decimal& quantity
     const Decimal keptPrinted = std::min(rest, line.printedQuantity);
     const Decimal takenPrinted = line.printedQuantity - keptPrinted;
     line.printedQuantity = keptPrinted;
+    // A printer that took a half-delivered change keeps at most the rest too.
+    OrderedTextMap kept;
+    for (const auto& [printer, held] : line.kitchenPrinted)
+        kept.insert(printer, std::min(rest, Decimal::tryParse(held).value_or(Decimal())).toString());
+    line.kitchenPrinted = kept;
     return takenPrinted > Decimal() ? takenPrinted : Decimal();
 }
+
+namespace {
+
+/// What each printer holds of the part taken off `before`, now `after`.
+OrderedTextMap takenKitchenPrinted(const SaleLine& before, const SaleLine& after) {
+    OrderedTextMap taken;
+    for (const auto& [printer, held] : before.kitchenPrinted) {
+        const Decimal had = Decimal::tryParse(held).value_or(Decimal());
+        const Decimal left = Decimal::tryParse(after.kitchenPrinted.value(printer).value_or(QStringLiteral("0")))
+                                 .value_or(Decimal());
+        taken.insert(printer, (had - left).toString());
+    }
+    return taken;
+}
+
+}  // namespace
 
 void RestaurantController::takePicks(SaleDocument& order, const std::vector<LinePick>& picks, SaleDocument* taken,
                                      bool sharePrinted) const {
@@ -188,10 +209,17 @@ void RestaurantController::takePicks(SaleDocument& order, const std::vector<Line
         if (quantity <= Decimal()) continue;
         SaleLine copy = _cloneLine(*line, quantity);
         if (quantity < line->quantity) {
+            const SaleLine before = *line;
             const Decimal printed = reduceLine(*line, quantity);
-            if (sharePrinted) copy.printedQuantity = printed;
+            if (sharePrinted) {
+                copy.printedQuantity = printed;
+                copy.kitchenPrinted = takenKitchenPrinted(before, *line);
+            }
         } else {
-            if (sharePrinted) copy.printedQuantity = line->printedQuantity;
+            if (sharePrinted) {
+                copy.printedQuantity = line->printedQuantity;
+                copy.kitchenPrinted = line->kitchenPrinted;
+            }
             // Taken whole: not a kitchen cancellation, the dish goes on elsewhere.
             const QString lineId = line->id;
             std::erase_if(order.details, [&](const SaleLine& each) { return each.id == lineId; });

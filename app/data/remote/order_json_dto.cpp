@@ -454,6 +454,7 @@ SaleLine lineFromJson(const Json& object, std::string path) {
     line.receiveIssue = r.codeText("receiveIssue", QStringLiteral("2"));
     line.dispStatus = r.codeText("dispStatus", QStringLiteral("1"));
     line.printedQuantity = r.decimal("printedQuantity");
+    line.kitchenPrinted = OrderJsonDto::fieldValuesFromJson(r.at("kitchenPrinted"));
     line.description = r.optionalText("description");
     line.updUser = r.optionalText("updUser");
     line.updDttm = r.date("updDttm");

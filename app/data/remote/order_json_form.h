@@ -105,6 +105,7 @@ void visitLine(Form& o, Line& line) {
     o.text("receiveIssue", line.receiveIssue);
     o.text("dispStatus", line.dispStatus);
     o.decimal("printedQuantity", line.printedQuantity);
+    if (o.has("kitchenPrinted", !line.kitchenPrinted.isEmpty())) o.fields("kitchenPrinted", line.kitchenPrinted);
     o.optionalText("description", line.description);
     o.optionalText("updUser", line.updUser);
     o.date("updDttm", line.updDttm);

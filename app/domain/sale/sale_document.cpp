@@ -28,7 +28,12 @@ bool SaleDocument::removeLine(const SaleLine& line) {
         if (&*it != &line) continue;
         SaleLine removed = std::move(*it);
         details.erase(it);
-        if (removed.printedQuantity > Decimal(0)) kitchenCancelled.push_back(std::move(removed));
+        // A dish some kitchen printer holds, all of them or only some, is
+        // kept to be cancelled there.
+        bool someHave = removed.printedQuantity > Decimal(0);
+        for (const auto& [printer, quantity] : removed.kitchenPrinted)
+            someHave = someHave || Decimal::tryParse(quantity).value_or(Decimal(0)) > Decimal(0);
+        if (someHave) kitchenCancelled.push_back(std::move(removed));
         return true;
     }
     return false;

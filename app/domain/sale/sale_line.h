@@ -59,6 +59,11 @@ struct SaleLine {
     std::optional<DateTime> updDttm{};     ///< last change of the line
     std::optional<DateTime> cfrDttm{};     ///< when the line was confirmed (added or merged)
     Decimal printedQuantity{};             ///< quantity already sent to the kitchen
+    /// While a change of the line has reached some of its kitchen printers
+    /// and not all: the quantity each of those printers holds, by printer
+    /// key. Travels with the line (stored, shared over the LAN, carried by a
+    /// split or a join), so no printer gets a dish twice; empty once sent.
+    OrderedTextMap kitchenPrinted{};
     std::optional<QString> description{};  ///< line note
     OrderedTextMap customFields{};         ///< custom field values by field id
 };

@@ -26,10 +26,6 @@ namespace vyk {
 namespace {
 
 
-/// What each printer has printed of a line that is not marked sent yet:
-/// order id → line key → printer key → quantity printed (0 for a removed line).
-using PrinterMemory = std::map<QString, std::map<QString, std::map<QString, Decimal>>>;
-
 TcpPrintTimeouts& routedTimeouts() {
     static TcpPrintTimeouts timeouts;
     return timeouts;
@@ -45,15 +41,20 @@ void tellPrinted(const QString& printerName, const QString& destination, const Q
     if (printedListener()) printedListener()({printerName, destination, bytes, changes});
 }
 
-PrinterMemory& memory() {
-    static PrinterMemory printed;
-    return printed;
+QString changeKey(const KitchenChange& change) {
+    return change.line.id.isEmpty() ? change.line.productId : change.line.id;
 }
 
-QString changeKey(const KitchenChange& change) {
-    // One key whether the line is on the order or removed from it: a printer
-    // that printed 3 and then sees the line removed must cancel all 3.
-    return change.line.id.isEmpty() ? change.line.productId : change.line.id;
+/// The line of the document the change is about: on the order, or among
+/// its kitchen cancellations for a removed one.
+SaleLine* lineOf(SaleDocument& document, const KitchenChange& change) {
+    auto& lines = change.removed ? document.kitchenCancelled : document.details;
+    const auto it = std::find_if(lines.begin(), lines.end(), [&](const SaleLine& line) { return line.id == change.line.id; });
+    return it == lines.end() ? nullptr : &*it;
+}
+
+const SaleLine* lineOf(const SaleDocument& document, const KitchenChange& change) {
+    return lineOf(const_cast<SaleDocument&>(document), change);
 }
 
 /// The quantity the kitchen should hold once the change is printed.
@@ -61,15 +62,14 @@ Decimal targetOf(const KitchenChange& change) {
     return change.removed ? Decimal(0) : change.line.quantity;
 }
 
-/// How much `printer` has printed of the change's line.
+/// How much `printer` has printed of the change's line: what the line keeps
+/// for that printer while its change is half delivered, else its mark.
 Decimal printedBy(const SaleDocument& document, const KitchenChange& change, const QString& printer) {
-    const PrinterMemory& all = memory();
-    if (auto order = all.find(document.id); order != all.end()) {
-        if (auto line = order->second.find(changeKey(change)); line != order->second.end()) {
-            if (auto entry = line->second.find(printer); entry != line->second.end()) return entry->second;
-        }
-    }
-    return change.line.printedQuantity;
+    const SaleLine* line = lineOf(document, change);
+    const SaleLine& read = line ? *line : change.line;
+    if (const std::optional<QString> held = read.kitchenPrinted.value(printer))
+        return Decimal::tryParse(*held).value_or(read.printedQuantity);
+    return read.printedQuantity;
 }
 
 /// The part of the change that `printer` still lacks; none when it has it all.
@@ -82,29 +82,24 @@ std::optional<KitchenChange> lackingFor(const SaleDocument& document, const Kitc
     return part;
 }
 
-void rememberPrinted(const SaleDocument& document, const KitchenChange& change, const QString& printer) {
-    memory()[document.id][changeKey(change)][printer] = targetOf(change);
+/// Kept on the line itself, so whoever sends the order next (this terminal
+/// after a restart, the other terminal, the table a split took it to) sends
+/// that printer only what it lacks.
+void rememberPrinted(SaleDocument& document, const KitchenChange& change, const QString& printer) {
+    if (SaleLine* line = lineOf(document, change)) line->kitchenPrinted.insert(printer, targetOf(change).toString());
 }
 
-/// Marks the change's line sent on the document and forgets its memory.
+/// Marks the change's line sent on the document: every printer has it.
 void markSent(SaleDocument& document, const KitchenChange& change) {
     if (change.removed) {
         auto& cancelled = document.kitchenCancelled;
         auto it = std::find_if(cancelled.begin(), cancelled.end(),
                                [&](const SaleLine& line) { return line.id == change.line.id; });
         if (it != cancelled.end()) cancelled.erase(it);
-    } else {
-        for (SaleLine& line : document.details) {
-            if (line.id == change.line.id) {
-                line.printedQuantity = line.quantity;
-                break;
-            }
-        }
+    } else if (SaleLine* line = lineOf(document, change)) {
+        line->printedQuantity = line->quantity;
+        line->kitchenPrinted.clear();
     }
-    auto order = memory().find(document.id);
-    if (order == memory().end()) return;
-    order->second.erase(changeKey(change));
-    if (order->second.empty()) memory().erase(order);
 }
 
 /// A network printer's key in the memory: its address, so the printer this
@@ -171,7 +166,12 @@ std::vector<KitchenChange> KitchenPrintService::pendingChanges(const SaleDocumen
             changes.push_back({line.quantity - line.printedQuantity, line, false});
     }
     for (const SaleLine& line : document.kitchenCancelled) {
-        if (line.printedQuantity > Decimal(0)) changes.push_back({-line.printedQuantity, line, true});
+        // What the kitchen holds of it: every printer, or the most any one
+        // printer took of a change half delivered.
+        Decimal held = line.printedQuantity;
+        for (const auto& [printer, quantity] : line.kitchenPrinted)
+            held = std::max(held, Decimal::tryParse(quantity).value_or(Decimal(0)));
+        if (held > Decimal(0)) changes.push_back({-held, line, true});
     }
     return changes;
 }
@@ -455,10 +455,6 @@ std::optional<KitchenEndpoint> KitchenPrintService::routedEndpoint(const QString
 
 void KitchenPrintService::setPrintedListener(std::function<void(const KitchenTicketPrinted&)> listener) {
     printedListener() = std::move(listener);
-}
-
-void KitchenPrintService::forgetPrinted() {
-    memory().clear();
 }
 
 void KitchenPrintService::setRoutedTimeouts(TcpPrintTimeouts timeouts) {

@@ -47,8 +47,9 @@ struct KitchenTicketPrinted {
 /// order is the caller's).
 ///
 /// A change counts as sent only when every printer it goes to has printed it.
-/// Until then the service remembers, per order, line and printer, how much
-/// that printer has printed, so a retry sends each printer only what it lacks.
+/// Until then the line keeps, per printer, how much that printer has printed
+/// (`SaleLine::kitchenPrinted`), so a retry sends each printer only what it
+/// lacks, whichever terminal sends it and after a restart.
 class KitchenPrintService {
 public:
     /// Routed tickets go to this port of an address that names none.
@@ -91,8 +92,6 @@ public:
     static std::optional<KitchenEndpoint> routedEndpoint(const QString& address);
     /// Told of every ticket a printer took (a print journal; empty for none).
     static void setPrintedListener(std::function<void(const KitchenTicketPrinted&)> listener);
-    /// Forgets what each printer printed (tests).
-    static void forgetPrinted();
     /// The routed connections' time-outs (tests shorten them).
     static void setRoutedTimeouts(TcpPrintTimeouts timeouts);
 };

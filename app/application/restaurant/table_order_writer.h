@@ -1,0 +1,98 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "application/restaurant/kitchen_marks.h"
+#include "application/restaurant/kitchen_marks_saver.h"
+#include "application/restaurant/save_chain.h"
+
+namespace vyk {
+
+class RestaurantController;
+class RestaurantScreenState;
+
+namespace db {
+class PosDatabase;
+}
+
+/// The writes of this terminal's table orders, for as long as the
+/// application runs: one queue that every change of an order goes through,
+/// one at a time in the order asked, whichever visit to the restaurant screen
+/// asked for it; and what must outlive a visit and the process with it.
+///
+/// A screen shows and asks: the visit that printed a ticket may be gone when
+/// its marks are stored, and the next visit to the table finds the marks
+/// waiting here. Marks not stored yet are written to this terminal's
+/// database at once and tried again until stored, after a restart too.
+class TableOrderWriter : public QObject {
+    Q_OBJECT
+public:
+    /// What the writer reads when it stores marks on its own.
+    struct Readers {
+        std::function<std::shared_ptr<RestaurantController>()> controller{};
+        std::function<std::set<QString>()> occupiedTables{};
+    };
+
+    /// A writer that keeps its marks in memory only (a screen made on its own).
+    TableOrderWriter();
+    /// A writer whose marks not stored yet are kept in `database` too; the
+    /// ones a previous run left are tried again at once.
+    TableOrderWriter(std::shared_ptr<db::PosDatabase> database, Readers readers);
+    ~TableOrderWriter() override;
+
+    /// The queue every write of a table order waits in.
+    const std::shared_ptr<SaveChain>& chain() const { return _chain; }
+    /// The marks of prints not stored yet.
+    const std::shared_ptr<UnsavedKitchenMarks>& unsavedMarks() const { return _unsavedMarks; }
+
+    /// The screen that shows the table orders now (the last made): the
+    /// marks and bill marks go on its copy when it holds their order.
+    void attach(RestaurantScreenState* screen);
+    void detach(RestaurantScreenState* screen);
+    RestaurantScreenState* screen() const { return _screen.data(); }
+
+    /// The Send of `orderId` being printed, if any: a second press waits
+    /// for it instead of printing again.
+    std::shared_ptr<SaveChain::Completion> sendOf(const QString& orderId) const;
+    void beginSend(const QString& orderId, std::shared_ptr<SaveChain::Completion> done);
+
+    /// A provisional bill of `orderId` printed whose mark is not stored yet.
+    bool billMarkPending(const QString& orderId) const { return _billMarks.contains(orderId); }
+    void setBillMarkPending(const QString& orderId, bool pending) {
+        if (pending) {
+            _billMarks.insert(orderId);
+        } else {
+            _billMarks.erase(orderId);
+        }
+    }
+
+    /// How a marks' save reaches the screen that holds their order now.
+    KitchenMarksSaver::OnScreen onScreen();
+    /// Stores `marks` now and, while that fails, again later.
+    KitchenMarksSaver saver(std::shared_ptr<RestaurantController> controller,
+                            std::function<std::set<QString>()> occupiedTables);
+
+private:
+    static QCoro::Task<std::optional<bool>> storeOnScreen(QPointer<TableOrderWriter> writer,
+                                                          std::shared_ptr<const KitchenMarks> marks);
+    void writeJournal(const std::vector<std::shared_ptr<const KitchenMarks>>& marks);
+    void retryJournal();
+
+    std::shared_ptr<SaveChain> _chain = std::make_shared<SaveChain>();
+    std::shared_ptr<UnsavedKitchenMarks> _unsavedMarks = std::make_shared<UnsavedKitchenMarks>();
+    std::shared_ptr<db::PosDatabase> _database;
+    Readers _readers;
+    QPointer<RestaurantScreenState> _screen;
+    std::map<QString, std::shared_ptr<SaveChain::Completion>> _sends;
+    std::set<QString> _billMarks;
+};
+
+}  // namespace vyk

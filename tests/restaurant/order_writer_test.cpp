@@ -1,0 +1,242 @@
+// A table order's writes belong to the order, not to the visit to the screen
+// that made them: a second press of Send, a screen made again while marks
+// wait, a ticket half delivered and sent again by anyone, a printed
+// cancellation met again, a split or a payment pressed while a Send runs.
+
+#include <QTemporaryDir>
+
+#include "application/restaurant/kitchen_marks.h"
+#include "application/restaurant/table_order_writer.h"
+#include "data/local/pos_database.h"
+#include "screen_fixture.h"
+#include "support/event_waits.h"
+#include "support/tcp_capture_server.h"
+
+namespace vyk::test {
+namespace {
+
+class OrderWriterTest : public ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        params->printKitchen = true;
+        TcpPrintTimeouts patient;
+        patient.linger = std::chrono::seconds(30);
+        patient.connect = std::chrono::milliseconds(500);
+        KitchenPrintService::setRoutedTimeouts(patient);
+    }
+    void TearDown() override {
+        KitchenPrintService::setRoutedTimeouts({});
+        ScreenFixture::TearDown();
+    }
+
+    /// A printer at 127.0.32.`n`; `lineIds` routed to it (added to the routes).
+    std::unique_ptr<TcpCaptureServer> printerAt(int n, const QStringList& lineIds, bool listening = true) {
+        const QString address = QStringLiteral("127.0.32.%1").arg(n);
+        for (const QString& line : lineIds) {
+            routes.push_back(ProductPrinter{.printerId = QStringLiteral("P%1").arg(n),
+                                            .printerName = QStringLiteral("Printer %1").arg(n),
+                                            .ipAddress = address,
+                                            .paperSize = QStringLiteral("K80"),
+                                            .productId = QStringLiteral("P-") + line});
+        }
+        if (!listening) return nullptr;
+        return std::make_unique<TcpCaptureServer>(QHostAddress(address), quint16(KitchenPrintService::kRoutedPort));
+    }
+
+    std::optional<SaleLine> storedLine(const QString& tableId, const QString& lineId) {
+        const auto stored = run(store->findOpenByTable(tableId));
+        if (!stored) return std::nullopt;
+        for (const SaleLine& line : stored->details)
+            if (line.id == lineId) return line;
+        return std::nullopt;
+    }
+
+    /// The screen made again, as the router makes it on a new visit.
+    void visitAgain() {
+        state.reset();
+        state = std::make_unique<RestaurantScreenState>(dependencies(hereController), host);
+    }
+};
+
+// Send pressed twice at once, or pressed again on the screen made anew while
+// the first one prints: the kitchen gets every dish once.
+TEST_F(OrderWriterTest, ASecondPressOfSendIsTheSameSend) {
+    for (const bool newVisit : {false, true}) {
+        SCOPED_TRACE(newVisit ? "pressed again on a new visit" : "pressed twice");
+        routes.clear();
+        const QString tableId = newVisit ? QStringLiteral("T2") : QStringLiteral("T1");
+        auto kitchen = printerAt(newVisit ? 2 : 1, {"a" + tableId});
+        ASSERT_TRUE(kitchen->isListening());
+        openWithDish(*state, tableId, "a" + tableId, 2);
+        kitchen->hold();
+        auto first = state->sendToKitchen();
+        EXPECT_TRUE(state->sending()) << "the button is off from the first press";
+        std::optional<QCoro::Task<void>> second;
+        if (newVisit) {
+            ASSERT_TRUE(waitUntilDone([&] { return kitchen->openConnections() == 1; }));
+            auto held = std::make_unique<RestaurantScreenState>(dependencies(hereController), host);
+            std::swap(held, state);
+            run(state->selectTable(table(tableId), QStringLiteral("Hall")));
+            second.emplace(state->sendToKitchen());
+            kitchen->release();
+            run(std::move(first));
+            held.reset();
+        } else {
+            second.emplace(state->sendToKitchen());
+            ASSERT_TRUE(waitUntilDone([&] { return kitchen->openConnections() == 1; }));
+            kitchen->release();
+            run(std::move(first));
+        }
+        run(std::move(*second));
+        run(state->waitForSaves());
+        ASSERT_TRUE(kitchen->waitForJobs(1));
+        processEventsWaiting(300);
+        EXPECT_EQ(kitchen->jobs().size(), 1u) << "the dish went to the kitchen twice";
+        EXPECT_FALSE(state->pendingKitchen());
+    }
+}
+
+// A Send reaches the kitchen and not the bar; whoever sends the table next
+// (the other terminal, or this one after a split took part of the dish to
+// another table) sends the bar what it lacks and the kitchen nothing.
+TEST_F(OrderWriterTest, AHalfDeliveredSendNeverReachesTheSamePrinterTwice) {
+    enum class Then { otherTerminalSends, splitThenSend };
+    for (const Then then : {Then::otherTerminalSends, Then::splitThenSend}) {
+        SCOPED_TRACE(then == Then::otherTerminalSends ? "the other terminal sends" : "split, then sent");
+        routes.clear();
+        const bool other = then == Then::otherTerminalSends;
+        const QString tableId = other ? QStringLiteral("T1") : QStringLiteral("T2");
+        const QString dishId = QStringLiteral("d") + tableId;
+        const int base = other ? 10 : 20;
+        auto kitchen = printerAt(base + 1, {dishId});
+        printerAt(base + 2, {dishId}, false);  // the bar, switched off
+        ASSERT_TRUE(kitchen->isListening());
+        openWithDish(*state, tableId, dishId, 2);
+        run(state->sendToKitchen());
+        ASSERT_TRUE(kitchen->waitForJobs(1));
+        EXPECT_TRUE(state->pendingKitchen()) << "the bar still lacks it";
+        const std::optional<SaleLine> half = storedLine(tableId, dishId);
+        ASSERT_TRUE(half);
+        EXPECT_EQ(half->printedQuantity, Decimal(0));
+        EXPECT_FALSE(half->kitchenPrinted.isEmpty()) << "what the kitchen printer took is stored with the line";
+
+        auto bar = std::make_unique<TcpCaptureServer>(QHostAddress(QStringLiteral("127.0.32.%1").arg(base + 2)),
+                                                      quint16(KitchenPrintService::kRoutedPort));
+        ASSERT_TRUE(bar->isListening());
+        if (other) {
+            run(otherState->selectTable(table(tableId), QStringLiteral("Hall")));
+            run(otherState->sendToKitchen());
+            EXPECT_FALSE(otherState->pendingKitchen());
+        } else {
+            host.splitPicks = std::vector<LinePick>{{dishId, Decimal(1)}};
+            host.tableToPick = table("T3");
+            run(state->splitTable());
+            run(state->waitForSaves());
+            for (const QString& at : {tableId, QStringLiteral("T3")}) {
+                run(state->selectTable(table(at), QStringLiteral("Hall")));
+                run(state->sendToKitchen());
+                run(state->waitForSaves());
+                EXPECT_FALSE(state->pendingKitchen()) << at.toStdString();
+            }
+        }
+        EXPECT_TRUE(bar->waitForJobs(1));
+        processEventsWaiting(300);
+        EXPECT_EQ(kitchen->jobs().size(), 1u) << "the kitchen printer got the dish again";
+        EXPECT_EQ(bar->jobs().size(), other ? 1u : 2u) << "the bar gets what it lacks";
+    }
+}
+
+// A printed "CANCEL 2" of 3 is not printed again by the next Send after the
+// marks meet another version of the order.
+TEST(KitchenMarksTest, APrintedCancellationStaysPrintedOnAnotherVersion) {
+    SaleLine line{.id = QStringLiteral("a"), .productId = QStringLiteral("P-a"), .quantity = Decimal(1),
+                  .printedQuantity = Decimal(3)};
+    SaleDocument before{.id = QStringLiteral("O1")};
+    before.details.push_back(line);
+    SaleDocument printed = before;
+    printed.details.front().printedQuantity = Decimal(1);
+    const KitchenMarks marks{before, printed};
+
+    // Another terminal added a dish meanwhile: its version still counts 3.
+    SaleDocument other = before;
+    other.details.push_back(SaleLine{.id = QStringLiteral("b"), .quantity = Decimal(1)});
+    EXPECT_TRUE(marks.reapply(other));
+    EXPECT_EQ(other.details.front().printedQuantity, Decimal(1));
+    EXPECT_TRUE(KitchenPrintService::pendingChanges(other).size() == 1) << "only the other terminal's dish";
+
+    UnsavedKitchenMarks unsaved;
+    unsaved.add(std::make_shared<const KitchenMarks>(marks));
+    unsaved.forgetStoredWith(before);
+    EXPECT_FALSE(unsaved.empty()) << "a version that still counts the cancelled dishes does not hold the marks";
+    unsaved.forgetStoredWith(other);
+    EXPECT_TRUE(unsaved.empty());
+}
+
+// Marks whose save failed wait in the terminal's database: a restart finds
+// them, puts them on the order before any Send and stores them.
+TEST_F(OrderWriterTest, MarksNotStoredOutliveTheScreenAndARestart) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("journal.sqlite"));
+    auto journalDb = std::make_shared<db::PosDatabase>(file);
+    const TableOrderWriter::Readers readers{.controller = [this] { return hereController; },
+                                            .occupiedTables = [this] { return occupiedNow(); }};
+    hereWriter = std::make_shared<TableOrderWriter>(journalDb, readers);
+    visitAgain();
+
+    auto kitchen = printerAt(31, {"m"});
+    ASSERT_TRUE(kitchen->isListening());
+    openWithDish(*state, "T1", "m", 2);
+    gated->down = true;
+    run(state->sendToKitchen());
+    ASSERT_TRUE(kitchen->waitForJobs(1));
+    EXPECT_FALSE(hereWriter->unsavedMarks()->empty());
+
+    // The screen is left, the terminal killed; a new run of it starts.
+    state.reset();
+    hereWriter.reset();
+    journalDb.reset();
+    gated->down = false;
+    journalDb = std::make_shared<db::PosDatabase>(file);
+    hereWriter = std::make_shared<TableOrderWriter>(journalDb, readers);
+    EXPECT_FALSE(hereWriter->unsavedMarks()->empty()) << "the marks went with the process";
+    visitAgain();
+    run(state->selectTable(table("T1"), QStringLiteral("Hall")));
+    EXPECT_FALSE(state->pendingKitchen()) << "the new run would print the dish again";
+    run(state->sendToKitchen());
+    EXPECT_TRUE(waitUntilDone([&] {
+        const auto line = storedLine("T1", "m");
+        return line && line->printedQuantity == Decimal(2);
+    }, 8000));
+    EXPECT_TRUE(waitUntilDone([&] { return hereWriter->unsavedMarks()->empty(); }));
+    EXPECT_EQ(kitchen->jobs().size(), 1u);
+    state.reset();
+    hereWriter.reset();
+    journalDb.reset();
+    const auto reopened = std::make_shared<db::PosDatabase>(file);
+    EXPECT_EQ(reopened->getSetting(QStringLiteral("restaurant.kitchenMarks.unsaved")), QStringLiteral("[]"));
+}
+
+// "Pay by items" pressed on T1 while its Send prints, with T2 tapped
+// meanwhile: nothing of T2 is paid.
+TEST_F(OrderWriterTest, PayByItemsPressedDuringASendPaysNoOtherTable) {
+    auto kitchen = printerAt(41, {"p1", "p2"});
+    ASSERT_TRUE(kitchen->isListening());
+    openWithDish(*state, "T2", "p2", 1);
+    openWithDish(*state, "T1", "p1", 1);
+    kitchen->hold();
+    auto sending = state->sendToKitchen();
+    ASSERT_TRUE(waitUntilDone([&] { return kitchen->openConnections() == 1; }));
+    host.splitPicks = std::vector<LinePick>{{QStringLiteral("p2"), Decimal(1)}};
+    auto paying = state->splitByItem();
+    run(state->selectTable(table("T2"), QStringLiteral("Hall")));
+    kitchen->release();
+    run(std::move(sending));
+    run(std::move(paying));
+    run(state->waitForSaves());
+    EXPECT_TRUE(storedLine("T2", "p2")) << "T2 was paid from a press made on T1";
+}
+
+}  // namespace
+}  // namespace vyk::test
