@@ -2,13 +2,16 @@
 // from its button. Closed while the picker is still open (the session ends,
 // say), the dialog takes its copy of the pick with it and the payment the
 // gate was for ends; the pick then wakes to find neither, and touches
-// nothing. Freed memory is overwritten at once here, so a read of it shows.
+// nothing. Freed memory is overwritten here (at once, and small blocks once
+// the allocator hands them out again), so a read of it shows.
 #include <malloc.h>
 
 #include <QCoro/QCoroTimer>
 #include <QScopeGuard>
 #include <chrono>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/error_handling.h"
 #include "screen_fixture.h"
@@ -16,6 +19,20 @@
 
 namespace vyk::test {
 namespace {
+
+/// Takes back from the allocator the small blocks freed last and fills
+/// them, as the allocations that follow a free do (the allocator keeps such
+/// blocks aside unpoisoned and hands them out again first).
+std::vector<std::unique_ptr<char[]>> scribbleOverFreedBlocks() {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (std::size_t size = 16; size <= 1024; size += 16) {
+        for (int k = 0; k < 8; ++k) {
+            blocks.push_back(std::make_unique<char[]>(size));
+            std::memset(blocks.back().get(), 0x5a, size);
+        }
+    }
+    return blocks;
+}
 
 QCoro::Task<void> keepAnswer(QCoro::Task<bool> pick, std::shared_ptr<std::optional<bool>> answer) {
     const bool picked = co_await pick;
@@ -73,6 +90,7 @@ TEST_F(RuleGatePickTeardownTest, APickThatEndsAfterItsGateClosedTouchesNeitherTh
     EXPECT_EQ(gateHost.paymentDialogs, 0) << "the gate closed: no payment";
     ASSERT_FALSE(gateHost.pickAnswer->has_value()) << "the picker is still open";
 
+    const auto scribbled = scribbleOverFreedBlocks();
     gateHost.pickerAnswers = true;
     ASSERT_TRUE(waitUntilDone([&] { return gateHost.pickAnswer->has_value(); }));
     EXPECT_FALSE(**gateHost.pickAnswer) << "nothing was picked for a gate that is gone";
