@@ -12,6 +12,7 @@
 #include "l10n/app_localizations.h"
 #include "support/fake_event_loop.h"
 #include "support/fake_web_service.h"
+#include "support/tcp_capture_server.h"
 #include "support/test_languages.h"
 
 namespace vyk {
@@ -100,12 +101,8 @@ TEST_F(RealFailures, DescriptionsReachTheRetryRuleAndTheTexts) {
     service.route("GET", "/api/stall", test::FakeReply::stall());
     service.route("GET", "/api/busy", test::FakeReply::json(Json::object(), 503));
     service.route("GET", "/api/missing", test::FakeReply::json(Json::object(), 404));
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        closedPort = probe.serverPort();
-    }
+    const quint16 closedPort = test::TcpCaptureServer::closedPort();
+    ASSERT_NE(closedPort, 0);
     HttpClientOptions closed = options;
     closed.baseUrl = QStringLiteral("http://127.0.0.1:%1/api/").arg(closedPort);
 

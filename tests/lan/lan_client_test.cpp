@@ -7,9 +7,10 @@
 #include "lan/lan_discovery.h"
 #include "lan/lan_server.h"
 #include "lan/lan_table_order_store.h"
-#include "table_order_fixture.h"
 #include "support/event_waits.h"
 #include "support/lan_reply_relay.h"
+#include "support/loopback_ports.h"
+#include "table_order_fixture.h"
 
 namespace vyk::test {
 namespace {
@@ -392,10 +393,9 @@ TEST_F(LanClientTest, PingComparesAccountAndStore) {
 }
 
 TEST(LanDiscoveryTest, OnlyGenuineBeaconsOfTheStoreCount) {
-    QUdpSocket probe;
-    ASSERT_TRUE(probe.bind(QHostAddress(QStringLiteral("127.0.0.1")), 0));
-    const quint16 port = probe.localPort();
-    probe.close();
+    const ReservedLoopbackPorts reserved;
+    const quint16 port = reserved.udp();
+    ASSERT_NE(port, 0);
 
     const auto send = [port](const char* from, const QByteArray& text) {
         QUdpSocket socket;

@@ -8,6 +8,7 @@
 #include "domain/json.h"
 #include "support/fake_event_loop.h"
 #include "support/fake_web_service.h"
+#include "support/tcp_capture_server.h"
 
 namespace vyk {
 namespace {
@@ -80,12 +81,8 @@ TEST_F(HttpClientTest, StatusOutsideTwoHundredsFailsWithTheReply) {
 }
 
 TEST_F(HttpClientTest, FailuresWithoutAReplyAreOffline) {
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        closedPort = probe.serverPort();
-    }
+    const quint16 closedPort = test::TcpCaptureServer::closedPort();
+    ASSERT_NE(closedPort, 0);
     HttpClientOptions options;
     options.baseUrl = QStringLiteral("http://127.0.0.1:%1/api/").arg(closedPort);
     auto refused = awaitTask(HttpClient::create(options)->get("util/ping"));

@@ -4,9 +4,7 @@
 // database file, pointed at the demo store on 127.0.0.1, signed in and pulled
 // at Quán Phở Sài Gòn, with its LAN role on loopback.
 #include <gtest/gtest.h>
-#include <QTcpServer>
 #include <QTemporaryDir>
-#include <QUdpSocket>
 #include <memory>
 
 #include "application/container/provider_container.h"
@@ -29,6 +27,7 @@
 #include "domain/sale/sale_line.h"
 #include "support/demo/demo_store.h"
 #include "support/fake_event_loop.h"
+#include "support/loopback_ports.h"
 #include "ui/shell_test_support.h"
 #include "widgets/kit_test_support.h"
 
@@ -38,14 +37,14 @@ namespace vyk::test {
 struct DemoLanPorts {
     quint16 server = 0;
     quint16 beacon = 0;
+    /// Keeps both ports from every other socket until the last copy goes
+    /// (the serving terminal binds the server's after its start, the client
+    /// the beacon's only while it searches).
+    std::shared_ptr<const ReservedLoopbackPorts> reserved{};
 
     static DemoLanPorts free() {
-        DemoLanPorts ports;
-        QTcpServer tcp;
-        if (tcp.listen(QHostAddress::LocalHost, 0)) ports.server = tcp.serverPort();
-        QUdpSocket udp;
-        if (udp.bind(QHostAddress::LocalHost, 0)) ports.beacon = udp.localPort();
-        return ports;
+        auto reserved = std::make_shared<const ReservedLoopbackPorts>();
+        return DemoLanPorts{.server = reserved->tcp(), .beacon = reserved->udp(), .reserved = reserved};
     }
     /// A serving terminal's server on 127.0.0.1, beaconing there.
     LanServer::Options serverOptions() const {

@@ -1,10 +1,9 @@
 // Two provider containers in one process, each with its own database: one
 // serves table orders on loopback and beacons to 127.0.0.1, the other finds
 // it by "Find server" and reads and writes through it. Real sockets, on
-// 127.0.0.1 only, on ports chosen free for each test.
+// 127.0.0.1 only, on ports reserved for each test.
 
 #include <QTcpServer>
-#include <QUdpSocket>
 
 #include "application/container/provider_container.h"
 #include "application/providers/code_providers.h"
@@ -17,29 +16,16 @@
 #include "lan/lan_table_order_store.h"
 #include "restaurant_fixture.h"
 #include "support/event_waits.h"
+#include "support/loopback_ports.h"
 
 namespace vyk::test {
 namespace {
-
-quint16 loopbackPairingFreeTcpPort() {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0)) return 0;
-    return probe.serverPort();
-}
-
-quint16 loopbackPairingFreeUdpPort() {
-    QUdpSocket probe;
-    if (!probe.bind(QHostAddress::LocalHost, 0)) return 0;
-    return probe.localPort();
-}
 
 class LanLoopbackPairingTest : public RestaurantFixture {
 protected:
     void SetUp() override {
         RestaurantFixture::SetUp();
         ASSERT_TRUE(clientDir.isValid());
-        serverPort = loopbackPairingFreeTcpPort();
-        beaconPort = loopbackPairingFreeUdpPort();
         ASSERT_NE(serverPort, 0);
         ASSERT_NE(beaconPort, 0);
     }
@@ -103,8 +89,9 @@ protected:
     QTemporaryDir clientDir;
     std::shared_ptr<db::PosDatabase> clientDatabase =
         std::make_shared<db::PosDatabase>(clientDir.filePath(QStringLiteral("client.sqlite")));
-    quint16 serverPort = 0;
-    quint16 beaconPort = 0;
+    ReservedLoopbackPorts ports;
+    const quint16 serverPort = ports.tcp();
+    const quint16 beaconPort = ports.udp();
 };
 
 TEST_F(LanLoopbackPairingTest, AClientFindsTheServerAndSharesItsOrders) {

@@ -1,5 +1,6 @@
 #include "support/tcp_capture_server.h"
 #include "support/event_waits.h"
+#include "support/loopback_ports.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -94,11 +95,10 @@ bool TcpCaptureServer::waitForJobs(int count, int timeoutMs) {
 }
 
 quint16 TcpCaptureServer::closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
+    // Held for the whole process: a port let go could be taken by a listener
+    // before the test connects.
+    static const ClosedLoopbackPort closed;
+    return closed.port();
 }
 
 SaturatedListener::SaturatedListener() {

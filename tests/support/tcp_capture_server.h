@@ -39,7 +39,8 @@ public:
     /// Called with each job's bytes as it completes (after it joins jobs()).
     void setJobHandler(std::function<void(const QByteArray&)> handler) { _onJob = std::move(handler); }
 
-    /// A port on 127.0.0.1 where nothing listens (a refused connection).
+    /// A port on 127.0.0.1 where nothing listens (a refused connection),
+    /// the same one for the whole process.
     static quint16 closedPort();
 
     /// A slow printer: while held, new connections are taken by the system

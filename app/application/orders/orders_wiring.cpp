@@ -21,6 +21,7 @@
 #include "data/repositories/customer_category_name.h"
 #include "domain/exception_text.h"
 #include "domain/gateway/auth_gateway.h"
+#include "domain/kept_closure.h"
 #include "domain/log.h"
 #include "domain/repository/customer_repository.h"
 #include "hardware/printer/escpos_output.h"
@@ -42,7 +43,7 @@ OrdersServices ordersServicesOf(ProviderContainer& container, QString logTag) {
         if (gone()) return std::nullopt;
         return c->read(sessionProvider).state();
     };
-    services.params = [c, gone, logTag]() -> QCoro::Task<SystemParams> {
+    services.params = keepClosureAlive([c, gone, logTag]() -> QCoro::Task<SystemParams> {
         std::optional<SystemParams> loaded;
         try {
             auto future = c->future(systemParamsProvider);
@@ -53,7 +54,7 @@ OrdersServices ordersServicesOf(ProviderContainer& container, QString logTag) {
         if (loaded) co_return *loaded;
         if (gone()) co_return SystemParams{};
         co_return paramsOrDefaults(c->read(systemParamsProvider));
-    };
+    });
     services.counterPermissions = [c, gone]() -> std::optional<CounterPermissionSet> {
         if (gone()) return std::nullopt;
         return c->read(counterPermissionsProvider);
@@ -68,27 +69,28 @@ OrdersServices ordersServicesOf(ProviderContainer& container, QString logTag) {
     services.orders = [c, gone]() -> std::shared_ptr<OrderGateway> {
         return gone() ? nullptr : c->read(orderGatewayProvider);
     };
-    services.localPages = [c, gone](LocalOrderFilter filter) -> QCoro::Task<std::shared_ptr<OrderPageSource>> {
-        if (gone()) co_return std::shared_ptr<OrderPageSource>();
-        const std::shared_ptr<db::PosDatabase> database = c->read(databaseProvider);
-        const auto& session = c->read(sessionProvider).state();
-        const QString accountId = session ? session->accountId : QString();
-        // Indexes on the main connection; the query itself on a reader off the
-        // UI thread, so that a long range never stalls the screen.
-        auto pages = std::make_shared<LocalOrderPages>(*database, accountId);
-        const QString path = database->path();
-        std::vector<QString> ids;
-        if (!database->isSharedFile()) {
-            ids = pages->matchingIds(filter);  // in memory: no second connection sees it
-        } else {
-            auto work = [path, accountId, filter] {
-                return LocalOrderPages::matchingIdsOnReader(path, accountId, filter);
-            };
-            QFuture<std::vector<QString>> future = QtConcurrent::run(std::move(work));
-            ids = co_await future;
-        }
-        co_return localOrderPageSource(pages, std::move(ids), database);
-    };
+    services.localPages =
+        keepClosureAlive([c, gone](LocalOrderFilter filter) -> QCoro::Task<std::shared_ptr<OrderPageSource>> {
+            if (gone()) co_return std::shared_ptr<OrderPageSource>();
+            const std::shared_ptr<db::PosDatabase> database = c->read(databaseProvider);
+            const auto& session = c->read(sessionProvider).state();
+            const QString accountId = session ? session->accountId : QString();
+            // Indexes on the main connection; the query itself on a reader off the
+            // UI thread, so that a long range never stalls the screen.
+            auto pages = std::make_shared<LocalOrderPages>(*database, accountId);
+            const QString path = database->path();
+            std::vector<QString> ids;
+            if (!database->isSharedFile()) {
+                ids = pages->matchingIds(filter);  // in memory: no second connection sees it
+            } else {
+                auto work = [path, accountId, filter] {
+                    return LocalOrderPages::matchingIdsOnReader(path, accountId, filter);
+                };
+                QFuture<std::vector<QString>> future = QtConcurrent::run(std::move(work));
+                ids = co_await future;
+            }
+            co_return localOrderPageSource(pages, std::move(ids), database);
+        });
     services.clock = [] { return DateTime::now(); };
     services.texts = []() -> const AppLocalizations& { return appL10n(); };
     return services;

@@ -13,6 +13,7 @@
 #include "data/update/installer_downloader.h"
 #include "data/update/update_manifest_client.h"
 #include "domain/gateway/app_update_gateway.h"
+#include "domain/kept_closure.h"
 #include "hardware/app_installer.h"
 
 namespace vyk {
@@ -33,7 +34,7 @@ const Cell<std::shared_ptr<AppUpdateController>> appUpdateProvider("appUpdatePro
     AppUpdateDeps deps;
     deps.installers = ref.watch(installerDownloaderProvider);
     deps.settings = ref.watch(settingsRepositoryProvider);
-    deps.manifestUrl = [container]() -> QCoro::Task<std::optional<QString>> {
+    deps.manifestUrl = keepClosureAlive([container]() -> QCoro::Task<std::optional<QString>> {
         std::shared_ptr<AppUpdateGateway> gateway;
         try {
             gateway = container->read(appUpdateGatewayProvider);
@@ -42,12 +43,12 @@ const Cell<std::shared_ptr<AppUpdateController>> appUpdateProvider("appUpdatePro
         if (!gateway) co_return std::nullopt;
         const std::optional<QString> address = co_await gateway->manifestUrl();
         co_return address;
-    };
-    deps.fetchManifest = [container](QUrl address) -> QCoro::Task<UpdateManifest> {
+    });
+    deps.fetchManifest = keepClosureAlive([container](QUrl address) -> QCoro::Task<UpdateManifest> {
         auto client = container->read(updateManifestClientProvider);
         const UpdateManifest manifest = co_await client->fetch(address);
         co_return manifest;
-    };
+    });
     deps.updateFolder = [] { return defaultUpdateFolder(); };
     deps.launchInstaller = [](QString path) { return AppInstaller::launch(std::move(path)); };
     deps.quiesceSync = [container]() -> QCoro::Task<> {

@@ -17,6 +17,7 @@
 #include "domain/errors/operation_timeout.h"
 #include "domain/gateway/auth_gateway.h"
 #include "domain/ids.h"
+#include "domain/kept_closure.h"
 
 namespace vyk {
 namespace {
@@ -66,12 +67,12 @@ const Cell<std::shared_ptr<SyncEngine>> syncEngineProvider(
         deps.customers = customers;
         deps.identityOf = [identity] { return identity; };
         deps.userNameOf = [userName] { return userName; };
-        deps.locationNameOf = [auth](QString locationId) -> QCoro::Task<std::optional<QString>> {
+        deps.locationNameOf = keepClosureAlive([auth](QString locationId) -> QCoro::Task<std::optional<QString>> {
             if (!auth) co_return std::nullopt;
             const auto detail = co_await auth->getLocationDetail(locationId);
             if (!detail) co_return std::nullopt;
             co_return detail->locationName;
-        };
+        });
         // A replaced engine's drain may still ask: it then waits for the next one.
         deps.posTokenOf = [ref]() -> QCoro::Task<std::int64_t> {
             if (!ref.isCurrent()) throw OperationTimeout("the upload engine was replaced");

@@ -7,6 +7,7 @@
 #include "application/providers/settings_providers.h"
 #include "application/receipt_designer/receipt_designer_state.h"
 #include "core/pos_settings_notifier.h"
+#include "domain/kept_closure.h"
 
 namespace vyk {
 
@@ -23,8 +24,7 @@ std::unique_ptr<ReceiptDesignerState> ReceiptDesignerState::fromContainer(Provid
         },
         .saveTemplate = [c](TemplateType type, TemplateBill bill) { return saveDesignedTemplate(*c, type, bill); },
         // Only the paper changes: whatever else changed meanwhile is kept.
-        .setPaperSize =
-            [c](PaperSize paper) -> QCoro::Task<void> {
+        .setPaperSize = keepClosureAlive([c](PaperSize paper) -> QCoro::Task<void> {
             PosSettingsNotifier& notifier = c->read(posSettingsProvider);
             const PosSettings current = co_await notifier.document();
             if (current.paperSize == paper) co_return;
@@ -33,7 +33,7 @@ std::unique_ptr<ReceiptDesignerState> ReceiptDesignerState::fromContainer(Provid
                 next.paperSize = paper;
                 return next;
             });
-        },
+        }),
         .session = [c]() { return c->read(sessionProvider).state(); },
         .params = [c]() { return loadedSystemParams(c->read(systemParamsProvider)); },
     };

@@ -20,6 +20,7 @@
 #include "application/restaurant/table_order_writer.h"
 #include "core/money_format.h"
 #include "domain/exception_text.h"
+#include "domain/kept_closure.h"
 #include "domain/log.h"
 #include "domain/payment/payment_assembler.h"
 #include "domain/payment/payment_refusal.h"
@@ -306,18 +307,24 @@ QCoro::Task<bool> RestaurantScreenState::passInvoiceRules(SaleDocument& document
             emit this->changed();
         }
     };
-    std::function<QCoro::Task<bool>()> pickCustomer = [this, &document, changed, alive]() -> QCoro::Task<bool> {
-        const std::optional<PickedCustomer> picked = co_await _host.showCustomerPicker();
-        if (!*alive || !picked || !_host.isShown()) co_return false;
-        const QString walkIn = _deps.walkInCustomerId ? _deps.walkInCustomerId() : QString();
-        PickedCustomer customer = *picked;
-        customer.isDefault = customer.isDefault || (!walkIn.isEmpty() && walkIn == customer.customerId);
-        putCustomerOnOrder(document, customer);
-        // As in the cart: prices, promotion and wholesale follow the customer.
-        if (_deps.repriceForCustomer) _deps.repriceForCustomer(document);
-        changed();
-        co_return true;
-    };
+    // The gate's dialog holds the pick and may close while the picker is
+    // open: the pick keeps its closure, and one that ends after the gate
+    // leaves `document` (gone with the payment) alone.
+    const auto gateOpen = std::make_shared<bool>(true);
+    const auto gateEnds = qScopeGuard([gateOpen] { *gateOpen = false; });
+    std::function<QCoro::Task<bool>()> pickCustomer =
+        keepClosureAlive([this, &document, changed, alive, gateOpen]() -> QCoro::Task<bool> {
+            const std::optional<PickedCustomer> picked = co_await _host.showCustomerPicker();
+            if (!*alive || !*gateOpen || !picked || !_host.isShown()) co_return false;
+            const QString walkIn = _deps.walkInCustomerId ? _deps.walkInCustomerId() : QString();
+            PickedCustomer customer = *picked;
+            customer.isDefault = customer.isDefault || (!walkIn.isEmpty() && walkIn == customer.customerId);
+            putCustomerOnOrder(document, customer);
+            // As in the cart: prices, promotion and wholesale follow the customer.
+            if (_deps.repriceForCustomer) _deps.repriceForCustomer(document);
+            changed();
+            co_return true;
+        });
     co_return co_await _host.runInvoiceRuleGate(document, changed, pickCustomer);
 }
 

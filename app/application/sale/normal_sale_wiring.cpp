@@ -31,6 +31,7 @@
 #include "domain/catalog/customer_category.h"
 #include "domain/gateway/master_data_gateway.h"
 #include "domain/ids.h"
+#include "domain/kept_closure.h"
 #include "domain/log.h"
 #include "domain/money.h"
 #include "domain/promotion/promotion_engine.h"
@@ -92,22 +93,22 @@ NormalSaleState::Dependencies NormalSaleState::dependenciesOf(ProviderContainer&
         return false;
     };
     d.unitLookup = [c](QString text, bool online) { return lookupUnitBarcode(*c, text, online); };
-    d.productUnits = [c, alive](QString productId) -> QCoro::Task<std::vector<ProductUnitProduct>> {
+    d.productUnits = keepClosureAlive([c, alive](QString productId) -> QCoro::Task<std::vector<ProductUnitProduct>> {
         if (!alive.lock()) co_return std::vector<ProductUnitProduct>{};
         std::vector<ProductUnitProduct> units = co_await c->future(productUnitsProvider(productId));
         co_return units;
-    };
+    });
     d.refreshProductFacts = [c](const QString& productId) {
         c->invalidate(productBalanceProvider(productId));
         c->invalidate(productUnitsProvider(productId));
     };
-    d.stockBlocking = [c](Product product, std::vector<SaleLine> lines, Decimal base,
-                          std::optional<Decimal> deducted) -> QCoro::Task<std::optional<Decimal>> {
+    d.stockBlocking = keepClosureAlive([c](Product product, std::vector<SaleLine> lines, Decimal base,
+                                           std::optional<Decimal> deducted) -> QCoro::Task<std::optional<Decimal>> {
         const QString noChangedLine;
         auto blocking = co_await stockBlockingBalance(*c, product.productBalanceOption, lines, base, product.productId,
                                                       noChangedLine, deducted);
         co_return blocking;
-    };
+    });
     d.stockText = [c](const Product& product, const std::optional<ProductUnitProduct>& unit) {
         return normalSaleStockText(*c, product, unit);
     };
@@ -115,14 +116,14 @@ NormalSaleState::Dependencies NormalSaleState::dependenciesOf(ProviderContainer&
         auto engine = c->read(promotionEngineProvider);
         return engine ? engine->getProductPromotion(productId, categoryId) : ReductionPromotion::zero();
     };
-    d.customerBalance = [c](QString customerId) -> QCoro::Task<std::optional<CustomerBalance>> {
+    d.customerBalance = keepClosureAlive([c](QString customerId) -> QCoro::Task<std::optional<CustomerBalance>> {
         const auto session = c->read(sessionProvider).state();
         auto gateway = c->read(masterDataGatewayProvider);
         if (!session || !gateway) co_return std::nullopt;
         const PosIdentity identity = session->identity();
         auto balance = co_await gateway->getCustomerBalance(identity, customerId);
         co_return balance;
-    };
+    });
     d.invoiceCodePreview = [c](const QString& documentId) -> std::optional<QString> {
         if (documentId.isEmpty()) return std::nullopt;
         const auto* preview = c->read(nextInvoiceCodePreviewProvider(documentId)).valueOrNull();

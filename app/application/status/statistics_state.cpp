@@ -21,6 +21,7 @@
 #include "data/sync/master_data_sync.h"
 #include "domain/exception_text.h"
 #include "domain/gateway/util_gateway.h"
+#include "domain/kept_closure.h"
 #include "l10n/app_localizations.h"
 
 namespace vyk {
@@ -150,13 +151,13 @@ StatisticsState::Dependencies StatisticsState::dependenciesOf(ProviderContainer&
     Dependencies deps;
     std::weak_ptr<void> alive = container.aliveToken();
     ProviderContainer* owner = &container;
-    deps.load = [owner, alive]() -> QCoro::Task<StatisticsRecord> {
+    deps.load = keepClosureAlive([owner, alive]() -> QCoro::Task<StatisticsRecord> {
         std::shared_ptr<db::PosDatabase> database = owner->read(databaseProvider);
         std::optional<DateTime> lastPull;
         if (auto sync = owner->read(masterDataSyncProvider)) lastPull = co_await sync->lastPulledAt();
         if (alive.expired()) throw std::runtime_error("closed");
         co_return readStatisticsRecord(*database, lastPull);
-    };
+    });
     deps.ping = [owner]() -> QCoro::Task<bool> {
         std::shared_ptr<UtilGateway> util = owner->read(utilGatewayProvider);
         if (!util) co_return false;

@@ -21,6 +21,7 @@
 #include "domain/errors/support_chat_unavailable.h"
 #include "domain/exception_text.h"
 #include "domain/gateway/support_chat_gateway.h"
+#include "domain/kept_closure.h"
 #include "l10n/app_localizations.h"
 
 namespace vyk {
@@ -53,11 +54,11 @@ const Cell<LogSaveLocationPicker> logSaveLocationProvider("logSaveLocationProvid
 
 const Cell<LogShare> logShareProvider("logShareProvider", [](const Ref& ref) {
     const LogSaveLocationPicker pick = ref.watch(logSaveLocationProvider);
-    return LogShare([pick](QString bundlePath) -> QCoro::Task<std::optional<QString>> {
+    return LogShare(keepClosureAlive([pick](QString bundlePath) -> QCoro::Task<std::optional<QString>> {
         const std::optional<QString> chosen = co_await pick(QFileInfo(bundlePath).fileName());
         if (!chosen || chosen->isEmpty()) co_return kLogShareCancelled;
         co_return saveLogBundleCopy(bundlePath, *chosen);
-    });
+    }));
 });
 
 std::optional<QString> saveLogBundleCopy(const QString& bundlePath, QString target) {

@@ -7,6 +7,7 @@
 #include "domain/errors/maintenance_exception.h"
 #include "domain/exception_text.h"
 #include "domain/gateway/maintenance_gateway.h"
+#include "domain/kept_closure.h"
 #include "domain/log.h"
 #include "domain/repository/restaurant_repository.h"
 
@@ -116,13 +117,13 @@ QCoro::Task<void> TableLayoutState::addArea(QString name) {
     if (name.isEmpty()) co_return;
     QPointer<TableLayoutState> self(this);
     auto newId = std::make_shared<QString>();
-    Change change = [this, name, newId](PosIdentity identity) -> QCoro::Task<void> {
+    Change change = keepClosureAlive([this, name, newId](PosIdentity identity) -> QCoro::Task<void> {
         auto gateway = _services.gateway();
         auto repository = _services.repository();
         const AreaSaveOptions options;
         *newId = co_await gateway->saveArea(identity, name, _services.userName(), options);
         repository->upsertArea(Area{*newId, name, QStringLiteral("1")});
-    };
+    });
     const bool done = co_await run(change);
     if (done && self) selectArea(*newId);
 }
@@ -130,14 +131,14 @@ QCoro::Task<void> TableLayoutState::addArea(QString name) {
 QCoro::Task<void> TableLayoutState::editArea(Area area, QString name) {
     name = name.trimmed();
     if (name.isEmpty()) co_return;
-    Change change = [this, area, name](PosIdentity identity) -> QCoro::Task<void> {
+    Change change = keepClosureAlive([this, area, name](PosIdentity identity) -> QCoro::Task<void> {
         auto gateway = _services.gateway();
         auto repository = _services.repository();
         AreaSaveOptions options;
         options.areaId = area.areaId;
         co_await gateway->saveArea(identity, name, _services.userName(), options);
         repository->upsertArea(Area{area.areaId, name, QStringLiteral("1")});
-    };
+    });
     co_await run(change);
 }
 
@@ -147,12 +148,12 @@ QCoro::Task<void> TableLayoutState::deleteArea(Area area) {
         co_return;
     }
     QPointer<TableLayoutState> self(this);
-    Change change = [this, area](PosIdentity identity) -> QCoro::Task<void> {
+    Change change = keepClosureAlive([this, area](PosIdentity identity) -> QCoro::Task<void> {
         auto gateway = _services.gateway();
         auto repository = _services.repository();
         co_await gateway->deleteArea(identity, area.areaId);
         repository->deleteArea(area.areaId);
-    };
+    });
     const bool done = co_await run(change);
     if (done && self) {
         _selectedAreaId.reset();
@@ -163,27 +164,27 @@ QCoro::Task<void> TableLayoutState::deleteArea(Area area) {
 QCoro::Task<void> TableLayoutState::addTable(QString areaId, QString name, qint64 seats) {
     name = name.trimmed();
     if (name.isEmpty()) co_return;
-    Change change = [this, areaId, name, seats](PosIdentity identity) -> QCoro::Task<void> {
+    Change change = keepClosureAlive([this, areaId, name, seats](PosIdentity identity) -> QCoro::Task<void> {
         auto gateway = _services.gateway();
         auto repository = _services.repository();
         const TableSaveOptions options;
         const QString id = co_await gateway->saveTable(identity, areaId, seats, name, _services.userName(), options);
         repository->upsertTable(DiningTable{id, areaId, name, seats, QStringLiteral("1")});
-    };
+    });
     co_await run(change);
 }
 
 QCoro::Task<void> TableLayoutState::editTable(DiningTable table, QString name, qint64 seats) {
     name = name.trimmed();
     if (name.isEmpty()) co_return;
-    Change change = [this, table, name, seats](PosIdentity identity) -> QCoro::Task<void> {
+    Change change = keepClosureAlive([this, table, name, seats](PosIdentity identity) -> QCoro::Task<void> {
         auto gateway = _services.gateway();
         auto repository = _services.repository();
         TableSaveOptions options;
         options.tableId = table.tableId;
         co_await gateway->saveTable(identity, table.areaId, seats, name, _services.userName(), options);
         repository->upsertTable(DiningTable{table.tableId, table.areaId, name, seats, QStringLiteral("1")});
-    };
+    });
     co_await run(change);
 }
 
@@ -192,12 +193,12 @@ QCoro::Task<void> TableLayoutState::deleteTable(DiningTable table) {
         say(*refusal);
         co_return;
     }
-    Change change = [this, table](PosIdentity identity) -> QCoro::Task<void> {
+    Change change = keepClosureAlive([this, table](PosIdentity identity) -> QCoro::Task<void> {
         auto gateway = _services.gateway();
         auto repository = _services.repository();
         co_await gateway->deleteTable(identity, table.tableId);
         repository->deleteTable(table.tableId);
-    };
+    });
     co_await run(change);
 }
 

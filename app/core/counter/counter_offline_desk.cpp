@@ -14,6 +14,7 @@
 #include "domain/counter/counter_staff_bundle.h"
 #include "domain/exception_text.h"
 #include "domain/json.h"
+#include "domain/kept_closure.h"
 #include "domain/log.h"
 #include "domain/serial_chain.h"
 
@@ -182,8 +183,8 @@ QCoro::Task<OfflineAttempt> CounterOfflineDesk::attemptOffline(std::optional<QSt
     auto attempts = _attempts;
     auto self = shared_from_this();
     const bool byCard = card && !card->isEmpty();
-    std::function<QCoro::Task<OfflineAttempt>()> attempt = [this, pin, card, now,
-                                                            byCard]() -> QCoro::Task<OfflineAttempt> {
+    std::function<QCoro::Task<OfflineAttempt>()> attempt = keepClosureAlive([this, pin, card, now,
+                                                                             byCard]() -> QCoro::Task<OfflineAttempt> {
         const auto session = storeSession();
         const OfflineLockoutState before = loadLockout();
         // The lockout holds PIN entry only: a staff card is a long secret on
@@ -203,7 +204,7 @@ QCoro::Task<OfflineAttempt> CounterOfflineDesk::attemptOffline(std::optional<QSt
             });
         }
         co_return OfflineAttempt{match, after};
-    };
+    });
     auto outcome = co_await attempts->run(attempt);
     co_return outcome;
 }

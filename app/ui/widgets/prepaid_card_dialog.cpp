@@ -9,14 +9,15 @@
 #include "application/catalog_extras/system_params_loader.h"
 #include "application/container/provider_container.h"
 #include "application/pay/dialogs/payment_choice.h"
-#include "application/providers/sale_providers.h"
 #include "application/providers/cart_providers.h"
 #include "application/providers/gateway_providers.h"
+#include "application/providers/sale_providers.h"
 #include "application/providers/session_providers.h"
 #include "core/error_handling.h"
 #include "core/money_format.h"
 #include "domain/exception_text.h"
 #include "domain/gateway/master_data_gateway.h"
+#include "domain/kept_closure.h"
 #include "domain/log.h"
 #include "l10n/app_localizations.h"
 #include "ui/widgets/kit_label.h"
@@ -378,7 +379,7 @@ PrepaidPaymentRoute prepaidPaymentRoute(ProviderContainer& container) {
 
 PrepaidDepositRoute prepaidDepositRoute(ProviderContainer& container) {
     ProviderContainer* c = &container;
-    return [c](QWidget* context, Decimal orderAmount) -> QCoro::Task<std::optional<DepositResult>> {
+    return keepClosureAlive([c](QWidget* context, Decimal orderAmount) -> QCoro::Task<std::optional<DepositResult>> {
         PrepaidCardState::Options options;
         options.depositMode = true;
         options.amount = orderAmount;
@@ -393,7 +394,7 @@ PrepaidDepositRoute prepaidDepositRoute(ProviderContainer& container) {
         result.cardHolderName = card->cardHolderName;
         result.print = card->print;
         co_return result;
-    };
+    });
 }
 
 QCoro::Task<std::optional<PrepaidCardResult>> showPrepaidCardDialog(QWidget* context, PrepaidCardServices services,

@@ -15,9 +15,10 @@
 #include "application/sale/sale_screen_neighbours.h"
 #include "core/access_rules.h"
 #include "core/current_sale.h"
-#include "core/session.h"
 #include "core/money_format.h"
+#include "core/session.h"
 #include "domain/ids.h"
+#include "domain/kept_closure.h"
 #include "domain/log.h"
 #include "domain/sale/order_calculator.h"
 #include "domain/search/customer_search.h"
@@ -135,7 +136,7 @@ bool QuickSaleState::typingInField() const {
 SalePayFlow QuickSaleState::payFlow() {
     SalePayFlowVariant variant;
     QPointer<QuickSaleState> self(this);
-    variant.pickCustomer = [self]() -> QCoro::Task<bool> {
+    variant.pickCustomer = keepClosureAlive([self]() -> QCoro::Task<bool> {
         if (!self) co_return false;
         auto steps = self->completion();
         if (!steps || self->_cart->isCustomerLocked()) co_return false;
@@ -144,7 +145,7 @@ SalePayFlow QuickSaleState::payFlow() {
         if (!picked || !self || !self->stillOn(self, documentId)) co_return false;
         self->_cart->setCustomer(*picked);
         co_return true;
-    };
+    });
     return SalePayFlow(_deps.sale.payServices ? _deps.sale.payServices() : SalePayServices{}, variant);
 }
 

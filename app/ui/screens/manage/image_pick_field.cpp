@@ -10,6 +10,7 @@
 #include <QCoro/QCoroSignal>
 
 #include "core/error_handling.h"
+#include "domain/kept_closure.h"
 #include "l10n/app_localizations.h"
 #include "ui/widgets/kit_icons.h"
 #include "ui/widgets/product_image_cache.h"
@@ -117,12 +118,13 @@ ImagePickField::ImagePickField(std::optional<QString> initial, ImagePickFieldSta
     _pick = new V1Button(l.pick(QStringLiteral("Chọn ảnh"), QStringLiteral("Select Image"), QStringLiteral("Choisir Image")),
                          [self] {
                              if (!self) return;
-                             ImagePickHost host{.chooseFile = [self]() -> QCoro::Task<std::optional<QString>> {
-                                 if (!self) co_return std::nullopt;
-                                 if (self->_chooser) co_return co_await self->_chooser();
-                                 co_return co_await choosePictureFile(self);
-                             },
-                                                .previewPixels = self->_preview->size() * self->devicePixelRatioF()};
+                             ImagePickHost host{
+                                 .chooseFile = keepClosureAlive([self]() -> QCoro::Task<std::optional<QString>> {
+                                     if (!self) co_return std::nullopt;
+                                     if (self->_chooser) co_return co_await self->_chooser();
+                                     co_return co_await choosePictureFile(self);
+                                 }),
+                                 .previewPixels = self->_preview->size() * self->devicePixelRatioF()};
                              QPointer<ImagePickFieldState> state(self->_state);
                              runGuarded([state, host]() -> QCoro::Task<void> {
                                  if (state) co_await state->pick(host);

@@ -17,18 +17,19 @@
 #include "core/guard_host.h"
 #include "core/permissions.h"
 #include "core/session.h"
-#include "domain/gateway/product_write_gateway.h"
+#include "data/images/product_image_file_store.h"
 #include "data/repositories/local_product_repository.h"
 #include "data/repositories/product_list_cache.h"
+#include "domain/gateway/product_write_gateway.h"
+#include "domain/kept_closure.h"
+#include "domain/log.h"
 #include "domain/repository/product_repository.h"
 #include "l10n/app_localizations.h"
-#include "data/images/product_image_file_store.h"
-#include "domain/log.h"
 #include "ui/screens/manage/image_pick_field.h"
+#include "ui/screens/manage/manage_form_parts.h"
 #include "ui/widgets/group_create_dialog.h"
 #include "ui/widgets/kit_label.h"
 #include "ui/widgets/product_image_cache.h"
-#include "ui/screens/manage/manage_form_parts.h"
 #include "ui/widgets/show_v1_dialog.h"
 #include "ui/widgets/v1_decimal_input_formatter.h"
 #include "ui/widgets/v1_dialog.h"
@@ -374,7 +375,8 @@ QCoro::Task<std::optional<Product>> showProductEditorFor(QWidget* context, Provi
     // The record the last successful write stored, handed back to the caller.
     auto stored = std::make_shared<std::optional<Product>>();
     ProductEditSaving saving{
-        .save = [c, gateway, stored](std::shared_ptr<ProductEditState> s) -> QCoro::Task<ManageSaveOutcome> {
+        .save = keepClosureAlive([c, gateway,
+                                  stored](std::shared_ptr<ProductEditState> s) -> QCoro::Task<ManageSaveOutcome> {
             if (!gateway) {
                 co_return s->saveLocally(
                     [c, stored](const Product& p) {
@@ -393,7 +395,7 @@ QCoro::Task<std::optional<Product>> showProductEditorFor(QWidget* context, Provi
             };
             const ManageSaveOutcome outcome = co_await s->saveOnServer(gateway, identity, std::move(store), appL10n());
             co_return outcome;
-        },
+        }),
         .mayEditPrice = [c](GuardHost& guard) { return ensureCanEditPrice(guard, *c); },
     };
     // The builder is a named local: a temporary in a co_await expression is

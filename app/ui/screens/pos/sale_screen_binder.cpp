@@ -13,6 +13,7 @@
 #include "application/sale/sale_screen_services.h"
 #include "core/current_sale.h"
 #include "core/guard_host.h"
+#include "domain/kept_closure.h"
 #include "domain/sale/sale_document.h"
 #include "ui/screens/manage/customer_edit_dialog.h"
 #include "ui/screens/pos/gear_menu_popup.h"
@@ -81,7 +82,7 @@ Services::ReturnGoods bindInlineReturn(ProviderContainer& container) {
 /// continued on the tile screen.
 Services::ReturnGoods bindReturnWithoutInvoice(ProviderContainer& container) {
     ProviderContainer* c = &container;
-    return [c](SaleScreenHost& host, std::function<void(const QString&)> go) -> QCoro::Task<void> {
+    return keepClosureAlive([c](SaleScreenHost& host, std::function<void(const QString&)> go) -> QCoro::Task<void> {
         if (!ensureCounterAction(host, *c, QStringLiteral("counter.return"))) co_return;
         // The quick sale's cart is not in sight here: its lines go only when the user says so.
         if (!c->read(currentSaleProvider).state().details.empty()) {
@@ -96,7 +97,7 @@ Services::ReturnGoods bindReturnWithoutInvoice(ProviderContainer& container) {
         }
         c->read(currentSaleProvider).beginReturnWithoutInvoice();
         if (go) go(QStringLiteral("/pos"));
-    };
+    });
 }
 
 Services bindSaleScreen(ProviderContainer& container, SaleScreenKind kind) {

@@ -24,6 +24,7 @@
 #include "domain/catalog/location_info.h"
 #include "domain/gateway/auth_gateway.h"
 #include "domain/gateway/master_data_gateway.h"
+#include "domain/kept_closure.h"
 #include "domain/log.h"
 #include "domain/repository/customer_repository.h"
 #include "domain/sale/sale_document.h"
@@ -80,11 +81,11 @@ QCoro::Task<QString> printingResolvePhone(ProviderContainer& container, const Po
     const QString configured = printingStorePhone(settings, session);
     if (!session || session->locationId.isEmpty()) co_return configured;
     ProviderContainer* c = &container;
-    PrintPhoneCache::Fetch fetch = [c](QString locationId) -> QCoro::Task<std::optional<QString>> {
+    PrintPhoneCache::Fetch fetch = keepClosureAlive([c](QString locationId) -> QCoro::Task<std::optional<QString>> {
         const std::shared_ptr<AuthGateway> gateway = c->read(authGatewayProvider);
         const std::optional<LocationInfo> info = co_await gateway->getLocationDetail(locationId);
         co_return info ? info->phone : std::nullopt;
-    };
+    });
     const std::optional<QString> resolved =
         co_await printingPhoneCache().resolve(session->accountId, session->locationId, fetch, configured);
     co_return resolved.value_or(configured);
@@ -115,12 +116,12 @@ QCoro::Task<void> printingDebtBlock(ProviderContainer& container, SaleDocument& 
 /// The member's points before the document, this terminal's unsent sales counted.
 MemberPointsBefore printingMemberPoints(ProviderContainer& container) {
     ProviderContainer* c = &container;
-    return [c](QString customerId, QString documentId) -> QCoro::Task<std::int64_t> {
+    return keepClosureAlive([c](QString customerId, QString documentId) -> QCoro::Task<std::int64_t> {
         const std::shared_ptr<MemberPointsBook> book = c->read(memberPointsBookProvider);
         if (!book) throw std::runtime_error("no member points book");
         const MemberPoints points = co_await book->before(customerId, documentId, true);
         co_return points.points;
-    };
+    });
 }
 
 QString printingWalkInId(ProviderContainer& container) {
@@ -319,27 +320,27 @@ QCoro::Task<std::optional<QString>> printAfterPaymentIfNeeded(ProviderContainer&
     // Named as the parameter's type: g++ 12 destroys a temporary converted
     // to a coroutine's parameter inside a co_await expression twice.
     const std::function<QCoro::Task<std::optional<QString>>()> step =
-        [c = &container, facts, printed]() -> QCoro::Task<std::optional<QString>> {
-        switch (receiptPrintRoute(facts)) {
-            case ReceiptPrintRoute::skip:
-                co_return std::nullopt;
-            case ReceiptPrintRoute::settingsNotLoaded:
-                co_return printerSettingsNotLoadedText(appL10n().language());
-            case ReceiptPrintRoute::sheet: {
-                SaleDocument bill = printed;
-                const PrintReport report = co_await printCartInvoice(*c, bill);
-                // A closed print dialog printed nothing: nothing to say.
-                if (report.outcome == PrintOutcome::cancelled) co_return std::nullopt;
-                co_return report.message;
+        keepClosureAlive([c = &container, facts, printed]() -> QCoro::Task<std::optional<QString>> {
+            switch (receiptPrintRoute(facts)) {
+                case ReceiptPrintRoute::skip:
+                    co_return std::nullopt;
+                case ReceiptPrintRoute::settingsNotLoaded:
+                    co_return printerSettingsNotLoadedText(appL10n().language());
+                case ReceiptPrintRoute::sheet: {
+                    SaleDocument bill = printed;
+                    const PrintReport report = co_await printCartInvoice(*c, bill);
+                    // A closed print dialog printed nothing: nothing to say.
+                    if (report.outcome == PrintOutcome::cancelled) co_return std::nullopt;
+                    co_return report.message;
+                }
+                case ReceiptPrintRoute::thermal:
+                    break;
             }
-            case ReceiptPrintRoute::thermal:
-                break;
-        }
-        co_await printingPrepaidSlip(*c, printed);
-        const PrintReport report = co_await printThermalReceiptReport(*c, printed);
-        if (report.outcome == PrintOutcome::cancelled) co_return std::nullopt;
-        co_return report.message;
-    };
+            co_await printingPrepaidSlip(*c, printed);
+            const PrintReport report = co_await printThermalReceiptReport(*c, printed);
+            if (report.outcome == PrintOutcome::cancelled) co_return std::nullopt;
+            co_return report.message;
+        });
     co_return co_await runPrintStep(step, appL10n().language(), QStringLiteral("receipt"));
 }
 

@@ -29,6 +29,7 @@
 #include "data/local/pos_database.h"
 #include "data/local/upload_holds.h"
 #include "data/remote/auth_token_notifier.h"
+#include "domain/kept_closure.h"
 #include "l10n/app_localizations.h"
 #include "lan/lan_discovery.h"
 #include "lan/lan_server.h"
@@ -167,7 +168,8 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, std::optional<QStri
 
     ProviderContainer* c = &container;
     SettingsScreenState::Dependencies deps{
-        .updateSettings = [c](PosSettingsNotifier::Edit edit) { return c->read(posSettingsProvider).update(std::move(edit)); },
+        .updateSettings =
+            [c](PosSettingsNotifier::Edit edit) { return c->read(posSettingsProvider).update(std::move(edit)); },
         .texts = []() -> const AppLocalizations& { return appL10n(); },
         .session = [c] { return c->read(sessionProvider).state(); },
         .signOut =
@@ -179,7 +181,7 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, std::optional<QStri
             const std::shared_ptr<const LanProbe> probe = c->read(lanProbeProvider);
             co_return co_await probe->findServer(std::move(account), std::move(location));
         },
-        .startLanServer = [c]() -> QCoro::Task<bool> {
+        .startLanServer = keepClosureAlive([c]() -> QCoro::Task<bool> {
             const std::shared_ptr<LanServer> server = c->read(lanServerProvider);
             if (!server) co_return true;  // serving starts once someone signs in
             try {
@@ -188,7 +190,7 @@ SettingsScreen::SettingsScreen(ProviderContainer& container, std::optional<QStri
                 co_return false;
             }
             co_return server->isRunning();
-        },
+        }),
         .loadPrinters = [](QString current) { return loadPrinters(std::move(current)); },
         .holdableUploads = [c]() -> std::int64_t {
             const std::shared_ptr<db::PosDatabase> database = c->read(databaseProvider);

@@ -13,6 +13,7 @@
 #include "application/providers/settings_providers.h"
 #include "application/settings/sync_config_state.h"
 #include "core/error_handling.h"
+#include "domain/kept_closure.h"
 #include "l10n/app_localizations.h"
 #include "lan/lan_server.h"
 #include "ui/widgets/kit_text.h"
@@ -40,10 +41,11 @@ public:
         setObjectName(QStringLiteral("SyncConfigBody"));
         ProviderContainer* c = &container;
         SyncConfigState::Dependencies deps{
-            .updateSettings = [c](PosSettingsNotifier::Edit edit) { return c->read(posSettingsProvider).update(std::move(edit)); },
+            .updateSettings =
+                [c](PosSettingsNotifier::Edit edit) { return c->read(posSettingsProvider).update(std::move(edit)); },
             .session = [c] { return c->read(sessionProvider).state(); },
             .probe = container.read(lanProbeProvider),
-            .startLanServer = [c]() -> QCoro::Task<bool> {
+            .startLanServer = keepClosureAlive([c]() -> QCoro::Task<bool> {
                 const std::shared_ptr<LanServer> server = c->read(lanServerProvider);
                 if (!server) co_return true;
                 try {
@@ -52,7 +54,7 @@ public:
                     co_return false;
                 }
                 co_return server->isRunning();
-            },
+            }),
             .texts = []() -> const AppLocalizations& { return appL10n(); },
         };
         _state = new SyncConfigState(std::move(deps), *this, this);

@@ -10,6 +10,7 @@
 #include "application/access/permission_guards.h"
 #include "application/booking/booking_texts.h"
 #include "core/permissions.h"
+#include "domain/kept_closure.h"
 #include "ui/widgets/customer_picker_dialog.h"
 #include "ui/widgets/pos_palette.h"
 #include "ui/widgets/pos_snack_bar.h"
@@ -204,26 +205,26 @@ QCoro::Task<bool> showBookTableDialog(QWidget* context, ProviderContainer& conta
         };
     }
     BookTableFormHooks hooks{
-        .pickCustomer = customers.pick
-                            ? customers.pick
-                            : [c, checkedAdd](QWidget* at) -> QCoro::Task<std::optional<PickedCustomer>> {
-                                  co_return co_await showCustomerPicker(at, CustomerPickerServices::fromContainer(*c, checkedAdd));
-                              },
-        .addCustomer = [c, guard, checkedAdd](QWidget* at) -> QCoro::Task<std::optional<PickedCustomer>> {
-            if (!checkedAdd) {
-                ensurePermission(*guard, *c, Permission::manageCustomers, booking_text::notAllowedToAddCustomer());
-                co_return std::nullopt;
-            }
-            const std::optional<Customer> made = co_await checkedAdd(at, std::nullopt);
-            if (!made) co_return std::nullopt;
-            PickedCustomer picked;
-            picked.customerId = made->customerId;
-            picked.customerCategoryId = made->customerCategoryId.value_or(QString());
-            picked.customerName = made->customerName;
-            picked.customerCode = made->customerCode;
-            picked.customerPhone = made->customerPhone;
-            co_return picked;
+        .pickCustomer = customers.pick ? customers.pick
+                                       : [c, checkedAdd](QWidget* at) -> QCoro::Task<std::optional<PickedCustomer>> {
+            co_return co_await showCustomerPicker(at, CustomerPickerServices::fromContainer(*c, checkedAdd));
         },
+        .addCustomer =
+            keepClosureAlive([c, guard, checkedAdd](QWidget* at) -> QCoro::Task<std::optional<PickedCustomer>> {
+                if (!checkedAdd) {
+                    ensurePermission(*guard, *c, Permission::manageCustomers, booking_text::notAllowedToAddCustomer());
+                    co_return std::nullopt;
+                }
+                const std::optional<Customer> made = co_await checkedAdd(at, std::nullopt);
+                if (!made) co_return std::nullopt;
+                PickedCustomer picked;
+                picked.customerId = made->customerId;
+                picked.customerCategoryId = made->customerCategoryId.value_or(QString());
+                picked.customerName = made->customerName;
+                picked.customerCode = made->customerCode;
+                picked.customerPhone = made->customerPhone;
+                co_return picked;
+            }),
     };
     auto services = BookTableState::servicesFrom(container);
     co_return co_await showBookTableForm(context, services, hooks);
