@@ -38,9 +38,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QSet>
-#include <QTcpServer>
 #include <QTemporaryDir>
-#include <QUdpSocket>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -53,6 +51,7 @@
 #include "support/demo/demo_store.h"
 #include "support/fake_web_service.h"
 #include "support/lan_reply_relay.h"
+#include "support/loopback_ports.h"
 #include "support/event_waits.h"
 
 namespace vyk::test {
@@ -104,16 +103,6 @@ bool harderMoments() {
 const std::vector<QByteArray> kLanWrites{"/qj/orders/save",  "/qj/orders/save",  "/qj/orders/payPart",
                                          "/qj/orders/payPart", "/qj/orders/join", "/qj/orders/split",
                                          "/qj/orders/remove/"};
-
-quint16 freeTcpPort() {
-    QTcpServer probe;
-    return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
-}
-
-quint16 freeUdpPort() {
-    QUdpSocket probe;
-    return probe.bind(QHostAddress::LocalHost, 0) ? probe.localPort() : 0;
-}
 
 /// An invoice by its amount and its dishes, whoever tells it.
 QString invoiceKey(const QString& amount, QStringList tags) {
@@ -175,8 +164,10 @@ public:
         server.role = QStringLiteral("server");
         client.role = QStringLiteral("client");
         server.lastBill = client.lastBill = bills;
-        lanPort = freeTcpPort();
-        beaconPort = freeUdpPort();
+        // Held for the whole day: the serving terminal binds them again at
+        // every start, and no other socket may take them in between.
+        lanPort = lanPorts.tcp();
+        beaconPort = lanPorts.udp();
     }
 
     void start(Terminal& terminal) {
@@ -334,6 +325,7 @@ public:
     DemoStore store{service, restaurantDaySeed(kitchen.port(), bar.port())};
     Terminal server;
     Terminal client;
+    ReservedLoopbackPorts lanPorts;
     quint16 lanPort = 0;
     quint16 beaconPort = 0;
     QElapsedTimer clock;
