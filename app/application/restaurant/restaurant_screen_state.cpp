@@ -94,8 +94,8 @@ void RestaurantScreenState::replaceOrder(std::optional<DiningTable> table, std::
     }
     // A transfer received for dishes since joined into this order.
     if (order && !order->paidQrIntentId) {
-        const auto kept = _keptTransfers.find(order->id);
-        if (kept != _keptTransfers.end()) order->paidQrIntentId = kept->second.intentId;
+        const auto kept = _writer->keptTransfers().find(order->id);
+        if (kept != _writer->keptTransfers().end()) order->paidQrIntentId = kept->second.intentId;
     }
     _order = std::move(order);
     ++_serial;

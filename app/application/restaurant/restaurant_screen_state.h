@@ -280,12 +280,6 @@ private:
     std::shared_ptr<Orphan> _orphan = std::make_shared<Orphan>();
     /// Prints whose marks are still being saved (see KitchenMarksSaver).
     std::shared_ptr<UnsavedKitchenMarks> _unsavedMarks;
-    /// Transfers received for orders since joined into these (by order id).
-    struct KeptTransfer {
-        QString intentId;
-        Decimal amount;
-    };
-    std::map<QString, KeptTransfer> _keptTransfers;
     /// The order whose payment dialogs are open, and whether the table feed
     /// freed it meanwhile (the payment then says what happened).
     std::optional<QString> _payingOrderId;

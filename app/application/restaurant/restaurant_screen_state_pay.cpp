@@ -335,8 +335,8 @@ QCoro::Task<std::optional<PaymentOutcome>> RestaurantScreenState::collectPayment
     std::optional<PaymentOutcome> payment = co_await _host.showPaymentDialog(document, presetMethod);
     if (!payment || !still()) co_return std::nullopt;
     // A transfer kept from dishes joined in pays the bank part up to its amount.
-    const auto kept = _keptTransfers.find(document.id);
-    if (kept != _keptTransfers.end() && document.paidQrIntentId == kept->second.intentId &&
+    const auto kept = _writer->keptTransfers().find(document.id);
+    if (kept != _writer->keptTransfers().end() && document.paidQrIntentId == kept->second.intentId &&
         payment->input.bank > kept->second.amount) {
         _host.toast(texts::transferCovers(fmtMoney(kept->second.amount)));
         co_return std::nullopt;
@@ -468,7 +468,8 @@ QCoro::Task<void> RestaurantScreenState::keepTransfer(std::uint64_t serial, Sale
                                                       std::optional<OrderConflict> conflict) {
     if (!paying.paidQrIntentId) co_return;
     const auto alive = _alive;
-    const KeptTransfer transfer{*paying.paidQrIntentId, paying.paymentByBank};
+    const TableOrderWriter::KeptTransfer transfer{*paying.paidQrIntentId, paying.paymentByBank};
+    const std::shared_ptr<TableOrderWriter> writer = _writer;
     // Where the dishes are now: another open order holding the paid lines.
     std::set<QString> lineIds;
     for (const SaleLine& line : paying.details) lineIds.insert(line.id);
@@ -486,10 +487,12 @@ QCoro::Task<void> RestaurantScreenState::keepTransfer(std::uint64_t serial, Sale
     } catch (const std::exception& error) {
         log::warn(kPayLog, QStringLiteral("paid transfer: the dishes' table not read"), describeError(error));
     }
+    // Kept with the order its dishes went into, whether or not this visit
+    // to the screen is still there to say so.
+    if (holder) writer->keptTransfers()[holder->id] = transfer;
     if (!*alive) co_return;
     const QString amount = fmtMoney(transfer.amount);
     if (holder) {
-        _keptTransfers[holder->id] = transfer;
         if (_order && _order->id == holder->id && !_order->paidQrIntentId) _order->paidQrIntentId = transfer.intentId;
         // The order paid is gone from the store, joined into the other.
         if (_order && _order->id == paidId) clearSelection();
@@ -499,7 +502,7 @@ QCoro::Task<void> RestaurantScreenState::keepTransfer(std::uint64_t serial, Sale
     if (conflict) adoptConflict(serial, *conflict);
     if (_order && _order->id == paidId) {
         // Still open (another version adopted): Pay again takes the transfer.
-        _keptTransfers[paidId] = transfer;
+        _writer->keptTransfers()[paidId] = transfer;
         _order->paidQrIntentId = transfer.intentId;
         co_return;
     }
@@ -560,7 +563,7 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> preset
     }
     if (!paid) keepPaidIntent(serial, paying);
     if (!paid || !*alive) co_return;
-    _keptTransfers.erase(paying.id);
+    _writer->keptTransfers().erase(paying.id);
     if (serial == _serial) clearSelection();
     ownWrite.release();
     co_await afterPaid(*invoice, payment->printChoice, texts::paid(fmtMoney(invoice->amount)));

@@ -13,6 +13,7 @@
 #include "application/restaurant/kitchen_marks.h"
 #include "application/restaurant/kitchen_marks_saver.h"
 #include "application/restaurant/save_chain.h"
+#include "domain/decimal.h"
 
 namespace vyk {
 
@@ -64,6 +65,15 @@ public:
     std::shared_ptr<SaveChain::Completion> sendOf(const QString& orderId) const;
     void beginSend(const QString& orderId, std::shared_ptr<SaveChain::Completion> done);
 
+    /// A bank transfer received for an order whose dishes went into another
+    /// (a join) before it was paid: kept with that order, by its id, whose
+    /// payment takes it, from any visit to the screen.
+    struct KeptTransfer {
+        QString intentId;
+        Decimal amount;
+    };
+    std::map<QString, KeptTransfer>& keptTransfers() { return _keptTransfers; }
+
     /// A provisional bill of `orderId` printed whose mark is not stored yet.
     bool billMarkPending(const QString& orderId) const { return _billMarks.contains(orderId); }
     void setBillMarkPending(const QString& orderId, bool pending) {
@@ -93,6 +103,7 @@ private:
     QPointer<RestaurantScreenState> _screen;
     std::map<QString, std::shared_ptr<SaveChain::Completion>> _sends;
     std::set<QString> _billMarks;
+    std::map<QString, KeptTransfer> _keptTransfers;
 };
 
 }  // namespace vyk
