@@ -161,8 +161,10 @@ bool V1DialogBarrier::focusNextPrevChild(bool next) {
         // The focused control went away (a button disabled once pressed, a
         // row rebuilt): the focus goes back to where the dialog's keys go,
         // never to the header's Close, which the next Enter would press.
+        // A notice holding the keys itself hands them on to its controls.
         QWidget* wanted = preferredFocus();
-        if (wanted != QApplication::focusWidget() && (wanted != _panel || (_panel->focusPolicy() & Qt::TabFocus))) {
+        const bool fromTheNotice = wanted == _panel && QApplication::focusWidget() == _panel;
+        if (!fromTheNotice && (wanted != _panel || (_panel->focusPolicy() & Qt::TabFocus))) {
             wanted->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
