@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -25,6 +26,7 @@
 #include "ui/screens/counter/counter_lock_screen.h"
 #include "application/cart/cart_lines_model.h"
 #include "ui/widgets/cart/cart_line_view.h"
+#include "ui/widgets/fit_when_narrow.h"
 #include "ui/widgets/kit_tile_grid.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/v1_overlay_stack.h"
@@ -65,9 +67,18 @@ bool reachableByMouse(const QWidget* widget, const QWidget* window) {
     return hit && (hit == widget || widget->isAncestorOf(hit));
 }
 
+/// Whether `widget` is a control of a row drawn scaled inside a view of
+/// `window` that shows.
+bool shownInScaledRow(const QWidget* widget, const QWidget* window) {
+    const FitWhenNarrow* view = FitWhenNarrow::hosting(widget);
+    return view && view->window() == window && widget->isVisibleTo(view->row()) && view->isVisible() &&
+           !view->visibleRegion().isEmpty() && !V1OverlayStack::isCovered(view) && reachableByMouse(view, window);
+}
+
 bool shownInWindow(const QWidget* widget, const QWidget* window) {
-    return widget->isVisible() && widget->window() == window && !widget->visibleRegion().isEmpty() &&
-           !V1OverlayStack::isCovered(widget) && reachableByMouse(widget, window);
+    if (widget->window() != window) return shownInScaledRow(widget, window);
+    return widget->isVisible() && !widget->visibleRegion().isEmpty() && !V1OverlayStack::isCovered(widget) &&
+           reachableByMouse(widget, window);
 }
 
 /// The page's scroll area that scrolls `widget` up or down into view, when
@@ -106,6 +117,9 @@ QAbstractScrollArea* partedView(QWidget* widget) {
     return nullptr;
 }
 
+
+}  // namespace
+
 bool insideCalendar(const QWidget* widget) {
     for (const QWidget* up = widget->parentWidget(); up; up = up->parentWidget()) {
         if (qobject_cast<const QCalendarWidget*>(up)) return true;
@@ -113,12 +127,24 @@ bool insideCalendar(const QWidget* widget) {
     return false;
 }
 
+QList<QWidget*> widgetsOf(QWidget* window) {
+    QList<QWidget*> widgets;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        widgets << widget;
+        if (auto* fit = qobject_cast<FitWhenNarrow*>(widget); fit && fit->row())
+            widgets << fit->row()->findChildren<QWidget*>();
+    }
+    return widgets;
+}
+
+namespace {
+
 /// The pressable widgets in the window's order, with their identities.
 std::vector<std::pair<QWidget*, QString>> pressables(QWidget* window) {
     std::vector<std::pair<QWidget*, QString>> found;
-    for (QWidget* widget : window->findChildren<QWidget*>()) {
+    for (QWidget* widget : widgetsOf(window)) {
         QAbstractScrollArea* view = partedView(widget);
-        if (!view && !qobject_cast<QAbstractButton*>(widget)) continue;
+        if (!view && !qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QComboBox*>(widget)) continue;
         // A calendar is Qt's own: its day grid is what the application gives
         // a user to pick with; its month and year controls are left to Qt.
         if (!view && insideCalendar(widget)) continue;
@@ -183,6 +209,13 @@ QWidget* widgetOf(QWidget* window, const Control& control) {
 namespace {
 
 QMenu* openMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+/// The list of an open drop-down's popup, or null.
+QAbstractItemView* openDropDownList() {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup || qobject_cast<QMenu*>(popup)) return nullptr;
+    return popup->findChild<QAbstractItemView*>();
+}
 
 /// The menu the last press showed in a loop of its own, closed again.
 QString menuInItsOwnLoop;
@@ -256,12 +289,30 @@ std::vector<Control> listControls(QWidget* window) {
 
 std::vector<Control> listMenuEntries(const Control& opener) {
     std::vector<Control> entries;
+    if (QAbstractItemView* list = openDropDownList()) {
+        // A drop-down's choices share its handler: the first one not chosen
+        // yet is picked.
+        QAbstractItemModel* model = list->model();
+        for (int row = 0; model && row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, 0);
+            if (index == list->currentIndex() || !(model->flags(index) & Qt::ItemIsEnabled)) continue;
+            Control entry = opener;
+            entry.kind = Control::Kind::menuEntry;
+            entry.byKeys = false;
+            entry.entry = index.data().toString();
+            entry.label = opener.label + QStringLiteral(" > ") + entry.entry;
+            entries.push_back(entry);
+            break;
+        }
+        return entries;
+    }
     QMenu* menu = openMenu();
     if (!menu) return entries;
     for (QAction* action : menu->actions()) {
         if (action->isSeparator() || !action->isVisible() || !action->isEnabled() || action->menu()) continue;
         Control entry = opener;
         entry.kind = Control::Kind::menuEntry;
+        entry.byKeys = false;
         entry.entry = action->data().isValid() ? action->data().toString() : action->text();
         entry.label = opener.label + QStringLiteral(" > ") + action->text().remove(QLatin1Char('&'));
         entries.push_back(entry);
@@ -279,6 +330,17 @@ QRect boxOf(QWidget* window, const Control& control) {
         const QRect part = parts[std::size_t(control.tile)].first;
         return QRect(view->viewport()->mapTo(window, part.topLeft()), part.size());
     }
+    return boxInWindow(widget, window);
+}
+
+QRect boxInWindow(QWidget* widget, QWidget* window) {
+    if (FitWhenNarrow* view = FitWhenNarrow::hosting(widget); view && view->window() == window) {
+        const qreal scale = view->rowScale();
+        const QRectF inRow(widget->mapTo(view->row(), QPoint(0, 0)), widget->size());
+        const QRect inView = view->mapFromScene(QRectF(inRow.topLeft() * scale, inRow.size() * scale)).boundingRect();
+        return QRect(view->viewport()->mapTo(window, inView.topLeft()), inView.size());
+    }
+    if (widget->window() != window) return {};
     return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
 }
 
@@ -292,8 +354,41 @@ void bringIntoView(QWidget* window, const Control& control) {
     }
 }
 
+namespace {
+
+/// Runs `act` (a press); a control that shows a menu in a loop of its own
+/// (a tool button's instant menu, as the calendar's month button has) would
+/// wait inside the press for a user: a watcher notes the menu and closes
+/// it, so the press returns. A press finishes well inside the watcher's
+/// first beat.
+void watchingMenus(const std::function<void()>& act) {
+    QTimer watcher;
+    watcher.setInterval(300);
+    QObject::connect(&watcher, &QTimer::timeout, [] {
+        if (QMenu* menu = openMenu()) {
+            menuInItsOwnLoop = describe(menu);
+            menu->close();
+        }
+    });
+    watcher.start();
+    act();
+}
+
+}  // namespace
+
 bool press(QWidget* window, const Control& control) {
     if (control.kind == Control::Kind::menuEntry) {
+        if (QAbstractItemView* list = openDropDownList()) {
+            QAbstractItemModel* model = list->model();
+            for (int row = 0; model && row < model->rowCount(); ++row) {
+                const QModelIndex index = model->index(row, 0);
+                if (index.data().toString() != control.entry) continue;
+                list->setCurrentIndex(index);
+                test::press(list, Qt::Key_Return);
+                return true;
+            }
+            return false;
+        }
         QMenu* menu = openMenu();
         if (!menu) return false;
         for (QAction* action : menu->actions()) {
@@ -314,21 +409,14 @@ bool press(QWidget* window, const Control& control) {
         test::clickAt(view->viewport(), parts[std::size_t(control.tile)].first.center());
         return true;
     }
-    // A control that shows a menu in a loop of its own (a tool button's
-    // instant menu, as the calendar's month button has) would wait inside
-    // the click for a user: a watcher notes the menu and closes it, so the
-    // press returns. A press finishes well inside the watcher's first beat.
-    QTimer watcher;
-    watcher.setInterval(300);
-    QObject::connect(&watcher, &QTimer::timeout, [] {
-        if (QMenu* menu = openMenu()) {
-            menuInItsOwnLoop = describe(menu);
-            menu->close();
-        }
-    });
-    watcher.start();
-    test::clickAt(widget, widget->visibleRegion().boundingRect().center());
+    watchingMenus([&] { test::clickAt(widget, widget->visibleRegion().boundingRect().center()); });
     return true;
+}
+
+void pressEnterOnFocus() {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus) return;
+    watchingMenus([focus] { test::press(focus, Qt::Key_Return); });
 }
 
 QString takeMenuShownInItsOwnLoop() { return std::exchange(menuInItsOwnLoop, QString()); }
@@ -348,12 +436,12 @@ View look(const Host& host, bool withPicture) {
         view.dialogTitle = firstTexts(dialog);
         view.topDialog = dialog;
     }
-    if (QMenu* menu = openMenu()) view.popup = describe(menu);
+    if (QWidget* popup = QApplication::activePopupWidget()) view.popup = describe(popup);
     view.snack = PosSnackBar::currentText(window);
     view.sale = host.sale();
     view.session = host.session();
     view.settings = host.settings();
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = FitWhenNarrow::keyHolder();
     view.focus = describe(focus);
     view.focusOnField = isField(focus);
     view.checks = digestChecks(window);

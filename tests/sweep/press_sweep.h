@@ -4,6 +4,8 @@
 // a fresh copy of the screen's state and tells what a user would see change.
 #include <QImage>
 #include <QPointer>
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -27,6 +29,9 @@ struct Control {
     /// The presses that open the dialog the control stands in, from the
     /// route's state; empty for a control of the route itself.
     std::vector<Control> path;
+    /// Pressed from the keyboard: reached by Tab, then Enter, instead of
+    /// clicked.
+    bool byKeys = false;
 };
 
 /// What a user sees of the application at one moment.
@@ -67,6 +72,9 @@ std::vector<Control> listMenuEntries(const Control& opener);
 /// Presses `control` in `window` as a mouse user would; false when it is not
 /// there. A menu entry's opener must have been pressed already.
 bool press(QWidget* window, const Control& control);
+/// Presses Enter on the focused widget, as a keyboard user presses a
+/// control Tab reached.
+void pressEnterOnFocus();
 /// The menu the last press showed in a loop of its own (and the sweep closed
 /// so the press could return); empty when it showed none. Asking clears it.
 QString takeMenuShownInItsOwnLoop();
@@ -74,6 +82,14 @@ QString takeMenuShownInItsOwnLoop();
 QWidget* widgetOf(QWidget* window, const Control& control);
 /// The control's box in window coordinates (empty when not found).
 QRect boxOf(QWidget* window, const Control& control);
+/// `widget`'s box in `window` coordinates, also for a control of a row drawn
+/// scaled (where the view shows it); empty when it is in another window.
+QRect boxInWindow(QWidget* widget, QWidget* window);
+/// The window's widgets in its order, each scaled row's controls in the
+/// place of its view.
+QList<QWidget*> widgetsOf(QWidget* window);
+/// Whether `widget` is part of a calendar (Qt's own controls).
+bool insideCalendar(const QWidget* widget);
 /// Scrolls the page until the control shows, as a user scrolls to a row
 /// below the first screen before pressing it.
 void bringIntoView(QWidget* window, const Control& control);

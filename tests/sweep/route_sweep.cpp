@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDialog>
@@ -15,9 +16,13 @@
 #include <QTest>
 
 #include <algorithm>
+#include <utility>
 #include <iostream>
 
+#include "support/tab_walk.h"
 #include "ui/screens/counter/counter_lock_overlay.h"
+#include "ui/widgets/fit_when_narrow.h"
+#include "ui/widgets/kit_tile_grid.h"
 #include "ui/widgets/v1_overlay_stack.h"
 #include "widgets/kit_test_support.h"
 
@@ -77,6 +82,48 @@ QStringList fieldTexts(QWidget* dialog) {
     return texts;
 }
 
+/// The pad a control counts in: each tap target of a cart line has a
+/// handler of its own, so it is a pad of its own.
+QString padOfControl(const Control& control) {
+    if (control.kind == Control::Kind::tile && control.label.contains(QLatin1String("line target"))) return control.label;
+    return padOf(control.identity);
+}
+
+/// The controls Tab must reach in `scope` (the top dialog, or the page with
+/// what a dialog covers left out), in the window's order: enabled, shown and
+/// taking the keys by Tab; a scaled row's controls in the place of its view.
+QList<QWidget*> tabReachable(QWidget* window, QWidget* scope) {
+    QList<QWidget*> found;
+    for (QWidget* w : widgetsOf(scope)) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || w->focusProxy()) continue;
+        if (qobject_cast<FitWhenNarrow*>(w)) continue;
+        // A calendar's own month and year controls are left to Qt.
+        if (insideCalendar(w)) continue;
+        if (FitWhenNarrow* view = FitWhenNarrow::hosting(w)) {
+            if (!view->isVisible() || V1OverlayStack::isCovered(view) || !view->tabStops().contains(w)) continue;
+        } else if (!w->isVisible() || w->window() != window || V1OverlayStack::isCovered(w)) {
+            continue;
+        }
+        found << w;
+    }
+    return found;
+}
+
+/// Whether `scope` has a field a user types a search or a code into.
+bool hasTypingField(QWidget* scope) {
+    for (auto* edit : scope->findChildren<QLineEdit*>()) {
+        if (edit->isVisible() && edit->isEnabled() && !edit->isReadOnly() && !V1OverlayStack::isCovered(edit))
+            return true;
+    }
+    return false;
+}
+
+QString namesOf(const QList<QPointer<QWidget>>& widgets) {
+    QStringList names;
+    for (const QPointer<QWidget>& widget : widgets) names << describe(widget);
+    return names.join(QStringLiteral(", "));
+}
+
 bool pageHasField(QWidget* window) {
     for (QWidget* widget : window->findChildren<QWidget*>()) {
         if (widget->isVisible() && widget->isEnabled() && isField(widget) && widget->window() == window &&
@@ -105,10 +152,16 @@ void RouteSweeper::run() {
         // A keypad's keys share their handler: two of each pad are pressed.
         QHash<QString, int> keysOfPad;
         std::size_t listed = 0;
-        for (const Control& control : controls) {
-            if (++keysOfPad[padOf(control.identity)] > kKeysPerPad) continue;
+        for (Control control : controls) {
+            if (++keysOfPad[padOfControl(control)] > kKeysPerPad) continue;
+            // The English run presses the route's buttons from the
+            // keyboard (reached by Tab, then Enter), the others click them.
+            // Where Tab still has open faults, by mouse.
+            control.byKeys = _app.language() == QLatin1String("en") && !openTabWalkFault(_route.name);
             if (int(listed++ % std::size_t(_route.parts)) == _route.part) _queue.push_back(control);
         }
+        // Tab and Backtab over the page, once per language.
+        if (_route.part == 0) checkTabWalk(Control{Control::Kind::button, {}, 0, -1, {}, QStringLiteral("(the page)"), {}});
     }
     while (!_queue.empty()) {
         const Control control = _queue.front();
@@ -217,13 +270,19 @@ void RouteSweeper::sweep(const Control& control) {
         found(Check::nothing, control, QStringLiteral("not found again in a fresh state"));
         return;
     }
+    // A control pressed from the keyboard is reached by Tab first, so what
+    // the press changes is told apart from what Tab did.
+    const bool byKeys = control.byKeys && reachByTab(control);
+    if (byKeys) settle(_app.host());
     const View before = look(_app.host(), true);
     // A second look after a settling time tells what moves by itself.
     settle(_app.host());
     const QImage unsteady = unsteadyMask(before.picture, look(_app.host(), true).picture);
     const QRect box = boxOf(window(), control);
     const QPointer<QWidget> pressed = widgetOf(window(), control);
-    if (!press(window(), control)) {
+    if (byKeys) {
+        pressEnterOnFocus();
+    } else if (!press(window(), control)) {
         found(Check::nothing, control, QStringLiteral("not found again in a fresh state"));
         return;
     }
@@ -267,12 +326,101 @@ void RouteSweeper::sweep(const Control& control) {
             found(Check::nothing, control, QStringLiteral("the press changed nothing a user sees"));
         }
     }
+    // A tap on a list, a table or a tile grid leaves the keys in the search
+    // beside it (a list that is its dialog's only input may keep them).
+    if (control.kind == Control::Kind::tile && pressed && FitWhenNarrow::keyHolder() == pressed.data() &&
+        !dialogOpened && after.route == before.route) {
+        QWidget* scope = topDialog(window());
+        if (hasTypingField(scope ? scope : window()))
+            found(Check::typing, control,
+                  QStringLiteral("the tap left the keys on %1, not in the search beside it").arg(describe(pressed)));
+    }
     if (dialogOpened) {
         queueDialogControls(control, after.dialogs);
-        checkDialog(control);
-    } else if (after.popup.isEmpty() && !menuInItsOwnLoop) {
+        checkDialog(control, byKeys ? pressed.data() : nullptr);
+    } else if (after.popup.isEmpty() && !menuInItsOwnLoop && !byKeys) {
+        // After a click the keys stay where the cashier types; after Enter
+        // on a control reached by Tab they rightly stay on it.
         checkTyping(control, pressed);
     }
+}
+
+bool RouteSweeper::reachByTab(const Control& control) {
+    if (control.kind != Control::Kind::button) return false;
+    QWidget* widget = widgetOf(window(), control);
+    if (!widget || !(widget->focusPolicy() & Qt::TabFocus) || !qobject_cast<QAbstractButton*>(widget)) return false;
+    const QPointer<QWidget> before = QApplication::focusWidget();
+    for (int i = 0; i < 300 && FitWhenNarrow::keyHolder() != widget; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) break;
+        test::press(focus, Qt::Key_Tab);
+        pump(2);
+    }
+    if (FitWhenNarrow::keyHolder() == widget) return true;
+    found(Check::tab, control,
+          QStringLiteral("Tab never reaches it (the keys stay on %1)").arg(describe(FitWhenNarrow::keyHolder())));
+    // It is clicked instead, from where the keys were.
+    if (before) before->setFocus(Qt::OtherFocusReason);
+    pump(2);
+    return false;
+}
+
+void RouteSweeper::checkTabWalk(const Control& where) {
+    QWidget* dialog = topDialog(window());
+    if (dialog && dialog == CounterLockOverlay::openOver(window())) dialog = nullptr;
+    QWidget* scope = dialog ? dialog : window();
+    // The walk may rebuild what it passes (a row chosen by the arrows): the
+    // controls are held so a deleted one is told apart.
+    QList<QPointer<QWidget>> expected;
+    for (QWidget* w : tabReachable(window(), scope)) expected << w;
+    if (expected.isEmpty()) return;
+    const QPointer<QWidget> start = FitWhenNarrow::keyHolder();
+    if (!start || !(start == scope || scope->isAncestorOf(start) || FitWhenNarrow::hosting(start))) {
+        found(Check::tab, where, QStringLiteral("the keys are on %1, outside what shows").arg(describe(start)));
+        return;
+    }
+    const int limit = int(expected.size()) * 2 + 10;
+    const test::TabWalk forward = test::walkTab(true, limit);
+    QSet<QWidget*> seen;
+    for (const QPointer<QWidget>& w : forward.visited) {
+        if (!w) continue;
+        seen.insert(w);
+        // A control the walk itself enabled (a row chosen by the arrows
+        // enables its button) is a stop as good as the others.
+        const bool inScope = scope->isAncestorOf(w) || (FitWhenNarrow::hosting(w) && !dialog);
+        if (!expected.contains(w) &&
+            (!inScope || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) ||
+             !(FitWhenNarrow::hosting(w) || w->isVisible())))
+            found(Check::tab, where, QStringLiteral("Tab stops on %1, which is no control shown here").arg(describe(w)));
+    }
+    if (!forward.cameRound) {
+        // The start may be no stop of its own (a notice holding the keys):
+        // then Tab comes round to its first stop.
+        const bool roundWithoutStart = forward.repeated && !forward.visited.isEmpty() &&
+                                       forward.repeated == forward.visited.first() && !expected.contains(start);
+        if (!roundWithoutStart)
+            found(Check::tab, where,
+                  QStringLiteral("Tab does not come round to %1 (it went: %2)")
+                      .arg(describe(start), namesOf(forward.visited.mid(0, 40))));
+    }
+    for (const QPointer<QWidget>& w : expected) {
+        if (w && w != start && !seen.contains(w.data()))
+            found(Check::tab, where, QStringLiteral("Tab never reaches %1").arg(describe(w)));
+    }
+    // Backtab, from the same start, walks the same round the other way.
+    if (start) start->setFocus(Qt::OtherFocusReason);
+    if (FitWhenNarrow* view = FitWhenNarrow::hosting(start)) view->setFocus(Qt::OtherFocusReason);
+    pump(2);
+    if (forward.cameRound && FitWhenNarrow::keyHolder() == start) {
+        const test::TabWalk backward = test::walkTab(false, limit);
+        const QList<QPointer<QWidget>> reversed(backward.visited.rbegin(), backward.visited.rend());
+        if (!backward.cameRound || namesOf(reversed) != namesOf(forward.visited))
+            found(Check::tab, where,
+                  QStringLiteral("Backtab does not walk Tab's round back (Tab went: %1; Backtab went: %2)")
+                      .arg(namesOf(forward.visited.mid(0, 60)), namesOf(backward.visited.mid(0, 60))));
+    }
+    if (start) start->setFocus(Qt::OtherFocusReason);
+    pump(2);
 }
 
 void RouteSweeper::queueDialogControls(const Control& opener, int dialogsOpen) {
@@ -296,13 +444,17 @@ void RouteSweeper::queueDialogControls(const Control& opener, int dialogsOpen) {
     for (const Control& control : inside) identities << control.identity + u'/' + QString::number(control.tile);
     if (!_dialogsSeen.insert(identities.join(u'|')).second) return;
     QHash<QString, int> keysOfPad;
+    bool byKeys = false;
     for (Control control : inside) {
         // The kit's close button closes as Escape does, which the dialog's
         // own check presses already.
         if (control.identity.endsWith(QLatin1String("#v1CloseButton"))) continue;
-        if (++keysOfPad[padOf(control.identity)] > kKeysPerPad) continue;
+        if (++keysOfPad[padOfControl(control)] > kKeysPerPad) continue;
         control.path = path;
         control.label = prefix + control.label;
+        // Every other button of a dialog is pressed from the keyboard.
+        if (control.kind == Control::Kind::button && !openTabWalkFault(_route.name))
+            control.byKeys = std::exchange(byKeys, !byKeys);
         _queue.push_back(std::move(control));
     }
 }
@@ -346,9 +498,10 @@ void RouteSweeper::checkTyping(const Control& control, QWidget* pressed) {
         found(Check::typing, control, QStringLiteral("Enter after it pressed it again (focus %1)").arg(describe(focus)));
 }
 
-void RouteSweeper::checkDialog(const Control& control) {
+void RouteSweeper::checkDialog(const Control& control, QWidget* reachedByTab) {
     QWidget* dialog = topDialog(window());
     if (!dialog) return;
+    const QPointer<QWidget> opener = reachedByTab;
     const QString title = look(_app.host(), false).dialogTitle;
     QWidget* focus = QApplication::focusWidget();
     test::press(focus && dialog->isAncestorOf(focus) ? focus : dialog, Qt::Key_Escape);
@@ -357,8 +510,11 @@ void RouteSweeper::checkDialog(const Control& control) {
     if (!closed) {
         found(Check::escape, control, QStringLiteral("Escape leaves \"%1\" open").arg(title));
     } else if (topDialog(window()) == nullptr) {
-        focus = QApplication::focusWidget();
-        if (!isField(focus) && pageHasField(window()))
+        // Opened by Enter on a control Tab reached, the dialog gives the
+        // keys back to that control; opened by a click, to the field.
+        focus = FitWhenNarrow::keyHolder();
+        if (reachedByTab ? (opener && focus != opener && opener->isVisible() && !isField(focus))
+                         : (!isField(focus) && pageHasField(window())))
             found(Check::escape, control,
                   QStringLiteral("after Escape on \"%1\" the focus is on %2").arg(title, describe(focus)));
     }
@@ -372,6 +528,15 @@ void RouteSweeper::checkDialog(const Control& control) {
         found(Check::firstKey, control,
               QStringLiteral("opened again, \"%1\" does not hold the focus (%2)").arg(title, describe(focus)));
         return;
+    }
+    // Each dialog's Tab round, once per run.
+    QStringList identities;
+    for (const Control& inside : listControls(window())) identities << inside.identity;
+    if (_dialogsWalked.insert(title + u'|' + identities.join(u'|')).second) {
+        checkTabWalk(control);
+        if (topDialog(window()) != dialog) return;
+        focus = QApplication::focusWidget();
+        if (!focus || !dialog->isAncestorOf(focus)) return;
     }
     const QStringList texts = fieldTexts(dialog);
     if (texts.isEmpty()) return;
@@ -403,9 +568,17 @@ void RouteSweeper::checkExit(const Control& control, const View& after) {
 }
 
 void RouteSweeper::found(Check check, const Control& control, const QString& detail) {
-    if (check == Check::typing) {
-        if (auto reason = exemption(check, _route.name, control.label, nullptr)) {
+    if (check == Check::typing || check == Check::tab) {
+        // A Tab walk's finding is told by what it names.
+        const QString subject = check == Check::tab ? control.label + u' ' + detail : control.label;
+        if (auto reason = exemption(check, _route.name, subject, nullptr)) {
             _report << QStringLiteral("%1: typed keys exempt: %2").arg(control.label, *reason);
+            return;
+        }
+    }
+    if (check == Check::tab) {
+        if (auto open = openTabWalkFault(_route.name)) {
+            _report << QStringLiteral("%1: Tab walk, open fault (%2): %3").arg(control.label, *open, detail);
             return;
         }
     }

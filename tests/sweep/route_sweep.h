@@ -65,9 +65,18 @@ private:
     bool pressInFreshState(const Control& control);
     bool replay(const Control& step);
     void sweep(const Control& control);
-    void checkDialog(const Control& control);
+    /// Escape closes the dialog and the keys go back (to the control Tab
+    /// reached when `reachedByTab` opened it); opened again, its Tab round
+    /// holds and the first typed key lands in its field.
+    void checkDialog(const Control& control, QWidget* reachedByTab = nullptr);
     void queueDialogControls(const Control& opener, int dialogsOpen);
     void checkTyping(const Control& control, QWidget* pressed);
+    /// Tab from where the keys are visits each control of the top dialog (or
+    /// the page) once and comes round; Backtab the same in reverse.
+    void checkTabWalk(const Control& where);
+    /// Brings the keys to the control by Tab, as a keyboard user does;
+    /// false (with a finding) when Tab never reaches it.
+    bool reachByTab(const Control& control);
     void checkExit(const Control& control, const View& after);
     void found(Check check, const Control& control, const QString& detail);
     QWidget* window() { return &_app.root(); }
@@ -80,6 +89,7 @@ private:
     int _starts = 0;
     QString _settings;  ///< the stored settings of the fresh state
     std::set<QString> _dialogsSeen;  ///< the controls of each dialog pressed through
+    std::set<QString> _dialogsWalked;  ///< the dialogs whose Tab walk was checked
 };
 
 }  // namespace vyk::test::sweep

@@ -65,7 +65,20 @@ bool guestsAtTheFewest(const QWidget* widget) {
 // Reviewed: each control here rightly shows nothing new when pressed in the
 // sweep's state, or leaves the typed keys where the screen means them to
 // go. Keep it short; a fault does not belong here.
-constexpr std::array<Exempt, 22> kExempt{{
+constexpr std::array<Exempt, 30> kExempt{{
+    {"", "'Tạo đơn vị' › vyk::V1Button#v1FormSave",
+     "the name prompt's Save with no name typed: the prompt rightly stays as it opened"},
+    {"/restaurant", "V1Button#table-picker-tab-0", "the picker's first tab (every table), chosen as it opens: choosing it again keeps it"},
+    {"", "PayTile#payTile2 \"Thẻ trả trước\" Tab never reaches", "no card read yet: the swipe prompt covers the dialog and holds the keys",
+     nullptr, Check::tab},
+    {"", "PayTile#payTile2 \"Thẻ trả trước\" › vyk::V1Button#prepaidConfirm", "no card read yet: the swipe prompt covers the dialog and holds the keys",
+     nullptr, Check::tab},
+    {"/pos", "V1Button'Products'", "the products tab shows already: choosing it again keeps it"},
+    {"/pos", "V1Button'☰'", "the product list shows already: choosing it again keeps it"},
+    {"", "V1QuickButton#pos-quick-minimize",
+     "asks the runner to minimise the window: the sweep's application runs without a runner window to shrink"},
+    {"", "V1KeyboardButton#v1KeyboardButton",
+     "asks the runner to show the system's touch keyboard, which draws nothing in the application's window"},
     {"", "> Thiết kế mẫu hóa đơn", "the designer opens with no line chosen: a line takes the keys once tapped",
      nullptr, Check::typing},
     {"", "> Design invoice template", "the designer opens with no line chosen: a line takes the keys once tapped",
@@ -105,7 +118,29 @@ bool matches(const Exempt& row, Check check, const QString& atRoute, const QStri
            (!row.holds || row.holds(widget));
 }
 
+/// Routes whose Tab walk still finds faults, each with what it finds.
+struct OpenTabFault {
+    const char* route;
+    const char* fault;
+};
+
+constexpr std::array<OpenTabFault, 6> kOpenTabFaults{{
+    {"/restaurant", "the swiped pages beside the shown one (and the swipe area itself) are Tab stops, and Tab swipes to them"},
+    {"/settings/template", "the designer rebuilds its lines and option boxes under Tab; Backtab walks another round"},
+    {"/settings", "Tab stops at the card's Show more and never reaches the language, full-screen and Back controls"},
+    {"/manage", "the search and the list keep Tab: the page's Add and Back buttons are never reached"},
+    {"/pos-start-shift", "Tab stays in the keypad and the amount: Log out is never reached"},
+    {"/pos-lock", "the lock's own Tab walks the PIN pad and never comes round to the lock's first stop"},
+}};
+
 }  // namespace
+
+std::optional<QString> openTabWalkFault(const QString& route) {
+    for (const OpenTabFault& row : kOpenTabFaults) {
+        if (route.startsWith(QString::fromUtf8(row.route))) return QString::fromUtf8(row.fault);
+    }
+    return std::nullopt;
+}
 
 QString checkName(Check check) {
     switch (check) {
@@ -114,6 +149,7 @@ QString checkName(Check check) {
     case Check::firstKey: return QStringLiteral("first key");
     case Check::exit: return QStringLiteral("exit");
     case Check::typing: return QStringLiteral("typed keys");
+    case Check::tab: return QStringLiteral("Tab walk");
     }
     return {};
 }

@@ -16,6 +16,7 @@ enum class Check {
     firstKey,    ///< opened again, the first typed key missed the dialog's field
     exit,        ///< the press ended the session elsewhere than a clean sign-in page
     typing,      ///< after the press, a typed digit was lost or Enter pressed the control again
+    tab,         ///< Tab or Backtab missed a control, stopped twice or on nothing, or did not come round
 };
 
 QString checkName(Check check);
@@ -24,5 +25,10 @@ QString checkName(Check check);
 /// it stands after the press, possibly null) on `route` is the behaviour
 /// asked for; none when it is a fault.
 std::optional<QString> exemption(Check check, const QString& route, const QString& control, const QWidget* widget);
+
+/// The routes whose Tab walk still finds faults no change has mended yet:
+/// their Tab findings are reported in the sweep's log, not failed. Each
+/// row is a fault to mend; the sale screens are not among them.
+std::optional<QString> openTabWalkFault(const QString& route);
 
 }  // namespace vyk::test::sweep

@@ -3,6 +3,7 @@
 // which invoice it was and where it waits, and the dialog stays until closed.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <tuple>
@@ -101,6 +102,19 @@ TEST_P(InvoiceRejectedApp, TheCashierIsToldWhichInvoiceTheServerRefusedAndWhereI
     test::saveScreenIn(root.get(), QStringLiteral("sale"),
                        QStringLiteral("%1_invoice_rejected").arg(QString::fromLatin1(std::get<0>(GetParam()).name)),
                        deviceLanguage);
+
+    // The next customer's scan (digits, then Enter) answers nothing in it.
+    test::pump(10);
+    for (QChar c : QStringLiteral("8934588012345")) test::pressFocused(c.unicode(), Qt::NoModifier, QString(c));
+    test::pressFocused(Qt::Key_Return);
+    test::pump(10);
+    EXPECT_TRUE(root->findChild<QWidget*>(QStringLiteral("invoiceRejectedDialog")) == dialog && dialog->isVisible())
+        << "the scan closed the notice";
+    EXPECT_TRUE(cart().details.empty());
+    // Tab still reaches its buttons.
+    test::pressFocused(Qt::Key_Tab);
+    EXPECT_TRUE(qobject_cast<QAbstractButton*>(QApplication::focusWidget())) << test::focusedName().toStdString();
+    EXPECT_TRUE(dialog->isVisible());
 
     // A tap beside it leaves it; its Close button closes it.
     auto* barrier = root->findChild<V1DialogBarrier*>();

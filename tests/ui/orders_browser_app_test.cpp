@@ -336,6 +336,27 @@ TEST_F(OrdersBrowserAppTest, TypedKeysLandInTheSearchAfterOpeningReloadingAndPic
              test::pressFocused(Qt::Key_Escape);
              ASSERT_TRUE(test::waitUntil([&] { return V1OverlayStack::of(root.get())->top() == nullptr; }));
          }},
+        {"a tap on a row, its sheet closed by Escape",
+         [&] {
+             OrdersTableView* table = screen->table();
+             test::clickAt(table->viewport(), table->visualRect(table->model()->index(0, 1)).center());
+             ASSERT_TRUE(test::waitUntil([&] { return V1OverlayStack::of(root.get())->top() != nullptr; }));
+             test::pump();
+             test::pressFocused(Qt::Key_Escape);
+             ASSERT_TRUE(test::waitUntil([&] { return V1OverlayStack::of(root.get())->top() == nullptr; }));
+         }},
+        {"Tab to the rows, Enter, the sheet closed by Escape",
+         [&] {
+             search->setFocus();
+             for (int i = 0; i < 30 && QApplication::focusWidget() != screen->table(); ++i)
+                 test::pressFocused(Qt::Key_Tab);
+             ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(screen->table()));
+             test::pressFocused(Qt::Key_Return);
+             ASSERT_TRUE(test::waitUntil([&] { return V1OverlayStack::of(root.get())->top() != nullptr; }));
+             test::pump();
+             test::pressFocused(Qt::Key_Escape);
+             ASSERT_TRUE(test::waitUntil([&] { return V1OverlayStack::of(root.get())->top() == nullptr; }));
+         }},
     };
     for (const auto& [what, step] : steps) {
         SCOPED_TRACE(what);

@@ -1,8 +1,11 @@
 #include "ui/widgets/fit_when_narrow.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QFocusEvent>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace vyk {
@@ -16,12 +19,16 @@ FitWhenNarrow::FitWhenNarrow(QWidget* row, QWidget* parent) : QGraphicsView(pare
     setStyleSheet(QStringLiteral("QGraphicsView { background: transparent; border: none; }"));
     viewport()->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    setFocusPolicy(Qt::NoFocus);
+    // A stop of the page's Tab chain that hands the keys on to the row's
+    // controls; a click never gives it the keys.
+    setFocusPolicy(Qt::TabFocus);
     auto* scene = new QGraphicsScene(this);
     scene->setBackgroundBrush(Qt::NoBrush);
     setScene(scene);
     row->setAttribute(Qt::WA_TranslucentBackground);
     _proxy = scene->addWidget(row);
+    // The row's controls can hold the keys only through a proxy that can.
+    _proxy->setFocusPolicy(Qt::TabFocus);
     row->installEventFilter(this);
     fit();
 }
@@ -48,9 +55,108 @@ bool FitWhenNarrow::eventFilter(QObject* watched, QEvent* event) {
     return QGraphicsView::eventFilter(watched, event);
 }
 
+QList<QWidget*> FitWhenNarrow::tabStops() const {
+    QList<QWidget*> stops;
+    if (!_row) return stops;
+    // The row's window keeps its focus chain in creation order, which is the
+    // order the row lays its controls out in.
+    for (QWidget* w = _row->nextInFocusChain(); w && w != _row; w = w->nextInFocusChain()) {
+        if (!_row->isAncestorOf(w)) continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(_row) && !w->focusProxy())
+            stops.append(w);
+        if (stops.size() > 200) break;
+    }
+    return stops;
+}
+
+QWidget* FitWhenNarrow::focusedControl() const {
+    if (!_row || !hasFocus()) return nullptr;
+    QWidget* control = _row->focusWidget();
+    return control && control != _row && control->hasFocus() ? control : nullptr;
+}
+
+FitWhenNarrow* FitWhenNarrow::hosting(const QWidget* widget) {
+    if (!widget) return nullptr;
+    const QGraphicsProxyWidget* proxy = widget->window()->graphicsProxyWidget();
+    if (!proxy || !proxy->scene()) return nullptr;
+    for (QGraphicsView* view : proxy->scene()->views()) {
+        if (auto* fit = qobject_cast<FitWhenNarrow*>(view)) return fit;
+    }
+    return nullptr;
+}
+
+QWidget* FitWhenNarrow::keyHolder() {
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* view = qobject_cast<FitWhenNarrow*>(focus)) {
+        if (QWidget* control = view->focusedControl()) return control;
+    }
+    return focus;
+}
+
+void FitWhenNarrow::setTabChain(const QList<QWidget*>& chain) {
+    QWidget* last = nullptr;
+    for (QWidget* w : chain) {
+        if (!w) continue;
+        if (FitWhenNarrow* view = hosting(w)) w = view;
+        if (w == last) continue;
+        if (last && last->window() == w->window()) QWidget::setTabOrder(last, w);
+        last = w;
+    }
+}
+
+bool FitWhenNarrow::event(QEvent* event) {
+    // Tab and Backtab walk the row here, before the scene would take them.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool backtab =
+            key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+        if ((key->key() == Qt::Key_Tab || backtab) && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            focusNextPrevChild(!backtab);
+            return true;
+        }
+    }
+    return QGraphicsView::event(event);
+}
+
+void FitWhenNarrow::focusInEvent(QFocusEvent* event) {
+    // The scene learns it has the keys; the view itself draws nothing for
+    // them: one of the row's controls takes them at once.
+    QWidget::focusInEvent(event);
+    if (scene()) {
+        QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(scene(), &in);
+    }
+    const QList<QWidget*> stops = tabStops();
+    const Qt::FocusReason reason = event->reason();
+    if (stops.isEmpty()) {
+        // Nothing to stop at: Tab goes on past the row.
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            QWidget::focusNextPrevChild(reason == Qt::TabFocusReason);
+        return;
+    }
+    QWidget* control = reason == Qt::BacktabFocusReason ? stops.last() : stops.first();
+    // Given back the keys (a dialog closed), the control that had them.
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && stops.contains(_row->focusWidget()))
+        control = _row->focusWidget();
+    focusControl(control, reason);
+}
+
+void FitWhenNarrow::focusControl(QWidget* control, Qt::FocusReason reason) {
+    control->setFocus(reason);
+    viewport()->update();
+}
+
 bool FitWhenNarrow::focusNextPrevChild(bool next) {
-    // Tab walks the row's widgets first, then leaves the view.
-    if (scene() && scene()->focusItem() && QGraphicsView::focusNextPrevChild(next)) return true;
+    // Tab walks the row's controls, then leaves the view.
+    if (hasFocus()) {
+        const QList<QWidget*> stops = tabStops();
+        const qsizetype at = stops.indexOf(focusedControl());
+        const qsizetype to = at < 0 ? (next ? 0 : stops.size() - 1) : at + (next ? 1 : -1);
+        if (to >= 0 && to < stops.size()) {
+            focusControl(stops[to], next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
     return QWidget::focusNextPrevChild(next);
 }
 

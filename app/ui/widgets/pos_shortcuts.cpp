@@ -25,9 +25,10 @@ bool posCaretIsInTextField() {
 PosShortcuts::PosShortcuts(PosKeyBindings bindings, QWidget* child, QWidget* parent)
     : QWidget(parent), _bindings(std::move(bindings)) {
     setObjectName(QStringLiteral("posShortcuts"));
-    // Reached by Tab and given the focus by code, never by a click on the
-    // screen's blank space, which would take the keys from the search.
-    setFocusPolicy(Qt::TabFocus);
+    // Given the focus by code only: Tab never stops on it (nothing of it is
+    // drawn), and a click on the screen's blank space would take the keys
+    // from the search.
+    setFocusPolicy(Qt::NoFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (child) layout->addWidget(child);

@@ -71,7 +71,8 @@ void TileGridView::keyPressEvent(QKeyEvent* event) {
 void TileGridView::mousePressEvent(QMouseEvent* event) {
     const int row = indexAt(event->position().toPoint());
     if (row < 0) return;
-    setFocus(Qt::MouseFocusReason);
+    // A tap leaves the keys where they are (the screen's search): Tab
+    // reaches the grid for the arrows.
     setCurrent(row);
     emit activated(row);
 }

@@ -126,6 +126,10 @@ void V1DialogBarrier::focusFirst() {
 }
 
 QWidget* V1DialogBarrier::preferredFocus() const {
+    // A notice that must be read opens holding the keys itself: typed keys
+    // (a scan meant for the next sale) answer nothing in it, and Tab still
+    // reaches its buttons.
+    if (_panel->property("v1OpensWithoutKeys").toBool()) return _panel;
     QWidget* wanted = nullptr;
     for (QWidget* w : _panel->findChildren<QWidget*>()) {
         if (w->property("v1Autofocus").toBool()) {
@@ -157,13 +161,15 @@ bool V1DialogBarrier::focusNextPrevChild(bool next) {
         // The focused control went away (a button disabled once pressed, a
         // row rebuilt): the focus goes back to where the dialog's keys go,
         // never to the header's Close, which the next Enter would press.
+        // A notice holding the keys itself hands them on to its controls.
         QWidget* wanted = preferredFocus();
-        if (wanted != _panel || (_panel->focusPolicy() & Qt::TabFocus)) {
+        const bool fromTheNotice = wanted == _panel && QApplication::focusWidget() == _panel;
+        if (!fromTheNotice && (wanted != _panel || (_panel->focusPolicy() & Qt::TabFocus))) {
             wanted->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
             return true;
         }
     }
-    int target = at < 0 ? 0 : at + (next ? 1 : -1);
+    int target = at < 0 ? (next ? 0 : int(list.size()) - 1) : at + (next ? 1 : -1);
     target = (target + int(list.size())) % int(list.size());
     list[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;

@@ -32,6 +32,9 @@ QPushButton* languagePickerButton(const QString& text, QWidget* parent) {
     button->setFont(kitFont(16));
     // Reached by Tab, never taken by a click: the keys stay in the form.
     button->setFocusPolicy(kKitControlFocus);
+    // Enter presses it as Space does (outside a dialog a push button
+    // ignores Enter unless it says otherwise).
+    button->setAutoDefault(true);
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }

@@ -320,6 +320,9 @@ void OrdersScreen::openSheet(const SaleDocument& document) {
     [](QPointer<OrdersScreen> screen, SaleDocument chosen) -> QCoro::Task<void> {
         const OrderSheetContent content = OrderSheetContent::of(chosen, appL10n());
         const auto action = co_await showOrderSheet(screen, content, OrderActions::canReopen(chosen));
+        // The sheet gives the keys back to the search, never to the table,
+        // whose type-to-find would take the next scan.
+        if (screen) screen->focusWhereTheUserWorks();
         if (!screen || !action) co_return;
         switch (*action) {
             case OrderSheetAction::reopen:

@@ -78,7 +78,10 @@ OrdersTableView::OrdersTableView(QWidget* parent) : QTableView(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setShowGrid(false);
     setWordWrap(false);
-    setFocusPolicy(Qt::StrongFocus);
+    // Reached by Tab (or Down from the search) for the arrows; a tap on a
+    // row leaves the keys in the search, where the scanner's code and its
+    // Enter must land.
+    setFocusPolicy(Qt::TabFocus);
     setTabKeyNavigation(false);
     setFrameShape(QFrame::NoFrame);
     verticalHeader()->hide();

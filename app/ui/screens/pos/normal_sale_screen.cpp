@@ -39,6 +39,7 @@
 #include "ui/widgets/counter_operator_bar.h"
 #include "ui/widgets/counter_seller_line.h"
 #include "ui/widgets/fit_when_narrow.h"
+#include "ui/widgets/kit_check_box.h"
 #include "ui/widgets/invoice_rules/customer_fields_text.h"
 #include "ui/widgets/kit_label.h"
 #include "ui/widgets/kit_text.h"
@@ -200,11 +201,9 @@ void NormalSaleScreen::build() {
         this, [this](QWidget* w) { return isInside(w, _search) || w == _qty || isInside(w, _unitHolder); },
         [this] { focusSearch(); });
 
-    // Tab walks the entry first, then the cart, then the actions.
-    QList<QWidget*> chain = tabChain();
-    for (int i = 0; i + 1 < chain.size(); ++i) {
-        if (chain[i]->window() == chain[i + 1]->window()) setTabOrder(chain[i], chain[i + 1]);
-    }
+    // Tab walks the entry first, then the cart, then the actions (those of
+    // the scaled bottom row through its view).
+    FitWhenNarrow::setTabChain(tabChain());
 }
 
 QWidget* NormalSaleScreen::buildTitleBar() {
@@ -326,9 +325,8 @@ QWidget* NormalSaleScreen::buildHeader() {
     _unitHolder->setFixedWidth(110);
     _add = nsButton(pickText("Thêm", "Add", "Ajouter"), {}, 70);
     _add->setObjectName(QStringLiteral("add-button"));
-    _auto = new QCheckBox(pickText("Tự động", "Auto", "Auto"));
+    _auto = new KitCheckBox(pickText("Tự động", "Auto", "Auto"));
     _auto->setObjectName(QStringLiteral("auto-check"));
-    _auto->setFocusPolicy(kKitControlFocus);
     _auto->setStyleSheet(QStringLiteral("QCheckBox { color: white; } QCheckBox:focus { color: #F9D134; }"));
     connect(_auto, &QCheckBox::clicked, this, [s](bool on) { s->toggleAuto(on); });
     auto* product =

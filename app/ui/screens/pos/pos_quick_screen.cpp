@@ -319,8 +319,11 @@ QWidget* PosQuickScreen::currentList() const {
 
 void PosQuickScreen::activateProduct(int row) {
     if (_catalogueModel->isFolder(row)) {
+        // The grid keeps the keys it had (opened by Space); a tap leaves
+        // them in the search.
+        const bool gridHadKeys = _productGrid->hasFocus();
         _state->openCategory(_catalogueModel->folder(row).id);
-        _productGrid->setFocus();
+        if (gridHadKeys) _productGrid->setFocus();
         return;
     }
     const Product* product = _catalogueModel->product(row);
@@ -340,8 +343,9 @@ void PosQuickScreen::editProductAt(int row) {
 
 void PosQuickScreen::activateCustomer(int row, bool preOrders) {
     if (_customerModel->isFolder(row)) {
+        const bool gridHadKeys = _customerGrid->hasFocus();
         _state->openCustomerGroup(_customerModel->groupName(row));
-        _customerGrid->setFocus();
+        if (gridHadKeys) _customerGrid->setFocus();
         return;
     }
     const Customer* customer = _customerModel->customer(row);

@@ -29,6 +29,7 @@
 #include "ui/widgets/counter_operator_bar.h"
 #include "ui/widgets/fit_when_narrow.h"
 #include "ui/widgets/held_sales_sheet.h"
+#include "ui/widgets/kit_abstract_button.h"
 #include "ui/widgets/kit_label.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_shortcuts.h"
@@ -73,6 +74,9 @@ QListView* pqListView(QAbstractItemModel* model, QAbstractItemDelegate* delegate
     list->setBatchSize(200);
     list->setFrameShape(QFrame::NoFrame);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A tap on a row leaves the keys in the search beside it; Tab or Down
+    // from the search brings them here for the arrows.
+    list->setFocusPolicy(kKitControlFocus);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setStyleSheet(QStringLiteral("QListView { background: #111; outline: none; }"));
     return list;

@@ -50,6 +50,7 @@
 #include "ui/screens/restaurant/restaurant_screen_host.h"
 #include "ui/screens/restaurant/restaurant_side_workspaces.h"
 #include "ui/screens/restaurant/restaurant_tables_workspace.h"
+#include "ui/widgets/fit_when_narrow.h"
 #include "ui/widgets/counter_operator_bar.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_metrics.h"
@@ -475,10 +476,8 @@ QList<QWidget*> RestaurantScreen::tabChain() const {
 }
 
 void RestaurantScreen::rebuildTabChain() {
-    const QList<QWidget*> chain = tabChain();
-    for (int i = 0; i + 1 < chain.size(); ++i) {
-        if (chain[i]->window() == chain[i + 1]->window()) setTabOrder(chain[i], chain[i + 1]);
-    }
+    // The bottom row's controls stand in the chain by their scaling view.
+    FitWhenNarrow::setTabChain(tabChain());
 }
 
 void RestaurantScreen::focusSearch() { _search->setFocus(Qt::OtherFocusReason); }

@@ -29,6 +29,9 @@ QCoro::Task<> showInvoiceRejectedDialog(QWidget* context, QString reason, SaleDo
             V1Dialog* dialog = makeV1AlertDialog(
                 route, V1AlertOptions{.title = invoiceRejectedTitle(), .content = text, .actions = {close}});
             dialog->setObjectName(QStringLiteral("invoiceRejectedDialog"));
+            // It comes while the cashier scans for the next customer: the
+            // scanner's digits and Enter must not close it unread.
+            dialog->setProperty("v1OpensWithoutKeys", true);
             return dialog;
         },
         /*barrierDismissible=*/false);

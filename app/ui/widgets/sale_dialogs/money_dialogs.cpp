@@ -1,3 +1,4 @@
+#include "ui/widgets/kit_check_box.h"
 #include "ui/widgets/sale_dialogs/money_dialogs.h"
 
 #include <QCheckBox>
@@ -237,13 +238,12 @@ QWidget* makeKeypadDiscountPanel(V1DialogRoute& route, const QString& title, con
         false);
     body->setObjectName(QStringLiteral("keypadDiscountBody"));
     body->setProperty("v1Autofocus", true);
-    auto* box = new QCheckBox(pickText(QStringLiteral("Theo %"), QStringLiteral("By %"), QStringLiteral("En %")), body);
+    auto* box = new KitCheckBox(pickText(QStringLiteral("Theo %"), QStringLiteral("By %"), QStringLiteral("En %")), body);
     box->setObjectName(QStringLiteral("keypadDiscountPercent"));
     box->setChecked(percent);
     box->setFont(kitFont(14));
-    box->setStyleSheet(QStringLiteral("color:#F0F0F0"));
+    box->setStyleSheet(QStringLiteral("QCheckBox { color: #F0F0F0; } QCheckBox:focus { color: #F9D134; }"));
     body->valueRow()->addWidget(box);
-    box->setFocusPolicy(kKitControlFocus);
     QObject::connect(box, &QCheckBox::toggled, body, [body] { body->refresh(); });
     body->setShowsRaw([box] { return box->isChecked(); });
     QPointer<V1DialogRoute> guard(&route);

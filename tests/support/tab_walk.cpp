@@ -1,0 +1,82 @@
+#include "support/tab_walk.h"
+
+#include <QApplication>
+#include <QGraphicsView>
+#include <QImage>
+#include <QKeyEvent>
+
+#include "ui/widgets/fit_when_narrow.h"
+
+namespace vyk::test {
+namespace {
+
+void pressOn(QWidget* target, int key, Qt::KeyboardModifiers modifiers) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(target, &up);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+/// What the window shows of `widget`: a control of a scaled row is grabbed
+/// through its view.
+QImage shownPicture(QWidget* widget) {
+    if (FitWhenNarrow* view = FitWhenNarrow::hosting(widget)) {
+        const QRect box(widget->mapTo(view->row(), QPoint(0, 0)), widget->size());
+        const qreal scale = view->rowScale();
+        const QRect shown = view->mapFromScene(QRectF(box.topLeft() * scale, box.size() * scale)).boundingRect();
+        view->viewport()->repaint();
+        return view->viewport()->grab(shown.adjusted(-2, -2, 2, 2)).toImage();
+    }
+    widget->repaint();
+    return widget->grab().toImage();
+}
+
+}  // namespace
+
+QWidget* keyHolder() { return FitWhenNarrow::keyHolder(); }
+
+TabWalk walkTab(bool forward, int limit) {
+    TabWalk walk;
+    QWidget* start = keyHolder();
+    for (int i = 0; i < limit; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus) break;
+        if (forward) {
+            pressOn(focus, Qt::Key_Tab, Qt::NoModifier);
+        } else {
+            pressOn(focus, Qt::Key_Backtab, Qt::ShiftModifier);
+        }
+        QWidget* now = keyHolder();
+        if (now == start) {
+            walk.cameRound = true;
+            break;
+        }
+        if (walk.visited.contains(now)) {
+            walk.repeated = now;
+            break;
+        }
+        walk.visited << now;
+    }
+    return walk;
+}
+
+bool showsFocusRing(QWidget* widget) {
+    if (!widget || keyHolder() != widget) return false;
+    const QImage focused = shownPicture(widget);
+    // Without the keys: they go to the window's own body for a moment.
+    QWidget* window = widget->window();
+    if (FitWhenNarrow* view = FitWhenNarrow::hosting(widget)) window = view->window();
+    QPointer<QWidget> back = QApplication::focusWidget();
+    const Qt::FocusPolicy policy = window->focusPolicy();
+    window->setFocusPolicy(Qt::StrongFocus);
+    window->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    const QImage plain = shownPicture(widget);
+    window->setFocusPolicy(policy);
+    if (back) back->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    return focused.size() == plain.size() && focused != plain;
+}
+
+}  // namespace vyk::test
