@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "core/log_bundle.h"
 #include "bench_app.h"
+#include "core/log_bundle.h"
 
 namespace log_bundle_bench {
 
@@ -47,7 +47,8 @@ void BundleOfSevenLogs(benchmark::State& state) {
         QObject::connect(&ticker, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
         bool done = false;
         auto run = [&]() -> QCoro::Task<> {
-            co_await bundle.build(LogBundleInfo{});
+            const LogBundleInfo info;  // named: see scripts/check-await-temporaries
+            co_await bundle.build(info);
             done = true;
             loop.quit();
         };

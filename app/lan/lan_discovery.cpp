@@ -81,6 +81,17 @@ QCoro::Task<std::vector<LanServerInfo>> discoverLanServers(QString accountId, QS
     co_return found;
 }
 
+QCoro::Task<std::vector<LanServerInfo>> discoverLanServers(QString accountId, QString locationId,
+                                                           std::function<void(const LanServerInfo&)> onFound) {
+    return discoverLanServers(std::move(accountId), std::move(locationId), std::move(onFound), LanDiscoveryOptions{});
+}
+
+QCoro::Task<std::optional<QString>> discoverLanServer(std::optional<QString> accountId,
+                                                      std::optional<QString> locationId) {
+    return discoverLanServer(std::move(accountId), std::move(locationId),
+                             LanDiscoveryOptions{.duration = std::chrono::seconds(4)});
+}
+
 QCoro::Task<std::optional<QString>> discoverLanServer(std::optional<QString> accountId,
                                                       std::optional<QString> locationId, LanDiscoveryOptions options) {
     std::optional<QString> address;

@@ -29,14 +29,18 @@ struct LanDiscoveryOptions {
 /// clients at another machine.
 QCoro::Task<std::vector<LanServerInfo>> discoverLanServers(QString accountId, QString locationId,
                                                            std::function<void(const LanServerInfo&)> onFound,
-                                                           LanDiscoveryOptions options = {});
+                                                           LanDiscoveryOptions options);
+/// With the default options (overloads, not default arguments: g++ 12
+/// destroys an aggregate built in the caller's co_await twice).
+QCoro::Task<std::vector<LanServerInfo>> discoverLanServers(QString accountId, QString locationId,
+                                                           std::function<void(const LanServerInfo&)> onFound);
 
 /// The address of the first server heard (4 s by default), or none. With an
 /// account and store, only their servers count.
+QCoro::Task<std::optional<QString>> discoverLanServer(std::optional<QString> accountId,
+                                                      std::optional<QString> locationId, LanDiscoveryOptions options);
 QCoro::Task<std::optional<QString>> discoverLanServer(std::optional<QString> accountId = std::nullopt,
-                                                      std::optional<QString> locationId = std::nullopt,
-                                                      LanDiscoveryOptions options = {
-                                                          .duration = std::chrono::seconds(4)});
+                                                      std::optional<QString> locationId = std::nullopt);
 
 /// Whether an order server answers at the host with "ok" true (and, when
 /// given, the same account and store). Never throws.

@@ -185,7 +185,8 @@ TEST_F(DesignedTemplatesTest, SignedOutNothingIsPulledAndASaveFails) {
     bool failed = false;
     auto attempt = [&]() -> QCoro::Task<bool> {
         try {
-            co_await saveDesignedTemplate(*container, TemplateType::invoice, TemplateBill{});
+            const TemplateBill empty;  // named: see scripts/check-await-temporaries
+            co_await saveDesignedTemplate(*container, TemplateType::invoice, empty);
         } catch (const std::logic_error&) {
             failed = true;
         }

@@ -16,6 +16,7 @@
 #include "l10n/app_localizations.h"
 #include "sale_dialogs/rule_gate_fixtures.h"
 #include "ui/widgets/invoice_rules/customer_fields_text.h"
+#include "ui/widgets/kit_label.h"
 #include "ui/widgets/restaurant_order_totals.h"
 #include "ui/widgets/salesperson_dropdown.h"
 #include "ui/widgets/v1_dropdown.h"
@@ -129,6 +130,28 @@ TEST(CartPanelWidget, ButtonsFollowTheState) {
     test::pump();
     EXPECT_TRUE(save->isVisible());
     EXPECT_FALSE(pay->isVisible());
+}
+
+TEST(CartPanelWidget, AmountsOfAsManyDigitsTakeTheSameWidth) {
+    // Same first and last figure, the ones between narrow or wide: the band
+    // draws figures of equal width, so both amounts take the same columns.
+    std::vector<std::pair<int, int>> columns;
+    QStringList shown;
+    for (const char* price : {"8111118", "8888888"}) {
+        PanelRig rig(false);
+        rig.panel->resize(CartPanel::kWidth, 800);
+        rig.panel->show();
+        rig.cart->addProduct(cartProduct(1, price), false, Decimal(1));
+        test::pump();
+        auto* amount = rig.panel->findChild<KitElidedLabel*>(QStringLiteral("cart-amount"));
+        ASSERT_NE(amount, nullptr);
+        shown << amount->text();
+        columns.push_back(test::inkColumns(amount));
+    }
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].size(), shown[1].size()) << shown.join(" | ").toStdString();
+    EXPECT_GE(columns[0].first, 0);
+    EXPECT_EQ(columns[0], columns[1]) << shown.join(" | ").toStdString();
 }
 
 TEST(CartPanelWidget, LineTapsGoToTheCart) {

@@ -30,8 +30,8 @@ QCoro::Task<void> printNotingCancel(bool* cancelled) {
         return pdf.finish();
     };
     try {
-        co_await SheetPrinter::printPdf(PrinterTarget{}, std::move(layout), pdfPageFormat(false),
-                                        QStringLiteral("VYK POS"));
+        const PrinterTarget target;  // named: see scripts/check-await-temporaries
+        co_await SheetPrinter::printPdf(target, std::move(layout), pdfPageFormat(false), QStringLiteral("VYK POS"));
     } catch (const PrintCancelledError&) {
         *cancelled = true;
     }

@@ -1,6 +1,7 @@
 // The settings screen as widgets: binding to its state, keys, layout by
 // width, and the pictures under build/<preset>/screens/settings/.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -187,6 +188,44 @@ TEST_F(SettingsScreenTest, ServerSectionOpensExpandedAndTheSwitchAsksFirst) {
     pump();
     EXPECT_TRUE(screen->v3Switch()->value()) << "closing the question is no";
     EXPECT_FALSE(screen->actionBar()->unsavedLabel()->isVisible());
+}
+
+TEST_F(SettingsScreenTest, AQuestionShowsLabelsMadeAtRunTimeWholeAndLeavesThemWhole) {
+    // Labels made at run time own their text (unlike literals): were their
+    // holder destroyed twice, the text would be freed under the dialog and
+    // overwritten at once, as freed memory is here.
+    struct Perturbed {
+        Perturbed() { mallopt(M_PERTURB, 0x5a); }
+        ~Perturbed() { mallopt(M_PERTURB, 0); }
+    } perturbed;
+    test::LanguageScope language(QStringLiteral("en"));
+    signIn(UserRole::admin);
+    SettingsScreen* screen = open();
+    const int n = 40 + int(went.size());
+    const QString yes = QStringLiteral("Switch to server %1 now").arg(n);
+    const QString no = QStringLiteral("Keep server %1 for later").arg(n + 1);
+    bool done = false;
+    std::optional<bool> answer;
+    auto ask = [&]() -> QCoro::Task<> {
+        answer =
+            co_await screen->confirm(QStringLiteral("Server %1").arg(n), QStringLiteral("Switch %1?").arg(n), yes, no);
+        done = true;
+    };
+    auto asking = ask();
+    ASSERT_TRUE(test::waitUntil([&] { return V1OverlayStack::of(&window)->top() != nullptr; }));
+    QStringList shown;
+    V1Button* yesButton = nullptr;
+    for (V1Button* button : V1OverlayStack::of(&window)->top()->findChildren<V1Button*>()) {
+        shown << button->text();
+        if (button->text() == yes) yesButton = button;
+    }
+    EXPECT_TRUE(shown.contains(no)) << shown.join(" | ").toStdString();
+    ASSERT_NE(yesButton, nullptr) << shown.join(" | ").toStdString();
+    yesButton->click();
+    ASSERT_TRUE(test::waitUntil([&] { return done; }));
+    EXPECT_EQ(answer, std::optional<bool>(true));
+    EXPECT_EQ(yes, QStringLiteral("Switch to server %1 now").arg(n)) << "the caller's text is whole";
+    EXPECT_EQ(no, QStringLiteral("Keep server %1 for later").arg(n + 1));
 }
 
 TEST_F(SettingsScreenTest, TappingASwitchLabelTogglesItAndStoreFieldsFollowTheWidth) {

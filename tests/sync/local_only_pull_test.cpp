@@ -4,6 +4,7 @@
 #include "data/local/promotion_rows.h"
 #include "data/repositories/local_product_repository.h"
 #include "data/repositories/local_promotion_repository.h"
+#include "data/sync/product_page_write.h"
 #include "memory_master_data.h"
 
 namespace vyk::test {
@@ -76,6 +77,39 @@ TEST_F(LocalOnlyPullTest, ProductsSavedHereSurviveFullAndIncrementalPulls) {
         EXPECT_EQ(storedProductName("GONE").isEmpty(), !c.incremental) << c.name;
         EXPECT_FALSE(storedProductName("P0").isEmpty()) << c.name;
     }
+}
+
+TEST_F(LocalOnlyPullTest, AProductSavedHereWhileTheSweepReadsIsKept) {
+    // More of the store's rows than the sweep reads at once: it reads them a
+    // chunk at a time and lets the screens run in between.
+    std::vector<Product> stored;
+    for (int i = 0; i < MasterDataSync::kSweepReadChunk * 2 + 10; ++i)
+        stored.push_back(product(QStringLiteral("S%1").arg(i)));
+    writeProductPage(*database, identity, stored);
+    const QSet<QString> seen{QStringLiteral("S0"), QStringLiteral("S1")};  // all the server listed
+
+    auto sync = makeSync();
+    QCoro::Task<std::int64_t> sweeping = sync->_sweepProducts(identity, seen);
+    // Meanwhile the manager saves two products here: a new one (after the rows
+    // read so far) and one among the rows already read.
+    LocalProductRepository products(*database);
+    for (const char* id : {"acc-9", "S5"}) {
+        Product saved = product(QString::fromLatin1(id));
+        saved.productName = QStringLiteral("Bánh mì que");
+        saved.locationId = QStringLiteral("L1");
+        database->transaction([&] {
+            products.upsert(saved);
+            LocalOnlyRows(*database).mark(LocalOnlyRows::Kind::Product, saved.productId);
+        });
+    }
+    const auto swept = awaitTask(std::move(sweeping));
+    ASSERT_TRUE(swept.finished);
+    EXPECT_EQ(swept.value, std::optional<std::int64_t>(static_cast<std::int64_t>(stored.size()) - 3));
+    EXPECT_EQ(storedProductName("acc-9"), QStringLiteral("Bánh mì que"));
+    EXPECT_EQ(storedProductName("S5"), QStringLiteral("Bánh mì que"));
+    EXPECT_FALSE(storedProductName("S0").isEmpty());
+    EXPECT_TRUE(storedProductName("S6").isEmpty());
+    EXPECT_EQ(count(QStringLiteral("products")), 4);
 }
 
 TEST_F(LocalOnlyPullTest, MarksAreKeptPerTableAndCanBeLifted) {

@@ -13,8 +13,10 @@
 #include <QPaintEvent>
 #include <QRegion>
 #include <QWidget>
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "l10n/app_localizations.h"
 #include "support/mouse_click.h"
@@ -117,6 +119,31 @@ inline void pressFocused(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifi
 }
 
 /// The folder the gallery writes to: build/<preset>/screens/kit.
+/// The first and last column of `widget`, as its window draws it, holding a
+/// pixel that stands out from its ground (the colour at its top left corner)
+/// by more than `threshold` in a channel: where its text begins and ends;
+/// (-1, -1) when there is none.
+inline std::pair<int, int> inkColumns(QWidget* widget, int threshold = 96) {
+    QWidget* window = widget->window();
+    const QImage image = window->grab(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
+    std::pair<int, int> columns{-1, -1};
+    if (image.isNull()) return columns;
+    const QColor ground = image.pixelColor(0, 0);
+    const auto standsOut = [&](const QColor& c) {
+        return std::abs(c.red() - ground.red()) > threshold || std::abs(c.green() - ground.green()) > threshold ||
+               std::abs(c.blue() - ground.blue()) > threshold || std::abs(c.alpha() - ground.alpha()) > threshold;
+    };
+    for (int x = 0; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (!standsOut(image.pixelColor(x, y))) continue;
+            if (columns.first < 0) columns.first = x;
+            columns.second = x;
+            break;
+        }
+    }
+    return columns;
+}
+
 inline QString screensDir() {
     QDir dir(QCoreApplication::applicationDirPath());
     dir.cdUp();

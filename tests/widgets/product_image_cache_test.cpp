@@ -9,10 +9,12 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "application/images/product_image_store_bridge.h"
 #include "application/restaurant/restaurant_tile_models.h"
 #include "application/sale/quick/quick_catalogue.h"
 #include "application/sale/quick/quick_catalogue_model.h"
 #include "cart/cart_test_support.h"
+#include "data/images/product_image_file_store.h"
 #include "data/images/product_image_store.h"
 #include "kit_test_support.h"
 #include "support/fake_web_service.h"
@@ -186,7 +188,9 @@ public:
         return at < 0 ? std::nullopt : std::optional(url.mid(at + 1).section(QLatin1Char('.'), 0, 0));
     }
     int changeCounter() const override { return counter; }
+    int fileStamp(const QString& id) const override { return stamps.value(id); }
     QHash<QString, QString> files;
+    QHash<QString, int> stamps;
     QSet<QString> without;
     int counter = 0;
 };
@@ -365,6 +369,46 @@ TEST_F(ProductImageCacheTest, AStoreFileIsDecodedOffThePaintAndTheAddressSettles
     EXPECT_EQ(shown.size(), QSize(20, 20));
     EXPECT_EQ(shown.toImage().pixelColor(10, 10), QColor(Qt::green));
     EXPECT_TRUE(web.requests().empty()) << "the store's file, not the network";
+}
+
+TEST_F(ProductImageCacheTest, APictureStaysShownUntilItsOwnFileChanges) {
+    // The account's real picture store, as the prefetcher fills it.
+    QTemporaryDir dir;
+    const std::shared_ptr<ProductImageFileStore> files = ProductImageFileStore::open(dir.filePath("acc"));
+    ProductImageStoreBridge bridge(files);
+    ProductImageStore::setOpen(&bridge);
+    files->put(QStringLiteral("11"), QStringLiteral("v1"), pngBytes(Qt::green, QSize(40, 40)));
+    const QString a = web.url(QStringLiteral("/product/11/image"));
+    const QString b = web.url(QStringLiteral("/product/12/image"));
+    for (const PictureGrid& kind : pictureGrids()) {
+        SCOPED_TRACE(kind.name);
+        cache().reset([this] { return clock; });
+        files->put(QStringLiteral("11"), QStringLiteral("v1"), pngBytes(Qt::green, QSize(40, 40)));
+        files->remove(QStringLiteral("12"));
+        std::unique_ptr<KitTileGrid> grid(kind.make({a, b}));
+        grid->resize(600, 400);
+        grid->show();
+        const auto shownAt = [&](int tile) {
+            return grid->viewport()->grab().toImage().pixelColor(kind.pictureAt(grid->tileRect(tile)));
+        };
+        ASSERT_TRUE(test::waitUntil([&] { return shownAt(0) == QColor(Qt::green); }));
+        const int decodes = cache().pixelDecodeCount();
+
+        // B's picture lands: A's stays on screen, from memory.
+        files->put(QStringLiteral("12"), QStringLiteral("v1"), pngBytes(Qt::blue, QSize(40, 40)));
+        EXPECT_EQ(shownAt(0), QColor(Qt::green)) << "no empty frame while B's file is read";
+        EXPECT_EQ(cache().pixelDecodeCount(), decodes + 1) << "B's file alone is decoded";
+        EXPECT_TRUE(test::waitUntil([&] { return shownAt(1) == QColor(Qt::blue); }));
+        EXPECT_EQ(shownAt(0), QColor(Qt::green));
+        EXPECT_EQ(cache().pixelDecodeCount(), decodes + 1);
+
+        // A's own file changes: a new version, then that version stored again.
+        files->put(QStringLiteral("11"), QStringLiteral("v2"), pngBytes(Qt::red, QSize(40, 40)));
+        EXPECT_TRUE(test::waitUntil([&] { return shownAt(0) == QColor(Qt::red); })) << "a new version";
+        files->put(QStringLiteral("11"), QStringLiteral("v2"), pngBytes(Qt::yellow, QSize(40, 40)));
+        EXPECT_TRUE(test::waitUntil([&] { return shownAt(0) == QColor(Qt::yellow); })) << "the same name again";
+        EXPECT_EQ(shownAt(1), QColor(Qt::blue));
+    }
 }
 
 TEST_F(ProductImageCacheTest, ASmallPictureCoversItsPlaceAndADishTileBand) {

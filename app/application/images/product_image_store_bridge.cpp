@@ -25,4 +25,8 @@ int ProductImageStoreBridge::changeCounter() const {
     return _store->changeCounter();
 }
 
+int ProductImageStoreBridge::fileStamp(const QString& productId) const {
+    return _store->fileStamp(productId);
+}
+
 }  // namespace vyk

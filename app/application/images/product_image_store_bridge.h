@@ -19,6 +19,7 @@ public:
     bool knownWithoutImage(const QString& productId) const override;
     std::optional<QString> productIdFromImageUrl(const QString& url) const override;
     int changeCounter() const override;
+    int fileStamp(const QString& productId) const override;
 
 private:
     std::shared_ptr<ProductImageFileStore> _store;

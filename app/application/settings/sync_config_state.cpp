@@ -83,7 +83,8 @@ QCoro::Task<void> SyncConfigState::search() {
         _selected.reset();
         _reachable.reset();
         emit changed();
-        co_await save(LanMode::standalone, LanServerInfo{}, false);
+        const LanServerInfo none;  // named: see scripts/check-await-temporaries
+        co_await save(LanMode::standalone, none, false);
         co_return;
     }
     emit changed();
@@ -136,7 +137,8 @@ QCoro::Task<void> SyncConfigState::startServerMode() {
     _searching = false;
     emit changed();
     QPointer<SyncConfigState> self(this);
-    co_await save(LanMode::server, LanServerInfo{}, false);
+    const LanServerInfo none;  // named: see scripts/check-await-temporaries
+    co_await save(LanMode::server, none, false);
     if (!self || _closed || !_deps.startLanServer) co_return;
     const bool started = co_await _deps.startLanServer();
     if (!self || started) co_return;

@@ -128,6 +128,7 @@ void ProductImageFileStore::put(const QString& productId, const QString& version
     // A product already cached keeps its place in the index.
     const std::optional<Entry> previous = _entries.assign(productId, Entry{version, fileName, bytes.size()});
     if (previous && previous->f != fileName) _deleteQuietly(previous->f);
+    _fileStamps.insert(productId, _changeCounter + 1);  // the count touched() moves to
     touched();
 }
 
@@ -135,6 +136,7 @@ void ProductImageFileStore::remove(const QString& productId) {
     const std::optional<Entry> removed = _entries.take(productId);
     if (!removed) return;
     _deleteQuietly(removed->f);
+    _fileStamps.remove(productId);
     touched();
 }
 

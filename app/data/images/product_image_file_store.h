@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -47,6 +48,9 @@ public:
     int entryCount() const { return int(_entries.size()); }
     qint64 totalBytes() const { return _entries.totalBytes(); }
     int changeCounter() const { return _changeCounter; }
+    /// The change counter when the product's file was last stored in this
+    /// run (0 for a file the index named at opening, or none).
+    int fileStamp(const QString& productId) const { return _fileStamps.value(productId); }
     bool autoFlush() const { return _autoFlush; }
     void setAutoFlush(bool on) { _autoFlush = on; }
     bool isDirty() const { return _dirty; }
@@ -78,6 +82,7 @@ private:
     ProductImageEntries _entries;
     std::optional<QSet<QString>> _known;
     int _changeCounter = 0;
+    QHash<QString, int> _fileStamps;
     bool _autoFlush = true;
     bool _dirty = false;
 };

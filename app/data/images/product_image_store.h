@@ -23,6 +23,10 @@ public:
     virtual std::optional<QString> productIdFromImageUrl(const QString& url) const = 0;
     /// Grows whenever a file is added or removed.
     virtual int changeCounter() const = 0;
+    /// Names the product's file as it is now: moves when that file is stored
+    /// again, never when other products' files come and go, so a picture
+    /// decoded once stays good until its own file changes.
+    virtual int fileStamp(const QString& productId) const = 0;
 
     /// The store open for the signed-in account, or null.
     static ProductImageStore* open();

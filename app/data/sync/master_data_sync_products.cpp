@@ -107,11 +107,7 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncProducts(PosIdentity identity) {
 
     // Only a download that reached the server's own count may remove rows: an
     // empty answer without a count never empties the catalogue.
-    if (complete && fromEpoch && totalGiven && sum >= knownTotal) {
-        // Products saved only on this terminal are not the server's to remove.
-        for (const QString& id : LocalOnlyRows(*_deps.database).ids(LocalOnlyRows::Kind::Product)) seen.insert(id);
-        co_await _sweepProducts(identity, seen);
-    }
+    if (complete && fromEpoch && totalGiven && sum >= knownTotal) co_await _sweepProducts(identity, seen);
     // Stored with a wait for the disk, which covers the pages before it.
     if (complete) _saveLastSync(markerKey, stamp);
     co_await releaseInChunks(std::move(seen), kReleaseChunk);
@@ -141,12 +137,21 @@ QCoro::Task<std::int64_t> MasterDataSync::_sweepProducts(PosIdentity identity, Q
                        .condition = QStringLiteral("+location_id = ?"),
                        .args = {identity.locationId}};
     std::function<void()> stopIfDisposed = [this] { _throwIfDisposed(); };
-    const QStringList gone =
+    QStringList gone =
         co_await unseenIds(_deps.database, std::move(source), std::move(seen), kSweepReadChunk, stopIfDisposed);
     if (gone.isEmpty()) co_return 0;
-    const std::int64_t swept =
-        deleteIdsInChunks(*_deps.database, gone, kSweepChunk,
-                          {QStringLiteral("products"), QStringLiteral("product_units")}, QStringLiteral("product_id"));
+    db::PosDatabase& database = *_deps.database;
+    const std::int64_t swept = database.transaction([&] {
+        // Products saved only on this terminal are not the server's to remove.
+        // Read inside the transaction, as a page write reads them: the ids were
+        // read a chunk at a time with the screens running between chunks, so a
+        // product the manager saved here meanwhile is among them.
+        const QSet<QString> keptHere = LocalOnlyRows(database).ids(LocalOnlyRows::Kind::Product);
+        gone.removeIf([&keptHere](const QString& id) { return keptHere.contains(id); });
+        return deleteIdsInChunks(database, gone, kSweepChunk,
+                                 {QStringLiteral("products"), QStringLiteral("product_units")},
+                                 QStringLiteral("product_id"));
+    });
     log::info(log::tag::sync,
               QStringLiteral("swept ") + QString::number(swept) + QStringLiteral(" products no longer on server"));
     co_return swept;

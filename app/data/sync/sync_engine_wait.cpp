@@ -4,12 +4,12 @@
 #include <QPointer>
 #include <QTimer>
 
-#include "domain/exception_text.h"
 #include "data/local/pos_database.h"
 #include "data/local/sync_queue_inspection.h"
 #include "data/sync/sync_engine.h"
 #include "data/sync/sync_hub.h"
 #include "data/sync/sync_wake.h"
+#include "domain/exception_text.h"
 #include "domain/gateway/invoice_gateway.h"
 #include "domain/gateway/order_gateway.h"
 #include "domain/log.h"
@@ -69,10 +69,13 @@ QCoro::Task<std::optional<QString>> SyncEngine::reseedCodeFromServer(QString loc
         const QDate today = to.toQDateTime().date();
         const DateTime from = *DateTime::local(today.year(), today.month(), today.day());
         std::vector<SaleDocument> found;
+        // Named filters, not temporaries: see scripts/check-await-temporaries.
         if (isInvoice) {
-            found = co_await _deps.invoices->searchInvoices(identity, from, to, {});
+            const InvoiceSearchFilter everything;
+            found = co_await _deps.invoices->searchInvoices(identity, from, to, everything);
         } else {
-            found = co_await _deps.orders->searchOrders(identity, from, to, {});
+            const OrderSearchFilter everything;
+            found = co_await _deps.orders->searchOrders(identity, from, to, everything);
         }
         std::vector<std::optional<QString>> codes;
         codes.reserve(found.size());

@@ -191,6 +191,10 @@ QCoro::Task<> showDeliveryServiceDialog(QWidget* screen, ProviderContainer& cont
 QCoro::Task<> maybePrintDeliveryService(QWidget* screen, ProviderContainer& container, SaleDocument order) {
     QPointer<QWidget> anchor(screen);
     if (!anchor) co_return;
+    // Named, not a temporary: see scripts/check-await-temporaries.
+    const V1ConfirmLabels labels{
+        .yesLabel = pickText(QStringLiteral("Mở"), QStringLiteral("Open"), QStringLiteral("Ouvrir")),
+        .noLabel = pickText(QStringLiteral("Bỏ qua"), QStringLiteral("Ignore"), QStringLiteral("Ignorer"))};
     const bool open = co_await showV1Confirm(
         anchor,
         pickText(QStringLiteral("Đơn cần giao hàng? Mở phiếu giao / in đơn đặt hàng."),
@@ -199,8 +203,7 @@ QCoro::Task<> maybePrintDeliveryService(QWidget* screen, ProviderContainer& cont
                                 "commande.")),
         pickText(QStringLiteral("In dịch vụ chuyển hàng?"), QStringLiteral("Print the delivery slip?"),
                  QStringLiteral("Imprimer le bon de livraison ?")),
-        V1ConfirmLabels{.yesLabel = pickText(QStringLiteral("Mở"), QStringLiteral("Open"), QStringLiteral("Ouvrir")),
-                        .noLabel = pickText(QStringLiteral("Bỏ qua"), QStringLiteral("Ignore"), QStringLiteral("Ignorer"))});
+        labels);
     if (!open || !anchor || !anchor->isVisible()) co_return;
     co_await showDeliveryServiceDialog(anchor, container, std::move(order));
 }

@@ -29,7 +29,7 @@ void KitElidedLabel::resizeEvent(QResizeEvent* event) {
 
 void KitElidedLabel::showWholeTextAsTip() {
     if (!toolTip().isEmpty() && !_tipIsWholeText) return;  // a tooltip of its own
-    const bool cut = QFontMetricsF(shownFont()).horizontalAdvance(_text) > width();
+    const bool cut = textWidth(shownFont()) > width();
     _tipIsWholeText = cut;
     setToolTip(cut ? _text : QString());
 }
@@ -47,9 +47,23 @@ void KitElidedLabel::setMinimumPixelSize(qreal pixelSize) {
     update();
 }
 
+void KitElidedLabel::setTabularFigures(bool on) {
+    _tabular = on;
+    showWholeTextAsTip();
+    updateGeometry();
+    update();
+}
+
+qreal KitElidedLabel::textWidth(const QFont& font) const {
+    return _tabular ? tabularTextWidth(font, _text) : QFontMetricsF(font).horizontalAdvance(_text);
+}
+
 QFont KitElidedLabel::shownFont() const {
     if (_minPixelSize <= 0 || _font.pixelSize() <= 0) return _font;
-    return kitFontToFit(_text, width(), _font.pixelSize(), _minPixelSize, QFont::Weight(_font.weight()));
+    // The label's own font made smaller (its spacing kept), a pixel at a time.
+    QFont font = _font;
+    while (font.pixelSize() - 1 >= _minPixelSize && textWidth(font) > width()) font.setPixelSize(font.pixelSize() - 1);
+    return font;
 }
 
 void KitElidedLabel::setColor(const QColor& color) {
@@ -58,8 +72,7 @@ void KitElidedLabel::setColor(const QColor& color) {
 }
 
 QSize KitElidedLabel::sizeHint() const {
-    const QFontMetricsF metrics(_font);
-    return QSize(qCeil(metrics.horizontalAdvance(_text)) + 2, qCeil(metrics.height()));
+    return QSize(qCeil(textWidth(_font)) + 2, qCeil(QFontMetricsF(_font).height()));
 }
 
 QSize KitElidedLabel::minimumSizeHint() const {
@@ -70,7 +83,10 @@ void KitElidedLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(shownFont());
     painter.setPen(_color);
-    drawElidedText(painter, QRectF(rect()), _alignment, _text);
+    if (_tabular)
+        drawTabularText(painter, QRectF(rect()), _alignment, _text);
+    else
+        drawElidedText(painter, QRectF(rect()), _alignment, _text);
 }
 
 void setKitTextColor(QWidget* label, const QColor& color) {

@@ -23,6 +23,9 @@ public:
     /// A text too wide for the label is first drawn smaller, down to this
     /// size in pixels, before it is cut.
     void setMinimumPixelSize(qreal pixelSize);
+    /// Digits drawn in cells of equal width (drawTabularText), so amounts
+    /// of as many digits take the same width: money figures.
+    void setTabularFigures(bool on);
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -33,6 +36,7 @@ protected:
 private:
     void showWholeTextAsTip();
     QFont shownFont() const;
+    qreal textWidth(const QFont& font) const;
 
     QString _text;
     QFont _font;
@@ -40,6 +44,7 @@ private:
     Qt::Alignment _alignment;
     bool _tipIsWholeText = false;
     qreal _minPixelSize = 0;
+    bool _tabular = false;
 };
 
 /// Gives a label its text colour through its palette: unlike a style sheet,

@@ -30,16 +30,22 @@ QFont kitFontToFit(const QString& text, qreal width, qreal pixelSize, qreal minP
 
 namespace {
 
-qreal digitCell(const QFontMetricsF& metrics) {
+// One character's advance. A letter-spaced font (the money style) spaces
+// every character, digits included; only a laid-out text gets that spacing.
+qreal advanceOf(const QFontMetricsF& metrics, const QFont& font, QChar c) {
+    return font.letterSpacing() == 0 ? metrics.horizontalAdvance(c) : metrics.horizontalAdvance(QString(c));
+}
+
+qreal digitCell(const QFontMetricsF& metrics, const QFont& font) {
     qreal widest = 0;
     for (QChar digit = u'0'; digit <= u'9'; digit = QChar(digit.unicode() + 1))
-        widest = qMax(widest, metrics.horizontalAdvance(digit));
+        widest = qMax(widest, advanceOf(metrics, font, digit));
     return widest;
 }
 
-qreal widthWithCells(const QFontMetricsF& metrics, qreal cell, const QString& text) {
+qreal widthWithCells(const QFontMetricsF& metrics, const QFont& font, qreal cell, const QString& text) {
     qreal width = 0;
-    for (QChar c : text) width += c.isDigit() && c.unicode() < 128 ? cell : metrics.horizontalAdvance(c);
+    for (QChar c : text) width += c.isDigit() && c.unicode() < 128 ? cell : advanceOf(metrics, font, c);
     return width;
 }
 
@@ -47,17 +53,18 @@ qreal widthWithCells(const QFontMetricsF& metrics, qreal cell, const QString& te
 
 qreal tabularTextWidth(const QFont& font, const QString& text) {
     const QFontMetricsF metrics(font);
-    return widthWithCells(metrics, digitCell(metrics), text);
+    return widthWithCells(metrics, font, digitCell(metrics, font), text);
 }
 
 void drawTabularText(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text) {
-    const QFontMetricsF metrics(painter.font());
-    const qreal cell = digitCell(metrics);
-    if (widthWithCells(metrics, cell, text) > box.width()) {
+    const QFont& font = painter.font();
+    const QFontMetricsF metrics(font);
+    const qreal cell = digitCell(metrics, font);
+    const qreal width = widthWithCells(metrics, font, cell, text);
+    if (width > box.width()) {
         drawElidedText(painter, box, alignment, text);
         return;
     }
-    const qreal width = widthWithCells(metrics, cell, text);
     qreal x = box.left();
     if (alignment & Qt::AlignRight)
         x = box.right() - width;
@@ -75,7 +82,7 @@ void drawTabularText(QPainter& painter, const QRectF& box, Qt::Alignment alignme
     for (QChar c : text) {
         if (c.isDigit() && c.unicode() < 128) {
             flush();
-            const qreal advance = metrics.horizontalAdvance(c);
+            const qreal advance = advanceOf(metrics, font, c);
             painter.drawText(QPointF(x + (cell - advance) / 2, baseline), QString(c));
             x += cell;
         } else {

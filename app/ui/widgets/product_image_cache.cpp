@@ -123,8 +123,10 @@ QPixmap ProductImageCache::addressPixmap(const QString& url, QSize size, bool co
     if (ProductImageStore* store = ProductImageStore::open()) {
         if (auto id = store->productIdFromImageUrl(url)) {
             if (auto file = store->fileFor(*id)) {
+                // Keyed on this product's own file: another product's
+                // picture landing leaves this one's pixels good.
                 const QString key =
-                    QStringLiteral("ptf:%1:%2").arg(store->changeCounter()).arg(*file) + sizeSuffix(size, cover);
+                    QStringLiteral("ptf:%1:%2").arg(store->fileStamp(*id)).arg(*file) + sizeSuffix(size, cover);
                 QPixmap pixmap;
                 if (QPixmapCache::find(key, &pixmap)) return pixmap;
                 decodeFileOffThePaint(url, *file, size, cover, key);

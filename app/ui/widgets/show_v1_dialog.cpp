@@ -47,6 +47,10 @@ QCoro::Task<bool> showV1Confirm(QWidget* context, QString message, QString title
     co_return answer.value_or(false);
 }
 
+QCoro::Task<bool> showV1Confirm(QWidget* context, QString message, QString title) {
+    return showV1Confirm(context, std::move(message), std::move(title), V1ConfirmLabels{});
+}
+
 QCoro::Task<> showV1Message(QWidget* context, QString message, QString title) {
     co_await showV1DialogAny(context, [&](V1DialogRoute& route) -> QWidget* {
         return new V1Dialog(route, V1DialogOptions{.title = title,

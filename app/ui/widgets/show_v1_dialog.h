@@ -37,8 +37,11 @@ struct V1ConfirmLabels {
     QString noLabel{};
 };
 
-/// Asks yes or no; true only when the yes button was pressed.
-QCoro::Task<bool> showV1Confirm(QWidget* context, QString message, QString title, V1ConfirmLabels labels = {});
+/// Asks yes or no; true only when the yes button was pressed. Awaited
+/// functions take no aggregate default argument (g++ 12 destroys one built
+/// in the caller's co_await twice): the kit's own labels have an overload.
+QCoro::Task<bool> showV1Confirm(QWidget* context, QString message, QString title, V1ConfirmLabels labels);
+QCoro::Task<bool> showV1Confirm(QWidget* context, QString message, QString title);
 
 /// Shows a message with a close button; completes when it closes.
 QCoro::Task<> showV1Message(QWidget* context, QString message, QString title);

@@ -29,7 +29,10 @@ void TilePictureWatch::followStore() {
 QString TilePictureWatch::storeFileOf(const QString& url) const {
     if (!_store) return {};
     const auto id = _store->productIdFromImageUrl(url);
-    return id ? _store->fileFor(*id).value_or(QString()) : QString();
+    if (!id) return {};
+    // The file's stamp too: a file stored again under its name is another picture.
+    const std::optional<QString> file = _store->fileFor(*id);
+    return file ? QString::number(_store->fileStamp(*id)) + u':' + *file : QString();
 }
 
 void TilePictureWatch::painted(int index) {

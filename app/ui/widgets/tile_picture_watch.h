@@ -35,7 +35,7 @@ private:
     void storeChanged();
     /// Follows the store open now (one opens or closes with the account).
     void followStore();
-    /// The store's file for an address ("" for none).
+    /// The store's file for an address with its stamp ("" for none).
     QString storeFileOf(const QString& url) const;
 
     Grid _grid;

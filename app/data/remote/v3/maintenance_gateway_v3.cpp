@@ -204,8 +204,8 @@ QCoro::Task<QString> MaintenanceGatewayV3::saveFavourite(PosIdentity identity, s
                                                          QString groupName, QStringList productIds, QString userName,
                                                          FavouriteSaveOptions) {
     auto favourites = _favourites;
-    co_return co_await favourites->saveFavourite(identity, groupId, groupName, productIds, userName,
-                                                 FavouriteSaveOptions{});
+    const FavouriteSaveOptions options;  // named: see scripts/check-await-temporaries
+    co_return co_await favourites->saveFavourite(identity, groupId, groupName, productIds, userName, options);
 }
 
 QCoro::Task<void> MaintenanceGatewayV3::deleteFavourite(PosIdentity identity, QString groupId) {

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/pos_theme.h"
 #include "ui/screens/pos/held_sale_chips.h"
 #include "ui/widgets/counter_lock_marks.h"
 #include "ui/widgets/kit_label.h"
@@ -48,10 +49,13 @@ NormalSaleTotals::NormalSaleTotals(std::function<void(NormalSaleButton)> press,
     _sellerLine->setObjectName(QStringLiteral("counter-seller-slot"));
     (new QVBoxLayout(_sellerLine))->setContentsMargins(0, 0, 0, 0);
     cardColumn->addWidget(_sellerLine);
-    // A large amount is drawn smaller to fit the card's width, never cut.
-    _amount = new KitElidedLabel(QString(), kitFont(26, QFont::Bold), QColor(0xFF, 0xD5, 0x4F), _card, Qt::AlignRight);
+    // A large amount is drawn smaller to fit the card's width, never cut;
+    // money in the money style: figures of equal width, so the amount does
+    // not jump about as it changes.
+    _amount = new KitElidedLabel(QString(), moneyStyle(26).font, QColor(0xFF, 0xD5, 0x4F), _card, Qt::AlignRight);
     _amount->setObjectName(QStringLiteral("pos-amount"));
     _amount->setMinimumPixelSize(8);
+    _amount->setTabularFigures(true);
     cardColumn->addWidget(_amount);
     column->addWidget(_card);
 
@@ -105,9 +109,12 @@ void NormalSaleTotals::apply(const NormalSaleView& view) {
     while (_rowLabels.size() < static_cast<int>(view.summaryRows.size())) {
         const int row = static_cast<int>(_rowLabels.size());
         auto* label = new QLabel(_card);
-        auto* value = new QLabel(_card);
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setFont(kitFont(13));
+        // Values line up in their column: the money style's equal figures.
+        auto* value = new KitElidedLabel(QString(), moneyStyle(13, QFont::Normal).font, QColor(0xE0, 0xE0, 0xE0), _card,
+                                         Qt::AlignRight);
+        value->setTabularFigures(true);
+        value->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+        value->setObjectName(QStringLiteral("pos-totals-value"));
         label->setFont(kitFont(13));
         _rows->addWidget(label, row, 0);
         _rows->addWidget(value, row, 1);

@@ -40,7 +40,7 @@ private:
     QWidget* _card;
     QGridLayout* _rows;
     QList<QLabel*> _rowLabels;
-    QList<QLabel*> _rowValues;
+    QList<KitElidedLabel*> _rowValues;
     QWidget* _sellerLine;
     KitElidedLabel* _amount;
     QGridLayout* _actions;

@@ -171,17 +171,17 @@ PausedSaleServices completionPausedServices(ProviderContainer& container) {
         return SyncQueueInspection(*c->read(databaseProvider)).hasPendingInvoiceRow(id);
     };
     s.confirmDelete = [](SaleScreenHost& host) -> QCoro::Task<bool> {
+        // Named, not a temporary: see scripts/check-await-temporaries.
+        const V1ConfirmLabels labels{
+            .danger = true,
+            .yesLabel = pickText(QStringLiteral("Xóa"), QStringLiteral("Delete"), QStringLiteral("Supprimer")),
+            .noLabel = pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel"), QStringLiteral("Annuler"))};
         co_return co_await showV1Confirm(
             completionAnchor(host),
             pickText(QStringLiteral("Bạn có muốn xóa Hóa đơn này không?"),
                      QStringLiteral("Do you want to delete this invoice?"),
                      QStringLiteral("Voulez-vous supprimer cette facture ?")),
-            pickText(QStringLiteral("Xóa"), QStringLiteral("Delete"), QStringLiteral("Supprimer")),
-            V1ConfirmLabels{.danger = true,
-                            .yesLabel = pickText(QStringLiteral("Xóa"), QStringLiteral("Delete"),
-                                                 QStringLiteral("Supprimer")),
-                            .noLabel = pickText(QStringLiteral("Hủy"), QStringLiteral("Cancel"),
-                                                QStringLiteral("Annuler"))});
+            pickText(QStringLiteral("Xóa"), QStringLiteral("Delete"), QStringLiteral("Supprimer")), labels);
     };
     s.remove = [c](SaleDocument& document) { return c->read(pausedInvoicesProvider)->remove(document); };
     s.cartDocument = [c] { return c->read(currentSaleProvider).state(); };
@@ -211,6 +211,10 @@ EditedInvoiceServices completionEditServices(ProviderContainer& container, SaleC
     s.saveAndQueue = [c](SaleDocument& document) { completionSaveAndQueue(*c, document, false); };
     s.clearCart = [c] { c->read(currentSaleProvider).clear(); };
     s.confirmExit = [](SaleScreenHost& host) -> QCoro::Task<bool> {
+        // Named, not a temporary: see scripts/check-await-temporaries.
+        const V1ConfirmLabels labels{
+            .yesLabel = pickText(QStringLiteral("Thoát"), QStringLiteral("Exit"), QStringLiteral("Quitter")),
+            .noLabel = pickText(QStringLiteral("Ở lại"), QStringLiteral("Stay"), QStringLiteral("Rester"))};
         co_return co_await showV1Confirm(
             completionAnchor(host),
             pickText(QStringLiteral("Thay đổi chưa lưu sẽ bị mất. Bạn có chắc muốn thoát?"),
@@ -219,10 +223,7 @@ EditedInvoiceServices completionEditServices(ProviderContainer& container, SaleC
                                     "quitter ?")),
             pickText(QStringLiteral("Thoát chỉnh sửa?"), QStringLiteral("Exit editing?"),
                      QStringLiteral("Quitter la modification ?")),
-            V1ConfirmLabels{.yesLabel = pickText(QStringLiteral("Thoát"), QStringLiteral("Exit"),
-                                                 QStringLiteral("Quitter")),
-                            .noLabel = pickText(QStringLiteral("Ở lại"), QStringLiteral("Stay"),
-                                                QStringLiteral("Rester"))});
+            labels);
     };
     return s;
 }

@@ -883,7 +883,11 @@ void SettingsScreen::hideSnack() {
 }
 
 QCoro::Task<bool> SettingsScreen::confirm(QString title, QString message, QString yes, QString no) {
-    co_return co_await showV1Confirm(this, message, title, V1ConfirmLabels{.yesLabel = yes, .noLabel = no});
+    // Named, not a temporary: g++ 12 destroys an aggregate built inside a
+    // co_await twice, which freed the labels' text (see
+    // scripts/check-await-temporaries).
+    const V1ConfirmLabels labels{.yesLabel = std::move(yes), .noLabel = std::move(no)};
+    co_return co_await showV1Confirm(this, std::move(message), std::move(title), labels);
 }
 
 void SettingsScreen::goToSignIn() {

@@ -31,9 +31,9 @@ void ShiftScreenHost::showSnackBar(const QString& text) {
 
 QCoro::Task<bool> ShiftScreenHost::askToOpenSession() {
     if (!_screen) co_return false;
-    co_return co_await showV1Confirm(_screen, ShiftTexts::noSessionBody(), ShiftTexts::noSessionTitle(),
-                                     V1ConfirmLabels{.yesLabel = ShiftTexts::openSession(),
-                                                     .noLabel = ShiftTexts::close()});
+    // Named, not a temporary: see scripts/check-await-temporaries.
+    const V1ConfirmLabels labels{.yesLabel = ShiftTexts::openSession(), .noLabel = ShiftTexts::close()};
+    co_return co_await showV1Confirm(_screen, ShiftTexts::noSessionBody(), ShiftTexts::noSessionTitle(), labels);
 }
 
 QCoro::Task<std::optional<Decimal>> ShiftScreenHost::askOpeningCash() {

@@ -105,8 +105,8 @@ QCoro::Task<> runUpdatePrimary(QPointer<QWidget> context, ProviderContainer& con
     const AppUpdateState state = controller->state();
     const bool installs = state.release && state.release->file.has_value();
     if (installs && cartHoldsUnpaidLines(container)) {
-        const bool go = co_await showV1Confirm(context, UpdateTexts::cartWarning(), UpdateTexts::dialogTitle(),
-                                               V1ConfirmLabels{.danger = true});
+        const V1ConfirmLabels danger{.danger = true};  // named: see scripts/check-await-temporaries
+        const bool go = co_await showV1Confirm(context, UpdateTexts::cartWarning(), UpdateTexts::dialogTitle(), danger);
         if (!go) co_return;
     }
     if (retry) controller->retry();

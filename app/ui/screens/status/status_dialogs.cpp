@@ -184,8 +184,9 @@ QCoro::Task<> showSupportDialog(QWidget* context, ProviderContainer& container) 
 QCoro::Task<> confirmAndRelogin(QWidget* context, ProviderContainer& container) {
     QPointer<QWidget> anchor(context);
     if (cartHoldsUnpaidLines(container)) {
+        const V1ConfirmLabels danger{.danger = true};  // named: see scripts/check-await-temporaries
         const bool go = co_await showV1Confirm(context, SessionBannerTexts::cartWarning(),
-                                               SessionBannerTexts::dialogTitle(), V1ConfirmLabels{.danger = true});
+                                               SessionBannerTexts::dialogTitle(), danger);
         if (!go) co_return;
     }
     reloginAfterExpiry(container);

@@ -189,6 +189,10 @@ QCoro::Task<bool> showBookTableForm(QWidget* context, BookTableState::Services s
     co_return result.value_or(false);
 }
 
+QCoro::Task<bool> showBookTableDialog(QWidget* context, ProviderContainer& container, GuardHost& host) {
+    return showBookTableDialog(context, container, host, BookTableCustomers{});
+}
+
 QCoro::Task<bool> showBookTableDialog(QWidget* context, ProviderContainer& container, GuardHost& host,
                                      BookTableCustomers customers) {
     if (!ensurePermission(host, container, Permission::sell, booking_text::notAllowedToBook())) co_return false;

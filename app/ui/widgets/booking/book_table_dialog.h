@@ -40,6 +40,9 @@ struct BookTableCustomers {
 /// is `customers.add` behind the right to manage customers; without
 /// `customers.add` "Add customer" only checks that right.
 QCoro::Task<bool> showBookTableDialog(QWidget* context, ProviderContainer& container, GuardHost& host,
-                                      BookTableCustomers customers = {});
+                                      BookTableCustomers customers);
+/// With the terminal's own picker (an overload, not a default argument:
+/// g++ 12 destroys an aggregate built in the caller's co_await twice).
+QCoro::Task<bool> showBookTableDialog(QWidget* context, ProviderContainer& container, GuardHost& host);
 
 }  // namespace vyk

@@ -251,6 +251,7 @@ void CartPanel::build(CurrentSale& sale, ProviderContainer* container) {
     _amount = panelLabel(QString(), kitFont(metrics.totalFontSize, QFont::Bold), QColor::fromRgba(0xFF35D04F),
                          amountBand, Qt::AlignRight);
     _amount->setObjectName(QStringLiteral("cart-amount"));
+    _amount->setTabularFigures(true);
     amountRow->addWidget(_amount);
     upper->addWidget(amountBand);
 

@@ -256,6 +256,10 @@ private:
 
 }  // namespace
 
+QCoro::Task<std::optional<LineEdit>> showLineEditDialog(QWidget* context, SaleLine line) {
+    return showLineEditDialog(context, std::move(line), LineEditFieldSetup{});
+}
+
 QCoro::Task<std::optional<LineEdit>> showLineEditDialog(QWidget* context, SaleLine line, LineEditFieldSetup fields) {
     V1DialogBuilder build = [&](V1DialogRoute& route) -> QWidget* {
         auto* body = new LineEditPanel(route, line, fields);
@@ -317,6 +321,11 @@ QCoro::Task<std::optional<QString>> showLineNoteDialog(QWidget* context, SaleLin
         return dialog;
     };
     co_return co_await showV1Dialog<QString>(context, build);
+}
+
+QCoro::Task<> editCartLine(QWidget* context, CurrentSale& cart, QString lineId,
+                           std::function<QCoro::Task<bool>(const QString&, const Decimal&)> inStock) {
+    return editCartLine(context, cart, std::move(lineId), std::move(inStock), LineEditFieldSetup{});
 }
 
 QCoro::Task<> editCartLine(QWidget* context, CurrentSale& cart, QString lineId,

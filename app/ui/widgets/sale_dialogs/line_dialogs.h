@@ -29,7 +29,10 @@ struct LineEditFieldSetup {
 
 /// Quantity (minus, field, plus), note and the line's custom fields; a
 /// LineEdit on Save, none on Cancel, the close button or Escape.
-QCoro::Task<std::optional<LineEdit>> showLineEditDialog(QWidget* context, SaleLine line, LineEditFieldSetup fields = {});
+/// Without custom fields or note tags: an overload, not a default argument
+/// (see showV1Confirm).
+QCoro::Task<std::optional<LineEdit>> showLineEditDialog(QWidget* context, SaleLine line, LineEditFieldSetup fields);
+QCoro::Task<std::optional<LineEdit>> showLineEditDialog(QWidget* context, SaleLine line);
 
 /// A quantity on the number keypad; for a return line (`negative`) the
 /// absolute value is shown and the answer is negated.
@@ -45,6 +48,8 @@ QCoro::Task<std::optional<QString>> showLineNoteDialog(QWidget* context, SaleLin
 /// line still exists. Nothing happens when `context` has gone meanwhile.
 QCoro::Task<> editCartLine(QWidget* context, CurrentSale& cart, QString lineId,
                            std::function<QCoro::Task<bool>(const QString&, const Decimal&)> inStock,
-                           LineEditFieldSetup fields = {});
+                           LineEditFieldSetup fields);
+QCoro::Task<> editCartLine(QWidget* context, CurrentSale& cart, QString lineId,
+                           std::function<QCoro::Task<bool>(const QString&, const Decimal&)> inStock);
 
 }  // namespace vyk

@@ -379,7 +379,8 @@ private:
                                                    QStringLiteral("Surtaxe en %"))
                                         : pickText(QStringLiteral("Phụ thu số tiền"), QStringLiteral("Surcharge amount"),
                                                    QStringLiteral("Montant de la surtaxe"));
-        const auto value = co_await showKeypadDiscountDialog(this, title, KeypadDiscountOptions{.isDiscount = false});
+        const KeypadDiscountOptions surcharge{.isDiscount = false};  // named: see scripts/check-await-temporaries
+        const auto value = co_await showKeypadDiscountDialog(this, title, surcharge);
         if (!self || !value) co_return;
         closeWith(isPercent ? AdjustmentValue{value->value, true} : *value);
     }
@@ -420,6 +421,10 @@ QCoro::Task<std::optional<AdjustmentValue>> showLineDiscountDialog(QWidget* cont
         pickText(QStringLiteral("Bỏ giảm giá"), QStringLiteral("Clear discount"), QStringLiteral("Supprimer la remise"))};
     co_return co_await showAdjustmentDialog(context, std::move(texts), currentAmount, currentPercent,
                                             std::move(unitPrice));
+}
+
+QCoro::Task<std::optional<AdjustmentValue>> showKeypadDiscountDialog(QWidget* context, QString title) {
+    return showKeypadDiscountDialog(context, std::move(title), KeypadDiscountOptions{});
 }
 
 QCoro::Task<std::optional<AdjustmentValue>> showKeypadDiscountDialog(QWidget* context, QString title,

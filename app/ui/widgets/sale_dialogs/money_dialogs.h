@@ -31,9 +31,11 @@ struct KeypadDiscountOptions {
     std::optional<Decimal> maxAmount{};  ///< a discount's amount bound
 };
 
-/// A reduction on the number keypad, with a "By %" box.
+/// A reduction on the number keypad, with a "By %" box (an overload, not a
+/// default argument, starts from nothing: see showV1Confirm).
 QCoro::Task<std::optional<AdjustmentValue>> showKeypadDiscountDialog(QWidget* context, QString title,
-                                                                     KeypadDiscountOptions options = {});
+                                                                     KeypadDiscountOptions options);
+QCoro::Task<std::optional<AdjustmentValue>> showKeypadDiscountDialog(QWidget* context, QString title);
 
 /// The invoice surcharge from preset percents and amounts, or "Other" on the
 /// keypad; (0, false) from Delete.
