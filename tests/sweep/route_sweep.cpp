@@ -229,11 +229,18 @@ bool RouteSweeper::fresh(bool restart) {
     return true;
 }
 
+/// How long a control or dialog of a fresh state may take to show on a
+/// loaded machine; no wait when it is there already.
+constexpr int kFreshStateWaitMs = 10000;
+
 bool RouteSweeper::replay(const Control& step) {
     if (step.kind == Control::Kind::menuEntry) {
         if (!press(window(), openerOf(step))) return false;
         settle(_app.host());
     }
+    // On a loaded machine the fresh state may still be laying itself out,
+    // or a dialog still opening, when its control is looked for.
+    waitUntil([&] { return widgetOf(window(), step) != nullptr; }, kFreshStateWaitMs);
     bringIntoView(window(), step);
     if (!press(window(), step)) return false;
     settle(_app.host());
@@ -246,7 +253,8 @@ bool RouteSweeper::pressInFreshState(const Control& control) {
     for (const Control& step : control.path) {
         if (!replay(step)) return false;
     }
-    if (!control.path.empty() && !topDialog(window())) return false;
+    if (!control.path.empty() && !waitUntil([&] { return topDialog(window()) != nullptr; }, kFreshStateWaitMs))
+        return false;
     if (control.kind == Control::Kind::menuEntry) {
         if (!press(window(), openerOf(control))) return false;
         settle(_app.host());
@@ -264,7 +272,8 @@ void RouteSweeper::sweep(const Control& control) {
     // A row a dialog shows once its data is in (the points of a member)
     // may come a moment after the dialog.
     const auto ready = [&] {
-        return pressInFreshState(control) && waitUntil([&] { return widgetOf(window(), control) != nullptr; }, 3000);
+        return pressInFreshState(control) &&
+               waitUntil([&] { return widgetOf(window(), control) != nullptr; }, kFreshStateWaitMs);
     };
     if (!ready() && (!fresh(true) || !ready())) {
         found(Check::nothing, control, QStringLiteral("not found again in a fresh state"));
