@@ -385,6 +385,10 @@ TEST(OrderJsonDtoRoundTrip, EveryCarriedFieldComesBackExceptTheWorkingOnes) {
     ASSERT_EQ(back.ruleConfirmations.size(), 1u);
     EXPECT_EQ(back.ruleConfirmations[0].confirmedAt, source.ruleConfirmations[0].confirmedAt);
     EXPECT_EQ(back.ruleBundleVersion, QStringLiteral("v12"));
+    EXPECT_FALSE(back.keptTransfer) << "written only when the order keeps one";
+    SaleDocument keeping = source;
+    keeping.keptTransfer = SaleDocument::KeptTransfer{QStringLiteral("intent-7"), dec("20000")};
+    EXPECT_EQ(OrderJsonDto::decode(OrderJsonDto::encode(keeping)).keptTransfer, keeping.keptTransfer);
     // Everything else: the re-encoded text is the same once the dropped entries are gone.
     SaleDocument expected = source;
     expected.customerFields = back.customerFields;
@@ -604,6 +608,7 @@ TEST(OrderJsonDtoQuickRead, TakesTheEncodedFormAndReadsItAsTheTreeDoes) {
     awkward.details.front().productName = QString(QChar(0)) + QStringLiteral("nul first");
     awkward.memberCurrentPoints = -42;
     awkward.numOfGuest = -0;
+    awkward.keptTransfer = SaleDocument::KeptTransfer{QStringLiteral("intent-7"), Decimal(20000)};
     struct Case {
         const char* what;
         QByteArray text;
@@ -649,6 +654,7 @@ TEST(OrderJsonDtoQuickRead, TakesTheEncodedFormAndReadsItAsTheTreeDoes) {
             ASSERT_TRUE(tree.has_value());
             EXPECT_EQ(OrderJsonDto::encode(*quick), OrderJsonDto::encode(*tree));
             EXPECT_EQ(quick->customerFields, tree->customerFields);
+            EXPECT_EQ(quick->keptTransfer, tree->keptTransfer);
             ASSERT_EQ(quick->details.size(), tree->details.size());
             for (std::size_t i = 0; i < quick->details.size(); ++i)
                 EXPECT_EQ(quick->details[i].customFields, tree->details[i].customFields);

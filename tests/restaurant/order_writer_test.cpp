@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "application/restaurant/kitchen_marks.h"
+#include "application/restaurant/restaurant_order_edits.h"
 #include "application/restaurant/table_order_writer.h"
 #include "data/local/pos_database.h"
 #include "screen_fixture.h"
@@ -216,6 +217,148 @@ TEST_F(OrderWriterTest, MarksNotStoredOutliveTheScreenAndARestart) {
     journalDb.reset();
     const auto reopened = std::make_shared<db::PosDatabase>(file);
     EXPECT_EQ(reopened->getSetting(QStringLiteral("restaurant.kitchenMarks.unsaved")), QStringLiteral("[]"));
+}
+
+// A dish removed while its ticket prints, the save of the print's marks
+// failing and the screen left: the next visit knows the kitchen has it, and
+// its Send prints the cancellation, once.
+TEST_F(OrderWriterTest, ADishRemovedWhileItsTicketPrintsIsCancelledAfterAFailedSave) {
+    auto kitchen = printerAt(51, {"r"});
+    ASSERT_TRUE(kitchen->isListening());
+    openWithDish(*state, "T1", "r", 2);
+    auto edits = std::make_unique<RestaurantOrderEdits>(*state, RestaurantOrderEdits::Dependencies{});
+    kitchen->hold();
+    auto sending = state->sendToKitchen();
+    ASSERT_TRUE(waitUntilDone([&] { return kitchen->openConnections() == 1; }));
+    run(edits->removeLine(QStringLiteral("r")));
+    run(state->waitForSaves());
+    gated->down = true;
+    kitchen->release();
+    run(std::move(sending));
+    ASSERT_TRUE(kitchen->waitForJobs(1));
+
+    edits.reset();
+    visitAgain();
+    gated->down = false;
+    run(state->selectTable(table("T1"), QStringLiteral("Hall")));
+    ASSERT_TRUE(state->pendingKitchen());
+    EXPECT_EQ(*state->pendingKitchen(), Decimal(-2)) << "the kitchen holds 2 dishes on no bill";
+    run(state->sendToKitchen());
+    run(state->waitForSaves());
+    ASSERT_TRUE(kitchen->waitForJobs(2));
+    run(state->sendToKitchen());
+    processEventsWaiting(300);
+    EXPECT_EQ(kitchen->jobs().size(), 2u) << "the cancellation went to the kitchen again";
+    const auto stored = run(store->findOpenByTable(QStringLiteral("T1")));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->kitchenCancelled.empty());
+}
+
+// A dish removed while a ticket that never reached the kitchen printed
+// leaves nothing to cancel.
+TEST(KitchenMarksTest, ARemovalThePrintDidNotReachLeavesNothingToCancel) {
+    SaleDocument before{.id = QStringLiteral("O1")};
+    before.details.push_back(SaleLine{.id = QStringLiteral("a"), .productId = QStringLiteral("P-a"),
+                                      .quantity = Decimal(2)});
+    before.details.push_back(SaleLine{.id = QStringLiteral("b"), .productId = QStringLiteral("P-b"),
+                                      .quantity = Decimal(1)});
+    SaleDocument printed = before;
+    printed.details.back().printedQuantity = Decimal(1);  // "b" printed, "a" refused
+    const KitchenMarks marks{before, printed};
+
+    SaleDocument edited = before;
+    ASSERT_TRUE(edited.removeLineById(QStringLiteral("a"), true));
+    ASSERT_EQ(edited.kitchenCancelled.size(), 1u);
+    SaleDocument onScreen = edited;
+    copyKitchenMarks(onScreen, marks);
+    EXPECT_TRUE(onScreen.kitchenCancelled.empty());
+    EXPECT_TRUE(marks.reapply(edited));
+    EXPECT_TRUE(edited.kitchenCancelled.empty());
+    EXPECT_TRUE(KitchenPrintService::pendingChanges(edited).empty());
+}
+
+// A transfer received for a table joined away meanwhile is kept with the
+// order its dishes went into: known after a restart and on the other
+// terminal, and counted when the rest is paid in cash.
+TEST_F(OrderWriterTest, AKeptTransferIsKnownEverywhereAndCountedInCash) {
+    enum class PaidBy { thisTerminalAfterRestart, otherTerminal };
+    for (const PaidBy paidBy : {PaidBy::thisTerminalAfterRestart, PaidBy::otherTerminal}) {
+        const bool restart = paidBy == PaidBy::thisTerminalAfterRestart;
+        SCOPED_TRACE(restart ? "after a restart" : "on the other terminal");
+        const QString mine = restart ? QStringLiteral("T1") : QStringLiteral("T3");
+        const QString theirs = restart ? QStringLiteral("T2") : QStringLiteral("T5");
+        openWithDish(*otherState, theirs, QStringLiteral("b-") + theirs, 1);
+        openWithDish(*state, mine, QStringLiteral("a-") + mine, 2);
+        host.claimed.clear();
+        otherHost.claimed.clear();
+        host.payment = PaymentOutcome{.input = {.bank = 20000}, .printChoice = ReceiptChoice::noPrint};
+        host.qrPaidIntentId = QStringLiteral("intent-") + mine;
+        host.whileQrOpen = [&] {
+            otherHost.tableToPick = table(mine);
+            run(otherState->mergeTable());
+        };
+        run(state->pay());
+        host.whileQrOpen = nullptr;
+        host.qrPaidIntentId.reset();
+        const auto stored = run(store->findOpenByTable(theirs));
+        ASSERT_TRUE(stored);
+        ASSERT_TRUE(stored->keptTransfer) << "the transfer is stored with the order";
+        EXPECT_EQ(stored->keptTransfer->amount, Decimal(20000));
+
+        RestaurantScreenState* paying = otherState.get();
+        ScriptedHost* payingHost = &otherHost;
+        if (restart) {
+            state.reset();
+            hereWriter = std::make_shared<TableOrderWriter>();
+            visitAgain();
+            paying = state.get();
+            payingHost = &host;
+        }
+        run(paying->selectTable(table(theirs), QStringLiteral("Hall")));
+        ASSERT_EQ(paying->order()->details.size(), 2u);
+        // The whole bill keyed as cash: the transfer still counts.
+        payingHost->payment = PaymentOutcome{.input = {.cash = 30000}, .printChoice = ReceiptChoice::noPrint};
+        run(paying->pay());
+        EXPECT_FALSE(paying->order());
+        ASSERT_EQ(payingHost->claimed.size(), 1u);
+        const SaleDocument& invoice = payingHost->claimed[0];
+        EXPECT_EQ(invoice.paidQrIntentId, QStringLiteral("intent-") + mine);
+        EXPECT_EQ(invoice.paymentByBank, Decimal(20000));
+        EXPECT_EQ(invoice.cashAmount, Decimal(10000)) << "the bill was taken in cash as well as by the transfer";
+        EXPECT_EQ(invoice.changeAmount, Decimal(20000));
+        EXPECT_FALSE(invoice.keptTransfer);
+    }
+}
+
+// A provisional bill printed while the serving terminal is down, the
+// terminal then restarted: the new run stores the table's mark.
+TEST_F(OrderWriterTest, ABillMarkNotStoredOutlivesARestart) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(QStringLiteral("journal.sqlite"));
+    auto journalDb = std::make_shared<db::PosDatabase>(file);
+    const TableOrderWriter::Readers readers{.controller = [this] { return hereController; },
+                                            .occupiedTables = [this] { return occupiedNow(); }};
+    hereWriter = std::make_shared<TableOrderWriter>(journalDb, readers);
+    visitAgain();
+    openWithDish(*state, "T1", "bill", 1);
+    gated->down = true;
+    run(state->printProvisional(*state->order()));
+    const QString orderId = state->order()->id;
+    EXPECT_TRUE(hereWriter->billMarkPending(orderId));
+
+    state.reset();
+    hereWriter.reset();
+    journalDb.reset();
+    gated->down = false;
+    journalDb = std::make_shared<db::PosDatabase>(file);
+    hereWriter = std::make_shared<TableOrderWriter>(journalDb, readers);
+    EXPECT_TRUE(hereWriter->billMarkPending(orderId)) << "the mark went with the process";
+    EXPECT_TRUE(waitUntilDone([&] {
+        const auto stored = run(store->findOpenByTable(QStringLiteral("T1")));
+        return stored && stored->provisionalPrintedAt;
+    }, 8000));
+    EXPECT_TRUE(waitUntilDone([&] { return !hereWriter->billMarkPending(orderId); }));
 }
 
 // "Pay by items" pressed on T1 while its Send prints, with T2 tapped

@@ -13,9 +13,15 @@ namespace vyk {
 
 /// What one kitchen print wrote on the order it printed: the order as it
 /// went to the printers, and as it came back with its lines marked sent.
+/// The marks of the order itself that must outlive the screen the same way
+/// (its provisional bill printed, a bank transfer kept for it) travel as
+/// marks too, with no lines: stored with the order, tried until stored.
 struct KitchenMarks {
     SaleDocument before;
     SaleDocument printed;
+
+    /// The marks `mark` puts on `order` itself, without its lines.
+    static KitchenMarks ofOrder(const SaleDocument& order, const std::function<void(SaleDocument&)>& mark);
 
     /// The ids of the lines this print sent (their marks changed).
     std::set<QString> sentLineIds() const;

@@ -200,11 +200,14 @@ QCoro::Task<void> RestaurantOrderEdits::setQuantityNow(QString orderId, QString 
     }
     if (!lineOf(orderId, lineId)) co_return;
     const auto calc = calculator();
+    // Removed while its ticket prints: kept to be cancelled if the kitchen
+    // got it, whichever copy of the order the print's marks then meet.
+    const bool onTicketPrinting = _state.sendInFlight(orderId);
     _state.mutate([&](SaleDocument& order) {
         SaleLine* target = findOrderLine(order, lineId);
         if (!target) return;
         if (quantity <= Decimal()) {
-            order.removeLineById(lineId);
+            order.removeLineById(lineId, onTicketPrinting);
         } else {
             const Decimal ratio =
                 target->quantity.isZero() ? Decimal(1) : (target->baseQuantity / target->quantity).truncate(10);

@@ -73,6 +73,10 @@ std::optional<DateTime> RestaurantScreenState::bookedAtOf(const SaleDocument& or
     return std::nullopt;
 }
 
+bool RestaurantScreenState::sendInFlight(const QString& orderId) const {
+    return _writer->sendOf(orderId) != nullptr;
+}
+
 bool RestaurantScreenState::servingOrder() const {
     return _order && !bookedAtOf(*_order);
 }
@@ -91,11 +95,6 @@ void RestaurantScreenState::replaceOrder(std::optional<DiningTable> table, std::
     // transfer already paid for this order stays with it.
     if (order && _order && order->id == _order->id && !order->paidQrIntentId) {
         order->paidQrIntentId = _order->paidQrIntentId;
-    }
-    // A transfer received for dishes since joined into this order.
-    if (order && !order->paidQrIntentId) {
-        const auto kept = _writer->keptTransfers().find(order->id);
-        if (kept != _writer->keptTransfers().end()) order->paidQrIntentId = kept->second.intentId;
     }
     _order = std::move(order);
     ++_serial;

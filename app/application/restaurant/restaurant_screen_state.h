@@ -93,6 +93,8 @@ public:
     std::uint64_t orderSerial() const { return _serial; }
     bool unsaved() const { return _unsaved; }
     bool sending() const { return _sending; }
+    /// A Send of `orderId`, from any visit to the screen, is printing.
+    bool sendInFlight(const QString& orderId) const;
     bool refreshing() const { return _refreshing; }
     bool mapExpanded() const { return _mapExpanded; }
     /// The compact layout's map toggle; the next table selection collapses it.
@@ -192,21 +194,6 @@ private:
     /// A move that takes dishes away is being written: a Send pressed
     /// meanwhile waits for the returned completion before it reads.
     std::shared_ptr<SaveChain::Completion> beginMove();
-    /// What marking a printed provisional bill needs once the screen may be gone.
-    struct StampWay {
-        /// The screen showing the orders when the mark is written, if any.
-        std::shared_ptr<TableOrderWriter> writer;
-        std::shared_ptr<SaveChain> chain;
-        std::shared_ptr<RestaurantController> controller;
-        std::function<std::set<QString>()> occupiedTables;
-    };
-    /// Marks the printed order's provisional bill when the screen left it
-    /// while the bill printed: on the chain, on its stored version (or on
-    /// the screen's copy if the screen is back on it by then). True when
-    /// done: marked, or nothing left to mark (paid or cancelled).
-    static QCoro::Task<bool> stampProvisional(StampWay way, SaleDocument printed, DateTime printedAt);
-    /// Tries the mark again after each of the marks' retry waits.
-    static QCoro::Task<void> stampLater(StampWay way, SaleDocument printed, DateTime printedAt);
     /// A queued save that comes after the screen went.
     static QCoro::Task<void> persistOrphan(std::shared_ptr<Orphan> orphan, std::uint64_t serial,
                                            std::shared_ptr<RestaurantController> controller);

@@ -334,12 +334,17 @@ QCoro::Task<std::optional<PaymentOutcome>> RestaurantScreenState::collectPayment
     const auto still = [this, alive, serial] { return *alive && same(serial); };
     std::optional<PaymentOutcome> payment = co_await _host.showPaymentDialog(document, presetMethod);
     if (!payment || !still()) co_return std::nullopt;
-    // A transfer kept from dishes joined in pays the bank part up to its amount.
-    const auto kept = _writer->keptTransfers().find(document.id);
-    if (kept != _writer->keptTransfers().end() && document.paidQrIntentId == kept->second.intentId &&
-        payment->input.bank > kept->second.amount) {
-        _host.toast(texts::transferCovers(fmtMoney(kept->second.amount)));
-        co_return std::nullopt;
+    // A transfer kept for this order is its bank part, however the rest is
+    // paid: taken in cash too, the bill would be paid twice.
+    const std::optional<SaleDocument::KeptTransfer> kept = document.keptTransfer;
+    if (kept) {
+        if (payment->input.bank > kept->amount) {
+            _host.toast(texts::transferCovers(fmtMoney(kept->amount)));
+            co_return std::nullopt;
+        }
+        payment->input.bank = kept->amount;
+        document.paidQrIntentId = kept->intentId;
+        document.keptTransfer.reset();  // counted here; the invoice claims it
     }
     if (payment->memberPoints) document.memberCurrentPoints = payment->memberPoints;
     if (payment->prepaidBalance) document.prepaidBalanceAfter = payment->prepaidBalance;
@@ -356,7 +361,7 @@ QCoro::Task<std::optional<PaymentOutcome>> RestaurantScreenState::collectPayment
         _host.toast(*loanError);
         co_return std::nullopt;
     }
-    if (payment->input.bank > Decimal()) {
+    if (payment->input.bank > Decimal() && !kept) {
         if (!document.code) document.code = QStringLiteral("DH") + document.id;
         const bool transferred = co_await _host.showBankQrDialog(document, payment->input.bank);
         if (!transferred || !still()) co_return std::nullopt;
@@ -468,8 +473,17 @@ QCoro::Task<void> RestaurantScreenState::keepTransfer(std::uint64_t serial, Sale
                                                       std::optional<OrderConflict> conflict) {
     if (!paying.paidQrIntentId) co_return;
     const auto alive = _alive;
-    const TableOrderWriter::KeptTransfer transfer{*paying.paidQrIntentId, paying.paymentByBank};
-    const std::shared_ptr<TableOrderWriter> writer = _writer;
+    const SaleDocument::KeptTransfer transfer{*paying.paidQrIntentId, paying.paymentByBank};
+    // Kept with the order whether or not this visit to the screen is still
+    // there to say so: stored with it, tried until stored.
+    const KitchenMarksSaver saver = _writer->saver(controller(), _deps.occupiedTables);
+    const auto unsavedMarks = _unsavedMarks;
+    const auto keepWith = [&saver, &unsavedMarks, &transfer](const SaleDocument& order) {
+        const auto marks = std::make_shared<const KitchenMarks>(
+            KitchenMarks::ofOrder(order, [&transfer](SaleDocument& kept) { kept.keptTransfer = transfer; }));
+        unsavedMarks->add(marks);
+        return saver.store(marks);
+    };
     // Where the dishes are now: another open order holding the paid lines.
     std::set<QString> lineIds;
     for (const SaleLine& line : paying.details) lineIds.insert(line.id);
@@ -487,23 +501,19 @@ QCoro::Task<void> RestaurantScreenState::keepTransfer(std::uint64_t serial, Sale
     } catch (const std::exception& error) {
         log::warn(kPayLog, QStringLiteral("paid transfer: the dishes' table not read"), describeError(error));
     }
-    // Kept with the order its dishes went into, whether or not this visit
-    // to the screen is still there to say so.
-    if (holder) writer->keptTransfers()[holder->id] = transfer;
-    if (!*alive) co_return;
     const QString amount = fmtMoney(transfer.amount);
     if (holder) {
-        if (_order && _order->id == holder->id && !_order->paidQrIntentId) _order->paidQrIntentId = transfer.intentId;
-        // The order paid is gone from the store, joined into the other.
-        if (_order && _order->id == paidId) clearSelection();
-        _host.toast(texts::transferKeptJoined(amount, holder->tableName.value_or(holder->tableId)));
+        if (*alive && _order && _order->id == paidId) clearSelection();  // joined into the other
+        if (*alive && _host.isShown())
+            _host.toast(texts::transferKeptJoined(amount, holder->tableName.value_or(holder->tableId)));
+        co_await keepWith(*holder);
         co_return;
     }
+    if (!*alive) co_return;
     if (conflict) adoptConflict(serial, *conflict);
     if (_order && _order->id == paidId) {
         // Still open (another version adopted): Pay again takes the transfer.
-        _writer->keptTransfers()[paidId] = transfer;
-        _order->paidQrIntentId = transfer.intentId;
+        co_await keepWith(*_order);
         co_return;
     }
     _host.toast(texts::transferForGoneOrder(amount));
@@ -563,7 +573,6 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> preset
     }
     if (!paid) keepPaidIntent(serial, paying);
     if (!paid || !*alive) co_return;
-    _writer->keptTransfers().erase(paying.id);
     if (serial == _serial) clearSelection();
     ownWrite.release();
     co_await afterPaid(*invoice, payment->printChoice, texts::paid(fmtMoney(invoice->amount)));
@@ -580,8 +589,9 @@ QCoro::Task<void> RestaurantScreenState::printProvisional(SaleDocument order, bo
     }
     const auto alive = _alive;
     const auto clock = _deps.clock;
-    // What a stamp needs once the screen went meanwhile.
-    StampWay way{_writer, _chain, controller(), _deps.occupiedTables};
+    // What the mark needs once the screen went meanwhile.
+    const KitchenMarksSaver saver = _writer->saver(controller(), _deps.occupiedTables);
+    const auto unsavedMarks = _unsavedMarks;
     const RestaurantPrintReport report = co_await _host.printProvisionalBill(order);
     if (tableOrder && !order.tableId.isEmpty()) {
         // The table is marked whatever came of the print, a failure or a
@@ -592,94 +602,16 @@ QCoro::Task<void> RestaurantScreenState::printProvisional(SaleDocument order, bo
         if (*alive && _unlockedOrderId == order.id) _unlockedOrderId.reset();
         // On the writer's queue, behind the edits queued before it: on the
         // copy of the screen that shows the order then, else on the stored
-        // order; tried again until stored.
-        const std::shared_ptr<TableOrderWriter> writer = way.writer;
-        writer->setBillMarkPending(order.id, true);
-        const bool stamped = co_await stampProvisional(way, order, printedAt);
-        if (stamped) {
-            writer->setBillMarkPending(order.id, false);
-        } else {
-            stampLater(std::move(way), order, printedAt);  // not awaited: it runs on its own
-        }
+        // order; kept on this terminal and tried until stored.
+        SaleDocument unmarked = order;
+        unmarked.provisionalPrintedAt.reset();
+        const auto marks = std::make_shared<const KitchenMarks>(
+            KitchenMarks::ofOrder(unmarked, [printedAt](SaleDocument& billed) { billed.provisionalPrintedAt = printedAt; }));
+        unsavedMarks->add(marks);
+        co_await saver.store(marks);
     }
     if (!*alive) co_return;
     if (_host.isShown() && !report.cancelled) _host.toast(report.message);
-}
-
-QCoro::Task<bool> RestaurantScreenState::stampProvisional(StampWay way, SaleDocument printed, DateTime printedAt) {
-    const auto chain = way.chain;
-    auto done = std::make_shared<bool>(false);
-    SaveChain::Step step = [way, printed, printedAt, done]() -> QCoro::Task<void> {
-        const auto& controller = way.controller;
-        const auto& occupiedTables = way.occupiedTables;
-        // Back on that order by now: stamped on the screen's copy and saved
-        // by its own save, never behind its back.
-        constexpr int kStampSaves = 5;
-        for (int again = 0; again < kStampSaves; ++again) {
-            const QPointer<RestaurantScreenState> self = way.writer ? way.writer->screen() : nullptr;
-            if (!self || !self->_order || self->_order->id != printed.id) break;
-            if (!self->_order->provisionalPrintedAt) {
-                self->_order->provisionalPrintedAt = printedAt;
-                emit self->changed();
-            }
-            co_await self->persistNow(self->_serial);
-            // A save refused as stale adopts the stored version, without
-            // the mark: marked again on it.
-            if (self && !self->_unsaved && self->_order && self->_order->id == printed.id &&
-                self->_order->provisionalPrintedAt) {
-                *done = true;
-                co_return;
-            }
-            if (self && self->_unsaved) co_return;  // not stored: tried again later
-        }
-        // The printed table first; a move took the order to another one.
-        std::vector<QString> tables{printed.tableId};
-        if (occupiedTables) {
-            for (const QString& table : occupiedTables())
-                if (table != printed.tableId) tables.push_back(table);
-        }
-        const QString id = printed.id;
-        const auto same = [id](const SaleDocument& order) { return order.id == id; };
-        for (int again = 0; again < kStampSaves; ++again) {
-            try {
-                std::optional<SaleDocument> stored = co_await controller->findOpen(tables, same);
-                if (stored) {
-                    stored->provisionalPrintedAt = printedAt;
-                    co_await controller->save(*stored);
-                }
-                *done = true;  // marked, or paid or cancelled meanwhile
-                co_return;
-            } catch (const OrderConflict&) {
-                // Another terminal saved meanwhile: read it again.
-            } catch (const std::exception& error) {
-                log::warn(kPayLog, QStringLiteral("provisional bill mark not saved"), describeError(error));
-                co_return;
-            }
-        }
-        log::warn(kPayLog, QStringLiteral("provisional bill mark not saved"),
-                  QStringLiteral("the order kept changing"));
-    };
-    co_await SaveChain::wait(chain->push(std::move(step)));
-    co_return *done;
-}
-
-QCoro::Task<void> RestaurantScreenState::stampLater(StampWay way, SaleDocument printed, DateTime printedAt) {
-    // The serving terminal back from a restart, say: tried until stored;
-    // stops once the application (its controller) went.
-    const std::weak_ptr<RestaurantController> controller = way.controller;
-    way.controller.reset();
-    const std::vector<std::chrono::milliseconds> waits = KitchenMarksSaver::retryWaits();
-    for (std::size_t attempt = 0;; ++attempt) {
-        co_await QCoro::sleepFor(waits[std::min(attempt, waits.size() - 1)]);
-        way.controller = controller.lock();
-        if (!way.controller) co_return;
-        const bool done = co_await stampProvisional(way, printed, printedAt);
-        way.controller.reset();
-        if (done) {
-            way.writer->setBillMarkPending(printed.id, false);
-            co_return;
-        }
-    }
 }
 
 // ---- splitting the bill ----

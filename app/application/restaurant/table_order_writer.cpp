@@ -1,5 +1,6 @@
 #include "application/restaurant/table_order_writer.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -104,6 +105,13 @@ std::shared_ptr<SaveChain::Completion> TableOrderWriter::sendOf(const QString& o
 void TableOrderWriter::beginSend(const QString& orderId, std::shared_ptr<SaveChain::Completion> done) {
     std::erase_if(_sends, [](const auto& entry) { return entry.second->done(); });
     _sends[orderId] = std::move(done);
+}
+
+bool TableOrderWriter::billMarkPending(const QString& orderId) const {
+    const auto& marks = _unsavedMarks->all();
+    return std::any_of(marks.begin(), marks.end(), [&](const std::shared_ptr<const KitchenMarks>& each) {
+        return each->printed.id == orderId && each->printed.provisionalPrintedAt && !each->before.provisionalPrintedAt;
+    });
 }
 
 KitchenMarksSaver::OnScreen TableOrderWriter::onScreen() {

@@ -13,7 +13,6 @@
 #include "application/restaurant/kitchen_marks.h"
 #include "application/restaurant/kitchen_marks_saver.h"
 #include "application/restaurant/save_chain.h"
-#include "domain/decimal.h"
 
 namespace vyk {
 
@@ -65,24 +64,8 @@ public:
     std::shared_ptr<SaveChain::Completion> sendOf(const QString& orderId) const;
     void beginSend(const QString& orderId, std::shared_ptr<SaveChain::Completion> done);
 
-    /// A bank transfer received for an order whose dishes went into another
-    /// (a join) before it was paid: kept with that order, by its id, whose
-    /// payment takes it, from any visit to the screen.
-    struct KeptTransfer {
-        QString intentId;
-        Decimal amount;
-    };
-    std::map<QString, KeptTransfer>& keptTransfers() { return _keptTransfers; }
-
     /// A provisional bill of `orderId` printed whose mark is not stored yet.
-    bool billMarkPending(const QString& orderId) const { return _billMarks.contains(orderId); }
-    void setBillMarkPending(const QString& orderId, bool pending) {
-        if (pending) {
-            _billMarks.insert(orderId);
-        } else {
-            _billMarks.erase(orderId);
-        }
-    }
+    bool billMarkPending(const QString& orderId) const;
 
     /// How a marks' save reaches the screen that holds their order now.
     KitchenMarksSaver::OnScreen onScreen();
@@ -102,8 +85,6 @@ private:
     Readers _readers;
     QPointer<RestaurantScreenState> _screen;
     std::map<QString, std::shared_ptr<SaveChain::Completion>> _sends;
-    std::set<QString> _billMarks;
-    std::map<QString, KeptTransfer> _keptTransfers;
 };
 
 }  // namespace vyk

@@ -8,6 +8,7 @@
 #include "domain/counter/counter_operator.h"
 #include "domain/ids.h"
 #include "domain/money.h"
+#include "domain/sale/kitchen_printed.h"
 #include "domain/sale/order_calculator.h"
 #include "domain/table_order/order_conflict.h"
 #include "domain/table_order/table_order_store.h"
@@ -191,8 +192,7 @@ OrderedTextMap takenKitchenPrinted(const SaleLine& before, const SaleLine& after
     OrderedTextMap taken;
     for (const auto& [printer, held] : before.kitchenPrinted) {
         const Decimal had = Decimal::tryParse(held).value_or(Decimal());
-        const Decimal left = Decimal::tryParse(after.kitchenPrinted.value(printer).value_or(QStringLiteral("0")))
-                                 .value_or(Decimal());
+        const Decimal left = printerHolds(after.kitchenPrinted, printer);
         taken.insert(printer, (had - left).toString());
     }
     return taken;

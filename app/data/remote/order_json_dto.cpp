@@ -579,6 +579,8 @@ SaleDocument OrderJsonDto::fromJson(const Json& object) {
     d.customerFields = fieldValuesFromJson(r.at("customerFields"));
     d.ruleConfirmations = confirmationsFromJson(r.at("ruleConfirmations"));
     d.ruleBundleVersion = r.optionalText("ruleBundleVersion");
+    if (const std::optional<QString> intent = r.optionalText("keptTransferIntentId"))
+        d.keptTransfer = SaleDocument::KeptTransfer{*intent, r.decimal("keptTransferAmount")};
     d.memberCurrentPoints = r.optionalWhole("memberCurrentPoints");
     d.details = linesFromJson(r, "details", r.atEither("details", "invoiceDetails"));
     d.kitchenCancelled = linesFromJson(r, "kitchenCancelled", r.at("kitchenCancelled"));

@@ -201,6 +201,11 @@ void visitDocument(Form& o, Document& d) {
     }
     if (o.has("ruleBundleVersion", d.ruleBundleVersion.has_value()))
         o.text("ruleBundleVersion", presentValue(d.ruleBundleVersion));
+    if (o.has("keptTransferIntentId", d.keptTransfer.has_value())) {
+        auto& kept = presentValue(d.keptTransfer);
+        o.text("keptTransferIntentId", kept.intentId);
+        o.decimal("keptTransferAmount", kept.amount);
+    }
 }
 
 }  // namespace vyk::order_json_form

@@ -1,5 +1,7 @@
 #include "domain/sale/sale_document.h"
 
+#include "domain/sale/kitchen_printed.h"
+
 namespace vyk {
 
 Decimal SaleDocument::totalPayment() const {
@@ -23,25 +25,22 @@ bool SaleDocument::isReturnWithoutBill() const {
     return refTransactionCode.value_or(QString()) == QLatin1String("BL");
 }
 
-bool SaleDocument::removeLine(const SaleLine& line) {
+bool SaleDocument::removeLine(const SaleLine& line, bool onTicketPrinting) {
     for (auto it = details.begin(); it != details.end(); ++it) {
         if (&*it != &line) continue;
         SaleLine removed = std::move(*it);
         details.erase(it);
         // A dish some kitchen printer holds, all of them or only some, is
         // kept to be cancelled there.
-        bool someHave = removed.printedQuantity > Decimal(0);
-        for (const auto& [printer, quantity] : removed.kitchenPrinted)
-            someHave = someHave || Decimal::tryParse(quantity).value_or(Decimal(0)) > Decimal(0);
-        if (someHave) kitchenCancelled.push_back(std::move(removed));
+        if (mostHeldByAPrinter(removed) > Decimal(0) || onTicketPrinting) kitchenCancelled.push_back(std::move(removed));
         return true;
     }
     return false;
 }
 
-bool SaleDocument::removeLineById(const QString& lineId) {
+bool SaleDocument::removeLineById(const QString& lineId, bool onTicketPrinting) {
     for (const auto& line : details)
-        if (line.id == lineId) return removeLine(line);
+        if (line.id == lineId) return removeLine(line, onTicketPrinting);
     return false;
 }
 

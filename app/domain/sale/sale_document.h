@@ -111,6 +111,16 @@ struct SaleDocument {
     /// The QR payment intent the payment dialog saw paid, claimed for this
     /// document once it is saved. Never stored or sent.
     std::optional<QString> paidQrIntentId{};
+    /// A bank transfer received for a table order whose dishes were joined
+    /// into this one before that payment was written: this order's payment
+    /// counts it, however the rest is paid, and claims it. Stored and shared
+    /// with the order.
+    struct KeptTransfer {
+        QString intentId;
+        Decimal amount;
+        bool operator==(const KeptTransfer&) const = default;
+    };
+    std::optional<KeptTransfer> keptTransfer{};
 
     /// bank + cash + prepaid + voucher + points (the e-wallet is not included).
     Decimal totalPayment() const;
@@ -126,10 +136,12 @@ struct SaleDocument {
 
     /// Removes `line` (this very object, which must be an element of
     /// `details`). A removed line that had been sent to the kitchen is kept in
-    /// `kitchenCancelled`. Totals are not recalculated. True when removed.
-    bool removeLine(const SaleLine& line);
+    /// `kitchenCancelled`, and so is one removed while a ticket that holds it
+    /// prints (`onTicketPrinting`): the kitchen may have it by the time the
+    /// print ends. Totals are not recalculated. True when removed.
+    bool removeLine(const SaleLine& line, bool onTicketPrinting = false);
     /// Removes the first line with this id, as removeLine does.
-    bool removeLineById(const QString& lineId);
+    bool removeLineById(const QString& lineId, bool onTicketPrinting = false);
 };
 
 }  // namespace vyk

@@ -10,6 +10,7 @@
 #include "core/kitchen_printer_config.h"
 #include "core/pos_settings.h"
 #include "domain/catalog/product_printer.h"
+#include "domain/sale/kitchen_printed.h"
 #include "domain/sale/sale_document.h"
 #include "hardware/printer/escpos_builder.h"
 #include "hardware/printer/escpos_output.h"
@@ -67,9 +68,7 @@ Decimal targetOf(const KitchenChange& change) {
 Decimal printedBy(const SaleDocument& document, const KitchenChange& change, const QString& printer) {
     const SaleLine* line = lineOf(document, change);
     const SaleLine& read = line ? *line : change.line;
-    if (const std::optional<QString> held = read.kitchenPrinted.value(printer))
-        return Decimal::tryParse(*held).value_or(read.printedQuantity);
-    return read.printedQuantity;
+    return printerHolds(read.kitchenPrinted, printer, read.printedQuantity);
 }
 
 /// The part of the change that `printer` still lacks; none when it has it all.
@@ -168,9 +167,7 @@ std::vector<KitchenChange> KitchenPrintService::pendingChanges(const SaleDocumen
     for (const SaleLine& line : document.kitchenCancelled) {
         // What the kitchen holds of it: every printer, or the most any one
         // printer took of a change half delivered.
-        Decimal held = line.printedQuantity;
-        for (const auto& [printer, quantity] : line.kitchenPrinted)
-            held = std::max(held, Decimal::tryParse(quantity).value_or(Decimal(0)));
+        const Decimal held = mostHeldByAPrinter(line);
         if (held > Decimal(0)) changes.push_back({-held, line, true});
     }
     return changes;
