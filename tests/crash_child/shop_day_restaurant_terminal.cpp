@@ -34,7 +34,12 @@
 //                                    on another terminal
 //   paid <id> <amount> <paid> <tag>:<qty>,...  an invoice stored (paid: cash
 //                                    kept plus transfer)
-//   moment <switch|join|lastpart|splitsend|print>  a harder moment begins
+//   moment <switch|join|lastpart|splitsend|print|doublesend|visit|cancel>
+//                                    a harder moment begins
+//   cancelled <tag>                  a dish ordered by mistake was removed
+//                                    (its "plan" said 1): the kitchen must
+//                                    have it and its cancellation once each,
+//                                    or neither
 //   unmarked <table>                 a provisional bill printed and its
 //                                    table stored without the mark
 //   bill <bill> done                 the bill is paid in full
@@ -44,8 +49,9 @@
 // on another table while the kitchen prints, a join of the other shared
 // table (which the other terminal may be writing), a shared table paid
 // as one last part by items, part of a dish split to another table while its
-// ticket prints, and a provisional bill printed as the waiter taps another
-// table.
+// ticket prints, a provisional bill printed as the waiter taps another
+// table, a double tap on Send, the screen made again while a ticket's marks
+// wait, and a dish ordered by mistake removed as its ticket prints.
 // Killed at random points by the test and started again; a new start first
 // pays whatever its tables still hold. A server keeps serving after its
 // script until the file "stop" appears in its profile folder; the file
@@ -83,6 +89,7 @@
 #include "application/providers/shell_providers.h"
 #include "application/providers/sync_providers.h"
 #include "application/catalog_extras/system_params_loader.h"
+#include "application/restaurant/restaurant_order_edits.h"
 #include "application/restaurant/restaurant_screen_state.h"
 #include "application/restaurant/table_order_writer.h"
 #include "application/restaurant/restaurant_texts.h"
@@ -235,6 +242,7 @@ struct BillScript {
     bool printThenSwitch = false;     ///< a provisional bill, then a tap on another table
     bool doubleSend = false;          ///< Send pressed twice at once
     bool visitAgain = false;          ///< the screen left and made again as its ticket's marks wait
+    bool cancelWhileSending = false;  ///< a dish ordered by mistake, removed as its ticket prints
 };
 
 BillScript scriptOf(int bill, std::size_t pool, const std::vector<QString>& menu) {
@@ -268,6 +276,7 @@ BillScript scriptOf(int bill, std::size_t pool, const std::vector<QString>& menu
         script.printThenSwitch = random() % 4 == 0;
         script.doubleSend = random() % 3 == 0;
         script.visitAgain = random() % 3 == 0;
+        script.cancelWhileSending = random() % 3 == 0;
     }
     return script;
 }
@@ -525,6 +534,36 @@ public:
         if (co_await openOrderOn(at)) co_await select(at);
     }
 
+    /// A dish ordered by mistake: added, sent to the kitchen and removed a
+    /// moment later, before, while or after its ticket prints. The next Send
+    /// prints its cancellation if the kitchen got it.
+    QCoro::Task<void> sendThenCancel(int bill) {
+        const QString tag = tagOf(bill, 90);
+        std::optional<SaleLine> line = test::demoDishLine(_database, menu[static_cast<std::size_t>(bill) % menu.size()], 1);
+        if (!line || !_state->order()) co_return;
+        line->description = tag;
+        line->id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString lineId = line->id;
+        say(QStringLiteral("moment cancel"));
+        // Planned, so a kill before the removal pays it as any other dish.
+        say(QStringLiteral("plan %1 %2:1").arg(bill).arg(tag));
+        const auto calculator = _container.read(orderCalculatorProvider);
+        _state->mutate([&](SaleDocument& order) {
+            order.details.push_back(*line);
+            calculator->calculateAmounts(order);
+        });
+        if (!co_await stored() || !hasTag(tag)) co_return;
+        std::unique_ptr<RestaurantOrderEdits> edits = RestaurantOrderEdits::fromContainer(_container, *_state);
+        host.toasts.clear();
+        QCoro::Task<void> sending = _state->sendToKitchen();
+        co_await QCoro::sleepFor(std::chrono::milliseconds(bill * 37 % 250));
+        WAITER_ACTION(edits->removeLine(lineId));
+        WAITER_ACTION(std::move(sending));
+        reportJobs(host.toasts.isEmpty() ? QString() : host.toasts.back());
+        co_await stored();
+        if (!hasTag(tag)) say(QStringLiteral("cancelled ") + tag);
+    }
+
     /// Prints the provisional bill and taps `other` while it prints; tells
     /// when the printed order is stored without its mark.
     QCoro::Task<void> printThenSwitch(Table printed, Table other) {
@@ -608,6 +647,7 @@ public:
         // dish moved is never half delivered (a refusing printer's share of a
         // dish printed on both terminal printers stays with the line's id).
         if (script.splitWhileSending && _routed) co_await sendThenSplit(first, second);
+        if (script.cancelWhileSending) co_await sendThenCancel(bill);
         if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
         if (!co_await addDishes(first, script.more, bill, static_cast<int>(script.opening.size())))
             throw std::runtime_error("more dishes not stored");

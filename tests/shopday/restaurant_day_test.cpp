@@ -41,6 +41,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <random>
 
 #include "domain/decimal.h"
@@ -271,6 +272,9 @@ public:
                 const qsizetype colon = tag.lastIndexOf(QLatin1Char(':'));
                 (what == QLatin1String("saved") ? saved : unsure)[tag.left(colon)] = tag.mid(colon + 1);
             }
+        } else if (what == QLatin1String("cancelled") && words.size() == 2) {
+            planned[words[1]] = QStringLiteral("0");
+            cancelled.insert(words[1]);
         } else if (what == QLatin1String("unsent")) {
             ++billsWithUnsentDishes;
         } else if (what == QLatin1String("again")) {
@@ -331,6 +335,7 @@ public:
     QElapsedTimer clock;
 
     std::map<QString, QString> planned;  ///< tag → quantity
+    std::set<QString> cancelled;         ///< dishes removed as their ticket printed
     std::map<QString, QString> saved;    ///< tag → quantity, seen in a stored order
     std::map<QString, QString> unsure;   ///< tag → quantity, the table paid elsewhere about then
     QSet<QString> completedBills;        ///< "s12", "c3"
@@ -675,6 +680,25 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
         }
     }
     EXPECT_EQ(ticketMismatches, 0) << "dishes of finished bills a printer had other than as paid";
+    // A dish removed as its ticket printed: each printer that got it got its
+    // cancellation, once.
+    int cancellationMismatches = 0;
+    for (const QString& tag : day.cancelled) {
+        if (!day.completedBills.contains(tag.section(QLatin1Char('-'), 0, 0))) continue;
+        for (const auto& [name, printer] : printers) {
+            const auto ledger = day.ledgers.find(printer->port());
+            if (ledger == day.ledgers.end()) continue;
+            for (int sender = 0; sender < 2; ++sender) {
+                const std::map<QString, Decimal>& bySender = ledger->second.net[sender];
+                const Decimal net = bySender.count(tag) ? bySender.at(tag) : Decimal(0);
+                if (net.isZero()) continue;
+                ++cancellationMismatches;
+                std::fprintf(stderr, "%s holds %s of dish %s removed as its ticket printed, from the %s\n",
+                             qPrintable(name), qPrintable(net.toString()), qPrintable(tag), roles[sender]);
+            }
+        }
+    }
+    EXPECT_EQ(cancellationMismatches, 0) << "dishes removed as their ticket printed, not cancelled once";
     if (moments) {
         EXPECT_EQ(extraCopies[ExtraCopyCause::unexplained], 0)
             << "dishes a printer had again that neither case explains";
@@ -734,11 +758,13 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
                     "shared table, %d shared tables paid as one last part by items, %d replies to the client's "
                     "writes lost after the serving terminal stored them, %d splits to another table while the "
                     "kitchen printed, %d provisional bills printed as the waiter tapped another table (%d left "
-                    "unmarked), %d double taps on Send, %d screens made again as a ticket's marks waited\n",
+                    "unmarked), %d double taps on Send, %d screens made again as a ticket's marks waited, %d dishes "
+                    "removed as their ticket printed (%zu removed)\n",
                     day.moments[QStringLiteral("switch")], day.moments[QStringLiteral("join")],
                     day.moments[QStringLiteral("lastpart")], day.relay ? day.relay->dropped() : 0,
                     day.moments[QStringLiteral("splitsend")], day.moments[QStringLiteral("print")],
-                    day.unmarkedBills, day.moments[QStringLiteral("doublesend")], day.moments[QStringLiteral("visit")]);
+                    day.unmarkedBills, day.moments[QStringLiteral("doublesend")], day.moments[QStringLiteral("visit")],
+                    day.moments[QStringLiteral("cancel")], day.cancelled.size());
     }
     std::printf("faults: %d server kills (%d while the client saved), %d client kills, %d leftover tables paid on "
                 "restart, %d errors shown to waiters, %d bar hang-ups, %d kitchen send failures reported\n",
