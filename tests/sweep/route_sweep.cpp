@@ -232,6 +232,9 @@ bool RouteSweeper::fresh(bool restart) {
 /// How long a control or dialog of a fresh state may take to show on a
 /// loaded machine; no wait when it is there already.
 constexpr int kFreshStateWaitMs = 10000;
+/// How long a check that found something waits for a page or a dialog the
+/// press may still bring.
+constexpr int kLateChangeWaitMs = 3000;
 
 bool RouteSweeper::replay(const Control& step) {
     if (step.kind == Control::Kind::menuEntry) {
@@ -374,7 +377,26 @@ bool RouteSweeper::reachByTab(const Control& control) {
     return false;
 }
 
-void RouteSweeper::checkTabWalk(const Control& where) {
+bool RouteSweeper::lookAgainAfterLateChange(const View& from, std::size_t findingsBefore, bool again) {
+    if (again || _findings.size() == findingsBefore) return false;
+    const auto moved = [&] {
+        const View now = look(_app.host(), false);
+        return now.route != from.route || now.dialogs != from.dialogs || now.topDialog != from.topDialog;
+    };
+    if (!moved() && !waitUntil(moved, kLateChangeWaitMs)) return false;
+    _findings.resize(findingsBefore);
+    settle(_app.host());
+    return true;
+}
+
+void RouteSweeper::checkTabWalk(const Control& where, bool again) {
+    const View from = look(_app.host(), false);
+    const std::size_t findingsBefore = _findings.size();
+    walkTabRound(where);
+    if (lookAgainAfterLateChange(from, findingsBefore, again)) checkTabWalk(where, true);
+}
+
+void RouteSweeper::walkTabRound(const Control& where) {
     QWidget* dialog = topDialog(window());
     if (dialog && dialog == CounterLockOverlay::openOver(window())) dialog = nullptr;
     QWidget* scope = dialog ? dialog : window();
@@ -468,7 +490,10 @@ void RouteSweeper::queueDialogControls(const Control& opener, int dialogsOpen) {
     }
 }
 
-void RouteSweeper::checkTyping(const Control& control, QWidget* pressed) {
+void RouteSweeper::checkTyping(const Control& control, QWidget* pressed, bool again) {
+    const View from = look(_app.host(), false);
+    const std::size_t findingsBefore = _findings.size();
+    const QPointer<QWidget> pressedStill(pressed);
     // Where a user's next keys land, with the dialog on top (or the page)
     // as the press left it: a digit, as a scan's first, then its Enter.
     QWidget* scope = topDialog(window());
@@ -489,11 +514,15 @@ void RouteSweeper::checkTyping(const Control& control, QWidget* pressed) {
         found(Check::typing, control,
               QStringLiteral("a digit typed after it went to %1, no field took it (fields: %2)")
                   .arg(where, texts.join(u" | ")));
+    if (lookAgainAfterLateChange(from, findingsBefore, again)) {
+        checkTyping(control, pressedStill.data(), true);
+        return;
+    }
     // Enter presses the control again when the press left the keys on it.
-    int again = 0;
+    int pressedAgain = 0;
     QMetaObject::Connection counting;
     if (auto* button = qobject_cast<QAbstractButton*>(pressed))
-        counting = QObject::connect(button, &QAbstractButton::clicked, button, [&again] { ++again; });
+        counting = QObject::connect(button, &QAbstractButton::clicked, button, [&pressedAgain] { ++pressedAgain; });
     focus = QApplication::focusWidget();
     const bool onTheControl = focus && pressed && focus == pressed;
     const View beforeEnter = look(_app.host(), false);
@@ -503,7 +532,7 @@ void RouteSweeper::checkTyping(const Control& control, QWidget* pressed) {
     const bool changed = !changes(beforeEnter, look(_app.host(), false), {}, {}).isEmpty();
     // A field that took the keys (a list, a calendar) answers Enter as its
     // own: that is no press again.
-    if (again > 0 || (onTheControl && changed && !isField(pressed)))
+    if (pressedAgain > 0 || (onTheControl && changed && !isField(pressed)))
         found(Check::typing, control, QStringLiteral("Enter after it pressed it again (focus %1)").arg(describe(focus)));
 }
 

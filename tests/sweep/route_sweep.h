@@ -70,10 +70,17 @@ private:
     /// holds and the first typed key lands in its field.
     void checkDialog(const Control& control, QWidget* reachedByTab = nullptr);
     void queueDialogControls(const Control& opener, int dialogsOpen);
-    void checkTyping(const Control& control, QWidget* pressed);
+    void checkTyping(const Control& control, QWidget* pressed, bool again = false);
     /// Tab from where the keys are visits each control of the top dialog (or
     /// the page) once and comes round; Backtab the same in reverse.
-    void checkTabWalk(const Control& where);
+    void checkTabWalk(const Control& where, bool again = false);
+    /// A check that found something ran while the press's answer was still
+    /// coming (a page or a dialog shown late on a loaded machine): when the
+    /// route or the dialogs changed since `from`, or change within a while,
+    /// the findings since `findingsBefore` are dropped and true tells the
+    /// check to look once more.
+    bool lookAgainAfterLateChange(const View& from, std::size_t findingsBefore, bool again);
+    void walkTabRound(const Control& where);
     /// Brings the keys to the control by Tab, as a keyboard user does;
     /// false (with a finding) when Tab never reaches it.
     bool reachByTab(const Control& control);
