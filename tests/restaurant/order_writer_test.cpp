@@ -361,6 +361,37 @@ TEST_F(OrderWriterTest, ABillMarkNotStoredOutlivesARestart) {
     EXPECT_TRUE(waitUntilDone([&] { return !hereWriter->billMarkPending(orderId); }));
 }
 
+// A dish added while the serving terminal is out of reach, then the screen
+// left: the dish is the order's. It is stored once the serving terminal is
+// back, and a visit before that shows it and stores it.
+TEST_F(OrderWriterTest, EditsNotStoredOutliveTheScreen) {
+    for (const bool storedBeforeTheVisit : {true, false}) {
+        SCOPED_TRACE(storedBeforeTheVisit ? "stored by the writer" : "taken by the next visit");
+        const QString tableId = storedBeforeTheVisit ? QStringLiteral("T1") : QStringLiteral("T2");
+        const QString lineId = QStringLiteral("late-") + tableId;
+        openWithDish(*state, tableId, "first-" + tableId, 1);
+        gated->down = true;
+        state->mutate([&](SaleDocument& order) {
+            order.details.push_back(dish(lineId, 2, 10000));
+            calculator->calculateAmounts(order);
+        });
+        run(state->waitForSaves());
+        ASSERT_TRUE(state->unsaved());
+        visitAgain();
+        gated->down = false;
+        if (storedBeforeTheVisit)
+            EXPECT_TRUE(waitUntilDone([&] { return storedLine(tableId, lineId).has_value(); }, 8000));
+        run(state->selectTable(table(tableId), QStringLiteral("Hall")));
+        ASSERT_TRUE(state->order());
+        EXPECT_EQ(state->order()->details.size(), 2u) << "the dish went with the screen";
+        run(state->waitForSaves());
+        const std::optional<SaleLine> stored = storedLine(tableId, lineId);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->quantity, Decimal(2));
+        EXPECT_FALSE(state->unsaved());
+    }
+}
+
 // "Pay by items" pressed on T1 while its Send prints, with T2 tapped
 // meanwhile: nothing of T2 is paid.
 TEST_F(OrderWriterTest, PayByItemsPressedDuringASendPaysNoOtherTable) {

@@ -65,6 +65,8 @@ RestaurantScreenState::~RestaurantScreenState() {
     *_alive = false;
     _orphan->serial = _serial;
     _orphan->order = _order;
+    // Edits whose save failed are the order's, not this visit's.
+    if (_unsaved && _order && isOpen(*_order)) _writer->keepUnsavedEdits(*_order, _unsavedVia.lock());
     for (auto& teardown : _teardown) teardown();
 }
 
@@ -96,6 +98,15 @@ void RestaurantScreenState::replaceOrder(std::optional<DiningTable> table, std::
     if (order && _order && order->id == _order->id && !order->paidQrIntentId) {
         order->paidQrIntentId = _order->paidQrIntentId;
     }
+    // Edits a visit that went could not store: on this copy again, saved below.
+    bool edited = false;
+    if (order) {
+        if (std::optional<SaleDocument> kept = _writer->takeUnsavedEdits(order->id, order->version)) {
+            keepStoredFields(*order, *kept);
+            order = std::move(kept);
+            edited = true;
+        }
+    }
     _order = std::move(order);
     ++_serial;
     // Edits that failed to save went with the order they were made on: the
@@ -105,7 +116,7 @@ void RestaurantScreenState::replaceOrder(std::optional<DiningTable> table, std::
     // whichever copy holds the printed lines, and are stored with it.
     const bool marked = _order && _unsavedMarks->applyTo(*_order);
     emit changed();
-    if (marked) persist();  // not awaited: the chain stores it in its turn
+    if (marked || edited) persist();  // not awaited: the chain stores it in its turn
 }
 
 // ---- saving ----
@@ -152,7 +163,10 @@ QCoro::Task<void> RestaurantScreenState::persistNow(std::uint64_t serial) {
         conflict = refused;
     } catch (const std::exception& error) {
         log::warn(kSale, QStringLiteral("table order persist failed"), describeError(error));
-        if (*alive && serial == _serial) _unsaved = true;
+        if (*alive && serial == _serial) {
+            _unsaved = true;
+            _unsavedVia = controller;
+        }
         co_return;
     }
     if (!*alive) {

@@ -254,6 +254,9 @@ private:
     std::set<QString> _unlockedLineIds;
     bool _mapExpanded = false;
     bool _unsaved = false;
+    /// The controller the failed save went through: the edits' retry after
+    /// the screen went uses it while the application runs.
+    std::weak_ptr<RestaurantController> _unsavedVia;
     bool _sending = false;
     bool _refreshing = false;
     bool _pointerDown = false;

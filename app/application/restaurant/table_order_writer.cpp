@@ -6,7 +6,11 @@
 
 #include <QTimer>
 
+#include <QCoro/QCoroTimer>
+
 #include "application/restaurant/restaurant_screen_state.h"
+#include "core/restaurant/restaurant_controller.h"
+#include "domain/table_order/order_conflict.h"
 #include "data/local/pos_database.h"
 #include "data/remote/order_json_dto.h"
 #include "domain/exception_text.h"
@@ -112,6 +116,61 @@ bool TableOrderWriter::billMarkPending(const QString& orderId) const {
     return std::any_of(marks.begin(), marks.end(), [&](const std::shared_ptr<const KitchenMarks>& each) {
         return each->printed.id == orderId && each->printed.provisionalPrintedAt && !each->before.provisionalPrintedAt;
     });
+}
+
+void TableOrderWriter::keepUnsavedEdits(const SaleDocument& order, std::shared_ptr<RestaurantController> controller) {
+    _unsavedEdits[order.id] = order;
+    storeUnsavedEdits(QPointer<TableOrderWriter>(this), order.id, controller);  // not awaited: it runs on its own
+}
+
+std::optional<SaleDocument> TableOrderWriter::takeUnsavedEdits(const QString& orderId, std::int64_t version) {
+    const auto kept = _unsavedEdits.find(orderId);
+    if (kept == _unsavedEdits.end()) return std::nullopt;
+    SaleDocument edited = std::move(kept->second);
+    _unsavedEdits.erase(kept);
+    if (edited.version != version) {
+        log::warn(kWriterLog, QStringLiteral("edits not stored dropped: the order changed elsewhere"), orderId);
+        return std::nullopt;
+    }
+    return edited;
+}
+
+QCoro::Task<void> TableOrderWriter::storeUnsavedEdits(QPointer<TableOrderWriter> writer, QString orderId,
+                                                      std::weak_ptr<RestaurantController> controller) {
+    const std::vector<std::chrono::milliseconds> waits = KitchenMarksSaver::retryWaits();
+    for (std::size_t attempt = 0;; ++attempt) {
+        co_await QCoro::sleepFor(waits[std::min(attempt, waits.size() - 1)]);
+        if (!writer || !writer->_unsavedEdits.contains(orderId)) co_return;  // a visit took them
+        auto stored = std::make_shared<bool>(false);
+        SaveChain::Step step = [writer, orderId, controller, stored]() -> QCoro::Task<void> {
+            const std::shared_ptr<RestaurantController> live = controller.lock();
+            if (!writer || !live) {
+                *stored = true;  // the application went
+                co_return;
+            }
+            const auto kept = writer->_unsavedEdits.find(orderId);
+            if (kept == writer->_unsavedEdits.end()) {
+                *stored = true;
+                co_return;
+            }
+            const SaleDocument edited = kept->second;
+            try {
+                co_await live->save(edited);
+                *stored = true;
+            } catch (const OrderConflict& conflict) {
+                log::warn(kWriterLog, QStringLiteral("edits not stored dropped: the order changed elsewhere"),
+                          conflict.text());
+                *stored = true;
+            } catch (const std::exception& error) {
+                log::warn(kWriterLog, QStringLiteral("table order edits not stored yet"), describeError(error));
+            }
+            if (*stored && writer) writer->_unsavedEdits.erase(orderId);
+        };
+        if (!writer) co_return;
+        const std::shared_ptr<SaveChain> chain = writer->_chain;
+        co_await SaveChain::wait(chain->push(std::move(step)));
+        if (*stored) co_return;
+    }
 }
 
 KitchenMarksSaver::OnScreen TableOrderWriter::onScreen() {

@@ -67,6 +67,15 @@ public:
     /// A provisional bill of `orderId` printed whose mark is not stored yet.
     bool billMarkPending(const QString& orderId) const;
 
+    /// Edits of an order that could not be stored (the serving terminal out
+    /// of reach) when the screen that made them went: tried again until
+    /// stored, and handed to the next visit to the order meanwhile. Dropped
+    /// when another terminal changed the order since, as a screen drops its
+    /// copy then.
+    void keepUnsavedEdits(const SaleDocument& order, std::shared_ptr<RestaurantController> controller);
+    /// The edited copy of `orderId` kept, when it was made on `version`.
+    std::optional<SaleDocument> takeUnsavedEdits(const QString& orderId, std::int64_t version);
+
     /// How a marks' save reaches the screen that holds their order now.
     KitchenMarksSaver::OnScreen onScreen();
     /// Stores `marks` now and, while that fails, again later.
@@ -74,6 +83,8 @@ public:
                             std::function<std::set<QString>()> occupiedTables);
 
 private:
+    static QCoro::Task<void> storeUnsavedEdits(QPointer<TableOrderWriter> writer, QString orderId,
+                                               std::weak_ptr<RestaurantController> controller);
     static QCoro::Task<std::optional<bool>> storeOnScreen(QPointer<TableOrderWriter> writer,
                                                           std::shared_ptr<const KitchenMarks> marks);
     void writeJournal(const std::vector<std::shared_ptr<const KitchenMarks>>& marks);
@@ -85,6 +96,7 @@ private:
     Readers _readers;
     QPointer<RestaurantScreenState> _screen;
     std::map<QString, std::shared_ptr<SaveChain::Completion>> _sends;
+    std::map<QString, SaleDocument> _unsavedEdits;
 };
 
 }  // namespace vyk
