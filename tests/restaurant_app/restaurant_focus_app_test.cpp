@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "application/restaurant/restaurant_screen_state.h"
 #include "application/sale/quick_access_groups.h"
@@ -21,6 +23,10 @@
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_overlay_stack.h"
 #include "ui/widgets/pos_snack_bar.h"
+#include "support/tab_walk.h"
+#include "ui/screens/restaurant/restaurant_menu_pages.h"
+#include "ui/widgets/swipe_tabs.h"
+#include "ui/widgets/v1_nav_strip.h"
 
 namespace vyk::test {
 namespace {
@@ -364,6 +370,97 @@ TEST_F(RestaurantFocusAppTest, AfterEachEndingTheFocusIsBackWhereAWaiterWorks) {
             pump();
         }
     }
+}
+
+/// The page of swipe row `pages` that holds `widget`, or -1.
+int restaurantPageOf(SwipeTabs* pages, const QWidget* widget) {
+    for (int i = 0; pages && i <= pages->clamped(1000); ++i) {
+        if (QWidget* page = pages->page(i); page && (page == widget || page->isAncestorOf(widget))) return i;
+    }
+    return -1;
+}
+
+QString restaurantTabNames(const QList<QPointer<QWidget>>& widgets) {
+    QStringList names;
+    for (const QPointer<QWidget>& w : widgets) names << (w ? w->objectName() : QStringLiteral("(gone)"));
+    return names.join(QStringLiteral(", "));
+}
+
+// From the search, Tab walks the shown pages of the table map and the menu
+// and never the pages beside them nor the swipe rows themselves, in reading
+// order (the areas, the tables, the menu tabs, the dishes), without swiping;
+// Backtab walks the same round back; Enter on an area reached by Tab shows
+// that area, and Tab then walks its page.
+TEST_F(RestaurantFocusAppTest, TabWalksTheShownPagesOnlyInReadingOrder) {
+    RestaurantScreen* screen = openTheScreen();
+    ASSERT_NE(screen, nullptr);
+    a.activate();
+    seat(screen, QStringLiteral("Bàn 5"));
+    RestaurantTablesWorkspace* tables = screen->tablesWorkspace();
+    RestaurantMenuPages* menu = tables->menu();
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible() && menu->activeGrid() && menu->activeGrid()->isVisible(); }));
+    SwipeTabs* tablePages = tables->pages();
+    SwipeTabs* menuPages = menu->pages();
+    ASSERT_TRUE(tablePages && menuPages);
+    ASSERT_GE(tablePages->clamped(1000), 1) << "one area only: no page beside the shown one";
+    ASSERT_GE(menuPages->clamped(1000), 1) << "one menu tab only: no page beside the shown one";
+
+    const auto walkFromTheSearch = [&](int areaPage) {
+        SCOPED_TRACE(areaPage);
+        screen->searchField()->setFocus(Qt::OtherFocusReason);
+        pump();
+        const int tablesAt = tablePages->horizontalScrollBar()->value();
+        const int menuAt = menuPages->horizontalScrollBar()->value();
+        const TabWalk forward = walkTab(true);
+        EXPECT_TRUE(forward.cameRound) << restaurantTabNames(forward.visited).toStdString();
+        QStringList order;
+        for (const QPointer<QWidget>& w : forward.visited) {
+            ASSERT_TRUE(w);
+            EXPECT_FALSE(qobject_cast<SwipeTabs*>(w.data())) << "Tab stopped on a swipe row";
+            EXPECT_FALSE(qobject_cast<QScrollArea*>(w.data())) << "Tab stopped on a scroll area: " << w->objectName().toStdString();
+            for (SwipeTabs* pages : {tablePages, menuPages}) {
+                const int page = restaurantPageOf(pages, w);
+                EXPECT_TRUE(page < 0 || page == pages->shownPage())
+                    << w->objectName().toStdString() << " lies on page " << page << ", not the shown "
+                    << pages->shownPage();
+            }
+            order << w->objectName();
+        }
+        EXPECT_EQ(tablePages->horizontalScrollBar()->value(), tablesAt) << "Tab swiped the table map";
+        EXPECT_EQ(menuPages->horizontalScrollBar()->value(), menuAt) << "Tab swiped the menu";
+        EXPECT_EQ(tablePages->shownPage(), areaPage);
+        // Reading order: the areas, the shown tables, the menu tabs, the shown dishes.
+        const auto at = [&](const QString& name) { return order.indexOf(name); };
+        const QString tableGrid = QStringLiteral("table-grid-%1").arg(areaPage);
+        const QString dishGrid = QStringLiteral("dish-grid-%1").arg(menuPages->shownPage());
+        EXPECT_GE(at(QStringLiteral("area-pill-0")), 0) << order.join(u',').toStdString();
+        EXPECT_LT(at(QStringLiteral("area-pill-0")), at(tableGrid)) << order.join(u',').toStdString();
+        EXPECT_LT(at(tableGrid), at(QStringLiteral("menu-tab-0"))) << order.join(u',').toStdString();
+        EXPECT_LT(at(QStringLiteral("menu-tab-0")), at(dishGrid)) << order.join(u',').toStdString();
+        screen->searchField()->setFocus(Qt::OtherFocusReason);
+        pump();
+        const TabWalk backward = walkTab(false);
+        EXPECT_TRUE(backward.cameRound) << restaurantTabNames(backward.visited).toStdString();
+        const QList<QPointer<QWidget>> reversed(backward.visited.rbegin(), backward.visited.rend());
+        EXPECT_EQ(restaurantTabNames(reversed).toStdString(), restaurantTabNames(forward.visited).toStdString());
+    };
+    walkFromTheSearch(tablePages->shownPage());
+    if (HasFatalFailure()) return;
+
+    // Enter on the second area, reached by Tab, slides the map to its page.
+    auto* area = qobject_cast<QAbstractButton*>(a.shown(QStringLiteral("area-pill-1")));
+    ASSERT_NE(area, nullptr);
+    screen->searchField()->setFocus(Qt::OtherFocusReason);
+    pump();
+    for (int i = 0; i < 100 && keyHolder() != area; ++i) pressFocused(Qt::Key_Tab);
+    ASSERT_EQ(keyHolder(), static_cast<QWidget*>(area));
+    EXPECT_TRUE(showsFocusRing(area));
+    pressFocused(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ASSERT_TRUE(waitUntil([&] {
+        return tablePages->shownPage() == 1 && tablePages->horizontalScrollBar()->value() == tablePages->viewport()->width();
+    }));
+    pump(10);
+    walkFromTheSearch(1);
 }
 
 TEST_F(RestaurantFocusAppTest, TheBookingFormsCustomerPickerOffersAddNewAsEveryOtherPicker) {

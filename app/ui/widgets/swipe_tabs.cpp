@@ -19,9 +19,16 @@ SwipeTabs::SwipeTabs(int count, int index, std::function<void(int)> onChanged, B
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidgetResizable(false);
+    // The row of pages draws no focus: Tab passes it by, to the shown page.
+    setFocusPolicy(Qt::NoFocus);
     _strip = new QWidget;
     _strip->setObjectName(QStringLiteral("swipeTabsStrip"));
     setWidget(_strip);
+
+    _animation = new QPropertyAnimation(horizontalScrollBar(), "value", this);
+    _animation->setDuration(250);
+    _animation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(_animation, &QPropertyAnimation::finished, this, &SwipeTabs::showPages);
 
     // Touch and pen only; one whole page at a time; no overscroll.
     QScroller::grabGesture(viewport(), QScroller::TouchGesture);
@@ -33,13 +40,14 @@ SwipeTabs::SwipeTabs(int count, int index, std::function<void(int)> onChanged, B
                                QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
     scroller->setScrollerProperties(properties);
     connect(scroller, &QScroller::stateChanged, this, [this](QScroller::State state) {
+        showPages();
         if (state == QScroller::Inactive) settle();
     });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { buildAround(shownPage()); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        buildAround(shownPage());
+        showPages();
+    });
 
-    _animation = new QPropertyAnimation(horizontalScrollBar(), "value", this);
-    _animation->setDuration(250);
-    _animation->setEasingCurve(QEasingCurve::OutCubic);
     buildAround(clamped(index));
 }
 
@@ -75,10 +83,26 @@ void SwipeTabs::layoutPages() {
     for (int i = 0; i < _count; ++i) {
         if (QWidget* widget = _pages[std::size_t(i)]) {
             widget->setGeometry(i * size.width(), 0, size.width(), size.height());
-            widget->show();
         }
     }
     QScroller::scroller(viewport())->setSnapPositionsX(size.width(), 0);
+    showPages();
+}
+
+bool SwipeTabs::moving() const {
+    return _animation->state() == QAbstractAnimation::Running ||
+           QScroller::scroller(viewport())->state() != QScroller::Inactive;
+}
+
+void SwipeTabs::showPages() {
+    // At rest only the shown page is there: the pages beside it hold no Tab
+    // stop and no control a screen reader finds. A swipe or a slide shows
+    // the pages it passes.
+    const bool passing = moving();
+    const int shown = shownPage();
+    for (int i = 0; i < _count; ++i) {
+        if (QWidget* widget = _pages[std::size_t(i)]) widget->setVisible(passing || i == shown);
+    }
 }
 
 void SwipeTabs::resizeEvent(QResizeEvent* event) {
@@ -106,6 +130,7 @@ void SwipeTabs::setIndex(int index) {
     _animation->setStartValue(horizontalScrollBar()->value());
     _animation->setEndValue(end);
     _animation->start();
+    showPages();
 }
 
 void SwipeTabs::settle() {

@@ -11,7 +11,8 @@ namespace vyk {
 
 /// A row of pages swiped with a finger or pen (a mouse drag does not swipe)
 /// while the screen keeps the index of the page shown. Pages are built on
-/// demand by the item builder.
+/// demand by the item builder. At rest the pages beside the shown one are
+/// hidden, so Tab walks the shown page only.
 class SwipeTabs : public QScrollArea {
     Q_OBJECT
 public:
@@ -38,6 +39,11 @@ protected:
 private:
     void buildAround(int page);
     void layoutPages();
+    /// A swipe or a slide is under way.
+    bool moving() const;
+    /// Shows the page at rest and hides the others; every built page while
+    /// the row moves.
+    void showPages();
 
     int _count;
     int _index;

@@ -1,6 +1,7 @@
 #include "ui/widgets/v1_nav_strip.h"
 
 #include <QBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -80,6 +81,8 @@ V1NavStrip::V1NavStrip(const QList<QWidget*>& items, Options options, QWidget* p
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setWidgetResizable(false);
+    // The scrolling part draws no focus: Tab goes to its items.
+    _scroll->setFocusPolicy(Qt::NoFocus);
     _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     _row = new QWidget;
     _row->setObjectName(QStringLiteral("v1NavStripRow"));
@@ -129,6 +132,8 @@ void V1NavStrip::setItems(const QList<QWidget*>& items) {
     for (QWidget* item : items) {
         _rowLayout->addWidget(item);
         _items.append(item);
+        // An item reached by Tab is scrolled into sight with its ring.
+        item->installEventFilter(this);
     }
     resizeRow();
     scheduleSync();
@@ -218,7 +223,27 @@ void V1NavStrip::resizeEvent(QResizeEvent* event) {
 
 bool V1NavStrip::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _row && event->type() == QEvent::LayoutRequest) scheduleSync();
+    if (event->type() == QEvent::FocusIn && watched != _row) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason)
+            _scroll->ensureWidgetVisible(static_cast<QWidget*>(watched), 0, 0);
+    }
     return QWidget::eventFilter(watched, event);
+}
+
+QList<QWidget*> V1NavStrip::tabStops() const {
+    QList<QWidget*> stops;
+    const auto add = [&](QWidget* w) {
+        if (w && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this) && !w->focusProxy())
+            stops << w;
+    };
+    add(_left);
+    for (const QPointer<QWidget>& item : _items) add(item);
+    add(_right);
+    if (_options.trailing) {
+        for (QWidget* w : _options.trailing->findChildren<QWidget*>()) add(w);
+    }
+    return stops;
 }
 
 }  // namespace vyk

@@ -64,6 +64,9 @@ public:
     void stopRepeat();
 
     QScrollArea* scrollArea() const { return _scroll; }
+    /// The strip's controls Tab reaches, in reading order: the left arrow,
+    /// the items, the right arrow, then the trailing part's controls.
+    QList<QWidget*> tabStops() const;
     QTimer* repeatTimer() const { return _repeatTimer; }
 
 protected:

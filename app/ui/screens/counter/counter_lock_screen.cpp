@@ -99,7 +99,10 @@ int counterLockMessageHeight(QLabel* label) {
 CounterLockScreen::CounterLockScreen(ProviderContainer& container, Options options, QWidget* parent)
     : QWidget(parent), _container(container), _options(std::move(options)) {
     setObjectName(QStringLiteral("CounterLockScreen"));
-    setFocusPolicy(Qt::StrongFocus);
+    // The screen holds the keys while no key of it is focused (a card
+    // reader types into it) but draws no focus: Tab never stops on it and
+    // goes round the lock's keys.
+    setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_StyledBackground, false);
     _state = std::make_shared<CounterLockState>(
         container, *this, CounterLockState::Options{_options.mode, _options.embedded, _options.scheduler});

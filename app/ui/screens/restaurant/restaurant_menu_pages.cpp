@@ -156,6 +156,12 @@ DelegateTileGrid* RestaurantMenuPages::activeGrid() const {
     return _pageParts[std::size_t(index)].grid;
 }
 
+QList<QWidget*> RestaurantMenuPages::tabStops() const {
+    QList<QWidget*> stops = _strip->tabStops();
+    if (DelegateTileGrid* grid = activeGrid(); grid && grid->isVisibleTo(this)) stops << grid;
+    return stops;
+}
+
 QWidget* RestaurantMenuPages::buildPage(int index) {
     Page& part = _pageParts[std::size_t(index)];
     auto* holder = new QWidget;

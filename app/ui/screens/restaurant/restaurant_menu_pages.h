@@ -32,6 +32,9 @@ public:
     void apply(const RestaurantBrowseData& data);
     /// The grid of the active page (or the first), for focus and tests.
     DelegateTileGrid* activeGrid() const;
+    /// The controls Tab reaches, in reading order: the tabs' strip, then
+    /// the shown page's grid.
+    QList<QWidget*> tabStops() const;
     V1NavStrip* tabStrip() const { return _strip; }
     SwipeTabs* pages() const { return _pages; }
     int activePage() const { return _active; }

@@ -177,6 +177,7 @@ void RestaurantScreen::build() {
     _topBar = new RestaurantTopBar(top, &_container, body);
     column->addWidget(_topBar);
     auto* operatorBar = new CounterOperatorBar(_container, body);
+    _operatorBar = operatorBar;
     column->addWidget(operatorBar);
 
     _search = new QLineEdit;
@@ -457,14 +458,20 @@ QWidget* RestaurantScreen::currentWorkspaceFocus() const {
 }
 
 QList<QWidget*> RestaurantScreen::tabChain() const {
+    // In reading order: the top bar (the search sits in it on a wide
+    // screen), the operator's bar, the search's own strip on a narrow one,
+    // the workspace, the order panel and the bottom bar.
     QList<QWidget*> chain = _topBar->tabButtons();
+    if (_searchInTopBar) chain << _search;
     for (QWidget* w : _topBar->actionButtons()) {
         if (w != _topBar->gear() && !w->isHidden()) chain << w;
     }
-    chain << _topBar->gear() << _search;
-    if (QWidget* work = currentWorkspaceFocus()) chain << work;
+    chain << _topBar->gear() << _operatorBar->switchButton();
+    if (!_searchInTopBar) chain << _search;
     if (_browse->tab() == RestTab::tables) {
-        if (DelegateTileGrid* menu = _tables->menu()->activeGrid(); menu && !_tables->menu()->isHidden()) chain << menu;
+        chain << _tables->tabStops();
+    } else if (QWidget* work = currentWorkspaceFocus()) {
+        chain << work;
     }
     for (QWidget* w : _panelSlot->findChildren<QWidget*>()) {
         if ((w->focusPolicy() & Qt::TabFocus) && !w->isHidden() && w->isEnabled()) chain << w;

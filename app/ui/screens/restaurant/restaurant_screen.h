@@ -16,6 +16,7 @@ class QTimer;
 
 namespace vyk {
 
+class CounterOperatorBar;
 class PosShortcuts;
 class ProductRowsModel;
 class ProviderContainer;
@@ -111,6 +112,7 @@ private:
 
     PosShortcuts* _shortcuts = nullptr;
     RestaurantTopBar* _topBar = nullptr;
+    CounterOperatorBar* _operatorBar = nullptr;
     QWidget* _searchStrip = nullptr;
     QLineEdit* _search = nullptr;
     QStackedWidget* _workspaces = nullptr;

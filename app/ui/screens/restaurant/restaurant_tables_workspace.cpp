@@ -102,6 +102,13 @@ DelegateTileGrid* RestaurantTablesWorkspace::currentGrid() const {
     return _pageParts[std::size_t(_shownPage)].grid;
 }
 
+QList<QWidget*> RestaurantTablesWorkspace::tabStops() const {
+    QList<QWidget*> stops = _strip->tabStops();
+    if (DelegateTileGrid* grid = currentGrid(); grid && grid->isVisibleTo(this)) stops << grid;
+    if (_menu->isVisibleTo(this)) stops << _menu->tabStops();
+    return stops;
+}
+
 void RestaurantTablesWorkspace::apply(const RestaurantBrowseData& data) {
     _data = data;
     const auto pills = browse_rules::areaPills(data.areas, data.tables, _browse.areaId());

@@ -41,6 +41,9 @@ public:
     TableBoxMode mode() const { return _mode; }
     /// The grid of the page shown, for focus and tests.
     DelegateTileGrid* currentGrid() const;
+    /// The controls Tab reaches, in reading order: the areas' strip, the
+    /// shown page's grid, then the menu below it.
+    QList<QWidget*> tabStops() const;
     SwipeTabs* pages() const { return _pages; }
     RestaurantMenuPages* menu() const { return _menu; }
     V1NavStrip* areaStrip() const { return _strip; }

@@ -63,6 +63,8 @@ StartShiftScreen::StartShiftScreen(ProviderContainer& container, QString error,
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The scroll area draws no focus of its own: Tab passes it by.
+    scroll->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(scroll);
     auto* page = new QWidget(scroll);
     page->setObjectName(QStringLiteral("StartShiftPage"));
@@ -164,7 +166,6 @@ StartShiftScreen::StartShiftScreen(ProviderContainer& container, QString error,
     connect(_field, &QLineEdit::textEdited, this, [this](const QString& text) { _state->_setRaw(text); });
     connect(_field, &QLineEdit::returnPressed, this, [this] { _state->_start(); });
     connect(_state, &StartShiftState::changed, this, [this] { bind(); });
-    setFocusProxy(_field);
     // Where the keyboard goes when a gate shows this screen after its own page.
     _field->setProperty("v1Autofocus", true);
     bind();

@@ -71,7 +71,7 @@ void WorkSessionGate::refresh() {
         _startShift = new StartShiftScreen(_container, decision.error, _navigate, this);
         _stack->addWidget(_startShift);
         _stack->setCurrentWidget(_startShift);
-        _startShift->setFocus();
+        _startShift->amountField()->setFocus();
         break;
     }
     }
