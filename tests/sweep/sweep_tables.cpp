@@ -124,11 +124,8 @@ struct OpenTabFault {
     const char* fault;
 };
 
-constexpr std::array<OpenTabFault, 6> kOpenTabFaults{{
+constexpr std::array<OpenTabFault, 3> kOpenTabFaults{{
     {"/restaurant", "the swiped pages beside the shown one (and the swipe area itself) are Tab stops, and Tab swipes to them"},
-    {"/settings/template", "the designer rebuilds its lines and option boxes under Tab; Backtab walks another round"},
-    {"/settings", "Tab stops at the card's Show more and never reaches the language, full-screen and Back controls"},
-    {"/manage", "the search and the list keep Tab: the page's Add and Back buttons are never reached"},
     {"/pos-start-shift", "Tab stays in the keypad and the amount: Log out is never reached"},
     {"/pos-lock", "the lock's own Tab walks the PIN pad and never comes round to the lock's first stop"},
 }};
