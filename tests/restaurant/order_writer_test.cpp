@@ -7,6 +7,7 @@
 
 #include "application/restaurant/kitchen_marks.h"
 #include "application/restaurant/restaurant_order_edits.h"
+#include "application/restaurant/restaurant_texts.h"
 #include "application/restaurant/table_order_writer.h"
 #include "data/local/pos_database.h"
 #include "screen_fixture.h"
@@ -96,6 +97,37 @@ TEST_F(OrderWriterTest, ASecondPressOfSendIsTheSameSend) {
         EXPECT_EQ(kitchen->jobs().size(), 1u) << "the dish went to the kitchen twice";
         EXPECT_FALSE(state->pendingKitchen());
     }
+}
+
+// Send pressed the moment "Split to table" was confirmed: the dishes go to
+// the kitchen once, wherever the split put them, and nobody is told another
+// terminal changed the table.
+TEST_F(OrderWriterTest, SendRightAfterASplitPrintsEachDishOnce) {
+    auto kitchen = printerAt(61, {"sp"});
+    ASSERT_TRUE(kitchen->isListening());
+    Decimal printed;
+    KitchenPrintService::setPrintedListener([&printed](const KitchenTicketPrinted& ticket) {
+        for (const KitchenChange& change : ticket.changes) printed = printed + change.delta;
+    });
+    openWithDish(*state, "T1", "sp", 3);
+    host.toasts.clear();
+    host.splitPicks = std::vector<LinePick>{{QStringLiteral("sp"), Decimal(1)}};
+    host.tableToPick = table("T3");
+    // An edit still saving: the split waits for it, and Send is pressed then.
+    gated->saveDelay = std::chrono::milliseconds(200);
+    state->mutate([](SaleDocument& order) { order.numOfGuest = 3; });
+    auto splitting = state->splitTable();
+    auto sending = state->sendToKitchen();
+    run(std::move(splitting));
+    run(std::move(sending));
+    gated->saveDelay = {};
+    run(state->waitForSaves());
+    run(state->selectTable(table("T3"), QStringLiteral("Hall")));
+    run(state->sendToKitchen());
+    run(state->waitForSaves());
+    KitchenPrintService::setPrintedListener(nullptr);
+    EXPECT_EQ(printed, Decimal(3)) << "dishes ordered 3, printed " << printed.toString().toStdString();
+    EXPECT_FALSE(host.toasts.contains(restaurant_texts::reloadedLatest())) << host.toasts.join(" | ").toStdString();
 }
 
 // A Send reaches the kitchen and not the bar; whoever sends the table next

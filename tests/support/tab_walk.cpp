@@ -1,5 +1,6 @@
 #include "support/tab_walk.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGraphicsView>
 #include <QImage>
@@ -77,6 +78,19 @@ bool showsFocusRing(QWidget* widget) {
     if (back) back->setFocus(Qt::OtherFocusReason);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     return focused.size() == plain.size() && focused != plain;
+}
+
+QString stopName(const QWidget* widget) {
+    if (!widget) return QStringLiteral("(none)");
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    return QString::fromLatin1(widget->metaObject()->className()) + u'#' + widget->objectName() + u'\'' +
+           (button ? button->text() : widget->toolTip()) + u'\'';
+}
+
+QString stopNames(const QList<QPointer<QWidget>>& widgets) {
+    QStringList names;
+    for (const QPointer<QWidget>& w : widgets) names << stopName(w);
+    return names.join(QStringLiteral(", "));
 }
 
 }  // namespace vyk::test

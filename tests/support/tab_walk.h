@@ -4,6 +4,7 @@
 // recording which control holds the keys after each press.
 #include <QList>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 namespace vyk::test {
@@ -31,5 +32,10 @@ TabWalk walkTab(bool forward, int limit = 200);
 /// from its picture without them. Drawn as the window shows it (a control
 /// of a scaled row through its view, at the row's scale).
 bool showsFocusRing(QWidget* widget);
+
+/// A control as a failed walk names it: class#name'text' ("(none)" for none).
+QString stopName(const QWidget* widget);
+/// The controls of a walk, named so, in order.
+QString stopNames(const QList<QPointer<QWidget>>& widgets);
 
 }  // namespace vyk::test

@@ -156,8 +156,7 @@ void RouteSweeper::run() {
             if (++keysOfPad[padOfControl(control)] > kKeysPerPad) continue;
             // The English run presses the route's buttons from the
             // keyboard (reached by Tab, then Enter), the others click them.
-            // Where Tab still has open faults, by mouse.
-            control.byKeys = _app.language() == QLatin1String("en") && !openTabWalkFault(_route.name);
+            control.byKeys = _app.language() == QLatin1String("en");
             if (int(listed++ % std::size_t(_route.parts)) == _route.part) _queue.push_back(control);
         }
         // Tab and Backtab over the page, once per language.
@@ -484,7 +483,7 @@ void RouteSweeper::queueDialogControls(const Control& opener, int dialogsOpen) {
         control.path = path;
         control.label = prefix + control.label;
         // Every other button of a dialog is pressed from the keyboard.
-        if (control.kind == Control::Kind::button && !openTabWalkFault(_route.name))
+        if (control.kind == Control::Kind::button)
             control.byKeys = std::exchange(byKeys, !byKeys);
         _queue.push_back(std::move(control));
     }
@@ -611,12 +610,6 @@ void RouteSweeper::found(Check check, const Control& control, const QString& det
         const QString subject = check == Check::tab ? control.label + u' ' + detail : control.label;
         if (auto reason = exemption(check, _route.name, subject, nullptr)) {
             _report << QStringLiteral("%1: typed keys exempt: %2").arg(control.label, *reason);
-            return;
-        }
-    }
-    if (check == Check::tab) {
-        if (auto open = openTabWalkFault(_route.name)) {
-            _report << QStringLiteral("%1: Tab walk, open fault (%2): %3").arg(control.label, *open, detail);
             return;
         }
     }

@@ -118,26 +118,7 @@ bool matches(const Exempt& row, Check check, const QString& atRoute, const QStri
            (!row.holds || row.holds(widget));
 }
 
-/// Routes whose Tab walk still finds faults, each with what it finds.
-struct OpenTabFault {
-    const char* route;
-    const char* fault;
-};
-
-constexpr std::array<OpenTabFault, 3> kOpenTabFaults{{
-    {"/settings/template", "the designer rebuilds its lines and option boxes under Tab; Backtab walks another round"},
-    {"/settings", "Tab stops at the card's Show more and never reaches the language, full-screen and Back controls"},
-    {"/manage", "the search and the list keep Tab: the page's Add and Back buttons are never reached"},
-}};
-
 }  // namespace
-
-std::optional<QString> openTabWalkFault(const QString& route) {
-    for (const OpenTabFault& row : kOpenTabFaults) {
-        if (route.startsWith(QString::fromUtf8(row.route))) return QString::fromUtf8(row.fault);
-    }
-    return std::nullopt;
-}
 
 QString checkName(Check check) {
     switch (check) {

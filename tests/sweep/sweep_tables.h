@@ -26,9 +26,4 @@ QString checkName(Check check);
 /// asked for; none when it is a fault.
 std::optional<QString> exemption(Check check, const QString& route, const QString& control, const QWidget* widget);
 
-/// The routes whose Tab walk still finds faults no change has mended yet:
-/// their Tab findings are reported in the sweep's log, not failed. Each
-/// row is a fault to mend; the sale screens are not among them.
-std::optional<QString> openTabWalkFault(const QString& route);
-
 }  // namespace vyk::test::sweep

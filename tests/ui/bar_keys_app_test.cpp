@@ -21,19 +21,6 @@
 namespace vyk::test {
 namespace {
 
-QString nameOf(const QWidget* widget) {
-    if (!widget) return QStringLiteral("(none)");
-    const auto* button = qobject_cast<const QAbstractButton*>(widget);
-    return QString::fromLatin1(widget->metaObject()->className()) + u'#' + widget->objectName() + u'\'' +
-           (button ? button->text() : widget->toolTip()) + u'\'';
-}
-
-QString namesOf(const QList<QPointer<QWidget>>& widgets) {
-    QStringList names;
-    for (const QPointer<QWidget>& w : widgets) names << nameOf(w);
-    return names.join(QStringLiteral(", "));
-}
-
 /// A button of a scaled bar showing `text`.
 QAbstractButton* barButton(QWidget* window, const QString& text) {
     for (FitWhenNarrow* view : window->findChildren<FitWhenNarrow*>()) {
@@ -56,11 +43,11 @@ protected:
         search->setFocus(Qt::OtherFocusReason);
         pump();
         const TabWalk forward = walkTab(true);
-        EXPECT_TRUE(forward.cameRound) << namesOf(forward.visited).toStdString();
+        EXPECT_TRUE(forward.cameRound) << stopNames(forward.visited).toStdString();
         QSet<QWidget*> seen;
         for (const QPointer<QWidget>& w : forward.visited) {
             EXPECT_FALSE(qobject_cast<PosShortcuts*>(w.data())) << "Tab stopped where nothing is drawn";
-            EXPECT_TRUE(w && !seen.contains(w)) << "visited twice: " << nameOf(w).toStdString();
+            EXPECT_TRUE(w && !seen.contains(w)) << "visited twice: " << stopName(w).toStdString();
             seen.insert(w);
         }
         int rows = 0;
@@ -68,15 +55,15 @@ protected:
             if (!view->isVisible()) continue;
             ++rows;
             for (QWidget* stop : view->tabStops())
-                EXPECT_TRUE(seen.contains(stop)) << "Tab never reaches " << nameOf(stop).toStdString();
+                EXPECT_TRUE(seen.contains(stop)) << "Tab never reaches " << stopName(stop).toStdString();
         }
         EXPECT_GT(rows, 0);
         search->setFocus(Qt::OtherFocusReason);
         pump();
         const TabWalk backward = walkTab(false);
-        EXPECT_TRUE(backward.cameRound) << namesOf(backward.visited).toStdString();
+        EXPECT_TRUE(backward.cameRound) << stopNames(backward.visited).toStdString();
         QList<QPointer<QWidget>> reversed(backward.visited.rbegin(), backward.visited.rend());
-        EXPECT_EQ(namesOf(reversed), namesOf(forward.visited));
+        EXPECT_EQ(stopNames(reversed), stopNames(forward.visited));
     }
 
     /// Tabs from the search until `control` holds the keys.

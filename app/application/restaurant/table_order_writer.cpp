@@ -10,6 +10,7 @@
 
 #include "application/restaurant/restaurant_screen_state.h"
 #include "core/restaurant/restaurant_controller.h"
+#include "domain/kept_closure.h"
 #include "domain/table_order/order_conflict.h"
 #include "data/local/pos_database.h"
 #include "data/remote/order_json_dto.h"
@@ -142,7 +143,8 @@ QCoro::Task<void> TableOrderWriter::storeUnsavedEdits(QPointer<TableOrderWriter>
         co_await QCoro::sleepFor(waits[std::min(attempt, waits.size() - 1)]);
         if (!writer || !writer->_unsavedEdits.contains(orderId)) co_return;  // a visit took them
         auto stored = std::make_shared<bool>(false);
-        SaveChain::Step step = [writer, orderId, controller, stored]() -> QCoro::Task<void> {
+        // What the step reads after its save lives in its own frame.
+        SaveChain::Step step = keepClosureAlive([writer, orderId, controller, stored]() -> QCoro::Task<void> {
             const std::shared_ptr<RestaurantController> live = controller.lock();
             if (!writer || !live) {
                 *stored = true;  // the application went
@@ -165,7 +167,7 @@ QCoro::Task<void> TableOrderWriter::storeUnsavedEdits(QPointer<TableOrderWriter>
                 log::warn(kWriterLog, QStringLiteral("table order edits not stored yet"), describeError(error));
             }
             if (*stored && writer) writer->_unsavedEdits.erase(orderId);
-        };
+        });
         if (!writer) co_return;
         const std::shared_ptr<SaveChain> chain = writer->_chain;
         co_await SaveChain::wait(chain->push(std::move(step)));

@@ -9,6 +9,7 @@
 
 #include "ui/widgets/v1_dialog_route.h"
 #include "ui/widgets/page_first_field.h"
+#include "ui/widgets/tab_round.h"
 #include "ui/widgets/v1_overlay_stack.h"
 
 namespace vyk {
@@ -106,16 +107,7 @@ void V1DialogBarrier::layoutPanel() {
 }
 
 QList<QWidget*> V1DialogBarrier::focusables() const {
-    QList<QWidget*> result;
-    if (!_panel) return result;
-    // The window's focus chain keeps creation order, which is the tab order.
-    for (QWidget* w = _panel->nextInFocusChain(); w && w != _panel; w = w->nextInFocusChain()) {
-        if (!_panel->isAncestorOf(w)) continue;
-        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(_panel) && !w->focusProxy())
-            result.append(w);
-        if (result.size() > 500) break;
-    }
-    return result;
+    return tabStopsWithin(_panel);
 }
 
 void V1DialogBarrier::focusFirst() {
@@ -156,8 +148,7 @@ QWidget* V1DialogBarrier::preferredFocus() const {
 bool V1DialogBarrier::focusNextPrevChild(bool next) {
     const auto list = focusables();
     if (list.isEmpty()) return true;
-    const int at = int(list.indexOf(QApplication::focusWidget()));
-    if (at < 0) {
+    if (!list.contains(QApplication::focusWidget())) {
         // The focused control went away (a button disabled once pressed, a
         // row rebuilt): the focus goes back to where the dialog's keys go,
         // never to the header's Close, which the next Enter would press.
@@ -169,9 +160,7 @@ bool V1DialogBarrier::focusNextPrevChild(bool next) {
             return true;
         }
     }
-    int target = at < 0 ? (next ? 0 : int(list.size()) - 1) : at + (next ? 1 : -1);
-    target = (target + int(list.size())) % int(list.size());
-    list[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    moveFocusWithin(_panel, next);
     return true;
 }
 

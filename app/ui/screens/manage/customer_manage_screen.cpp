@@ -57,7 +57,7 @@ QCoro::Task<> deleteCustomerRow(QPointer<CustomerManageScreen> screen, ProviderC
 }  // namespace
 
 CustomerManageScreen::CustomerManageScreen(ProviderContainer& container, std::function<void()> back, QWidget* parent)
-    : QWidget(parent), _container(container), _back(std::move(back)) {
+    : TabRoundPage(parent), _container(container), _back(std::move(back)) {
     setObjectName(QStringLiteral("CustomerManageScreen"));
     applyPageBackground(this);
     const AppLocalizations& l = appL10n();

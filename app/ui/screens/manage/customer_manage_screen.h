@@ -16,6 +16,8 @@
 class QLabel;
 class QListView;
 
+#include "ui/widgets/tab_round.h"
+
 namespace vyk {
 
 class CustomerRepository;
@@ -28,7 +30,7 @@ class ProviderContainer;
 /// "/manage/customers": the active customers, watched from the table. Enter
 /// or a click edits, Delete asks before removing one from this terminal,
 /// Escape goes back.
-class CustomerManageScreen : public QWidget {
+class CustomerManageScreen : public TabRoundPage {
     Q_OBJECT
 public:
     CustomerManageScreen(ProviderContainer& container, std::function<void()> back, QWidget* parent = nullptr);

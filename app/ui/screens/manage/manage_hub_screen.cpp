@@ -103,7 +103,7 @@ private:
 
 ManageHubScreen::ManageHubScreen(ProviderContainer& container, Open open, std::function<void()> back,
                                  QWidget* parent)
-    : QWidget(parent), _back(std::move(back)) {
+    : TabRoundPage(parent), _back(std::move(back)) {
     setObjectName(QStringLiteral("ManageHubScreen"));
     applyPageBackground(this);
     const AppLocalizations& l = appL10n();

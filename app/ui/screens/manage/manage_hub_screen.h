@@ -5,13 +5,15 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "ui/widgets/tab_round.h"
+
 namespace vyk {
 
 class ProviderContainer;
 
 /// "/manage": one card per data area the signed-in user may manage; a card
 /// opens its list. Escape goes back.
-class ManageHubScreen : public QWidget {
+class ManageHubScreen : public TabRoundPage {
     Q_OBJECT
 public:
     using Open = std::function<void(const QString& route)>;

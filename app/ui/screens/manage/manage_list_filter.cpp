@@ -17,6 +17,8 @@ ManageListFilter::ManageListFilter(QAbstractItemView* list, const QString& hint,
         if (onChanged) onChanged(text);
     });
     _field->lineEdit()->installEventFilter(this);
+    // Tab goes from the search to the rows it filters, whichever was made first.
+    QWidget::setTabOrder(_field->lineEdit(), list);
 }
 
 QString ManageListFilter::text() const { return _field->text(); }

@@ -56,7 +56,7 @@ QCoro::Task<> deleteProductRow(QPointer<ProductManageScreen> screen, ProviderCon
 }  // namespace
 
 ProductManageScreen::ProductManageScreen(ProviderContainer& container, std::function<void()> back, QWidget* parent)
-    : QWidget(parent), _container(container), _back(std::move(back)) {
+    : TabRoundPage(parent), _container(container), _back(std::move(back)) {
     setObjectName(QStringLiteral("ProductManageScreen"));
     applyPageBackground(this);
     const AppLocalizations& l = appL10n();

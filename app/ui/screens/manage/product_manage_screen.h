@@ -14,6 +14,8 @@
 
 class QLabel;
 
+#include "ui/widgets/tab_round.h"
+
 namespace vyk {
 
 class LocalProductRepository;
@@ -25,7 +27,7 @@ class ProviderContainer;
 /// "/manage/products": every product of the signed-in store, hidden ones
 /// struck through, watched from the table. Enter or a click edits, Delete
 /// asks before removing it from this terminal, Escape goes back.
-class ProductManageScreen : public QWidget {
+class ProductManageScreen : public TabRoundPage {
     Q_OBJECT
 public:
     ProductManageScreen(ProviderContainer& container, std::function<void()> back, QWidget* parent = nullptr);

@@ -56,7 +56,7 @@ QCoro::Task<> deletePromotionRow(QPointer<PromotionManageScreen> screen, Provide
 
 PromotionManageScreen::PromotionManageScreen(ProviderContainer& container, std::function<void()> back,
                                              QWidget* parent)
-    : QWidget(parent), _container(container), _back(std::move(back)) {
+    : TabRoundPage(parent), _container(container), _back(std::move(back)) {
     setObjectName(QStringLiteral("PromotionManageScreen"));
     applyPageBackground(this);
     const AppLocalizations& l = appL10n();

@@ -9,6 +9,8 @@
 class QLabel;
 class QListView;
 
+#include "ui/widgets/tab_round.h"
+
 namespace vyk {
 
 class PromotionListModel;
@@ -17,7 +19,7 @@ class ProviderContainer;
 /// "/manage/promotions": the terminal's promotion programs, watched from the
 /// table. Enter or a click edits, Delete asks before removing, Escape goes
 /// back; the add button makes a new program.
-class PromotionManageScreen : public QWidget {
+class PromotionManageScreen : public TabRoundPage {
     Q_OBJECT
 public:
     PromotionManageScreen(ProviderContainer& container, std::function<void()> back, QWidget* parent = nullptr);

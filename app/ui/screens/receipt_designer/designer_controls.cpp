@@ -28,11 +28,9 @@ void paintDesignerFocus(QPainter& painter, const QWidget* widget) {
 
 DesignerTemplateItem::DesignerTemplateItem(const QString& label, bool selected, bool saved,
                                            std::function<void()> onTap, QWidget* parent)
-    : QAbstractButton(parent), _selected(selected), _saved(saved) {
+    : KitAbstractButton(parent), _selected(selected), _saved(saved) {
     setText(label);
     setCursor(Qt::PointingHandCursor);
-    // By Tab only: a click keeps the keys in the chosen line of the receipt.
-    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     setFixedHeight(40);
     connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
@@ -51,13 +49,13 @@ void DesignerTemplateItem::setState(const QString& label, bool selected, bool sa
 void DesignerTemplateItem::enterEvent(QEnterEvent* event) {
     _hovered = true;
     update();
-    QAbstractButton::enterEvent(event);
+    KitAbstractButton::enterEvent(event);
 }
 
 void DesignerTemplateItem::leaveEvent(QEvent* event) {
     _hovered = false;
     update();
-    QAbstractButton::leaveEvent(event);
+    KitAbstractButton::leaveEvent(event);
 }
 
 void DesignerTemplateItem::paintEvent(QPaintEvent*) {
@@ -100,11 +98,9 @@ void DesignerTemplateItem::paintEvent(QPaintEvent*) {
 }
 
 DesignerToggle::DesignerToggle(Glyph glyph, const QString& letter, std::function<void()> onTap, QWidget* parent)
-    : QAbstractButton(parent), _glyph(glyph) {
+    : KitAbstractButton(parent), _glyph(glyph) {
     setText(letter);
     setCursor(Qt::PointingHandCursor);
-    // By Tab only: a click keeps the keys in the chosen line of the receipt.
-    setFocusPolicy(Qt::TabFocus);
     setFixedSize(25, 25);
     connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
         if (onTap) onTap();
@@ -169,11 +165,9 @@ void DesignerCheckMark::paintEvent(QPaintEvent*) {
 
 DesignerStatusCheck::DesignerStatusCheck(bool ticked, const QString& label, std::function<void(bool)> onChanged,
                                          QWidget* parent)
-    : QAbstractButton(parent), _mark(new DesignerCheckMark(ticked, this)) {
+    : KitAbstractButton(parent), _mark(new DesignerCheckMark(ticked, this)) {
     setText(label);
     setCursor(Qt::PointingHandCursor);
-    // By Tab only: a click keeps the keys in the chosen line of the receipt.
-    setFocusPolicy(Qt::TabFocus);
     setFixedHeight(18);
     _mark->move(2, 2);
     connect(this, &QAbstractButton::clicked, this, [this, onChanged = std::move(onChanged)] {
@@ -208,10 +202,8 @@ void DesignerStatusCheck::paintEvent(QPaintEvent*) {
 }
 
 DesignerDetailCheck::DesignerDetailCheck(bool ticked, std::function<void(bool)> onChanged, QWidget* parent)
-    : QAbstractButton(parent), _mark(new DesignerCheckMark(ticked, this)) {
+    : KitAbstractButton(parent), _mark(new DesignerCheckMark(ticked, this)) {
     setCursor(Qt::PointingHandCursor);
-    // By Tab only: a click keeps the keys in the chosen line of the receipt.
-    setFocusPolicy(Qt::TabFocus);
     setFixedSize(16, 16);
     _mark->move(1, 1);
     connect(this, &QAbstractButton::clicked, this, [this, onChanged = std::move(onChanged)] {

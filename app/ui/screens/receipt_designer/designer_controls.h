@@ -1,15 +1,16 @@
 #pragma once
 
-#include <QAbstractButton>
 #include <QString>
 #include <functional>
+
+#include "ui/widgets/kit_abstract_button.h"
 
 namespace vyk {
 
 /// A template of the designer's list: 40 high, its label, a tick when the
 /// template is saved; yellow when selected, dark (lighter under the pointer)
 /// otherwise. A tap, Enter or Space runs the tap action.
-class DesignerTemplateItem : public QAbstractButton {
+class DesignerTemplateItem : public KitAbstractButton {
     Q_OBJECT
 public:
     DesignerTemplateItem(const QString& label, bool selected, bool saved, std::function<void()> onTap,
@@ -33,7 +34,7 @@ private:
 
 /// A 25 × 25 toggle of the toolbar: grey when on. Its content is a letter
 /// drawn bold, italic or underlined, or an alignment glyph.
-class DesignerToggle : public QAbstractButton {
+class DesignerToggle : public KitAbstractButton {
     Q_OBJECT
 public:
     enum class Glyph { text, alignLeft, alignCenter, alignRight };
@@ -68,7 +69,7 @@ private:
 
 /// A check mark with its label ("Visible" / "Invisible"); a tap, Space or
 /// Enter calls the change action with the negation. Shows only what it is given.
-class DesignerStatusCheck : public QAbstractButton {
+class DesignerStatusCheck : public KitAbstractButton {
     Q_OBJECT
 public:
     DesignerStatusCheck(bool ticked, const QString& label, std::function<void(bool)> onChanged,
@@ -85,7 +86,7 @@ private:
 };
 
 /// The check mark alone (item columns).
-class DesignerDetailCheck : public QAbstractButton {
+class DesignerDetailCheck : public KitAbstractButton {
     Q_OBJECT
 public:
     DesignerDetailCheck(bool ticked, std::function<void(bool)> onChanged, QWidget* parent = nullptr);

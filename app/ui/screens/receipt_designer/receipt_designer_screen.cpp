@@ -38,7 +38,7 @@ QLabel* designerLabel(const QString& text, QWidget* parent, int size = 13, bool 
 
 ReceiptDesignerScreen::ReceiptDesignerScreen(ProviderContainer& container, std::function<void()> close,
                                              QWidget* parent, bool autoLoad)
-    : QWidget(parent), _close(std::move(close)) {
+    : TabRoundPage(parent), _close(std::move(close)) {
     _state = ReceiptDesignerState::fromContainer(container, *this);
     build();
     if (autoLoad) {
@@ -49,7 +49,7 @@ ReceiptDesignerScreen::ReceiptDesignerScreen(ProviderContainer& container, std::
 ReceiptDesignerScreen::ReceiptDesignerScreen(
     std::function<std::unique_ptr<ReceiptDesignerState>(ReceiptDesignerHost&)> makeState, std::function<void()> close,
     QWidget* parent)
-    : QWidget(parent), _close(std::move(close)) {
+    : TabRoundPage(parent), _close(std::move(close)) {
     _state = makeState(*this);
     build();
 }

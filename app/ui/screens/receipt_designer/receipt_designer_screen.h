@@ -11,6 +11,8 @@ class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 
+#include "ui/widgets/tab_round.h"
+
 namespace vyk {
 
 class DesignerCanvas;
@@ -25,7 +27,7 @@ class V1Dropdown;
 /// The receipt designer: a framed box over the page it was opened from,
 /// with the template list, the toolbar, the editor canvas and the live
 /// preview. Its state and decisions live in ReceiptDesignerState.
-class ReceiptDesignerScreen : public QWidget, private ReceiptDesignerHost {
+class ReceiptDesignerScreen : public TabRoundPage, private ReceiptDesignerHost {
     Q_OBJECT
 public:
     /// `close` pops the page; the load starts after the first frame unless

@@ -161,7 +161,7 @@ V1Button* settingsOutlinedButton(const QString& label, std::function<void()> onP
 
 SettingsScreen::SettingsScreen(ProviderContainer& container, std::optional<QString> section, Navigation navigation,
                                QWidget* parent)
-    : QWidget(parent), _container(container), _navigation(std::move(navigation)) {
+    : TabRoundPage(parent), _container(container), _navigation(std::move(navigation)) {
     setObjectName(QStringLiteral("SettingsScreen"));
     applyPageBackground(this);
     _initialJumpPending = section.has_value();

@@ -10,6 +10,7 @@
 #include "application/container/provider_container.h"
 #include "application/settings/settings_screen_state.h"
 #include "ui/page_carry_over.h"
+#include "ui/widgets/tab_round.h"
 
 class QLabel;
 class QScrollArea;
@@ -35,7 +36,7 @@ class V1TextInput;
 /// "/settings": this terminal's device settings in section cards beside a
 /// navigation rail (from 980 wide), every edit held until "Save settings".
 /// Rail by arrows and Enter; Tab walks rail, controls, Save; Escape leaves.
-class SettingsScreen : public QWidget, public SettingsScreenHost, public PageCarryOver {
+class SettingsScreen : public TabRoundPage, public SettingsScreenHost, public PageCarryOver {
     Q_OBJECT
 public:
     struct Navigation {
