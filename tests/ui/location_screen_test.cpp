@@ -3,7 +3,12 @@
 #include "application/sign_in/store_selection.h"
 #include "ui/screens/location/location_card.h"
 #include "ui/screens/location/location_select_screen.h"
+#include "support/tab_walk.h"
 #include "ui/shell_fixture.h"
+#include "widgets/kit_test_support.h"
+
+#include <QApplication>
+#include <QLineEdit>
 
 namespace vyk {
 namespace {
@@ -64,6 +69,37 @@ TEST_F(LocationScreenTest, SearchFoldsAccentsAndMatchesTheAddressToo) {
         shown->setQuery(QStringLiteral("zzz"));
         test::saveShellScreen(shown.get(), QStringLiteral("location_no_match"));
     }
+}
+
+// Tab from the search walks the cards in reading order and comes round,
+// Backtab the same way back; Enter on a card reached by Tab opens its store.
+TEST_F(LocationScreenTest, TabWalksTheCardsInReadingOrderAndEnterOpensOne) {
+    signInAs(QStringLiteral("owner"));
+    auto screen = makeScreen();
+    ASSERT_TRUE(waitUntil([&] { return screen->cards().size() == 2u; }, 10000));
+    test::pump(5);
+    QLineEdit* search = screen->findChild<QLineEdit*>();
+    ASSERT_TRUE(search);
+    search->setFocus(Qt::OtherFocusReason);
+    test::pump(2);
+    ASSERT_TRUE(search->hasFocus());
+    const std::vector<LocationCard*> cards = screen->cards();
+    const test::TabWalk forward = test::walkTab(true, 10);
+    EXPECT_TRUE(forward.cameRound) << test::stopNames(forward.visited).toStdString();
+    ASSERT_EQ(forward.visited.size(), 2) << test::stopNames(forward.visited).toStdString();
+    EXPECT_EQ(forward.visited[0], cards[0]);
+    EXPECT_EQ(forward.visited[1], cards[1]);
+    const test::TabWalk backward = test::walkTab(false, 10);
+    EXPECT_TRUE(backward.cameRound);
+    ASSERT_EQ(backward.visited.size(), 2);
+    EXPECT_EQ(backward.visited[0], cards[1]);
+
+    search->setFocus(Qt::OtherFocusReason);
+    test::press(search, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), cards[0]);
+    EXPECT_TRUE(test::showsFocusRing(cards[0]));
+    test::press(cards[0], Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return !routes.isEmpty(); }, 10000)) << "Enter on the card opened nothing";
 }
 
 }  // namespace

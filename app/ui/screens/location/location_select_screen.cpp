@@ -78,6 +78,8 @@ LocationSelectScreen::LocationSelectScreen(ProviderContainer& container,
     outer->setContentsMargins(0, 0, 0, 0);
     _scroll = new QScrollArea(this);
     _scroll->setWidgetResizable(true);
+    // The scrolling page draws no focus: Tab goes from the search to the cards.
+    _scroll->setFocusPolicy(Qt::NoFocus);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* page = new QWidget(_scroll);
@@ -360,6 +362,7 @@ void LocationSelectScreen::rebuildGrid(const std::vector<LocationInfo>& shown) {
     const bool busy = _selection->busy();
     LocationCard* focusCard = nullptr;
     LocationCard* lastCard = nullptr;
+    QWidget* lastInTabOrder = nullptr;
     if (shown.empty()) {
         for (int i = 0; i < 6; ++i) layout->addWidget(new SkeletonCard(grid), i / _columns, i % _columns);
     }
@@ -369,6 +372,9 @@ void LocationSelectScreen::rebuildGrid(const std::vector<LocationInfo>& shown) {
         card->setEnabled(!busy);
         connect(card, &LocationCard::clicked, this, [this, location = shown[i]] { choose(location); });
         layout->addWidget(card, int(i) / _columns, int(i) % _columns);
+        // Tab walks the cards in reading order, after the search.
+        QWidget::setTabOrder(lastInTabOrder ? lastInTabOrder : _search->lineEdit(), card);
+        lastInTabOrder = card;
         if (!focusCard) focusCard = card;
         if (last) lastCard = card;
     }
