@@ -5,6 +5,7 @@
 // does what its click does.
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QSet>
 
 #include "application/receipt_designer/receipt_designer_state.h"
@@ -65,6 +66,9 @@ protected:
         for (const QPointer<QWidget>& w : forward.visited) {
             EXPECT_TRUE(w) << "a control Tab passed was rebuilt; Tab went: " << stopNames(forward.visited).toStdString();
             EXPECT_TRUE(w && page->isAncestorOf(w)) << "Tab left the page for " << stopName(w).toStdString();
+            // A scrolling frame draws no focus: Tab would seem to go nowhere.
+            EXPECT_FALSE(w && w->metaObject() == &QScrollArea::staticMetaObject)
+                << "Tab stops on a scrolling frame; it went: " << stopNames(forward.visited).toStdString();
             seen.insert(w);
         }
         for (const QPointer<QWidget>& w : controls) {

@@ -100,6 +100,8 @@ QWidget* makeCustomerEditDialog(V1DialogRoute& route, std::shared_ptr<CustomerEd
     const AppLocalizations& l = appL10n();
     QPointer<V1DialogRoute> r(&route);
     auto* scroll = new QScrollArea;
+    // The frame draws no focus: Tab goes to the controls it holds.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     // The kit's frame lets the panel show through this scroll area.

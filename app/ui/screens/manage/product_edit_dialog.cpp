@@ -108,6 +108,8 @@ QWidget* makeProductEditDialog(V1DialogRoute& route, std::shared_ptr<ProductEdit
     QPointer<V1DialogRoute> r(&route);
     const bool product = !state->isService();
     auto* scroll = new QScrollArea;
+    // The frame draws no focus: Tab goes to the controls it holds.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     // The kit's frame lets the panel show through this scroll area.

@@ -110,6 +110,8 @@ QCoro::Task<std::optional<QuickAccessAction>> showQuickAccessDialog(QWidget* con
     auto builder = [groups](V1DialogRoute& route) -> QWidget* {
         QWidget* body = makeQuickAccessBody(groups, [&route](QuickAccessAction action) { route.close(action); });
         auto* scroll = new QScrollArea;
+        // The frame draws no focus: Tab goes to the controls it holds.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setWidget(body);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);

@@ -188,6 +188,8 @@ QCoro::Task<std::optional<KitchenPrinterConfig>> showKitchenPrinterDialog(QWidge
         auto* state = new KitchenPrinterDialogState(std::move(deps), entry);
         auto* form = new KitchenPrinterForm(route, state);
         auto* scroll = new QScrollArea;
+        // The frame draws no focus: Tab goes to the controls it holds.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setWidget(form);

@@ -158,6 +158,8 @@ QWidget* PrintSettingsScreen::buildInvoiceTab() {
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(16);
     auto* scroll = new QScrollArea(tab);
+    // The frame draws no focus: Tab goes to the controls it holds.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -216,6 +216,8 @@ void ReceiptDesignerScreen::build() {
     _message->setWordWrap(true);
     right->addWidget(_message, 1);
     _scroll = new QScrollArea(_box);
+    // The frame draws no focus: Tab goes to the controls it holds.
+    _scroll->setFocusPolicy(Qt::NoFocus);
     _scroll->setObjectName(QStringLiteral("designer.scroll"));
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -222,6 +222,8 @@ QCoro::Task<std::optional<std::vector<LinePick>>> showItemPickDialog(QWidget* co
     auto builder = [order, title, confirmLabel](V1DialogRoute& route) -> QWidget* {
         auto counts = std::make_shared<ItemPickCounts>(order);
         auto* scroll = new QScrollArea;
+        // The frame draws no focus: Tab goes to the controls it holds.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setMinimumSize(420, std::min<int>(360, 56 * static_cast<int>(order.details.size()) + 8));

@@ -37,6 +37,8 @@ QLabel* referenceText(const QString& text, qreal size, QFont::Weight weight, con
 
 QScrollArea* referenceScroll(QWidget* content, QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
+    // The frame draws no focus: Tab goes to the controls it holds.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -306,6 +306,8 @@ void SettingsScreen::buildPage() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     _scroll = new QScrollArea(_column);
+    // The frame draws no focus: Tab goes to the controls it holds.
+    _scroll->setFocusPolicy(Qt::NoFocus);
     _scroll->setObjectName(QStringLiteral("settingsSections"));
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);

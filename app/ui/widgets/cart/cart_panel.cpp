@@ -177,6 +177,8 @@ void CartPanel::build(CurrentSale& sale, ProviderContainer* container) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     _scroll = new QScrollArea(this);
+    // The frame draws no focus: Tab goes to the controls it holds.
+    _scroll->setFocusPolicy(Qt::NoFocus);
     _scroll->setObjectName(QStringLiteral("cart-panel-scroll"));
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

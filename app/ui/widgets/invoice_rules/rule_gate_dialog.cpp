@@ -121,6 +121,8 @@ RuleGatePanel::RuleGatePanel(std::shared_ptr<RuleGateDialogState> state, QWidget
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 12, 16, 12);
     auto* scroll = new QScrollArea(this);
+    // The frame draws no focus: Tab goes to the controls it holds.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
