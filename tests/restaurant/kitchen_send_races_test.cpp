@@ -292,19 +292,9 @@ TEST_F(KitchenSendRacesTest, ATransferPaidForATableJoinedAwayGoesWithItsDishes) 
         SCOPED_TRACE(first == First::paymentRefused ? "the payment refused" : "the table feed first");
         const QString mine = first == First::paymentRefused ? QStringLiteral("T1") : QStringLiteral("T3");
         const QString theirs = first == First::paymentRefused ? QStringLiteral("T2") : QStringLiteral("T5");
-        openWithDish(*otherState, theirs, QStringLiteral("b-") + theirs, 1);
-        openWithDish(*state, mine, QStringLiteral("a-") + mine, 2);
-        host.toasts.clear();
-        host.claimed.clear();
-        host.payment = PaymentOutcome{.input = {.bank = 20000}, .printChoice = ReceiptChoice::noPrint};
-        host.qrPaidIntentId = QStringLiteral("intent-") + mine;
-        host.whileQrOpen = [&] {
-            otherHost.tableToPick = table(mine);
-            run(otherState->mergeTable());
+        payByTransferWhileJoinedAway(mine, theirs, [&] {
             if (first == First::tableFeed) state->occupiedTablesChanged(occupiedNow());
-        };
-        run(state->pay());
-        host.whileQrOpen = nullptr;
+        });
         EXPECT_FALSE(state->order());
         ASSERT_EQ(host.toasts.size(), 1) << host.toasts.join(" | ").toStdString();
         EXPECT_EQ(host.toasts[0], QStringLiteral("The transfer of 20.000 was received, but this table was just joined "

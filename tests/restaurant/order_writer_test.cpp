@@ -59,6 +59,34 @@ protected:
         state.reset();
         state = std::make_unique<RestaurantScreenState>(dependencies(hereController), host);
     }
+
+    /// This terminal's writer keeps what it has not stored in a database
+    /// file, as the application's does; the screen is made on it.
+    void keepWritesInAFile() {
+        ASSERT_TRUE(journalFolder.isValid());
+        journalDb = std::make_shared<db::PosDatabase>(journalFile());
+        hereWriter = std::make_shared<TableOrderWriter>(journalDb, journalReaders());
+        visitAgain();
+    }
+
+    /// The screen left and the terminal killed; the serving terminal is back
+    /// as a new run of this one starts on the same file (no screen yet).
+    void killAndStartAgain() {
+        state.reset();
+        hereWriter.reset();
+        journalDb.reset();
+        gated->down = false;
+        journalDb = std::make_shared<db::PosDatabase>(journalFile());
+        hereWriter = std::make_shared<TableOrderWriter>(journalDb, journalReaders());
+    }
+
+    QString journalFile() const { return journalFolder.filePath(QStringLiteral("journal.sqlite")); }
+    TableOrderWriter::Readers journalReaders() {
+        return {.controller = [this] { return hereController; }, .occupiedTables = [this] { return occupiedNow(); }};
+    }
+
+    QTemporaryDir journalFolder;
+    std::shared_ptr<db::PosDatabase> journalDb;
 };
 
 // Send pressed twice at once, or pressed again on the screen made anew while
@@ -209,14 +237,7 @@ TEST(KitchenMarksTest, APrintedCancellationStaysPrintedOnAnotherVersion) {
 // Marks whose save failed wait in the terminal's database: a restart finds
 // them, puts them on the order before any Send and stores them.
 TEST_F(OrderWriterTest, MarksNotStoredOutliveTheScreenAndARestart) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString file = folder.filePath(QStringLiteral("journal.sqlite"));
-    auto journalDb = std::make_shared<db::PosDatabase>(file);
-    const TableOrderWriter::Readers readers{.controller = [this] { return hereController; },
-                                            .occupiedTables = [this] { return occupiedNow(); }};
-    hereWriter = std::make_shared<TableOrderWriter>(journalDb, readers);
-    visitAgain();
+    keepWritesInAFile();
 
     auto kitchen = printerAt(31, {"m"});
     ASSERT_TRUE(kitchen->isListening());
@@ -227,12 +248,7 @@ TEST_F(OrderWriterTest, MarksNotStoredOutliveTheScreenAndARestart) {
     EXPECT_FALSE(hereWriter->unsavedMarks()->empty());
 
     // The screen is left, the terminal killed; a new run of it starts.
-    state.reset();
-    hereWriter.reset();
-    journalDb.reset();
-    gated->down = false;
-    journalDb = std::make_shared<db::PosDatabase>(file);
-    hereWriter = std::make_shared<TableOrderWriter>(journalDb, readers);
+    killAndStartAgain();
     EXPECT_FALSE(hereWriter->unsavedMarks()->empty()) << "the marks went with the process";
     visitAgain();
     run(state->selectTable(table("T1"), QStringLiteral("Hall")));
@@ -247,7 +263,7 @@ TEST_F(OrderWriterTest, MarksNotStoredOutliveTheScreenAndARestart) {
     state.reset();
     hereWriter.reset();
     journalDb.reset();
-    const auto reopened = std::make_shared<db::PosDatabase>(file);
+    const auto reopened = std::make_shared<db::PosDatabase>(journalFile());
     EXPECT_EQ(reopened->getSetting(QStringLiteral("restaurant.kitchenMarks.unsaved")), QStringLiteral("[]"));
 }
 
@@ -319,18 +335,8 @@ TEST_F(OrderWriterTest, AKeptTransferIsKnownEverywhereAndCountedInCash) {
         SCOPED_TRACE(restart ? "after a restart" : "on the other terminal");
         const QString mine = restart ? QStringLiteral("T1") : QStringLiteral("T3");
         const QString theirs = restart ? QStringLiteral("T2") : QStringLiteral("T5");
-        openWithDish(*otherState, theirs, QStringLiteral("b-") + theirs, 1);
-        openWithDish(*state, mine, QStringLiteral("a-") + mine, 2);
-        host.claimed.clear();
         otherHost.claimed.clear();
-        host.payment = PaymentOutcome{.input = {.bank = 20000}, .printChoice = ReceiptChoice::noPrint};
-        host.qrPaidIntentId = QStringLiteral("intent-") + mine;
-        host.whileQrOpen = [&] {
-            otherHost.tableToPick = table(mine);
-            run(otherState->mergeTable());
-        };
-        run(state->pay());
-        host.whileQrOpen = nullptr;
+        payByTransferWhileJoinedAway(mine, theirs);
         host.qrPaidIntentId.reset();
         const auto stored = run(store->findOpenByTable(theirs));
         ASSERT_TRUE(stored);
@@ -365,26 +371,14 @@ TEST_F(OrderWriterTest, AKeptTransferIsKnownEverywhereAndCountedInCash) {
 // A provisional bill printed while the serving terminal is down, the
 // terminal then restarted: the new run stores the table's mark.
 TEST_F(OrderWriterTest, ABillMarkNotStoredOutlivesARestart) {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString file = folder.filePath(QStringLiteral("journal.sqlite"));
-    auto journalDb = std::make_shared<db::PosDatabase>(file);
-    const TableOrderWriter::Readers readers{.controller = [this] { return hereController; },
-                                            .occupiedTables = [this] { return occupiedNow(); }};
-    hereWriter = std::make_shared<TableOrderWriter>(journalDb, readers);
-    visitAgain();
+    keepWritesInAFile();
     openWithDish(*state, "T1", "bill", 1);
     gated->down = true;
     run(state->printProvisional(*state->order()));
     const QString orderId = state->order()->id;
     EXPECT_TRUE(hereWriter->billMarkPending(orderId));
 
-    state.reset();
-    hereWriter.reset();
-    journalDb.reset();
-    gated->down = false;
-    journalDb = std::make_shared<db::PosDatabase>(file);
-    hereWriter = std::make_shared<TableOrderWriter>(journalDb, readers);
+    killAndStartAgain();
     EXPECT_TRUE(hereWriter->billMarkPending(orderId)) << "the mark went with the process";
     EXPECT_TRUE(waitUntilDone([&] {
         const auto stored = run(store->findOpenByTable(QStringLiteral("T1")));

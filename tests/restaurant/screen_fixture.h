@@ -3,6 +3,7 @@
 // Two restaurant screen states on one database file: "here" goes through a
 // gated store, "there" (another terminal) straight to the local store.
 
+#include <functional>
 #include <QLocale>
 
 #include "application/restaurant/restaurant_screen_state.h"
@@ -92,6 +93,26 @@ protected:
             calculator->calculateAmounts(order);
         });
         run(which.waitForSaves());
+    }
+
+    /// `theirs` open on the other terminal and `mine` here; `mine` is paid
+    /// here by a transfer of 20 000 while the other terminal joins it into
+    /// `theirs` (and `meanwhile` runs) as the transfer's dialog is open.
+    void payByTransferWhileJoinedAway(const QString& mine, const QString& theirs,
+                                      const std::function<void()>& meanwhile = nullptr) {
+        openWithDish(*otherState, theirs, QStringLiteral("b-") + theirs, 1);
+        openWithDish(*state, mine, QStringLiteral("a-") + mine, 2);
+        host.toasts.clear();
+        host.claimed.clear();
+        host.payment = PaymentOutcome{.input = {.bank = 20000}, .printChoice = ReceiptChoice::noPrint};
+        host.qrPaidIntentId = QStringLiteral("intent-") + mine;
+        host.whileQrOpen = [&] {
+            otherHost.tableToPick = table(mine);
+            run(otherState->mergeTable());
+            if (meanwhile) meanwhile();
+        };
+        run(state->pay());
+        host.whileQrOpen = nullptr;
     }
 
     std::shared_ptr<GatedStore> gated;
