@@ -405,8 +405,9 @@ TEST_F(OrderWriterTest, EditsNotStoredOutliveTheScreen) {
         ASSERT_TRUE(state->unsaved());
         visitAgain();
         gated->down = false;
-        if (storedBeforeTheVisit)
+        if (storedBeforeTheVisit) {
             EXPECT_TRUE(waitUntilDone([&] { return storedLine(tableId, lineId).has_value(); }, 8000));
+        }
         run(state->selectTable(table(tableId), QStringLiteral("Hall")));
         ASSERT_TRUE(state->order());
         EXPECT_EQ(state->order()->details.size(), 2u) << "the dish went with the screen";
@@ -416,6 +417,26 @@ TEST_F(OrderWriterTest, EditsNotStoredOutliveTheScreen) {
         EXPECT_EQ(stored->quantity, Decimal(2));
         EXPECT_FALSE(state->unsaved());
     }
+}
+
+// A dish whose save failed is stored once the serving terminal is back,
+// while the waiter still looks at the table and presses nothing.
+TEST_F(OrderWriterTest, EditsNotStoredAreTriedAgainWhileTheTableIsShown) {
+    openWithDish(*state, "T1", "first", 1);
+    gated->down = true;
+    state->mutate([&](SaleDocument& order) {
+        order.details.push_back(dish("late", 2, 10000));
+        calculator->calculateAmounts(order);
+    });
+    run(state->waitForSaves());
+    ASSERT_TRUE(state->unsaved());
+    gated->down = false;
+    EXPECT_TRUE(waitUntilDone([&] { return storedLine("T1", "late").has_value(); }, 8000))
+        << "the dish waits for the waiter's next press";
+    EXPECT_TRUE(waitUntilDone([&] { return !state->unsaved(); }, 2000));
+    ASSERT_TRUE(state->order());
+    EXPECT_EQ(state->order()->version, run(store->findOpenByTable("T1"))->version)
+        << "the shown copy is a version behind: its next save is refused";
 }
 
 // "Pay by items" pressed on T1 while its Send prints, with T2 tapped

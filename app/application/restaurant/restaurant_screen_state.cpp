@@ -8,6 +8,7 @@
 #include "application/restaurant/restaurant_texts.h"
 #include "application/restaurant/save_chain.h"
 #include "application/restaurant/table_order_writer.h"
+#include "domain/kept_closure.h"
 #include "core/sync_error_message.h"
 #include "data/sync/sync_events.h"
 #include "domain/exception_text.h"
@@ -41,13 +42,6 @@ void applyTicket(SaleDocument& order, const NewTicketResult& ticket) {
 
 }  // namespace
 
-void keepStoredFields(const SaleDocument& stored, SaleDocument& edited) {
-    edited.version = stored.version;
-    edited.code = stored.code;
-    edited.posToken = stored.posToken;
-    if (stored.remoteId) edited.remoteId = stored.remoteId;
-}
-
 RestaurantScreenState::RestaurantScreenState(Dependencies dependencies, RestaurantHost& host, QObject* parent)
     : QObject(parent), _deps(std::move(dependencies)), _host(host),
       _writer(_deps.writer ? _deps.writer : std::make_shared<TableOrderWriter>()),
@@ -63,16 +57,16 @@ RestaurantScreenState::~RestaurantScreenState() {
     _writer->detach(this);
     _ownWrites->onIdle = nullptr;
     *_alive = false;
-    _orphan->serial = _serial;
-    _orphan->order = _order;
-    // Edits whose save failed are the order's, not this visit's.
-    if (_unsaved && _order && isOpen(*_order)) _writer->keepUnsavedEdits(*_order, _unsavedVia.lock());
     for (auto& teardown : _teardown) teardown();
 }
 
 std::optional<DateTime> RestaurantScreenState::bookedAtOf(const SaleDocument& order) const {
     if (order.checkinDate && *order.checkinDate > now()) return order.checkinDate;
     return std::nullopt;
+}
+
+bool RestaurantScreenState::unsaved() const {
+    return _order && _writer->unsaved(_order->id);
 }
 
 bool RestaurantScreenState::sendInFlight(const QString& orderId) const {
@@ -98,10 +92,10 @@ void RestaurantScreenState::replaceOrder(std::optional<DiningTable> table, std::
     if (order && _order && order->id == _order->id && !order->paidQrIntentId) {
         order->paidQrIntentId = _order->paidQrIntentId;
     }
-    // Edits a visit that went could not store: on this copy again, saved below.
+    // Edits not stored yet (an earlier visit's too): on this copy again, saved below.
     bool edited = false;
     if (order) {
-        if (std::optional<SaleDocument> kept = _writer->takeUnsavedEdits(order->id, order->version)) {
+        if (std::optional<SaleDocument> kept = _writer->adoptEdits(order->id, order->version)) {
             keepStoredFields(*order, *kept);
             order = std::move(kept);
             edited = true;
@@ -109,9 +103,6 @@ void RestaurantScreenState::replaceOrder(std::optional<DiningTable> table, std::
     }
     _order = std::move(order);
     ++_serial;
-    // Edits that failed to save went with the order they were made on: the
-    // one shown now holds nothing unsaved.
-    _unsaved = false;
     // Except the kitchen marks of tickets already printed: they go on
     // whichever copy holds the printed lines, and are stored with it.
     const bool marked = _order && _unsavedMarks->applyTo(*_order);
@@ -130,16 +121,17 @@ void RestaurantScreenState::mutate(const std::function<void(SaleDocument&)>& cha
 
 QCoro::Task<void> RestaurantScreenState::persist() {
     if (!_order || !isOpen(*_order)) co_return;
-    const std::uint64_t serial = _serial;
-    const auto alive = _alive;
-    SaveChain::Step step = [this, serial, alive, orphan = _orphan,
-                            controller = this->controller()]() -> QCoro::Task<void> {
-        if (*alive) {
-            co_await persistNow(serial);
-        } else {
-            co_await persistOrphan(orphan, serial, controller);
-        }
-    };
+    // From here the edit is the writer's: its save runs even when this
+    // visit ends first.
+    _writer->edit(*_order);
+    SaveChain::Step step =
+        keepClosureAlive([self = this, alive = _alive, serial = _serial, orderId = _order->id,
+                          writer = QPointer<TableOrderWriter>(_writer.get()), ownWrites = _ownWrites,
+                          controller = this->controller()]() -> QCoro::Task<void> {
+            const OwnWrites::Scope ownWrite = ownWrites->begin();
+            const OrderEditsSave save = co_await TableOrderWriter::storeEdits(writer, orderId, controller);
+            if (*alive) self->editsSaved(serial, orderId, save);
+        });
     auto completion = _chain->push(std::move(step));
     co_await SaveChain::wait(std::move(completion));
 }
@@ -151,57 +143,30 @@ QCoro::Task<void> RestaurantScreenState::waitForSaves() {
 QCoro::Task<void> RestaurantScreenState::persistNow(std::uint64_t serial) {
     // The order was replaced or cleared since: its edits went with it.
     if (serial != _serial || !_order || !isOpen(*_order)) co_return;
+    _writer->edit(*_order);
     const auto alive = _alive;
-    const auto orphan = _orphan;
-    const auto controller = this->controller();
-    std::optional<SaleDocument> stored;
-    std::optional<OrderConflict> conflict;
+    const QString orderId = _order->id;
     const OwnWrites::Scope ownWrite = _ownWrites->begin();
-    try {
-        stored = co_await controller->save(*_order);
-    } catch (const OrderConflict& refused) {
-        conflict = refused;
-    } catch (const std::exception& error) {
-        log::warn(kSale, QStringLiteral("table order persist failed"), describeError(error));
-        if (*alive && serial == _serial) {
-            _unsaved = true;
-            _unsavedVia = controller;
-        }
-        co_return;
-    }
-    if (!*alive) {
-        // The screen went meanwhile: later saves of its order start from here.
-        if (stored && orphan->serial == serial && orphan->order) orphan->order->version = stored->version;
-        co_return;
-    }
-    _unsaved = false;
-    if (conflict) {
-        log::warn(kSale, QStringLiteral("table order conflict on persist"), conflict->text());
-        adoptConflict(serial, *conflict);
-        co_return;
-    }
-    if (stored && !_unsavedMarks->empty()) _unsavedMarks->forgetStoredWith(*stored);
-    // What the store filled in; edits made while it saved stay.
-    if (serial == _serial && _order && stored) {
-        // A stored version alone shows nowhere: the panel and the screen
-        // repaint only when the code or the ids they show came back new.
-        const bool shown = _order->code != stored->code || _order->posToken != stored->posToken ||
-                           (stored->remoteId && _order->remoteId != stored->remoteId);
-        keepStoredFields(*stored, *_order);
-        if (shown) emit changed();
-    }
+    const OrderEditsSave save =
+        co_await TableOrderWriter::storeEdits(QPointer<TableOrderWriter>(_writer.get()), orderId, controller());
+    if (*alive) editsSaved(serial, orderId, save);
 }
 
-QCoro::Task<void> RestaurantScreenState::persistOrphan(std::shared_ptr<Orphan> orphan, std::uint64_t serial,
-                                                       std::shared_ptr<RestaurantController> controller) {
-    if (orphan->serial != serial || !orphan->order || !isOpen(*orphan->order) || !controller) co_return;
-    try {
-        const SaleDocument stored = co_await controller->save(*orphan->order);
-        orphan->order->version = stored.version;
-        orphan->order->code = stored.code;
-    } catch (const std::exception& error) {
-        log::warn(kSale, QStringLiteral("table order persist failed"), describeError(error));
+void RestaurantScreenState::editsSaved(std::uint64_t serial, const QString& orderId, const OrderEditsSave& save) {
+    using Outcome = OrderEditsSave::Outcome;
+    if (save.outcome == Outcome::refused) {
+        adoptConflict(serial, *save.conflict);
+        return;
     }
+    if (save.outcome != Outcome::stored || serial != _serial || !_order || _order->id != orderId) return;
+    // What the store filled in; edits made while it saved stay. A stored
+    // version alone shows nowhere: the panel and the screen repaint only
+    // when the code or the ids they show came back new.
+    const SaleDocument& stored = *save.stored;
+    const bool shown = _order->code != stored.code || _order->posToken != stored.posToken ||
+                       (stored.remoteId && _order->remoteId != stored.remoteId);
+    keepStoredFields(stored, *_order);
+    if (shown) emit changed();
 }
 
 void RestaurantScreenState::setMapExpanded(bool expanded) {
@@ -304,7 +269,7 @@ QCoro::Task<bool> RestaurantScreenState::refreshOrderFromStore() {
 }
 
 bool RestaurantScreenState::canLiveRefresh() const {
-    return _order && isOpen(*_order) && !_sending && !_unsaved && !_pointerDown && _host.isTopRoute();
+    return _order && isOpen(*_order) && !_sending && !unsaved() && !_pointerDown && _host.isTopRoute();
 }
 
 void RestaurantScreenState::tick() {
@@ -374,11 +339,10 @@ QCoro::Task<void> RestaurantScreenState::selectTable(DiningTable table, QString 
     const auto alive = _alive;
     co_await _chain->idle();
     if (!*alive) co_return;
-    if (_unsaved) {
-        _unsaved = false;
+    if (unsaved()) {
         co_await persist();
         if (!*alive) co_return;
-        if (_unsaved) {
+        if (unsaved()) {
             // The edits would be dropped with the old order: stay on it.
             _host.toast(texts::notSavedYet());
             co_return;

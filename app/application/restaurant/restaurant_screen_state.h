@@ -15,6 +15,7 @@
 
 #include "application/restaurant/kitchen_marks_saver.h"
 #include "application/restaurant/own_writes.h"
+#include "application/restaurant/pending_order_edits.h"
 #include "application/restaurant/restaurant_host.h"
 #include "application/restaurant/save_chain.h"
 #include "core/access_rules.h"
@@ -39,10 +40,6 @@ class UnsavedKitchenMarks;
 struct KitchenMarks;
 struct OrderCodeAdopted;
 struct SyncRejected;
-
-/// Copies onto `edited` what a save of the table order fills in: its
-/// version, code, token and server id, from `stored`.
-void keepStoredFields(const SaleDocument& stored, SaleDocument& edited);
 
 /// The restaurant screen's state without its widgets: the selected table and
 /// its open order, the one save chain through which every change is stored,
@@ -91,7 +88,8 @@ public:
     const std::optional<DiningTable>& table() const { return _table; }
     const std::optional<SaleDocument>& order() const { return _order; }
     std::uint64_t orderSerial() const { return _serial; }
-    bool unsaved() const { return _unsaved; }
+    /// A save of the shown order's edits failed: they wait in the writer.
+    bool unsaved() const;
     bool sending() const { return _sending; }
     /// A Send of `orderId`, from any visit to the screen, is printing.
     bool sendInFlight(const QString& orderId) const;
@@ -133,6 +131,10 @@ public:
     void tick();
     void pointerDown() { _pointerDown = true; }
     QCoro::Task<void> refreshQuietly();
+    /// A save of the edits of `orderId` ended (queued by this screen, an
+    /// earlier visit or the writer's retry): the shown copy takes what the
+    /// store filled in, or the version that refused them.
+    void editsSaved(std::uint64_t serial, const QString& orderId, const OrderEditsSave& save);
     /// A new set of occupied tables arrived.
     void occupiedTablesChanged(const std::set<QString>& occupied);
     void orderCodeAdopted(const OrderCodeAdopted& event);
@@ -173,11 +175,6 @@ signals:
     void changed();
 
 private:
-    /// The order as the screen left it: saves still queued store it.
-    struct Orphan {
-        std::uint64_t serial = 0;
-        std::optional<SaleDocument> order{};
-    };
     struct PickedTable {
         DiningTable table;
         QString areaName;
@@ -194,9 +191,6 @@ private:
     /// A move that takes dishes away is being written: a Send pressed
     /// meanwhile waits for the returned completion before it reads.
     std::shared_ptr<SaveChain::Completion> beginMove();
-    /// A queued save that comes after the screen went.
-    static QCoro::Task<void> persistOrphan(std::shared_ptr<Orphan> orphan, std::uint64_t serial,
-                                           std::shared_ptr<RestaurantController> controller);
     QCoro::Task<void> reloadIfLeftElsewhere(std::uint64_t serial);
     /// The selected order as stored, read once the save chain is idle.
     struct StoredRead {
@@ -253,10 +247,6 @@ private:
     std::optional<QString> _unlockedOrderId;
     std::set<QString> _unlockedLineIds;
     bool _mapExpanded = false;
-    bool _unsaved = false;
-    /// The controller the failed save went through: the edits' retry after
-    /// the screen went uses it while the application runs.
-    std::weak_ptr<RestaurantController> _unsavedVia;
     bool _sending = false;
     bool _refreshing = false;
     bool _pointerDown = false;
@@ -267,7 +257,6 @@ private:
     std::shared_ptr<OwnWrites> _ownWrites = std::make_shared<OwnWrites>();
     std::optional<std::set<QString>> _occupiedHeldBack;
     std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
-    std::shared_ptr<Orphan> _orphan = std::make_shared<Orphan>();
     /// Prints whose marks are still being saved (see KitchenMarksSaver).
     std::shared_ptr<UnsavedKitchenMarks> _unsavedMarks;
     /// The order whose payment dialogs are open, and whether the table feed

@@ -119,60 +119,74 @@ bool TableOrderWriter::billMarkPending(const QString& orderId) const {
     });
 }
 
-void TableOrderWriter::keepUnsavedEdits(const SaleDocument& order, std::shared_ptr<RestaurantController> controller) {
-    _unsavedEdits[order.id] = order;
-    storeUnsavedEdits(QPointer<TableOrderWriter>(this), order.id, controller);  // not awaited: it runs on its own
-}
-
-std::optional<SaleDocument> TableOrderWriter::takeUnsavedEdits(const QString& orderId, std::int64_t version) {
-    const auto kept = _unsavedEdits.find(orderId);
-    if (kept == _unsavedEdits.end()) return std::nullopt;
-    SaleDocument edited = std::move(kept->second);
-    _unsavedEdits.erase(kept);
-    if (edited.version != version) {
+std::optional<SaleDocument> TableOrderWriter::adoptEdits(const QString& orderId, std::int64_t version) {
+    const bool waiting = _edits.unsaved(orderId);
+    std::optional<SaleDocument> edited = _edits.adopt(orderId, version);
+    if (waiting && !edited) {
         log::warn(kWriterLog, QStringLiteral("edits not stored dropped: the order changed elsewhere"), orderId);
-        return std::nullopt;
     }
     return edited;
 }
 
-QCoro::Task<void> TableOrderWriter::storeUnsavedEdits(QPointer<TableOrderWriter> writer, QString orderId,
-                                                      std::weak_ptr<RestaurantController> controller) {
+QCoro::Task<OrderEditsSave> TableOrderWriter::storeEdits(QPointer<TableOrderWriter> writer, QString orderId,
+                                                         std::shared_ptr<RestaurantController> controller) {
+    using Outcome = OrderEditsSave::Outcome;
+    if (!writer || !controller) co_return OrderEditsSave{};
+    const std::optional<PendingOrderEdits::Taken> taken = writer->_edits.toStore(orderId);
+    if (!taken) co_return OrderEditsSave{};
+    OrderEditsSave save;
+    try {
+        save.stored = co_await controller->save(taken->order);
+        save.outcome = Outcome::stored;
+    } catch (const OrderConflict& refused) {
+        save.outcome = Outcome::refused;
+        save.conflict = refused;
+    } catch (const std::exception& error) {
+        log::warn(kWriterLog, QStringLiteral("table order persist failed"), describeError(error));
+        save.outcome = Outcome::failed;
+    }
+    if (!writer) co_return save;
+    switch (save.outcome) {
+    case Outcome::stored:
+        writer->_edits.stored(orderId, taken->revision, *save.stored);
+        if (!writer->_unsavedMarks->empty()) writer->_unsavedMarks->forgetStoredWith(*save.stored);
+        break;
+    case Outcome::refused:
+        log::warn(kWriterLog, QStringLiteral("table order conflict on persist"), save.conflict->text());
+        writer->_edits.drop(orderId);
+        break;
+    case Outcome::failed:
+        writer->_edits.failed(orderId);
+        if (writer->_retryingEdits.insert(orderId).second) {
+            retryEdits(writer, orderId, controller);  // not awaited: it runs on its own
+        }
+        break;
+    case Outcome::nothing:
+        break;
+    }
+    co_return save;
+}
+
+QCoro::Task<void> TableOrderWriter::retryEdits(QPointer<TableOrderWriter> writer, QString orderId,
+                                               std::weak_ptr<RestaurantController> controller) {
     const std::vector<std::chrono::milliseconds> waits = KitchenMarksSaver::retryWaits();
     for (std::size_t attempt = 0;; ++attempt) {
         co_await QCoro::sleepFor(waits[std::min(attempt, waits.size() - 1)]);
-        if (!writer || !writer->_unsavedEdits.contains(orderId)) co_return;  // a visit took them
-        auto stored = std::make_shared<bool>(false);
+        const std::shared_ptr<RestaurantController> live = controller.lock();
+        // Stored, dropped or adopted meanwhile, or the application went.
+        if (!writer || !live || !writer->_edits.unsaved(orderId)) break;
+        auto save = std::make_shared<OrderEditsSave>();
         // What the step reads after its save lives in its own frame.
-        SaveChain::Step step = keepClosureAlive([writer, orderId, controller, stored]() -> QCoro::Task<void> {
-            const std::shared_ptr<RestaurantController> live = controller.lock();
-            if (!writer || !live) {
-                *stored = true;  // the application went
-                co_return;
-            }
-            const auto kept = writer->_unsavedEdits.find(orderId);
-            if (kept == writer->_unsavedEdits.end()) {
-                *stored = true;
-                co_return;
-            }
-            const SaleDocument edited = kept->second;
-            try {
-                co_await live->save(edited);
-                *stored = true;
-            } catch (const OrderConflict& conflict) {
-                log::warn(kWriterLog, QStringLiteral("edits not stored dropped: the order changed elsewhere"),
-                          conflict.text());
-                *stored = true;
-            } catch (const std::exception& error) {
-                log::warn(kWriterLog, QStringLiteral("table order edits not stored yet"), describeError(error));
-            }
-            if (*stored && writer) writer->_unsavedEdits.erase(orderId);
+        SaveChain::Step step = keepClosureAlive([writer, orderId, live, save]() -> QCoro::Task<void> {
+            *save = co_await storeEdits(writer, orderId, live);
+            // The screen showing the order takes what the store filled in,
+            // or the version that refused them.
+            RestaurantScreenState* screen = writer ? writer->screen() : nullptr;
+            if (screen) screen->editsSaved(screen->orderSerial(), orderId, *save);
         });
-        if (!writer) co_return;
-        const std::shared_ptr<SaveChain> chain = writer->_chain;
-        co_await SaveChain::wait(chain->push(std::move(step)));
-        if (*stored) co_return;
+        co_await SaveChain::wait(writer->_chain->push(std::move(step)));
     }
+    if (writer) writer->_retryingEdits.erase(orderId);
 }
 
 KitchenMarksSaver::OnScreen TableOrderWriter::onScreen() {

@@ -12,6 +12,7 @@
 
 #include "application/restaurant/kitchen_marks.h"
 #include "application/restaurant/kitchen_marks_saver.h"
+#include "application/restaurant/pending_order_edits.h"
 #include "application/restaurant/save_chain.h"
 
 namespace vyk {
@@ -67,14 +68,19 @@ public:
     /// A provisional bill of `orderId` printed whose mark is not stored yet.
     bool billMarkPending(const QString& orderId) const;
 
-    /// Edits of an order that could not be stored (the serving terminal out
-    /// of reach) when the screen that made them went: tried again until
-    /// stored, and handed to the next visit to the order meanwhile. Dropped
-    /// when another terminal changed the order since, as a screen drops its
-    /// copy then.
-    void keepUnsavedEdits(const SaleDocument& order, std::shared_ptr<RestaurantController> controller);
-    /// The edited copy of `orderId` kept, when it was made on `version`.
-    std::optional<SaleDocument> takeUnsavedEdits(const QString& orderId, std::int64_t version);
+    /// `order` was edited: the copy its next save stores, whichever visit
+    /// queued that save and whether or not the visit is still there.
+    void edit(const SaleDocument& order) { _edits.edit(order); }
+    /// A save of the order's edits failed and none stored them since.
+    bool unsaved(const QString& orderId) const { return _edits.unsaved(orderId); }
+    /// A visit shows `orderId` at `version`: the edits not stored yet made on
+    /// that version, to show and store; dropped when another terminal
+    /// changed the order since, as a screen drops its copy then.
+    std::optional<SaleDocument> adoptEdits(const QString& orderId, std::int64_t version);
+    /// Stores the edits of `orderId` waiting now; run as a step of the queue.
+    /// When the save fails they wait and are tried again until stored.
+    static QCoro::Task<OrderEditsSave> storeEdits(QPointer<TableOrderWriter> writer, QString orderId,
+                                                  std::shared_ptr<RestaurantController> controller);
 
     /// How a marks' save reaches the screen that holds their order now.
     KitchenMarksSaver::OnScreen onScreen();
@@ -83,8 +89,8 @@ public:
                             std::function<std::set<QString>()> occupiedTables);
 
 private:
-    static QCoro::Task<void> storeUnsavedEdits(QPointer<TableOrderWriter> writer, QString orderId,
-                                               std::weak_ptr<RestaurantController> controller);
+    static QCoro::Task<void> retryEdits(QPointer<TableOrderWriter> writer, QString orderId,
+                                        std::weak_ptr<RestaurantController> controller);
     static QCoro::Task<std::optional<bool>> storeOnScreen(QPointer<TableOrderWriter> writer,
                                                           std::shared_ptr<const KitchenMarks> marks);
     void writeJournal(const std::vector<std::shared_ptr<const KitchenMarks>>& marks);
@@ -96,7 +102,9 @@ private:
     Readers _readers;
     QPointer<RestaurantScreenState> _screen;
     std::map<QString, std::shared_ptr<SaveChain::Completion>> _sends;
-    std::map<QString, SaleDocument> _unsavedEdits;
+    PendingOrderEdits _edits;
+    /// Orders whose failed edits are being tried again.
+    std::set<QString> _retryingEdits;
 };
 
 }  // namespace vyk

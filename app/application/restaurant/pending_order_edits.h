@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+
+#include <QString>
+
+#include "domain/sale/sale_document.h"
+#include "domain/table_order/order_conflict.h"
+
+namespace vyk {
+
+/// Copies onto `edited` what a save of the table order fills in: its
+/// version, code, token and server id, from `stored`.
+void keepStoredFields(const SaleDocument& stored, SaleDocument& edited);
+
+/// What one save of an order's edits came to.
+struct OrderEditsSave {
+    enum class Outcome {
+        nothing,  ///< no edits waited
+        stored,
+        refused,  ///< another terminal changed or ended the order: the edits are dropped
+        failed,   ///< the store out of reach: the edits wait and are tried again
+    };
+    Outcome outcome = Outcome::nothing;
+    std::optional<SaleDocument> stored{};
+    std::optional<OrderConflict> conflict{};
+};
+
+/// The edits of table orders not stored yet, by order: the copy the next
+/// save stores, kept for as long as the application runs whichever visit to
+/// the screen made it, and whether a save of it failed.
+class PendingOrderEdits {
+public:
+    /// The copy a save takes, and which edit it is.
+    struct Taken {
+        SaleDocument order;
+        std::uint64_t revision = 0;
+    };
+
+    /// `order` was edited: the copy the next save of it stores.
+    void edit(const SaleDocument& order);
+    /// The copy a save of `orderId` takes now, if any is waiting.
+    std::optional<Taken> toStore(const QString& orderId) const;
+    /// The save of `revision` stored `stored`: forgotten, unless edited since;
+    /// the newer copy then takes what the store filled in.
+    void stored(const QString& orderId, std::uint64_t revision, const SaleDocument& stored);
+    /// A save of `orderId` failed: its edits wait, marked unsaved.
+    void failed(const QString& orderId);
+    void drop(const QString& orderId);
+    bool holds(const QString& orderId) const { return _byOrder.contains(orderId); }
+    /// A save of the order's edits failed and none stored them since.
+    bool unsaved(const QString& orderId) const;
+    /// A copy of `orderId` at `version` is shown again: the edits made on
+    /// that version, which it then shows; edits made on another version
+    /// (another terminal changed the order since) are dropped.
+    std::optional<SaleDocument> adopt(const QString& orderId, std::int64_t version);
+
+private:
+    struct Pending {
+        SaleDocument order;
+        std::uint64_t revision = 0;
+        bool failed = false;
+    };
+    std::map<QString, Pending> _byOrder;
+    std::uint64_t _revisions = 0;
+};
+
+}  // namespace vyk
