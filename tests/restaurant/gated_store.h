@@ -31,6 +31,10 @@ public:
     /// A read's answer held this long after it was read: it arrives late.
     std::chrono::milliseconds readAnswerDelay{0};
     std::chrono::milliseconds saveDelay{0};
+    /// The saves of one table's order held this long: a slow write of that
+    /// order alone.
+    QString slowTableId;
+    std::chrono::milliseconds slowTableDelay{0};
     int saves = 0;
     int reads = 0;
     int savesRunning = 0;
@@ -53,6 +57,7 @@ public:
         ++savesRunning;
         mostSavesAtOnce = std::max(mostSavesAtOnce, savesRunning);
         if (saveDelay.count() > 0) co_await QCoro::sleepFor(saveDelay);
+        if (!slowTableId.isEmpty() && order.tableId == slowTableId) co_await QCoro::sleepFor(slowTableDelay);
         --savesRunning;
         check();
         co_return co_await _inner->saveOpen(std::move(order));

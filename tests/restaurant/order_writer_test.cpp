@@ -459,5 +459,28 @@ TEST_F(OrderWriterTest, PayByItemsPressedDuringASendPaysNoOtherTable) {
     EXPECT_TRUE(storedLine("T2", "p2")) << "T2 was paid from a press made on T1";
 }
 
+// A write of T1 that an earlier visit queued is slow (a LAN round trip that
+// lingers); the waiter on T2 meanwhile gets T2's dish stored at once: each
+// order waits in its own queue.
+TEST_F(OrderWriterTest, ASlowWriteOfOneTableHoldsNoOtherTable) {
+    openWithDish(*state, "T1", "first", 1);
+    const SaleDocument t1 = *state->order();
+    openWithDish(*state, "T2", "second", 1);
+    gated->slowTableId = QStringLiteral("T1");
+    gated->slowTableDelay = std::chrono::milliseconds(4000);
+    auto slowGate = gated;
+    auto slowWrite = hereWriter->chainOf(t1.id)->push([slowGate, t1]() -> QCoro::Task<void> {
+        co_await slowGate->saveOpen(t1);
+    });
+    state->mutate([&](SaleDocument& order) {
+        order.details.push_back(dish("more", 1, 10000));
+        calculator->calculateAmounts(order);
+    });
+    EXPECT_TRUE(waitUntilDone([&] { return storedLine("T2", "more").has_value(); }, 2000))
+        << "T2's dish waited behind T1's write";
+    run(SaveChain::wait(std::move(slowWrite)));
+    run(state->waitForSaves());
+}
+
 }  // namespace
 }  // namespace vyk::test

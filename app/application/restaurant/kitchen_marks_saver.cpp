@@ -23,10 +23,10 @@ constexpr int kMarkSavesPerTry = 5;
 
 }  // namespace
 
-KitchenMarksSaver::KitchenMarksSaver(std::shared_ptr<SaveChain> chain, std::shared_ptr<RestaurantController> controller,
+KitchenMarksSaver::KitchenMarksSaver(ChainFor chainFor, std::shared_ptr<RestaurantController> controller,
                                      std::function<std::set<QString>()> occupiedTables,
                                      std::shared_ptr<UnsavedKitchenMarks> unsaved, OnScreen onScreen)
-    : _chain(std::move(chain)),
+    : _chainFor(std::move(chainFor)),
       _controller(std::move(controller)),
       _occupiedTables(std::move(occupiedTables)),
       _unsaved(std::move(unsaved)),
@@ -38,7 +38,7 @@ std::vector<std::chrono::milliseconds> KitchenMarksSaver::retryWaits() {
 }
 
 QCoro::Task<void> KitchenMarksSaver::store(std::shared_ptr<const KitchenMarks> marks) const {
-    const bool saved = co_await saveOnce(_chain, _controller, _occupiedTables, _onScreen, marks);
+    const bool saved = co_await saveOnce(_chainFor, _controller, _occupiedTables, _onScreen, marks);
     if (saved) {
         _unsaved->remove(marks);
         co_return;
@@ -48,15 +48,20 @@ QCoro::Task<void> KitchenMarksSaver::store(std::shared_ptr<const KitchenMarks> m
 
 void KitchenMarksSaver::storeLater(std::shared_ptr<const KitchenMarks> marks) const {
     _unsaved->add(marks);
-    retry(_chain, _controller, _occupiedTables, _onScreen, _unsaved, marks);  // not awaited: it runs on its own
+    retry(_chainFor, _controller, _occupiedTables, _onScreen, _unsaved, marks);  // not awaited: it runs on its own
 }
 
-QCoro::Task<bool> KitchenMarksSaver::saveOnce(std::shared_ptr<SaveChain> chain,
+QCoro::Task<bool> KitchenMarksSaver::saveOnce(ChainFor chainFor,
                                               std::shared_ptr<RestaurantController> controller,
                                               std::function<std::set<QString>()> occupiedTables, OnScreen onScreen,
                                               std::shared_ptr<const KitchenMarks> marks) {
     auto saved = std::make_shared<bool>(false);
-    SaveChain::Step step = [controller, occupiedTables, onScreen, marks, saved]() -> QCoro::Task<void> {
+    const std::shared_ptr<SaveChain> chain = chainFor(*marks);
+    SaveChain::Step step = [chainFor, chain, controller, occupiedTables, onScreen, marks,
+                            saved]() -> QCoro::Task<void> {
+        // A split or a join took the printed lines to another order while
+        // this waited: tried again later, behind that order's writes.
+        if (chainFor(*marks) != chain) co_return;
         if (onScreen) {
             const std::optional<bool> stored = co_await onScreen(marks);
             if (stored) {
@@ -98,7 +103,7 @@ QCoro::Task<bool> KitchenMarksSaver::saveOnce(std::shared_ptr<SaveChain> chain,
     co_return *saved;
 }
 
-QCoro::Task<void> KitchenMarksSaver::retry(std::shared_ptr<SaveChain> chain,
+QCoro::Task<void> KitchenMarksSaver::retry(ChainFor chainFor,
                                            std::weak_ptr<RestaurantController> controller,
                                            std::function<std::set<QString>()> occupiedTables, OnScreen onScreen,
                                            std::shared_ptr<UnsavedKitchenMarks> unsaved,
@@ -113,7 +118,7 @@ QCoro::Task<void> KitchenMarksSaver::retry(std::shared_ptr<SaveChain> chain,
         if (!unsaved->contains(marks)) co_return;
         std::shared_ptr<RestaurantController> live = controller.lock();
         if (!live) co_return;
-        const bool saved = co_await saveOnce(chain, live, occupiedTables, onScreen, marks);
+        const bool saved = co_await saveOnce(chainFor, live, occupiedTables, onScreen, marks);
         if (saved) {
             unsaved->remove(marks);
             co_return;

@@ -19,8 +19,8 @@ class SaveChain;
 
 /// Stores the marks of a kitchen print on the order that holds the printed
 /// lines now: on the printed table, or where the order was moved or joined
-/// meanwhile (looked up among the occupied tables). Runs on the screen's
-/// chain, behind the saves queued there. When the screen shows that order at
+/// meanwhile (looked up among the occupied tables). Runs on the queue of the
+/// order that holds them, behind the saves queued there. When the screen shows that order at
 /// the moment a try runs, the marks go on the screen's copy and are stored
 /// by the screen's own save, never by a read and write of its own that would
 /// leave the screen one version behind.
@@ -31,7 +31,10 @@ public:
     /// when the screen does not hold them (or went).
     using OnScreen = std::function<QCoro::Task<std::optional<bool>>(std::shared_ptr<const KitchenMarks>)>;
 
-    KitchenMarksSaver(std::shared_ptr<SaveChain> chain, std::shared_ptr<RestaurantController> controller,
+    /// The queue a save of the marks waits in, asked for at each try.
+    using ChainFor = std::function<std::shared_ptr<SaveChain>(const KitchenMarks&)>;
+
+    KitchenMarksSaver(ChainFor chainFor, std::shared_ptr<RestaurantController> controller,
                       std::function<std::set<QString>()> occupiedTables, std::shared_ptr<UnsavedKitchenMarks> unsaved,
                       OnScreen onScreen);
 
@@ -52,18 +55,18 @@ public:
 private:
     /// True when the marks are stored, or there is nothing left to mark (no
     /// open table holds the printed lines: paid or cancelled).
-    static QCoro::Task<bool> saveOnce(std::shared_ptr<SaveChain> chain,
+    static QCoro::Task<bool> saveOnce(ChainFor chainFor,
                                       std::shared_ptr<RestaurantController> controller,
                                       std::function<std::set<QString>()> occupiedTables, OnScreen onScreen,
                                       std::shared_ptr<const KitchenMarks> marks);
     /// The later tries; stops early once the controller went with the
     /// application (its readers with it), or a save stored the marks.
-    static QCoro::Task<void> retry(std::shared_ptr<SaveChain> chain, std::weak_ptr<RestaurantController> controller,
+    static QCoro::Task<void> retry(ChainFor chainFor, std::weak_ptr<RestaurantController> controller,
                                    std::function<std::set<QString>()> occupiedTables, OnScreen onScreen,
                                    std::shared_ptr<UnsavedKitchenMarks> unsaved,
                                    std::shared_ptr<const KitchenMarks> marks);
 
-    std::shared_ptr<SaveChain> _chain;
+    ChainFor _chainFor;
     std::shared_ptr<RestaurantController> _controller;
     std::function<std::set<QString>()> _occupiedTables;
     std::shared_ptr<UnsavedKitchenMarks> _unsaved;

@@ -45,7 +45,6 @@ void applyTicket(SaleDocument& order, const NewTicketResult& ticket) {
 RestaurantScreenState::RestaurantScreenState(Dependencies dependencies, RestaurantHost& host, QObject* parent)
     : QObject(parent), _deps(std::move(dependencies)), _host(host),
       _writer(_deps.writer ? _deps.writer : std::make_shared<TableOrderWriter>()),
-      _chain(_writer->chain()),
       _unsavedMarks(_writer->unsavedMarks()) {
     _writer->attach(this);
     _ownWrites->onIdle = [this] {
@@ -132,12 +131,16 @@ QCoro::Task<void> RestaurantScreenState::persist() {
             const OrderEditsSave save = co_await TableOrderWriter::storeEdits(writer, orderId, controller);
             if (*alive) self->editsSaved(serial, orderId, save);
         });
-    auto completion = _chain->push(std::move(step));
+    auto completion = _writer->chainOf(_order->id)->push(std::move(step));
     co_await SaveChain::wait(std::move(completion));
 }
 
 QCoro::Task<void> RestaurantScreenState::waitForSaves() {
-    co_await _chain->idle();
+    co_await _writer->idle();
+}
+
+std::shared_ptr<SaveChain> RestaurantScreenState::orderChain() const {
+    return _writer->chainOf(_order ? _order->id : QString());
 }
 
 QCoro::Task<void> RestaurantScreenState::persistNow(std::uint64_t serial) {
@@ -218,9 +221,10 @@ QCoro::Task<RestaurantScreenState::StoredRead> RestaurantScreenState::readStored
                                                                                      QString failure) {
     using Outcome = StoredRead::Outcome;
     const auto alive = _alive;
-    co_await _chain->idle();
+    const auto chain = orderChain();
+    co_await chain->idle();
     if (!*alive || !same(serial)) co_return StoredRead{};
-    const std::uint64_t pushed = _chain->pushed();
+    const std::uint64_t pushed = chain->pushed();
     const auto controller = this->controller();
     std::optional<SaleDocument> stored;
     try {
@@ -231,7 +235,7 @@ QCoro::Task<RestaurantScreenState::StoredRead> RestaurantScreenState::readStored
     }
     if (!*alive || !same(serial)) co_return StoredRead{};
     // What it read may be older than the queued edit's save.
-    if (_chain->pushed() != pushed) co_return StoredRead{Outcome::overtaken};
+    if (chain->pushed() != pushed) co_return StoredRead{Outcome::overtaken};
     co_return StoredRead{Outcome::read, std::move(stored)};
 }
 
@@ -286,12 +290,13 @@ QCoro::Task<void> RestaurantScreenState::refreshQuietly() {
     const auto alive = _alive;
     const std::uint64_t serial = _serial;
     try {
-        co_await _chain->idle();
-        const std::uint64_t pushed = _chain->pushed();
+        const auto chain = orderChain();
+        co_await chain->idle();
+        const std::uint64_t pushed = chain->pushed();
         if (*alive && same(serial) && canLiveRefresh()) {
             const auto controller = this->controller();
             const std::optional<SaleDocument> stored = co_await controller->current(*_order);
-            if (*alive && same(serial) && _chain->pushed() == pushed && canLiveRefresh() && stored &&
+            if (*alive && same(serial) && chain->pushed() == pushed && canLiveRefresh() && stored &&
                 stored->id == _order->id && stored->version != _order->version) {
                 adoptCurrent(serial, stored);
             }
@@ -337,7 +342,7 @@ QCoro::Task<void> RestaurantScreenState::reloadIfLeftElsewhere(std::uint64_t ser
 QCoro::Task<void> RestaurantScreenState::selectTable(DiningTable table, QString areaName,
                                                      std::optional<NewTicketResult> ticket) {
     const auto alive = _alive;
-    co_await _chain->idle();
+    co_await orderChain()->idle();
     if (!*alive) co_return;
     if (unsaved()) {
         co_await persist();

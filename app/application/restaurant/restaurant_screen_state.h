@@ -191,6 +191,8 @@ private:
     /// A move that takes dishes away is being written: a Send pressed
     /// meanwhile waits for the returned completion before it reads.
     std::shared_ptr<SaveChain::Completion> beginMove();
+    /// The queue the writes of the selected order wait in.
+    std::shared_ptr<SaveChain> orderChain() const;
     QCoro::Task<void> reloadIfLeftElsewhere(std::uint64_t serial);
     /// The selected order as stored, read once the save chain is idle.
     struct StoredRead {
@@ -251,7 +253,6 @@ private:
     bool _refreshing = false;
     bool _pointerDown = false;
     std::shared_ptr<TableOrderWriter> _writer;
-    std::shared_ptr<SaveChain> _chain;
     /// The writes of this screen in flight, and the occupied set last heard
     /// while one ran (judged once they were applied).
     std::shared_ptr<OwnWrites> _ownWrites = std::make_shared<OwnWrites>();
@@ -266,8 +267,6 @@ private:
     /// The Send printing, and the order it prints.
     std::shared_ptr<SaveChain::Completion> _sendDone;
     std::optional<QString> _sendingOrderId;
-    /// The last move that takes dishes away (split, part payment) written.
-    std::shared_ptr<SaveChain::Completion> _moveDone;
     std::vector<std::function<void()>> _teardown;
 };
 

@@ -104,7 +104,7 @@ QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
         }
         sendDone->finish();
     });
-    co_await SaveChain::wait(_moveDone);
+    co_await SaveChain::wait(_writer->moveOf(_order->id));
     if (!*alive || !_order) co_return;
     const bool ready = co_await refreshOrderFromStore();
     if (!*alive || !ready) co_return;
@@ -173,7 +173,7 @@ QCoro::Task<void> RestaurantScreenState::persistKitchenMarks() {
     // adopts the stored version, which gets the marks again with a save of
     // its own (replaceOrder): the kitchen has the tickets all the same, and
     // must not get them twice.
-    if (*alive) co_await _chain->idle();
+    if (*alive) co_await orderChain()->idle();
 }
 
 QCoro::Task<std::optional<bool>> RestaurantScreenState::storeMarksHere(std::shared_ptr<const KitchenMarks> marks) {
@@ -187,16 +187,20 @@ QCoro::Task<std::optional<bool>> RestaurantScreenState::storeMarksHere(std::shar
 
 std::shared_ptr<SaveChain::Completion> RestaurantScreenState::beginMove() {
     auto moveDone = std::make_shared<SaveChain::Completion>();
-    _moveDone = moveDone;
+    _writer->beginMove(_order->id, moveDone);
     return moveDone;
 }
 
 QCoro::Task<void> RestaurantScreenState::waitForSend() {
     // A move that takes dishes away waits for their ticket's marks.
-    if (!_sendingOrderId || !_order || *_sendingOrderId != _order->id) co_return;
+    if (!_order) co_return;
+    // This visit's Send, or one an earlier visit began that still prints.
+    std::shared_ptr<SaveChain::Completion> send = _writer->sendOf(_order->id);
+    if (!send && _sendingOrderId == _order->id) send = _sendDone;
+    if (!send) co_return;
     const auto alive = _alive;
-    const auto chain = _chain;
-    co_await SaveChain::wait(_sendDone);
+    const auto chain = orderChain();
+    co_await SaveChain::wait(std::move(send));
     if (*alive) co_await chain->idle();
 }
 

@@ -156,7 +156,18 @@ QCoro::Task<bool> RestaurantScreenState::runTableWrite(std::function<QCoro::Task
     std::optional<OrderConflict> conflict;
     std::optional<QString> failure;
     try {
-        co_await write();
+        // In the order's queue: a write queued meanwhile (a dish, a print's
+        // marks, a retry) runs after this one, never beside it.
+        auto error = std::make_shared<std::exception_ptr>();
+        auto written = orderChain()->push([write, error]() -> QCoro::Task<void> {
+            try {
+                co_await write();
+            } catch (...) {
+                *error = std::current_exception();
+            }
+        });
+        co_await SaveChain::wait(std::move(written));
+        if (*error) std::rethrow_exception(*error);
     } catch (const OrderConflict& refused) {
         conflict = refused;
     } catch (const LanServerUnreachable& error) {
@@ -194,12 +205,13 @@ QCoro::Task<void> RestaurantScreenState::moveTable() {
     const std::optional<PickedTable> picked =
         co_await pickTable(texts::changeToTable(), texts::change(), false, std::nullopt, false);
     if (!picked || !*alive || !same(serial)) co_return;
-    co_await _chain->idle();
+    co_await orderChain()->idle();
     if (!*alive || !same(serial)) co_return;
     const auto controller = this->controller();
+    const SaleDocument order = *_order;
     std::optional<SaleDocument> moved;
     std::function<QCoro::Task<void>()> write = [&]() -> QCoro::Task<void> {
-        moved = co_await controller->moveTable(*_order, picked->table, picked->areaName);
+        moved = co_await controller->moveTable(order, picked->table, picked->areaName);
     };
     const OwnWrites::Scope ownWrite = _ownWrites->begin();
     const bool written = co_await runTableWrite(write, serial, QStringLiteral("table order conflict on move table"),
@@ -218,12 +230,13 @@ QCoro::Task<void> RestaurantScreenState::mergeTable() {
     const std::optional<PickedTable> picked =
         co_await pickTable(texts::whichTableToJoin(), texts::join(), true, _order->tableId, true);
     if (!picked || !*alive || !same(serial)) co_return;
-    co_await _chain->idle();
+    co_await orderChain()->idle();
     if (!*alive || !same(serial)) co_return;
     const auto controller = this->controller();
+    const SaleDocument order = *_order;
     std::optional<SaleDocument> merged;
     std::function<QCoro::Task<void>()> write = [&]() -> QCoro::Task<void> {
-        merged = co_await controller->mergeFromTable(*_order, picked->table.tableId);
+        merged = co_await controller->mergeFromTable(order, picked->table.tableId);
     };
     const OwnWrites::Scope ownWrite = _ownWrites->begin();
     const bool written = co_await runTableWrite(write, serial, QStringLiteral("table order conflict on merge table"),
@@ -260,12 +273,13 @@ QCoro::Task<void> RestaurantScreenState::splitTable() {
     // not find: they leave once its marks are on them.
     co_await waitForSend();
     if (!*alive || !same(serial)) co_return;
-    co_await _chain->idle();
+    co_await orderChain()->idle();
     if (!*alive || !same(serial)) co_return;
     const auto controller = this->controller();
+    const SaleDocument order = *_order;
     std::optional<TableSplit> split;
     std::function<QCoro::Task<void>()> write = [&]() -> QCoro::Task<void> {
-        split = co_await controller->splitToTable(*_order, *picks, picked->table, picked->areaName);
+        split = co_await controller->splitToTable(order, *picks, picked->table, picked->areaName);
     };
     const OwnWrites::Scope ownWrite = _ownWrites->begin();
     const bool written = co_await runTableWrite(write, serial, QStringLiteral("table order conflict on split table"),

@@ -101,15 +101,73 @@ void TableOrderWriter::detach(RestaurantScreenState* screen) {
     if (_screen == screen) _screen.clear();
 }
 
-std::shared_ptr<SaveChain::Completion> TableOrderWriter::sendOf(const QString& orderId) const {
-    const auto it = _sends.find(orderId);
-    if (it == _sends.end() || it->second->done()) return nullptr;
+std::shared_ptr<SaveChain> TableOrderWriter::chainOf(const QString& orderId) {
+    std::shared_ptr<SaveChain>& chain = _chains[orderId];
+    if (chain) return chain;
+    chain = std::make_shared<SaveChain>();
+    // The queues of orders long paid: nothing waits in them, nobody holds them.
+    constexpr std::size_t kKeptIdle = 32;
+    if (_chains.size() > kKeptIdle) {
+        std::erase_if(_chains, [&](const auto& entry) {
+            return entry.first != orderId && !entry.second->tail() && entry.second.use_count() == 1;
+        });
+    }
+    return _chains[orderId];
+}
+
+std::shared_ptr<SaveChain> TableOrderWriter::chainForMarks(const KitchenMarks& marks) {
+    const RestaurantScreenState* screen = _screen.data();
+    if (screen && screen->order() && marks.heldBy(*screen->order())) return chainOf(screen->order()->id);
+    return chainOf(marks.printed.id);
+}
+
+QCoro::Task<void> TableOrderWriter::idle() {
+    const QPointer<TableOrderWriter> self(this);
+    for (;;) {
+        if (!self) co_return;
+        std::shared_ptr<SaveChain::Completion> pending;
+        for (const auto& [orderId, chain] : self->_chains) {
+            if (chain->tail()) {
+                pending = chain->tail();
+                break;
+            }
+        }
+        if (!pending) co_return;
+        co_await SaveChain::wait(std::move(pending));
+    }
+}
+
+namespace {
+
+std::shared_ptr<SaveChain::Completion> runningOf(
+    const std::map<QString, std::shared_ptr<SaveChain::Completion>>& running, const QString& orderId) {
+    const auto it = running.find(orderId);
+    if (it == running.end() || it->second->done()) return nullptr;
     return it->second;
 }
 
+void begin(std::map<QString, std::shared_ptr<SaveChain::Completion>>& running, const QString& orderId,
+           std::shared_ptr<SaveChain::Completion> done) {
+    std::erase_if(running, [](const auto& entry) { return entry.second->done(); });
+    running[orderId] = std::move(done);
+}
+
+}  // namespace
+
+std::shared_ptr<SaveChain::Completion> TableOrderWriter::sendOf(const QString& orderId) const {
+    return runningOf(_sends, orderId);
+}
+
 void TableOrderWriter::beginSend(const QString& orderId, std::shared_ptr<SaveChain::Completion> done) {
-    std::erase_if(_sends, [](const auto& entry) { return entry.second->done(); });
-    _sends[orderId] = std::move(done);
+    begin(_sends, orderId, std::move(done));
+}
+
+std::shared_ptr<SaveChain::Completion> TableOrderWriter::moveOf(const QString& orderId) const {
+    return runningOf(_moves, orderId);
+}
+
+void TableOrderWriter::beginMove(const QString& orderId, std::shared_ptr<SaveChain::Completion> done) {
+    begin(_moves, orderId, std::move(done));
 }
 
 bool TableOrderWriter::billMarkPending(const QString& orderId) const {
@@ -184,7 +242,7 @@ QCoro::Task<void> TableOrderWriter::retryEdits(QPointer<TableOrderWriter> writer
             RestaurantScreenState* screen = writer ? writer->screen() : nullptr;
             if (screen) screen->editsSaved(screen->orderSerial(), orderId, *save);
         });
-        co_await SaveChain::wait(writer->_chain->push(std::move(step)));
+        co_await SaveChain::wait(writer->chainOf(orderId)->push(std::move(step)));
     }
     if (writer) writer->_retryingEdits.erase(orderId);
 }
@@ -197,7 +255,13 @@ KitchenMarksSaver::OnScreen TableOrderWriter::onScreen() {
 
 KitchenMarksSaver TableOrderWriter::saver(std::shared_ptr<RestaurantController> controller,
                                           std::function<std::set<QString>()> occupiedTables) {
-    return KitchenMarksSaver(_chain, std::move(controller), std::move(occupiedTables), _unsavedMarks, onScreen());
+    QPointer<TableOrderWriter> writer(this);
+    KitchenMarksSaver::ChainFor chainFor = [writer](const KitchenMarks& marks) -> std::shared_ptr<SaveChain> {
+        // The application went: the queued saves end on a queue of their own.
+        return writer ? writer->chainForMarks(marks) : std::make_shared<SaveChain>();
+    };
+    return KitchenMarksSaver(std::move(chainFor), std::move(controller), std::move(occupiedTables), _unsavedMarks,
+                             onScreen());
 }
 
 QCoro::Task<std::optional<bool>> TableOrderWriter::storeOnScreen(QPointer<TableOrderWriter> writer,

@@ -25,7 +25,7 @@ class PosDatabase;
 }
 
 /// The writes of this terminal's table orders, for as long as the
-/// application runs: one queue that every change of an order goes through,
+/// application runs: a queue per order that every change of it goes through,
 /// one at a time in the order asked, whichever visit to the restaurant screen
 /// asked for it; and what must outlive a visit and the process with it.
 ///
@@ -49,8 +49,14 @@ public:
     TableOrderWriter(std::shared_ptr<db::PosDatabase> database, Readers readers);
     ~TableOrderWriter() override;
 
-    /// The queue every write of a table order waits in.
-    const std::shared_ptr<SaveChain>& chain() const { return _chain; }
+    /// The queue the writes of `orderId` wait in, one after the other. Asked
+    /// for at each write, never kept: an idle queue may be let go.
+    std::shared_ptr<SaveChain> chainOf(const QString& orderId);
+    /// The queue a save of `marks` waits in: that of the order the screen
+    /// shows when it holds the printed lines, else the printed order's.
+    std::shared_ptr<SaveChain> chainForMarks(const KitchenMarks& marks);
+    /// Completes once the writes queued so far, of every order, have ended.
+    QCoro::Task<void> idle();
     /// The marks of prints not stored yet.
     const std::shared_ptr<UnsavedKitchenMarks>& unsavedMarks() const { return _unsavedMarks; }
 
@@ -64,6 +70,11 @@ public:
     /// for it instead of printing again.
     std::shared_ptr<SaveChain::Completion> sendOf(const QString& orderId) const;
     void beginSend(const QString& orderId, std::shared_ptr<SaveChain::Completion> done);
+    /// A move that takes dishes away from `orderId` (a split, a part
+    /// payment), from the moment it is confirmed until it is written: a Send
+    /// waits for it before it reads the order.
+    std::shared_ptr<SaveChain::Completion> moveOf(const QString& orderId) const;
+    void beginMove(const QString& orderId, std::shared_ptr<SaveChain::Completion> done);
 
     /// A provisional bill of `orderId` printed whose mark is not stored yet.
     bool billMarkPending(const QString& orderId) const;
@@ -96,12 +107,13 @@ private:
     void writeJournal(const std::vector<std::shared_ptr<const KitchenMarks>>& marks);
     void retryJournal();
 
-    std::shared_ptr<SaveChain> _chain = std::make_shared<SaveChain>();
+    std::map<QString, std::shared_ptr<SaveChain>> _chains;
     std::shared_ptr<UnsavedKitchenMarks> _unsavedMarks = std::make_shared<UnsavedKitchenMarks>();
     std::shared_ptr<db::PosDatabase> _database;
     Readers _readers;
     QPointer<RestaurantScreenState> _screen;
     std::map<QString, std::shared_ptr<SaveChain::Completion>> _sends;
+    std::map<QString, std::shared_ptr<SaveChain::Completion>> _moves;
     PendingOrderEdits _edits;
     /// Orders whose failed edits are being tried again.
     std::set<QString> _retryingEdits;
