@@ -264,9 +264,6 @@ private:
     /// freed it meanwhile (the payment then says what happened).
     std::optional<QString> _payingOrderId;
     bool _leftWhilePaying = false;
-    /// The Send printing, and the order it prints.
-    std::shared_ptr<SaveChain::Completion> _sendDone;
-    std::optional<QString> _sendingOrderId;
     std::vector<std::function<void()>> _teardown;
 };
 

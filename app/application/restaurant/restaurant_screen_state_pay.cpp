@@ -90,14 +90,11 @@ QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
     // From here a move that takes dishes away waits for this Send (marks
     // first), and one being written already ends before it reads the order.
     const auto sendDone = std::make_shared<SaveChain::Completion>();
-    _sendDone = sendDone;
-    _sendingOrderId = _order->id;
     _writer->beginSend(_order->id, sendDone);
     // Set at once: the button and F6 are off from the first press.
     _sending = true;
     emit changed();
     const auto sendEnds = qScopeGuard([this, alive, sendDone] {
-        if (*alive && _sendDone == sendDone) _sendingOrderId.reset();
         if (*alive && _sending) {
             _sending = false;
             emit changed();
@@ -108,7 +105,9 @@ QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
     if (!*alive || !_order) co_return;
     const bool ready = co_await refreshOrderFromStore();
     if (!*alive || !ready) co_return;
-    _sendingOrderId = _order->id;
+    // The order read may be another one (moved or joined meanwhile): this
+    // Send is that order's too.
+    if (!_writer->sendOf(_order->id)) _writer->beginSend(_order->id, sendDone);
     // The kitchen has the tickets of prints whose marks are not stored yet.
     if (_unsavedMarks->applyTo(*_order)) {
         emit changed();
@@ -194,9 +193,8 @@ std::shared_ptr<SaveChain::Completion> RestaurantScreenState::beginMove() {
 QCoro::Task<void> RestaurantScreenState::waitForSend() {
     // A move that takes dishes away waits for their ticket's marks.
     if (!_order) co_return;
-    // This visit's Send, or one an earlier visit began that still prints.
+    // The order's Send, from this visit or an earlier one, still printing.
     std::shared_ptr<SaveChain::Completion> send = _writer->sendOf(_order->id);
-    if (!send && _sendingOrderId == _order->id) send = _sendDone;
     if (!send) co_return;
     const auto alive = _alive;
     const auto chain = orderChain();
