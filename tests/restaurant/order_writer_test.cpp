@@ -439,6 +439,36 @@ TEST_F(OrderWriterTest, EditsNotStoredAreTriedAgainWhileTheTableIsShown) {
         << "the shown copy is a version behind: its next save is refused";
 }
 
+// A dish added on T2 while the serving terminal was out of reach waits here;
+// on a new visit the waiter joins T2 into T1 before it is tried again: the
+// dish goes along into T1 instead of being left to a save that finds T2 gone.
+TEST_F(OrderWriterTest, AJoinTakesTheJoinedTablesDishesWaitingHereAlong) {
+    openWithDish(*state, "T1", "first", 1);
+    openWithDish(*state, "T2", "second", 1);
+    gated->down = true;
+    state->mutate([&](SaleDocument& order) {
+        order.details.push_back(dish("late", 2, 10000));
+        calculator->calculateAmounts(order);
+    });
+    run(state->waitForSaves());
+    ASSERT_TRUE(state->unsaved());
+    visitAgain();
+    gated->down = false;
+    run(state->selectTable(table("T1"), QStringLiteral("Hall")));
+    host.tableToPick = table("T2");
+    run(state->mergeTable());
+    run(state->waitForSaves());
+    EXPECT_FALSE(run(store->findOpenByTable("T2"))) << "T2 was joined";
+    const auto lateInT1 = [&] {
+        const std::optional<SaleLine> line = storedLine("T1", "late");
+        return line && line->quantity == Decimal(2);
+    };
+    EXPECT_TRUE(waitUntilDone(lateInT1, 4000)) << "the dish waiting for T2 was lost with the join";
+    ASSERT_TRUE(state->order());
+    EXPECT_TRUE(std::any_of(state->order()->details.begin(), state->order()->details.end(),
+                            [](const SaleLine& line) { return line.id == QStringLiteral("late"); }));
+}
+
 // "Pay by items" pressed on T1 while its Send prints, with T2 tapped
 // meanwhile: nothing of T2 is paid.
 TEST_F(OrderWriterTest, PayByItemsPressedDuringASendPaysNoOtherTable) {

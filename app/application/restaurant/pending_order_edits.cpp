@@ -35,6 +35,13 @@ void PendingOrderEdits::stored(const QString& orderId, std::uint64_t revision, c
     it->second.failed = false;
 }
 
+std::vector<QString> PendingOrderEdits::ordersOnTable(const QString& tableId) const {
+    std::vector<QString> orders;
+    for (const auto& [orderId, pending] : _byOrder)
+        if (pending.order.tableId == tableId) orders.push_back(orderId);
+    return orders;
+}
+
 void PendingOrderEdits::failed(const QString& orderId) {
     const auto it = _byOrder.find(orderId);
     if (it != _byOrder.end()) it->second.failed = true;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 #include <optional>
 
 #include <QString>
@@ -50,6 +51,8 @@ public:
     void failed(const QString& orderId);
     void drop(const QString& orderId);
     bool holds(const QString& orderId) const { return _byOrder.contains(orderId); }
+    /// The orders of `tableId` whose edits wait.
+    std::vector<QString> ordersOnTable(const QString& tableId) const;
     /// A save of the order's edits failed and none stored them since.
     bool unsaved(const QString& orderId) const;
     /// A copy of `orderId` at `version` is shown again: the edits made on

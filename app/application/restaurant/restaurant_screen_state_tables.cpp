@@ -10,6 +10,7 @@
 
 #include "application/restaurant/restaurant_texts.h"
 #include "application/restaurant/save_chain.h"
+#include "application/restaurant/table_order_writer.h"
 #include "domain/exception_text.h"
 #include "domain/log.h"
 #include "domain/table_order/order_conflict.h"
@@ -230,9 +231,12 @@ QCoro::Task<void> RestaurantScreenState::mergeTable() {
     const std::optional<PickedTable> picked =
         co_await pickTable(texts::whichTableToJoin(), texts::join(), true, _order->tableId, true);
     if (!picked || !*alive || !same(serial)) co_return;
+    const auto controller = this->controller();
+    // Dishes of the joined table whose save waits here go along with it.
+    co_await TableOrderWriter::settleTable(_writer.get(), picked->table.tableId, controller);
+    if (!*alive || !same(serial)) co_return;
     co_await orderChain()->idle();
     if (!*alive || !same(serial)) co_return;
-    const auto controller = this->controller();
     const SaleDocument order = *_order;
     std::optional<SaleDocument> merged;
     std::function<QCoro::Task<void>()> write = [&]() -> QCoro::Task<void> {

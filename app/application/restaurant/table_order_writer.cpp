@@ -225,6 +225,20 @@ QCoro::Task<OrderEditsSave> TableOrderWriter::storeEdits(QPointer<TableOrderWrit
     co_return save;
 }
 
+QCoro::Task<void> TableOrderWriter::settleTable(QPointer<TableOrderWriter> writer, QString tableId,
+                                                std::shared_ptr<RestaurantController> controller) {
+    if (!writer) co_return;
+    for (const QString& orderId : writer->_edits.ordersOnTable(tableId)) {
+        if (!writer) co_return;
+        auto step = keepClosureAlive([writer, orderId, controller]() -> QCoro::Task<void> {
+            const OrderEditsSave save = co_await storeEdits(writer, orderId, controller);
+            RestaurantScreenState* screen = writer ? writer->screen() : nullptr;
+            if (screen) screen->editsSaved(screen->orderSerial(), orderId, save);
+        });
+        co_await SaveChain::wait(writer->chainOf(orderId)->push(std::move(step)));
+    }
+}
+
 QCoro::Task<void> TableOrderWriter::retryEdits(QPointer<TableOrderWriter> writer, QString orderId,
                                                std::weak_ptr<RestaurantController> controller) {
     const std::vector<std::chrono::milliseconds> waits = KitchenMarksSaver::retryWaits();
