@@ -50,6 +50,21 @@ TEST_F(SystemParamsLoaderTest, TheServerAnswerIsStoredAndSetsTheMoneyFormat) {
     EXPECT_EQ(SystemParams::fromJson(*stored).formatNumber, QStringLiteral("#,##0"));
 }
 
+// Signed in again after a sign-out (which set the defaults): the stored
+// format holds from the moment the store opens, before the server answers,
+// so amounts shown meanwhile read as those shown after.
+TEST_F(SystemParamsLoaderTest, TheStoredMoneyFormatHoldsWhileTheServerIsAsked) {
+    SystemParams cached;
+    cached.formatNumber = QStringLiteral("#,##0");
+    database->setSetting(QStringLiteral("systemParams.cache.") + kMinimart, json::dumpString(cached.toJson()));
+    applyNumberFormat(QString());
+    openStore();
+    container->read(systemParamsProvider);
+    EXPECT_EQ(fmtMoney(Decimal(55000)), QStringLiteral("55,000")) << "a screen built now shows another format";
+    EXPECT_EQ(params().source, SystemParamsSource::server);
+    EXPECT_EQ(fmtMoney(Decimal(55000)), QStringLiteral("55,000"));
+}
+
 TEST_F(SystemParamsLoaderTest, AFailedFetchFallsBackToTheStoredCopyThenTheDefaults) {
     SystemParams cached;
     cached.sellPrintNumber = 3;

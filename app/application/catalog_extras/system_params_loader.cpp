@@ -98,6 +98,11 @@ const AsyncCell<LoadedSystemParams> systemParamsProvider(
         auto settings = ref.read(settingsRepositoryProvider);
         // Stamped before the fetch: a failed fetch counts as a load too.
         ref.read(systemParamsFetchClockProvider)->stamp(locationId);
+        // The store's money format as last stored, at once: a screen built
+        // while the server is asked (a sign-in again on an open shift) shows
+        // its amounts as the screens after it will.
+        const LoadedSystemParams stored = fromCache(*database, locationId);
+        if (stored.source == SystemParamsSource::cache) applyNumberFormat(stored.params.formatNumber);
 
         std::optional<SystemParams> fetched;
         std::exception_ptr failure;
@@ -118,7 +123,7 @@ const AsyncCell<LoadedSystemParams> systemParamsProvider(
             // dropped unread: its failure is nobody's to hear about.
             if (ref.isCurrent())
                 log::warn(QStringLiteral("http"), QStringLiteral("system params load failed"), exceptionText(failure));
-            loaded = fromCache(*database, locationId);
+            loaded = stored;
         }
         // A load overtaken by a newer one must not set the money format.
         if (ref.isCurrent()) applyNumberFormat(loaded.params.formatNumber);
