@@ -12,6 +12,7 @@
 #include "application/restaurant/save_chain.h"
 #include "application/restaurant/table_order_writer.h"
 #include "domain/exception_text.h"
+#include "domain/kept_closure.h"
 #include "domain/log.h"
 #include "domain/table_order/order_conflict.h"
 #include "domain/table_order/table_order_errors.h"
@@ -160,13 +161,13 @@ QCoro::Task<bool> RestaurantScreenState::runTableWrite(std::function<QCoro::Task
         // In the order's queue: a write queued meanwhile (a dish, a print's
         // marks, a retry) runs after this one, never beside it.
         auto error = std::make_shared<std::exception_ptr>();
-        auto written = orderChain()->push([write, error]() -> QCoro::Task<void> {
+        auto written = orderChain()->push(keepClosureAlive([write, error]() -> QCoro::Task<void> {
             try {
                 co_await write();
             } catch (...) {
                 *error = std::current_exception();
             }
-        });
+        }));
         co_await SaveChain::wait(std::move(written));
         if (*error) std::rethrow_exception(*error);
     } catch (const OrderConflict& refused) {
