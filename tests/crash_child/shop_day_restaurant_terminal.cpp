@@ -34,8 +34,30 @@
 //                                    on another terminal
 //   paid <id> <amount> <paid> <tag>:<qty>,...  an invoice stored (paid: cash
 //                                    kept plus transfer)
-//   moment <switch|join|lastpart|splitsend|print|doublesend|visit|cancel>
+//   transfer <intent> <amount>       a customer transferred by the QR
+//   claim <intent> <amount> <cash> <bank> <change>  an invoice stored that
+//                                    claims that transfer
+//   gone <intent>                    the waiter was told the transfer's table
+//                                    order is open nowhere (handled by hand)
+//   kept <intent>                    ... that it goes with the table its
+//                                    dishes were joined into
+//   covers <text>                    ... that a transfer kept covers part of
+//                                    the bill
+//   moment <switch|join|lastpart|splitsend|print|doublesend|visit|cancel|
+//           splitthensend|paysend|failcancel|billedit|down|keptpay <table id>>
 //                                    a harder moment begins
+//   wrongpay <tag> <tag>:<qty>,...   a Pay by items pressed during a Send
+//                                    paid other than the part picked
+//   edited <table>                   the other terminal saved the table while
+//                                    its provisional bill printed
+//   ask <join|edit|send> <table id>  this terminal asks the other (through
+//                                    the test) to act on a table
+//   joinaway <table id>, editfor <table id>  done as the other terminal asked
+//   sentfor <table id> <tag>,...     ... and the dishes that Send printed
+//   halfsent <tag>,...               the dishes of a table whose Send was half
+//                                    delivered, which either terminal may
+//                                    send on
+//   removing <tag>                   a dish ordered by mistake is being removed
 //   cancelled <tag>                  a dish ordered by mistake was removed
 //                                    (its "plan" said 1): the kitchen must
 //                                    have it and its cancellation once each,
@@ -51,7 +73,17 @@
 // as one last part by items, part of a dish split to another table while its
 // ticket prints, a provisional bill printed as the waiter taps another
 // table, a double tap on Send, the screen made again while a ticket's marks
-// wait, and a dish ordered by mistake removed as its ticket prints.
+// wait, and a dish ordered by mistake removed as its ticket prints; Send
+// pressed right after "Split to table", Pay by items pressed while a Send
+// prints (then a tap on another table), a shared table's provisional bill
+// printed as the other terminal may edit it, and a transfer made as the
+// other terminal joins the table away (asked by the test through the file
+// "join" here; the transfer is then paid where the dishes went, in cash or
+// by transfer, after a new start if a kill comes; with RESTAURANT_DAY_KEPTPAY
+// only). The client also plays, on
+// the network between it and the serving terminal (cut by the test when told,
+// its word back the files "downarmed" and "cut" here): a printed dish removed
+// while that way is cut, and a Send as it goes down for over a minute.
 // Killed at random points by the test and started again; a new start first
 // pays whatever its tables still hold. A server keeps serving after its
 // script until the file "stop" appears in its profile folder; the file
@@ -64,8 +96,11 @@
 #include <QApplication>
 #include <QCoro/QCoroTimer>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QUuid>
 #include <algorithm>
 #include <cstdio>
@@ -147,11 +182,34 @@ struct Arguments {
     quint16 throughPort = 0;  ///< the client's way to the server, if not the LAN port
     /// RESTAURANT_DAY_MOMENTS set: the bills play the harder moments too.
     bool moments = false;
+    /// RESTAURANT_DAY_KEPTPAY (or _WIDER) set: the bills play the transfer
+    /// made as the other terminal joins the table away too.
+    bool keptPayOn = false;
+    /// RESTAURANT_DAY_KEPTPAY_WIDER set: the transfer the other terminal
+    /// meets with a join may be a part's (by items, equal shares) too, and
+    /// either table of the join may hold a transfer kept for it already.
+    bool keptPayWider = false;
 };
 Arguments arguments;
 
 const QString kKitchen = QStringLiteral("Bếp");
 const QString kBar = QStringLiteral("Quầy bar");
+
+/// Whether `text` is `pattern` with each U+0001 in it filled in.
+bool madeFrom(const QString& text, const QString& pattern) {
+    const QStringList pieces = pattern.split(QChar(1));
+    if (pieces.size() < 2 || !text.startsWith(pieces.front())) return false;
+    qsizetype at = pieces.front().size();
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        const qsizetype found = pieces[i].isEmpty() ? at : text.indexOf(pieces[i], at);
+        if (found < 0) return false;
+        at = found + pieces[i].size();
+    }
+    return pieces.back().isEmpty() || text.endsWith(pieces.back());
+}
+
+/// While set, the dishes of every ticket printed are added to it.
+QStringList* ticketTags = nullptr;
 
 /// The waiter's answers: payment of the whole amount asked, the table the
 /// script names, equal shares printed before the table is paid. A bill that
@@ -168,12 +226,35 @@ public:
         }
         PaymentOutcome outcome;
         outcome.printChoice = ReceiptChoice::print;
-        if (byTransfer) {
+        if (document.keptTransfer && byTransfer) {
+            // The screen said the transfer received covers its amount: the
+            // rest is taken another way.
+            const Decimal kept =
+                document.keptTransfer->amount > document.amount ? document.amount : document.keptTransfer->amount;
+            outcome.input.bank = kept;
+            outcome.input.cash = document.amount - kept;
+        } else if (byTransfer) {
             outcome.input.bank = document.amount;
         } else {
             outcome.input.cash = document.amount;
         }
         co_return outcome;
+    }
+    /// The customer scans the QR and transfers: the intent is paid, as the
+    /// real dialog's dynamic QR tells. An order paid by QR already asks for
+    /// no second transfer.
+    QCoro::Task<bool> showBankQrDialog(SaleDocument& order, Decimal amount) override {
+        ++qrDialogs;
+        if (order.paidQrIntentId) co_return true;
+        const QString tableId = order.tableId;
+        // While the customer transfers, the other terminal may take the
+        // table's dishes away (keptpay).
+        if (auto during = std::exchange(whileTransferring, nullptr)) co_await during(tableId);
+        const QString intent = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        order.paidQrIntentId = intent;
+        lastIntent = intent;
+        say(QStringLiteral("transfer %1 %2").arg(intent, amount.toString()));
+        co_return true;
     }
     QCoro::Task<bool> showSplitEqualDialog(SaleDocument order, bool mayPay,
                                            std::function<QCoro::Task<void>(SaleDocument)>,
@@ -190,6 +271,14 @@ public:
     void toast(const QString& text) override {
         test::ScriptedHost::toast(text);
         if (text == restaurant_texts::paidElsewhere()) say(QStringLiteral("elsewhere"));
+        // A transfer whose table's order is open nowhere any more: the
+        // waiter is told to handle it by hand.
+        const QString marker(QChar(1));
+        if (madeFrom(text, restaurant_texts::transferForGoneOrder(marker))) say(QStringLiteral("gone ") + lastIntent);
+        if (madeFrom(text, restaurant_texts::transferKeptJoined(marker, marker)))
+            say(QStringLiteral("kept ") + lastIntent);
+        if (madeFrom(text, restaurant_texts::transferCovers(marker)))
+            say(QStringLiteral("covers ") + text.simplified());
     }
     QCoro::Task<RestaurantPrintReport> printReceipt(SaleDocument invoice) override {
         say(QStringLiteral("receipt ") + invoice.id);
@@ -203,11 +292,20 @@ public:
                 .arg(invoice.id, invoice.amount.toString(),
                      (invoice.paymentByCash + invoice.paymentByBank - invoice.changeAmount).toString(),
                      tags.join(QLatin1Char(','))));
+        if (invoice.paidQrIntentId)
+            say(QStringLiteral("claim %1 %2 %3 %4 %5")
+                    .arg(*invoice.paidQrIntentId, invoice.amount.toString(), invoice.paymentByCash.toString(),
+                         invoice.paymentByBank.toString(), invoice.changeAmount.toString()));
+        paidTags.push_back(tags);
     }
 
     bool byTransfer = false;
     int shares = 2;
     std::optional<QString> wantedTableId;
+    /// Runs once, while the customer of the next transfer pays (given the table).
+    std::function<QCoro::Task<void>(QString)> whileTransferring;
+    QString lastIntent;
+    std::vector<QStringList> paidTags;  ///< each invoice's dishes, as told
 };
 
 struct Table {
@@ -243,7 +341,18 @@ struct BillScript {
     bool doubleSend = false;          ///< Send pressed twice at once
     bool visitAgain = false;          ///< the screen left and made again as its ticket's marks wait
     bool cancelWhileSending = false;  ///< a dish ordered by mistake, removed as its ticket prints
+    bool splitThenSend = false;       ///< Send pressed right after "Split to table", the split not awaited
+    bool payWhileSending = false;     ///< Pay by items pressed while a Send prints, then a tap elsewhere
+    bool cancelUnsaved = false;       ///< (client) a printed dish removed while the way to the server is cut
+    bool billWhileEdited = false;     ///< a shared table's bill printed as the other terminal edits it
+    bool down = false;                ///< (client) the serving terminal out of reach for over a minute
+    bool keptPay = false;             ///< a transfer received as the other terminal joins the table away
+    bool halfSend = false;            ///< a shared table's Send half delivered, a split, the other's Send
 };
+
+/// The client's bills that find the serving terminal out of reach for over a
+/// minute: one in this many.
+constexpr unsigned kDownOneIn = 16;
 
 BillScript scriptOf(int bill, std::size_t pool, const std::vector<QString>& menu) {
     std::mt19937 random(arguments.seed * 1000003u + static_cast<std::uint32_t>(bill) * 7u +
@@ -277,6 +386,22 @@ BillScript scriptOf(int bill, std::size_t pool, const std::vector<QString>& menu
         script.doubleSend = random() % 3 == 0;
         script.visitAgain = random() % 3 == 0;
         script.cancelWhileSending = random() % 3 == 0;
+        // Drawn after the moments above, for the same reason.
+        script.splitThenSend = random() % 4 == 0;
+        script.payWhileSending = random() % 4 == 0;
+        const bool cancelUnsaved = random() % 4 == 0;
+        script.billWhileEdited = random() % 3 == 0;
+        const bool down = random() % kDownOneIn == 0;
+        // Only when asked: a transfer kept with the order its dishes were
+        // joined into is not yet taken once whatever comes after (see the
+        // day test's note on RESTAURANT_DAY_KEPTPAY).
+        const bool keptPay = random() % 4 == 0;
+        script.keptPay = keptPay && arguments.keptPayOn;
+        script.halfSend = random() % 4 == 0;
+        // The client's way to the server is the test's to cut.
+        const bool cuttable = !arguments.serving && arguments.throughPort != 0;
+        script.cancelUnsaved = cancelUnsaved && cuttable;
+        script.down = down && cuttable;
     }
     return script;
 }
@@ -304,6 +429,11 @@ public:
 
     /// Selects the table, as a tap on its tile.
     QCoro::Task<void> select(Table table, std::optional<NewTicketResult> ticket = std::nullopt) {
+        co_await answerTheOther();
+        co_await selectOnly(table, ticket);
+    }
+
+    QCoro::Task<void> selectOnly(Table table, std::optional<NewTicketResult> ticket = std::nullopt) {
         for (int attempt = 0; attempt < 300; ++attempt) {
             WAITER_ACTION(_state->selectTable(table.table, table.area, ticket));
             if (_state->order() && _state->table() && _state->table()->tableId == table.table.tableId) co_return;
@@ -325,6 +455,7 @@ public:
             wanted.emplace(*line->description, *line);
         }
         if (wanted.empty()) co_return true;
+        co_await answerTheOther();
         const auto listOf = [&wanted](const std::set<QString>& tags) {
             QStringList out;
             for (const QString& tag : tags) out << tag + QLatin1Char(':') + wanted.at(tag).quantity.toString();
@@ -398,6 +529,7 @@ public:
 
     /// Sends what the kitchen has not had, again while a printer refuses.
     QCoro::Task<bool> sendToKitchen() {
+        co_await answerTheOther();
         for (int attempt = 0; attempt < 200; ++attempt) {
             if (!_state->order()) co_return true;
             if (!_state->pendingKitchen()) {
@@ -534,29 +666,37 @@ public:
         if (co_await openOrderOn(at)) co_await select(at);
     }
 
+    /// A dish ordered by mistake (the bill's `n`th tag, a dish of the menu
+    /// by `dish`), entered as any other (again when a refused save drops
+    /// it); its line's id once stored. Planned first, so a kill before its
+    /// removal pays it as any other dish.
+    QCoro::Task<std::optional<QString>> orderByMistake(int bill, int n, std::size_t dish) {
+        const std::optional<Table> at = heldTable();
+        if (!at || !_state->order()) co_return std::nullopt;
+        const QString tag = tagOf(bill, n);
+        say(QStringLiteral("plan %1 %2:1").arg(bill).arg(tag));
+        const std::vector<Dish> dishes{{menu[dish % menu.size()], 1}};
+        if (!co_await addDishes(*at, dishes, bill, n)) co_return std::nullopt;
+        for (const SaleLine& line : _state->order()->details)
+            if (line.description == tag) co_return line.id;
+        co_return std::nullopt;
+    }
+
     /// A dish ordered by mistake: added, sent to the kitchen and removed a
     /// moment later, before, while or after its ticket prints. The next Send
     /// prints its cancellation if the kitchen got it.
     QCoro::Task<void> sendThenCancel(int bill) {
         const QString tag = tagOf(bill, 90);
-        std::optional<SaleLine> line = test::demoDishLine(_database, menu[static_cast<std::size_t>(bill) % menu.size()], 1);
-        if (!line || !_state->order()) co_return;
-        line->description = tag;
-        line->id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        const QString lineId = line->id;
+        if (!_state->order()) co_return;
         say(QStringLiteral("moment cancel"));
-        // Planned, so a kill before the removal pays it as any other dish.
-        say(QStringLiteral("plan %1 %2:1").arg(bill).arg(tag));
-        const auto calculator = _container.read(orderCalculatorProvider);
-        _state->mutate([&](SaleDocument& order) {
-            order.details.push_back(*line);
-            calculator->calculateAmounts(order);
-        });
-        if (!co_await stored() || !hasTag(tag)) co_return;
+        const std::optional<QString> mistake = co_await orderByMistake(bill, 90, static_cast<std::size_t>(bill));
+        if (!mistake) co_return;
+        const QString lineId = *mistake;
         std::unique_ptr<RestaurantOrderEdits> edits = RestaurantOrderEdits::fromContainer(_container, *_state);
         host.toasts.clear();
         QCoro::Task<void> sending = _state->sendToKitchen();
         co_await QCoro::sleepFor(std::chrono::milliseconds(bill * 37 % 250));
+        say(QStringLiteral("removing ") + tag);
         WAITER_ACTION(edits->removeLine(lineId));
         WAITER_ACTION(std::move(sending));
         reportJobs(host.toasts.isEmpty() ? QString() : host.toasts.back());
@@ -617,6 +757,334 @@ public:
         host.splitPicks.reset();
     }
 
+    /// What the other terminal asked of this one through the test (a file
+    /// in the profile folder holding a table id), done as a waiter here
+    /// would between two taps: "join" the table into the one held (a
+    /// transfer is being made for it there), "edit" it (a dish more: its
+    /// bill is being printed there) or "send" it to the kitchen. A request
+    /// waits for a moment it can be done, at most a few seconds.
+    QCoro::Task<void> answerTheOther() {
+        if (_answering) co_return;
+        _answering = true;
+        const auto answered = qScopeGuard([this] { _answering = false; });
+        for (const char* what : {"join", "edit", "send"}) {
+            QFile asked(QDir(arguments.folder).filePath(QString::fromLatin1(what)));
+            if (!asked.exists()) continue;
+            const bool fresh = QFileInfo(asked).lastModified().msecsTo(QDateTime::currentDateTime()) < 6000;
+            QString tableId;
+            if (fresh && asked.open(QIODevice::ReadOnly)) tableId = QString::fromUtf8(asked.readAll()).trimmed();
+            asked.close();
+            bool done = tableId.isEmpty();
+            if (!done && std::strcmp(what, "join") == 0) {
+                done = co_await joinAway(tableId);
+            } else if (!done && std::strcmp(what, "edit") == 0) {
+                done = co_await editFor(tableId);
+            } else if (!done) {
+                done = co_await sendFor(tableId);
+            }
+            if (done) asked.remove();
+        }
+    }
+
+    /// Whether the request is answered (done, or not to be done here).
+    QCoro::Task<bool> joinAway(QString tableId) {
+        if (!_state || !_state->order() || !_state->table() || _state->order()->details.empty() ||
+            _state->order()->version == 0 || _state->unsaved())
+            co_return false;
+        if (_state->table()->tableId == tableId) co_return true;
+        const std::shared_ptr<TableOrderStore> store = _container.read(tableOrderStoreProvider);
+        if (!arguments.keptPayWider) {
+            // One transfer kept per order: neither the table joined away nor
+            // the one held may hold a transfer kept for it already.
+            const QString heldId = _state->table()->tableId;
+            std::optional<SaleDocument> asked;
+            std::optional<SaleDocument> held;
+            try {
+                asked = co_await store->findOpenByTable(tableId);
+                held = co_await store->findOpenByTable(heldId);
+            } catch (const std::exception&) {
+                co_return false;
+            }
+            if (!asked || asked->keptTransfer || !held || held->keptTransfer) co_return true;
+            if (!_state || !_state->table() || _state->table()->tableId != heldId) co_return false;
+        }
+        const std::optional<QString> wanted = host.wantedTableId;
+        host.wantedTableId = tableId;
+        WAITER_ACTION(_state->mergeTable());
+        host.wantedTableId = wanted;
+        std::optional<SaleDocument> left;
+        try {
+            left = co_await store->findOpenByTable(tableId);
+        } catch (const std::exception&) {
+            co_return true;
+        }
+        if (!left) say(QStringLiteral("joinaway ") + tableId);
+        co_return true;
+    }
+
+    /// Adds a dish of the bill being played to a shared table, then comes
+    /// back to the table held.
+    QCoro::Task<bool> editFor(QString tableId) {
+        if (_bill < 0 || !heldTable() || _state->unsaved()) co_return false;
+        const auto shared = std::find_if(sharedPool.begin(), sharedPool.end(),
+                                         [&](const Table& t) { return t.table.tableId == tableId; });
+        if (shared == sharedPool.end()) co_return true;
+        const Table table = *shared;
+        const std::optional<Table> back = heldTable();
+        if (!co_await openOrderOn(table)) co_return true;
+        const int tag = 80 + _editsForTheOther++;
+        const std::vector<Dish> dish{{menu[static_cast<std::size_t>(_bill + tag) % menu.size()], 1}};
+        say(QStringLiteral("plan %1 %2:1").arg(_bill).arg(tagOf(_bill, tag)));
+        if (!co_await addDishes(table, dish, _bill, tag)) throw std::runtime_error("a dish for the other not stored");
+        say(QStringLiteral("editfor ") + tableId);
+        if (back && back->table.tableId != tableId && co_await openOrderOn(*back)) co_await selectOnly(*back);
+        co_return true;
+    }
+
+    /// The table the screen holds, as a tap on it would give it.
+    std::optional<Table> heldTable() const {
+        if (!_state || !_state->table()) return std::nullopt;
+        return Table{*_state->table(), _state->order() ? _state->order()->areaName.value_or(QString()) : QString()};
+    }
+
+    /// Sends a shared table to the kitchen, then comes back to the table held.
+    QCoro::Task<bool> sendFor(QString tableId) {
+        if (!heldTable() || _state->unsaved()) co_return false;
+        const auto shared = std::find_if(sharedPool.begin(), sharedPool.end(),
+                                         [&](const Table& t) { return t.table.tableId == tableId; });
+        if (shared == sharedPool.end()) co_return true;
+        const Table table = *shared;
+        const std::optional<Table> back = heldTable();
+        if (!co_await openOrderOn(table)) co_return true;
+        co_await selectOnly(table);
+        host.toasts.clear();
+        QStringList printed;
+        ticketTags = &printed;
+        WAITER_ACTION(_state->sendToKitchen());
+        ticketTags = nullptr;
+        reportJobs(host.toasts.isEmpty() ? QString() : host.toasts.back());
+        printed.removeDuplicates();
+        say(QStringLiteral("sentfor %1 %2").arg(tableId, printed.join(QLatin1Char(','))));
+        if (back && back->table.tableId != tableId && co_await openOrderOn(*back)) co_await selectOnly(*back);
+        co_return true;
+    }
+
+    /// A Send of dishes on a shared table half delivered (the bar printer
+    /// refuses the ticket: the test makes it so when told), part of one of
+    /// this bill's dishes there split off to `other`, then the other
+    /// terminal asked to send the shared table (at most 8 s waited for); the
+    /// guests split off pay at `other`. No printer prints a dish twice.
+    QCoro::Task<void> sendHalfThenSplit(Table table, Table other, int bill) {
+        if (!_state->pendingKitchen() || !_state->order() || !_state->table() ||
+            _state->table()->tableId != table.table.tableId)
+            co_return;
+        say(QStringLiteral("moment halfsend"));
+        const bool refusing = co_await testSays("barrefuses", false, 5000);
+        QFile::remove(QDir(arguments.folder).filePath(QStringLiteral("barrefuses")));
+        if (!refusing) co_return;
+        host.toasts.clear();
+        WAITER_ACTION(_state->sendToKitchen());
+        reportJobs(host.toasts.isEmpty() ? QString() : host.toasts.back());
+        if (!_state->order() || !_state->table() || _state->table()->tableId != table.table.tableId) co_return;
+        // What the table holds may now be sent on by either terminal.
+        QStringList held;
+        for (const SaleLine& line : _state->order()->details) held << line.description.value_or(QString());
+        say(QStringLiteral("halfsent ") + held.join(QLatin1Char(',')));
+        // One of this bill's dishes there, part of it.
+        const QString mine = tagOf(bill, 0).section(QLatin1Char('-'), 0, 0) + QLatin1Char('-');
+        std::optional<LinePick> pick;
+        for (const SaleLine& line : _state->order()->details)
+            if (line.description.value_or(QString()).startsWith(mine))
+                pick = LinePick{line.id, line.quantity > Decimal(1) ? Decimal(1) : line.quantity};
+        if (!pick) co_return;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            host.wantedTableId = other.table.tableId;
+            host.splitPicks = std::vector<LinePick>{*pick};
+            WAITER_ACTION(_state->splitTable());
+            host.splitPicks.reset();
+            host.wantedTableId.reset();
+            if (co_await openOrderOn(other)) break;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+            if (!co_await openOrderOn(table)) break;
+            co_await selectOnly(table);
+        }
+        // The other terminal's Send of the shared table.
+        say(QStringLiteral("ask send ") + table.table.tableId);
+        for (int wait = 0; wait < 80; ++wait) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+            const std::optional<SaleDocument> stored = co_await openOrderOn(table);
+            if (!stored || !KitchenPrintService::pendingTotal(&*stored)) break;
+        }
+        if (co_await openOrderOn(other)) {
+            co_await select(other);
+            if (!co_await payInFull(other)) throw std::runtime_error("the split table could not be paid");
+        }
+        if (co_await openOrderOn(table)) co_await select(table);
+    }
+
+    /// Waits (at most `ms`) until the file `name` in the profile folder
+    /// exists, or (gone) no longer does: the test's word.
+    /// (A plain name: see Arguments.)
+    static QCoro::Task<bool> testSays(const char* name, bool gone, int ms) {
+        const QString path = QDir(arguments.folder).filePath(QString::fromLatin1(name));
+        for (int waited = 0; waited < ms; waited += 20) {
+            if (QFile::exists(path) != gone) co_return true;
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        }
+        co_return QFile::exists(path) != gone;
+    }
+
+    /// Sends the table to the kitchen right after pressing "Split to table"
+    /// for part of its first dish, the split not awaited; the guests split
+    /// off pay at `other`.
+    QCoro::Task<void> splitThenSend(Table at, Table other) {
+        if (!_state->pendingKitchen() || !_state->order() || _state->order()->details.empty()) co_return;
+        const SaleLine& line = _state->order()->details.front();
+        const Decimal one(1);
+        host.toasts.clear();
+        say(QStringLiteral("moment splitthensend"));
+        host.wantedTableId = other.table.tableId;
+        host.splitPicks = std::vector<LinePick>{{line.id, line.quantity > one ? one : line.quantity}};
+        QCoro::Task<void> splitting = _state->splitTable();
+        WAITER_ACTION(_state->sendToKitchen());
+        WAITER_ACTION(std::move(splitting));
+        host.splitPicks.reset();
+        host.wantedTableId.reset();
+        reportJobs(host.toasts.isEmpty() ? QString() : host.toasts.back());
+        if (co_await openOrderOn(other)) {
+            co_await select(other);
+            if (!co_await payInFull(other)) throw std::runtime_error("the split table could not be paid");
+        }
+        if (co_await openOrderOn(at)) co_await select(at);
+    }
+
+    /// Presses Send, then "Pay by items" for part of the first dish while
+    /// the Send prints, and taps another table (one with an open order when
+    /// there is one) before either ends: what is paid is the part picked on
+    /// `at`, or nothing.
+    QCoro::Task<void> payWhileSending(Table at, Table fallback) {
+        if (!_state->pendingKitchen() || !_state->order() || _state->order()->details.empty()) co_return;
+        std::optional<Table> away;
+        for (const Table& shared : sharedPool)
+            if (!away && co_await openOrderOn(shared)) away = shared;
+        if (!away) away = fallback;
+        if (!_state->pendingKitchen() || !_state->order() || _state->order()->details.empty() || !_state->table() ||
+            _state->table()->tableId != at.table.tableId)
+            co_return;
+        const SaleLine& line = _state->order()->details.front();
+        const Decimal one(1);
+        const QString picked = line.description.value_or(QString());
+        host.toasts.clear();
+        say(QStringLiteral("moment paysend"));
+        host.splitMethod = SplitMethod::byItem;
+        host.splitPicks = std::vector<LinePick>{{line.id, line.quantity > one ? one : line.quantity}};
+        const std::size_t before = host.paidTags.size();
+        QCoro::Task<void> sending = _state->sendToKitchen();
+        QCoro::Task<void> paying = _state->splitBill();
+        co_await select(*away);
+        WAITER_ACTION(std::move(sending));
+        WAITER_ACTION(std::move(paying));
+        host.splitPicks.reset();
+        reportJobs(host.toasts.isEmpty() ? QString() : host.toasts.front());
+        for (std::size_t i = before; i < host.paidTags.size(); ++i) {
+            const QStringList& tags = host.paidTags[i];
+            if (tags.size() != 1 || tags.front().section(QLatin1Char(':'), 0, 0) != picked)
+                say(QStringLiteral("wrongpay %1 %2").arg(picked, tags.join(QLatin1Char(','))));
+        }
+        if (co_await openOrderOn(at)) co_await select(at);
+    }
+
+    /// A dish ordered by mistake, sent to the kitchen and removed once its
+    /// ticket printed while the way to the serving terminal is cut (the
+    /// test cuts it when told): the removal is stored once the way is back,
+    /// and the next Send prints its cancellation.
+    QCoro::Task<void> cancelWhileCut(int bill) {
+        const QString tag = tagOf(bill, 91);
+        if (!_state->order()) co_return;
+        const std::optional<QString> mistake = co_await orderByMistake(bill, 91, static_cast<std::size_t>(bill) + 1);
+        if (!mistake) co_return;
+        const QString lineId = *mistake;
+        if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
+        if (!hasTag(tag)) co_return;
+        say(QStringLiteral("moment failcancel"));
+        const bool cut = co_await testSays("cut", false, 5000);
+        std::unique_ptr<RestaurantOrderEdits> edits = RestaurantOrderEdits::fromContainer(_container, *_state);
+        say(QStringLiteral("removing ") + tag);
+        WAITER_ACTION(edits->removeLine(lineId));
+        if (cut) co_await testSays("cut", true, 90000);
+        co_await stored();
+        if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
+        if (!hasTag(tag)) say(QStringLiteral("cancelled ") + tag);
+    }
+
+    /// Sends the table's dishes just as the way to the serving terminal goes
+    /// down for over a minute (the test holds the ticket's marks on their way
+    /// and cuts it when told); the waiter waits for it to come back, and
+    /// nothing is printed again.
+    QCoro::Task<void> sendWhileDown(Table at) {
+        if (!_state->pendingKitchen() || !_state->order()) co_return;
+        say(QStringLiteral("moment down"));
+        if (!co_await testSays("downarmed", false, 5000)) co_return;
+        host.toasts.clear();
+        WAITER_ACTION(_state->sendToKitchen());
+        reportJobs(host.toasts.isEmpty() ? QString() : host.toasts.back());
+        if (co_await testSays("cut", false, 15000)) co_await testSays("cut", true, 120000);
+        // Back: the table as the serving terminal has it.
+        if (co_await openOrderOn(at)) co_await select(at);
+    }
+
+    /// Prints the provisional bill of a shared table and holds it while the
+    /// other terminal, asked through the test, adds a dish there (at most
+    /// 6 s); tells when the
+    /// printed order is stored without its mark.
+    QCoro::Task<void> printWhileEdited(Table table) {
+        if (!_state->order() || _state->order()->details.empty()) co_return;
+        const SaleDocument order = *_state->order();
+        const int prints = host.provisionalPrinted;
+        say(QStringLiteral("moment billedit"));
+        host.provisionalHeld = true;
+        QCoro::Task<void> printing = _state->printProvisional(order);
+        say(QStringLiteral("ask edit ") + table.table.tableId);
+        bool edited = false;
+        for (int wait = 0; wait < 60 && !edited; ++wait) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+            const std::optional<SaleDocument> now = co_await openOrderOn(table);
+            edited = !now || now->id != order.id || now->version != order.version;
+        }
+        host.provisionalHeld = false;
+        WAITER_ACTION(std::move(printing));
+        if (edited) say(QStringLiteral("edited ") + table.table.tableName);
+        const std::shared_ptr<TableOrderWriter> writer = _container.read(tableOrderWriterProvider);
+        for (int wait = 0; wait < 600 && writer->billMarkPending(order.id); ++wait)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+        const std::optional<SaleDocument> stored = co_await openOrderOn(table);
+        if (host.provisionalPrinted > prints && stored && stored->id == order.id && !stored->provisionalPrintedAt)
+            say(QStringLiteral("unmarked ") + table.table.tableName);
+        if (stored) co_await select(table);
+    }
+
+    /// Arms the next transfer of this bill: while the customer pays, the
+    /// test asks the other terminal to join the table into one it holds,
+    /// and the waiter here waits (at most 8 s) for the table to empty.
+    void armKeptPay() {
+        // (The test passes the request on as "ask join <table id>".)
+        host.whileTransferring = [this](QString tableId) { return waitJoinedAway(std::move(tableId)); };
+    }
+
+    QCoro::Task<void> waitJoinedAway(QString tableId) {
+        say(QStringLiteral("moment keptpay ") + tableId);
+        say(QStringLiteral("ask join ") + tableId);
+        const std::shared_ptr<TableOrderStore> store = _container.read(tableOrderStoreProvider);
+        for (int wait = 0; wait < 80; ++wait) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+            try {
+                if (!co_await store->findOpenByTable(tableId)) co_return;
+            } catch (const std::exception&) {
+                // The serving terminal is down: ask again in a moment.
+            }
+        }
+    }
+
     QCoro::Task<void> playBill(int bill) {
         co_await followStoreParams();
         const BillScript script = scriptOf(bill, pool.size(), menu);
@@ -628,6 +1096,8 @@ public:
             for (const Dish& dish : *dishes)
                 plan << tagOf(bill, tag++) + QLatin1Char(':') + QString::number(dish.quantity);
         say(QStringLiteral("plan %1 %2").arg(bill).arg(plan.join(QLatin1Char(','))));
+        _bill = bill;
+        _editsForTheOther = 0;
         host.byTransfer = script.byTransfer;
         _doubleSend = script.doubleSend;
         _visitAgain = script.visitAgain;
@@ -646,11 +1116,25 @@ public:
         // Once tickets go by product routes: each dish to one printer, so a
         // dish moved is never half delivered (a refusing printer's share of a
         // dish printed on both terminal printers stays with the line's id).
-        if (script.splitWhileSending && _routed) co_await sendThenSplit(first, second);
+        if (script.splitWhileSending && _routed) {
+            co_await sendThenSplit(first, second);
+        } else if (script.splitThenSend) {
+            co_await splitThenSend(first, second);
+        }
+        // The way to the serving terminal down as these dishes go, or the
+        // next ones if these went already.
+        bool downLeft = script.down;
+        if (downLeft && _state->pendingKitchen()) {
+            co_await sendWhileDown(first);
+            downLeft = false;
+        }
         if (script.cancelWhileSending) co_await sendThenCancel(bill);
         if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
+        if (script.cancelUnsaved) co_await cancelWhileCut(bill);
         if (!co_await addDishes(first, script.more, bill, static_cast<int>(script.opening.size())))
             throw std::runtime_error("more dishes not stored");
+        if (downLeft) co_await sendWhileDown(first);
+        if (script.payWhileSending) co_await payWhileSending(first, second);
         if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
         const int joinedTag = static_cast<int>(script.opening.size() + script.more.size());
 
@@ -709,6 +1193,10 @@ public:
             co_await printThenSwitch(at, away);
         }
 
+        if (script.keptPay && arguments.keptPayWider) {
+            host.byTransfer = true;
+            armKeptPay();
+        }
         if (script.payStep == 1 && _state->order() && !_state->order()->details.empty()) {
             // One guest pays part of the first dish, or all of it.
             const SaleLine& line = _state->order()->details.front();
@@ -722,10 +1210,18 @@ public:
             host.shares = 2 + bill % 3;
             WAITER_ACTION(_state->splitBill());
         }
+        if (script.keptPay && !host.whileTransferring) {
+            // The rest paid by transfer, which the other terminal meets with
+            // a join.
+            host.byTransfer = true;
+            armKeptPay();
+        }
         if (co_await openOrderOn(at)) {
             co_await select(at);
             if (!co_await payInFull(at)) throw std::runtime_error("the table could not be paid");
         }
+        host.whileTransferring = nullptr;
+        host.byTransfer = script.byTransfer;
 
         if (!script.shared.empty() && !sharedPool.empty()) {
             // A shared table: the other terminal may be adding to it or
@@ -735,7 +1231,9 @@ public:
             co_await select(table);
             if (!co_await addDishes(table, script.shared, bill, sharedTag))
                 throw std::runtime_error("shared dishes not stored");
+            if (script.halfSend) co_await sendHalfThenSplit(table, second, bill);
             if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
+            if (script.billWhileEdited && co_await openOrderOn(table)) co_await printWhileEdited(table);
             if (script.joinsShared) co_await joinOtherShared(table);
             if (script.paysShared && co_await openOrderOn(table)) {
                 co_await select(table);
@@ -743,6 +1241,7 @@ public:
                 if (!co_await payInFull(table)) throw std::runtime_error("the shared table could not be paid");
             }
         }
+        _bill = -1;
         say(QStringLiteral("bill %1 done").arg(bill));
     }
 
@@ -755,6 +1254,9 @@ private:
     bool _routed = false;
     bool _doubleSend = false;  ///< the bill's next Send is a double tap
     bool _visitAgain = false;  ///< the screen is made again after the bill's next Send
+    int _bill = -1;            ///< the bill being played, none between bills
+    int _editsForTheOther = 0;  ///< dishes added to a shared table the other terminal asked
+    bool _answering = false;    ///< doing what the other terminal asked
 };
 
 std::vector<Table> tablesNamed(db::PosDatabase& database, const QStringList& names) {
@@ -853,8 +1355,10 @@ QCoro::Task<int> run() {
     // Every ticket a printer took, with the hash of its bytes and its dishes.
     KitchenPrintService::setPrintedListener([](const KitchenTicketPrinted& printed) {
         QStringList changes;
-        for (const KitchenChange& change : printed.changes)
+        for (const KitchenChange& change : printed.changes) {
             changes << change.line.description.value_or(QStringLiteral("?")) + QLatin1Char(':') + change.delta.toString();
+            if (ticketTags) *ticketTags << change.line.description.value_or(QStringLiteral("?"));
+        }
         const bool direct = printed.printerName == kKitchen || printed.printerName == kBar;
         say(QStringLiteral("ticket %1 %2 %3 %4")
                 .arg(printed.destination,
@@ -912,6 +1416,9 @@ int main(int argc, char** argv) {
                  std::atoi(argv[9]),
                  std::atoi(argv[10]),
                  argc == 12 ? port(argv[11]) : quint16{0},
-                 qEnvironmentVariableIsSet("RESTAURANT_DAY_MOMENTS")};
+                 qEnvironmentVariableIsSet("RESTAURANT_DAY_MOMENTS"),
+                 qEnvironmentVariableIsSet("RESTAURANT_DAY_KEPTPAY") ||
+                     qEnvironmentVariableIsSet("RESTAURANT_DAY_KEPTPAY_WIDER"),
+                 qEnvironmentVariableIsSet("RESTAURANT_DAY_KEPTPAY_WIDER")};
     return vyk::test::execTaskToExit(app, [] { return run(); });
 }

@@ -10,7 +10,8 @@
 //     stores the marks) was killed since;
 //   - a terminal was killed between a print and its marks: the same terminal
 //     printed it in an earlier run, or the other one did and it or the
-//     serving terminal was killed since;
+//     serving terminal was killed since (whatever the same terminal printed
+//     of the dish in this run: another part of it, split to another table);
 //   - neither: the same terminal printed it twice in one run, its marks lost.
 #include <QString>
 #include <vector>
@@ -27,6 +28,7 @@ struct KitchenPrint {
     bool routed = false;              ///< by the store's routes, not the print settings
     int runs[2] = {0, 0};             ///< each terminal's start at the time
     bool killed[2] = {false, false};  ///< each terminal's run ended by a kill
+    qint64 at = 0;                    ///< when it was told, on the day's clock
 };
 
 enum class ExtraCopyCause { sentByBothAtOnce, killedBeforeMarks, unexplained };
@@ -37,6 +39,8 @@ struct ExtraCopy {
     ExtraCopyCause cause = ExtraCopyCause::unexplained;
     bool serverKilledBetween = false;  ///< since the print it repeats
     bool routingTurnedOn = false;      ///< the print it repeats went by the print settings, this one by route
+    qint64 at = 0;                     ///< when the extra copy was told
+    qint64 repeatsAt = -1;             ///< when the print it repeats was told, if any
 };
 
 /// The extra copies among `prints` (in the order they were told) of a dish
@@ -50,6 +54,7 @@ inline std::vector<ExtraCopy> extraKitchenCopies(const std::vector<KitchenPrint>
         if (!(print.delta > Decimal(0)) || !(had > paid)) continue;
         const Decimal over = had - paid;
         ExtraCopy extra{print.sender, over < print.delta ? over : print.delta, ExtraCopyCause::unexplained};
+        extra.at = print.at;
         const auto earlier = [&](int sender) -> const KitchenPrint* {
             for (std::size_t j = i; j-- > 0;)
                 if (prints[j].sender == sender && prints[j].delta > Decimal(0)) return &prints[j];
@@ -60,11 +65,23 @@ inline std::vector<ExtraCopy> extraKitchenCopies(const std::vector<KitchenPrint>
         };
         const int self = print.sender;
         const int other = 1 - self;
-        if (const KitchenPrint* own = earlier(self)) {
+        const KitchenPrint* theirs = earlier(other);
+        const KitchenPrint* own = earlier(self);
+        // The same terminal's earlier print in this run may be of another
+        // part of the dish (split to another table); the other terminal's,
+        // with a kill since, is the one a lost mark repeats.
+        const bool theirsLostToAKill = theirs && (killedSince(*theirs, other) || killedSince(*theirs, 0));
+        if (own && own->runs[self] == print.runs[self] && theirsLostToAKill) {
+            extra.repeatsAt = theirs->at;
+            extra.serverKilledBetween = killedSince(*theirs, 0);
+            extra.cause = ExtraCopyCause::killedBeforeMarks;
+        } else if (own) {
+            extra.repeatsAt = own->at;
             extra.serverKilledBetween = killedSince(*own, 0);
             extra.routingTurnedOn = !own->routed && print.routed;
             if (own->runs[self] != print.runs[self]) extra.cause = ExtraCopyCause::killedBeforeMarks;
-        } else if (const KitchenPrint* theirs = earlier(other)) {
+        } else if (theirs) {
+            extra.repeatsAt = theirs->at;
             extra.serverKilledBetween = killedSince(*theirs, 0);
             extra.cause = killedSince(*theirs, other) || extra.serverKilledBetween ? ExtraCopyCause::killedBeforeMarks
                                                                                    : ExtraCopyCause::sentByBothAtOnce;

@@ -34,6 +34,10 @@ public:
     /// The tickets taken, one per connection the sender closed.
     const QList<QByteArray>& jobs() const { return _jobs; }
     int hungUp() const { return _hungUp; }
+    /// Hangs up on the next `count` connections whatever the mode (a
+    /// printer that refuses a ticket once).
+    void refuseNext(int count) { _refuseLeft = count; }
+    int refused() const { return _refused; }
     int accepted() const { return _accepted; }
 
     /// Off closes the port; any other mode opens it again at the same number.
@@ -51,8 +55,13 @@ private:
         while (QTcpSocket* socket = _server.nextPendingConnection()) {
             socket->setParent(this);
             ++_accepted;
-            if (_mode == Mode::hangingUp) {
-                ++_hungUp;
+            const bool refusing = _refuseLeft > 0;
+            if (refusing) {
+                --_refuseLeft;
+                ++_refused;
+            }
+            if (_mode == Mode::hangingUp || refusing) {
+                if (!refusing) ++_hungUp;
                 socket->abort();
                 socket->deleteLater();
                 continue;
@@ -77,6 +86,8 @@ private:
     QList<QTcpSocket*> _open;
     int _hungUp = 0;
     int _accepted = 0;
+    int _refuseLeft = 0;
+    int _refused = 0;
 };
 
 }  // namespace vyk::test

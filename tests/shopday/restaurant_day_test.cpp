@@ -21,13 +21,25 @@
 // terminal saw printed in the printer's hands, byte for byte, and no other;
 // each printer that had a dish had it as often as it was paid, whatever
 // failed or was retried; no open table left; nothing in the upload queues;
-// both files sound.
+// both files sound. With the harder moments also: each dish removed after its
+// ticket printed had by the kitchen with its cancellation once each, or
+// neither; each printed bill's table marked; a Pay by items pressed during a
+// Send paying the part picked on its own table; every bank transfer taken
+// once (no intent claimed twice, an invoice claiming the whole transfer and
+// no more than its own amount, none left unclaimed unless the waiter was told
+// to handle it by hand or a kill cut its bill short).
 //
 // RESTAURANT_DAY_BILLS (per terminal) and RESTAURANT_DAY_SEED replay a
 // longer day (scripts/shop-day --restaurant); RESTAURANT_DAY_MOMENTS plays
-// the harder moments too (see harderMoments); RESTAURANT_DAY_ECHO tells on
-// stderr, with the day's clock, every line the terminals write and every
-// kill and start.
+// the harder moments too (see harderMoments); RESTAURANT_DAY_KEPTPAY adds the
+// transfer made as the other terminal joins the table away (not played by
+// default yet: a transfer kept with the order its dishes went into is lost
+// when that order is later paid in cash on the other terminal, and the day
+// fails on it); RESTAURANT_DAY_KEPTPAY_WIDER
+// lets the transfer met with a join be a part's too (by items, equal shares)
+// and either table of the join hold a transfer kept already;
+// RESTAURANT_DAY_ECHO tells on stderr, with the day's clock, every line the
+// terminals write and every kill and start.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -41,19 +53,22 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
-#include <set>
 #include <random>
+#include <set>
+#include <tuple>
 
 #include "domain/decimal.h"
 #include "domain/json.h"
 #include "kitchen_copies.h"
 #include "kitchen_printer_stand_in.h"
+#include "network_cuts.h"
 #include "support/bare_sqlite_column.h"
 #include "support/demo/demo_store.h"
+#include "support/event_waits.h"
 #include "support/fake_web_service.h"
 #include "support/lan_reply_relay.h"
 #include "support/loopback_ports.h"
-#include "support/event_waits.h"
+#include "transfer_ledger.h"
 
 namespace vyk::test {
 namespace {
@@ -89,9 +104,11 @@ Json restaurantDaySeed(quint16 kitchenPort, quint16 barPort) {
 /// The day plays its harder moments (a tap on another table while the
 /// kitchen prints, joins of a table the other terminal is writing, a table
 /// paid as one last part by items, the serving terminal's reply to a client's
-/// write lost after it stored it) and holds every extra kitchen copy to the
-/// two cases. Turning them off (false here) is for telling a fault of those
-/// moments from the plain day's.
+/// write lost after it stored it, the network to it cut for a few seconds or
+/// over a minute, a bar printer refusing one ticket, a transfer made as the
+/// other terminal joins the table away; the terminal program lists them all)
+/// and holds every extra kitchen copy to the two cases. Turning them off
+/// (false here) is for telling a fault of those moments from the plain day's.
 constexpr bool kHarderMoments = true;
 
 bool harderMoments() {
@@ -265,13 +282,16 @@ public:
                                               .delta = delta,
                                               .routed = words[4] == QLatin1String("routed"),
                                               .runs = {server.starts, client.starts},
-                                              .killed = {server.killedByUs, client.killedByUs}});
+                                              .killed = {server.killedByUs, client.killedByUs},
+                                              .at = clock.elapsed()});
             }
         } else if ((what == QLatin1String("saved") || what == QLatin1String("unsure")) && words.size() == 2) {
             for (const QString& tag : words[1].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 const qsizetype colon = tag.lastIndexOf(QLatin1Char(':'));
                 (what == QLatin1String("saved") ? saved : unsure)[tag.left(colon)] = tag.mid(colon + 1);
             }
+        } else if (what == QLatin1String("removing") && words.size() == 2) {
+            removing.insert(words[1]);
         } else if (what == QLatin1String("cancelled") && words.size() == 2) {
             planned[words[1]] = QStringLiteral("0");
             cancelled.insert(words[1]);
@@ -308,11 +328,53 @@ public:
             if (&terminal == &client) paymentReplyLost = false;
         } else if (what == QLatin1String("receipt") && words.size() == 2) {
             ++receipts[terminal.role + QLatin1Char(' ') + words[1]];
-        } else if (what == QLatin1String("moment") && words.size() == 2) {
+        } else if (what == QLatin1String("moment") && words.size() >= 2) {
             ++moments[words[1]];
+            if (&terminal == &client && relay) network.asked(*relay, client.profile.path(), words[1], clock.elapsed());
+            if (words[1] == QLatin1String("halfsend")) {
+                // The bar printer refuses the next ticket.
+                bar.refuseNext(1);
+                QFile told(QDir(terminal.profile.path()).filePath(QStringLiteral("barrefuses")));
+                told.open(QIODevice::WriteOnly);
+            }
+        } else if (what == QLatin1String("ask") && words.size() == 3) {
+            askOther(&terminal == &server ? client : server, words[1], words[2]);
+        } else if (what == QLatin1String("sentfor") || what == QLatin1String("halfsent")) {
+            if (what == QLatin1String("sentfor")) ++sentForTheOther;
+            // From the half delivered Send on (the other terminal asked
+            // right after it), a dish there is each terminal's to send on.
+            if (what == QLatin1String("halfsent")) lastHalfSendAt = clock.elapsed();
+            for (const QString& tag : words.back().split(QLatin1Char(','), Qt::SkipEmptyParts))
+                handedOverAt.try_emplace(tag, lastHalfSendAt);
+        } else if (what == QLatin1String("editfor")) {
+            ++editedForTheOther;
         } else if (what == QLatin1String("unmarked")) {
             ++unmarkedBills;
+        } else if (what == QLatin1String("transfer") && words.size() == 3) {
+            transfers.told(terminal.role, terminal.starts, terminal.role.left(1) + QString::number(terminal.planned),
+                           words[1], words[2]);
+        } else if (what == QLatin1String("claim") && words.size() == 6) {
+            transfers.claimed(terminal.role, terminal.starts, words);
+        } else if (what == QLatin1String("gone") && words.size() == 2) {
+            transfers.gone.insert(words[1]);
+        } else if (what == QLatin1String("wrongpay")) {
+            wrongPays << line;
+        } else if (what == QLatin1String("edited")) {
+            ++billsEditedWhilePrinting;
+        } else if (what == QLatin1String("joinaway")) {
+            ++joinedAwayForATransfer;
         }
+    }
+
+    /// The other terminal asked for `terminal` to act on a table: "join" it
+    /// into the one it holds (a transfer being made there), "edit" it (its
+    /// bill printing there) or "send" it to the kitchen. A request it ignores
+    /// once a few seconds old.
+    void askOther(Terminal& terminal, const QString& what, const QString& tableId) {
+        if (!terminal.running() || terminal.finished) return;
+        if (what != QLatin1String("join") && what != QLatin1String("send") && what != QLatin1String("edit")) return;
+        QFile asked(QDir(terminal.profile.path()).filePath(what));
+        if (asked.open(QIODevice::WriteOnly)) asked.write(tableId.toUtf8());
     }
 
     int randomBetween(int low, int high) {
@@ -336,6 +398,7 @@ public:
 
     std::map<QString, QString> planned;  ///< tag → quantity
     std::set<QString> cancelled;         ///< dishes removed as their ticket printed
+    std::set<QString> removing;          ///< dishes ordered by mistake whose removal began
     std::map<QString, QString> saved;    ///< tag → quantity, seen in a stored order
     std::map<QString, QString> unsure;   ///< tag → quantity, the table paid elsewhere about then
     QSet<QString> completedBills;        ///< "s12", "c3"
@@ -368,6 +431,23 @@ public:
     int toldPaidElsewhereAfterLostReply = 0;
     /// Provisional bills printed whose table was stored without the mark.
     int unmarkedBills = 0;
+    /// The transfers the customers made, and the invoices that claimed them.
+    TransferLedger transfers;
+    /// Payments by items pressed during a Send that paid other than the part picked.
+    QStringList wrongPays;
+    int billsEditedWhilePrinting = 0;  ///< bills held while the other terminal saved their table
+    int joinedAwayForATransfer = 0;    ///< tables joined away as their transfer was being made
+    int sentForTheOther = 0;           ///< Sends of a table half delivered by the other terminal
+    /// Dishes of a table whose Send was half delivered, and those the other
+    /// terminal's Send printed then, with when the half delivered Send ended:
+    /// their delivery may be shared by the two terminals, and from then on
+    /// neither may print what the other printed.
+    std::map<QString, qint64> handedOverAt;
+    qint64 lastHalfSendAt = 0;
+    int editedForTheOther = 0;  ///< dishes added to a table whose bill the other terminal printed
+    /// The network between the client and the serving terminal, cut when
+    /// the client's moments ask.
+    NetworkCuts network;
 
     /// Now and then, at a seeded moment, the reply to the client's next
     /// write of a kind drawn at random is lost after the serving terminal
@@ -433,9 +513,12 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
     day.start(day.server);
     day.server.killAt = day.randomBetween(1500, 5000);
     bool stopAsked = false;
-    while (!(day.server.done && day.client.done) && day.clock.elapsed() < limitMs) {
+    // Each minute and more the network is down adds to the day.
+    const auto limit = [&] { return limitMs + day.network.downs * (NetworkCuts::kDownFor.count() + 10000); };
+    while (!(day.server.done && day.client.done) && day.clock.elapsed() < limit()) {
         vyk::test::processEventsWaiting(20);
         const qint64 now = day.clock.elapsed();
+        if (day.relay) day.network.tick(*day.relay, day.client.profile.path(), now);
         for (Terminal* terminal : {&day.server, &day.client}) {
             day.read(*terminal);
             if (terminal->process && !terminal->running() && !terminal->done && !terminal->killedByUs) {
@@ -443,6 +526,9 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
                                    << terminal->process->exitCode() << "):\n"
                                    << terminal->errors.right(4000).toStdString();
             }
+            if (terminal->killAt >= 0 && now >= terminal->killAt && terminal == &day.client && day.relay &&
+                day.network.busy(*day.relay))
+                terminal->killAt = now + 1000;  // not while the network is cut
             if (terminal->killAt >= 0 && now >= terminal->killAt) {
                 terminal->killAt = -1;
                 if (terminal->running() && !terminal->done) {
@@ -600,6 +686,9 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
     // What a terminal saw stored stays on its table until it is paid, once,
     // whatever the other terminal saved or paid meanwhile.
     for (const auto& [tag, quantity] : day.saved) {
+        // Removed by the waiter who ordered it (a kill may have cut the bill
+        // short before it said so): the dishes of the script judge it.
+        if (day.cancelled.count(tag) || day.removing.count(tag)) continue;
         const Decimal got = paidPerTag.count(tag) ? paidPerTag[tag] : Decimal(0);
         EXPECT_EQ(got, Decimal::tryParse(quantity).value_or(Decimal(-1)))
             << "dish " << tag.toStdString() << " stored, then paid " << got.toString().toStdString();
@@ -650,10 +739,18 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
         const bool finished = day.completedBills.contains(tag.section(QLatin1Char('-'), 0, 0));
         int& mismatches = finished ? ticketMismatches : excusedMismatches;
         bool somewhere = false;
+        const auto handedOver = day.handedOverAt.find(tag);
+        const bool sharedDelivery = handedOver != day.handedOverAt.end();
         for (const auto& [name, printer] : printers) {
             const auto ledger = day.ledgers.find(printer->port());
             if (ledger == day.ledgers.end()) continue;
+            Decimal fromBoth(0);
             for (int sender = 0; sender < 2; ++sender) {
+                const std::map<QString, Decimal>& bySender = ledger->second.net[sender];
+                if (bySender.count(tag)) fromBoth = fromBoth + bySender.at(tag);
+            }
+            if (sharedDelivery) somewhere = somewhere || !fromBoth.isZero();
+            for (int sender = 0; sender < 2 && !sharedDelivery; ++sender) {
                 const std::map<QString, Decimal>& bySender = ledger->second.net[sender];
                 const Decimal net = bySender.count(tag) ? bySender.at(tag) : Decimal(0);
                 if (net.isZero()) continue;
@@ -667,11 +764,27 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
             }
             const auto prints = ledger->second.prints.find(tag);
             if (prints == ledger->second.prints.end()) continue;
-            for (const ExtraCopy& extra : extraKitchenCopies(prints->second, quantity)) {
+            Decimal excused(0);
+            for (ExtraCopy extra : extraKitchenCopies(prints->second, quantity)) {
+                // After a Send half delivered, the other terminal's Send of
+                // what it printed is no Send at the same moment.
+                if (sharedDelivery && extra.cause == ExtraCopyCause::sentByBothAtOnce && extra.repeatsAt >= 0 &&
+                    extra.repeatsAt <= handedOver->second && extra.at > handedOver->second)
+                    extra.cause = ExtraCopyCause::unexplained;
+                if (extra.cause != ExtraCopyCause::unexplained) excused = excused + extra.quantity;
                 ++extraCopies[extra.cause];
                 std::fprintf(stderr, "%s had %s more of dish %s from the %s: %s\n", qPrintable(name),
                              qPrintable(extra.quantity.toString()), qPrintable(tag), roles[extra.sender],
                              qPrintable(extraCopyText(extra)));
+            }
+            // Sent partly by each terminal: what the printer had from both is
+            // at most what was paid, but for the copies the day's cases
+            // explain (a terminal's print settings send a dish to both
+            // printers, the store's routes to one: it may have had less).
+            if (sharedDelivery && fromBoth - excused > quantity) {
+                ++mismatches;
+                std::fprintf(stderr, "%s had %s of dish %s from both terminals, paid %s\n", qPrintable(name),
+                             qPrintable(fromBoth.toString()), qPrintable(tag), qPrintable(quantity.toString()));
             }
         }
         if (!somewhere && !quantity.isZero()) {
@@ -699,6 +812,35 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
         }
     }
     EXPECT_EQ(cancellationMismatches, 0) << "dishes removed as their ticket printed, not cancelled once";
+    // ... and no printer had such a dish, or its cancellation, twice from
+    // one run of a terminal (netting to nothing all the same).
+    int cancellationRepeats = 0;
+    for (const QString& tag : day.cancelled) {
+        if (!day.completedBills.contains(tag.section(QLatin1Char('-'), 0, 0))) continue;
+        for (const auto& [name, printer] : printers) {
+            const auto ledger = day.ledgers.find(printer->port());
+            if (ledger == day.ledgers.end()) continue;
+            const auto prints = ledger->second.prints.find(tag);
+            if (prints == ledger->second.prints.end()) continue;
+            std::map<std::tuple<int, int, bool>, int> times;  // sender, its run, a cancellation
+            for (const KitchenPrint& print : prints->second)
+                if (!print.delta.isZero()) ++times[{print.sender, print.runs[print.sender], print.delta < Decimal(0)}];
+            for (const auto& [which, count] : times) {
+                if (count < 2) continue;
+                ++cancellationRepeats;
+                std::fprintf(stderr, "%s had dish %s %s %d times from one run of the %s\n", qPrintable(name),
+                             qPrintable(tag), std::get<2>(which) ? "cancelled" : "ordered", count,
+                             roles[std::get<0>(which)]);
+            }
+        }
+    }
+    EXPECT_EQ(cancellationRepeats, 0) << "a dish removed after its ticket printed, or its cancellation, printed twice";
+    // A Pay by items pressed during a Send pays the part picked on its table, or nothing.
+    EXPECT_TRUE(day.wrongPays.isEmpty()) << day.wrongPays.join(QLatin1Char('\n')).toStdString();
+    // Every transfer taken once.
+    const QStringList transferFaults =
+        day.transfers.faults([&day](const QString& bill) { return day.completedBills.contains(bill); });
+    EXPECT_TRUE(transferFaults.isEmpty()) << transferFaults.join(QLatin1Char('\n')).toStdString();
     if (moments) {
         EXPECT_EQ(extraCopies[ExtraCopyCause::unexplained], 0)
             << "dishes a printer had again that neither case explains";
@@ -765,7 +907,20 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
                     day.moments[QStringLiteral("splitsend")], day.moments[QStringLiteral("print")],
                     day.unmarkedBills, day.moments[QStringLiteral("doublesend")], day.moments[QStringLiteral("visit")],
                     day.moments[QStringLiteral("cancel")], day.cancelled.size());
+        std::printf(
+            "and: %d Sends right after a split to another table, %d payments by items pressed during a "
+            "Send, %d printed dishes removed while the way to the serving terminal was cut, %d bills printed "
+            "as the other terminal was asked to edit the table (%d edits, %d seen meanwhile), %d times the serving "
+            "terminal out of reach for over a minute, %d transfers as the other terminal was asked to join the "
+            "table away (%d joined), %d Sends half delivered then a split (%d sent on by the other terminal)\n",
+            day.moments[QStringLiteral("splitthensend")], day.moments[QStringLiteral("paysend")], day.network.blips,
+            day.moments[QStringLiteral("billedit")], day.editedForTheOther, day.billsEditedWhilePrinting,
+            day.network.downs, day.moments[QStringLiteral("keptpay")], day.joinedAwayForATransfer,
+            day.moments[QStringLiteral("halfsend")], day.sentForTheOther);
     }
+    std::printf("transfers: %zu made, %zu claimed (%d away from where they were made), %zu for orders open nowhere\n",
+                day.transfers.transfers.size(), day.transfers.claims.size(), day.transfers.keptElsewhere(),
+                day.transfers.gone.size());
     std::printf("faults: %d server kills (%d while the client saved), %d client kills, %d leftover tables paid on "
                 "restart, %d errors shown to waiters, %d bar hang-ups, %d kitchen send failures reported\n",
                 day.server.kills, day.serverKilledWhileClientSaved, day.client.kills, day.leftovers, day.actionErrors,

@@ -30,6 +30,7 @@ LanReplyRelay::~LanReplyRelay() {
 }
 
 void LanReplyRelay::listen() {
+    if (_cut) return;
     _listener->listen(QHostAddress::LocalHost, _port);
     if (_listener->isListening()) _port = _listener->serverPort();
 }
@@ -55,6 +56,22 @@ void LanReplyRelay::release() {
         link->holding = false;
         toServer(*link, std::exchange(link->heldBytes, {}));
     }
+}
+
+void LanReplyRelay::cut(std::chrono::milliseconds length) {
+    _cut = true;
+    _listener->close();
+    _holdPath.clear();
+    for (auto& link : _links) {
+        link->holding = false;
+        link->heldBytes.clear();
+        if (link->client) link->client->abort();
+        if (link->server) link->server->abort();
+    }
+    QTimer::singleShot(length, this, [this] {
+        _cut = false;
+        listen();
+    });
 }
 
 int LanReplyRelay::held() const {

@@ -34,6 +34,11 @@ public:
     void holdRequestsTo(QByteArray path);
     /// Sends on the requests held, and holds no more.
     void release();
+    /// The network between the terminals goes down for `length`: every
+    /// connection open (held requests among them) is cut, and new ones are
+    /// refused until it comes back.
+    void cut(std::chrono::milliseconds length);
+    bool isCut() const { return _cut; }
 
     int held() const;
     int dropped() const { return _dropped; }
@@ -63,6 +68,7 @@ private:
     std::chrono::milliseconds _deaf{0};
     int _dropped = 0;
     QByteArray _holdPath;
+    bool _cut = false;
 };
 
 }  // namespace vyk::test
