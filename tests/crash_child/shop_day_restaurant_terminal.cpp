@@ -53,7 +53,8 @@
 //   ask <join|edit|send> <table id>  this terminal asks the other (through
 //                                    the test) to act on a table
 //   joinaway <table id>, editfor <table id>  done as the other terminal asked
-//   sentfor <table id> <tag>,...     ... and the dishes that Send printed
+//   sendfor <table id>               a Send the other terminal asked begins
+//   sentfor <table id> <tag>,...     ... ends, and the dishes it printed
 //   halfsent <tag>,...               the dishes of a table whose Send was half
 //                                    delivered, which either terminal may
 //                                    send on
@@ -858,6 +859,7 @@ public:
         if (!co_await openOrderOn(table)) co_return true;
         co_await selectOnly(table);
         host.toasts.clear();
+        say(QStringLiteral("sendfor ") + tableId);
         QStringList printed;
         ticketTags = &printed;
         WAITER_ACTION(_state->sendToKitchen());

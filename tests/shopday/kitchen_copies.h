@@ -29,6 +29,7 @@ struct KitchenPrint {
     int runs[2] = {0, 0};             ///< each terminal's start at the time
     bool killed[2] = {false, false};  ///< each terminal's run ended by a kill
     qint64 at = 0;                    ///< when it was told, on the day's clock
+    bool asked = false;               ///< printed by a Send the other terminal asked for
 };
 
 enum class ExtraCopyCause { sentByBothAtOnce, killedBeforeMarks, unexplained };
@@ -41,6 +42,7 @@ struct ExtraCopy {
     bool routingTurnedOn = false;      ///< the print it repeats went by the print settings, this one by route
     qint64 at = 0;                     ///< when the extra copy was told
     qint64 repeatsAt = -1;             ///< when the print it repeats was told, if any
+    bool asked = false;                ///< printed by a Send the other terminal asked for
 };
 
 /// The extra copies among `prints` (in the order they were told) of a dish
@@ -55,6 +57,7 @@ inline std::vector<ExtraCopy> extraKitchenCopies(const std::vector<KitchenPrint>
         const Decimal over = had - paid;
         ExtraCopy extra{print.sender, over < print.delta ? over : print.delta, ExtraCopyCause::unexplained};
         extra.at = print.at;
+        extra.asked = print.asked;
         const auto earlier = [&](int sender) -> const KitchenPrint* {
             for (std::size_t j = i; j-- > 0;)
                 if (prints[j].sender == sender && prints[j].delta > Decimal(0)) return &prints[j];

@@ -166,6 +166,7 @@ struct Terminal {
     bool finished = false;
     bool done = false;
     bool killedByUs = false;
+    bool answering = false;  ///< sending a table the other terminal asked for
     int kills = 0;
     int starts = 0;
     qint64 restartAt = -1;
@@ -195,6 +196,7 @@ public:
         terminal.partial.clear();
         terminal.serving = false;
         terminal.killedByUs = false;
+        terminal.answering = false;
         terminal.finished = false;
         ++terminal.starts;
         echo(terminal, QStringLiteral("-- started"));
@@ -283,7 +285,8 @@ public:
                                               .routed = words[4] == QLatin1String("routed"),
                                               .runs = {server.starts, client.starts},
                                               .killed = {server.killedByUs, client.killedByUs},
-                                              .at = clock.elapsed()});
+                                              .at = clock.elapsed(),
+                                              .asked = terminal.answering});
             }
         } else if ((what == QLatin1String("saved") || what == QLatin1String("unsure")) && words.size() == 2) {
             for (const QString& tag : words[1].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
@@ -339,13 +342,19 @@ public:
             }
         } else if (what == QLatin1String("ask") && words.size() == 3) {
             askOther(&terminal == &server ? client : server, words[1], words[2]);
+        } else if (what == QLatin1String("sendfor")) {
+            terminal.answering = true;
         } else if (what == QLatin1String("sentfor") || what == QLatin1String("halfsent")) {
-            if (what == QLatin1String("sentfor")) ++sentForTheOther;
+            if (what == QLatin1String("sentfor")) {
+                ++sentForTheOther;
+                terminal.answering = false;
+            }
             // From the half delivered Send on (the other terminal asked
             // right after it), a dish there is each terminal's to send on.
-            if (what == QLatin1String("halfsent")) lastHalfSendAt = clock.elapsed();
+            const int sender = &terminal == &server ? 0 : 1;
+            if (what == QLatin1String("halfsent")) lastHandOver = {clock.elapsed(), sender};
             for (const QString& tag : words.back().split(QLatin1Char(','), Qt::SkipEmptyParts))
-                handedOverAt.try_emplace(tag, lastHalfSendAt);
+                handedOver.try_emplace(tag, lastHandOver);
         } else if (what == QLatin1String("editfor")) {
             ++editedForTheOther;
         } else if (what == QLatin1String("unmarked")) {
@@ -438,12 +447,17 @@ public:
     int billsEditedWhilePrinting = 0;  ///< bills held while the other terminal saved their table
     int joinedAwayForATransfer = 0;    ///< tables joined away as their transfer was being made
     int sentForTheOther = 0;           ///< Sends of a table half delivered by the other terminal
+    /// When a Send half delivered ended, and which terminal sent it.
+    struct HandOver {
+        qint64 at = 0;
+        int by = 0;  ///< 0 the serving terminal, 1 the client
+    };
     /// Dishes of a table whose Send was half delivered, and those the other
-    /// terminal's Send printed then, with when the half delivered Send ended:
-    /// their delivery may be shared by the two terminals, and from then on
-    /// neither may print what the other printed.
-    std::map<QString, qint64> handedOverAt;
-    qint64 lastHalfSendAt = 0;
+    /// terminal's Send printed then: their delivery may be shared by the two
+    /// terminals, and from then on the other may not print what the first
+    /// printed.
+    std::map<QString, HandOver> handedOver;
+    HandOver lastHandOver;
     int editedForTheOther = 0;  ///< dishes added to a table whose bill the other terminal printed
     /// The network between the client and the serving terminal, cut when
     /// the client's moments ask.
@@ -739,8 +753,8 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
         const bool finished = day.completedBills.contains(tag.section(QLatin1Char('-'), 0, 0));
         int& mismatches = finished ? ticketMismatches : excusedMismatches;
         bool somewhere = false;
-        const auto handedOver = day.handedOverAt.find(tag);
-        const bool sharedDelivery = handedOver != day.handedOverAt.end();
+        const auto handedOver = day.handedOver.find(tag);
+        const bool sharedDelivery = handedOver != day.handedOver.end();
         for (const auto& [name, printer] : printers) {
             const auto ledger = day.ledgers.find(printer->port());
             if (ledger == day.ledgers.end()) continue;
@@ -766,10 +780,11 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
             if (prints == ledger->second.prints.end()) continue;
             Decimal excused(0);
             for (ExtraCopy extra : extraKitchenCopies(prints->second, quantity)) {
-                // After a Send half delivered, the other terminal's Send of
-                // what it printed is no Send at the same moment.
-                if (sharedDelivery && extra.cause == ExtraCopyCause::sentByBothAtOnce && extra.repeatsAt >= 0 &&
-                    extra.repeatsAt <= handedOver->second && extra.at > handedOver->second)
+                // After a Send half delivered, the Send the other terminal was
+                // asked for (begun after it) may print only what it left.
+                const RestaurantDay::HandOver over = sharedDelivery ? handedOver->second : RestaurantDay::HandOver{};
+                if (sharedDelivery && extra.cause == ExtraCopyCause::sentByBothAtOnce && extra.asked &&
+                    extra.sender != over.by && extra.repeatsAt >= 0 && extra.repeatsAt <= over.at)
                     extra.cause = ExtraCopyCause::unexplained;
                 if (extra.cause != ExtraCopyCause::unexplained) excused = excused + extra.quantity;
                 ++extraCopies[extra.cause];
