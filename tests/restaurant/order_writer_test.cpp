@@ -469,6 +469,54 @@ TEST_F(OrderWriterTest, AJoinTakesTheJoinedTablesDishesWaitingHereAlong) {
                             [](const SaleLine& line) { return line.id == QStringLiteral("late"); }));
 }
 
+// T2 holds a transfer kept for it and a cancellation the kitchen has yet to
+// print; joined into T1, both go with its dishes.
+TEST_F(OrderWriterTest, AJoinTakesWhatTheJoinedOrderKeepsForItsDishes) {
+    openWithDish(*state, "T1", "first", 1);
+    openWithDish(*state, "T2", "second", 1);
+    state->mutate([&](SaleDocument& order) {
+        order.keptTransfer = SaleDocument::KeptTransfer{QStringLiteral("intent-T2"), Decimal(20000)};
+        SaleLine removed = dish("removed", 1, 10000);
+        removed.printedQuantity = Decimal(1);
+        order.kitchenCancelled.push_back(removed);
+    });
+    run(state->waitForSaves());
+    run(state->selectTable(table("T1"), QStringLiteral("Hall")));
+    host.tableToPick = table("T2");
+    run(state->mergeTable());
+    run(state->waitForSaves());
+    const auto joined = run(store->findOpenByTable("T1"));
+    ASSERT_TRUE(joined);
+    ASSERT_TRUE(joined->keptTransfer) << "the transfer received for T2's dishes was lost with the join";
+    EXPECT_EQ(joined->keptTransfer->intentId, QStringLiteral("intent-T2"));
+    ASSERT_EQ(joined->kitchenCancelled.size(), 1u) << "the kitchen would keep cooking the removed dish";
+    EXPECT_EQ(joined->kitchenCancelled[0].id, QStringLiteral("removed"));
+}
+
+// A transfer kept for T2 is still being written (a slow round trip) as the
+// waiter joins T2 into T1: the join waits for it and takes it along.
+TEST_F(OrderWriterTest, AJoinWaitsForATransferBeingKeptForTheJoinedTable) {
+    openWithDish(*state, "T1", "first", 1);
+    openWithDish(*state, "T2", "second", 1);
+    const SaleDocument t2 = *state->order();
+    run(state->selectTable(table("T1"), QStringLiteral("Hall")));
+    gated->slowTableId = QStringLiteral("T2");
+    gated->slowTableDelay = std::chrono::milliseconds(1500);
+    const auto marks = std::make_shared<const KitchenMarks>(KitchenMarks::ofOrder(t2, [](SaleDocument& kept) {
+        kept.keptTransfer = SaleDocument::KeptTransfer{QStringLiteral("intent-T2"), Decimal(20000)};
+    }));
+    hereWriter->unsavedMarks()->add(marks);
+    const KitchenMarksSaver saver = hereWriter->saver(hereController, [] { return std::set<QString>{}; });
+    auto keeping = saver.store(marks);
+    host.tableToPick = table("T2");
+    run(state->mergeTable());
+    run(std::move(keeping));
+    run(state->waitForSaves());
+    const auto joined = run(store->findOpenByTable("T1"));
+    ASSERT_TRUE(joined);
+    EXPECT_TRUE(joined->keptTransfer) << "the join read T2 before its transfer was stored, and dropped it";
+}
+
 // "Pay by items" pressed on T1 while its Send prints, with T2 tapped
 // meanwhile: nothing of T2 is paid.
 TEST_F(OrderWriterTest, PayByItemsPressedDuringASendPaysNoOtherTable) {

@@ -237,6 +237,15 @@ QCoro::Task<void> TableOrderWriter::settleTable(QPointer<TableOrderWriter> write
         });
         co_await SaveChain::wait(writer->chainOf(orderId)->push(std::move(step)));
     }
+    // Marks of that table's order still being written (a transfer kept for
+    // it, a print's marks) end before the join reads the order.
+    std::set<QString> marked;
+    for (const auto& marks : writer->_unsavedMarks->all())
+        if (marks->printed.tableId == tableId) marked.insert(marks->printed.id);
+    for (const QString& orderId : marked) {
+        if (!writer) co_return;
+        co_await writer->chainOf(orderId)->idle();
+    }
 }
 
 QCoro::Task<void> TableOrderWriter::retryEdits(QPointer<TableOrderWriter> writer, QString orderId,

@@ -92,9 +92,9 @@ public:
     /// When the save fails they wait and are tried again until stored.
     static QCoro::Task<OrderEditsSave> storeEdits(QPointer<TableOrderWriter> writer, QString orderId,
                                                   std::shared_ptr<RestaurantController> controller);
-    /// Before a write that takes the order of `tableId` away (a join): the
-    /// writes its queue holds end, and its edits waiting here are stored
-    /// once more, so the write takes them along instead of leaving them to a
+    /// Before a write that takes the order of `tableId` away (a join): its
+    /// edits waiting here are stored once more and the marks being written
+    /// on it end, so the write takes them along instead of leaving them to a
     /// save that would find the order gone.
     static QCoro::Task<void> settleTable(QPointer<TableOrderWriter> writer, QString tableId,
                                          std::shared_ptr<RestaurantController> controller);

@@ -144,6 +144,11 @@ QCoro::Task<std::optional<SaleDocument>> RestaurantController::mergeFromTable(Sa
     const auto source = co_await store->findOpenByTable(sourceTableId);
     if (!source || source->id == order.id) co_return std::nullopt;
     order.details.insert(order.details.begin(), source->details.begin(), source->details.end());
+    // What the source keeps for its dishes goes with them: the cancellations
+    // the kitchen has yet to print, and a transfer received for them.
+    order.kitchenCancelled.insert(order.kitchenCancelled.end(), source->kitchenCancelled.begin(),
+                                  source->kitchenCancelled.end());
+    if (source->keptTransfer && !order.keptTransfer) order.keptTransfer = source->keptTransfer;
     recalculate(order);
     // One store step: a join cut short (a terminal killed, the serving one
     // gone) must not leave the source's lines on both tables.
