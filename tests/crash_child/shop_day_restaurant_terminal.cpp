@@ -643,17 +643,23 @@ public:
         reportJobs(host.toasts.isEmpty() ? QString() : host.toasts.back());
     }
 
+    /// The split dialog's answers: one of the first dish (or all of it, if
+    /// less) moved to `other`; the toasts cleared for what the moment shows.
+    void pickFirstDishPartFor(const Table& other) {
+        const SaleLine& line = _state->order()->details.front();
+        const Decimal one(1);
+        host.toasts.clear();
+        host.wantedTableId = other.table.tableId;
+        host.splitPicks = std::vector<LinePick>{{line.id, line.quantity > one ? one : line.quantity}};
+    }
+
     /// Sends the table to the kitchen and, before the printers have
     /// answered, splits part of its first dish off to `other`, where those
     /// guests pay; then goes back to `at`.
     QCoro::Task<void> sendThenSplit(Table at, Table other) {
         if (!_state->pendingKitchen() || !_state->order() || _state->order()->details.empty()) co_return;
-        const SaleLine& line = _state->order()->details.front();
-        const Decimal one(1);
-        host.toasts.clear();
         say(QStringLiteral("moment splitsend"));
-        host.wantedTableId = other.table.tableId;
-        host.splitPicks = std::vector<LinePick>{{line.id, line.quantity > one ? one : line.quantity}};
+        pickFirstDishPartFor(other);
         QCoro::Task<void> sending = _state->sendToKitchen();
         WAITER_ACTION(_state->splitTable());
         host.splitPicks.reset();
@@ -941,12 +947,8 @@ public:
     /// off pay at `other`.
     QCoro::Task<void> splitThenSend(Table at, Table other) {
         if (!_state->pendingKitchen() || !_state->order() || _state->order()->details.empty()) co_return;
-        const SaleLine& line = _state->order()->details.front();
-        const Decimal one(1);
-        host.toasts.clear();
         say(QStringLiteral("moment splitthensend"));
-        host.wantedTableId = other.table.tableId;
-        host.splitPicks = std::vector<LinePick>{{line.id, line.quantity > one ? one : line.quantity}};
+        pickFirstDishPartFor(other);
         QCoro::Task<void> splitting = _state->splitTable();
         WAITER_ACTION(_state->sendToKitchen());
         WAITER_ACTION(std::move(splitting));

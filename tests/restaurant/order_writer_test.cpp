@@ -54,6 +54,17 @@ protected:
         return std::nullopt;
     }
 
+    /// Two of dish `lineId` added on the shown table while the serving
+    /// terminal is out of reach (left down): its save fails.
+    void addDishWhileDown(const QString& lineId) {
+        gated->down = true;
+        state->mutate([&](SaleDocument& order) {
+            order.details.push_back(dish(lineId, 2, 10000));
+            calculator->calculateAmounts(order);
+        });
+        run(state->waitForSaves());
+    }
+
     /// The screen made again, as the router makes it on a new visit.
     void visitAgain() {
         state.reset();
@@ -396,12 +407,7 @@ TEST_F(OrderWriterTest, EditsNotStoredOutliveTheScreen) {
         const QString tableId = storedBeforeTheVisit ? QStringLiteral("T1") : QStringLiteral("T2");
         const QString lineId = QStringLiteral("late-") + tableId;
         openWithDish(*state, tableId, "first-" + tableId, 1);
-        gated->down = true;
-        state->mutate([&](SaleDocument& order) {
-            order.details.push_back(dish(lineId, 2, 10000));
-            calculator->calculateAmounts(order);
-        });
-        run(state->waitForSaves());
+        addDishWhileDown(lineId);
         ASSERT_TRUE(state->unsaved());
         visitAgain();
         gated->down = false;
@@ -423,12 +429,7 @@ TEST_F(OrderWriterTest, EditsNotStoredOutliveTheScreen) {
 // while the waiter still looks at the table and presses nothing.
 TEST_F(OrderWriterTest, EditsNotStoredAreTriedAgainWhileTheTableIsShown) {
     openWithDish(*state, "T1", "first", 1);
-    gated->down = true;
-    state->mutate([&](SaleDocument& order) {
-        order.details.push_back(dish("late", 2, 10000));
-        calculator->calculateAmounts(order);
-    });
-    run(state->waitForSaves());
+    addDishWhileDown(QStringLiteral("late"));
     ASSERT_TRUE(state->unsaved());
     gated->down = false;
     EXPECT_TRUE(waitUntilDone([&] { return storedLine("T1", "late").has_value(); }, 8000))
@@ -445,12 +446,7 @@ TEST_F(OrderWriterTest, EditsNotStoredAreTriedAgainWhileTheTableIsShown) {
 TEST_F(OrderWriterTest, AJoinTakesTheJoinedTablesDishesWaitingHereAlong) {
     openWithDish(*state, "T1", "first", 1);
     openWithDish(*state, "T2", "second", 1);
-    gated->down = true;
-    state->mutate([&](SaleDocument& order) {
-        order.details.push_back(dish("late", 2, 10000));
-        calculator->calculateAmounts(order);
-    });
-    run(state->waitForSaves());
+    addDishWhileDown(QStringLiteral("late"));
     ASSERT_TRUE(state->unsaved());
     visitAgain();
     gated->down = false;
