@@ -285,21 +285,37 @@ TEST_F(KitchenSendRacesTest, AProvisionalBillPrintedWhileTheWaiterMovesOnMarksIt
 // The customer transfers while another terminal joins the table into
 // another one: the payment is refused (or the table feed frees the table
 // first), the transfer is kept with the dishes, and the other table's
-// payment takes it without a second transfer.
+// payment takes it without a second transfer. The same for a transfer
+// paying part of the table by items.
 TEST_F(KitchenSendRacesTest, ATransferPaidForATableJoinedAwayGoesWithItsDishes) {
     enum class First { paymentRefused, tableFeed };
-    for (const First first : {First::paymentRefused, First::tableFeed}) {
-        SCOPED_TRACE(first == First::paymentRefused ? "the payment refused" : "the table feed first");
-        const QString mine = first == First::paymentRefused ? QStringLiteral("T1") : QStringLiteral("T3");
-        const QString theirs = first == First::paymentRefused ? QStringLiteral("T2") : QStringLiteral("T5");
-        payByTransferWhileJoinedAway(mine, theirs, [&] {
-            if (first == First::tableFeed) state->occupiedTablesChanged(occupiedNow());
-        });
+    struct Case {
+        First first;
+        bool byItems;
+        const char* mine;
+        const char* theirs;
+    };
+    const Case cases[] = {{First::paymentRefused, false, "T1", "T2"},
+                          {First::tableFeed, false, "T3", "T5"},
+                          {First::paymentRefused, true, "T4", "T6"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first == First::paymentRefused ? "the payment refused" : "the table feed first") +
+                     (c.byItems ? ", paid by items" : ""));
+        const QString mine = QString::fromLatin1(c.mine);
+        const QString theirs = QString::fromLatin1(c.theirs);
+        payByTransferWhileJoinedAway(
+            mine, theirs,
+            [&] {
+                if (c.first == First::tableFeed) state->occupiedTablesChanged(occupiedNow());
+            },
+            c.byItems);
+        const int transfer = c.byItems ? 10000 : 20000;
+        const QString amount = c.byItems ? QStringLiteral("10.000") : QStringLiteral("20.000");
         EXPECT_FALSE(state->order());
         ASSERT_EQ(host.toasts.size(), 1) << host.toasts.join(" | ").toStdString();
-        EXPECT_EQ(host.toasts[0], QStringLiteral("The transfer of 20.000 was received, but this table was just joined "
-                                                 "into table Table %1: it goes with that table's payment.")
-                                      .arg(theirs));
+        EXPECT_EQ(host.toasts[0], QStringLiteral("The transfer of %1 was received, but this table was just joined "
+                                                 "into table Table %2: it goes with that table's payment.")
+                                      .arg(amount, theirs));
         EXPECT_TRUE(host.claimed.empty());
 
         // The other table's payment takes the transfer, up to its amount.
@@ -309,9 +325,10 @@ TEST_F(KitchenSendRacesTest, ATransferPaidForATableJoinedAwayGoesWithItsDishes) 
         host.payment = PaymentOutcome{.input = {.bank = 30000}, .printChoice = ReceiptChoice::noPrint};
         run(state->pay());
         EXPECT_EQ(host.toasts.back(),
-                  QStringLiteral("The transfer received covers 20.000 — take the rest another way."));
+                  QStringLiteral("The transfer received covers %1 — take the rest another way.").arg(amount));
         ASSERT_TRUE(state->order());
-        host.payment = PaymentOutcome{.input = {.cash = 10000, .bank = 20000}, .printChoice = ReceiptChoice::noPrint};
+        host.payment = PaymentOutcome{.input = {.cash = 30000 - transfer, .bank = transfer},
+                                      .printChoice = ReceiptChoice::noPrint};
         run(state->pay());
         EXPECT_FALSE(state->order());
         ASSERT_EQ(host.claimed.size(), 1u);

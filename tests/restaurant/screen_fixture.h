@@ -95,23 +95,31 @@ protected:
         run(which.waitForSaves());
     }
 
-    /// `theirs` open on the other terminal and `mine` here; `mine` is paid
-    /// here by a transfer of 20 000 while the other terminal joins it into
-    /// `theirs` (and `meanwhile` runs) as the transfer's dialog is open.
+    /// `theirs` open on the other terminal and `mine` here (two dishes of
+    /// 10 000); `mine` is paid here by a transfer of 20 000 (or, `byItems`,
+    /// one of its dishes by a transfer of 10 000) while the other terminal
+    /// joins it into `theirs` (and `meanwhile` runs) as the transfer's
+    /// dialog is open.
     void payByTransferWhileJoinedAway(const QString& mine, const QString& theirs,
-                                      const std::function<void()>& meanwhile = nullptr) {
+                                      const std::function<void()>& meanwhile = nullptr, bool byItems = false) {
         openWithDish(*otherState, theirs, QStringLiteral("b-") + theirs, 1);
         openWithDish(*state, mine, QStringLiteral("a-") + mine, 2);
         host.toasts.clear();
         host.claimed.clear();
-        host.payment = PaymentOutcome{.input = {.bank = 20000}, .printChoice = ReceiptChoice::noPrint};
+        host.payment = PaymentOutcome{.input = {.bank = byItems ? 10000 : 20000}, .printChoice = ReceiptChoice::noPrint};
         host.qrPaidIntentId = QStringLiteral("intent-") + mine;
         host.whileQrOpen = [&] {
             otherHost.tableToPick = table(mine);
             run(otherState->mergeTable());
             if (meanwhile) meanwhile();
         };
-        run(state->pay());
+        if (byItems) {
+            host.splitPicks = std::vector<LinePick>{{QStringLiteral("a-") + mine, Decimal(1)}};
+            run(state->splitByItem());
+            host.splitPicks.reset();
+        } else {
+            run(state->pay());
+        }
         host.whileQrOpen = nullptr;
     }
 

@@ -224,6 +224,12 @@ private:
     /// with `conflict`, or freed by the table feed): it goes with the dishes,
     /// to the order they were joined into, whose payment takes it.
     QCoro::Task<void> keepTransfer(std::uint64_t serial, SaleDocument paying, std::optional<OrderConflict> conflict);
+    /// Marks `orderId` as the one whose payment dialogs are open, until the
+    /// returned handle goes.
+    std::shared_ptr<void> beginPaying(const QString& orderId);
+    /// A payment that ended unpaid: a transfer received meanwhile is kept
+    /// with the dishes; a table freed meanwhile is said to be paid elsewhere.
+    QCoro::Task<void> endUnpaid(std::uint64_t serial, SaleDocument paying);
     /// `onConflict`, when given, handles a refusal instead of adopting it.
     QCoro::Task<bool> runPayingWrite(std::function<QCoro::Task<void>()> write, std::uint64_t serial, QString walkInLog,
                                      QString conflictLog,

@@ -465,6 +465,23 @@ QCoro::Task<bool> RestaurantScreenState::runPayingWrite(std::function<QCoro::Tas
     co_return true;
 }
 
+std::shared_ptr<void> RestaurantScreenState::beginPaying(const QString& orderId) {
+    _payingOrderId = orderId;
+    _leftWhilePaying = false;
+    const auto alive = _alive;
+    return std::shared_ptr<void>(nullptr, [this, alive](void*) {
+        if (*alive) _payingOrderId.reset();
+    });
+}
+
+QCoro::Task<void> RestaurantScreenState::endUnpaid(std::uint64_t serial, SaleDocument paying) {
+    if (!same(serial) && paying.paidQrIntentId) {
+        co_await keepTransfer(serial, std::move(paying), std::nullopt);
+    } else if (_leftWhilePaying) {
+        _host.toast(texts::paidElsewhere());
+    }
+}
+
 void RestaurantScreenState::keepPaidIntent(std::uint64_t serial, const SaleDocument& paying) {
     // The transfer is paid: Pay again must find it, not ask for a second one.
     if (!paying.paidQrIntentId || !*_alive || !same(serial) || !_order) return;
@@ -541,19 +558,11 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> preset
     if (!guardsPassed || !*alive || !same(serial)) co_return;
 
     SaleDocument paying = *_order;
-    _payingOrderId = paying.id;
-    _leftWhilePaying = false;
-    const auto paymentEnds = qScopeGuard([this, alive] {
-        if (*alive) _payingOrderId.reset();
-    });
+    const auto paymentEnds = beginPaying(paying.id);
     const std::optional<PaymentOutcome> payment = co_await collectPayment(paying, serial, presetMethod);
     if (!*alive) co_return;
     if (!payment || !same(serial)) {
-        if (!same(serial) && paying.paidQrIntentId) {
-            co_await keepTransfer(serial, paying, std::nullopt);
-        } else if (_leftWhilePaying) {
-            _host.toast(texts::paidElsewhere());
-        }
+        co_await endUnpaid(serial, paying);
         co_return;
     }
 
@@ -681,20 +690,44 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
     SaleDocument child = controller->extractChild(*_order, *picks);
     const bool guardsPassed = co_await passPayGuards(child, false, serial);
     if (!guardsPassed || !*alive || !same(serial)) co_return;
+    const SaleDocument order = *_order;
+    const auto paymentEnds = beginPaying(order.id);
     const std::optional<PaymentOutcome> payment = co_await collectPayment(child, serial, std::nullopt);
-    if (!payment || !*alive || !same(serial)) co_return;
+    if (!*alive) co_return;
+    // A transfer received for the part goes, like a whole table's, with the
+    // picked dishes wherever they went meanwhile.
+    const auto paidPart = [&order, &picks, &child] {
+        SaleDocument part = order;
+        part.details.clear();
+        for (const SaleLine& line : order.details)
+            if (std::any_of(picks->begin(), picks->end(), [&](const LinePick& pick) { return pick.lineId == line.id; }))
+                part.details.push_back(line);
+        part.paidQrIntentId = child.paidQrIntentId;
+        part.paymentByBank = child.paymentByBank;
+        return part;
+    };
+    if (!payment || !same(serial)) {
+        co_await endUnpaid(serial, paidPart());
+        co_return;
+    }
 
     std::optional<PartialPayment> committed;
-    const SaleDocument order = *_order;
     const auto moveDone = beginMove();
     const auto moveEnds = qScopeGuard([moveDone] { moveDone->finish(); });
     std::function<QCoro::Task<void>()> commit = [&]() -> QCoro::Task<void> {
         committed = co_await controller->commitPartialPaid(order, *picks, child);
         carryPayRoadFields(child, committed->invoice);
     };
+    std::optional<OrderConflict> refused;
+    std::function<void(const OrderConflict&)> onConflict;
+    if (child.paidQrIntentId) onConflict = [&refused](const OrderConflict& conflict) { refused = conflict; };
     OwnWrites::Scope ownWrite = _ownWrites->begin();
     const bool paid = co_await runPayingWrite(commit, serial, QStringLiteral("partial payment blocked: walk-in loan"),
-                                              QStringLiteral("table order conflict on partial payment"));
+                                              QStringLiteral("table order conflict on partial payment"), onConflict);
+    if (!paid && refused && *alive) {
+        co_await keepTransfer(serial, paidPart(), refused);
+        co_return;
+    }
     if (!paid || !*alive) co_return;
     if (serial == _serial && _host.isShown()) {
         if (committed->rest) {
