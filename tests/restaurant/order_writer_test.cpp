@@ -10,6 +10,7 @@
 #include "application/restaurant/restaurant_texts.h"
 #include "application/restaurant/table_order_writer.h"
 #include "data/local/pos_database.h"
+#include "domain/sale/kitchen_printed.h"
 #include "screen_fixture.h"
 #include "support/event_waits.h"
 #include "support/tcp_capture_server.h"
@@ -334,6 +335,28 @@ TEST(KitchenMarksTest, ARemovalThePrintDidNotReachLeavesNothingToCancel) {
     EXPECT_TRUE(marks.reapply(edited));
     EXPECT_TRUE(edited.kitchenCancelled.empty());
     EXPECT_TRUE(KitchenPrintService::pendingChanges(edited).empty());
+}
+
+// The marks of a Send half delivered (the kitchen printed 2, the bar
+// refused) met after one of the 2 was split off to another table, whether
+// the split read the order with them or without: the kitchen holds 1 of
+// what is left, not 2, so the next Send sends it no cancellation.
+TEST(KitchenMarksTest, HalfDeliveredMarksMetAfterASplitCountOnlyWhatIsLeft) {
+    SaleDocument before{.id = QStringLiteral("O1")};
+    before.details.push_back(SaleLine{.id = QStringLiteral("a"), .productId = QStringLiteral("P-a"),
+                                      .quantity = Decimal(2)});
+    SaleDocument printed = before;
+    printed.details.front().kitchenPrinted.insert(QStringLiteral("K"), QStringLiteral("2"));
+    const KitchenMarks marks{before, printed};
+    for (const bool splitReadTheMarks : {true, false}) {
+        SCOPED_TRACE(splitReadTheMarks ? "the split read the marks" : "the split read the order without them");
+        SaleDocument rest = before;
+        SaleLine& left = rest.details.front();
+        left.quantity = Decimal(1);
+        if (splitReadTheMarks) left.kitchenPrinted.insert(QStringLiteral("K"), QStringLiteral("1"));
+        marks.reapply(rest);
+        EXPECT_EQ(printerHolds(rest.details.front().kitchenPrinted, QStringLiteral("K")), Decimal(1));
+    }
 }
 
 // A transfer received for a table joined away meanwhile is kept with the

@@ -58,6 +58,17 @@ bool reapplyOrderMarks(const KitchenMarks& marks, SaleDocument& order) {
     return changed;
 }
 
+/// No printer holds more of a line than it orders now: a print made before
+/// part of the line was split off or paid counts only for what is left.
+void capPrinterHolds(OrderedTextMap& held, const Decimal& quantity) {
+    OrderedTextMap capped;
+    for (const auto& [printer, text] : held) {
+        const Decimal had = Decimal::tryParse(text).value_or(Decimal(0));
+        capped.insert(printer, had > quantity ? quantity.toString() : text);
+    }
+    held = capped;
+}
+
 }  // namespace
 
 KitchenMarks KitchenMarks::ofOrder(const SaleDocument& order, const std::function<void(SaleDocument&)>& mark) {
@@ -117,6 +128,7 @@ bool KitchenMarks::reapply(SaleDocument& order) const {
         // What each printer took of a change half delivered.
         OrderedTextMap held = mark == done.printedQuantity ? done.kitchenPrinted : line->kitchenPrinted;
         if (mark != done.printedQuantity) raisePrinterHolds(held, done.kitchenPrinted);
+        capPrinterHolds(held, line->quantity);
         if (mark == line->quantity) held.clear();  // every printer has it
         if (held != line->kitchenPrinted) {
             line->kitchenPrinted = held;
