@@ -272,10 +272,13 @@ public:
     void toast(const QString& text) override {
         test::ScriptedHost::toast(text);
         if (text == restaurant_texts::paidElsewhere()) say(QStringLiteral("elsewhere"));
-        // A transfer whose table's order is open nowhere any more: the
-        // waiter is told to handle it by hand.
+        // A transfer whose table's order is open nowhere any more, or was
+        // joined into one keeping another transfer: the waiter is told to
+        // handle it by hand.
         const QString marker(QChar(1));
-        if (madeFrom(text, restaurant_texts::transferForGoneOrder(marker))) say(QStringLiteral("gone ") + lastIntent);
+        if (madeFrom(text, restaurant_texts::transferForGoneOrder(marker)) ||
+            madeFrom(text, restaurant_texts::transferNotKeptJoined(marker, marker)))
+            say(QStringLiteral("gone ") + lastIntent);
         if (madeFrom(text, restaurant_texts::transferKeptJoined(marker, marker)))
             say(QStringLiteral("kept ") + lastIntent);
         if (madeFrom(text, restaurant_texts::transferCovers(marker)))

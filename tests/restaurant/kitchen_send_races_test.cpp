@@ -337,5 +337,27 @@ TEST_F(KitchenSendRacesTest, ATransferPaidForATableJoinedAwayGoesWithItsDishes) 
     }
 }
 
+// An order keeps one transfer: a transfer received for a table joined into
+// one that keeps another already is not said to go with it, and the
+// waiter is told to settle it by hand.
+TEST_F(KitchenSendRacesTest, ASecondTransferForAJoinedTableIsSettledByHand) {
+    const SaleDocument::KeptTransfer theirsKept{QStringLiteral("intent-theirs"), Decimal(5000)};
+    payByTransferWhileJoinedAway(QStringLiteral("T1"), QStringLiteral("T2"), [&] {
+        auto joined = run(store->findOpenByTable(QStringLiteral("T2")));
+        ASSERT_TRUE(joined);
+        joined->keptTransfer = theirsKept;
+        run(store->saveOpen(*joined));
+    });
+    EXPECT_FALSE(state->order());
+    ASSERT_EQ(host.toasts.size(), 1) << host.toasts.join(" | ").toStdString();
+    EXPECT_EQ(host.toasts[0], QStringLiteral("The transfer of 20.000 was received, but this table was just joined into "
+                                             "table Table T2, which already keeps another transfer — settle it by "
+                                             "hand."));
+    run(hereWriter->idle());
+    const auto stored = run(store->findOpenByTable(QStringLiteral("T2")));
+    ASSERT_TRUE(stored && stored->keptTransfer);
+    EXPECT_EQ(stored->keptTransfer->intentId, theirsKept.intentId);
+}
+
 }  // namespace
 }  // namespace vyk::test

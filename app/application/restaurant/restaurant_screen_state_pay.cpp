@@ -521,16 +521,24 @@ QCoro::Task<void> RestaurantScreenState::keepTransfer(std::uint64_t serial, Sale
         log::warn(kPayLog, QStringLiteral("paid transfer: the dishes' table not read"), describeError(error));
     }
     const QString amount = fmtMoney(transfer.amount);
+    // An order keeps one transfer: a second one is settled by hand.
+    const auto keepsAnother = [&transfer](const SaleDocument& order) {
+        return order.keptTransfer && order.keptTransfer->intentId != transfer.intentId;
+    };
     if (holder) {
         if (*alive && _order && _order->id == paidId) clearSelection();  // joined into the other
-        if (*alive && _host.isShown())
-            _host.toast(texts::transferKeptJoined(amount, holder->tableName.value_or(holder->tableId)));
+        const QString table = holder->tableName.value_or(holder->tableId);
+        if (keepsAnother(*holder)) {
+            if (*alive && _host.isShown()) _host.toast(texts::transferNotKeptJoined(amount, table));
+            co_return;
+        }
+        if (*alive && _host.isShown()) _host.toast(texts::transferKeptJoined(amount, table));
         co_await keepWith(*holder);
         co_return;
     }
     if (!*alive) co_return;
     if (conflict) adoptConflict(serial, *conflict);
-    if (_order && _order->id == paidId) {
+    if (_order && _order->id == paidId && !keepsAnother(*_order)) {
         // Still open (another version adopted): Pay again takes the transfer.
         co_await keepWith(*_order);
         co_return;

@@ -189,6 +189,17 @@ QString transferKeptJoined(const QString& amount, const QString& table) {
                "dans l'encaissement de cette table.")
         .arg(amount, table);
 }
+QString transferNotKeptJoined(const QString& amount, const QString& table) {
+    return pickText(
+               "Đã nhận chuyển khoản %1, nhưng bàn này vừa được gộp vào bàn %2, bàn đó đã giữ một khoản chuyển "
+               "khoản khác — hãy xử lý khoản này thủ công.",
+               "The transfer of %1 was received, but this table was just joined into table %2, which already "
+               "keeps another transfer — settle it by hand.",
+               "Le virement de %1 a été reçu, mais cette table vient d'être jointe à la table %2, qui garde déjà "
+               "un autre virement — réglez-le à la main.")
+        .arg(amount, table);
+}
+
 QString transferForGoneOrder(const QString& amount) {
     return pickText(
                "Đã nhận chuyển khoản %1, nhưng đơn của bàn này không còn mở ở bàn nào — hãy xử lý khoản này "

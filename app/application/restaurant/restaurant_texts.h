@@ -11,6 +11,9 @@ QString otherTableChanged(const QString& table);
 QString paymentUnanswered();
 /// A bank transfer received for an order joined into another table meanwhile.
 QString transferKeptJoined(const QString& amount, const QString& table);
+/// A bank transfer received for an order joined into another table that
+/// keeps a transfer of its own already.
+QString transferNotKeptJoined(const QString& amount, const QString& table);
 /// A bank transfer received for an order that no table holds any more.
 QString transferForGoneOrder(const QString& amount);
 /// A bank part above the transfer received for dishes joined from another table.
