@@ -43,6 +43,8 @@ public:
     bool finalizeUnanswered = false;
     /// Runs as a join reaches the store: another terminal's change in between.
     std::function<void()> beforeJoin;
+    /// Runs with what each read of a table found, before it is answered.
+    std::function<void(const std::optional<SaleDocument>&)> afterRead;
 
     QCoro::Task<std::optional<SaleDocument>> findOpenByTable(QString tableId) override {
         ++reads;
@@ -50,6 +52,7 @@ public:
         check();
         std::optional<SaleDocument> found = co_await _inner->findOpenByTable(tableId);
         if (readAnswerDelay.count() > 0) co_await QCoro::sleepFor(readAnswerDelay);
+        if (afterRead) afterRead(found);
         co_return found;
     }
     QCoro::Task<SaleDocument> saveOpen(SaleDocument order) override {

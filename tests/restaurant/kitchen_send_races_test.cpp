@@ -359,5 +359,26 @@ TEST_F(KitchenSendRacesTest, ASecondTransferForAJoinedTableIsSettledByHand) {
     EXPECT_EQ(stored->keptTransfer->intentId, theirsKept.intentId);
 }
 
+// The table the dishes were joined into is paid on the other terminal right
+// after this one found it, before the transfer is kept with it: the waiter
+// is told to settle the transfer by hand, not that it goes with a payment
+// already made.
+TEST_F(KitchenSendRacesTest, ATransferForATableJoinedAndPaidAtOnceIsSettledByHand) {
+    bool armed = false;
+    gated->afterRead = [&](const std::optional<SaleDocument>& found) {
+        if (!armed || !found || found->tableId != QStringLiteral("T2") || found->details.size() != 2) return;
+        armed = false;
+        run(store->finalizePaid(*found));
+    };
+    payByTransferWhileJoinedAway(QStringLiteral("T1"), QStringLiteral("T2"), [&] { armed = true; });
+    gated->afterRead = nullptr;
+    EXPECT_FALSE(armed) << "the joined table was read";
+    EXPECT_FALSE(run(store->findOpenByTable(QStringLiteral("T2"))));
+    ASSERT_FALSE(host.toasts.isEmpty());
+    EXPECT_EQ(host.toasts.back(), QStringLiteral("The transfer of 20.000 was received, but this table's order is no "
+                                                 "longer open at any table — settle it by hand."))
+        << host.toasts.join(" | ").toStdString();
+}
+
 }  // namespace
 }  // namespace vyk::test

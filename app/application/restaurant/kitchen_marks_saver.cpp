@@ -37,13 +37,14 @@ std::vector<std::chrono::milliseconds> KitchenMarksSaver::retryWaits() {
     return {seconds(1), seconds(2), seconds(4), seconds(8), seconds(15), seconds(30)};
 }
 
-QCoro::Task<void> KitchenMarksSaver::store(std::shared_ptr<const KitchenMarks> marks) const {
-    const bool saved = co_await saveOnce(_chainFor, _controller, _occupiedTables, _onScreen, marks);
-    if (saved) {
+QCoro::Task<KitchenMarksSaver::Outcome> KitchenMarksSaver::store(std::shared_ptr<const KitchenMarks> marks) const {
+    const Outcome outcome = co_await saveOnce(_chainFor, _controller, _occupiedTables, _onScreen, marks);
+    if (outcome == Outcome::failed) {
+        storeLater(marks);
+    } else {
         _unsaved->remove(marks);
-        co_return;
     }
-    storeLater(marks);
+    co_return outcome;
 }
 
 void KitchenMarksSaver::storeLater(std::shared_ptr<const KitchenMarks> marks) const {
@@ -51,11 +52,10 @@ void KitchenMarksSaver::storeLater(std::shared_ptr<const KitchenMarks> marks) co
     retry(_chainFor, _controller, _occupiedTables, _onScreen, _unsaved, marks);  // not awaited: it runs on its own
 }
 
-QCoro::Task<bool> KitchenMarksSaver::saveOnce(ChainFor chainFor,
-                                              std::shared_ptr<RestaurantController> controller,
-                                              std::function<std::set<QString>()> occupiedTables, OnScreen onScreen,
-                                              std::shared_ptr<const KitchenMarks> marks) {
-    auto saved = std::make_shared<bool>(false);
+QCoro::Task<KitchenMarksSaver::Outcome> KitchenMarksSaver::saveOnce(
+    ChainFor chainFor, std::shared_ptr<RestaurantController> controller,
+    std::function<std::set<QString>()> occupiedTables, OnScreen onScreen, std::shared_ptr<const KitchenMarks> marks) {
+    auto saved = std::make_shared<Outcome>(Outcome::failed);
     const std::shared_ptr<SaveChain> chain = chainFor(*marks);
     SaveChain::Step step = [chainFor, chain, controller, occupiedTables, onScreen, marks,
                             saved]() -> QCoro::Task<void> {
@@ -65,7 +65,7 @@ QCoro::Task<bool> KitchenMarksSaver::saveOnce(ChainFor chainFor,
         if (onScreen) {
             const std::optional<bool> stored = co_await onScreen(marks);
             if (stored) {
-                *saved = *stored;
+                *saved = *stored ? Outcome::stored : Outcome::failed;
                 co_return;
             }
         }
@@ -84,11 +84,11 @@ QCoro::Task<bool> KitchenMarksSaver::saveOnce(ChainFor chainFor,
                 if (!stored) {
                     // Paid or cancelled meanwhile: nothing is left to mark.
                     log::info(kMarksLog, QStringLiteral("kitchen marks: the printed lines are on no open table"));
-                    *saved = true;
+                    *saved = Outcome::onNoOpenTable;
                     co_return;
                 }
                 if (marks->reapply(*stored)) co_await controller->save(*stored);
-                *saved = true;
+                *saved = Outcome::stored;
                 co_return;
             } catch (const OrderConflict&) {
                 // Another terminal saved meanwhile: read it again.
@@ -118,8 +118,11 @@ QCoro::Task<void> KitchenMarksSaver::retry(ChainFor chainFor,
         if (!unsaved->contains(marks)) co_return;
         std::shared_ptr<RestaurantController> live = controller.lock();
         if (!live) co_return;
-        const bool saved = co_await saveOnce(chainFor, live, occupiedTables, onScreen, marks);
-        if (saved) {
+        const Outcome outcome = co_await saveOnce(chainFor, live, occupiedTables, onScreen, marks);
+        if (outcome != Outcome::failed) {
+            if (outcome == Outcome::onNoOpenTable && marks->printed.keptTransfer && !marks->before.keptTransfer)
+                log::warn(kMarksLog, QStringLiteral("a transfer kept for a table found it paid without it"),
+                          marks->printed.keptTransfer->intentId);
             unsaved->remove(marks);
             co_return;
         }

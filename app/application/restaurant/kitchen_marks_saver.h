@@ -38,11 +38,18 @@ public:
                       std::function<std::set<QString>()> occupiedTables, std::shared_ptr<UnsavedKitchenMarks> unsaved,
                       OnScreen onScreen);
 
+    /// What one try at saving the marks came to.
+    enum class Outcome {
+        stored,
+        onNoOpenTable,  ///< paid or cancelled meanwhile: nothing is left to mark
+        failed,
+    };
+
     /// Saves the marks once. When that fails (the serving terminal out of
     /// reach, the order changing all the time, its new table not listed
     /// yet) they wait in `unsaved` and are tried again after each of
     /// `retryWaits`, without holding the caller.
-    QCoro::Task<void> store(std::shared_ptr<const KitchenMarks> marks) const;
+    QCoro::Task<Outcome> store(std::shared_ptr<const KitchenMarks> marks) const;
     /// The marks are in `unsaved` after a save that failed: tries them again
     /// after each of `retryWaits`, without holding the caller, until a save
     /// (the screen's own included) stored them.
@@ -53,9 +60,7 @@ public:
     static std::vector<std::chrono::milliseconds> retryWaits();
 
 private:
-    /// True when the marks are stored, or there is nothing left to mark (no
-    /// open table holds the printed lines: paid or cancelled).
-    static QCoro::Task<bool> saveOnce(ChainFor chainFor,
+    static QCoro::Task<Outcome> saveOnce(ChainFor chainFor,
                                       std::shared_ptr<RestaurantController> controller,
                                       std::function<std::set<QString>()> occupiedTables, OnScreen onScreen,
                                       std::shared_ptr<const KitchenMarks> marks);

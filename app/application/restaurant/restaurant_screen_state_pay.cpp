@@ -532,15 +532,20 @@ QCoro::Task<void> RestaurantScreenState::keepTransfer(std::uint64_t serial, Sale
             if (*alive && _host.isShown()) _host.toast(texts::transferNotKeptJoined(amount, table));
             co_return;
         }
-        if (*alive && _host.isShown()) _host.toast(texts::transferKeptJoined(amount, table));
-        co_await keepWith(*holder);
+        // Said once known: the other table may be paid before it is kept.
+        const KitchenMarksSaver::Outcome kept = co_await keepWith(*holder);
+        if (!*alive || !_host.isShown()) co_return;
+        _host.toast(kept == KitchenMarksSaver::Outcome::onNoOpenTable ? texts::transferForGoneOrder(amount)
+                                                                       : texts::transferKeptJoined(amount, table));
         co_return;
     }
     if (!*alive) co_return;
     if (conflict) adoptConflict(serial, *conflict);
     if (_order && _order->id == paidId && !keepsAnother(*_order)) {
         // Still open (another version adopted): Pay again takes the transfer.
-        co_await keepWith(*_order);
+        const KitchenMarksSaver::Outcome kept = co_await keepWith(*_order);
+        if (kept == KitchenMarksSaver::Outcome::onNoOpenTable && *alive && _host.isShown())
+            _host.toast(texts::transferForGoneOrder(amount));
         co_return;
     }
     _host.toast(texts::transferForGoneOrder(amount));
