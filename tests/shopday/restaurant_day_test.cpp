@@ -49,6 +49,7 @@
 #include <QFile>
 #include <QHash>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -239,12 +240,30 @@ public:
         }
     }
 
-    /// With RESTAURANT_DAY_ECHO set, what the terminals say and what is done
-    /// to them, on stderr with the day's clock.
+    /// What the terminals say and what is done to them, with the day's
+    /// clock: on stderr with RESTAURANT_DAY_ECHO set, else kept for a day
+    /// that fails (see keepTranscript).
     void echo(const Terminal& terminal, const QString& line) const {
-        if (_echo)
-            std::fprintf(stderr, "%6lld %s %s\n", static_cast<long long>(clock.isValid() ? clock.elapsed() : 0),
-                         qPrintable(terminal.role), qPrintable(line));
+        const QString told = QStringLiteral("%1 %2 %3")
+                                 .arg(clock.isValid() ? clock.elapsed() : 0, 6)
+                                 .arg(terminal.role, line);
+        if (_echo) {
+            std::fprintf(stderr, "%s\n", qPrintable(told));
+        } else {
+            _transcript << told;
+        }
+    }
+
+    /// Writes what the terminals said to a file beside the test, and says
+    /// where: a race a day meets once in many is read there.
+    void keepTranscript() const {
+        if (_transcript.isEmpty()) return;
+        const QString path = QDir::current().filePath(
+            QStringLiteral("restaurant-day-seed%1-%2.log").arg(_seed).arg(QCoreApplication::applicationPid()));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return;
+        file.write(_transcript.join(QLatin1Char('\n')).toUtf8());
+        std::fprintf(stderr, "what the terminals said: %s\n", qPrintable(path));
     }
 
     void take(Terminal& terminal, const QString& line) {
@@ -488,6 +507,7 @@ private:
     std::mt19937 _random;
     std::uint32_t _seed;
     bool _echo = qEnvironmentVariableIsSet("RESTAURANT_DAY_ECHO");
+    mutable QStringList _transcript;
     int _bills;
 };
 
@@ -498,6 +518,9 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
     const bool moments = harderMoments();
     if (moments) qputenv("RESTAURANT_DAY_MOMENTS", "1");
     RestaurantDay day(seed, bills);
+    const auto transcriptOnFailure = qScopeGuard([&day] {
+        if (::testing::Test::HasFailure()) day.keepTranscript();
+    });
     if (moments) {
         day.relay = std::make_unique<LanReplyRelay>(day.lanPort);
         ASSERT_TRUE(day.relay->isListening());
