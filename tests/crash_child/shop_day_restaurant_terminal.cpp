@@ -80,8 +80,7 @@
 // printed as the other terminal may edit it, and a transfer made as the
 // other terminal joins the table away (asked by the test through the file
 // "join" here; the transfer is then paid where the dishes went, in cash or
-// by transfer, after a new start if a kill comes; with RESTAURANT_DAY_KEPTPAY
-// only). The client also plays, on
+// by transfer, after a new start if a kill comes). The client also plays, on
 // the network between it and the serving terminal (cut by the test when told,
 // its word back the files "downarmed" and "cut" here): a printed dish removed
 // while that way is cut, and a Send as it goes down for over a minute.
@@ -183,9 +182,9 @@ struct Arguments {
     quint16 throughPort = 0;  ///< the client's way to the server, if not the LAN port
     /// RESTAURANT_DAY_MOMENTS set: the bills play the harder moments too.
     bool moments = false;
-    /// RESTAURANT_DAY_KEPTPAY (or _WIDER) set: the bills play the transfer
-    /// made as the other terminal joins the table away too.
-    bool keptPayOn = false;
+    /// The bills play the transfer made as the other terminal joins the
+    /// table away too (RESTAURANT_DAY_KEPTPAY=0 leaves it out).
+    bool keptPayOn = true;
     /// RESTAURANT_DAY_KEPTPAY_WIDER set: the transfer the other terminal
     /// meets with a join may be a part's (by items, equal shares) too, and
     /// either table of the join may hold a transfer kept for it already.
@@ -396,9 +395,6 @@ BillScript scriptOf(int bill, std::size_t pool, const std::vector<QString>& menu
         const bool cancelUnsaved = random() % 4 == 0;
         script.billWhileEdited = random() % 3 == 0;
         const bool down = random() % kDownOneIn == 0;
-        // Only when asked: a transfer kept with the order its dishes were
-        // joined into is not yet taken once whatever comes after (see the
-        // day test's note on RESTAURANT_DAY_KEPTPAY).
         const bool keptPay = random() % 4 == 0;
         script.keptPay = keptPay && arguments.keptPayOn;
         script.halfSend = random() % 4 == 0;
@@ -1424,8 +1420,7 @@ int main(int argc, char** argv) {
                  std::atoi(argv[10]),
                  argc == 12 ? port(argv[11]) : quint16{0},
                  qEnvironmentVariableIsSet("RESTAURANT_DAY_MOMENTS"),
-                 qEnvironmentVariableIsSet("RESTAURANT_DAY_KEPTPAY") ||
-                     qEnvironmentVariableIsSet("RESTAURANT_DAY_KEPTPAY_WIDER"),
+                 qgetenv("RESTAURANT_DAY_KEPTPAY") != "0",
                  qEnvironmentVariableIsSet("RESTAURANT_DAY_KEPTPAY_WIDER")};
     return vyk::test::execTaskToExit(app, [] { return run(); });
 }

@@ -31,13 +31,11 @@
 //
 // RESTAURANT_DAY_BILLS (per terminal) and RESTAURANT_DAY_SEED replay a
 // longer day (scripts/shop-day --restaurant); RESTAURANT_DAY_MOMENTS plays
-// the harder moments too (see harderMoments); RESTAURANT_DAY_KEPTPAY adds the
-// transfer made as the other terminal joins the table away (not played by
-// default yet: a transfer kept with the order its dishes went into is lost
-// when that order is later paid in cash on the other terminal, and the day
-// fails on it); RESTAURANT_DAY_KEPTPAY_WIDER
-// lets the transfer met with a join be a part's too (by items, equal shares)
-// and either table of the join hold a transfer kept already;
+// the harder moments too (see harderMoments), among them the transfer made
+// as the other terminal joins the table away; RESTAURANT_DAY_KEPTPAY_WIDER
+// lets that transfer be a part's too (by items, equal shares) and either
+// table of the join hold a transfer kept already (an order keeps one: the
+// second is told to the waiter to settle by hand);
 // RESTAURANT_DAY_ECHO tells on stderr, with the day's clock, every line the
 // terminals write and every kill and start.
 #include <gtest/gtest.h>
