@@ -41,6 +41,9 @@ public:
     int mostSavesAtOnce = 0;
     /// The paying write is stored, but its answer never comes back.
     bool finalizeUnanswered = false;
+    /// The next save of an open order is stored, but its answer never
+    /// comes back.
+    bool saveUnanswered = false;
     /// Runs as a join reaches the store: another terminal's change in between.
     std::function<void()> beforeJoin;
     /// Runs with what each read of a table found, before it is answered.
@@ -63,7 +66,12 @@ public:
         if (!slowTableId.isEmpty() && order.tableId == slowTableId) co_await QCoro::sleepFor(slowTableDelay);
         --savesRunning;
         check();
-        co_return co_await _inner->saveOpen(std::move(order));
+        SaleDocument saved = co_await _inner->saveOpen(std::move(order));
+        if (saveUnanswered) {
+            saveUnanswered = false;
+            throw LanServerUnreachable(QStringLiteral("10.0.0.9"), QStringLiteral("timed out"));
+        }
+        co_return saved;
     }
     QCoro::Task<SaleDocument> finalizePaid(SaleDocument order) override {
         check();

@@ -463,6 +463,33 @@ TEST_F(OrderWriterTest, EditsNotStoredAreTriedAgainWhileTheTableIsShown) {
         << "the shown copy is a version behind: its next save is refused";
 }
 
+// A dish's save is stored but its answer lost; the waiter adds another dish
+// before the save is tried again. The serving terminal holds the first
+// save: the retry is not a stranger's change, and the second dish stays.
+TEST_F(OrderWriterTest, ASaveWhoseAnswerWasLostIsNotTakenForAnotherTerminals) {
+    openWithDish(*state, "T1", "first", 1);
+    host.toasts.clear();
+    gated->saveUnanswered = true;
+    state->mutate([&](SaleDocument& order) {
+        order.details.push_back(dish(QStringLiteral("second"), 1, 10000));
+        calculator->calculateAmounts(order);
+    });
+    run(state->waitForSaves());
+    ASSERT_TRUE(storedLine("T1", "second")) << "the first save was stored";
+    ASSERT_TRUE(state->unsaved());
+    state->mutate([&](SaleDocument& order) {
+        order.details.push_back(dish(QStringLiteral("third"), 1, 10000));
+        calculator->calculateAmounts(order);
+    });
+    run(state->waitForSaves());
+    EXPECT_TRUE(waitUntilDone([&] { return storedLine("T1", "third").has_value(); }, 8000));
+    EXPECT_TRUE(waitUntilDone([&] { return !state->unsaved(); }, 2000));
+    ASSERT_TRUE(state->order());
+    EXPECT_EQ(state->order()->details.size(), 3u);
+    EXPECT_EQ(state->order()->version, run(store->findOpenByTable("T1"))->version);
+    EXPECT_TRUE(host.toasts.isEmpty()) << host.toasts.join(" | ").toStdString();
+}
+
 // A dish added on T2 while the serving terminal was out of reach waits here;
 // on a new visit the waiter joins T2 into T1 before it is tried again: the
 // dish goes along into T1 instead of being left to a save that finds T2 gone.

@@ -1,8 +1,31 @@
 #include "application/restaurant/pending_order_edits.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "data/remote/order_json_dto.h"
+
 namespace vyk {
+
+namespace {
+
+/// How many saves without an answer are remembered per order.
+constexpr std::size_t kUnansweredKept = 4;
+
+/// The same order as the waiter left it, whatever the store filled in.
+bool sameEdits(const SaleDocument& a, const SaleDocument& b) {
+    const auto bare = [](SaleDocument order) {
+        order.version = 0;
+        order.code.reset();
+        order.posToken = 0;
+        order.remoteId.reset();
+        order.updDttm.reset();
+        return OrderJsonDto::toJson(order);
+    };
+    return a.id == b.id && bare(a) == bare(b);
+}
+
+}  // namespace
 
 void keepStoredFields(const SaleDocument& stored, SaleDocument& edited) {
     edited.version = stored.version;
@@ -33,6 +56,7 @@ void PendingOrderEdits::stored(const QString& orderId, std::uint64_t revision, c
     // Edited while it saved: that copy is the next to store, on this version.
     keepStoredFields(stored, it->second.order);
     it->second.failed = false;
+    it->second.unanswered.clear();
 }
 
 std::vector<QString> PendingOrderEdits::ordersOnTable(const QString& tableId) const {
@@ -42,9 +66,25 @@ std::vector<QString> PendingOrderEdits::ordersOnTable(const QString& tableId) co
     return orders;
 }
 
-void PendingOrderEdits::failed(const QString& orderId) {
+void PendingOrderEdits::failed(const QString& orderId, const Taken& sent) {
     const auto it = _byOrder.find(orderId);
-    if (it != _byOrder.end()) it->second.failed = true;
+    if (it == _byOrder.end()) return;
+    it->second.failed = true;
+    std::vector<Taken>& unanswered = it->second.unanswered;
+    unanswered.push_back(sent);
+    if (unanswered.size() > kUnansweredKept) unanswered.erase(unanswered.begin());
+}
+
+bool PendingOrderEdits::storedUnanswered(const QString& orderId, const SaleDocument& current) {
+    const auto it = _byOrder.find(orderId);
+    if (it == _byOrder.end()) return false;
+    const std::vector<Taken>& unanswered = it->second.unanswered;
+    const auto sent = std::find_if(unanswered.rbegin(), unanswered.rend(),
+                                   [&](const Taken& taken) { return sameEdits(taken.order, current); });
+    if (sent == unanswered.rend()) return false;
+    const std::uint64_t revision = sent->revision;  // `stored` may let the entry go
+    stored(orderId, revision, current);
+    return true;
 }
 
 void PendingOrderEdits::drop(const QString& orderId) {

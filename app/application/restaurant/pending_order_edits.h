@@ -47,8 +47,13 @@ public:
     /// The save of `revision` stored `stored`: forgotten, unless edited since;
     /// the newer copy then takes what the store filled in.
     void stored(const QString& orderId, std::uint64_t revision, const SaleDocument& stored);
-    /// A save of `orderId` failed: its edits wait, marked unsaved.
-    void failed(const QString& orderId);
+    /// The save of `sent` failed: its edits wait, marked unsaved. Its answer
+    /// may be what was lost, not its write.
+    void failed(const QString& orderId, const Taken& sent);
+    /// `current`, the version that refused a save, is what a save whose
+    /// answer never came stored: that save counts as stored (see stored()),
+    /// and is not taken for another terminal's change.
+    bool storedUnanswered(const QString& orderId, const SaleDocument& current);
     void drop(const QString& orderId);
     bool holds(const QString& orderId) const { return _byOrder.contains(orderId); }
     /// The orders of `tableId` whose edits wait.
@@ -65,6 +70,8 @@ private:
         SaleDocument order;
         std::uint64_t revision = 0;
         bool failed = false;
+        /// The last copies sent without an answer, newest last.
+        std::vector<Taken> unanswered;
     };
     std::map<QString, Pending> _byOrder;
     std::uint64_t _revisions = 0;

@@ -210,11 +210,19 @@ QCoro::Task<OrderEditsSave> TableOrderWriter::storeEdits(QPointer<TableOrderWrit
         if (!writer->_unsavedMarks->empty()) writer->_unsavedMarks->forgetStoredWith(*save.stored);
         break;
     case Outcome::refused:
+        // Refused by the version a save whose answer was lost stored: that
+        // save is stored, and the edits made since are saved on it.
+        if (save.conflict->order() && writer->_edits.storedUnanswered(orderId, *save.conflict->order())) {
+            if (writer->_edits.holds(orderId)) co_return co_await storeEdits(writer, orderId, controller);
+            save = OrderEditsSave{.outcome = Outcome::stored, .stored = save.conflict->order()};
+            if (!writer->_unsavedMarks->empty()) writer->_unsavedMarks->forgetStoredWith(*save.stored);
+            break;
+        }
         log::warn(kWriterLog, QStringLiteral("table order conflict on persist"), save.conflict->text());
         writer->_edits.drop(orderId);
         break;
     case Outcome::failed:
-        writer->_edits.failed(orderId);
+        writer->_edits.failed(orderId, *taken);
         if (writer->_retryingEdits.insert(orderId).second) {
             retryEdits(writer, orderId, controller);  // not awaited: it runs on its own
         }
