@@ -342,21 +342,43 @@ TEST_F(KitchenSendRacesTest, ATransferPaidForATableJoinedAwayGoesWithItsDishes) 
 // waiter is told to settle it by hand.
 TEST_F(KitchenSendRacesTest, ASecondTransferForAJoinedTableIsSettledByHand) {
     const SaleDocument::KeptTransfer theirsKept{QStringLiteral("intent-theirs"), Decimal(5000)};
-    payByTransferWhileJoinedAway(QStringLiteral("T1"), QStringLiteral("T2"), [&] {
-        auto joined = run(store->findOpenByTable(QStringLiteral("T2")));
+    const auto keepTheirs = [&](const QString& tableId) {
+        auto joined = run(store->findOpenByTable(tableId));
         ASSERT_TRUE(joined);
         joined->keptTransfer = theirsKept;
         run(store->saveOpen(*joined));
-    });
-    EXPECT_FALSE(state->order());
-    ASSERT_EQ(host.toasts.size(), 1) << host.toasts.join(" | ").toStdString();
-    EXPECT_EQ(host.toasts[0], QStringLiteral("The transfer of 20.000 was received, but this table was just joined into "
-                                             "table Table T2, which already keeps another transfer — settle it by "
-                                             "hand."));
-    run(hereWriter->idle());
-    const auto stored = run(store->findOpenByTable(QStringLiteral("T2")));
-    ASSERT_TRUE(stored && stored->keptTransfer);
-    EXPECT_EQ(stored->keptTransfer->intentId, theirsKept.intentId);
+    };
+    // The other transfer kept before this one's table was read, or right
+    // after, as this one is being kept.
+    for (const bool asItIsRead : {false, true}) {
+        SCOPED_TRACE(asItIsRead ? "kept as the table is read" : "kept before");
+        const QString mine = asItIsRead ? QStringLiteral("T3") : QStringLiteral("T1");
+        const QString theirs = asItIsRead ? QStringLiteral("T5") : QStringLiteral("T2");
+        bool armed = false;
+        gated->afterRead = [&](const std::optional<SaleDocument>& found) {
+            if (!armed || !found || found->tableId != theirs || found->details.size() != 2) return;
+            armed = false;
+            keepTheirs(theirs);
+        };
+        payByTransferWhileJoinedAway(mine, theirs, [&] {
+            if (asItIsRead) {
+                armed = true;
+            } else {
+                keepTheirs(theirs);
+            }
+        });
+        gated->afterRead = nullptr;
+        EXPECT_FALSE(state->order());
+        ASSERT_EQ(host.toasts.size(), 1) << host.toasts.join(" | ").toStdString();
+        EXPECT_EQ(host.toasts[0], QStringLiteral("The transfer of 20.000 was received, but this table was just joined "
+                                                 "into table Table %1, which already keeps another transfer — settle "
+                                                 "it by hand.")
+                                      .arg(theirs));
+        run(hereWriter->idle());
+        const auto stored = run(store->findOpenByTable(theirs));
+        ASSERT_TRUE(stored && stored->keptTransfer);
+        EXPECT_EQ(stored->keptTransfer->intentId, theirsKept.intentId);
+    }
 }
 
 // The table the dishes were joined into is paid on the other terminal right

@@ -152,6 +152,11 @@ bool KitchenMarks::reapply(SaleDocument& order) const {
     return changed;
 }
 
+bool KitchenMarks::transferRefusedBy(const SaleDocument& order) const {
+    return printed.keptTransfer && !before.keptTransfer && order.keptTransfer &&
+           order.keptTransfer->intentId != printed.keptTransfer->intentId;
+}
+
 void copyKitchenMarks(SaleDocument& order, const KitchenMarks& marks) {
     const std::set<QString> sent = marks.sentLineIds();
     for (const SaleLine& done : marks.printed.details) {

@@ -33,6 +33,9 @@ struct KitchenMarks {
     /// lines were joined into: only the lines this print sent, so the marks
     /// that version brings of its own stay. True when anything changed.
     bool reapply(SaleDocument& order) const;
+    /// Whether these marks keep a transfer with an order that keeps another
+    /// one already (an order keeps one: this one is not kept there).
+    bool transferRefusedBy(const SaleDocument& order) const;
 };
 
 /// Puts the marks of `marks` on `order`, the very copy they were printed

@@ -87,6 +87,10 @@ QCoro::Task<KitchenMarksSaver::Outcome> KitchenMarksSaver::saveOnce(
                     *saved = Outcome::onNoOpenTable;
                     co_return;
                 }
+                if (marks->transferRefusedBy(*stored)) {
+                    *saved = Outcome::transferRefused;
+                    co_return;
+                }
                 if (marks->reapply(*stored)) co_await controller->save(*stored);
                 *saved = Outcome::stored;
                 co_return;

@@ -41,7 +41,8 @@ public:
     /// What one try at saving the marks came to.
     enum class Outcome {
         stored,
-        onNoOpenTable,  ///< paid or cancelled meanwhile: nothing is left to mark
+        onNoOpenTable,     ///< paid or cancelled meanwhile: nothing is left to mark
+        transferRefused,   ///< the order keeps another transfer: this one is not kept
         failed,
     };
 

@@ -176,7 +176,8 @@ QCoro::Task<void> RestaurantScreenState::persistKitchenMarks() {
 }
 
 QCoro::Task<std::optional<bool>> RestaurantScreenState::storeMarksHere(std::shared_ptr<const KitchenMarks> marks) {
-    if (!_order || !marks->heldBy(*_order)) co_return std::nullopt;
+    // A transfer the shown order cannot keep is told by the stored order.
+    if (!_order || !marks->heldBy(*_order) || marks->transferRefusedBy(*_order)) co_return std::nullopt;
     const auto unsaved = _unsavedMarks;
     if (marks->reapply(*_order)) emit changed();
     // Already on the chain: the screen's own save, run in this turn.
@@ -532,11 +533,17 @@ QCoro::Task<void> RestaurantScreenState::keepTransfer(std::uint64_t serial, Sale
             if (*alive && _host.isShown()) _host.toast(texts::transferNotKeptJoined(amount, table));
             co_return;
         }
-        // Said once known: the other table may be paid before it is kept.
+        // Said once known: the other table may be paid, or keep another
+        // transfer, before this one reaches it.
         const KitchenMarksSaver::Outcome kept = co_await keepWith(*holder);
         if (!*alive || !_host.isShown()) co_return;
-        _host.toast(kept == KitchenMarksSaver::Outcome::onNoOpenTable ? texts::transferForGoneOrder(amount)
-                                                                       : texts::transferKeptJoined(amount, table));
+        if (kept == KitchenMarksSaver::Outcome::onNoOpenTable) {
+            _host.toast(texts::transferForGoneOrder(amount));
+        } else if (kept == KitchenMarksSaver::Outcome::transferRefused) {
+            _host.toast(texts::transferNotKeptJoined(amount, table));
+        } else {
+            _host.toast(texts::transferKeptJoined(amount, table));
+        }
         co_return;
     }
     if (!*alive) co_return;
@@ -544,8 +551,9 @@ QCoro::Task<void> RestaurantScreenState::keepTransfer(std::uint64_t serial, Sale
     if (_order && _order->id == paidId && !keepsAnother(*_order)) {
         // Still open (another version adopted): Pay again takes the transfer.
         const KitchenMarksSaver::Outcome kept = co_await keepWith(*_order);
-        if (kept == KitchenMarksSaver::Outcome::onNoOpenTable && *alive && _host.isShown())
-            _host.toast(texts::transferForGoneOrder(amount));
+        const bool notKept = kept == KitchenMarksSaver::Outcome::onNoOpenTable ||
+                             kept == KitchenMarksSaver::Outcome::transferRefused;
+        if (notKept && *alive && _host.isShown()) _host.toast(texts::transferForGoneOrder(amount));
         co_return;
     }
     _host.toast(texts::transferForGoneOrder(amount));
