@@ -337,6 +337,38 @@ TEST_F(KitchenSendRacesTest, ATransferPaidForATableJoinedAwayGoesWithItsDishes) 
     }
 }
 
+// A transfer kept for the dishes joined into another table is counted by
+// the first part paid by items that it fits in: a smaller part is paid on
+// its own and leaves the transfer with the rest, which takes it.
+TEST_F(KitchenSendRacesTest, AKeptTransferIsCountedByThePartPaidByItemsItFitsIn) {
+    payByTransferWhileJoinedAway(QStringLiteral("T1"), QStringLiteral("T2"));
+    run(state->selectTable(table("T2"), QStringLiteral("Hall")));
+    ASSERT_TRUE(state->order() && state->order()->keptTransfer);
+    host.claimed.clear();
+    host.qrPaidIntentId.reset();
+
+    // The other table's own dish (10 000), below the transfer of 20 000.
+    host.splitPicks = std::vector<LinePick>{{QStringLiteral("b-T2"), Decimal(1)}};
+    host.payment = PaymentOutcome{.input = {.cash = 10000}, .printChoice = ReceiptChoice::noPrint};
+    run(state->splitByItem());
+    ASSERT_TRUE(state->order());
+    ASSERT_EQ(host.claimed.size(), 1u);
+    EXPECT_FALSE(host.claimed[0].paidQrIntentId) << "paid in cash";
+    const auto rest = run(store->findOpenByTable(QStringLiteral("T2")));
+    ASSERT_TRUE(rest && rest->keptTransfer) << "the rest keeps the transfer";
+
+    // The dishes the transfer was made for: it is their bank part.
+    host.splitPicks = std::vector<LinePick>{{QStringLiteral("a-T1"), Decimal(2)}};
+    host.payment = PaymentOutcome{.input = {.bank = 20000}, .printChoice = ReceiptChoice::noPrint};
+    run(state->splitByItem());
+    host.splitPicks.reset();
+    EXPECT_FALSE(state->order());
+    ASSERT_EQ(host.claimed.size(), 2u) << host.toasts.join(" | ").toStdString();
+    EXPECT_EQ(host.claimed[1].paidQrIntentId, QStringLiteral("intent-T1"));
+    EXPECT_EQ(host.claimed[1].paymentByBank, Decimal(20000));
+    EXPECT_FALSE(run(store->findOpenByTable(QStringLiteral("T2"))));
+}
+
 // An order keeps one transfer: a transfer received for a table joined into
 // one that keeps another already is not said to go with it, and the
 // waiter is told to settle it by hand.

@@ -709,9 +709,16 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
     if (!picks || picks->empty() || !*alive || !same(serial)) co_return;
     const auto controller = this->controller();
     SaleDocument child = controller->extractChild(*_order, *picks);
+    // A transfer kept for the order is counted by the first part it fits in
+    // (the last part at the latest), and leaves the rest with it.
+    SaleDocument order = *_order;
+    const bool takesKeptTransfer = order.keptTransfer && !(order.keptTransfer->amount > child.amount);
+    if (takesKeptTransfer) {
+        child.keptTransfer = order.keptTransfer;
+        order.keptTransfer.reset();
+    }
     const bool guardsPassed = co_await passPayGuards(child, false, serial);
     if (!guardsPassed || !*alive || !same(serial)) co_return;
-    const SaleDocument order = *_order;
     const auto paymentEnds = beginPaying(order.id);
     const std::optional<PaymentOutcome> payment = co_await collectPayment(child, serial, std::nullopt);
     if (!*alive) co_return;
