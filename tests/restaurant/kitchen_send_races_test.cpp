@@ -3,6 +3,7 @@
 // no marks written behind the screen, no printed bill left unmarked.
 
 #include <QScopeGuard>
+#include <QTimer>
 
 #include "application/restaurant/kitchen_marks_saver.h"
 #include "screen_fixture.h"
@@ -380,23 +381,32 @@ TEST_F(KitchenSendRacesTest, ASecondTransferForAJoinedTableIsSettledByHand) {
         joined->keptTransfer = theirsKept;
         run(store->saveOpen(*joined));
     };
-    // The other transfer kept before this one's table was read, or right
-    // after, as this one is being kept.
-    for (const bool asItIsRead : {false, true}) {
-        SCOPED_TRACE(asItIsRead ? "kept as the table is read" : "kept before");
-        const QString mine = asItIsRead ? QStringLiteral("T3") : QStringLiteral("T1");
-        const QString theirs = asItIsRead ? QStringLiteral("T5") : QStringLiteral("T2");
+    // The other transfer kept before this one's table was read, right after,
+    // or while the serving terminal is out of reach for this one's first try.
+    enum class Kept { before, asItIsRead, whileOutOfReach };
+    for (const Kept kept : {Kept::before, Kept::asItIsRead, Kept::whileOutOfReach}) {
+        SCOPED_TRACE(kept == Kept::before       ? "kept before"
+                     : kept == Kept::asItIsRead ? "kept as the table is read"
+                                                : "kept while out of reach");
+        const QString mine = kept == Kept::before ? QStringLiteral("T1")
+                             : kept == Kept::asItIsRead ? QStringLiteral("T3") : QStringLiteral("T4");
+        const QString theirs = kept == Kept::before ? QStringLiteral("T2")
+                               : kept == Kept::asItIsRead ? QStringLiteral("T5") : QStringLiteral("T6");
         bool armed = false;
         gated->afterRead = [&](const std::optional<SaleDocument>& found) {
             if (!armed || !found || found->tableId != theirs || found->details.size() != 2) return;
             armed = false;
             keepTheirs(theirs);
+            if (kept == Kept::whileOutOfReach) {
+                gated->down = true;
+                QTimer::singleShot(1500, [&] { gated->down = false; });
+            }
         };
         payByTransferWhileJoinedAway(mine, theirs, [&] {
-            if (asItIsRead) {
-                armed = true;
-            } else {
+            if (kept == Kept::before) {
                 keepTheirs(theirs);
+            } else {
+                armed = true;
             }
         });
         gated->afterRead = nullptr;

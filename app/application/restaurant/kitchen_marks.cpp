@@ -205,7 +205,8 @@ bool UnsavedKitchenMarks::applyTo(SaleDocument& order) const {
 void UnsavedKitchenMarks::forgetStoredWith(const SaleDocument& saved) {
     const auto stored = std::erase_if(_marks, [&](const std::shared_ptr<const KitchenMarks>& marks) {
         SaleDocument probe = saved;
-        return marks->heldBy(saved) && !marks->reapply(probe);
+        // A transfer the saved order could not keep is not stored with it.
+        return marks->heldBy(saved) && !marks->transferRefusedBy(saved) && !marks->reapply(probe);
     });
     if (stored > 0) told();
 }

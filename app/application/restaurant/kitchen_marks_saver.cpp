@@ -47,6 +47,22 @@ QCoro::Task<KitchenMarksSaver::Outcome> KitchenMarksSaver::store(std::shared_ptr
     co_return outcome;
 }
 
+QCoro::Task<KitchenMarksSaver::Outcome> KitchenMarksSaver::storeUntilKnown(
+    std::shared_ptr<const KitchenMarks> marks) const {
+    _unsaved->add(marks);
+    const std::vector<std::chrono::milliseconds> waits = retryWaits();
+    for (std::size_t attempt = 0;; ++attempt) {
+        const Outcome outcome = co_await saveOnce(_chainFor, _controller, _occupiedTables, _onScreen, marks);
+        if (outcome != Outcome::failed) {
+            _unsaved->remove(marks);
+            co_return outcome;
+        }
+        co_await QCoro::sleepFor(waits[std::min(attempt, waits.size() - 1)]);
+        // A save of the order holding them (the screen's) stored them meanwhile.
+        if (!_unsaved->contains(marks)) co_return Outcome::stored;
+    }
+}
+
 void KitchenMarksSaver::storeLater(std::shared_ptr<const KitchenMarks> marks) const {
     _unsaved->add(marks);
     retry(_chainFor, _controller, _occupiedTables, _onScreen, _unsaved, marks);  // not awaited: it runs on its own

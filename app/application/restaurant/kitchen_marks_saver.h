@@ -51,6 +51,9 @@ public:
     /// yet) they wait in `unsaved` and are tried again after each of
     /// `retryWaits`, without holding the caller.
     QCoro::Task<Outcome> store(std::shared_ptr<const KitchenMarks> marks) const;
+    /// Saves the marks, trying again after each of `retryWaits` until it is
+    /// known what came of them: for a caller that must tell what it was.
+    QCoro::Task<Outcome> storeUntilKnown(std::shared_ptr<const KitchenMarks> marks) const;
     /// The marks are in `unsaved` after a save that failed: tries them again
     /// after each of `retryWaits`, without holding the caller, until a save
     /// (the screen's own included) stored them.

@@ -502,7 +502,7 @@ QCoro::Task<void> RestaurantScreenState::keepTransfer(std::uint64_t serial, Sale
         const auto marks = std::make_shared<const KitchenMarks>(
             KitchenMarks::ofOrder(order, [&transfer](SaleDocument& kept) { kept.keptTransfer = transfer; }));
         unsavedMarks->add(marks);
-        return saver.store(marks);
+        return saver.storeUntilKnown(marks);
     };
     // Where the dishes are now: another open order holding the paid lines.
     std::set<QString> lineIds;
