@@ -497,11 +497,10 @@ QCoro::Task<void> RestaurantScreenState::keepTransfer(std::uint64_t serial, Sale
     // Kept with the order whether or not this visit to the screen is still
     // there to say so: stored with it, tried until stored.
     const KitchenMarksSaver saver = _writer->saver(controller(), _deps.occupiedTables);
-    const auto unsavedMarks = _unsavedMarks;
-    const auto keepWith = [&saver, &unsavedMarks, &transfer](const SaleDocument& order) {
+    // Kept among the unsaved marks from the first try (storeUntilKnown).
+    const auto keepWith = [&saver, &transfer](const SaleDocument& order) {
         const auto marks = std::make_shared<const KitchenMarks>(
             KitchenMarks::ofOrder(order, [&transfer](SaleDocument& kept) { kept.keptTransfer = transfer; }));
-        unsavedMarks->add(marks);
         return saver.storeUntilKnown(marks);
     };
     // Where the dishes are now: another open order holding the paid lines.
