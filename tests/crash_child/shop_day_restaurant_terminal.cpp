@@ -23,9 +23,10 @@
 //   unsure <tag>:<qty>,...           the table was paid by the other terminal
 //                                    about when they were saved: in that
 //                                    invoice or not, the waiter cannot tell
-//   ticket <host:port> <sha1> <tag>:<delta>,... <direct|routed>  a kitchen
-//                                    ticket a printer took: where, the hash of
-//                                    its bytes, its changes, how it was sent
+//   ticket <host:port> <sha1> <tag>:<delta>,... <direct|routed> <line id>,...
+//                                    a kitchen ticket a printer took: where,
+//                                    the hash of its bytes, its changes, how
+//                                    it was sent, the order line of each change
 //   kmsg <text>, kfail <text>        the kitchen message; one naming a failure
 //   leftover <table>                 a table a killed run left, paid now
 //   error <text>, unpaid <text>      what an action showed when it failed
@@ -1358,15 +1359,18 @@ QCoro::Task<int> run() {
     // Every ticket a printer took, with the hash of its bytes and its dishes.
     KitchenPrintService::setPrintedListener([](const KitchenTicketPrinted& printed) {
         QStringList changes;
+        QStringList lines;
         for (const KitchenChange& change : printed.changes) {
             changes << change.line.description.value_or(QStringLiteral("?")) + QLatin1Char(':') + change.delta.toString();
+            lines << (change.line.id.isEmpty() ? QStringLiteral("?") : change.line.id);
             if (ticketTags) *ticketTags << change.line.description.value_or(QStringLiteral("?"));
         }
         const bool direct = printed.printerName == kKitchen || printed.printerName == kBar;
-        say(QStringLiteral("ticket %1 %2 %3 %4")
+        say(QStringLiteral("ticket %1 %2 %3 %4 %5")
                 .arg(printed.destination,
                      QString::fromLatin1(QCryptographicHash::hash(printed.bytes, QCryptographicHash::Sha1).toHex()),
-                     changes.join(QLatin1Char(',')), direct ? QStringLiteral("direct") : QStringLiteral("routed")));
+                     changes.join(QLatin1Char(',')), direct ? QStringLiteral("direct") : QStringLiteral("routed"),
+                     lines.join(QLatin1Char(','))));
     });
     Waiter waiter(container, *database);
     waiter.pool = tablePool(*database, false);

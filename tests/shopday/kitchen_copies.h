@@ -13,7 +13,13 @@
 //     serving terminal was killed since (whatever the same terminal printed
 //     of the dish in this run: another part of it, split to another table);
 //   - neither: the same terminal printed it twice in one run, its marks lost.
+// Prints of one order line repeat each other; another line with the dish's
+// tag is another part of it (split to another table). When the tag alone
+// leaves a copy unexplained, the copy is matched by line instead: with an
+// earlier print of its own line, or, when it has none (it only took the
+// printer past the quantity), the latest earlier print that has one.
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "domain/decimal.h"
@@ -30,6 +36,7 @@ struct KitchenPrint {
     bool killed[2] = {false, false};  ///< each terminal's run ended by a kill
     qint64 at = 0;                    ///< when it was told, on the day's clock
     bool asked = false;               ///< printed by a Send the other terminal asked for
+    QString line;                     ///< the order line printed (a part split off has a line of its own)
 };
 
 enum class ExtraCopyCause { sentByBothAtOnce, killedBeforeMarks, unexplained };
@@ -45,6 +52,72 @@ struct ExtraCopy {
     bool asked = false;                ///< printed by a Send the other terminal asked for
 };
 
+namespace detail {
+
+inline bool onOneLine(const KitchenPrint& a, const KitchenPrint& b) {
+    return !a.line.isEmpty() && a.line == b.line;
+}
+
+/// The latest print before `before` by `sender` (of the line of
+/// `prints[before]` only when `byLine`).
+inline const KitchenPrint* latestPrint(const std::vector<KitchenPrint>& prints, std::size_t before, int sender,
+                                       bool byLine) {
+    for (std::size_t j = before; j-- > 0;)
+        if (prints[j].sender == sender && prints[j].delta > Decimal(0) &&
+            (!byLine || onOneLine(prints[j], prints[before])))
+            return &prints[j];
+    return nullptr;
+}
+
+/// Why `prints[repeat]` repeats an earlier print: among that terminal's
+/// and the other's earlier prints (of its own line only when `byLine`).
+inline void explainRepeat(const std::vector<KitchenPrint>& prints, std::size_t repeat, bool byLine, ExtraCopy& extra) {
+    const KitchenPrint& print = prints[repeat];
+    const auto killedSince = [&](const KitchenPrint& then, int terminal) {
+        return then.runs[terminal] != print.runs[terminal] || print.killed[terminal];
+    };
+    const int self = print.sender;
+    const int other = 1 - self;
+    const KitchenPrint* theirs = latestPrint(prints, repeat, other, byLine);
+    const KitchenPrint* own = latestPrint(prints, repeat, self, byLine);
+    extra.cause = ExtraCopyCause::unexplained;
+    // The same terminal's earlier print in this run may be of another part
+    // of the dish (split to another table); the other terminal's, with a
+    // kill since, is the one a lost mark repeats.
+    const bool theirsLostToAKill = theirs && (killedSince(*theirs, other) || killedSince(*theirs, 0));
+    if (own && own->runs[self] == print.runs[self] && theirsLostToAKill) {
+        extra.repeatsAt = theirs->at;
+        extra.serverKilledBetween = killedSince(*theirs, 0);
+        extra.cause = ExtraCopyCause::killedBeforeMarks;
+    } else if (own) {
+        extra.repeatsAt = own->at;
+        extra.serverKilledBetween = killedSince(*own, 0);
+        extra.routingTurnedOn = !own->routed && print.routed;
+        if (own->runs[self] != print.runs[self]) extra.cause = ExtraCopyCause::killedBeforeMarks;
+    } else if (theirs) {
+        extra.repeatsAt = theirs->at;
+        extra.serverKilledBetween = killedSince(*theirs, 0);
+        extra.cause = killedSince(*theirs, other) || extra.serverKilledBetween ? ExtraCopyCause::killedBeforeMarks
+                                                                               : ExtraCopyCause::sentByBothAtOnce;
+    }
+}
+
+/// The print a copy at `copy` stands for when matched by line: itself when
+/// its line was printed before, else the latest earlier print whose line
+/// was; none when no line was printed twice.
+inline std::optional<std::size_t> repeatOfALine(const std::vector<KitchenPrint>& prints, std::size_t copy) {
+    const auto printedBefore = [&](std::size_t k) {
+        for (std::size_t j = k; j-- > 0;)
+            if (prints[j].delta > Decimal(0) && onOneLine(prints[j], prints[k])) return true;
+        return false;
+    };
+    for (std::size_t k = copy + 1; k-- > 0;)
+        if (prints[k].delta > Decimal(0) && printedBefore(k)) return k;
+    return std::nullopt;
+}
+
+}  // namespace detail
+
 /// The extra copies among `prints` (in the order they were told) of a dish
 /// paid `paid` times, each with its cause.
 inline std::vector<ExtraCopy> extraKitchenCopies(const std::vector<KitchenPrint>& prints, const Decimal& paid) {
@@ -58,36 +131,18 @@ inline std::vector<ExtraCopy> extraKitchenCopies(const std::vector<KitchenPrint>
         ExtraCopy extra{print.sender, over < print.delta ? over : print.delta, ExtraCopyCause::unexplained};
         extra.at = print.at;
         extra.asked = print.asked;
-        const auto earlier = [&](int sender) -> const KitchenPrint* {
-            for (std::size_t j = i; j-- > 0;)
-                if (prints[j].sender == sender && prints[j].delta > Decimal(0)) return &prints[j];
-            return nullptr;
-        };
-        const auto killedSince = [&](const KitchenPrint& then, int terminal) {
-            return then.runs[terminal] != print.runs[terminal] || print.killed[terminal];
-        };
-        const int self = print.sender;
-        const int other = 1 - self;
-        const KitchenPrint* theirs = earlier(other);
-        const KitchenPrint* own = earlier(self);
-        // The same terminal's earlier print in this run may be of another
-        // part of the dish (split to another table); the other terminal's,
-        // with a kill since, is the one a lost mark repeats.
-        const bool theirsLostToAKill = theirs && (killedSince(*theirs, other) || killedSince(*theirs, 0));
-        if (own && own->runs[self] == print.runs[self] && theirsLostToAKill) {
-            extra.repeatsAt = theirs->at;
-            extra.serverKilledBetween = killedSince(*theirs, 0);
-            extra.cause = ExtraCopyCause::killedBeforeMarks;
-        } else if (own) {
-            extra.repeatsAt = own->at;
-            extra.serverKilledBetween = killedSince(*own, 0);
-            extra.routingTurnedOn = !own->routed && print.routed;
-            if (own->runs[self] != print.runs[self]) extra.cause = ExtraCopyCause::killedBeforeMarks;
-        } else if (theirs) {
-            extra.repeatsAt = theirs->at;
-            extra.serverKilledBetween = killedSince(*theirs, 0);
-            extra.cause = killedSince(*theirs, other) || extra.serverKilledBetween ? ExtraCopyCause::killedBeforeMarks
-                                                                                   : ExtraCopyCause::sentByBothAtOnce;
+        detail::explainRepeat(prints, i, false, extra);
+        if (extra.cause == ExtraCopyCause::unexplained) {
+            if (const std::optional<std::size_t> repeat = detail::repeatOfALine(prints, i)) {
+                ExtraCopy byLine = extra;
+                detail::explainRepeat(prints, *repeat, true, byLine);
+                if (byLine.cause != ExtraCopyCause::unexplained) {
+                    byLine.sender = prints[*repeat].sender;
+                    byLine.at = prints[*repeat].at;
+                    byLine.asked = prints[*repeat].asked;
+                    extra = byLine;
+                }
+            }
         }
         extras.push_back(extra);
     }

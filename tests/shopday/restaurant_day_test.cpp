@@ -284,7 +284,7 @@ public:
                 server.restartAt = clock.elapsed() + randomBetween(200, 1500);
                 nextServerKillAtSave = saves + randomBetween(5, 15);
             }
-        } else if (what == QLatin1String("ticket") && words.size() == 5) {
+        } else if (what == QLatin1String("ticket") && words.size() == 6) {
             if (words[4] == QLatin1String("routed")) ++routedTickets;
             const quint16 port = static_cast<quint16>(words[1].section(QLatin1Char(':'), -1).toUInt());
             PrinterLedger& ledger = ledgers[port];
@@ -292,7 +292,10 @@ public:
             ++ledger.count;
             const int sender = &terminal == &server ? 0 : 1;
             std::map<QString, Decimal>& net = ledger.net[sender];
-            for (const QString& change : words[3].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QStringList changes = words[3].split(QLatin1Char(','), Qt::SkipEmptyParts);
+            const QStringList lines = words[5].split(QLatin1Char(','), Qt::SkipEmptyParts);
+            for (qsizetype c = 0; c < changes.size(); ++c) {
+                const QString& change = changes[c];
                 const qsizetype colon = change.lastIndexOf(QLatin1Char(':'));
                 const QString tag = change.left(colon);
                 const Decimal delta = Decimal::tryParse(change.mid(colon + 1)).value_or(Decimal(0));
@@ -303,7 +306,10 @@ public:
                                               .runs = {server.starts, client.starts},
                                               .killed = {server.killedByUs, client.killedByUs},
                                               .at = clock.elapsed(),
-                                              .asked = terminal.answering});
+                                              .asked = terminal.answering,
+                                              .line = c < lines.size() && lines[c] != QLatin1String("?")
+                                                          ? lines[c]
+                                                          : QString()});
             }
         } else if ((what == QLatin1String("saved") || what == QLatin1String("unsure")) && words.size() == 2) {
             for (const QString& tag : words[1].split(QLatin1Char(','), Qt::SkipEmptyParts)) {
