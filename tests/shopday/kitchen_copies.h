@@ -107,9 +107,7 @@ inline void explainRepeat(const std::vector<KitchenPrint>& prints, std::size_t r
 /// was; none when no line was printed twice.
 inline std::optional<std::size_t> repeatOfALine(const std::vector<KitchenPrint>& prints, std::size_t copy) {
     const auto printedBefore = [&](std::size_t k) {
-        for (std::size_t j = k; j-- > 0;)
-            if (prints[j].delta > Decimal(0) && onOneLine(prints[j], prints[k])) return true;
-        return false;
+        return latestPrint(prints, k, 0, true) || latestPrint(prints, k, 1, true);
     };
     for (std::size_t k = copy + 1; k-- > 0;)
         if (prints[k].delta > Decimal(0) && printedBefore(k)) return k;
