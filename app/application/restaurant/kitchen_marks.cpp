@@ -31,6 +31,49 @@ bool markRemovedWhilePrinting(std::vector<SaleLine>& cancelled, const SaleLine& 
     return raisePrinterHolds(entry->kitchenPrinted, done.kitchenPrinted);
 }
 
+/// The kitchen cancellations a line's part taken off while a ticket printed
+/// takes: the line's id and a number.
+QString reducedPartPrefix(const QString& lineId) {
+    return lineId + QStringLiteral("/reduced/");
+}
+
+/// The parts of the line `lineId` taken off while the print of `marks` ran:
+/// on neither the order that went to the printers nor the one that came back.
+std::vector<SaleLine*> reducedWhilePrinting(std::vector<SaleLine>& cancelled, const KitchenMarks& marks,
+                                            const QString& lineId) {
+    std::vector<SaleLine*> parts;
+    const QString prefix = reducedPartPrefix(lineId);
+    for (SaleLine& entry : cancelled) {
+        if (entry.id.startsWith(prefix) && !holdsLine(marks.before.kitchenCancelled, entry.id) &&
+            !holdsLine(marks.printed.kitchenCancelled, entry.id))
+            parts.push_back(&entry);
+    }
+    return parts;
+}
+
+Decimal heldByParts(const std::vector<SaleLine*>& parts) {
+    Decimal held;
+    for (const SaleLine* part : parts) held += part->printedQuantity;
+    return held;
+}
+
+/// What the kitchen got of a line beyond what the line counts goes to the
+/// parts taken off while it printed, each up to what it took off: the next
+/// Send cancels it. True when it changed.
+bool markReducedWhilePrinting(const std::vector<SaleLine*>& parts, Decimal beyond) {
+    bool changed = false;
+    for (SaleLine* part : parts) {
+        if (beyond <= Decimal(0)) break;
+        const Decimal held = std::min(part->quantity, beyond);
+        if (held > part->printedQuantity) {
+            part->printedQuantity = held;
+            changed = true;
+        }
+        beyond -= part->printedQuantity;
+    }
+    return changed;
+}
+
 /// Lines removed while a ticket printed that the kitchen did not get: there
 /// is nothing to cancel. True when any left.
 bool dropRemovalsNotPrinted(std::vector<SaleLine>& cancelled, const SaleDocument& printed,
@@ -106,9 +149,14 @@ bool KitchenMarks::reapply(SaleDocument& order) const {
         const auto was = std::find_if(before.details.begin(), before.details.end(),
                                       [&](const SaleLine& line) { return line.id == done.id; });
         const Decimal from = was == before.details.end() ? Decimal(0) : was->printedQuantity;
+        const std::vector<SaleLine*> parts = reducedWhilePrinting(order.kitchenCancelled, *this, done.id);
         SaleLine* line = lineWithId(order.details, done.id);
         if (!line) {
-            changed = markRemovedWhilePrinting(order.kitchenCancelled, done) || changed;
+            // Reduced, then removed: the removal cancels what the parts
+            // taken off before it do not.
+            SaleLine rest = done;
+            rest.printedQuantity = done.printedQuantity - std::min(heldByParts(parts), done.printedQuantity);
+            changed = markRemovedWhilePrinting(order.kitchenCancelled, rest) || changed;
             continue;
         }
         Decimal mark = line->printedQuantity;
@@ -125,6 +173,10 @@ bool KitchenMarks::reapply(SaleDocument& order) const {
             line->printedQuantity = mark;
             changed = true;
         }
+        // The line was reduced while the ticket printed: the kitchen has
+        // more than it counts, to be cancelled.
+        if (done.printedQuantity > mark)
+            changed = markReducedWhilePrinting(parts, done.printedQuantity - mark) || changed;
         // What each printer took of a change half delivered.
         OrderedTextMap held = mark == done.printedQuantity ? done.kitchenPrinted : line->kitchenPrinted;
         if (mark != done.printedQuantity) raisePrinterHolds(held, done.kitchenPrinted);
@@ -159,6 +211,14 @@ bool KitchenMarks::transferRefusedBy(const SaleDocument& order) const {
 
 void copyKitchenMarks(SaleDocument& order, const KitchenMarks& marks) {
     const std::set<QString> sent = marks.sentLineIds();
+    // The parts of the printed lines taken off meanwhile: the line itself
+    // keeps what the kitchen got beyond its quantity, or its removal does,
+    // and a line the print did not reach has nothing to cancel.
+    std::erase_if(order.kitchenCancelled, [&](const SaleLine& entry) {
+        return mostHeldByAPrinter(entry) <= Decimal(0) &&
+               std::any_of(marks.printed.details.begin(), marks.printed.details.end(),
+                           [&](const SaleLine& done) { return entry.id.startsWith(reducedPartPrefix(done.id)); });
+    });
     for (const SaleLine& done : marks.printed.details) {
         if (!sent.contains(done.id)) continue;
         const auto holds = [&](const SaleLine& line) { return line.id == done.id; };
@@ -182,6 +242,31 @@ void copyKitchenMarks(SaleDocument& order, const KitchenMarks& marks) {
     });
 }
 
+void keepReducedWhilePrinting(SaleDocument& order, const SaleLine& line, const Decimal& quantity) {
+    if (quantity >= line.quantity) return;
+    const Decimal taken = line.quantity - quantity;
+    const QString prefix = reducedPartPrefix(line.id);
+    // Taken off again during the same print: one part, which the kitchen
+    // has not been found to hold yet.
+    for (SaleLine& part : order.kitchenCancelled) {
+        if (part.id.startsWith(prefix) && mostHeldByAPrinter(part) <= Decimal(0)) {
+            part.quantity += taken;
+            part.issueQuantity = part.quantity;
+            return;
+        }
+    }
+    int number = 1;
+    while (holdsLine(order.kitchenCancelled, prefix + QString::number(number))) ++number;
+    SaleLine part = line;
+    part.id = prefix + QString::number(number);
+    part.quantity = taken;
+    part.issueQuantity = taken;
+    part.baseQuantity = line.quantity.isZero() ? taken : line.baseQuantity * taken / line.quantity;
+    part.printedQuantity = Decimal(0);
+    part.kitchenPrinted = OrderedTextMap{};
+    order.kitchenCancelled.push_back(std::move(part));
+}
+
 void UnsavedKitchenMarks::add(std::shared_ptr<const KitchenMarks> marks) {
     if (contains(marks)) return;
     _marks.push_back(std::move(marks));
@@ -202,13 +287,93 @@ bool UnsavedKitchenMarks::applyTo(SaleDocument& order) const {
     return changed;
 }
 
+bool UnsavedKitchenMarks::applyHeldTo(SaleDocument& order, const std::shared_ptr<const KitchenMarks>& marks) const {
+    // A transfer the order could not keep is not put on it.
+    const auto held = [&order](const KitchenMarks& each) {
+        return each.heldBy(order) && !each.transferRefusedBy(order);
+    };
+    bool changed = false;
+    for (const auto& each : _marks)
+        if (held(*each)) changed = each->reapply(order) || changed;
+    if (!contains(marks) && held(*marks)) changed = marks->reapply(order) || changed;
+    return changed;
+}
+
+std::shared_ptr<const KitchenMarks> UnsavedKitchenMarks::latestOver(
+    const std::shared_ptr<const KitchenMarks>& marks) const {
+    const auto from = std::find(_marks.begin(), _marks.end(), marks);
+    if (from == _marks.end()) return marks;
+    const std::set<QString> sent = marks->sentLineIds();
+    std::shared_ptr<const KitchenMarks> latest = marks;
+    for (auto it = std::next(from); it != _marks.end(); ++it) {
+        const std::set<QString> later = (*it)->sentLineIds();
+        if (std::any_of(later.begin(), later.end(), [&](const QString& id) { return sent.contains(id); }))
+            latest = *it;
+    }
+    return latest;
+}
+
+namespace {
+
+/// What the marks of `marks` are about on `order`: the marks of the lines
+/// it sent; the cancellations it met, left or made (the removals and the
+/// parts taken off of its lines); the marks of the order itself it wrote.
+struct MarksScope {
+    struct Mark {
+        QString id;
+        Decimal printed;
+        OrderedTextMap held;
+        bool operator==(const Mark&) const = default;
+    };
+    std::vector<Mark> lines;
+    std::vector<Mark> cancelled;
+    std::optional<DateTime> provisionalPrintedAt;
+    std::optional<SaleDocument::KeptTransfer> keptTransfer;
+    bool operator==(const MarksScope&) const = default;
+};
+
+MarksScope scopeOf(const SaleDocument& order, const KitchenMarks& marks) {
+    const std::set<QString> sent = marks.sentLineIds();
+    const auto cancelledInScope = [&](const QString& id) {
+        return holdsLine(marks.before.kitchenCancelled, id) || holdsLine(marks.printed.kitchenCancelled, id) ||
+               std::any_of(marks.printed.details.begin(), marks.printed.details.end(), [&](const SaleLine& done) {
+                   return id == done.id || id.startsWith(reducedPartPrefix(done.id));
+               });
+    };
+    MarksScope scope;
+    for (const SaleLine& line : order.details)
+        if (sent.contains(line.id)) scope.lines.push_back({line.id, line.printedQuantity, line.kitchenPrinted});
+    for (const SaleLine& line : order.kitchenCancelled)
+        if (cancelledInScope(line.id)) scope.cancelled.push_back({line.id, line.printedQuantity, line.kitchenPrinted});
+    if (marks.printed.provisionalPrintedAt && !marks.before.provisionalPrintedAt)
+        scope.provisionalPrintedAt = order.provisionalPrintedAt;
+    if (marks.printed.keptTransfer && !marks.before.keptTransfer) scope.keptTransfer = order.keptTransfer;
+    return scope;
+}
+
+}  // namespace
+
 void UnsavedKitchenMarks::forgetStoredWith(const SaleDocument& saved) {
-    const auto stored = std::erase_if(_marks, [&](const std::shared_ptr<const KitchenMarks>& marks) {
+    // A transfer the saved order could not keep is not stored with it.
+    const auto held = [&saved](const KitchenMarks& marks) {
+        return marks.heldBy(saved) && !marks.transferRefusedBy(saved);
+    };
+    std::vector<std::shared_ptr<const KitchenMarks>> stored;
+    for (auto it = _marks.begin(); it != _marks.end(); ++it) {
+        if (!held(**it)) continue;
+        // Its marks and those of the prints after it, in print order: a
+        // later print's marks stored with the order stand for the earlier
+        // print's on the lines they share.
         SaleDocument probe = saved;
-        // A transfer the saved order could not keep is not stored with it.
-        return marks->heldBy(saved) && !marks->transferRefusedBy(saved) && !marks->reapply(probe);
+        for (auto later = it; later != _marks.end(); ++later)
+            if (held(**later)) (*later)->reapply(probe);
+        if (scopeOf(probe, **it) == scopeOf(saved, **it)) stored.push_back(*it);
+    }
+    if (stored.empty()) return;
+    std::erase_if(_marks, [&](const std::shared_ptr<const KitchenMarks>& marks) {
+        return std::find(stored.begin(), stored.end(), marks) != stored.end();
     });
-    if (stored > 0) told();
+    told();
 }
 
 }  // namespace vyk

@@ -46,18 +46,42 @@ struct KitchenMarks {
 /// sent leave. The other lines keep their marks.
 void copyKitchenMarks(SaleDocument& order, const KitchenMarks& marks);
 
+/// Keeps the part of `line` taken off while a ticket that holds it prints
+/// (the line going down to `quantity`) among the order's kitchen
+/// cancellations, as a removal is kept: the kitchen may get it by the time
+/// the print ends. The print's marks give it what the kitchen got beyond
+/// what the line orders, on whichever version of the order they meet, so
+/// the next Send cancels it; nothing when the kitchen got no more.
+void keepReducedWhilePrinting(SaleDocument& order, const SaleLine& line, const Decimal& quantity);
+
 /// The marks of prints that could not be stored yet, while their saves are
 /// tried again: the kitchen has those tickets, so a Send meanwhile puts the
 /// marks on its order before printing and does not print them twice.
+///
+/// They are kept in the order they printed and put on an order in that
+/// order: a later print of a line was made on a copy that had the earlier
+/// ones' marks, so an earlier print's marks met alone on a version that has
+/// the later ones would undo them (a cancellation tried again after the
+/// dish was ordered and printed again).
 class UnsavedKitchenMarks {
 public:
     void add(std::shared_ptr<const KitchenMarks> marks);
     void remove(const std::shared_ptr<const KitchenMarks>& marks);
     bool contains(const std::shared_ptr<const KitchenMarks>& marks) const;
     bool empty() const { return _marks.empty(); }
-    /// Puts every unsaved print's marks on `order`; true when it changed.
+    /// Puts every unsaved print's marks on `order`, in print order; true
+    /// when it changed.
     bool applyTo(SaleDocument& order) const;
-    /// Forgets the prints whose marks `saved`, an order just stored, holds.
+    /// Puts on `order` the marks of the unsaved prints it holds (and can
+    /// keep), in print order, with `marks` among them; true when it changed.
+    bool applyHeldTo(SaleDocument& order, const std::shared_ptr<const KitchenMarks>& marks) const;
+    /// The last unsaved print after `marks` that sent one of the lines it
+    /// sent (`marks` itself when none did): storing the copy that holds that
+    /// print's marks stores the earlier ones with them.
+    std::shared_ptr<const KitchenMarks> latestOver(const std::shared_ptr<const KitchenMarks>& marks) const;
+    /// Forgets the prints whose marks `saved`, an order just stored, holds:
+    /// those that the unsaved prints from them on, put on it in order, leave
+    /// as it is.
     void forgetStoredWith(const SaleDocument& saved);
     const std::vector<std::shared_ptr<const KitchenMarks>>& all() const { return _marks; }
     /// Told of the marks held after every change, to keep them where a

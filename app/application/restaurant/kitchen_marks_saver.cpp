@@ -38,7 +38,7 @@ std::vector<std::chrono::milliseconds> KitchenMarksSaver::retryWaits() {
 }
 
 QCoro::Task<KitchenMarksSaver::Outcome> KitchenMarksSaver::store(std::shared_ptr<const KitchenMarks> marks) const {
-    const Outcome outcome = co_await saveOnce(_chainFor, _controller, _occupiedTables, _onScreen, marks);
+    const Outcome outcome = co_await saveOnce(_chainFor, _controller, _occupiedTables, _onScreen, _unsaved, marks);
     if (outcome == Outcome::failed) {
         storeLater(marks);
     } else {
@@ -52,7 +52,7 @@ QCoro::Task<KitchenMarksSaver::Outcome> KitchenMarksSaver::storeUntilKnown(
     _unsaved->add(marks);
     const std::vector<std::chrono::milliseconds> waits = retryWaits();
     for (std::size_t attempt = 0;; ++attempt) {
-        const Outcome outcome = co_await saveOnce(_chainFor, _controller, _occupiedTables, _onScreen, marks);
+        const Outcome outcome = co_await saveOnce(_chainFor, _controller, _occupiedTables, _onScreen, _unsaved, marks);
         if (outcome != Outcome::failed) {
             _unsaved->remove(marks);
             co_return outcome;
@@ -70,16 +70,21 @@ void KitchenMarksSaver::storeLater(std::shared_ptr<const KitchenMarks> marks) co
 
 QCoro::Task<KitchenMarksSaver::Outcome> KitchenMarksSaver::saveOnce(
     ChainFor chainFor, std::shared_ptr<RestaurantController> controller,
-    std::function<std::set<QString>()> occupiedTables, OnScreen onScreen, std::shared_ptr<const KitchenMarks> marks) {
+    std::function<std::set<QString>()> occupiedTables, OnScreen onScreen, std::shared_ptr<UnsavedKitchenMarks> unsaved,
+    std::shared_ptr<const KitchenMarks> marks) {
     auto saved = std::make_shared<Outcome>(Outcome::failed);
     const std::shared_ptr<SaveChain> chain = chainFor(*marks);
-    SaveChain::Step step = [chainFor, chain, controller, occupiedTables, onScreen, marks,
+    SaveChain::Step step = [chainFor, chain, controller, occupiedTables, onScreen, unsaved, marks,
                             saved]() -> QCoro::Task<void> {
         // A split or a join took the printed lines to another order while
         // this waited: tried again later, behind that order's writes.
         if (chainFor(*marks) != chain) co_return;
         if (onScreen) {
-            const std::optional<bool> stored = co_await onScreen(marks);
+            // The screen's copy has every unsaved print's marks, in print
+            // order: stored through the last print of these lines, which
+            // stores this one's with it, never by putting this one's alone
+            // on top of a later print's.
+            const std::optional<bool> stored = co_await onScreen(unsaved->latestOver(marks));
             if (stored) {
                 *saved = *stored ? Outcome::stored : Outcome::failed;
                 co_return;
@@ -107,7 +112,9 @@ QCoro::Task<KitchenMarksSaver::Outcome> KitchenMarksSaver::saveOnce(
                     *saved = Outcome::transferRefused;
                     co_return;
                 }
-                if (marks->reapply(*stored)) co_await controller->save(*stored);
+                if (unsaved->applyHeldTo(*stored, marks)) stored = co_await controller->save(*stored);
+                // Stored with the unsaved prints before and after it.
+                unsaved->forgetStoredWith(*stored);
                 *saved = Outcome::stored;
                 co_return;
             } catch (const OrderConflict&) {
@@ -138,7 +145,7 @@ QCoro::Task<void> KitchenMarksSaver::retry(ChainFor chainFor,
         if (!unsaved->contains(marks)) co_return;
         std::shared_ptr<RestaurantController> live = controller.lock();
         if (!live) co_return;
-        const Outcome outcome = co_await saveOnce(chainFor, live, occupiedTables, onScreen, marks);
+        const Outcome outcome = co_await saveOnce(chainFor, live, occupiedTables, onScreen, unsaved, marks);
         if (outcome != Outcome::failed) {
             if (outcome == Outcome::onNoOpenTable && marks->printed.keptTransfer && !marks->before.keptTransfer)
                 log::warn(kMarksLog, QStringLiteral("a transfer kept for a table found it paid without it"),

@@ -64,9 +64,13 @@ public:
     static std::vector<std::chrono::milliseconds> retryWaits();
 
 private:
+    /// One try: the marks go on the order with those of the other unsaved
+    /// prints it holds, in print order, so a later print's marks are never
+    /// undone by an earlier one's.
     static QCoro::Task<Outcome> saveOnce(ChainFor chainFor,
                                       std::shared_ptr<RestaurantController> controller,
                                       std::function<std::set<QString>()> occupiedTables, OnScreen onScreen,
+                                      std::shared_ptr<UnsavedKitchenMarks> unsaved,
                                       std::shared_ptr<const KitchenMarks> marks);
     /// The later tries; stops early once the controller went with the
     /// application (its readers with it), or a save stored the marks.

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "application/pay/dialogs/salesperson_choices.h"
+#include "application/restaurant/kitchen_marks.h"
 #include "application/restaurant/order_customer.h"
 #include "application/restaurant/restaurant_edit_texts.h"
 #include "application/restaurant/restaurant_screen_state.h"
@@ -200,8 +201,9 @@ QCoro::Task<void> RestaurantOrderEdits::setQuantityNow(QString orderId, QString 
     }
     if (!lineOf(orderId, lineId)) co_return;
     const auto calc = calculator();
-    // Removed while its ticket prints: kept to be cancelled if the kitchen
-    // got it, whichever copy of the order the print's marks then meet.
+    // Removed or reduced while its ticket prints: what is taken off is kept
+    // to be cancelled if the kitchen got it, whichever copy of the order the
+    // print's marks then meet.
     const bool onTicketPrinting = _state.sendInFlight(orderId);
     _state.mutate([&](SaleDocument& order) {
         SaleLine* target = findOrderLine(order, lineId);
@@ -209,6 +211,8 @@ QCoro::Task<void> RestaurantOrderEdits::setQuantityNow(QString orderId, QString 
         if (quantity <= Decimal()) {
             order.removeLineById(lineId, onTicketPrinting);
         } else {
+            if (onTicketPrinting && target->quantity > target->printedQuantity)
+                keepReducedWhilePrinting(order, *target, quantity);
             const Decimal ratio =
                 target->quantity.isZero() ? Decimal(1) : (target->baseQuantity / target->quantity).truncate(10);
             target->quantity = quantity;
