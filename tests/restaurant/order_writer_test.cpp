@@ -490,6 +490,65 @@ TEST_F(OrderWriterTest, ASaveWhoseAnswerWasLostIsNotTakenForAnotherTerminals) {
     EXPECT_TRUE(host.toasts.isEmpty()) << host.toasts.join(" | ").toStdString();
 }
 
+// A dish's save is stored but its answer lost, the next dish's save fails
+// as the Wi-Fi drops again; back on, the waiter presses Send, Pay, or comes
+// back to the table: the version read is this terminal's own save, the next
+// dish stays with the order and nobody is told of another terminal.
+TEST_F(OrderWriterTest, AVersionOurSaveStoredWithoutAnAnswerKeepsTheDishesAddedSince) {
+    enum class Then { send, pay, newVisit };
+    for (const Then then : {Then::send, Then::pay, Then::newVisit}) {
+        SCOPED_TRACE(then == Then::send ? "Send" : then == Then::pay ? "Pay" : "a new visit");
+        const QString tableId = then == Then::send ? QStringLiteral("T1")
+                                : then == Then::pay ? QStringLiteral("T2")
+                                                    : QStringLiteral("T3");
+        const QString late = QStringLiteral("late-") + tableId;
+        openWithDish(*state, tableId, "first-" + tableId, 1);
+        gated->saveUnanswered = true;
+        state->mutate([&](SaleDocument& order) {
+            order.details.push_back(dish("lost-" + tableId, 1, 10000));
+            calculator->calculateAmounts(order);
+        });
+        run(state->waitForSaves());
+        ASSERT_TRUE(storedLine(tableId, "lost-" + tableId)) << "the save was stored, its answer lost";
+        addDishWhileDown(late);
+        gated->down = false;
+        host.toasts.clear();
+        host.claimed.clear();
+        switch (then) {
+        case Then::send:
+            run(state->sendToKitchen());
+            break;
+        case Then::pay:
+            host.payment = PaymentOutcome{.input = {.cash = 100000}, .printChoice = ReceiptChoice::noPrint};
+            run(state->pay());
+            break;
+        case Then::newVisit:
+            visitAgain();
+            run(state->selectTable(table(tableId), QStringLiteral("Hall")));
+            break;
+        }
+        run(state->waitForSaves());
+        EXPECT_FALSE(host.toasts.contains(restaurant_texts::reloadedLatest())) << host.toasts.join(" | ").toStdString();
+        if (then == Then::pay) {
+            EXPECT_EQ(host.claimed.size(), 1u) << host.toasts.join(" | ").toStdString();
+            if (host.claimed.size() != 1u) continue;
+            const std::vector<SaleLine>& paid = host.claimed[0].details;
+            EXPECT_TRUE(std::any_of(paid.begin(), paid.end(), [&](const SaleLine& line) { return line.id == late; }))
+                << "the dish added after the lost answer was not on the bill";
+            EXPECT_FALSE(run(store->findOpenByTable(tableId)));
+            continue;
+        }
+        const std::optional<SaleLine> stored = storedLine(tableId, late);
+        EXPECT_TRUE(stored) << "the dish added after the lost answer was dropped";
+        if (stored) {
+            EXPECT_EQ(stored->quantity, Decimal(2));
+        }
+        ASSERT_TRUE(state->order());
+        EXPECT_EQ(state->order()->details.size(), 3u);
+        EXPECT_FALSE(state->unsaved());
+    }
+}
+
 // A dish added on T2 while the serving terminal was out of reach waits here;
 // on a new visit the waiter joins T2 into T1 before it is tried again: the
 // dish goes along into T1 instead of being left to a save that finds T2 gone.

@@ -75,16 +75,26 @@ void PendingOrderEdits::failed(const QString& orderId, const Taken& sent) {
     if (unanswered.size() > kUnansweredKept) unanswered.erase(unanswered.begin());
 }
 
-bool PendingOrderEdits::storedUnanswered(const QString& orderId, const SaleDocument& current) {
+const PendingOrderEdits::Taken* PendingOrderEdits::unansweredStoring(const QString& orderId,
+                                                                     const SaleDocument& current) const {
     const auto it = _byOrder.find(orderId);
-    if (it == _byOrder.end()) return false;
+    if (it == _byOrder.end() || current.id != orderId) return nullptr;
     const std::vector<Taken>& unanswered = it->second.unanswered;
     const auto sent = std::find_if(unanswered.rbegin(), unanswered.rend(),
                                    [&](const Taken& taken) { return sameEdits(taken.order, current); });
-    if (sent == unanswered.rend()) return false;
+    return sent == unanswered.rend() ? nullptr : &*sent;
+}
+
+bool PendingOrderEdits::storedUnanswered(const QString& orderId, const SaleDocument& current) {
+    const Taken* sent = unansweredStoring(orderId, current);
+    if (!sent) return false;
     const std::uint64_t revision = sent->revision;  // `stored` may let the entry go
     stored(orderId, revision, current);
     return true;
+}
+
+bool PendingOrderEdits::storedByUnanswered(const SaleDocument& current) const {
+    return unansweredStoring(current.id, current) != nullptr;
 }
 
 void PendingOrderEdits::drop(const QString& orderId) {
@@ -96,10 +106,17 @@ bool PendingOrderEdits::unsaved(const QString& orderId) const {
     return it != _byOrder.end() && it->second.failed;
 }
 
-std::optional<SaleDocument> PendingOrderEdits::adopt(const QString& orderId, std::int64_t version) {
-    const auto it = _byOrder.find(orderId);
+std::optional<SaleDocument> PendingOrderEdits::adopt(const SaleDocument& current) {
+    auto it = _byOrder.find(current.id);
     if (it == _byOrder.end()) return std::nullopt;
-    if (it->second.order.version != version) {
+    if (it->second.order.version != current.version) {
+        // Our own save, stored without an answer: what was edited since
+        // goes on that version.
+        if (storedUnanswered(current.id, current)) {
+            it = _byOrder.find(current.id);
+            if (it == _byOrder.end()) return std::nullopt;
+            return it->second.order;
+        }
         _byOrder.erase(it);
         return std::nullopt;
     }

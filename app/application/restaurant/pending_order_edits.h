@@ -60,12 +60,20 @@ public:
     std::vector<QString> ordersOnTable(const QString& tableId) const;
     /// A save of the order's edits failed and none stored them since.
     bool unsaved(const QString& orderId) const;
-    /// A copy of `orderId` at `version` is shown again: the edits made on
-    /// that version, which it then shows; edits made on another version
+    /// `current` is the version a save of this terminal stored whose answer
+    /// never came: no other terminal's change.
+    bool storedByUnanswered(const SaleDocument& current) const;
+    /// `current`, a stored copy of its order, is shown again: the edits made
+    /// on that version, which it then shows. When it is the version a save
+    /// whose answer was lost stored, that save counts as stored and the
+    /// edits made since are kept on it; edits made on another version
     /// (another terminal changed the order since) are dropped.
-    std::optional<SaleDocument> adopt(const QString& orderId, std::int64_t version);
+    std::optional<SaleDocument> adopt(const SaleDocument& current);
 
 private:
+    /// The save without an answer that stored `current`, if any.
+    const Taken* unansweredStoring(const QString& orderId, const SaleDocument& current) const;
+
     struct Pending {
         SaleDocument order;
         std::uint64_t revision = 0;

@@ -177,11 +177,12 @@ bool TableOrderWriter::billMarkPending(const QString& orderId) const {
     });
 }
 
-std::optional<SaleDocument> TableOrderWriter::adoptEdits(const QString& orderId, std::int64_t version) {
-    const bool waiting = _edits.unsaved(orderId);
-    std::optional<SaleDocument> edited = _edits.adopt(orderId, version);
-    if (waiting && !edited) {
-        log::warn(kWriterLog, QStringLiteral("edits not stored dropped: the order changed elsewhere"), orderId);
+std::optional<SaleDocument> TableOrderWriter::adoptEdits(const SaleDocument& current) {
+    const bool waiting = _edits.unsaved(current.id);
+    const bool ours = _edits.storedByUnanswered(current);
+    std::optional<SaleDocument> edited = _edits.adopt(current);
+    if (waiting && !edited && !ours) {
+        log::warn(kWriterLog, QStringLiteral("edits not stored dropped: the order changed elsewhere"), current.id);
     }
     return edited;
 }

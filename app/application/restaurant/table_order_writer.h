@@ -84,10 +84,13 @@ public:
     void edit(const SaleDocument& order) { _edits.edit(order); }
     /// A save of the order's edits failed and none stored them since.
     bool unsaved(const QString& orderId) const { return _edits.unsaved(orderId); }
-    /// A visit shows `orderId` at `version`: the edits not stored yet made on
-    /// that version, to show and store; dropped when another terminal
+    /// A visit shows `current`, its order as stored: the edits not stored
+    /// yet made on that version, or on the version a save of ours stored
+    /// without an answer, to show and store; dropped when another terminal
     /// changed the order since, as a screen drops its copy then.
-    std::optional<SaleDocument> adoptEdits(const QString& orderId, std::int64_t version);
+    std::optional<SaleDocument> adoptEdits(const SaleDocument& current);
+    /// `current` is what a save of this terminal stored without an answer.
+    bool storedByUnanswered(const SaleDocument& current) const { return _edits.storedByUnanswered(current); }
     /// Stores the edits of `orderId` waiting now; run as a step of the queue.
     /// When the save fails they wait and are tried again until stored.
     static QCoro::Task<OrderEditsSave> storeEdits(QPointer<TableOrderWriter> writer, QString orderId,
