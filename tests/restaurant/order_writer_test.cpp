@@ -574,6 +574,34 @@ TEST_F(OrderWriterTest, AJoinTakesTheJoinedTablesDishesWaitingHereAlong) {
                             [](const SaleLine& line) { return line.id == QStringLiteral("late"); }));
 }
 
+// A dish added on T2 while the serving terminal was out of reach waits here;
+// the other terminal joins T2 into T4 meanwhile, and the waiter is on T1
+// when the dish is tried again and refused: T1 stays as it is, and the
+// waiter is told T2's dish was not kept.
+TEST_F(OrderWriterTest, ARefusedRetryOfAnotherTableLeavesTheShownTableAlone) {
+    openWithDish(*otherState, "T4", "theirs", 1);
+    openWithDish(*state, "T1", "first", 1);
+    openWithDish(*state, "T2", "second", 1);
+    const QString t2 = state->order()->id;
+    addDishWhileDown(QStringLiteral("late"));
+    ASSERT_TRUE(hereWriter->unsaved(t2));
+    otherHost.tableToPick = table("T2");
+    run(otherState->mergeTable());
+    ASSERT_FALSE(run(store->findOpenByTable("T2"))) << "T2 was joined on the other terminal";
+    visitAgain();
+    gated->down = false;
+    run(state->selectTable(table("T1"), QStringLiteral("Hall")));
+    ASSERT_TRUE(state->order());
+    host.toasts.clear();
+    ASSERT_TRUE(waitUntilDone([&] { return !hereWriter->unsaved(t2); }, 8000)) << "the dish was never tried again";
+    run(state->waitForSaves());
+    ASSERT_TRUE(state->order()) << "the refusal of T2's dish cleared T1";
+    EXPECT_EQ(state->order()->tableId, QStringLiteral("T1"));
+    EXPECT_FALSE(host.toasts.contains(restaurant_texts::reloadedLatest())) << host.toasts.join(" | ").toStdString();
+    EXPECT_TRUE(host.toasts.contains(restaurant_texts::editsNotSavedOn(QStringLiteral("Table T2"))))
+        << "the dish was dropped without a word: " << host.toasts.join(" | ").toStdString();
+}
+
 // T2 holds a transfer kept for it and a cancellation the kitchen has yet to
 // print; joined into T1, both go with its dishes.
 TEST_F(OrderWriterTest, AJoinTakesWhatTheJoinedOrderKeepsForItsDishes) {

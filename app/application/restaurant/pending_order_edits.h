@@ -27,6 +27,8 @@ struct OrderEditsSave {
     Outcome outcome = Outcome::nothing;
     std::optional<SaleDocument> stored{};
     std::optional<OrderConflict> conflict{};
+    /// Refused: the copy whose edits were dropped.
+    std::optional<SaleDocument> dropped{};
 };
 
 /// The edits of table orders not stored yet, by order: the copy the next

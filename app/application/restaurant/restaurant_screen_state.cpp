@@ -158,6 +158,15 @@ QCoro::Task<void> RestaurantScreenState::persistNow(std::uint64_t serial) {
 void RestaurantScreenState::editsSaved(std::uint64_t serial, const QString& orderId, const OrderEditsSave& save) {
     using Outcome = OrderEditsSave::Outcome;
     if (save.outcome == Outcome::refused) {
+        // A refusal touches only the order it is about: a waiting save of
+        // an order not shown (tried again, or stored before a join) leaves
+        // the shown one as it is, and the waiter learns what was not kept.
+        if (!_order || _order->id != orderId) {
+            if (_host.isShown() && save.dropped) {
+                _host.toast(texts::editsNotSavedOn(save.dropped->tableName.value_or(save.dropped->tableId)));
+            }
+            return;
+        }
         adoptConflict(serial, *save.conflict);
         return;
     }

@@ -220,6 +220,7 @@ QCoro::Task<OrderEditsSave> TableOrderWriter::storeEdits(QPointer<TableOrderWrit
             break;
         }
         log::warn(kWriterLog, QStringLiteral("table order conflict on persist"), save.conflict->text());
+        if (const auto newest = writer->_edits.toStore(orderId)) save.dropped = newest->order;
         writer->_edits.drop(orderId);
         break;
     case Outcome::failed:
