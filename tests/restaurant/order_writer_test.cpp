@@ -77,7 +77,7 @@ protected:
     void keepWritesInAFile() {
         ASSERT_TRUE(journalFolder.isValid());
         journalDb = std::make_shared<db::PosDatabase>(journalFile());
-        hereWriter = std::make_shared<TableOrderWriter>(journalDb, journalReaders());
+        hereWriter = std::make_shared<TableOrderWriter>(journalDb, signedIn, journalReaders());
         visitAgain();
     }
 
@@ -89,13 +89,17 @@ protected:
         journalDb.reset();
         gated->down = false;
         journalDb = std::make_shared<db::PosDatabase>(journalFile());
-        hereWriter = std::make_shared<TableOrderWriter>(journalDb, journalReaders());
+        hereWriter = std::make_shared<TableOrderWriter>(journalDb, signedIn, journalReaders());
     }
 
     QString journalFile() const { return journalFolder.filePath(QStringLiteral("journal.sqlite")); }
     TableOrderWriter::Readers journalReaders() {
-        return {.controller = [this] { return hereController; }, .occupiedTables = [this] { return occupiedNow(); }};
+        return {.controller = [this] { return hereController; },
+                .occupiedTables = [this] { return occupiedNow(); },
+                .signedIn = [this] { return signedIn; }};
     }
+    /// The store this terminal is signed in to.
+    TableOrderWriter::Store signedIn{QStringLiteral("X"), QStringLiteral("L")};
 
     QTemporaryDir journalFolder;
     std::shared_ptr<db::PosDatabase> journalDb;
@@ -276,7 +280,114 @@ TEST_F(OrderWriterTest, MarksNotStoredOutliveTheScreenAndARestart) {
     hereWriter.reset();
     journalDb.reset();
     const auto reopened = std::make_shared<db::PosDatabase>(journalFile());
-    EXPECT_EQ(reopened->getSetting(QStringLiteral("restaurant.kitchenMarks.unsaved")), QStringLiteral("[]"));
+    EXPECT_EQ(reopened->getSetting(QStringLiteral("restaurant.kitchenMarks.unsaved.X.L")), QStringLiteral("[]"));
+}
+
+// A dish added and sent while the serving terminal is down: the kitchen has
+// it, its save failed, and the terminal is killed. The new run stores the
+// dish with its marks once the serving terminal is back: it is on the bill,
+// and the kitchen is sent neither it again nor a cancellation.
+TEST_F(OrderWriterTest, ADishSentWhileTheServingTerminalIsDownIsStoredAfterARestart) {
+    keepWritesInAFile();
+    auto kitchen = printerAt(71, {"first", "late"});
+    ASSERT_TRUE(kitchen->isListening());
+    openWithDish(*state, "T1", "first", 1);
+    const QString orderId = state->order()->id;
+    addDishWhileDown(QStringLiteral("late"));
+    run(state->sendToKitchen());
+    ASSERT_TRUE(kitchen->waitForJobs(1));
+    ASSERT_FALSE(storedLine("T1", "late"));
+
+    killAndStartAgain();
+    const auto lateOnTheBill = [&] {
+        const std::optional<SaleLine> line = storedLine("T1", "late");
+        return line && line->quantity == Decimal(2) && line->printedQuantity == Decimal(2);
+    };
+    EXPECT_TRUE(waitUntilDone(lateOnTheBill, 8000)) << "the dish the kitchen cooks is on no bill";
+    EXPECT_TRUE(waitUntilDone([&] { return hereWriter->unsavedMarks()->empty() && !hereWriter->unsaved(orderId); }));
+    visitAgain();
+    run(state->selectTable(table("T1"), QStringLiteral("Hall")));
+    ASSERT_TRUE(state->order());
+    EXPECT_EQ(state->order()->details.size(), 2u);
+    EXPECT_FALSE(state->pendingKitchen()) << "the new run would send the kitchen the dish again, or cancel it";
+    const auto stored = run(store->findOpenByTable(QStringLiteral("T1")));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->kitchenCancelled.empty());
+    EXPECT_EQ(kitchen->jobs().size(), 1u);
+}
+
+// A dish added and sent while the serving terminal is down, the screen
+// left: the print's marks are tried before the dish once it is back. They
+// go on the dish waiting here and are stored with it, instead of finding
+// the printed dish on no line of the stored order.
+TEST_F(OrderWriterTest, MarksTriedBeforeTheirDishIsStoredGoWithIt) {
+    auto kitchen = printerAt(72, {"first", "late"});
+    ASSERT_TRUE(kitchen->isListening());
+    openWithDish(*state, "T1", "first", 1);
+    addDishWhileDown(QStringLiteral("late"));
+    run(state->sendToKitchen());
+    ASSERT_TRUE(kitchen->waitForJobs(1));
+    ASSERT_FALSE(hereWriter->unsavedMarks()->empty());
+    visitAgain();
+    gated->down = false;
+    const auto marks = hereWriter->unsavedMarks()->all().front();
+    const KitchenMarksSaver saver = hereWriter->saver(hereController, [this] { return occupiedNow(); });
+    EXPECT_EQ(run(saver.store(marks)), KitchenMarksSaver::Outcome::stored);
+    const std::optional<SaleLine> late = storedLine("T1", "late");
+    ASSERT_TRUE(late) << "the dish the kitchen cooks is on no bill";
+    EXPECT_EQ(late->printedQuantity, Decimal(2));
+    run(state->selectTable(table("T1"), QStringLiteral("Hall")));
+    EXPECT_FALSE(state->pendingKitchen()) << "the kitchen would be sent the dish again, or its cancellation";
+    EXPECT_EQ(kitchen->jobs().size(), 1u);
+}
+
+// Marks of store L wait, unstored, as the terminal is signed in to store L2
+// of the same account and back: L2's writer neither takes them nor wipes
+// them, and back on L they are stored, so L's dishes never print again.
+TEST_F(OrderWriterTest, AnotherStoreSignedInMeanwhileKeepsTheFirstStoresJournal) {
+    keepWritesInAFile();
+    auto kitchen = printerAt(81, {"s"});
+    ASSERT_TRUE(kitchen->isListening());
+    openWithDish(*state, "T1", "s", 2);
+    gated->down = true;
+    run(state->sendToKitchen());
+    ASSERT_TRUE(kitchen->waitForJobs(1));
+    ASSERT_FALSE(hereWriter->unsavedMarks()->empty());
+
+    // Signed out, then in to L2: its tables live in a store of their own.
+    state.reset();
+    hereWriter.reset();
+    gated->down = false;
+    signedIn = TableOrderWriter::Store{QStringLiteral("X"), QStringLiteral("L2")};
+    const auto storeL2 = makeStore(QStringLiteral("X"), QStringLiteral("L2"));
+    auto readersL2 = readers();
+    readersL2.store = [storeL2] { return std::static_pointer_cast<TableOrderStore>(storeL2); };
+    const auto controllerL2 = std::make_shared<RestaurantController>(readersL2);
+    auto writerL2 = std::make_shared<TableOrderWriter>(
+        journalDb, signedIn,
+        TableOrderWriter::Readers{.controller = [controllerL2] { return controllerL2; },
+                                  .occupiedTables = [] { return std::set<QString>{}; },
+                                  .signedIn = [this] { return signedIn; }});
+    EXPECT_TRUE(writerL2->unsavedMarks()->empty()) << "L2's writer took L's marks for its own";
+    // L2 prints and stores marks of its own: its journal is written.
+    const auto ofL2 = std::make_shared<const KitchenMarks>(
+        KitchenMarks{SaleDocument{.id = QStringLiteral("L2-1")}, SaleDocument{.id = QStringLiteral("L2-1")}});
+    writerL2->unsavedMarks()->add(ofL2);
+    writerL2->unsavedMarks()->remove(ofL2);
+    writerL2.reset();
+
+    // Back on L: its marks are there and stored; the dish is sent once.
+    signedIn = TableOrderWriter::Store{QStringLiteral("X"), QStringLiteral("L")};
+    hereWriter = std::make_shared<TableOrderWriter>(journalDb, signedIn, journalReaders());
+    EXPECT_FALSE(hereWriter->unsavedMarks()->empty()) << "L's marks were lost while L2 was signed in";
+    EXPECT_TRUE(waitUntilDone([&] {
+        const auto line = storedLine("T1", "s");
+        return line && line->printedQuantity == Decimal(2);
+    }, 8000));
+    visitAgain();
+    run(state->selectTable(table("T1"), QStringLiteral("Hall")));
+    EXPECT_FALSE(state->pendingKitchen()) << "L's dish would print again";
+    EXPECT_EQ(kitchen->jobs().size(), 1u);
 }
 
 // A dish removed while its ticket prints, the save of the print's marks

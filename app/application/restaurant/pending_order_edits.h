@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 #include <optional>
@@ -72,6 +73,18 @@ public:
     /// (another terminal changed the order since) are dropped.
     std::optional<SaleDocument> adopt(const SaleDocument& current);
 
+    /// Edits whose save failed, as they wait to be tried again, with the
+    /// copies sent without an answer: what a restart must find.
+    struct Waiting {
+        SaleDocument order;
+        std::vector<SaleDocument> unanswered{};
+    };
+    std::vector<Waiting> waiting() const;
+    /// Edits a previous run left waiting: tried again as after a failed save.
+    void restore(Waiting waiting);
+    /// Told after every change, to keep what waits where a restart finds it.
+    void setJournal(std::function<void(const PendingOrderEdits&)> journal) { _journal = std::move(journal); }
+
 private:
     /// The save without an answer that stored `current`, if any.
     const Taken* unansweredStoring(const QString& orderId, const SaleDocument& current) const;
@@ -83,8 +96,13 @@ private:
         /// The last copies sent without an answer, newest last.
         std::vector<Taken> unanswered;
     };
+    void told() const {
+        if (_journal) _journal(*this);
+    }
+
     std::map<QString, Pending> _byOrder;
     std::uint64_t _revisions = 0;
+    std::function<void(const PendingOrderEdits&)> _journal;
 };
 
 }  // namespace vyk
