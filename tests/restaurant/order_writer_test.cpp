@@ -10,6 +10,8 @@
 #include "application/restaurant/restaurant_texts.h"
 #include "application/restaurant/table_order_writer.h"
 #include "data/local/pos_database.h"
+#include "data/remote/order_json_dto.h"
+#include "domain/json.h"
 #include "domain/sale/kitchen_printed.h"
 #include "screen_fixture.h"
 #include "support/event_waits.h"
@@ -388,6 +390,32 @@ TEST_F(OrderWriterTest, AnotherStoreSignedInMeanwhileKeepsTheFirstStoresJournal)
     run(state->selectTable(table("T1"), QStringLiteral("Hall")));
     EXPECT_FALSE(state->pendingKitchen()) << "L's dish would print again";
     EXPECT_EQ(kitchen->jobs().size(), 1u);
+}
+
+// The one journal of the terminal that earlier versions kept: after the
+// update each store takes its own marks from it, once, and another store's
+// marks wait there for that store.
+TEST_F(OrderWriterTest, TheJournalOfEarlierVersionsGivesEachStoreItsOwnMarks) {
+    ASSERT_TRUE(journalFolder.isValid());
+    journalDb = std::make_shared<db::PosDatabase>(journalFile());
+    const auto marksOf = [](const QString& id, const QString& location) {
+        const SaleDocument order{.id = id, .accountId = QStringLiteral("X"), .locationId = location};
+        return Json{{"before", OrderJsonDto::toJson(order)}, {"printed", OrderJsonDto::toJson(order)}};
+    };
+    Json old = Json::array();
+    old.push_back(marksOf(QStringLiteral("O-L"), QStringLiteral("L")));
+    old.push_back(marksOf(QStringLiteral("O-L2"), QStringLiteral("L2")));
+    journalDb->setSetting(QStringLiteral("restaurant.kitchenMarks.unsaved"), QString::fromStdString(old.dump()));
+    const auto heldBy = [&](const QString& location) {
+        const TableOrderWriter writer(journalDb, TableOrderWriter::Store{QStringLiteral("X"), location}, {});
+        QStringList ids;
+        for (const auto& marks : writer.unsavedMarks()->all()) ids << marks->printed.id;
+        return ids;
+    };
+    EXPECT_EQ(heldBy(QStringLiteral("L")), QStringList{QStringLiteral("O-L")});
+    EXPECT_EQ(heldBy(QStringLiteral("L")), QStringList{QStringLiteral("O-L")}) << "taken twice, or lost";
+    EXPECT_EQ(heldBy(QStringLiteral("L2")), QStringList{QStringLiteral("O-L2")});
+    EXPECT_EQ(heldBy(QStringLiteral("L2")), QStringList{QStringLiteral("O-L2")});
 }
 
 // A dish removed while its ticket prints, the save of the print's marks
