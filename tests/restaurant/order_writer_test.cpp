@@ -741,6 +741,32 @@ TEST_F(OrderWriterTest, ARefusedRetryOfAnotherTableLeavesTheShownTableAlone) {
         << "the dish was dropped without a word: " << host.toasts.join(" | ").toStdString();
 }
 
+// A dish added on T2 is still saving (a slow round trip) as the screen is
+// left; the other terminal changed T2 meanwhile, so the save is refused. The
+// waiter, on T1 in a new visit, keeps T1 and is told T2's dish was not kept.
+TEST_F(OrderWriterTest, ASaveRefusedAfterItsVisitEndedIsToldOnTheNextOne) {
+    openWithDish(*state, "T1", "first", 1);
+    openWithDish(*state, "T2", "second", 1);
+    run(otherState->selectTable(table("T2"), QStringLiteral("Hall")));
+    gated->slowTableId = QStringLiteral("T2");
+    gated->slowTableDelay = std::chrono::milliseconds(1000);
+    state->mutate([&](SaleDocument& order) {
+        order.details.push_back(dish("late", 1, 10000));
+        calculator->calculateAmounts(order);
+    });
+    otherState->mutate([](SaleDocument& order) { order.numOfGuest = 4; });
+    run(otherState->waitForSaves());
+    host.toasts.clear();
+    visitAgain();
+    run(state->selectTable(table("T1"), QStringLiteral("Hall")));
+    run(state->waitForSaves());
+    ASSERT_TRUE(state->order());
+    EXPECT_EQ(state->order()->tableId, QStringLiteral("T1"));
+    EXPECT_FALSE(storedLine("T2", "late"));
+    EXPECT_TRUE(host.toasts.contains(restaurant_texts::editsNotSavedOn(QStringLiteral("Table T2"))))
+        << "the dish was dropped without a word: " << host.toasts.join(" | ").toStdString();
+}
+
 // T2 holds a transfer kept for it and a cancellation the kitchen has yet to
 // print; joined into T1, both go with its dishes.
 TEST_F(OrderWriterTest, AJoinTakesWhatTheJoinedOrderKeepsForItsDishes) {

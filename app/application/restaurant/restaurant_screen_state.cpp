@@ -129,7 +129,13 @@ QCoro::Task<void> RestaurantScreenState::persist() {
                           controller = this->controller()]() -> QCoro::Task<void> {
             const OwnWrites::Scope ownWrite = ownWrites->begin();
             const OrderEditsSave save = co_await TableOrderWriter::storeEdits(writer, orderId, controller);
-            if (*alive) self->editsSaved(serial, orderId, save);
+            if (*alive) {
+                self->editsSaved(serial, orderId, save);
+            } else if (RestaurantScreenState* shown = writer ? writer->screen() : nullptr;
+                       shown && save.outcome == OrderEditsSave::Outcome::refused) {
+                // The visit went: the screen shown now tells what was not kept.
+                shown->editsSaved(shown->orderSerial(), orderId, save);
+            }
         });
     auto completion = _writer->chainOf(_order->id)->push(std::move(step));
     co_await SaveChain::wait(std::move(completion));
