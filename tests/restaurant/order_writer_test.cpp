@@ -10,6 +10,8 @@
 #include "application/restaurant/restaurant_texts.h"
 #include "application/restaurant/table_order_writer.h"
 #include "data/local/pos_database.h"
+#include "data/remote/order_json_dto.h"
+#include "domain/json.h"
 #include "domain/sale/kitchen_printed.h"
 #include "screen_fixture.h"
 #include "support/event_waits.h"
@@ -77,7 +79,7 @@ protected:
     void keepWritesInAFile() {
         ASSERT_TRUE(journalFolder.isValid());
         journalDb = std::make_shared<db::PosDatabase>(journalFile());
-        hereWriter = std::make_shared<TableOrderWriter>(journalDb, journalReaders());
+        hereWriter = std::make_shared<TableOrderWriter>(journalDb, signedIn, journalReaders());
         visitAgain();
     }
 
@@ -89,13 +91,17 @@ protected:
         journalDb.reset();
         gated->down = false;
         journalDb = std::make_shared<db::PosDatabase>(journalFile());
-        hereWriter = std::make_shared<TableOrderWriter>(journalDb, journalReaders());
+        hereWriter = std::make_shared<TableOrderWriter>(journalDb, signedIn, journalReaders());
     }
 
     QString journalFile() const { return journalFolder.filePath(QStringLiteral("journal.sqlite")); }
     TableOrderWriter::Readers journalReaders() {
-        return {.controller = [this] { return hereController; }, .occupiedTables = [this] { return occupiedNow(); }};
+        return {.controller = [this] { return hereController; },
+                .occupiedTables = [this] { return occupiedNow(); },
+                .signedIn = [this] { return signedIn; }};
     }
+    /// The store this terminal is signed in to.
+    TableOrderWriter::Store signedIn{QStringLiteral("X"), QStringLiteral("L")};
 
     QTemporaryDir journalFolder;
     std::shared_ptr<db::PosDatabase> journalDb;
@@ -276,7 +282,140 @@ TEST_F(OrderWriterTest, MarksNotStoredOutliveTheScreenAndARestart) {
     hereWriter.reset();
     journalDb.reset();
     const auto reopened = std::make_shared<db::PosDatabase>(journalFile());
-    EXPECT_EQ(reopened->getSetting(QStringLiteral("restaurant.kitchenMarks.unsaved")), QStringLiteral("[]"));
+    EXPECT_EQ(reopened->getSetting(QStringLiteral("restaurant.kitchenMarks.unsaved.X.L")), QStringLiteral("[]"));
+}
+
+// A dish added and sent while the serving terminal is down: the kitchen has
+// it, its save failed, and the terminal is killed. The new run stores the
+// dish with its marks once the serving terminal is back: it is on the bill,
+// and the kitchen is sent neither it again nor a cancellation.
+TEST_F(OrderWriterTest, ADishSentWhileTheServingTerminalIsDownIsStoredAfterARestart) {
+    keepWritesInAFile();
+    auto kitchen = printerAt(71, {"first", "late"});
+    ASSERT_TRUE(kitchen->isListening());
+    openWithDish(*state, "T1", "first", 1);
+    const QString orderId = state->order()->id;
+    addDishWhileDown(QStringLiteral("late"));
+    run(state->sendToKitchen());
+    ASSERT_TRUE(kitchen->waitForJobs(1));
+    ASSERT_FALSE(storedLine("T1", "late"));
+
+    killAndStartAgain();
+    const auto lateOnTheBill = [&] {
+        const std::optional<SaleLine> line = storedLine("T1", "late");
+        return line && line->quantity == Decimal(2) && line->printedQuantity == Decimal(2);
+    };
+    EXPECT_TRUE(waitUntilDone(lateOnTheBill, 8000)) << "the dish the kitchen cooks is on no bill";
+    EXPECT_TRUE(waitUntilDone([&] { return hereWriter->unsavedMarks()->empty() && !hereWriter->unsaved(orderId); }));
+    visitAgain();
+    run(state->selectTable(table("T1"), QStringLiteral("Hall")));
+    ASSERT_TRUE(state->order());
+    EXPECT_EQ(state->order()->details.size(), 2u);
+    EXPECT_FALSE(state->pendingKitchen()) << "the new run would send the kitchen the dish again, or cancel it";
+    const auto stored = run(store->findOpenByTable(QStringLiteral("T1")));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->kitchenCancelled.empty());
+    EXPECT_EQ(kitchen->jobs().size(), 1u);
+}
+
+// A dish added and sent while the serving terminal is down, the screen
+// left: the print's marks are tried before the dish once it is back. They
+// go on the dish waiting here and are stored with it, instead of finding
+// the printed dish on no line of the stored order.
+TEST_F(OrderWriterTest, MarksTriedBeforeTheirDishIsStoredGoWithIt) {
+    auto kitchen = printerAt(72, {"first", "late"});
+    ASSERT_TRUE(kitchen->isListening());
+    openWithDish(*state, "T1", "first", 1);
+    addDishWhileDown(QStringLiteral("late"));
+    run(state->sendToKitchen());
+    ASSERT_TRUE(kitchen->waitForJobs(1));
+    ASSERT_FALSE(hereWriter->unsavedMarks()->empty());
+    visitAgain();
+    gated->down = false;
+    const auto marks = hereWriter->unsavedMarks()->all().front();
+    const KitchenMarksSaver saver = hereWriter->saver(hereController, [this] { return occupiedNow(); });
+    EXPECT_EQ(run(saver.store(marks)), KitchenMarksSaver::Outcome::stored);
+    const std::optional<SaleLine> late = storedLine("T1", "late");
+    ASSERT_TRUE(late) << "the dish the kitchen cooks is on no bill";
+    EXPECT_EQ(late->printedQuantity, Decimal(2));
+    run(state->selectTable(table("T1"), QStringLiteral("Hall")));
+    EXPECT_FALSE(state->pendingKitchen()) << "the kitchen would be sent the dish again, or its cancellation";
+    EXPECT_EQ(kitchen->jobs().size(), 1u);
+}
+
+// Marks of store L wait, unstored, as the terminal is signed in to store L2
+// of the same account and back: L2's writer neither takes them nor wipes
+// them, and back on L they are stored, so L's dishes never print again.
+TEST_F(OrderWriterTest, AnotherStoreSignedInMeanwhileKeepsTheFirstStoresJournal) {
+    keepWritesInAFile();
+    auto kitchen = printerAt(81, {"s"});
+    ASSERT_TRUE(kitchen->isListening());
+    openWithDish(*state, "T1", "s", 2);
+    gated->down = true;
+    run(state->sendToKitchen());
+    ASSERT_TRUE(kitchen->waitForJobs(1));
+    ASSERT_FALSE(hereWriter->unsavedMarks()->empty());
+
+    // Signed out, then in to L2: its tables live in a store of their own.
+    state.reset();
+    hereWriter.reset();
+    gated->down = false;
+    signedIn = TableOrderWriter::Store{QStringLiteral("X"), QStringLiteral("L2")};
+    const auto storeL2 = makeStore(QStringLiteral("X"), QStringLiteral("L2"));
+    auto readersL2 = readers();
+    readersL2.store = [storeL2] { return std::static_pointer_cast<TableOrderStore>(storeL2); };
+    const auto controllerL2 = std::make_shared<RestaurantController>(readersL2);
+    auto writerL2 = std::make_shared<TableOrderWriter>(
+        journalDb, signedIn,
+        TableOrderWriter::Readers{.controller = [controllerL2] { return controllerL2; },
+                                  .occupiedTables = [] { return std::set<QString>{}; },
+                                  .signedIn = [this] { return signedIn; }});
+    EXPECT_TRUE(writerL2->unsavedMarks()->empty()) << "L2's writer took L's marks for its own";
+    // L2 prints and stores marks of its own: its journal is written.
+    const auto ofL2 = std::make_shared<const KitchenMarks>(
+        KitchenMarks{SaleDocument{.id = QStringLiteral("L2-1")}, SaleDocument{.id = QStringLiteral("L2-1")}});
+    writerL2->unsavedMarks()->add(ofL2);
+    writerL2->unsavedMarks()->remove(ofL2);
+    writerL2.reset();
+
+    // Back on L: its marks are there and stored; the dish is sent once.
+    signedIn = TableOrderWriter::Store{QStringLiteral("X"), QStringLiteral("L")};
+    hereWriter = std::make_shared<TableOrderWriter>(journalDb, signedIn, journalReaders());
+    EXPECT_FALSE(hereWriter->unsavedMarks()->empty()) << "L's marks were lost while L2 was signed in";
+    EXPECT_TRUE(waitUntilDone([&] {
+        const auto line = storedLine("T1", "s");
+        return line && line->printedQuantity == Decimal(2);
+    }, 8000));
+    visitAgain();
+    run(state->selectTable(table("T1"), QStringLiteral("Hall")));
+    EXPECT_FALSE(state->pendingKitchen()) << "L's dish would print again";
+    EXPECT_EQ(kitchen->jobs().size(), 1u);
+}
+
+// The one journal of the terminal that earlier versions kept: after the
+// update each store takes its own marks from it, once, and another store's
+// marks wait there for that store.
+TEST_F(OrderWriterTest, TheJournalOfEarlierVersionsGivesEachStoreItsOwnMarks) {
+    ASSERT_TRUE(journalFolder.isValid());
+    journalDb = std::make_shared<db::PosDatabase>(journalFile());
+    const auto marksOf = [](const QString& id, const QString& location) {
+        const SaleDocument order{.id = id, .accountId = QStringLiteral("X"), .locationId = location};
+        return Json{{"before", OrderJsonDto::toJson(order)}, {"printed", OrderJsonDto::toJson(order)}};
+    };
+    Json old = Json::array();
+    old.push_back(marksOf(QStringLiteral("O-L"), QStringLiteral("L")));
+    old.push_back(marksOf(QStringLiteral("O-L2"), QStringLiteral("L2")));
+    journalDb->setSetting(QStringLiteral("restaurant.kitchenMarks.unsaved"), QString::fromStdString(old.dump()));
+    const auto heldBy = [&](const QString& location) {
+        const TableOrderWriter writer(journalDb, TableOrderWriter::Store{QStringLiteral("X"), location}, {});
+        QStringList ids;
+        for (const auto& marks : writer.unsavedMarks()->all()) ids << marks->printed.id;
+        return ids;
+    };
+    EXPECT_EQ(heldBy(QStringLiteral("L")), QStringList{QStringLiteral("O-L")});
+    EXPECT_EQ(heldBy(QStringLiteral("L")), QStringList{QStringLiteral("O-L")}) << "taken twice, or lost";
+    EXPECT_EQ(heldBy(QStringLiteral("L2")), QStringList{QStringLiteral("O-L2")});
+    EXPECT_EQ(heldBy(QStringLiteral("L2")), QStringList{QStringLiteral("O-L2")});
 }
 
 // A dish removed while its ticket prints, the save of the print's marks
@@ -490,6 +629,65 @@ TEST_F(OrderWriterTest, ASaveWhoseAnswerWasLostIsNotTakenForAnotherTerminals) {
     EXPECT_TRUE(host.toasts.isEmpty()) << host.toasts.join(" | ").toStdString();
 }
 
+// A dish's save is stored but its answer lost, the next dish's save fails
+// as the Wi-Fi drops again; back on, the waiter presses Send, Pay, or comes
+// back to the table: the version read is this terminal's own save, the next
+// dish stays with the order and nobody is told of another terminal.
+TEST_F(OrderWriterTest, AVersionOurSaveStoredWithoutAnAnswerKeepsTheDishesAddedSince) {
+    enum class Then { send, pay, newVisit };
+    for (const Then then : {Then::send, Then::pay, Then::newVisit}) {
+        SCOPED_TRACE(then == Then::send ? "Send" : then == Then::pay ? "Pay" : "a new visit");
+        const QString tableId = then == Then::send ? QStringLiteral("T1")
+                                : then == Then::pay ? QStringLiteral("T2")
+                                                    : QStringLiteral("T3");
+        const QString late = QStringLiteral("late-") + tableId;
+        openWithDish(*state, tableId, "first-" + tableId, 1);
+        gated->saveUnanswered = true;
+        state->mutate([&](SaleDocument& order) {
+            order.details.push_back(dish("lost-" + tableId, 1, 10000));
+            calculator->calculateAmounts(order);
+        });
+        run(state->waitForSaves());
+        ASSERT_TRUE(storedLine(tableId, "lost-" + tableId)) << "the save was stored, its answer lost";
+        addDishWhileDown(late);
+        gated->down = false;
+        host.toasts.clear();
+        host.claimed.clear();
+        switch (then) {
+        case Then::send:
+            run(state->sendToKitchen());
+            break;
+        case Then::pay:
+            host.payment = PaymentOutcome{.input = {.cash = 100000}, .printChoice = ReceiptChoice::noPrint};
+            run(state->pay());
+            break;
+        case Then::newVisit:
+            visitAgain();
+            run(state->selectTable(table(tableId), QStringLiteral("Hall")));
+            break;
+        }
+        run(state->waitForSaves());
+        EXPECT_FALSE(host.toasts.contains(restaurant_texts::reloadedLatest())) << host.toasts.join(" | ").toStdString();
+        if (then == Then::pay) {
+            EXPECT_EQ(host.claimed.size(), 1u) << host.toasts.join(" | ").toStdString();
+            if (host.claimed.size() != 1u) continue;
+            const std::vector<SaleLine>& paid = host.claimed[0].details;
+            EXPECT_TRUE(std::any_of(paid.begin(), paid.end(), [&](const SaleLine& line) { return line.id == late; }))
+                << "the dish added after the lost answer was not on the bill";
+            EXPECT_FALSE(run(store->findOpenByTable(tableId)));
+            continue;
+        }
+        const std::optional<SaleLine> stored = storedLine(tableId, late);
+        EXPECT_TRUE(stored) << "the dish added after the lost answer was dropped";
+        if (stored) {
+            EXPECT_EQ(stored->quantity, Decimal(2));
+        }
+        ASSERT_TRUE(state->order());
+        EXPECT_EQ(state->order()->details.size(), 3u);
+        EXPECT_FALSE(state->unsaved());
+    }
+}
+
 // A dish added on T2 while the serving terminal was out of reach waits here;
 // on a new visit the waiter joins T2 into T1 before it is tried again: the
 // dish goes along into T1 instead of being left to a save that finds T2 gone.
@@ -513,6 +711,60 @@ TEST_F(OrderWriterTest, AJoinTakesTheJoinedTablesDishesWaitingHereAlong) {
     ASSERT_TRUE(state->order());
     EXPECT_TRUE(std::any_of(state->order()->details.begin(), state->order()->details.end(),
                             [](const SaleLine& line) { return line.id == QStringLiteral("late"); }));
+}
+
+// A dish added on T2 while the serving terminal was out of reach waits here;
+// the other terminal joins T2 into T4 meanwhile, and the waiter is on T1
+// when the dish is tried again and refused: T1 stays as it is, and the
+// waiter is told T2's dish was not kept.
+TEST_F(OrderWriterTest, ARefusedRetryOfAnotherTableLeavesTheShownTableAlone) {
+    openWithDish(*otherState, "T4", "theirs", 1);
+    openWithDish(*state, "T1", "first", 1);
+    openWithDish(*state, "T2", "second", 1);
+    const QString t2 = state->order()->id;
+    addDishWhileDown(QStringLiteral("late"));
+    ASSERT_TRUE(hereWriter->unsaved(t2));
+    otherHost.tableToPick = table("T2");
+    run(otherState->mergeTable());
+    ASSERT_FALSE(run(store->findOpenByTable("T2"))) << "T2 was joined on the other terminal";
+    visitAgain();
+    gated->down = false;
+    run(state->selectTable(table("T1"), QStringLiteral("Hall")));
+    ASSERT_TRUE(state->order());
+    host.toasts.clear();
+    ASSERT_TRUE(waitUntilDone([&] { return !hereWriter->unsaved(t2); }, 8000)) << "the dish was never tried again";
+    run(state->waitForSaves());
+    ASSERT_TRUE(state->order()) << "the refusal of T2's dish cleared T1";
+    EXPECT_EQ(state->order()->tableId, QStringLiteral("T1"));
+    EXPECT_FALSE(host.toasts.contains(restaurant_texts::reloadedLatest())) << host.toasts.join(" | ").toStdString();
+    EXPECT_TRUE(host.toasts.contains(restaurant_texts::editsNotSavedOn(QStringLiteral("Table T2"))))
+        << "the dish was dropped without a word: " << host.toasts.join(" | ").toStdString();
+}
+
+// A dish added on T2 is still saving (a slow round trip) as the screen is
+// left; the other terminal changed T2 meanwhile, so the save is refused. The
+// waiter, on T1 in a new visit, keeps T1 and is told T2's dish was not kept.
+TEST_F(OrderWriterTest, ASaveRefusedAfterItsVisitEndedIsToldOnTheNextOne) {
+    openWithDish(*state, "T1", "first", 1);
+    openWithDish(*state, "T2", "second", 1);
+    run(otherState->selectTable(table("T2"), QStringLiteral("Hall")));
+    gated->slowTableId = QStringLiteral("T2");
+    gated->slowTableDelay = std::chrono::milliseconds(1000);
+    state->mutate([&](SaleDocument& order) {
+        order.details.push_back(dish("late", 1, 10000));
+        calculator->calculateAmounts(order);
+    });
+    otherState->mutate([](SaleDocument& order) { order.numOfGuest = 4; });
+    run(otherState->waitForSaves());
+    host.toasts.clear();
+    visitAgain();
+    run(state->selectTable(table("T1"), QStringLiteral("Hall")));
+    run(state->waitForSaves());
+    ASSERT_TRUE(state->order());
+    EXPECT_EQ(state->order()->tableId, QStringLiteral("T1"));
+    EXPECT_FALSE(storedLine("T2", "late"));
+    EXPECT_TRUE(host.toasts.contains(restaurant_texts::editsNotSavedOn(QStringLiteral("Table T2"))))
+        << "the dish was dropped without a word: " << host.toasts.join(" | ").toStdString();
 }
 
 // T2 holds a transfer kept for it and a cancellation the kitchen has yet to

@@ -289,8 +289,18 @@ const Cell<std::shared_ptr<TableOrderWriter>> tableOrderWriterProvider(
                 const auto& occupied = container->read(occupiedTablesProvider);
                 return occupied.value ? *occupied.value : std::set<QString>{};
             },
+            .signedIn = [container, alive]() -> TableOrderWriter::Store {
+                if (!alive.lock()) return {};
+                const auto& session = container->read(sessionProvider).state();
+                return session ? TableOrderWriter::Store{session->accountId, session->locationId}
+                               : TableOrderWriter::Store{};
+            },
         };
-        return std::make_shared<TableOrderWriter>(ref.watch(databaseProvider), std::move(readers));
+        // A writer per store signed in: what it keeps for a restart is that store's.
+        const StoreScope scope = watchStoreScope(ref);
+        return std::make_shared<TableOrderWriter>(ref.watch(databaseProvider),
+                                                  TableOrderWriter::Store{scope.accountId, scope.locationId},
+                                                  std::move(readers));
     });
 
 const Cell<std::shared_ptr<RestaurantRepository>> restaurantRepositoryProvider(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 #include <optional>
@@ -27,6 +28,8 @@ struct OrderEditsSave {
     Outcome outcome = Outcome::nothing;
     std::optional<SaleDocument> stored{};
     std::optional<OrderConflict> conflict{};
+    /// Refused: the copy whose edits were dropped.
+    std::optional<SaleDocument> dropped{};
 };
 
 /// The edits of table orders not stored yet, by order: the copy the next
@@ -60,12 +63,32 @@ public:
     std::vector<QString> ordersOnTable(const QString& tableId) const;
     /// A save of the order's edits failed and none stored them since.
     bool unsaved(const QString& orderId) const;
-    /// A copy of `orderId` at `version` is shown again: the edits made on
-    /// that version, which it then shows; edits made on another version
+    /// `current` is the version a save of this terminal stored whose answer
+    /// never came: no other terminal's change.
+    bool storedByUnanswered(const SaleDocument& current) const;
+    /// `current`, a stored copy of its order, is shown again: the edits made
+    /// on that version, which it then shows. When it is the version a save
+    /// whose answer was lost stored, that save counts as stored and the
+    /// edits made since are kept on it; edits made on another version
     /// (another terminal changed the order since) are dropped.
-    std::optional<SaleDocument> adopt(const QString& orderId, std::int64_t version);
+    std::optional<SaleDocument> adopt(const SaleDocument& current);
+
+    /// Edits whose save failed, as they wait to be tried again, with the
+    /// copies sent without an answer: what a restart must find.
+    struct Waiting {
+        SaleDocument order;
+        std::vector<SaleDocument> unanswered{};
+    };
+    std::vector<Waiting> waiting() const;
+    /// Edits a previous run left waiting: tried again as after a failed save.
+    void restore(Waiting waiting);
+    /// Told after every change, to keep what waits where a restart finds it.
+    void setJournal(std::function<void(const PendingOrderEdits&)> journal) { _journal = std::move(journal); }
 
 private:
+    /// The save without an answer that stored `current`, if any.
+    const Taken* unansweredStoring(const QString& orderId, const SaleDocument& current) const;
+
     struct Pending {
         SaleDocument order;
         std::uint64_t revision = 0;
@@ -73,8 +96,13 @@ private:
         /// The last copies sent without an answer, newest last.
         std::vector<Taken> unanswered;
     };
+    void told() const {
+        if (_journal) _journal(*this);
+    }
+
     std::map<QString, Pending> _byOrder;
     std::uint64_t _revisions = 0;
+    std::function<void(const PendingOrderEdits&)> _journal;
 };
 
 }  // namespace vyk

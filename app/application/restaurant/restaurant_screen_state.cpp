@@ -94,7 +94,7 @@ void RestaurantScreenState::replaceOrder(std::optional<DiningTable> table, std::
     // Edits not stored yet (an earlier visit's too): on this copy again, saved below.
     bool edited = false;
     if (order) {
-        if (std::optional<SaleDocument> kept = _writer->adoptEdits(order->id, order->version)) {
+        if (std::optional<SaleDocument> kept = _writer->adoptEdits(*order)) {
             keepStoredFields(*order, *kept);
             order = std::move(kept);
             edited = true;
@@ -129,7 +129,13 @@ QCoro::Task<void> RestaurantScreenState::persist() {
                           controller = this->controller()]() -> QCoro::Task<void> {
             const OwnWrites::Scope ownWrite = ownWrites->begin();
             const OrderEditsSave save = co_await TableOrderWriter::storeEdits(writer, orderId, controller);
-            if (*alive) self->editsSaved(serial, orderId, save);
+            if (*alive) {
+                self->editsSaved(serial, orderId, save);
+            } else if (RestaurantScreenState* shown = writer ? writer->screen() : nullptr;
+                       shown && save.outcome == OrderEditsSave::Outcome::refused) {
+                // The visit went: the screen shown now tells what was not kept.
+                shown->editsSaved(shown->orderSerial(), orderId, save);
+            }
         });
     auto completion = _writer->chainOf(_order->id)->push(std::move(step));
     co_await SaveChain::wait(std::move(completion));
@@ -158,6 +164,15 @@ QCoro::Task<void> RestaurantScreenState::persistNow(std::uint64_t serial) {
 void RestaurantScreenState::editsSaved(std::uint64_t serial, const QString& orderId, const OrderEditsSave& save) {
     using Outcome = OrderEditsSave::Outcome;
     if (save.outcome == Outcome::refused) {
+        // A refusal touches only the order it is about: a waiting save of
+        // an order not shown (tried again, or stored before a join) leaves
+        // the shown one as it is, and the waiter learns what was not kept.
+        if (!_order || _order->id != orderId) {
+            if (_host.isShown() && save.dropped) {
+                _host.toast(texts::editsNotSavedOn(save.dropped->tableName.value_or(save.dropped->tableId)));
+            }
+            return;
+        }
         adoptConflict(serial, *save.conflict);
         return;
     }
@@ -242,12 +257,12 @@ QCoro::Task<RestaurantScreenState::StoredRead> RestaurantScreenState::readStored
 QCoro::Task<bool> RestaurantScreenState::refreshOrderFromStore() {
     using Outcome = StoredRead::Outcome;
     if (!_order) co_return false;
-    const std::uint64_t serial = _serial;
     const auto alive = _alive;
     // An edit queued while the store is read is newer than what the read
     // brings: read again once that edit is stored.
     constexpr int kReads = 3;
     const QString failure = QStringLiteral("table order reload failed");
+    std::uint64_t serial = _serial;
     for (int read = 0; read < kReads; ++read) {
         const StoredRead got = co_await readStoredOrder(serial, failure);
         if (!*alive) co_return false;
@@ -263,7 +278,15 @@ QCoro::Task<bool> RestaurantScreenState::refreshOrderFromStore() {
             co_return false;
         }
         if (stored->id != _order->id || stored->version != _order->version) {
+            // A save of ours stored without an answer is no other terminal's
+            // change: the edits made since go on it, stored before the read
+            // again.
+            const bool ours = stored->id == _order->id && _writer->storedByUnanswered(*stored);
             adoptCurrent(serial, stored);
+            if (ours) {
+                serial = _serial;
+                continue;
+            }
             _host.toast(texts::reloadedLatest());
         }
         co_return _order.has_value();

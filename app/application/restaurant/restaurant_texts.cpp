@@ -19,6 +19,15 @@ QString otherTableChanged(const QString& table) {
                     "La table %1 vient d'être modifiée sur un autre poste — réessayez.")
         .arg(table);
 }
+QString editsNotSavedOn(const QString& table) {
+    return pickText("Bàn %1 vừa được máy khác thay đổi — các món thêm sau cùng ở bàn này chưa được lưu: hãy kiểm tra "
+                    "bàn và thêm lại.",
+                    "Table %1 was changed on another terminal — the dishes added there last were not saved: check the "
+                    "table and add them again.",
+                    "La table %1 a été modifiée sur un autre poste — les derniers plats ajoutés n'ont pas été "
+                    "enregistrés : vérifiez la table et ajoutez-les à nouveau.")
+        .arg(table);
+}
 QString paymentUnanswered() {
     return pickText("Máy chủ LAN không trả lời — hoá đơn có thể đã được lưu. Hãy kiểm tra lại bàn trước khi thu tiền "
                     "lần nữa.",

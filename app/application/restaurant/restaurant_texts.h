@@ -8,6 +8,9 @@ namespace vyk::restaurant_texts {
 QString paidElsewhere();
 QString reloadedLatest();
 QString otherTableChanged(const QString& table);
+/// Dishes added to a table not shown whose save was refused: another
+/// terminal changed, joined or paid its order meanwhile.
+QString editsNotSavedOn(const QString& table);
 QString paymentUnanswered();
 /// A bank transfer received for an order joined into another table meanwhile.
 QString transferKeptJoined(const QString& amount, const QString& table);

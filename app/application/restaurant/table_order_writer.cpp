@@ -22,21 +22,34 @@ namespace vyk {
 
 namespace {
 
-/// Where the marks not stored yet wait for a restart: a JSON array of
-/// {"before": order, "printed": order}.
+/// Where the marks not stored yet wait for a restart, followed by the
+/// store's account and location: a JSON array of {"before": order,
+/// "printed": order}. Alone, the one journal of earlier versions.
 const QString kUnsavedMarksKey = QStringLiteral("restaurant.kitchenMarks.unsaved");
+/// Where the edits whose save failed wait for a restart, followed by the
+/// store's account and location: a JSON array of {"order": order,
+/// "unanswered": [order, ...]}.
+const QString kUnsavedEditsKey = QStringLiteral("restaurant.orderEdits.unsaved");
 const QString kWriterLog = QStringLiteral("sale");
 
-std::vector<std::shared_ptr<const KitchenMarks>> readJournal(db::PosDatabase& database) {
-    std::vector<std::shared_ptr<const KitchenMarks>> marks;
-    const std::optional<QString> text = database.getSetting(kUnsavedMarksKey);
-    if (!text || text->isEmpty()) return marks;
-    const Json all = Json::parse(text->toStdString(), nullptr, false);
+QString keyOf(const QString& journal, const TableOrderWriter::Store& store) {
+    return journal + QLatin1Char('.') + store.accountId + QLatin1Char('.') + store.locationId;
+}
+
+Json readArray(db::PosDatabase& database, const QString& key) {
+    const std::optional<QString> text = database.getSetting(key);
+    if (!text || text->isEmpty()) return Json::array();
+    Json all = Json::parse(text->toStdString(), nullptr, false);
     if (!all.is_array()) {
-        log::warn(kWriterLog, QStringLiteral("unsaved kitchen marks unreadable"), *text);
-        return marks;
+        log::warn(kWriterLog, QStringLiteral("unsaved table order writes unreadable"), key);
+        return Json::array();
     }
-    for (const Json& entry : all) {
+    return all;
+}
+
+std::vector<std::shared_ptr<const KitchenMarks>> readMarks(db::PosDatabase& database, const QString& key) {
+    std::vector<std::shared_ptr<const KitchenMarks>> marks;
+    for (const Json& entry : readArray(database, key)) {
         if (!entry.is_object() || !entry.contains("before") || !entry.contains("printed")) continue;
         try {
             marks.push_back(std::make_shared<const KitchenMarks>(
@@ -48,22 +61,53 @@ std::vector<std::shared_ptr<const KitchenMarks>> readJournal(db::PosDatabase& da
     return marks;
 }
 
+Json marksJson(const std::vector<std::shared_ptr<const KitchenMarks>>& marks) {
+    Json all = Json::array();
+    for (const auto& each : marks)
+        all.push_back(
+            Json{{"before", OrderJsonDto::toJson(each->before)}, {"printed", OrderJsonDto::toJson(each->printed)}});
+    return all;
+}
+
+std::vector<PendingOrderEdits::Waiting> readEdits(db::PosDatabase& database, const QString& key) {
+    std::vector<PendingOrderEdits::Waiting> edits;
+    for (const Json& entry : readArray(database, key)) {
+        if (!entry.is_object() || !entry.contains("order")) continue;
+        try {
+            PendingOrderEdits::Waiting waiting{OrderJsonDto::fromJson(entry["order"])};
+            if (entry.contains("unanswered") && entry["unanswered"].is_array()) {
+                for (const Json& sent : entry["unanswered"]) waiting.unanswered.push_back(OrderJsonDto::fromJson(sent));
+            }
+            if (!waiting.order.id.isEmpty()) edits.push_back(std::move(waiting));
+        } catch (const std::exception& error) {
+            log::warn(kWriterLog, QStringLiteral("unsaved table order edits entry unreadable"), describeError(error));
+        }
+    }
+    return edits;
+}
+
+bool ofStore(const SaleDocument& order, const TableOrderWriter::Store& store) {
+    if (order.accountId.isEmpty() && order.locationId.isEmpty()) return true;
+    return order.accountId == store.accountId && order.locationId == store.locationId;
+}
+
 }  // namespace
 
 TableOrderWriter::TableOrderWriter() = default;
 
-TableOrderWriter::TableOrderWriter(std::shared_ptr<db::PosDatabase> database, Readers readers)
-    : _database(std::move(database)), _readers(std::move(readers)) {
+TableOrderWriter::TableOrderWriter(std::shared_ptr<db::PosDatabase> database, Store store, Readers readers)
+    : _database(std::move(database)), _store(std::move(store)), _readers(std::move(readers)) {
+    // No store signed in: nothing of a store's to keep.
+    if (_store == Store{}) _database.reset();
     if (!_database) return;
-    std::vector<std::shared_ptr<const KitchenMarks>> left;
     try {
-        left = readJournal(*_database);
+        readJournals();
     } catch (const std::exception& error) {
-        log::warn(kWriterLog, QStringLiteral("unsaved kitchen marks not read"), describeError(error));
+        log::warn(kWriterLog, QStringLiteral("unsaved table order writes not read"), describeError(error));
     }
-    for (auto& marks : left) _unsavedMarks->add(std::move(marks));
     _unsavedMarks->setJournal(
         [this](const std::vector<std::shared_ptr<const KitchenMarks>>& marks) { writeJournal(marks); });
+    _edits.setJournal([this](const PendingOrderEdits&) { writeEditsJournal(); });
     // Once the application is up: the retries read the controller and tables.
     QTimer::singleShot(0, this, [this] { retryJournal(); });
 }
@@ -71,26 +115,87 @@ TableOrderWriter::TableOrderWriter(std::shared_ptr<db::PosDatabase> database, Re
 TableOrderWriter::~TableOrderWriter() {
     // Queued steps may outlive the writer: they must not reach for it.
     _unsavedMarks->setJournal(nullptr);
+    _edits.setJournal(nullptr);
+    if (!_database) return;
+    // Its store's journal keeps the marks for the next writer of the store
+    // (a restart, the store signed in again): the tries of this one end, and
+    // never store them while another store is signed in.
+    const std::vector<std::shared_ptr<const KitchenMarks>> held = _unsavedMarks->all();
+    for (const auto& marks : held) _unsavedMarks->remove(marks);
+}
+
+void TableOrderWriter::readJournals() {
+    std::vector<std::shared_ptr<const KitchenMarks>> left = readMarks(*_database, keyOf(kUnsavedMarksKey, _store));
+    // The one journal of the terminal that earlier versions kept: its marks
+    // of this store become this store's, the others wait for theirs.
+    std::vector<std::shared_ptr<const KitchenMarks>> others;
+    bool taken = false;
+    for (auto& marks : readMarks(*_database, kUnsavedMarksKey)) {
+        if (ofStore(marks->printed, _store)) {
+            left.push_back(std::move(marks));
+            taken = true;
+        } else {
+            others.push_back(std::move(marks));
+        }
+    }
+    for (auto& marks : left) _unsavedMarks->add(std::move(marks));
+    if (taken) {
+        writeJournal(_unsavedMarks->all());
+        _database->setSetting(kUnsavedMarksKey, QString::fromStdString(marksJson(others).dump()));
+    }
+    for (PendingOrderEdits::Waiting& waiting : readEdits(*_database, keyOf(kUnsavedEditsKey, _store))) {
+        // The kitchen has the tickets of the marks: stored with the edits.
+        _unsavedMarks->applyTo(waiting.order);
+        _edits.restore(std::move(waiting));
+        _editsJournaled = true;
+    }
 }
 
 void TableOrderWriter::writeJournal(const std::vector<std::shared_ptr<const KitchenMarks>>& marks) {
     if (!_database) return;
-    Json all = Json::array();
-    for (const auto& each : marks)
-        all.push_back(Json{{"before", OrderJsonDto::toJson(each->before)}, {"printed", OrderJsonDto::toJson(each->printed)}});
     try {
-        _database->setSetting(kUnsavedMarksKey, QString::fromStdString(all.dump()));
+        _database->setSetting(keyOf(kUnsavedMarksKey, _store), QString::fromStdString(marksJson(marks).dump()));
     } catch (const std::exception& error) {
         log::warn(kWriterLog, QStringLiteral("unsaved kitchen marks not kept"), describeError(error));
     }
 }
 
+void TableOrderWriter::writeEditsJournal() {
+    if (!_database) return;
+    const std::vector<PendingOrderEdits::Waiting> waiting = _edits.waiting();
+    // Nothing waits, as the journal already says.
+    if (waiting.empty() && !_editsJournaled) return;
+    Json all = Json::array();
+    for (const PendingOrderEdits::Waiting& each : waiting) {
+        Json unanswered = Json::array();
+        for (const SaleDocument& sent : each.unanswered) unanswered.push_back(OrderJsonDto::toJson(sent));
+        all.push_back(Json{{"order", OrderJsonDto::toJson(each.order)}, {"unanswered", std::move(unanswered)}});
+    }
+    try {
+        _database->setSetting(keyOf(kUnsavedEditsKey, _store), QString::fromStdString(all.dump()));
+        _editsJournaled = !waiting.empty();
+    } catch (const std::exception& error) {
+        log::warn(kWriterLog, QStringLiteral("unsaved table order edits not kept"), describeError(error));
+    }
+}
+
 void TableOrderWriter::retryJournal() {
-    if (_unsavedMarks->empty() || !_readers.controller) return;
+    if (!_readers.controller) return;
     const std::shared_ptr<RestaurantController> controller = _readers.controller();
     if (!controller) return;
+    // The edits first: the marks of their dishes are stored with them.
+    for (const PendingOrderEdits::Waiting& waiting : _edits.waiting()) {
+        const QString orderId = waiting.order.id;
+        if (_retryingEdits.insert(orderId).second) retryEdits(this, orderId, controller);
+    }
+    if (_unsavedMarks->empty()) return;
     const KitchenMarksSaver marksSaver = saver(controller, _readers.occupiedTables);
     for (const auto& marks : _unsavedMarks->all()) marksSaver.storeLater(marks);
+}
+
+bool TableOrderWriter::signedInHere() const {
+    if (!_readers.signedIn || _store == Store{}) return true;
+    return _readers.signedIn() == _store;
 }
 
 void TableOrderWriter::attach(RestaurantScreenState* screen) {
@@ -177,11 +282,12 @@ bool TableOrderWriter::billMarkPending(const QString& orderId) const {
     });
 }
 
-std::optional<SaleDocument> TableOrderWriter::adoptEdits(const QString& orderId, std::int64_t version) {
-    const bool waiting = _edits.unsaved(orderId);
-    std::optional<SaleDocument> edited = _edits.adopt(orderId, version);
-    if (waiting && !edited) {
-        log::warn(kWriterLog, QStringLiteral("edits not stored dropped: the order changed elsewhere"), orderId);
+std::optional<SaleDocument> TableOrderWriter::adoptEdits(const SaleDocument& current) {
+    const bool waiting = _edits.unsaved(current.id);
+    const bool ours = _edits.storedByUnanswered(current);
+    std::optional<SaleDocument> edited = _edits.adopt(current);
+    if (waiting && !edited && !ours) {
+        log::warn(kWriterLog, QStringLiteral("edits not stored dropped: the order changed elsewhere"), current.id);
     }
     return edited;
 }
@@ -189,7 +295,8 @@ std::optional<SaleDocument> TableOrderWriter::adoptEdits(const QString& orderId,
 QCoro::Task<OrderEditsSave> TableOrderWriter::storeEdits(QPointer<TableOrderWriter> writer, QString orderId,
                                                          std::shared_ptr<RestaurantController> controller) {
     using Outcome = OrderEditsSave::Outcome;
-    if (!writer || !controller) co_return OrderEditsSave{};
+    // Another store signed in: its serving terminal is not this order's.
+    if (!writer || !controller || !writer->signedInHere()) co_return OrderEditsSave{};
     const std::optional<PendingOrderEdits::Taken> taken = writer->_edits.toStore(orderId);
     if (!taken) co_return OrderEditsSave{};
     OrderEditsSave save;
@@ -219,6 +326,7 @@ QCoro::Task<OrderEditsSave> TableOrderWriter::storeEdits(QPointer<TableOrderWrit
             break;
         }
         log::warn(kWriterLog, QStringLiteral("table order conflict on persist"), save.conflict->text());
+        if (const auto newest = writer->_edits.toStore(orderId)) save.dropped = newest->order;
         writer->_edits.drop(orderId);
         break;
     case Outcome::failed:
@@ -278,10 +386,13 @@ QCoro::Task<void> TableOrderWriter::retryEdits(QPointer<TableOrderWriter> writer
     if (writer) writer->_retryingEdits.erase(orderId);
 }
 
-KitchenMarksSaver::OnScreen TableOrderWriter::onScreen() {
+KitchenMarksSaver::OnScreen TableOrderWriter::onScreen(std::shared_ptr<RestaurantController> controller) {
     // Not a coroutine itself: what the try reads lives in its own frame.
     QPointer<TableOrderWriter> writer(this);
-    return [writer](std::shared_ptr<const KitchenMarks> marks) { return storeOnScreen(writer, std::move(marks)); };
+    std::weak_ptr<RestaurantController> weak = controller;
+    return [writer, weak](std::shared_ptr<const KitchenMarks> marks) {
+        return storeOnScreen(writer, weak.lock(), std::move(marks));
+    };
 }
 
 KitchenMarksSaver TableOrderWriter::saver(std::shared_ptr<RestaurantController> controller,
@@ -291,15 +402,52 @@ KitchenMarksSaver TableOrderWriter::saver(std::shared_ptr<RestaurantController> 
         // The application went: the queued saves end on a queue of their own.
         return writer ? writer->chainForMarks(marks) : std::make_shared<SaveChain>();
     };
+    KitchenMarksSaver::OnScreen onCopy = onScreen(controller);
     return KitchenMarksSaver(std::move(chainFor), std::move(controller), std::move(occupiedTables), _unsavedMarks,
-                             onScreen());
+                             std::move(onCopy));
 }
 
 QCoro::Task<std::optional<bool>> TableOrderWriter::storeOnScreen(QPointer<TableOrderWriter> writer,
+                                                                 std::shared_ptr<RestaurantController> controller,
                                                                  std::shared_ptr<const KitchenMarks> marks) {
+    // Another store signed in: tried again once this one is back.
+    if (writer && !writer->signedInHere()) co_return false;
     RestaurantScreenState* screen = writer ? writer->screen() : nullptr;
-    if (!screen) co_return std::nullopt;
-    co_return co_await screen->storeMarksHere(std::move(marks));
+    if (screen) {
+        const std::optional<bool> stored = co_await screen->storeMarksHere(marks);
+        if (stored) co_return stored;
+    }
+    co_return co_await storeWithEdits(writer, std::move(controller), std::move(marks));
+}
+
+QCoro::Task<std::optional<bool>> TableOrderWriter::storeWithEdits(QPointer<TableOrderWriter> writer,
+                                                                  std::shared_ptr<RestaurantController> controller,
+                                                                  std::shared_ptr<const KitchenMarks> marks) {
+    // The printed order's edits wait here (its dishes not stored yet): the
+    // marks go on them and are stored with them. Put on the stored order
+    // instead, they would find the printed dishes on no line.
+    if (!writer || !controller) co_return std::nullopt;
+    const QString orderId = marks->printed.id;
+    // Run in that order's queue only: its edits are stored nowhere else.
+    if (writer->chainForMarks(*marks) != writer->chainOf(orderId)) co_return std::nullopt;
+    std::optional<PendingOrderEdits::Taken> waiting = writer->_edits.toStore(orderId);
+    if (!waiting || marks->transferRefusedBy(waiting->order)) co_return std::nullopt;
+    if (marks->reapply(waiting->order)) writer->_edits.edit(waiting->order);
+    const std::shared_ptr<UnsavedKitchenMarks> unsaved = writer->_unsavedMarks;
+    const OrderEditsSave save = co_await storeEdits(writer, orderId, controller);
+    RestaurantScreenState* screen = writer ? writer->screen() : nullptr;
+    if (screen) screen->editsSaved(screen->orderSerial(), orderId, save);
+    switch (save.outcome) {
+    case OrderEditsSave::Outcome::stored:
+        co_return !unsaved->contains(marks);
+    case OrderEditsSave::Outcome::failed:
+        co_return false;
+    case OrderEditsSave::Outcome::refused:
+    case OrderEditsSave::Outcome::nothing:
+        break;
+    }
+    // Another terminal's version: the marks go on it as stored.
+    co_return std::nullopt;
 }
 
 }  // namespace vyk

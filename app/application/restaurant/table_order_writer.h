@@ -31,22 +31,34 @@ class PosDatabase;
 ///
 /// A screen shows and asks: the visit that printed a ticket may be gone when
 /// its marks are stored, and the next visit to the table finds the marks
-/// waiting here. Marks not stored yet are written to this terminal's
-/// database at once and tried again until stored, after a restart too.
+/// waiting here. Marks not stored yet, and edits whose save failed, are
+/// written to this terminal's database at once, under the store they belong
+/// to, and tried again until stored, after a restart too.
 class TableOrderWriter : public QObject {
     Q_OBJECT
 public:
+    /// The store whose table orders a writer writes.
+    struct Store {
+        QString accountId;
+        QString locationId;
+        bool operator==(const Store&) const = default;
+    };
+
     /// What the writer reads when it stores marks on its own.
     struct Readers {
         std::function<std::shared_ptr<RestaurantController>()> controller{};
         std::function<std::set<QString>()> occupiedTables{};
+        /// The store signed in now; the writer writes only while it is its own.
+        std::function<Store()> signedIn{};
     };
 
-    /// A writer that keeps its marks in memory only (a screen made on its own).
+    /// A writer that keeps what it has not stored in memory only (a screen
+    /// made on its own).
     TableOrderWriter();
-    /// A writer whose marks not stored yet are kept in `database` too; the
-    /// ones a previous run left are tried again at once.
-    TableOrderWriter(std::shared_ptr<db::PosDatabase> database, Readers readers);
+    /// A writer of `store`'s table orders whose marks and edits not stored
+    /// yet are kept in `database` too; the ones a previous run left are
+    /// tried again at once.
+    TableOrderWriter(std::shared_ptr<db::PosDatabase> database, Store store, Readers readers);
     ~TableOrderWriter() override;
 
     /// The queue the writes of `orderId` wait in, one after the other. Asked
@@ -84,10 +96,13 @@ public:
     void edit(const SaleDocument& order) { _edits.edit(order); }
     /// A save of the order's edits failed and none stored them since.
     bool unsaved(const QString& orderId) const { return _edits.unsaved(orderId); }
-    /// A visit shows `orderId` at `version`: the edits not stored yet made on
-    /// that version, to show and store; dropped when another terminal
+    /// A visit shows `current`, its order as stored: the edits not stored
+    /// yet made on that version, or on the version a save of ours stored
+    /// without an answer, to show and store; dropped when another terminal
     /// changed the order since, as a screen drops its copy then.
-    std::optional<SaleDocument> adoptEdits(const QString& orderId, std::int64_t version);
+    std::optional<SaleDocument> adoptEdits(const SaleDocument& current);
+    /// `current` is what a save of this terminal stored without an answer.
+    bool storedByUnanswered(const SaleDocument& current) const { return _edits.storedByUnanswered(current); }
     /// Stores the edits of `orderId` waiting now; run as a step of the queue.
     /// When the save fails they wait and are tried again until stored.
     static QCoro::Task<OrderEditsSave> storeEdits(QPointer<TableOrderWriter> writer, QString orderId,
@@ -99,8 +114,9 @@ public:
     static QCoro::Task<void> settleTable(QPointer<TableOrderWriter> writer, QString tableId,
                                          std::shared_ptr<RestaurantController> controller);
 
-    /// How a marks' save reaches the screen that holds their order now.
-    KitchenMarksSaver::OnScreen onScreen();
+    /// How a marks' save reaches the copy that holds their order now: the
+    /// screen's, or the edits waiting here.
+    KitchenMarksSaver::OnScreen onScreen(std::shared_ptr<RestaurantController> controller);
     /// Stores `marks` now and, while that fails, again later.
     KitchenMarksSaver saver(std::shared_ptr<RestaurantController> controller,
                             std::function<std::set<QString>()> occupiedTables);
@@ -109,14 +125,25 @@ private:
     static QCoro::Task<void> retryEdits(QPointer<TableOrderWriter> writer, QString orderId,
                                         std::weak_ptr<RestaurantController> controller);
     static QCoro::Task<std::optional<bool>> storeOnScreen(QPointer<TableOrderWriter> writer,
+                                                          std::shared_ptr<RestaurantController> controller,
                                                           std::shared_ptr<const KitchenMarks> marks);
+    static QCoro::Task<std::optional<bool>> storeWithEdits(QPointer<TableOrderWriter> writer,
+                                                           std::shared_ptr<RestaurantController> controller,
+                                                           std::shared_ptr<const KitchenMarks> marks);
+    /// This writer's store is the one signed in: its writes may run.
+    bool signedInHere() const;
+    void readJournals();
     void writeJournal(const std::vector<std::shared_ptr<const KitchenMarks>>& marks);
+    void writeEditsJournal();
     void retryJournal();
 
     std::map<QString, std::shared_ptr<SaveChain>> _chains;
     std::shared_ptr<UnsavedKitchenMarks> _unsavedMarks = std::make_shared<UnsavedKitchenMarks>();
     std::shared_ptr<db::PosDatabase> _database;
+    Store _store;
     Readers _readers;
+    /// The edits journal holds something.
+    bool _editsJournaled = false;
     QPointer<RestaurantScreenState> _screen;
     std::map<QString, std::shared_ptr<SaveChain::Completion>> _sends;
     std::map<QString, std::shared_ptr<SaveChain::Completion>> _moves;
