@@ -245,6 +245,8 @@ QCoro::Task<void> TableOrderWriter::settleTable(QPointer<TableOrderWriter> write
         });
         co_await SaveChain::wait(writer->chainOf(orderId)->push(std::move(step)));
     }
+    // The application may have gone during the last wait.
+    if (!writer) co_return;
     // Marks of that table's order still being written (a transfer kept for
     // it, a print's marks) end before the join reads the order.
     std::set<QString> marked;
