@@ -73,6 +73,73 @@ protected:
     std::function<void()> afterTicket;
 };
 
+// Send pressed on the screen made again while the order's ticket still
+// prints: the panel shows the Send in progress, and a drink added meanwhile
+// is sent once that ticket ended, by the press made meanwhile or by the
+// next one.
+TEST_F(OrderQueueTest, SendOnANewVisitWhileTheTicketPrintsSendsWhatIsNewAfterIt) {
+    for (const bool pressedWhilePrinting : {true, false}) {
+        SCOPED_TRACE(pressedWhilePrinting ? "pressed while it prints" : "pressed once it ended");
+        const QString tableId = pressedWhilePrinting ? QStringLiteral("T1") : QStringLiteral("T2");
+        const QString dishId = QStringLiteral("dish-") + tableId;
+        const QString drinkId = QStringLiteral("drink-") + tableId;
+        auto kitchen = printerAt(pressedWhilePrinting ? 6 : 7, {dishId, drinkId});
+        ASSERT_TRUE(kitchen->isListening());
+        openWithDish(*state, tableId, dishId, 2);
+        kitchen->hold();
+        auto first = state->sendToKitchen();
+        ASSERT_TRUE(waitUntilDone([&] { return kitchen->openConnections() == 1; }));
+
+        visitAgain();
+        run(state->selectTable(table(tableId), QStringLiteral("Hall")));
+        ASSERT_TRUE(state->order());
+        auto edits = std::make_unique<RestaurantOrderEdits>(*state, RestaurantOrderEdits::Dependencies{});
+        auto panel = std::make_unique<RestaurantOrderPanel>(*state, *edits);
+        const auto closePanel = qScopeGuard([&] {
+            panel.reset();
+            edits.reset();
+        });
+        EXPECT_TRUE(state->sending()) << "this visit does not know the order's ticket prints";
+        state->mutate([&](SaleDocument& order) {
+            order.details.push_back(dish(drinkId, 1, 15000));
+            calculator->calculateAmounts(order);
+        });
+        run(state->waitForSaves());
+        EXPECT_FALSE(panel->kitchenButton()->isEnabled()) << "Kitchen offered while the order's ticket prints";
+
+        host.toasts.clear();
+        std::optional<QCoro::Task<void>> second;
+        if (pressedWhilePrinting) {
+            second.emplace(state->sendToKitchen());
+            processEventsWaiting(100);
+            EXPECT_EQ(kitchen->openConnections(), 1) << "a second ticket printed beside the first";
+        }
+        kitchen->release();
+        run(std::move(first));
+        ASSERT_TRUE(kitchen->waitForJobs(1));
+        if (second) {
+            run(std::move(*second));
+        } else {
+            EXPECT_FALSE(state->sending());
+            EXPECT_TRUE(panel->kitchenButton()->isEnabled()) << "the panel still shows the ticket printing";
+            EXPECT_EQ(state->pendingKitchen(), std::optional<Decimal>(Decimal(1)));
+            run(state->sendToKitchen());
+        }
+        ASSERT_TRUE(kitchen->waitForJobs(2)) << "the drink added meanwhile was not sent";
+        run(state->waitForSaves());
+        EXPECT_FALSE(state->sending());
+        EXPECT_FALSE(state->pendingKitchen());
+        const std::optional<SaleLine> drink = storedLine(tableId, drinkId);
+        ASSERT_TRUE(drink);
+        EXPECT_EQ(drink->printedQuantity, Decimal(1));
+        const std::optional<SaleLine> sent = storedLine(tableId, dishId);
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->printedQuantity, Decimal(2));
+        processEventsWaiting(300);
+        EXPECT_EQ(kitchen->jobs().size(), 2) << "a dish went to the kitchen twice";
+    }
+}
+
 // A join waits for the writes of the joined table; the application going
 // meanwhile ends it without reaching for the writer.
 TEST_F(OrderQueueTest, SettlingATableEndsQuietlyWhenTheWriterGoesMeanwhile) {

@@ -90,7 +90,9 @@ public:
     std::uint64_t orderSerial() const { return _serial; }
     /// A save of the shown order's edits failed: they wait in the writer.
     bool unsaved() const;
-    bool sending() const { return _sending; }
+    /// Kitchen tickets are printing: a Send or a cancellation of this visit,
+    /// or a Send of the shown order from an earlier visit.
+    bool sending() const;
     /// A Send of `orderId`, from any visit to the screen, is printing.
     bool sendInFlight(const QString& orderId) const;
     bool refreshing() const { return _refreshing; }

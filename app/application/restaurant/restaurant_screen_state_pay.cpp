@@ -76,17 +76,21 @@ void carryPayRoadFields(const SaleDocument& paid, SaleDocument& stored) {
 
 QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
     if (!_order) co_return;
-    // A second press while the order's Send is being prepared or printed,
-    // from this visit or an earlier one, is the same Send.
-    if (const auto inFlight = _writer->sendOf(_order->id)) {
-        const auto alive = _alive;
-        co_await SaveChain::wait(inFlight);
+    const auto alive = _alive;
+    // Pressed while the order's Send is being prepared or printed, from
+    // this visit or an earlier one: it waits for that Send, then sends
+    // what is new since, if anything (a second press is the same Send).
+    if (_writer->sendOf(_order->id)) {
+        const QString pressedFor = _order->id;
+        co_await waitForSend();
+        if (!*alive || !_order || _order->id != pressedFor) co_return;
         // Shows the order with that Send's marks.
-        if (*alive) co_await refreshOrderFromStore();
-        co_return;
+        const bool ready = co_await refreshOrderFromStore();
+        if (!*alive || !ready || !pendingKitchen()) co_return;
+        // Another press waiting with this one sends it.
+        if (_writer->sendOf(_order->id)) co_return;
     }
     if (_sending) co_return;
-    const auto alive = _alive;
     // From here a move that takes dishes away waits for this Send (marks
     // first), and one being written already ends before it reads the order.
     const auto sendDone = std::make_shared<SaveChain::Completion>();
