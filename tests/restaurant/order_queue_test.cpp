@@ -73,6 +73,54 @@ protected:
     std::function<void()> afterTicket;
 };
 
+// Pay pressed while the table's ticket prints: the payment opens once the
+// ticket's marks are stored, and pays the order as stored, with nothing said
+// of another terminal.
+TEST_F(OrderQueueTest, PayPressedWhileTheTicketPrintsPaysTheStoredOrder) {
+    auto kitchen = printerAt(1, {"a"});
+    ASSERT_TRUE(kitchen->isListening());
+    openWithDish(*state, "T1", "a", 2);
+    kitchen->hold();
+    std::optional<QCoro::Task<void>> sending;
+    sending.emplace(state->sendToKitchen());
+    ASSERT_TRUE(waitUntilDone([&] { return kitchen->openConnections() == 1; }));
+    const auto sendEnds = [&] {
+        kitchen->release();
+        if (sending) run(std::move(*std::exchange(sending, std::nullopt)));
+    };
+    // The customer pays by transfer; the ticket ends while the QR is shown,
+    // which takes a moment.
+    host.payment = PaymentOutcome{.input = {.bank = 20000}, .printChoice = ReceiptChoice::noPrint};
+    host.whileQrOpen = [&] {
+        sendEnds();
+        processEventsWaiting(100);
+    };
+    host.toasts.clear();
+    auto paying = state->pay();
+    processEventsWaiting(200);
+    const int dialogsWhilePrinting = host.paymentDialogs;
+    EXPECT_TRUE(state->sending()) << "the screen says the ticket is being sent";
+    // Enter pressed again while it waits: the same payment (the reads of
+    // the store take a moment, so both would reach the dialogs).
+    auto payingAgain = state->pay();
+    gated->readDelay = std::chrono::milliseconds(20);
+    sendEnds();
+    run(std::move(paying));
+    run(std::move(payingAgain));
+    gated->readDelay = {};
+    host.whileQrOpen = nullptr;
+    EXPECT_EQ(dialogsWhilePrinting, 0) << "the payment opened while the ticket printed";
+    EXPECT_EQ(host.paymentDialogs, 1);
+    EXPECT_FALSE(host.toasts.contains(restaurant_texts::reloadedLatest())) << host.toasts.join(" | ").toStdString();
+    EXPECT_FALSE(run(store->findOpenByTable("T1"))) << "the table was not paid";
+    EXPECT_FALSE(state->order());
+    ASSERT_EQ(host.claimed.size(), 1u);
+    ASSERT_EQ(host.claimed[0].details.size(), 1u);
+    EXPECT_EQ(host.claimed[0].details[0].printedQuantity, Decimal(2)) << "the invoice lacks the ticket's marks";
+    EXPECT_EQ(host.toasts.back().toStdString(), (QStringLiteral("Paid ") + fmtMoney(Decimal(20000))).toStdString());
+    EXPECT_EQ(kitchen->jobs().size(), 1);
+}
+
 // Send pressed on the screen made again while the order's ticket still
 // prints: the panel shows the Send in progress, and a drink added meanwhile
 // is sent once that ticket ended, by the press made meanwhile or by the

@@ -272,6 +272,9 @@ private:
     /// freed it meanwhile (the payment then says what happened).
     std::optional<QString> _payingOrderId;
     bool _leftWhilePaying = false;
+    /// A Pay, a Cancel pressed while the order's ticket prints waits for it.
+    bool _payWaitsForSend = false;
+    bool _cancelWaitsForSend = false;
     std::vector<std::function<void()>> _teardown;
 };
 
