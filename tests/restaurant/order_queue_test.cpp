@@ -121,6 +121,109 @@ TEST_F(OrderQueueTest, PayPressedWhileTheTicketPrintsPaysTheStoredOrder) {
     EXPECT_EQ(kitchen->jobs().size(), 1);
 }
 
+// Cancel pressed while the table's ticket prints: the verdict sees the dish
+// sent. Where a sent order may not be cancelled the order stays, with the
+// ticket's marks stored; where it may, the kitchen gets its cancellation.
+TEST_F(OrderQueueTest, CancelPressedWhileTheTicketPrintsSeesTheDishSent) {
+    struct Case {
+        const char* name;
+        QString tableId;
+        bool sentMayBeCancelled;
+    };
+    const std::vector<Case> cases = {
+        {"a sent order may not be cancelled", QStringLiteral("T1"), false},
+        {"a sent order may be cancelled", QStringLiteral("T2"), true},
+    };
+    viewer.userType = QStringLiteral("3");  // staff
+    rules.hasSellDeleteOrderAfterOrderKitchen = true;
+    listenToTickets();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rules.sellDeleteOrderAfterOrderKitchen = c.sentMayBeCancelled;
+        const QString dishId = QStringLiteral("dish-") + c.tableId;
+        printed.clear();
+        auto kitchen = printerAt(c.sentMayBeCancelled ? 3 : 2, {dishId});
+        ASSERT_TRUE(kitchen->isListening());
+        openWithDish(*state, c.tableId, dishId, 2);
+        host.toasts.clear();
+        kitchen->hold();
+        auto sending = state->sendToKitchen();
+        ASSERT_TRUE(waitUntilDone([&] { return kitchen->openConnections() == 1; }));
+        auto cancelling = state->cancelOrder();
+        processEventsWaiting(200);
+        kitchen->release();
+        run(std::move(sending));
+        run(std::move(cancelling));
+        run(state->waitForSaves());
+
+        if (c.sentMayBeCancelled) {
+            ASSERT_TRUE(kitchen->waitForJobs(2)) << "the kitchen cooks for an order that is gone";
+            EXPECT_EQ(printed[dishId], Decimal(0)) << "sent 2, then cancelled 2";
+            EXPECT_FALSE(state->order());
+            EXPECT_FALSE(run(store->findOpenByTable(c.tableId)));
+        } else {
+            EXPECT_EQ(host.toasts.back().toStdString(), restaurant_texts::notAuthorized().toStdString())
+                << host.toasts.join(" | ").toStdString();
+            ASSERT_TRUE(state->order());
+            const std::optional<SaleLine> stored = storedLine(c.tableId, dishId);
+            ASSERT_TRUE(stored) << "a sent order was cancelled against the store's rule";
+            EXPECT_EQ(stored->printedQuantity, Decimal(2)) << "the ticket's marks were dropped";
+            processEventsWaiting(300);
+            EXPECT_EQ(kitchen->jobs().size(), 1);
+        }
+        EXPECT_TRUE(hereWriter->unsavedMarks()->empty());
+    }
+}
+
+// The serving terminal goes out of reach once the cancellation printed: the
+// cashier is told the order was not cancelled, and the next press (on the
+// same visit, or on the screen made again) removes it without printing the
+// cancellation again.
+TEST_F(OrderQueueTest, ACancellationWhoseRemovalIsNotStoredIsToldAndNotPrintedAgain) {
+    listenToTickets();
+    for (const bool newVisit : {false, true}) {
+        SCOPED_TRACE(newVisit ? "pressed again on a new visit" : "pressed again");
+        const QString tableId = newVisit ? QStringLiteral("T2") : QStringLiteral("T1");
+        const QString dishId = QStringLiteral("dish-") + tableId;
+        printed.clear();
+        auto kitchen = printerAt(newVisit ? 5 : 4, {dishId});
+        ASSERT_TRUE(kitchen->isListening());
+        openWithDish(*state, tableId, dishId, 2);
+        run(state->sendToKitchen());
+        ASSERT_TRUE(kitchen->waitForJobs(1));
+        host.toasts.clear();
+
+        afterTicket = [&] { gated->down = true; };
+        const auto cancelled = awaitTask(finished(state->cancelOrder()));
+        afterTicket = nullptr;
+        EXPECT_TRUE(cancelled.finished);
+        EXPECT_FALSE(cancelled.error) << "the failure was left to the caller, who only logs it";
+        ASSERT_EQ(kitchen->jobs().size(), 2) << "the cancellation did not print";
+        EXPECT_EQ(printed[dishId], Decimal(0));
+        ASSERT_FALSE(host.toasts.isEmpty());
+        EXPECT_TRUE(host.toasts.back().startsWith(QStringLiteral("The order was not cancelled — please try again: ")))
+            << host.toasts.join(" | ").toStdString();
+        ASSERT_TRUE(state->order()) << "the order is still the table's";
+        EXPECT_FALSE(state->pendingKitchen().has_value() && *state->pendingKitchen() < Decimal(0))
+            << "the kitchen is still said to hold the dish";
+
+        gated->down = false;
+        if (newVisit) {
+            visitAgain();
+            run(state->selectTable(table(tableId), QStringLiteral("Hall")));
+            ASSERT_TRUE(state->order());
+        }
+        run(state->cancelOrder());
+        run(state->waitForSaves());
+        EXPECT_FALSE(state->order());
+        EXPECT_FALSE(run(store->findOpenByTable(tableId)));
+        processEventsWaiting(300);
+        EXPECT_EQ(kitchen->jobs().size(), 2) << "the cancellation went to the kitchen again";
+        EXPECT_EQ(printed[dishId], Decimal(0));
+        EXPECT_TRUE(waitUntilDone([&] { return hereWriter->unsavedMarks()->empty(); }, 8000));
+    }
+}
+
 // Send pressed on the screen made again while the order's ticket still
 // prints: the panel shows the Send in progress, and a drink added meanwhile
 // is sent once that ticket ended, by the press made meanwhile or by the

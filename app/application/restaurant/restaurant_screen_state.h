@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -196,6 +197,22 @@ private:
     /// The queue the writes of the selected order wait in.
     std::shared_ptr<SaveChain> orderChain() const;
     QCoro::Task<void> reloadIfLeftElsewhere(std::uint64_t serial);
+    /// What came of a cancellation's turn in the order's queue.
+    struct Removal {
+        bool ran = false;
+        std::optional<QString> printMessage{};
+        std::exception_ptr printFailure{};
+        /// The cancellations the kitchen got, as marks on the order.
+        std::shared_ptr<const KitchenMarks> printed{};
+        /// The store did not remove the order.
+        std::exception_ptr failure{};
+    };
+    /// Prints the cancellations of the shown order and removes it; run as
+    /// a step of the order's queue.
+    QCoro::Task<void> removeShownOrder(std::shared_ptr<RestaurantController> controller,
+                                       std::shared_ptr<Removal> removal);
+    /// The removal of the order shown as `serial` failed: the cashier is told.
+    void tellNotCancelled(std::uint64_t serial, std::exception_ptr failure);
     /// The selected order as stored, read once the save chain is idle.
     struct StoredRead {
         enum class Outcome {
