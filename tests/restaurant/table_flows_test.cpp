@@ -538,11 +538,16 @@ TEST_F(TableFlowsTest, CancellingPassesTheGateAndPrintsFromACopy) {
     EXPECT_EQ(host.unlockDialogs, 2);
     EXPECT_EQ(state->unlockedOrderId(), state->order()->id);
 
-    // The removal fails: the order on the screen is untouched.
+    // The removal fails: the cashier is told, and the order on the screen
+    // keeps its lines.
     host.confirmAnswer = true;
     gated->down = true;
+    host.toasts.clear();
     auto failed = awaitTask(finished(state->cancelOrder()));
-    EXPECT_TRUE(failed.error);
+    EXPECT_FALSE(failed.error);
+    EXPECT_EQ(host.toasts.value(1).toStdString(),
+              "The order was not cancelled — please try again: Cannot reach LAN server 10.0.0.9. Make sure it is on "
+              "and on the same network, or check the sync configuration.");
     EXPECT_EQ(host.unlockDialogs, 2);
     ASSERT_TRUE(state->order());
     EXPECT_EQ(state->order()->details.size(), 1u);
@@ -553,6 +558,8 @@ TEST_F(TableFlowsTest, CancellingPassesTheGateAndPrintsFromACopy) {
     EXPECT_FALSE(state->order());
     EXPECT_FALSE(run(store->findOpenByTable("T1")));
     EXPECT_TRUE(kitchen->waitForJobs(2)) << "the cancellation reached the kitchen";
+    processEventsWaiting(300);
+    EXPECT_EQ(kitchen->jobs().size(), 2) << "the cancellation was printed again";
 }
 
 TEST_F(TableFlowsTest, GateVerdictsAndUnlocksPerVisit) {

@@ -12,6 +12,7 @@
 #include "support/screen_pictures.h"
 #include "ui/screens/restaurant/browse_buttons.h"
 #include "ui/screens/restaurant/new_ticket_dialog.h"
+#include "ui/screens/restaurant/order_panel.h"
 #include "ui/screens/restaurant/restaurant_menu_pages.h"
 #include "ui/screens/restaurant/tile_animations.h"
 #include "ui/widgets/swipe_tabs.h"
@@ -540,6 +541,58 @@ TEST_F(RestaurantPairAppTest, ASendFollowedAtOnceByAnotherTableSendsNoDishTwice)
     }, 10000)) << PosSnackBar::currentText(b.root.get()).toStdString();
     EXPECT_EQ(hotKitchen.jobs().size(), 1) << "the kitchen cooks the dish once";
     EXPECT_TRUE(bar.jobs().isEmpty());
+}
+
+/// B sends Bàn 3 to a kitchen printer slow to end the job and presses Enter
+/// to pay at once: the payment opens once the ticket printed, and pays the
+/// table as stored, with nothing said of another terminal.
+TEST_F(RestaurantPairAppTest, PayPressedWhileTheTicketPrintsPaysOnceItPrinted) {
+    ASSERT_NE(openTheRestaurantAs(a, QStringLiteral("owner"), QPoint(0, 0)), nullptr);
+    ASSERT_NE(openTheRestaurantAs(b, QStringLiteral("quanly"), QPoint(1280, 0)), nullptr);
+    pairTheTerminals();
+    RestaurantScreen* onB = screenOf(b);
+    ASSERT_TRUE(onB);
+    ASSERT_TRUE(showTheMap(onB));
+    ASSERT_TRUE(openWithDish(b, onB, QStringLiteral("Bàn 3"), QStringLiteral("Phở"), QStringLiteral("Phở bò tái")));
+    const QString table3Id = onB->state().table()->tableId;
+
+    TcpPrintTimeouts patient;
+    patient.linger = std::chrono::seconds(30);
+    KitchenPrintService::setRoutedTimeouts(patient);
+    const auto restoreTimeouts = qScopeGuard([] { KitchenPrintService::setRoutedTimeouts({}); });
+    hotKitchen.hold();
+    onB->shortcuts()->setFocus();
+    press(onB->shortcuts(), Qt::Key_F6);
+    ASSERT_TRUE(waitUntil([&] { return hotKitchen.openConnections() == 1; }, 15000));
+    const auto paymentShown = [&] {
+        return b.shown(QStringLiteral("payTile0")) != nullptr || b.shown(QStringLiteral("payConfirm")) != nullptr;
+    };
+    onB->shortcuts()->setFocus();
+    press(onB->shortcuts(), Qt::Key_Return);
+    for (int i = 0; i < 20; ++i) pump();
+    EXPECT_FALSE(paymentShown()) << "the payment opened while the ticket printed";
+    EXPECT_TRUE(onB->state().sending());
+    EXPECT_FALSE(onB->orderPanel()->kitchenButton()->isEnabled());
+
+    PosSnackBar::hideCurrent(b.root.get());
+    hotKitchen.release();
+    ASSERT_TRUE(hotKitchen.waitForJobs(1, 15000));
+    ASSERT_TRUE(waitUntil(paymentShown, 15000));
+    if (QWidget* cash = b.shown(QStringLiteral("payTile0")); cash && !b.shown(QStringLiteral("payConfirm"))) {
+        cash->setFocus();
+        press(cash, Qt::Key_Return);
+    }
+    QWidget* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (confirm = b.shown(QStringLiteral("payConfirm"))) != nullptr; }, 10000));
+    confirm->setFocus();
+    press(confirm, Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return !onB->state().order(); }, 15000))
+        << PosSnackBar::currentText(b.root.get()).toStdString();
+    EXPECT_NE(PosSnackBar::currentText(b.root.get()),
+              QStringLiteral("Đơn của bàn vừa được máy khác cập nhật — đã tải lại bản mới nhất."));
+    EXPECT_TRUE(waitUntil([&] { return invoicesOnStoreFor(table3Id) == 1; }, 15000))
+        << "invoices on the store: " << store.invoices().size();
+    EXPECT_EQ(hotKitchen.jobs().size(), 1) << "the kitchen cooks the dish once";
 }
 
 /// B joins Bàn 5 into Bàn 3 while the serving terminal is down: the waiter

@@ -47,6 +47,10 @@ RestaurantScreenState::RestaurantScreenState(Dependencies dependencies, Restaura
       _writer(_deps.writer ? _deps.writer : std::make_shared<TableOrderWriter>()),
       _unsavedMarks(_writer->unsavedMarks()) {
     _writer->attach(this);
+    // A Send of the shown order, begun on an earlier visit too, shows.
+    connect(_writer.get(), &TableOrderWriter::sendChanged, this, [this](const QString& orderId) {
+        if (_order && _order->id == orderId) emit changed();
+    });
     _ownWrites->onIdle = [this] {
         if (auto held = std::exchange(_occupiedHeldBack, std::nullopt)) occupiedTablesChanged(*held);
     };
@@ -66,6 +70,10 @@ std::optional<DateTime> RestaurantScreenState::bookedAtOf(const SaleDocument& or
 
 bool RestaurantScreenState::unsaved() const {
     return _order && _writer->unsaved(_order->id);
+}
+
+bool RestaurantScreenState::sending() const {
+    return _sending || (_order && sendInFlight(_order->id));
 }
 
 bool RestaurantScreenState::sendInFlight(const QString& orderId) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -90,7 +91,9 @@ public:
     std::uint64_t orderSerial() const { return _serial; }
     /// A save of the shown order's edits failed: they wait in the writer.
     bool unsaved() const;
-    bool sending() const { return _sending; }
+    /// Kitchen tickets are printing: a Send or a cancellation of this visit,
+    /// or a Send of the shown order from an earlier visit.
+    bool sending() const;
     /// A Send of `orderId`, from any visit to the screen, is printing.
     bool sendInFlight(const QString& orderId) const;
     bool refreshing() const { return _refreshing; }
@@ -194,6 +197,22 @@ private:
     /// The queue the writes of the selected order wait in.
     std::shared_ptr<SaveChain> orderChain() const;
     QCoro::Task<void> reloadIfLeftElsewhere(std::uint64_t serial);
+    /// What came of a cancellation's turn in the order's queue.
+    struct Removal {
+        bool ran = false;
+        std::optional<QString> printMessage{};
+        std::exception_ptr printFailure{};
+        /// The cancellations the kitchen got, as marks on the order.
+        std::shared_ptr<const KitchenMarks> printed{};
+        /// The store did not remove the order.
+        std::exception_ptr failure{};
+    };
+    /// Prints the cancellations of the shown order and removes it; run as
+    /// a step of the order's queue.
+    QCoro::Task<void> removeShownOrder(std::shared_ptr<RestaurantController> controller,
+                                       std::shared_ptr<Removal> removal);
+    /// The removal of the order shown as `serial` failed: the cashier is told.
+    void tellNotCancelled(std::uint64_t serial, std::exception_ptr failure);
     /// The selected order as stored, read once the save chain is idle.
     struct StoredRead {
         enum class Outcome {
@@ -270,6 +289,9 @@ private:
     /// freed it meanwhile (the payment then says what happened).
     std::optional<QString> _payingOrderId;
     bool _leftWhilePaying = false;
+    /// A Pay, a Cancel pressed while the order's ticket prints waits for it.
+    bool _payWaitsForSend = false;
+    bool _cancelWaitsForSend = false;
     std::vector<std::function<void()>> _teardown;
 };
 

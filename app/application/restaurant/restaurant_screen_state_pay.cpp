@@ -70,23 +70,42 @@ void carryPayRoadFields(const SaleDocument& paid, SaleDocument& stored) {
     if (paid.memberCurrentPoints && !stored.memberCurrentPoints) stored.memberCurrentPoints = paid.memberCurrentPoints;
 }
 
+/// Runs `write` as a step of `chain`, behind the writes queued before it;
+/// its failure is thrown here.
+QCoro::Task<void> runInQueue(std::shared_ptr<SaveChain> chain, std::function<QCoro::Task<void>()> write) {
+    auto error = std::make_shared<std::exception_ptr>();
+    auto written = chain->push(keepClosureAlive([write, error]() -> QCoro::Task<void> {
+        try {
+            co_await write();
+        } catch (...) {
+            *error = std::current_exception();
+        }
+    }));
+    co_await SaveChain::wait(std::move(written));
+    if (*error) std::rethrow_exception(*error);
+}
+
 }  // namespace
 
 // ---- kitchen ----
 
 QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
     if (!_order) co_return;
-    // A second press while the order's Send is being prepared or printed,
-    // from this visit or an earlier one, is the same Send.
-    if (const auto inFlight = _writer->sendOf(_order->id)) {
-        const auto alive = _alive;
-        co_await SaveChain::wait(inFlight);
+    const auto alive = _alive;
+    // Pressed while the order's Send is being prepared or printed, from
+    // this visit or an earlier one: it waits for that Send, then sends
+    // what is new since, if anything (a second press is the same Send).
+    if (_writer->sendOf(_order->id)) {
+        const QString pressedFor = _order->id;
+        co_await waitForSend();
+        if (!*alive || !_order || _order->id != pressedFor) co_return;
         // Shows the order with that Send's marks.
-        if (*alive) co_await refreshOrderFromStore();
-        co_return;
+        const bool ready = co_await refreshOrderFromStore();
+        if (!*alive || !ready || !pendingKitchen()) co_return;
+        // Another press waiting with this one sends it.
+        if (_writer->sendOf(_order->id)) co_return;
     }
     if (_sending) co_return;
-    const auto alive = _alive;
     // From here a move that takes dishes away waits for this Send (marks
     // first), and one being written already ends before it reads the order.
     const auto sendDone = std::make_shared<SaveChain::Completion>();
@@ -569,6 +588,18 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> preset
         _host.toast(texts::notAuthorized());
         co_return;
     }
+    // A ticket of the order still printing: paid once its marks are
+    // stored, as stored (the screen shows it sending meanwhile). Pay
+    // pressed again meanwhile is the same payment.
+    if (_writer->sendOf(pressedFor)) {
+        if (_payWaitsForSend) co_return;
+        _payWaitsForSend = true;
+        const auto waitEnds = qScopeGuard([this, alive] {
+            if (*alive) _payWaitsForSend = false;
+        });
+        co_await waitForSend();
+        if (!*alive || !_order || _order->id != pressedFor) co_return;
+    }
     const bool ready = co_await refreshOrderFromStore();
     if (!*alive || !ready) co_return;
     const std::uint64_t serial = _serial;
@@ -588,9 +619,18 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> preset
 
     const auto controller = this->controller();
     std::optional<SaleDocument> invoice;
+    // The screen left the order while the write waited its turn.
+    bool movedOn = false;
     std::function<QCoro::Task<void>()> finalize = [&]() -> QCoro::Task<void> {
-        invoice = co_await controller->finalizePaid(paying);
-        carryPayRoadFields(paying, *invoice);
+        // In the order's queue, behind the writes queued before it.
+        co_await runInQueue(_writer->chainOf(paying.id), [&]() -> QCoro::Task<void> {
+            if (!*alive || !same(serial)) {
+                movedOn = true;
+                co_return;
+            }
+            invoice = co_await controller->finalizePaid(paying);
+            carryPayRoadFields(paying, *invoice);
+        });
     };
     std::optional<OrderConflict> refused;
     std::function<void(const OrderConflict&)> onConflict;
@@ -598,6 +638,10 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> preset
     OwnWrites::Scope ownWrite = _ownWrites->begin();
     const bool paid = co_await runPayingWrite(finalize, serial, QStringLiteral("table payment blocked: walk-in loan"),
                                               QStringLiteral("table order conflict on payment"), onConflict);
+    if (movedOn) {
+        if (*alive) co_await endUnpaid(serial, paying);
+        co_return;
+    }
     if (!paid && refused && *alive) {
         co_await keepTransfer(serial, paying, refused);
         co_return;

@@ -8,6 +8,8 @@
 
 #include <QScopeGuard>
 
+#include "application/restaurant/kitchen_marks.h"
+#include "application/restaurant/kitchen_marks_saver.h"
 #include "application/restaurant/restaurant_texts.h"
 #include "application/restaurant/save_chain.h"
 #include "application/restaurant/table_order_writer.h"
@@ -24,6 +26,35 @@ namespace texts = restaurant_texts;
 namespace {
 
 const QString kTablesLog = QStringLiteral("sale");
+
+bool anySentToKitchen(const SaleDocument& order) {
+    return std::any_of(order.details.begin(), order.details.end(),
+                       [](const SaleLine& line) { return line.printedQuantity > Decimal(); });
+}
+
+bool holdsLine(const std::vector<SaleLine>& lines, const QString& id) {
+    return std::any_of(lines.begin(), lines.end(), [&](const SaleLine& line) { return line.id == id; });
+}
+
+/// What the print of a cancellation told the kitchen, as marks on the order
+/// it was printed from (`read`): each sent line whose cancellation printed
+/// is held there no more, and the earlier cancellations printed leave.
+/// `printed` is the cancelling copy once printed. None when nothing printed.
+std::shared_ptr<const KitchenMarks> cancellationsPrinted(const SaleDocument& read, const SaleDocument& printed) {
+    const auto stillPending = [&printed](const QString& id) { return holdsLine(printed.kitchenCancelled, id); };
+    KitchenMarks marks{read, read};
+    bool any = false;
+    for (SaleLine& line : marks.printed.details) {
+        if (line.printedQuantity <= Decimal() || stillPending(line.id)) continue;
+        line.printedQuantity = Decimal();
+        line.kitchenPrinted.clear();
+        any = true;
+    }
+    const auto cancelled = [&](const SaleLine& entry) { return !stillPending(entry.id); };
+    any = std::erase_if(marks.printed.kitchenCancelled, cancelled) > 0 || any;
+    if (!any) return nullptr;
+    return std::make_shared<const KitchenMarks>(std::move(marks));
+}
 
 }  // namespace
 
@@ -63,51 +94,138 @@ QCoro::Task<bool> RestaurantScreenState::passTableOrderGate(TableOrderEditAccess
 QCoro::Task<void> RestaurantScreenState::cancelOrder() {
     if (!_order) co_return;
     const auto alive = _alive;
-    const std::uint64_t serial = _serial;
+    // Pressed for this order: a wait that ends on another cancels nothing.
+    const QString pressedFor = _order->id;
     const bool voidAllowed = co_await _host.ensureCounterAction(QStringLiteral("counter.void_draft"));
-    if (!voidAllowed || !*alive || !same(serial)) co_return;
-    const bool sentToKitchen = std::any_of(_order->details.begin(), _order->details.end(),
-                                           [](const SaleLine& line) { return line.printedQuantity > Decimal(); });
+    if (!voidAllowed || !*alive || !_order || _order->id != pressedFor) co_return;
+    // A ticket of the order still printing: the verdict and the
+    // cancellation see what it sent, once its marks are stored. Cancel
+    // pressed again meanwhile is the same cancellation.
+    if (_writer->sendOf(pressedFor)) {
+        if (_cancelWaitsForSend) co_return;
+        _cancelWaitsForSend = true;
+        const auto waitEnds = qScopeGuard([this, alive] {
+            if (*alive) _cancelWaitsForSend = false;
+        });
+        co_await waitForSend();
+        if (!*alive || !_order || _order->id != pressedFor) co_return;
+        const bool read = co_await refreshOrderFromStore();
+        if (!read || !*alive) co_return;
+    }
+    const std::uint64_t serial = _serial;
     const LookupViewer viewer = _deps.viewer();
-    const TableOrderEditAccess access = cancelTableOrderAccess(viewer, sentToKitchen, _deps.deleteRules(),
-                                                               isProvisionalPrinted(*_order), _deps.canVoidOrder());
+    const auto accessTo = [this, &viewer](const SaleDocument& order) {
+        return cancelTableOrderAccess(viewer, anySentToKitchen(order), _deps.deleteRules(), isProvisionalPrinted(order),
+                                      _deps.canVoidOrder());
+    };
+    const TableOrderEditAccess access = accessTo(*_order);
     const QString denied = !viewer.userType.isEmpty() ? texts::notAuthorized() : texts::voidNeedsManager();
     const bool passed = co_await passTableOrderGate(access, _order->id, denied);
     if (!passed || !*alive || !same(serial)) co_return;
     const bool confirmed = co_await _host.confirm(texts::cancelTitle(), texts::no(), texts::cancelOrder());
     if (!confirmed || !*alive || !same(serial)) co_return;
+    // Edits whose save failed are stored first: the order removed is the
+    // order as stored.
+    if (unsaved()) {
+        co_await persist();
+        if (!*alive) co_return;
+    }
+    co_await waitForSend();
+    if (!*alive || !_order || _order->id != pressedFor) co_return;
     const bool ready = co_await refreshOrderFromStore();
     if (!ready || !*alive) co_return;
+    // Sent meanwhile by another terminal: the stricter verdict holds.
+    const TableOrderEditAccess accessNow = accessTo(*_order);
+    if (accessNow != access && accessNow != TableOrderEditAccess::allowed) {
+        const bool passedNow = co_await passTableOrderGate(accessNow, _order->id, denied);
+        if (!passedNow || !*alive || !_order) co_return;
+    }
     const std::uint64_t current = _serial;
+    const QString orderId = _order->id;
+    const auto controller = this->controller();
+    // What records the cancellations printed once the screen went.
+    const KitchenMarksSaver saver = _writer->saver(controller, _deps.occupiedTables);
+    const auto unsavedMarks = _unsavedMarks;
 
+    // In the order's queue: the writes queued before it (a ticket's marks,
+    // a retry) are stored first, and none runs beside it.
+    auto removal = std::make_shared<Removal>();
+    SaveChain::Step step = keepClosureAlive([self = this, alive, current, controller, removal]() -> QCoro::Task<void> {
+        // Checked in its turn: the order shown may have changed meanwhile.
+        if (!*alive || !self->same(current)) co_return;
+        co_await self->removeShownOrder(controller, removal);
+    });
+    const OwnWrites::Scope ownWrite = _ownWrites->begin();
+    co_await SaveChain::wait(_writer->chainOf(orderId)->push(std::move(step)));
+    if (!removal->ran) co_return;
+    if (*alive && removal->printMessage && _host.isShown()) _host.toast(*removal->printMessage);
+    if (removal->printFailure) {
+        if (*alive) std::rethrow_exception(removal->printFailure);
+        co_return;
+    }
+    if (!removal->failure) {
+        if (*alive && _host.isShown() && current == _serial) clearSelection();
+        co_return;
+    }
+    // Not removed: the cancellations the kitchen got are recorded on the
+    // order, so that the next press does not print them again.
+    if (removal->printed) unsavedMarks->add(removal->printed);
+    if (*alive) tellNotCancelled(current, removal->failure);
+    if (removal->printed) co_await saver.store(removal->printed);
+}
+
+QCoro::Task<void> RestaurantScreenState::removeShownOrder(std::shared_ptr<RestaurantController> controller,
+                                                          std::shared_ptr<Removal> removal) {
+    removal->ran = true;
+    const auto alive = _alive;
     // The cancellations print from a copy: the order stays as it is until
     // the store removed it.
-    SaleDocument cancelling = *_order;
-    const bool anyPrinted = std::any_of(cancelling.details.begin(), cancelling.details.end(),
-                                        [](const SaleLine& line) { return line.printedQuantity > Decimal(); });
-    if (anyPrinted || !cancelling.kitchenCancelled.empty()) {
-        for (const SaleLine& line : cancelling.details) {
+    const SaleDocument read = *_order;
+    SaleDocument cancelling = read;
+    if (anySentToKitchen(read) || !read.kitchenCancelled.empty()) {
+        for (const SaleLine& line : read.details) {
             if (line.printedQuantity > Decimal()) cancelling.kitchenCancelled.push_back(line);
         }
         cancelling.details.clear();
         _sending = true;
         emit changed();
-        std::exception_ptr failure;
         try {
             const std::pair<QString, bool> printed = co_await printKitchenChanges(cancelling);
-            if (*alive && _host.isShown()) _host.toast(printed.first);
+            removal->printMessage = printed.first;
         } catch (...) {
-            failure = std::current_exception();
+            removal->printFailure = std::current_exception();
         }
-        if (!*alive) co_return;
-        _sending = false;
-        emit changed();
-        if (failure) std::rethrow_exception(failure);
+        if (*alive) {
+            _sending = false;
+            emit changed();
+        }
+        if (removal->printFailure) co_return;
+        removal->printed = cancellationsPrinted(read, cancelling);
     }
-    const auto controller = this->controller();
-    const OwnWrites::Scope ownWrite = _ownWrites->begin();
-    co_await controller->cancel(cancelling);
-    if (*alive && _host.isShown() && current == _serial) clearSelection();
+    try {
+        co_await controller->cancel(cancelling);
+    } catch (...) {
+        removal->failure = std::current_exception();
+    }
+}
+
+void RestaurantScreenState::tellNotCancelled(std::uint64_t serial, std::exception_ptr failure) {
+    QString reason;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const OrderConflict& refused) {
+        // Paid or changed on another terminal meanwhile: shown as stored.
+        log::warn(kTablesLog, QStringLiteral("table order conflict on cancel"), refused.text());
+        adoptConflict(serial, refused);
+        return;
+    } catch (const LanServerUnreachable& error) {
+        log::warn(log::tag::lan, QStringLiteral("table order cancel: LAN server unreachable"), error.causeText());
+        reason = texts::lanUnreachable(error.host());
+    } catch (const std::exception& error) {
+        log::warn(kTablesLog, QStringLiteral("table order cancel not stored"), describeError(error));
+        reason = describeError(error);
+    }
+    if (_host.isShown()) _host.toast(texts::cancelNotStored(reason));
 }
 
 // ---- tables ----

@@ -141,6 +141,11 @@ QString no() {
 QString cancelOrder() {
     return pickText("Hủy đơn", "Cancel order", "Annuler la commande");
 }
+QString cancelNotStored(const QString& reason) {
+    return pickText("Chưa hủy được đơn — hãy thử lại: %1", "The order was not cancelled — please try again: %1",
+                    "La commande n'a pas été annulée — réessayez : %1")
+        .arg(reason);
+}
 QString voidNeedsManager() {
     return pickText("Bạn không có quyền hủy đơn — cần quản lý đăng nhập.",
                     "You are not authorized to void an order — a manager must sign in.",

@@ -47,6 +47,8 @@ QString nothingOrdered();
 QString cancelTitle();
 QString no();
 QString cancelOrder();
+/// The store did not remove the order being cancelled.
+QString cancelNotStored(const QString& reason);
 QString voidNeedsManager();
 QString pickItemsToSplit();
 QString split();

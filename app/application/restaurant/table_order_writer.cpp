@@ -264,7 +264,15 @@ std::shared_ptr<SaveChain::Completion> TableOrderWriter::sendOf(const QString& o
 }
 
 void TableOrderWriter::beginSend(const QString& orderId, std::shared_ptr<SaveChain::Completion> done) {
-    begin(_sends, orderId, std::move(done));
+    begin(_sends, orderId, done);
+    emit sendChanged(orderId);
+    tellSendEnded(this, orderId, std::move(done));  // not awaited: it waits on its own
+}
+
+QCoro::Task<void> TableOrderWriter::tellSendEnded(QPointer<TableOrderWriter> writer, QString orderId,
+                                                  std::shared_ptr<SaveChain::Completion> done) {
+    co_await SaveChain::wait(std::move(done));
+    if (writer) emit writer->sendChanged(orderId);
 }
 
 std::shared_ptr<SaveChain::Completion> TableOrderWriter::moveOf(const QString& orderId) const {
@@ -353,6 +361,8 @@ QCoro::Task<void> TableOrderWriter::settleTable(QPointer<TableOrderWriter> write
         });
         co_await SaveChain::wait(writer->chainOf(orderId)->push(std::move(step)));
     }
+    // The application may have gone during the last wait.
+    if (!writer) co_return;
     // Marks of that table's order still being written (a transfer kept for
     // it, a print's marks) end before the join reads the order.
     std::set<QString> marked;

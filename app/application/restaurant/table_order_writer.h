@@ -78,9 +78,11 @@ public:
     void detach(RestaurantScreenState* screen);
     RestaurantScreenState* screen() const { return _screen.data(); }
 
-    /// The Send of `orderId` being printed, if any: a second press waits
-    /// for it instead of printing again.
+    /// The Send of `orderId` being printed, if any: Send, Pay and Cancel
+    /// pressed meanwhile, from any visit, wait for it.
     std::shared_ptr<SaveChain::Completion> sendOf(const QString& orderId) const;
+    /// `done` ends the Send of `orderId`; `sendChanged` tells when it begins
+    /// and when it ends.
     void beginSend(const QString& orderId, std::shared_ptr<SaveChain::Completion> done);
     /// A move that takes dishes away from `orderId` (a split, a part
     /// payment), from the moment it is confirmed until it is written: a Send
@@ -121,7 +123,13 @@ public:
     KitchenMarksSaver saver(std::shared_ptr<RestaurantController> controller,
                             std::function<std::set<QString>()> occupiedTables);
 
+signals:
+    /// A Send of `orderId` began or ended: the screen showing it repaints.
+    void sendChanged(const QString& orderId);
+
 private:
+    static QCoro::Task<void> tellSendEnded(QPointer<TableOrderWriter> writer, QString orderId,
+                                           std::shared_ptr<SaveChain::Completion> done);
     static QCoro::Task<void> retryEdits(QPointer<TableOrderWriter> writer, QString orderId,
                                         std::weak_ptr<RestaurantController> controller);
     static QCoro::Task<std::optional<bool>> storeOnScreen(QPointer<TableOrderWriter> writer,
