@@ -210,11 +210,16 @@ QString transferForGoneOrder(const QString& amount) {
                "table — réglez-le à la main.")
         .arg(amount);
 }
-QString transferCovers(const QString& amount) {
-    return pickText("Khoản chuyển khoản đã nhận là %1 — thu phần còn lại bằng cách khác.",
-                    "The transfer received covers %1 — take the rest another way.",
-                    "Le virement reçu couvre %1 — encaissez le reste autrement.")
-        .arg(amount);
+QString paidWithTransfer(const QString& paid, const QString& transfer) {
+    return pickText("%1 — gồm chuyển khoản đã nhận %2", "%1 — including the transfer received of %2",
+                    "%1 — dont le virement reçu de %2")
+        .arg(paid, transfer);
+}
+QString paidWithTransferAndChange(const QString& paid, const QString& transfer, const QString& change) {
+    return pickText("%1 — gồm chuyển khoản đã nhận %2; trả lại khách %3 tiền thừa",
+                    "%1 — including the transfer received of %2; give back %3 in change",
+                    "%1 — dont le virement reçu de %2 ; rendez %3 de monnaie")
+        .arg(paid, transfer, change);
 }
 QString joined(const QString& table) {
     return pickText("Đã gộp bàn %1 vào bàn này", "Table %1 joined into this one", "Table %1 jointe à celle-ci")
