@@ -2,7 +2,7 @@
 // payment dialog shows it as paid and asks only for the rest, by any
 // method, for the whole table, a part paid by items and equal shares; a
 // transfer above the bill leaves change the invoice records and the
-// screen states.
+// screen states. A join never drops one of two tables' transfers.
 
 #include "application/pay/dialogs/method_payment_state.h"
 #include "screen_fixture.h"
@@ -156,6 +156,43 @@ TEST_F(KeptTransferPayTest, APartTheTransferDoesNotFitInLeavesItWithTheRest) {
     EXPECT_EQ(host.claimed[1].paidQrIntentId, QStringLiteral("kept-T1"));
     EXPECT_EQ(host.claimed[1].changeAmount, Decimal(15000));
     EXPECT_FALSE(run(store->findOpenByTable(QStringLiteral("T1"))));
+}
+
+// Two tables that each keep a transfer are not joined: the waiter is told,
+// and both tables keep their orders and transfers. One transfer goes with
+// its dishes into the table joined.
+TEST_F(KeptTransferPayTest, AJoinNeverDropsATransfer) {
+    ASSERT_NO_FATAL_FAILURE(keptTransferTable(QStringLiteral("T2"), 1, 5000));
+    ASSERT_NO_FATAL_FAILURE(keptTransferTable(QStringLiteral("T1"), 2, 20000));
+    host.tableToPick = table("T2");
+    run(state->mergeTable());
+    ASSERT_EQ(host.toasts.size(), 1) << host.toasts.join(" | ").toStdString();
+    EXPECT_EQ(host.toasts[0], QStringLiteral("Table Table T2 and this table each keep a transfer received — pay one "
+                                             "of them before joining them."));
+    for (const auto& [tableId, intent] : {std::pair(QStringLiteral("T1"), QStringLiteral("kept-T1")),
+                                          std::pair(QStringLiteral("T2"), QStringLiteral("kept-T2"))}) {
+        const auto stored = run(store->findOpenByTable(tableId));
+        ASSERT_TRUE(stored && stored->keptTransfer) << tableId.toStdString();
+        EXPECT_EQ(stored->keptTransfer->intentId, intent);
+    }
+    ASSERT_TRUE(state->order());
+    EXPECT_EQ(state->order()->details.size(), 1u);
+
+    // T2 paid, its transfer with it; T1's dishes then join T3 and take theirs along.
+    run(state->selectTable(table("T2"), QStringLiteral("Hall")));
+    payThroughTheDialogState(PaymentMethod::cash);
+    run(state->pay());
+    host.paymentAnswer = nullptr;
+    EXPECT_FALSE(run(store->findOpenByTable(QStringLiteral("T2"))));
+    openWithDish(*state, QStringLiteral("T3"), QStringLiteral("c-T3"), 1);
+    host.toasts.clear();
+    host.tableToPick = table("T1");
+    run(state->mergeTable());
+    ASSERT_FALSE(host.toasts.isEmpty());
+    EXPECT_EQ(host.toasts.back(), QStringLiteral("Table Table T1 joined into this one"));
+    const auto joined = run(store->findOpenByTable(QStringLiteral("T3")));
+    ASSERT_TRUE(joined && joined->keptTransfer);
+    EXPECT_EQ(joined->keptTransfer->intentId, QStringLiteral("kept-T1"));
 }
 
 }  // namespace

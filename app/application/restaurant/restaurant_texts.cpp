@@ -221,6 +221,13 @@ QString paidWithTransferAndChange(const QString& paid, const QString& transfer, 
                     "%1 — dont le virement reçu de %2 ; rendez %3 de monnaie")
         .arg(paid, transfer, change);
 }
+QString joinKeepsTwoTransfers(const QString& table) {
+    return pickText("Bàn %1 và bàn này đều giữ một khoản chuyển khoản đã nhận — hãy thanh toán một bàn trước khi gộp.",
+                    "Table %1 and this table each keep a transfer received — pay one of them before joining them.",
+                    "La table %1 et cette table gardent chacune un virement reçu — encaissez l'une d'elles avant de "
+                    "les joindre.")
+        .arg(table);
+}
 QString joined(const QString& table) {
     return pickText("Đã gộp bàn %1 vào bàn này", "Table %1 joined into this one", "Table %1 jointe à celle-ci")
         .arg(table);

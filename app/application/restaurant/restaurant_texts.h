@@ -20,6 +20,8 @@ QString transferForGoneOrder(const QString& amount);
 /// leaves to hand back.
 QString paidWithTransfer(const QString& paid, const QString& transfer);
 QString paidWithTransferAndChange(const QString& paid, const QString& transfer, const QString& change);
+/// A join refused because both tables keep a transfer received.
+QString joinKeepsTwoTransfers(const QString& table);
 QString lanUnreachable(const QString& host);
 QString notSavedYet();
 /// A payment whose invoice could not be stored; the table keeps its order.
