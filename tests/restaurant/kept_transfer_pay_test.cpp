@@ -158,6 +158,28 @@ TEST_F(KeptTransferPayTest, APartTheTransferDoesNotFitInLeavesItWithTheRest) {
     EXPECT_FALSE(run(store->findOpenByTable(QStringLiteral("T1"))));
 }
 
+// The rest paid by a transfer of its own, and the payment then not stored:
+// Pay again asks for no second transfer, and the invoice claims both.
+TEST_F(KeptTransferPayTest, ARestTransferOfAPaymentNotStoredIsNotAskedAgain) {
+    ASSERT_NO_FATAL_FAILURE(keptTransferTable(QStringLiteral("T1"), 3, 20000));
+    payThroughTheDialogState(PaymentMethod::bank);
+    host.qrPaidIntentId = QStringLiteral("rest-T1");
+    gated->finalizeFails = true;
+    run(state->pay());
+    gated->finalizeFails = false;
+    ASSERT_TRUE(state->order()) << "not paid";
+    EXPECT_TRUE(state->order()->keptTransfer) << "the table keeps its transfer";
+    ASSERT_EQ(host.qrAmounts.size(), 1u);
+    host.qrPaidIntentId = QStringLiteral("a second rest transfer");
+    run(state->pay());
+    host.paymentAnswer = nullptr;
+    EXPECT_FALSE(state->order());
+    ASSERT_EQ(host.claimed.size(), 2u) << host.toasts.join(" | ").toStdString();
+    EXPECT_EQ(host.claimed[0].paidQrIntentId, QStringLiteral("kept-T1"));
+    EXPECT_EQ(host.claimed[1].paidQrIntentId, QStringLiteral("rest-T1")) << "no second transfer for the rest";
+    EXPECT_EQ(host.claimed[0].paymentByBank, Decimal(30000));
+}
+
 // Two tables that each keep a transfer are not joined: the waiter is told,
 // and both tables keep their orders and transfers. One transfer goes with
 // its dishes into the table joined.

@@ -222,7 +222,10 @@ private:
     /// are shown (each with its log line) and answer false.
     /// A transfer paid for a payment that was then not stored stays on the
     /// table's order.
-    void keepPaidIntent(std::uint64_t serial, const SaleDocument& paying);
+    /// `restTransfer`: the transfer received for the rest of a bill a kept
+    /// transfer paid part of, kept instead (the kept one stays kept).
+    void keepPaidIntent(std::uint64_t serial, const SaleDocument& paying,
+                        std::optional<QString> restTransfer = std::nullopt);
     /// A transfer received for an order the screen lost meanwhile (refused
     /// with `conflict`, or freed by the table feed): it goes with the dishes,
     /// to the order they were joined into, whose payment takes it.

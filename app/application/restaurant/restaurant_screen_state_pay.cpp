@@ -520,10 +520,12 @@ QCoro::Task<void> RestaurantScreenState::endUnpaid(std::uint64_t serial, SaleDoc
     }
 }
 
-void RestaurantScreenState::keepPaidIntent(std::uint64_t serial, const SaleDocument& paying) {
+void RestaurantScreenState::keepPaidIntent(std::uint64_t serial, const SaleDocument& paying,
+                                           std::optional<QString> restTransfer) {
     // The transfer is paid: Pay again must find it, not ask for a second one.
-    if (!paying.paidQrIntentId || !*_alive || !same(serial) || !_order) return;
-    _order->paidQrIntentId = paying.paidQrIntentId;
+    const std::optional<QString> intent = restTransfer ? restTransfer : paying.paidQrIntentId;
+    if (!intent || !*_alive || !same(serial) || !_order) return;
+    _order->paidQrIntentId = intent;
 }
 
 QCoro::Task<void> RestaurantScreenState::keepTransfer(std::uint64_t serial, SaleDocument paying,
@@ -641,7 +643,7 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> preset
         co_await keepTransfer(serial, paying, refused);
         co_return;
     }
-    if (!paid) keepPaidIntent(serial, paying);
+    if (!paid) keepPaidIntent(serial, paying, restTransfer);
     if (!paid || !*alive) co_return;
     if (serial == _serial) clearSelection();
     ownWrite.release();
