@@ -42,8 +42,6 @@
 //                                    order is open nowhere (handled by hand)
 //   kept <intent>                    ... that it goes with the table its
 //                                    dishes were joined into
-//   covers <text>                    ... that a transfer kept covers part of
-//                                    the bill
 //   moment <switch|join|lastpart|splitsend|print|doublesend|visit|cancel|
 //           splitthensend|paysend|failcancel|billedit|down|keptpay <table id>>
 //                                    a harder moment begins
@@ -228,8 +226,8 @@ public:
         PaymentOutcome outcome;
         outcome.printChoice = ReceiptChoice::print;
         if (document.keptTransfer && byTransfer) {
-            // The screen said the transfer received covers its amount: the
-            // rest is taken another way.
+            // The dialog shows the transfer received as paid: the rest is
+            // taken another way.
             const Decimal kept =
                 document.keptTransfer->amount > document.amount ? document.amount : document.keptTransfer->amount;
             outcome.input.bank = kept;
@@ -281,8 +279,6 @@ public:
             say(QStringLiteral("gone ") + lastIntent);
         if (madeFrom(text, restaurant_texts::transferKeptJoined(marker, marker)))
             say(QStringLiteral("kept ") + lastIntent);
-        if (madeFrom(text, restaurant_texts::transferCovers(marker)))
-            say(QStringLiteral("covers ") + text.simplified());
     }
     QCoro::Task<RestaurantPrintReport> printReceipt(SaleDocument invoice) override {
         say(QStringLiteral("receipt ") + invoice.id);

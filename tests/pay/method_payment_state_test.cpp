@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "application/pay/dialogs/method_payment_state.h"
+#include "core/money_format.h"
+#include "domain/payment/payment_assembler.h"
 #include "domain/sale/sale_document.h"
 #include "pay_test_support.h"
 #include "support/test_values.h"
@@ -189,6 +191,102 @@ TEST(MethodPaymentStateTest, BreakdownListsOnlyWhatIsAboveZero) {
     EXPECT_EQ(rows[1].label, QStringLiteral("Invoice Discount"));
     EXPECT_TRUE(rows[1].negated);
     EXPECT_EQ(rows[2].label, QStringLiteral("GST"));
+}
+
+// A bank transfer already received for the sale (a table's kept transfer)
+// shows as paid: the dialog asks only for the rest, by any method, and a
+// transfer above the bill leaves change to hand back, which the invoice
+// records.
+TEST(MethodPaymentStateTest, ATransferReceivedIsPaidAndOnlyTheRestIsAsked) {
+    test::LanguageScope english(QStringLiteral("en"));
+    struct Case {
+        const char* name;
+        PaymentMethod method;
+        const char* bill;
+        const char* transfer;
+        const char* typedCash;  ///< typed over the proposed cash; none: as proposed
+        const char* due;
+        const char* change;
+        const char* inputCash;
+        const char* inputBank;
+        // The invoice as the assembler writes it.
+        const char* cashApplied;
+        const char* changeHandedBack;
+        const char* loan;
+    };
+    const Case cases[] = {
+        {"cash, the rest as proposed", PaymentMethod::cash, "30000", "20000", nullptr, "10000", "0", "10000", "20000",
+         "10000", "0", "0"},
+        {"cash, a note above the rest", PaymentMethod::cash, "30000", "20000", "50000", "10000", "40000", "50000",
+         "20000", "10000", "40000", "0"},
+        {"bank card for the rest", PaymentMethod::bank, "30000", "20000", nullptr, "10000", "0", "0", "30000", "0", "0",
+         "0"},
+        {"the rest on the customer's debt", PaymentMethod::loan, "30000", "20000", nullptr, "10000", "0", "0", "20000",
+         "0", "0", "10000"},
+        {"the transfer covers the bill exactly", PaymentMethod::cash, "30000", "30000", nullptr, "0", "0", "0", "30000",
+         "0", "0", "0"},
+        {"a transfer above the bill, cash", PaymentMethod::cash, "30000", "40000", nullptr, "0", "10000", "0", "40000",
+         "-10000", "10000", "0"},
+        {"a transfer above the bill, bank card", PaymentMethod::bank, "30000", "40000", nullptr, "0", "10000", "0",
+         "40000", "-10000", "10000", "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaleDocument document = saleOf(c.bill, "C1");
+        document.keptTransfer = SaleDocument::KeptTransfer{QStringLiteral("intent-1"), dec(c.transfer)};
+        MethodPaymentState state(document, {.method = c.method, .canSellDebit = true});
+        EXPECT_EQ(state.transferReceived(), dec(c.transfer));
+        EXPECT_EQ(state.due(), dec(c.due));
+        if (c.method == PaymentMethod::cash) {
+            EXPECT_EQ(parseRawAmount(state.amountText()), dec(c.due));
+        }
+        if (c.typedCash) {
+            state.clearActive();
+            state.key(QString::fromLatin1(c.typedCash));
+        }
+        EXPECT_EQ(state.change(), dec(c.change));
+        const auto rows = state.breakdown();
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_EQ(rows.back().label, QStringLiteral("Transfer received"));
+        EXPECT_EQ(rows.back().amount, dec(c.transfer));
+        EXPECT_TRUE(rows.back().negated);
+
+        const auto outcome = state.confirm(false);
+        ASSERT_TRUE(outcome) << state.error().value_or(QString()).toStdString();
+        EXPECT_EQ(outcome->input.cash, dec(c.inputCash));
+        EXPECT_EQ(outcome->input.bank, dec(c.inputBank));
+
+        PaymentOptions options;
+        options.receivedTransfer = dec(c.transfer);
+        const PaymentResult result = PaymentAssembler::apply(document, outcome->input, options);
+        ASSERT_TRUE(result.ok) << result.message.value_or(QString()).toStdString();
+        EXPECT_EQ(document.paymentByBank, dec(c.inputBank));
+        EXPECT_EQ(document.cashAmount, dec(c.cashApplied));
+        EXPECT_EQ(document.changeAmount, dec(c.changeHandedBack));
+        EXPECT_EQ(document.loanAmount, dec(c.loan));
+        EXPECT_EQ(document.payAmount, dec(c.bill) - dec(c.loan));
+    }
+}
+
+// Only the transfer received may exceed the bill: points or a card beside a
+// transfer that covers it already are refused, as is the same transfer
+// without the option.
+TEST(MethodPaymentStateTest, NothingButTheTransferReceivedMayExceedTheBill) {
+    SaleDocument document = saleOf("30000", "C1");
+    PaymentInput input;
+    input.bank = dec("40000");
+    EXPECT_FALSE(PaymentAssembler::apply(document, input).ok) << "no transfer received: above the due";
+    PaymentOptions options;
+    options.receivedTransfer = dec("40000");
+    input.points = dec("1000");
+    EXPECT_FALSE(PaymentAssembler::apply(document, input, options).ok) << "points beside a covering transfer";
+    input.points = Decimal();
+    input.prepaid = dec("1000");
+    EXPECT_FALSE(PaymentAssembler::apply(document, input, options).ok) << "a card beside a covering transfer";
+    input.prepaid = Decimal();
+    EXPECT_TRUE(PaymentAssembler::apply(document, input, options).ok);
+    options.receivedTransfer = dec("35000");
+    EXPECT_FALSE(PaymentAssembler::apply(document, input, options).ok) << "more bank than was received";
 }
 
 }  // namespace

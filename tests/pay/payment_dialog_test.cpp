@@ -244,5 +244,49 @@ TEST_F(PaymentDialogTest, RendersEachDialogInEachLanguage) {
     }
 }
 
+// A table's transfer already received: the dialog shows it as paid and asks
+// only for the rest; one above the bill shows the change, whatever the
+// method.
+TEST_F(PaymentDialogTest, ATransferReceivedShowsAsPaidWithTheRestOrTheChange) {
+    struct Case {
+        const char* name;
+        PaymentMethod method;
+        const char* transfer;
+        const char* due;
+        const char* change;
+        const char* bank;
+        const char* cash;
+    };
+    const Case cases[] = {
+        {"transfer_rest_cash", PaymentMethod::cash, "20000", "10000", "0", "20000", "10000"},
+        {"transfer_rest_bank", PaymentMethod::bank, "20000", "10000", "0", "30000", "0"},
+        {"transfer_above_bill", PaymentMethod::cash, "40000", "0", "10000", "40000", "0"},
+        {"transfer_above_bill_bank", PaymentMethod::bank, "40000", "0", "10000", "40000", "0"},
+    };
+    for (const QString& language : vyk::test::pictureLanguages()) {
+        test::LanguageScope scope(language);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " " + language.toStdString());
+            SaleDocument sale = payDialogSale("30000");
+            sale.keptTransfer = SaleDocument::KeptTransfer{QStringLiteral("intent-1"), dec(c.transfer)};
+            auto pending = open(sale, c.method);
+            QWidget* body = find<QWidget>("methodPaymentBody");
+            ASSERT_NE(body, nullptr);
+            EXPECT_EQ(body->property("transferReceived").toString(), QString::fromLatin1(c.transfer));
+            EXPECT_EQ(body->property("due").toString(), QString::fromLatin1(c.due));
+            EXPECT_EQ(body->property("change").toString(), QString::fromLatin1(c.change));
+            const bool changeShown = find<PayAmountRow>("payChangeRow") != nullptr;
+            EXPECT_EQ(changeShown, c.method == PaymentMethod::cash || dec(c.change) > Decimal());
+            EXPECT_TRUE(shoot(QString::fromLatin1(c.name), language));
+            test::pressFocused(Qt::Key_Return);
+            pump();
+            ASSERT_TRUE(pending.finished());
+            ASSERT_TRUE(pending.value()->has_value()) << body->property("error").toString().toStdString();
+            EXPECT_EQ((*pending.value())->input.bank, dec(c.bank));
+            EXPECT_EQ((*pending.value())->input.cash, dec(c.cash));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vyk

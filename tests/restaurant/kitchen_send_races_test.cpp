@@ -319,19 +319,17 @@ TEST_F(KitchenSendRacesTest, ATransferPaidForATableJoinedAwayGoesWithItsDishes) 
                                       .arg(amount, theirs));
         EXPECT_TRUE(host.claimed.empty());
 
-        // The other table's payment takes the transfer, up to its amount.
+        // The other table's payment takes the transfer as its bank part;
+        // the rest in cash asks for no second transfer.
         run(state->selectTable(table(theirs), QStringLiteral("Hall")));
         ASSERT_EQ(state->order()->details.size(), 2u);
         host.qrPaidIntentId = QStringLiteral("a second transfer");
-        host.payment = PaymentOutcome{.input = {.bank = 30000}, .printChoice = ReceiptChoice::noPrint};
-        run(state->pay());
-        EXPECT_EQ(host.toasts.back(),
-                  QStringLiteral("The transfer received covers %1 — take the rest another way.").arg(amount));
-        ASSERT_TRUE(state->order());
+        const int qrDialogs = host.qrDialogs;
         host.payment = PaymentOutcome{.input = {.cash = 30000 - transfer, .bank = transfer},
                                       .printChoice = ReceiptChoice::noPrint};
         run(state->pay());
         EXPECT_FALSE(state->order());
+        EXPECT_EQ(host.qrDialogs, qrDialogs);
         ASSERT_EQ(host.claimed.size(), 1u);
         EXPECT_EQ(host.claimed[0].paidQrIntentId, QStringLiteral("intent-") + mine) << "no second transfer";
         EXPECT_TRUE(host.toasts.back().startsWith(QStringLiteral("Paid "))) << host.toasts.back().toStdString();

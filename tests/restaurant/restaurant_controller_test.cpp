@@ -93,6 +93,56 @@ TEST_F(RestaurantControllerTest, MergePutsTheSourceLinesFirstAndRemovesTheSource
     EXPECT_EQ(queued(SyncType::kOrderCancel), 1);
 }
 
+// A transfer kept for either table's dishes stays with the joined order; two
+// are never joined into one, which keeps one: the join is refused and
+// nothing is written.
+TEST_F(RestaurantControllerTest, AJoinKeepsATransferAndRefusesTwo) {
+    struct Case {
+        const char* name;
+        const char* mine;  ///< the kept transfer's intent, "" for none
+        const char* theirs;
+        const char* joined;  ///< nullptr: refused
+    };
+    const Case cases[] = {
+        {"none", "", "", ""},
+        {"this table's", "mine", "", "mine"},
+        {"the joined table's", "", "theirs", "theirs"},
+        {"the same transfer on both", "same", "same", "same"},
+        {"one on each", "mine", "theirs", nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = QStringLiteral("M%1").arg(++n);
+        const QString source = QStringLiteral("N%1").arg(n);
+        const auto withTransfer = [](SaleDocument order, const char* intent) {
+            if (*intent) order.keptTransfer = SaleDocument::KeptTransfer{QString::fromLatin1(intent), Decimal(5000)};
+            return order;
+        };
+        const SaleDocument mine = run(store->saveOpen(withTransfer(
+            openOrder(QStringLiteral("MO%1").arg(n), target, {dish(QStringLiteral("a%1").arg(n), 1)}), c.mine)));
+        const SaleDocument theirs = run(store->saveOpen(withTransfer(
+            openOrder(QStringLiteral("NO%1").arg(n), source, {dish(QStringLiteral("b%1").arg(n), 1)}), c.theirs)));
+        auto joined = awaitTask(controller->mergeFromTable(mine, source));
+        ASSERT_TRUE(joined.finished);
+        if (!c.joined) {
+            EXPECT_TRUE(joined.errorAs<TransfersNotJoined>());
+            EXPECT_EQ(stored(mine.id)->version, mine.version) << "nothing written";
+            EXPECT_EQ(stored(mine.id)->keptTransfer, mine.keptTransfer);
+            EXPECT_EQ(stored(theirs.id)->version, theirs.version);
+            EXPECT_EQ(stored(theirs.id)->keptTransfer, theirs.keptTransfer);
+            EXPECT_TRUE(run(store->findOpenByTable(source)));
+            continue;
+        }
+        ASSERT_FALSE(joined.error);
+        ASSERT_TRUE(joined.value && *joined.value);
+        const auto kept = (**joined.value).keptTransfer;
+        EXPECT_EQ(kept ? kept->intentId : QString(), QString::fromLatin1(c.joined));
+        EXPECT_EQ(run(store->findOpenByTable(target))->keptTransfer, kept) << "stored with the order";
+        EXPECT_FALSE(run(store->findOpenByTable(source)));
+    }
+}
+
 TEST_F(RestaurantControllerTest, AJoinFailingAtAnyWriteLeavesBothTablesAsTheyWere) {
     struct Case {
         const char* name;

@@ -35,7 +35,12 @@ public:
     /// once the pick's own save has had time to end.
     bool gateTellsThePickAgainLater = false;
     std::optional<PaymentOutcome> payment;
+    /// When set, answers the payment dialog instead of `payment`, from the
+    /// document the dialog was opened on (the dialog's own state, say).
+    std::function<std::optional<PaymentOutcome>(const SaleDocument&)> paymentAnswer;
     int paymentDialogs = 0;
+    /// The amount each bank QR dialog asked for.
+    std::vector<Decimal> qrAmounts;
     bool qrAccepted = true;
     /// Set on the order by an accepted QR: a paid dynamic intent.
     std::optional<QString> qrPaidIntentId;
@@ -107,13 +112,16 @@ public:
         auto answer = customerToPick;  // a copy: co_return moves from members
         co_return answer;
     }
-    QCoro::Task<std::optional<PaymentOutcome>> showPaymentDialog(SaleDocument, std::optional<PaymentMethod>) override {
+    QCoro::Task<std::optional<PaymentOutcome>> showPaymentDialog(SaleDocument document,
+                                                                 std::optional<PaymentMethod>) override {
         ++paymentDialogs;
+        if (paymentAnswer) co_return paymentAnswer(document);
         auto answer = payment;  // a copy: co_return moves from members
         co_return answer;
     }
-    QCoro::Task<bool> showBankQrDialog(SaleDocument& order, Decimal) override {
+    QCoro::Task<bool> showBankQrDialog(SaleDocument& order, Decimal amount) override {
         ++qrDialogs;
+        qrAmounts.push_back(amount);
         // As the real dialog: an order already paid by QR asks for no second transfer.
         if (order.paidQrIntentId) co_return true;
         if (whileQrOpen) whileQrOpen();

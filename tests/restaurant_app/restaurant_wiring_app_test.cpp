@@ -13,6 +13,7 @@
 #include "application/restaurant/restaurant_screen_state.h"
 #include "core/counter/counter_operator_notifier.h"
 #include "core/counter/counter_permission_set.h"
+#include "core/money_format.h"
 #include "domain/counter/counter_operator.h"
 #include "domain/repository/customer_repository.h"
 #include "domain/rules/rule_bundle.h"
@@ -259,6 +260,68 @@ TEST_F(RestaurantWiringAppTest, TheRuleGatesPickCustomerOpensThePickerAndPayment
     }
     EXPECT_TRUE(waitUntil([&] { return paying.finished(); }));
     EXPECT_TRUE(screen->state().order()) << "nothing was paid";
+}
+
+/// A transfer kept for Bàn 3 (received for its dishes before they were
+/// joined here, say): Pay opens the cash dialog on the rest, the cashier
+/// pays it as proposed, and the invoice records the transfer as its bank
+/// part with no change; the screen says the transfer was counted.
+TEST_F(RestaurantWiringAppTest, ATransferKeptForTheTableIsPaidAndTheCashDialogAsksForTheRest) {
+    RestaurantScreen* screen = openTheScreen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NO_FATAL_FAILURE(seatBan3(screen));
+    const Decimal bill = screen->state().order()->amount;
+    ASSERT_GT(bill, Decimal(10000));
+    const Decimal transfer = bill - Decimal(10000);
+    const QString tableId = screen->state().order()->tableId;
+    const auto tableOrders = a.container().read(tableOrderStoreProvider);
+    auto stored = awaitTask(tableOrders->findOpenByTable(tableId));
+    ASSERT_TRUE(stored.value && *stored.value);
+    SaleDocument kept = **stored.value;
+    kept.keptTransfer = SaleDocument::KeptTransfer{QStringLiteral("kept-transfer-ban3"), transfer};
+    ASSERT_TRUE(awaitTask(tableOrders->saveOpen(kept)).finished);
+    const auto table = demoTable(*a.database, QStringLiteral("Bàn 3"));
+    ASSERT_TRUE(table);
+    ASSERT_TRUE(awaitTask(screen->state().selectTable(table->first, table->second)).finished);
+    ASSERT_TRUE(screen->state().order() && screen->state().order()->keptTransfer);
+
+    LanguageScope language{QStringLiteral("en")};
+    PosSnackBar::hideCurrent(a.root.get());
+    a.activate();
+    pressShownButton(a.root.get(), QStringLiteral("order-panel-pay"));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return a.shown(QStringLiteral("payTile0")) != nullptr || a.shown(QStringLiteral("payConfirm")) != nullptr;
+        },
+        10000));
+    if (!a.shown(QStringLiteral("payConfirm"))) pressShownButton(a.root.get(), QStringLiteral("payTile0"));
+    ASSERT_TRUE(waitUntil([&] { return a.shown(QStringLiteral("payConfirm")) != nullptr; }, 10000));
+    QWidget* body = a.shown(QStringLiteral("methodPaymentBody"));
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->property("transferReceived").toString(), transfer.toString());
+    EXPECT_EQ(body->property("due").toString(), QStringLiteral("10000"));
+    EXPECT_EQ(body->property("cashText").toString(), QStringLiteral("10000"));
+    EXPECT_EQ(body->property("change").toString(), QStringLiteral("0"));
+    pressShownButton(a.root.get(), QStringLiteral("payConfirm"));
+    ASSERT_TRUE(waitUntil([&] { return !screen->state().order(); }, 15000)) << "the table is paid";
+    const QString paid = QStringLiteral("Paid ") + fmtMoney(bill) +
+                         QStringLiteral(" — including the transfer received of ") + fmtMoney(transfer);
+    EXPECT_TRUE(waitUntil([&] { return PosSnackBar::currentText(a.root.get()) == paid; }, 10000))
+        << PosSnackBar::currentText(a.root.get()).toStdString();
+
+    // The invoice the demo store accepted (its keys in snake case).
+    const auto invoiceOfBan3 = [&]() -> std::optional<Json> {
+        for (const Json& invoice : store.invoices())
+            if (json::textOr(json::member(invoice, "tableId")) == tableId ||
+                json::textOr(json::member(invoice, "table_id")) == tableId)
+                return invoice;
+        return std::nullopt;
+    };
+    ASSERT_TRUE(waitUntil([&] { return invoiceOfBan3().has_value(); }, 15000));
+    const Json invoice = *invoiceOfBan3();
+    EXPECT_EQ(json::decimalOr(json::member(invoice, "payment_by_bank")), transfer);
+    EXPECT_EQ(json::decimalOr(json::member(invoice, "cash_amount")), Decimal(10000));
+    EXPECT_EQ(json::decimalOr(json::member(invoice, "change_amount")), Decimal());
 }
 
 /// The line dialog of a dish the rules ask a field for shows it under

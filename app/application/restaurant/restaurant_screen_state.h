@@ -233,12 +233,18 @@ private:
     QCoro::Task<void> printInvoiceReceipt(const SaleDocument& invoice, std::optional<ReceiptChoice> choice);
     /// The verdict, receipt and QR claim after a payment; their failures are
     /// shown as themselves.
-    QCoro::Task<void> afterPaid(SaleDocument invoice, std::optional<ReceiptChoice> choice, QString paidText);
+    /// `restTransferIntentId`: a transfer for the rest of a bill a kept
+    /// transfer paid part of, claimed for the invoice too.
+    QCoro::Task<void> afterPaid(SaleDocument invoice, std::optional<ReceiptChoice> choice, QString paidText,
+                                std::optional<QString> restTransferIntentId = std::nullopt);
     /// Runs the write that pays: a walk-in customer on credit and a conflict
     /// are shown (each with its log line) and answer false.
     /// A transfer paid for a payment that was then not stored stays on the
     /// table's order.
-    void keepPaidIntent(std::uint64_t serial, const SaleDocument& paying);
+    /// `restTransfer`: the transfer received for the rest of a bill a kept
+    /// transfer paid part of, kept instead (the kept one stays kept).
+    void keepPaidIntent(std::uint64_t serial, const SaleDocument& paying,
+                        std::optional<QString> restTransfer = std::nullopt);
     /// A transfer received for an order the screen lost meanwhile (refused
     /// with `conflict`, or freed by the table feed): it goes with the dishes,
     /// to the order they were joined into, whose payment takes it.
@@ -253,10 +259,13 @@ private:
     QCoro::Task<bool> runPayingWrite(std::function<QCoro::Task<void>()> write, std::uint64_t serial, QString walkInLog,
                                      QString conflictLog,
                                      std::function<void(const OrderConflict&)> onConflict = nullptr);
-    /// Payment dialog, assembly, debt limit and bank QR on `document`; false
-    /// when any stopped it.
+    /// Payment dialog, assembly, debt limit and bank QR on `document`; none
+    /// when any stopped it. A transfer kept for `document` is its bank part
+    /// and its paid intent; a transfer received for the rest beside it goes
+    /// to `restTransferIntentId`.
     QCoro::Task<std::optional<PaymentOutcome>> collectPayment(SaleDocument& document, std::uint64_t serial,
-                                                                 std::optional<PaymentMethod> presetMethod);
+                                                              std::optional<PaymentMethod> presetMethod,
+                                                              std::optional<QString>& restTransferIntentId);
     QCoro::Task<std::optional<PickedTable>> pickTable(QString title, QString confirmLabel, bool allowOccupied,
                                                       std::optional<QString> excludeTableId, bool occupiedOnly);
     /// Runs a table move, join or split; a refusal is logged and shown (a

@@ -85,6 +85,26 @@ QCoro::Task<void> runInQueue(std::shared_ptr<SaveChain> chain, std::function<QCo
     if (*error) std::rethrow_exception(*error);
 }
 
+/// Whether `picks` take every dish of `order` whole.
+bool takesEveryDish(const SaleDocument& order, const std::vector<LinePick>& picks) {
+    return std::all_of(order.details.begin(), order.details.end(), [&picks](const SaleLine& line) {
+        Decimal picked;
+        for (const LinePick& pick : picks)
+            if (pick.lineId == line.id) picked += pick.quantity;
+        return !(picked < line.quantity);
+    });
+}
+
+/// The paid message; a kept transfer counted says so, with the change it
+/// leaves to hand back.
+QString paidMessage(const QString& paid, const SaleDocument& invoice,
+                    const std::optional<SaleDocument::KeptTransfer>& kept) {
+    if (!kept) return paid;
+    if (invoice.changeAmount > Decimal())
+        return texts::paidWithTransferAndChange(paid, fmtMoney(kept->amount), fmtMoney(invoice.changeAmount));
+    return texts::paidWithTransfer(paid, fmtMoney(kept->amount));
+}
+
 }  // namespace
 
 // ---- kitchen ----
@@ -351,28 +371,32 @@ QCoro::Task<bool> RestaurantScreenState::passInvoiceRules(SaleDocument& document
 }
 
 QCoro::Task<std::optional<PaymentOutcome>> RestaurantScreenState::collectPayment(
-    SaleDocument& document, std::uint64_t serial, std::optional<PaymentMethod> presetMethod) {
+    SaleDocument& document, std::uint64_t serial, std::optional<PaymentMethod> presetMethod,
+    std::optional<QString>& restTransferIntentId) {
     const auto alive = _alive;
     const auto still = [this, alive, serial] { return *alive && same(serial); };
+    // The dialog shows a transfer kept for this order as paid and asks only
+    // for the rest: the bank part it answers holds the transfer.
     std::optional<PaymentOutcome> payment = co_await _host.showPaymentDialog(document, presetMethod);
     if (!payment || !still()) co_return std::nullopt;
-    // A transfer kept for this order is its bank part, however the rest is
-    // paid: taken in cash too, the bill would be paid twice.
+    // A transfer kept for this order is its bank part however the rest is
+    // paid; only a bank part beyond it is a transfer still to receive.
     const std::optional<SaleDocument::KeptTransfer> kept = document.keptTransfer;
+    Decimal bankToReceive = payment->input.bank;
+    PaymentOptions options = restaurantPaymentOptions();
     if (kept) {
-        if (payment->input.bank > kept->amount) {
-            _host.toast(texts::transferCovers(fmtMoney(kept->amount)));
-            co_return std::nullopt;
-        }
-        payment->input.bank = kept->amount;
-        document.paidQrIntentId = kept->intentId;
-        document.keptTransfer.reset();  // counted here; the invoice claims it
+        // Left on the order by a payment that was not stored: the kept
+        // transfer itself, not one received for the rest.
+        if (document.paidQrIntentId == kept->intentId) document.paidQrIntentId.reset();
+        if (payment->input.bank < kept->amount) payment->input.bank = kept->amount;
+        bankToReceive = payment->input.bank - kept->amount;
+        options.receivedTransfer = kept->amount;
     }
     if (payment->memberPoints) document.memberCurrentPoints = payment->memberPoints;
     if (payment->prepaidBalance) document.prepaidBalanceAfter = payment->prepaidBalance;
     // Assembly and the debt limit first: no transfer is asked for a payment
     // that would then be refused.
-    const PaymentResult assembled = PaymentAssembler::apply(document, payment->input, restaurantPaymentOptions());
+    const PaymentResult assembled = PaymentAssembler::apply(document, payment->input, options);
     if (!assembled.ok) {
         _host.toast(assembled.message.value_or(QString()));
         co_return std::nullopt;
@@ -383,10 +407,16 @@ QCoro::Task<std::optional<PaymentOutcome>> RestaurantScreenState::collectPayment
         _host.toast(*loanError);
         co_return std::nullopt;
     }
-    if (payment->input.bank > Decimal() && !kept) {
+    if (bankToReceive > Decimal()) {
         if (!document.code) document.code = QStringLiteral("DH") + document.id;
-        const bool transferred = co_await _host.showBankQrDialog(document, payment->input.bank);
+        const bool transferred = co_await _host.showBankQrDialog(document, bankToReceive);
         if (!transferred || !still()) co_return std::nullopt;
+    }
+    if (kept) {
+        // The invoice claims both: the transfer kept, and the one for the
+        // rest when there was one.
+        restTransferIntentId = std::exchange(document.paidQrIntentId, kept->intentId);
+        document.keptTransfer.reset();  // counted here; the invoice claims it
     }
     co_return payment;
 }
@@ -408,7 +438,7 @@ QCoro::Task<void> RestaurantScreenState::printInvoiceReceipt(const SaleDocument&
 }
 
 QCoro::Task<void> RestaurantScreenState::afterPaid(SaleDocument invoice, std::optional<ReceiptChoice> choice,
-                                                   QString paidText) {
+                                                   QString paidText, std::optional<QString> restTransferIntentId) {
     const auto alive = _alive;
     // The sale is stored: whatever fails now is shown as itself.
     const auto report = [this, alive](const std::exception& error) {
@@ -431,6 +461,13 @@ QCoro::Task<void> RestaurantScreenState::afterPaid(SaleDocument invoice, std::op
     }
     try {
         _host.claimPaymentQrIfAny(invoice);
+        if (restTransferIntentId) {
+            // The rest of a bill a kept transfer paid part of, paid by a
+            // transfer of its own.
+            SaleDocument rest = invoice;
+            rest.paidQrIntentId = restTransferIntentId;
+            _host.claimPaymentQrIfAny(std::move(rest));
+        }
     } catch (const std::exception& error) {
         report(error);
     }
@@ -502,10 +539,12 @@ QCoro::Task<void> RestaurantScreenState::endUnpaid(std::uint64_t serial, SaleDoc
     }
 }
 
-void RestaurantScreenState::keepPaidIntent(std::uint64_t serial, const SaleDocument& paying) {
+void RestaurantScreenState::keepPaidIntent(std::uint64_t serial, const SaleDocument& paying,
+                                           std::optional<QString> restTransfer) {
     // The transfer is paid: Pay again must find it, not ask for a second one.
-    if (!paying.paidQrIntentId || !*_alive || !same(serial) || !_order) return;
-    _order->paidQrIntentId = paying.paidQrIntentId;
+    const std::optional<QString> intent = restTransfer ? restTransfer : paying.paidQrIntentId;
+    if (!intent || !*_alive || !same(serial) || !_order) return;
+    _order->paidQrIntentId = intent;
 }
 
 QCoro::Task<void> RestaurantScreenState::keepTransfer(std::uint64_t serial, SaleDocument paying,
@@ -609,8 +648,10 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> preset
     if (!guardsPassed || !*alive || !same(serial)) co_return;
 
     SaleDocument paying = *_order;
+    const std::optional<SaleDocument::KeptTransfer> kept = paying.keptTransfer;
     const auto paymentEnds = beginPaying(paying.id);
-    const std::optional<PaymentOutcome> payment = co_await collectPayment(paying, serial, presetMethod);
+    std::optional<QString> restTransfer;
+    const std::optional<PaymentOutcome> payment = co_await collectPayment(paying, serial, presetMethod, restTransfer);
     if (!*alive) co_return;
     if (!payment || !same(serial)) {
         co_await endUnpaid(serial, paying);
@@ -646,11 +687,12 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> preset
         co_await keepTransfer(serial, paying, refused);
         co_return;
     }
-    if (!paid) keepPaidIntent(serial, paying);
+    if (!paid) keepPaidIntent(serial, paying, restTransfer);
     if (!paid || !*alive) co_return;
     if (serial == _serial) clearSelection();
     ownWrite.release();
-    co_await afterPaid(*invoice, payment->printChoice, texts::paid(fmtMoney(invoice->amount)));
+    co_await afterPaid(*invoice, payment->printChoice,
+                       paidMessage(texts::paid(fmtMoney(invoice->amount)), *invoice, kept), restTransfer);
 }
 
 QCoro::Task<void> RestaurantScreenState::printProvisional(SaleDocument order, bool tableOrder) {
@@ -752,18 +794,22 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
     if (!picks || picks->empty() || !*alive || !same(serial)) co_return;
     const auto controller = this->controller();
     SaleDocument child = controller->extractChild(*_order, *picks);
-    // A transfer kept for the order is counted by the first part it fits in
-    // (the last part at the latest), and leaves the rest with it.
+    // A transfer kept for the order is counted by the first part it fits in,
+    // or by the part that takes every dish left (its excess is then change),
+    // and leaves the rest with it.
     SaleDocument order = *_order;
-    const bool takesKeptTransfer = order.keptTransfer && !(order.keptTransfer->amount > child.amount);
+    const bool takesKeptTransfer =
+        order.keptTransfer && (!(order.keptTransfer->amount > child.amount) || takesEveryDish(order, *picks));
     if (takesKeptTransfer) {
         child.keptTransfer = order.keptTransfer;
         order.keptTransfer.reset();
     }
     const bool guardsPassed = co_await passPayGuards(child, false, serial);
     if (!guardsPassed || !*alive || !same(serial)) co_return;
+    const std::optional<SaleDocument::KeptTransfer> kept = child.keptTransfer;
     const auto paymentEnds = beginPaying(order.id);
-    const std::optional<PaymentOutcome> payment = co_await collectPayment(child, serial, std::nullopt);
+    std::optional<QString> restTransfer;
+    const std::optional<PaymentOutcome> payment = co_await collectPayment(child, serial, std::nullopt, restTransfer);
     if (!*alive) co_return;
     // A transfer received for the part goes, like a whole table's, with the
     // picked dishes wherever they went meanwhile.
@@ -808,7 +854,9 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
         }
     }
     ownWrite.release();
-    co_await afterPaid(committed->invoice, payment->printChoice, texts::paidShare(fmtMoney(committed->invoice.amount)));
+    co_await afterPaid(committed->invoice, payment->printChoice,
+                       paidMessage(texts::paidShare(fmtMoney(committed->invoice.amount)), committed->invoice, kept),
+                       restTransfer);
 }
 
 }  // namespace vyk

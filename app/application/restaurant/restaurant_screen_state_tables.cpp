@@ -358,14 +358,25 @@ QCoro::Task<void> RestaurantScreenState::mergeTable() {
     if (!*alive || !same(serial)) co_return;
     const SaleDocument order = *_order;
     std::optional<SaleDocument> merged;
+    bool twoTransfers = false;
     std::function<QCoro::Task<void>()> write = [&]() -> QCoro::Task<void> {
-        merged = co_await controller->mergeFromTable(order, picked->table.tableId);
+        try {
+            merged = co_await controller->mergeFromTable(order, picked->table.tableId);
+        } catch (const TransfersNotJoined& refused) {
+            log::warn(kTablesLog, QStringLiteral("join refused: both tables keep a transfer"),
+                      QString::fromUtf8(refused.what()));
+            twoTransfers = true;
+        }
     };
     const OwnWrites::Scope ownWrite = _ownWrites->begin();
     const bool written = co_await runTableWrite(write, serial, QStringLiteral("table order conflict on merge table"),
                                                 picked->table.tableName);
     if (!written || !*alive) co_return;
     if (!_host.isShown()) co_return;
+    if (twoTransfers) {
+        _host.toast(texts::joinKeepsTwoTransfers(picked->table.tableName));
+        co_return;
+    }
     if (!merged) {
         _host.toast(texts::noOrderToJoin(picked->table.tableName));
         co_return;

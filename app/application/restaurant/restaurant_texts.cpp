@@ -224,11 +224,23 @@ QString transferForGoneOrder(const QString& amount) {
                "table — réglez-le à la main.")
         .arg(amount);
 }
-QString transferCovers(const QString& amount) {
-    return pickText("Khoản chuyển khoản đã nhận là %1 — thu phần còn lại bằng cách khác.",
-                    "The transfer received covers %1 — take the rest another way.",
-                    "Le virement reçu couvre %1 — encaissez le reste autrement.")
-        .arg(amount);
+QString paidWithTransfer(const QString& paid, const QString& transfer) {
+    return pickText("%1 — gồm chuyển khoản đã nhận %2", "%1 — including the transfer received of %2",
+                    "%1 — dont le virement reçu de %2")
+        .arg(paid, transfer);
+}
+QString paidWithTransferAndChange(const QString& paid, const QString& transfer, const QString& change) {
+    return pickText("%1 — gồm chuyển khoản đã nhận %2; trả lại khách %3 tiền thừa",
+                    "%1 — including the transfer received of %2; give back %3 in change",
+                    "%1 — dont le virement reçu de %2 ; rendez %3 de monnaie")
+        .arg(paid, transfer, change);
+}
+QString joinKeepsTwoTransfers(const QString& table) {
+    return pickText("Bàn %1 và bàn này đều giữ một khoản chuyển khoản đã nhận — hãy thanh toán một bàn trước khi gộp.",
+                    "Table %1 and this table each keep a transfer received — pay one of them before joining them.",
+                    "La table %1 et cette table gardent chacune un virement reçu — encaissez l'une d'elles avant de "
+                    "les joindre.")
+        .arg(table);
 }
 QString joined(const QString& table) {
     return pickText("Đã gộp bàn %1 vào bàn này", "Table %1 joined into this one", "Table %1 jointe à celle-ci")

@@ -19,8 +19,12 @@ QString transferKeptJoined(const QString& amount, const QString& table);
 QString transferNotKeptJoined(const QString& amount, const QString& table);
 /// A bank transfer received for an order that no table holds any more.
 QString transferForGoneOrder(const QString& amount);
-/// A bank part above the transfer received for dishes joined from another table.
-QString transferCovers(const QString& amount);
+/// A payment that counted a transfer kept for the table, and the change it
+/// leaves to hand back.
+QString paidWithTransfer(const QString& paid, const QString& transfer);
+QString paidWithTransferAndChange(const QString& paid, const QString& transfer, const QString& change);
+/// A join refused because both tables keep a transfer received.
+QString joinKeepsTwoTransfers(const QString& table);
 QString lanUnreachable(const QString& host);
 QString notSavedYet();
 /// A payment whose invoice could not be stored; the table keeps its order.

@@ -143,12 +143,15 @@ QCoro::Task<std::optional<SaleDocument>> RestaurantController::mergeFromTable(Sa
     const auto store = _store();
     const auto source = co_await store->findOpenByTable(sourceTableId);
     if (!source || source->id == order.id) co_return std::nullopt;
+    // An order counts one kept transfer: two are never joined into one.
+    if (source->keptTransfer && order.keptTransfer && source->keptTransfer->intentId != order.keptTransfer->intentId)
+        throw TransfersNotJoined(order.keptTransfer->intentId, source->keptTransfer->intentId);
     order.details.insert(order.details.begin(), source->details.begin(), source->details.end());
     // What the source keeps for its dishes goes with them: the cancellations
     // the kitchen has yet to print, and a transfer received for them.
     order.kitchenCancelled.insert(order.kitchenCancelled.end(), source->kitchenCancelled.begin(),
                                   source->kitchenCancelled.end());
-    if (source->keptTransfer && !order.keptTransfer) order.keptTransfer = source->keptTransfer;
+    if (source->keptTransfer) order.keptTransfer = source->keptTransfer;
     recalculate(order);
     // One store step: a join cut short (a terminal killed, the serving one
     // gone) must not leave the source's lines on both tables.

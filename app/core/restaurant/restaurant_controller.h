@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 #include <QCoro/QCoroTask>
@@ -39,6 +40,14 @@ struct TableSplit {
 struct PartialPayment {
     SaleDocument invoice{};
     std::optional<SaleDocument> rest{};
+};
+
+/// A join refused because both orders keep a transfer received for their
+/// dishes: an order counts one, and neither may be dropped.
+class TransfersNotJoined : public std::runtime_error {
+public:
+    TransfersNotJoined(const QString& keptIntentId, const QString& joinedIntentId)
+        : std::runtime_error(("both tables keep a transfer: " + keptIntentId + ", " + joinedIntentId).toStdString()) {}
 };
 
 /// The restaurant screen's single writer of table orders. Holds no state:
@@ -85,7 +94,8 @@ public:
     QCoro::Task<SaleDocument> moveTable(SaleDocument order, DiningTable target, QString areaName);
     /// The order with the source table's lines in front, stored together with
     /// the removal of the source order (both or neither); none when the source
-    /// table has no open order.
+    /// table has no open order. Refused with TransfersNotJoined, nothing
+    /// written, when both orders keep a transfer.
     QCoro::Task<std::optional<SaleDocument>> mergeFromTable(SaleDocument order, QString sourceTableId);
     /// Moves the picked quantities to a new order on the target table, stored
     /// together with the rest of the order (both or neither).

@@ -78,7 +78,11 @@ PaymentResult PaymentAssembler::apply(SaleDocument& document, const PaymentInput
         return PaymentResult::success();
     }
 
-    if (nonCash > amount) return refuse(options, PaymentRefusal::nonCashExceedsDue);
+    // Only a transfer already received may exceed the amount: the rest of it
+    // is handed back as change (cash applied below zero).
+    const Decimal received = options.receivedTransfer < input.bank ? options.receivedTransfer : input.bank;
+    const Decimal nonCashCap = received > amount ? received : amount;
+    if (nonCash > nonCashCap) return refuse(options, PaymentRefusal::nonCashExceedsDue);
 
     const Decimal due = amount - nonCash - deposit;
     const Decimal cashUsed = input.cash >= due ? due : input.cash;

@@ -25,6 +25,10 @@ struct PaymentOptions {
     bool sellDebit = true;
     /// Refusal texts; the Vietnamese ones when not given.
     PaymentTexts texts = {};
+    /// A bank transfer received before the bill was settled, counted in the
+    /// input's bank part. It may exceed the amount due (dishes removed since):
+    /// the excess is change handed back, and nothing else non-cash is taken.
+    Decimal receivedTransfer{};
 };
 
 /// Turns what the cashier entered into the payment fields of a document: paid

@@ -85,6 +85,14 @@ public:
                 label + pickText(QStringLiteral(" phải trả"), QStringLiteral(" due"), QStringLiteral(" à payer")), 15,
                 this);
             column->addWidget(_due);
+            // A transfer received above the bill: its excess is handed back.
+            if (_state.transferExcess() > Decimal()) {
+                _change = new PayAmountRow(
+                    pickText(QStringLiteral("Tiền thừa"), QStringLiteral("Change"), QStringLiteral("À rendre")), 15,
+                    this);
+                _change->setObjectName(QStringLiteral("payChangeRow"));
+                column->addWidget(_change);
+            }
         }
         _error = new QLabel(this);
         _error->setObjectName(QStringLiteral("payError"));
@@ -262,6 +270,7 @@ private:
         setProperty("due", _state.due().toString());
         setProperty("cashText", _state.amountText());
         setProperty("change", _state.change().toString());
+        setProperty("transferReceived", _state.transferReceived().toString());
         setProperty("pointsText", _state.pointsText());
         setProperty("pointsActive", _state.pointsActive());
         setProperty("error", _state.error().value_or(QString()));

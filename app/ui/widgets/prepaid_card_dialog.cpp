@@ -339,7 +339,10 @@ QCoro::Task<std::optional<PaymentOutcome>> payByPrepaidCard(QWidget* context, Pr
                                                             SaleDocument document, bool canSellDebit,
                                                             bool loyaltyEligible, bool sellPrintInvoice) {
     PrepaidCardState::Options options;
-    const Decimal rest = document.amount - document.depositApplied;
+    // A transfer already received for the sale is its bank part: the card
+    // pays the rest.
+    const Decimal received = document.keptTransfer ? document.keptTransfer->amount : Decimal();
+    const Decimal rest = document.amount - document.depositApplied - received;
     options.amount = rest > Decimal() ? rest : Decimal();
     options.canSellDebit = canSellDebit;
     options.loyaltyEligible = loyaltyEligible;
@@ -350,6 +353,7 @@ QCoro::Task<std::optional<PaymentOutcome>> payByPrepaidCard(QWidget* context, Pr
     if (!card) co_return std::nullopt;
     PaymentOutcome outcome;
     outcome.input.prepaid = card->prepaidAmount;
+    outcome.input.bank = received;
     outcome.input.points = card->pointsAmount;
     outcome.input.cardId = card->cardId;
     outcome.input.cardCode = card->cardCode;

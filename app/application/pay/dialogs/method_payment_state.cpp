@@ -49,6 +49,7 @@ MethodPaymentState::MethodPaymentState(const SaleDocument& document, Options opt
       _taxAmount(document.taxAmount),
       _preTaxAmount(document.preTaxAmount),
       _documentPoints(document.memberCurrentPoints) {
+    if (document.keptTransfer && !isRefund()) _transferReceived = document.keptTransfer->amount;
     for (const SaleLine& line : document.details) _productReduction += line.reductionAmount;
     if (_options.method == PaymentMethod::cash) _amountText = plainAmount(due().abs());
 }
@@ -103,8 +104,14 @@ Decimal MethodPaymentState::pointsVnd() const {
 
 Decimal MethodPaymentState::due() const {
     if (_amount.isNegative()) return _amount;
-    const Decimal rest = _amount - _depositApplied - pointsVnd();
+    const Decimal rest = _amount - _depositApplied - pointsVnd() - _transferReceived;
     return rest > Decimal() ? rest : Decimal();
+}
+
+Decimal MethodPaymentState::transferExcess() const {
+    if (isRefund()) return {};
+    const Decimal excess = _transferReceived - (_amount - _depositApplied - pointsVnd());
+    return excess > Decimal() ? excess : Decimal();
 }
 
 Decimal MethodPaymentState::tendered() const {
@@ -113,8 +120,8 @@ Decimal MethodPaymentState::tendered() const {
 }
 
 Decimal MethodPaymentState::change() const {
-    if (_options.method != PaymentMethod::cash) return {};
-    return isRefund() ? due() - tendered() : tendered() - due();
+    if (_options.method != PaymentMethod::cash) return transferExcess();
+    return isRefund() ? due() - tendered() : tendered() - due() + transferExcess();
 }
 
 std::optional<std::int64_t> MethodPaymentState::remainingPoints() const {
@@ -155,7 +162,7 @@ std::optional<QString> MethodPaymentState::pointsError(bool checkDue) const {
                         QStringLiteral("Points utilisés (%1) supérieurs au solde actuel (%2)"))
             .arg(points)
             .arg(*_currentPoints);
-    if (checkDue && pointsVnd() > _amount - _depositApplied)
+    if (checkDue && pointsVnd() > _amount - _depositApplied - _transferReceived)
         return pickText(QStringLiteral("Điểm quy ra tiền vượt quá số tiền cần thanh toán"),
                         QStringLiteral("The points converted to money exceed the amount due"),
                         QStringLiteral("Les points convertis en argent dépassent le montant à payer"));
@@ -175,6 +182,8 @@ PaymentInput MethodPaymentState::build() const {
     input.points = pointsVnd();
     if (_options.method == PaymentMethod::cash) input.cash = tendered();
     if (_options.method == PaymentMethod::bank) input.bank = due();
+    // The transfer received is the bank part however the rest is paid.
+    input.bank += _transferReceived;
     return input;
 }
 
@@ -195,6 +204,7 @@ std::optional<PaymentOutcome> MethodPaymentState::confirm(bool printChoice) {
     options.canSellDebit = _options.canSellDebit;
     options.sellDebit = _options.sellDebit;
     options.texts = currentPaymentRefusalText;
+    options.receivedTransfer = _transferReceived;
     const PaymentResult result = PaymentAssembler::apply(scratch, input, options);
     if (!result.ok) {
         _error = result.message.value_or(QString());
@@ -230,6 +240,10 @@ QList<PaymentBreakdownRow> MethodPaymentState::breakdown() const {
         rows << PaymentBreakdownRow{pickText(QStringLiteral("Phụ thu"), QStringLiteral("Surcharge"),
                                              QStringLiteral("Surtaxe")),
                                     surcharge};
+    if (_transferReceived > zero)
+        rows << PaymentBreakdownRow{pickText(QStringLiteral("Đã nhận chuyển khoản"),
+                                             QStringLiteral("Transfer received"), QStringLiteral("Virement reçu")),
+                                    _transferReceived, true};
     return rows;
 }
 

@@ -77,6 +77,12 @@ public:
     bool isRefund() const { return _amount.isNegative(); }
     Decimal amount() const { return _amount; }
     Decimal pointsVnd() const;
+    /// A bank transfer already received for this sale (a table's kept
+    /// transfer): shown as paid, and only the rest is asked for.
+    Decimal transferReceived() const { return _transferReceived; }
+    /// What the transfer received exceeds the sale by (after deposit and
+    /// points): change to hand back whatever the method.
+    Decimal transferExcess() const;
     Decimal due() const;
     Decimal tendered() const;
     Decimal change() const;
@@ -104,6 +110,7 @@ private:
     Decimal _invoiceReduction;
     Decimal _taxAmount;
     Decimal _preTaxAmount;
+    Decimal _transferReceived;
     std::optional<std::int64_t> _documentPoints;
 
     QString _amountText;
