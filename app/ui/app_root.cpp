@@ -50,6 +50,7 @@
 #include "ui/screens/status/customer_display_screen.h"
 #include "ui/screens/status/status_banners.h"
 #include "ui/widgets/sale_text_scale.h"
+#include "ui/widgets/tab_round.h"
 #include "domain/log.h"
 
 namespace vyk {
@@ -286,6 +287,22 @@ void AppRoot::chainBannersAfterPage() {
         QWidget::setTabOrder(previous, action);
         previous = action;
     }
+    // A page walking its own round (settings, the manage pages) leaves the
+    // chain alone: the strips' shown buttons join that round.
+    if (auto* round = qobject_cast<TabRoundPage*>(page)) {
+        round->setTrailingStops([banners = QPointer<StatusBanners>(_banners)] {
+            return banners ? banners->actions() : QList<QWidget*>();
+        });
+    }
+}
+
+bool AppRoot::focusNextPrevChild(bool next) {
+    // From a strip's button, a page with a round of its own goes on round
+    // it (back to its first control), as from its own controls.
+    QWidget* focus = QApplication::focusWidget();
+    auto* round = _router ? qobject_cast<TabRoundPage*>(_router->currentPage()) : nullptr;
+    if (round && _banners && focus && _banners->isAncestorOf(focus) && round->moveFocus(next)) return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void AppRoot::watchSession() {

@@ -79,6 +79,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QCoro::Task<void> startUp();
@@ -92,7 +93,7 @@ private:
     void rebuildTopPageForLocale();
     void placeRibbon();
     /// Puts the status strips' buttons right after the current page's last
-    /// focusable control.
+    /// focusable control; a page that keeps its own Tab round takes them in.
     void chainBannersAfterPage();
     /// "--exit-after-first-frame": once the first page has painted, prints
     /// the peak resident size and quits (the start-up benchmark).

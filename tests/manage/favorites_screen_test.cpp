@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -12,6 +13,7 @@
 #include "application/favorites/favorites_screen_state.h"
 #include "application/sale/product_search_index_provider.h"
 #include "manage/favorite_groups_fixture.h"
+#include "support/tab_walk.h"
 #include "ui/screens/favorites/favorites_screen.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/v1_button.h"
@@ -239,6 +241,77 @@ TEST_F(FavoritesScreenTest, ABrokenCacheShowsItsErrorAndAMissingProductOnlyCount
         frame.reset();
         container->read(sessionProvider).set(std::nullopt);
     }
+}
+
+// Tab reads the page as it stands: Back and "Add list" in the title bar,
+// then each chip's name, ✎ and ✕, then the tiles. ✎ reached by Tab renames
+// by Enter, and the keys stay on the renamed chip's ✎, the order kept.
+TEST_F(FavoritesScreenTest, TabReachesEachChipsButtonsBeforeTheTilesAndKeepsThemAfterARename) {
+    LanguageScope english(QStringLiteral("en"));
+    signIn(DemoStore::kRestaurantId);
+    FavoritesScreen* screen = nullptr;
+    auto frame = window(screen);
+    ASSERT_NE(waitFor(screen, QStringLiteral("favoritesNone")), nullptr);
+    for (const QString& name : {QStringLiteral("Sáng"), QStringLiteral("Tối")}) {
+        auto* add = screen->findChild<V1Button*>(screen->chips().isEmpty() ? QStringLiteral("favoritesAddFirst")
+                                                                            : QStringLiteral("favoritesAddList"));
+        ASSERT_NE(add, nullptr);
+        clickAt(add);
+        auto* field = waitFor(screen, QStringLiteral("favoriteNameField"));
+        ASSERT_NE(field, nullptr);
+        typeText(field->findChild<QLineEdit*>(), name);
+        press(field->findChild<QLineEdit*>(), Qt::Key_Return);
+        const qsizetype lists = screen->chips().size() + 1;
+        ASSERT_TRUE(waitUntil([&] { return screen->chips().size() == lists && !screen->state().busy(); }));
+    }
+    const auto expectReadingOrder = [&] {
+        // The chips a rebuild replaced go, as the application's event loop
+        // deletes them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWidget* back = screen->findChild<QWidget*>(QStringLiteral("favoritesBack"));
+        ASSERT_NE(back, nullptr);
+        back->setFocus(Qt::TabFocusReason);
+        pump();
+        const TabWalk walk = walkTab(true);
+        EXPECT_TRUE(walk.cameRound) << stopNames(walk.visited).toStdString() << " then "
+                                    << stopName(walk.repeated).toStdString();
+        QStringList order;
+        for (const QPointer<QWidget>& w : walk.visited) {
+            if (w && !w->objectName().startsWith(QLatin1String("v1-nav-strip-"))) order << w->objectName();
+        }
+        EXPECT_EQ(order.join(u' ').toStdString(),
+                  "favoritesAddList favoritesChip_0 favoritesRename_0 favoritesDelete_0 favoritesChip_1 "
+                  "favoritesRename_1 favoritesDelete_1 favoritesTiles")
+            << stopNames(walk.visited).toStdString();
+        for (const QPointer<QWidget>& w : walk.visited) {
+            if (!w || !w->objectName().contains(QRegularExpression(QStringLiteral("^favorites(Chip|Rename|Delete)_"))))
+                continue;
+            w->setFocus(Qt::TabFocusReason);
+            EXPECT_TRUE(showsFocusRing(w)) << stopName(w).toStdString();
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(expectReadingOrder());
+
+    // ✎ of the second list, reached by Tab, renames it by Enter.
+    auto* rename = screen->findChild<V1Button*>(QStringLiteral("favoritesRename_1"));
+    ASSERT_NE(rename, nullptr);
+    screen->findChild<QWidget*>(QStringLiteral("favoritesBack"))->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 20 && keyHolder() != rename; ++i) pressFocused(Qt::Key_Tab);
+    ASSERT_EQ(keyHolder(), rename);
+    pressFocused(Qt::Key_Return);
+    auto* field = waitFor(screen, QStringLiteral("favoriteNameField"));
+    ASSERT_NE(field, nullptr);
+    QLineEdit* line = field->findChild<QLineEdit*>();
+    line->selectAll();
+    typeText(line, QStringLiteral("Trưa"));
+    press(line, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] {
+        return screen->chips().size() == 2 && screen->chips()[1]->text().startsWith(QStringLiteral("Trưa"));
+    }));
+    pump();
+    EXPECT_EQ(keyHolder(), screen->chips()[1]->parentWidget()->findChild<V1Button*>(QStringLiteral("favoritesRename_1")))
+        << stopName(keyHolder()).toStdString();
+    expectReadingOrder();
 }
 
 TEST_F(FavoritesScreenTest, OneChangeAtATimeAndFailuresEndInTheSnackBar) {

@@ -57,6 +57,9 @@
 #include "application/providers/database_providers.h"
 #include "application/manage/manage_writes.h"
 #include "widgets/kit_test_support.h"
+#include "support/tab_walk.h"
+#include "ui/widgets/v1_pick_with_create.h"
+#include "ui/shell_test_support.h"
 #include "support/fake_event_loop.h"
 
 namespace vyk::test {
@@ -300,6 +303,28 @@ void expectRowMovesWithAClick(QWidget* frame, const QString& name) {
     EXPECT_EQ(row->current(), other->property("v1RadioValue")) << "the row shows the choice the click made";
 }
 
+/// A Tab stop named as the form knows it: by its name, or by the named
+/// control it belongs to (a drop-down and its button in a choice row).
+QString formStopName(const QWidget* w) {
+    if (!w) return QStringLiteral("(none)");
+    QString name = QString::fromLatin1(w->metaObject()->className());
+    for (const QWidget* up = w; up; up = up->parentWidget()) {
+        if (!up->objectName().isEmpty()) return up->objectName() + u'/' + name;
+    }
+    return name;
+}
+
+/// The editor's Tab round from its first field, named by `formStopName`.
+QStringList formRound(QWidget* first) {
+    first->setFocus(Qt::TabFocusReason);
+    pump();
+    const TabWalk walk = walkTab(true);
+    EXPECT_TRUE(walk.cameRound);
+    QStringList names;
+    for (const QPointer<QWidget>& w : walk.visited) names << formStopName(w);
+    return names;
+}
+
 TEST_F(ManageScreensTest, EditorChoiceRowsMoveWithAClick) {
     signIn(UserRole::manager);
     Product existing;
@@ -319,6 +344,82 @@ TEST_F(ManageScreensTest, EditorChoiceRowsMoveWithAClick) {
         auto pending = start(showCustomerEditDialog(frame.get(), *container));
         pump();
         expectRowMovesWithAClick(frame.get(), QStringLiteral("customerWholesale"));
+    }
+}
+
+/// In the open editor of `frame`: the Tab round from the field `first` is
+/// the same after a click on Reset and after a name made on the spot with the
+/// create button of the choice row `choiceName` (its dialog's field
+/// `promptName`), and that button keeps the keys.
+void expectChoiceRowsKeepTheirPlace(QWidget* frame, const QString& first, const QString& choiceName,
+                                    const QString& promptName) {
+    SCOPED_TRACE(choiceName.toStdString());
+    auto* input = frame->findChild<V1TextInput*>(first);
+    auto* actions = frame->findChild<V1FormActions*>();
+    const QPointer<V1PickWithCreate> choice = frame->findChild<V1PickWithCreate*>(choiceName);
+    ASSERT_TRUE(input && input->lineEdit() && actions && choice);
+    QWidget* field = input->lineEdit();
+    const QString before = formRound(field).join(u", ");
+    ASSERT_TRUE(before.contains(choiceName + QStringLiteral("/vyk::V1Dropdown"))) << before.toStdString();
+
+    clickAt(actions->resetButton());
+    pump();
+    EXPECT_EQ(formRound(field).join(u", ").toStdString(), before.toStdString()) << "after Reset";
+    ASSERT_TRUE(choice) << "the row was made anew";
+
+    // The row's create button, reached by Tab and pressed by Space: the name
+    // typed in its dialog shows in the same box.
+    const QPointer<V1Button> create = choice->findChild<V1Button*>();
+    ASSERT_TRUE(create);
+    field->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 60 && keyHolder() != create; ++i) pressFocused(Qt::Key_Tab);
+    ASSERT_EQ(keyHolder(), create.data());
+    pressFocused(Qt::Key_Space);
+    ASSERT_TRUE(waitShownChild(frame, promptName));
+    auto* name = frame->findChild<V1TextInput*>(promptName);
+    ASSERT_TRUE(name && name->lineEdit());
+    typeText(name->lineEdit(), QStringLiteral("Hộp mới"));
+    press(name->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(waitGoneChild(frame, promptName));
+    pump();
+    ASSERT_TRUE(choice) << "the row was made anew";
+    EXPECT_EQ(choice->dropdown()->currentText(), QStringLiteral("Hộp mới"));
+    EXPECT_TRUE(create) << "the create button was made anew";
+    EXPECT_EQ(keyHolder(), create.data()) << "the keys are on " << stopName(keyHolder()).toStdString();
+    EXPECT_EQ(formRound(field).join(u", ").toStdString(), before.toStdString()) << "after a name made on the spot";
+
+    // Reset takes the name back out of the box, the round unchanged.
+    clickAt(actions->resetButton());
+    pump();
+    EXPECT_NE(choice->dropdown()->currentText(), QStringLiteral("Hộp mới"));
+    EXPECT_EQ(formRound(field).join(u", ").toStdString(), before.toStdString()) << "after the second Reset";
+}
+
+// The editors' choice rows stay where they stand in the Tab round after a
+// click on Reset and after a name made on the spot.
+TEST_F(ManageScreensTest, EditorChoiceRowsKeepTheirPlaceInTheTabRoundAfterResetAndANameMadeOnTheSpot) {
+    signIn(UserRole::manager);
+    LanguageScope scope(QStringLiteral("en"));
+    Product existing;
+    existing.productId = QStringLiteral("P-round");
+    existing.productName = QStringLiteral("Trà đá");
+    existing.productCode = QStringLiteral("SPR02");
+    existing.unitName = QStringLiteral("ly");
+    {
+        std::unique_ptr<QWidget> frame(window(new QWidget));
+        frame->resize(1000, 900);
+        auto pending = start(showProductEditDialog(frame.get(), *container, existing));
+        pump();
+        expectChoiceRowsKeepTheirPlace(frame.get(), QStringLiteral("productName"), QStringLiteral("productUnit"),
+                                       QStringLiteral("v1NamePromptField"));
+    }
+    {
+        std::unique_ptr<QWidget> frame(window(new QWidget));
+        frame->resize(1000, 900);
+        auto pending = start(showCustomerEditDialog(frame.get(), *container));
+        pump();
+        expectChoiceRowsKeepTheirPlace(frame.get(), QStringLiteral("customerName"), QStringLiteral("customerGroup"),
+                                       QStringLiteral("groupNameField"));
     }
 }
 

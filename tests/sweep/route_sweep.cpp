@@ -133,6 +133,14 @@ bool pageHasField(QWidget* window) {
     return false;
 }
 
+/// The walk does not depend on the language: one language's run walks Tab
+/// and Backtab over the pages, the dialogs, under the strips and after a
+/// Reset (and types into each dialog opened again); the other presses the
+/// route's buttons from the keyboard.
+bool walksTab(const SweptApp& app) {
+    return app.language() == QLatin1String("vi");
+}
+
 }  // namespace
 
 void RouteSweeper::run() {
@@ -159,8 +167,9 @@ void RouteSweeper::run() {
             control.byKeys = _app.language() == QLatin1String("en");
             if (int(listed++ % std::size_t(_route.parts)) == _route.part) _queue.push_back(control);
         }
-        // Tab and Backtab over the page, once per language.
-        if (_route.part == 0) checkTabWalk(Control{Control::Kind::button, {}, 0, -1, {}, QStringLiteral("(the page)"), {}});
+        // Tab and Backtab over the page.
+        if (_route.part == 0 && walksTab(_app))
+            checkTabWalk(Control{Control::Kind::button, {}, 0, -1, {}, QStringLiteral("(the page)"), {}});
     }
     while (!_queue.empty()) {
         const Control control = _queue.front();
@@ -172,6 +181,7 @@ void RouteSweeper::run() {
         }
         sweep(control);
     }
+    if (_route.part == 0 && _route.within.isEmpty() && walksTab(_app)) walkTabUnderTheStrips();
     for (const Finding& finding : _findings) {
         ADD_FAILURE() << _route.name.toStdString() << " [" << _app.language().toStdString() << "] "
                       << finding.control.toStdString() << ": " << checkName(finding.check).toStdString() << " — "
@@ -281,6 +291,10 @@ void RouteSweeper::sweep(const Control& control) {
         found(Check::nothing, control, QStringLiteral("not found again in a fresh state"));
         return;
     }
+    // Reset puts an editor back as it opened, its Tab round too: rows it
+    // makes again keep their place.
+    const bool resets = control.identity.endsWith(QLatin1String("#v1FormReset")) && walksTab(_app);
+    const QStringList roundBeforeReset = resets ? tabRoundNames() : QStringList();
     // A control pressed from the keyboard is reached by Tab first, so what
     // the press changes is told apart from what Tab did.
     const bool byKeys = control.byKeys && reachByTab(control);
@@ -314,6 +328,13 @@ void RouteSweeper::sweep(const Control& control) {
         seen = changes(before, after, box, unsteady);
     }
     _report << QStringLiteral("%1: %2").arg(control.label, seen.isEmpty() ? QStringLiteral("—") : seen.join(u", "));
+    if (resets && after.dialogs == before.dialogs && after.topDialog == before.topDialog) {
+        const QStringList roundAfter = tabRoundNames();
+        if (roundAfter != roundBeforeReset)
+            found(Check::tab, control,
+                  QStringLiteral("after Reset Tab goes: %1 (before it went: %2)")
+                      .arg(roundAfter.join(u", "), roundBeforeReset.join(u", ")));
+    }
     if (!before.session.isEmpty() && after.session.isEmpty()) {
         checkExit(control, after);
         return;
@@ -453,6 +474,41 @@ void RouteSweeper::walkTabRound(const Control& where) {
     pump(2);
 }
 
+void RouteSweeper::walkTabUnderTheStrips() {
+    // Before the sign-in no strip shows; the lock keeps the keys in itself.
+    if (_route.reach == Reach::signInPage || _route.underTheLock) return;
+    _app.offerRelease();
+    if (!fresh(true)) {
+        ADD_FAILURE() << "no fresh state on " << _route.name.toStdString() << " with a release offered";
+        return;
+    }
+    // A route whose state is a dialog walks the dialog's round.
+    if (topDialog(window())) return;
+    const Control where{Control::Kind::button, {}, 0, -1, {}, QStringLiteral("(the page, every strip shown)"), {}};
+    if (!_app.showEveryBanner()) {
+        found(Check::tab, where, QStringLiteral("the status strips did not all show"));
+        return;
+    }
+    settle(_app.host());
+    checkTabWalk(where);
+}
+
+QStringList RouteSweeper::tabRoundNames() {
+    QWidget* dialog = topDialog(window());
+    const QList<QWidget*> stops = tabReachable(window(), dialog ? dialog : window());
+    if (stops.isEmpty()) return {};
+    const QPointer<QWidget> holder = FitWhenNarrow::keyHolder();
+    stops.first()->setFocus(Qt::TabFocusReason);
+    pump(2);
+    const test::TabWalk walk = test::walkTab(true, int(stops.size()) * 2 + 10);
+    QStringList names{describe(stops.first())};
+    for (const QPointer<QWidget>& w : walk.visited) names << describe(w);
+    if (holder) holder->setFocus(Qt::OtherFocusReason);
+    if (FitWhenNarrow* view = FitWhenNarrow::hosting(holder)) view->setFocus(Qt::OtherFocusReason);
+    pump(2);
+    return names;
+}
+
 void RouteSweeper::queueDialogControls(const Control& opener, int dialogsOpen) {
     // The dialogs behave alike in every language: one language's run
     // presses inside them.
@@ -555,7 +611,10 @@ void RouteSweeper::checkDialog(const Control& control, QWidget* reachedByTab) {
             found(Check::escape, control,
                   QStringLiteral("after Escape on \"%1\" the focus is on %2").arg(title, describe(focus)));
     }
-    // Opened again: the first typed key lands in the dialog's own field.
+    // Opened again (by a click, as in every language): the first typed key
+    // lands in the dialog's own field. The run that walks Tab checks it, with
+    // the dialog's round.
+    if (!walksTab(_app)) return;
     if (!fresh() || !pressInFreshState(control) || !press(window(), control)) return;
     settle(_app.host());
     dialog = topDialog(window());

@@ -81,6 +81,12 @@ private:
     /// check to look once more.
     bool lookAgainAfterLateChange(const View& from, std::size_t findingsBefore, bool again);
     void walkTabRound(const Control& where);
+    /// The route's state again with every status strip under the page
+    /// shown: Tab's round takes in their buttons.
+    void walkTabUnderTheStrips();
+    /// The controls Tab visits from the first of the top dialog (or the
+    /// page), named, in order; the keys go back where they were.
+    QStringList tabRoundNames();
     /// Brings the keys to the control by Tab, as a keyboard user does;
     /// false (with a finding) when Tab never reaches it.
     bool reachByTab(const Control& control);

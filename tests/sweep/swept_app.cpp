@@ -5,6 +5,7 @@
 #include "application/providers/database_providers.h"
 #include "application/providers/http_providers.h"
 #include "application/providers/master_data_providers.h"
+#include "application/providers/sale_providers.h"
 #include "application/providers/session_providers.h"
 #include "application/providers/settings_providers.h"
 #include "application/status/support_actions.h"
@@ -21,6 +22,8 @@
 #include "ui/screens/pos/sale_screen_neighbour_dialogs.h"
 #include "ui/screens/pos/widget_sale_completion.h"
 #include "ui/screens/shift/start_shift_screen.h"
+#include "ui/screens/status/status_banners.h"
+#include "ui/widgets/sync_status_strip.h"
 #include "ui/screens/shift/work_session_gate.h"
 #include "ui/shell_test_support.h"
 #include "widgets/kit_test_support.h"
@@ -160,6 +163,24 @@ bool SweptApp::start(Reach reach) {
 void SweptApp::offerRelease() {
     _store->setRelease(120, 100, QStringLiteral("Faster printing."));
     _releaseOffered = true;
+}
+
+bool SweptApp::showEveryBanner() {
+    StatusBanners* banners = _root->banners();
+    if (!banners || !_releaseOffered) return false;
+    container().read(sessionRejectedProvider).mark();
+    const auto dialog = [this] { return shownChild(_root.get(), QStringLiteral("SessionExpiredDialog")); };
+    if (waitUntil([&] { return dialog() != nullptr; }, 3000)) {
+        pressFocused(Qt::Key_Escape);
+        if (!waitUntil([&] { return dialog() == nullptr; })) return false;
+    }
+    SyncProgress failed;
+    failed.error = QStringLiteral("HTTP 503");
+    container().read(syncProgressProvider).setState(failed);
+    return waitUntil([&] {
+        return banners->updateStrip()->isVisible() && banners->sessionStrip()->isVisible() &&
+               banners->syncStrip()->isVisible();
+    });
 }
 
 bool SweptApp::signInAndOpenShift(Reach reach) {

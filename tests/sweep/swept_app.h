@@ -39,6 +39,11 @@ public:
     /// version dialog's check opens the update dialog. The offer the sign-in
     /// page shows once is dismissed as a cashier does.
     void offerRelease();
+    /// The three strips under the page shown with their buttons: the update
+    /// (the release offered before the start), the expired sign-in (its
+    /// dialog closed as a cashier does) and a failed data download. False
+    /// when one does not show.
+    bool showEveryBanner();
 
     AppRoot& root() { return *_root; }
     ProviderContainer& container() { return *_root->container(); }

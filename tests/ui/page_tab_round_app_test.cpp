@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 
 #include "application/receipt_designer/receipt_designer_state.h"
@@ -133,6 +134,43 @@ TEST_F(PageTabRoundApp, SettingsTabReachesEveryCardAndBack) {
     EXPECT_TRUE(showsFocusRing(back));
     pressFocused(Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return path() == QStringLiteral("/pos/normal"); })) << path().toStdString();
+}
+
+// The settings' section list scrolls to the control Tab or Backtab reaches,
+// from wherever it stood: from Save back into the last card with the list at
+// its top, from Back into the first card with the list at its end.
+TEST_F(PageTabRoundApp, SettingsTabScrollsTheControlItReachesIntoSight) {
+    QWidget* page = openPage(QStringLiteral("/settings"));
+    ASSERT_NE(page, nullptr);
+    pump(40);
+    auto* list = page->findChild<QScrollArea*>(QStringLiteral("settingsSections"));
+    ASSERT_NE(list, nullptr);
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the cards fit: nothing to scroll";
+    const auto inSight = [&](QWidget* w) {
+        if (!w || !list->widget()->isAncestorOf(w)) return true;
+        const QRect box(w->mapTo(list->viewport(), QPoint(0, 0)), w->size());
+        return list->viewport()->rect().contains(box);
+    };
+    const int stops = int(controlsOf(page).size());
+    struct Start {
+        const char* from;
+        int scrolledTo;  ///< the list's scroll: 0 its top, 1 its end
+        int key;
+    };
+    for (const Start& start : {Start{"settingsSave", 0, Qt::Key_Backtab}, Start{"settingsBack", 1, Qt::Key_Tab}}) {
+        SCOPED_TRACE(start.from);
+        QWidget* from = shownChild(page, QString::fromLatin1(start.from));
+        ASSERT_NE(from, nullptr);
+        bar->setValue(start.scrolledTo ? bar->maximum() : 0);
+        from->setFocus(Qt::OtherFocusReason);
+        pump();
+        for (int i = 0; i < stops; ++i) {
+            pressFocused(start.key, start.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            EXPECT_TRUE(inSight(keyHolder())) << "out of sight after " << i + 1 << " presses: "
+                                              << stopName(keyHolder()).toStdString();
+        }
+    }
 }
 
 // The receipt designer over the sale: Tab stays in the designer, walks its

@@ -28,6 +28,7 @@
 #include "support/demo/demo_store.h"
 #include "support/fake_web_service.h"
 #include "support/page_sale_host.h"
+#include "support/tab_walk.h"
 #include "ui/app_root.h"
 #include "ui/app_router.h"
 #include "ui/screens/location/location_card.h"
@@ -254,6 +255,50 @@ TEST_F(StatusAppTest, StatisticsRefreshCountsTheSaleTheBusyStoreTookAfterTheDial
     EXPECT_TRUE(test::waitUntil([&] { return waitingShown() == QStringLiteral("0"); })) << waitingShown().toStdString();
     test::pressFocused(Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return statistics.finished(); }));
+}
+
+TEST_F(StatusAppTest, TheUpdateBannerIsInTheTabRoundOfThePagesThatKeepTheirOwn) {
+    ASSERT_NO_FATAL_FAILURE(startBuild118());
+    test::pressFocused(Qt::Key_Escape);
+    ASSERT_TRUE(waitGone(QStringLiteral("AppUpdateDialog")));
+    ASSERT_NE(openTheMinimartsShift(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return root->banners()->updateStrip()->isVisible(); }));
+    QWidget* update = shown(QStringLiteral("AppUpdateBannerButton"));
+    ASSERT_NE(update, nullptr);
+
+    // Settings and the manage pages walk a round of their own: "Update"
+    // under them is in it, after the page's controls, both ways round.
+    for (const auto& [route, back] : {std::pair{"/settings", "settingsBack"}, std::pair{"/manage", "manageHubBack"},
+                                      std::pair{"/manage/products", "productManageBack"}}) {
+        SCOPED_TRACE(route);
+        root->router()->push(QString::fromLatin1(route));
+        ASSERT_TRUE(waitShown(QString::fromLatin1(back)));
+        QWidget* first = shown(QString::fromLatin1(back));
+        first->setFocus(Qt::TabFocusReason);
+        test::pump();
+        const test::TabWalk forward = test::walkTab(true);
+        EXPECT_TRUE(forward.cameRound) << test::stopNames(forward.visited).toStdString();
+        ASSERT_FALSE(forward.visited.isEmpty());
+        EXPECT_EQ(forward.visited.last(), update) << test::stopNames(forward.visited).toStdString();
+        // Backtab from the page's first control goes to the strip first.
+        ASSERT_EQ(test::keyHolder(), first);
+        const test::TabWalk backward = test::walkTab(false);
+        EXPECT_TRUE(backward.cameRound) << test::stopNames(backward.visited).toStdString();
+        ASSERT_FALSE(backward.visited.isEmpty());
+        EXPECT_EQ(backward.visited.first(), update) << test::stopNames(backward.visited).toStdString();
+        // Enter on it, reached by Tab, opens the update dialog.
+        update->setFocus(Qt::TabFocusReason);
+        test::press(update, Qt::Key_Tab);
+        EXPECT_EQ(test::keyHolder(), first) << "Tab on the strip goes round to the page's first control";
+        test::press(first, Qt::Key_Backtab, Qt::ShiftModifier);
+        ASSERT_EQ(test::keyHolder(), update);
+        test::press(update, Qt::Key_Return);
+        ASSERT_TRUE(waitShown(QStringLiteral("AppUpdateDialog")));
+        test::pressFocused(Qt::Key_Escape);
+        ASSERT_TRUE(waitGone(QStringLiteral("AppUpdateDialog")));
+        root->router()->pop();
+        test::pump();
+    }
 }
 
 }  // namespace

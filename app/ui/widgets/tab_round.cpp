@@ -1,6 +1,7 @@
 #include "ui/widgets/tab_round.h"
 
 #include <QApplication>
+#include <QScrollArea>
 
 namespace vyk {
 
@@ -27,18 +28,37 @@ QList<QWidget*> tabStopsWithin(const QWidget* scope) {
     return stops;
 }
 
-bool moveFocusWithin(QWidget* scope, bool next) {
-    const QList<QWidget*> stops = tabStopsWithin(scope);
+void scrollIntoSight(QWidget* widget) {
+    if (!widget) return;
+    for (QWidget* up = widget->parentWidget(); up && !up->isWindow(); up = up->parentWidget()) {
+        auto* frame = qobject_cast<QScrollArea*>(up);
+        if (frame && frame->widget() && frame->widget()->isAncestorOf(widget)) frame->ensureWidgetVisible(widget);
+    }
+}
+
+bool moveFocusWithin(QWidget* scope, bool next, const QList<QWidget*>& after) {
+    QList<QWidget*> stops = tabStopsWithin(scope);
+    for (QWidget* w : after) {
+        if (w && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible() && !w->focusProxy() &&
+            !stops.contains(w))
+            stops.append(w);
+    }
     if (stops.isEmpty()) return false;
     const int at = int(stops.indexOf(QApplication::focusWidget()));
     int target = at < 0 ? (next ? 0 : int(stops.size()) - 1) : at + (next ? 1 : -1);
     target = (target + int(stops.size())) % int(stops.size());
-    stops[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    QWidget* reached = stops[target];
+    reached->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    scrollIntoSight(reached);
     return true;
 }
 
+bool TabRoundPage::moveFocus(bool next) {
+    return moveFocusWithin(this, next, _trailingStops ? _trailingStops() : QList<QWidget*>());
+}
+
 bool TabRoundPage::focusNextPrevChild(bool next) {
-    return moveFocusWithin(this, next) || QWidget::focusNextPrevChild(next);
+    return moveFocus(next) || QWidget::focusNextPrevChild(next);
 }
 
 }  // namespace vyk

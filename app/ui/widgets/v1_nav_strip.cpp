@@ -18,6 +18,19 @@ namespace vyk {
 namespace {
 constexpr int kFirstRepeatMs = 250;
 constexpr int kRepeatMs = 60;
+
+/// What Tab reaches of one item, in its order: the item itself or the
+/// controls it holds (a chip with its own buttons).
+QList<QWidget*> itemControls(QWidget* item) {
+    QList<QWidget*> controls;
+    if (!item) return controls;
+    const auto takesTab = [](QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy(); };
+    if (takesTab(item)) controls << item;
+    for (QWidget* w : item->findChildren<QWidget*>()) {
+        if (takesTab(w)) controls << w;
+    }
+    return controls;
+}
 }  // namespace
 
 NavArrow::NavArrow(bool pointsLeft, QWidget* parent) : QAbstractButton(parent), _pointsLeft(pointsLeft) {
@@ -129,12 +142,21 @@ void V1NavStrip::setItems(const QList<QWidget*>& items) {
     _items.clear();
     // Kept items are laid out again in their new order.
     while (QLayoutItem* item = _rowLayout->takeAt(0)) delete item;
+    // Items made after the strip (or again) join the window's focus chain at
+    // its end: they are put between the arrows, in the row's order, so Tab
+    // reads the strip where it stands.
+    QWidget* previous = _left;
     for (QWidget* item : items) {
         _rowLayout->addWidget(item);
         _items.append(item);
         // An item reached by Tab is scrolled into sight with its ring.
-        item->installEventFilter(this);
+        for (QWidget* control : itemControls(item)) {
+            control->installEventFilter(this);
+            QWidget::setTabOrder(previous, control);
+            previous = control;
+        }
     }
+    if (previous != _left) QWidget::setTabOrder(previous, _right);
     resizeRow();
     scheduleSync();
 }
@@ -238,7 +260,9 @@ QList<QWidget*> V1NavStrip::tabStops() const {
             stops << w;
     };
     add(_left);
-    for (const QPointer<QWidget>& item : _items) add(item);
+    for (const QPointer<QWidget>& item : _items) {
+        for (QWidget* control : itemControls(item)) add(control);
+    }
     add(_right);
     if (_options.trailing) {
         for (QWidget* w : _options.trailing->findChildren<QWidget*>()) add(w);

@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QSet>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "l10n/app_localizations.h"
@@ -44,7 +45,7 @@ V1PickWithCreate::V1PickWithCreate(const std::optional<QString>& current, const 
 V1PickWithCreate::V1PickWithCreate(const std::optional<QString>& current, std::function<QStringList()> options,
                                    std::function<void(const std::optional<QString>&)> onChanged,
                                    const QString& createLabel, std::function<void()> onCreate, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), _options(std::move(options)) {
     // Until the names are read the menu holds "(not set)" and the current name.
     _dropdown = new V1Dropdown(
         current ? QVariant(*current) : QVariant(), pickWithCreateItems(current, {}),
@@ -53,7 +54,7 @@ V1PickWithCreate::V1PickWithCreate(const std::optional<QString>& current, std::f
             onChanged(value.isValid() ? std::optional(value.toString()) : std::nullopt);
         },
         32, this);
-    _dropdown->setLateItems([current, options = std::move(options)] {
+    _dropdown->setLateItems([current, options = _options] {
         return pickWithCreateItems(current, options ? options() : QStringList());
     });
     auto* row = new QHBoxLayout(this);
@@ -62,6 +63,19 @@ V1PickWithCreate::V1PickWithCreate(const std::optional<QString>& current, std::f
     row->addWidget(_dropdown, 1);
     row->addWidget(new V1Button(createLabel, std::move(onCreate),
                                 V1ButtonStyle{.height = 32, .minWidth = 122, .fontSize = 13}, this));
+}
+
+void V1PickWithCreate::setCurrent(const std::optional<QString>& current) {
+    // As made anew: "(not set)" and the current name until the names are
+    // read again, which the next use of the box does.
+    const QSignalBlocker quiet(_dropdown);
+    _dropdown->clear();
+    for (const V1MenuItem& item : pickWithCreateItems(current, {})) _dropdown->addItem(item.text, item.value);
+    _dropdown->setCurrentIndex(current ? 1 : 0);
+    _dropdown->setLateItems([current, options = _options] {
+        return pickWithCreateItems(current, options ? options() : QStringList());
+    });
+    _dropdown->update();
 }
 
 }  // namespace vyk

@@ -25,9 +25,14 @@ public:
     /// duplicates plus the current value, sorted by character codes.
     static QStringList menuNames(const std::optional<QString>& current, const QStringList& options);
     V1Dropdown* dropdown() const { return _dropdown; }
+    /// Shows `current` as the choice (a name made on the spot, a reset
+    /// form), in place: the box and the button keep their place in the Tab
+    /// chain and the keys stay where they are. The change action is not run.
+    void setCurrent(const std::optional<QString>& current);
 
 private:
     V1Dropdown* _dropdown;
+    std::function<QStringList()> _options;
 };
 
 }  // namespace vyk

@@ -56,7 +56,7 @@ QHash<QString, Product> favoritesCatalogueById(const ProductSearchIndex& index) 
 }  // namespace
 
 FavoritesScreen::FavoritesScreen(ProviderContainer& container, std::function<void()> back, QWidget* parent)
-    : QWidget(parent), _container(container), _back(std::move(back)) {
+    : TabRoundPage(parent), _container(container), _back(std::move(back)) {
     setObjectName(QStringLiteral("FavoritesScreen"));
     applyPageBackground(this);
     QPointer<FavoritesScreen> self(this);
@@ -216,8 +216,17 @@ void FavoritesScreen::rebuildChips() {
     for (const FavoriteGroup& group : groups) keys << FavoritesScreenState::chipLabel(group);
     if (keys != _chipKeys) {
         _chipKeys = keys;
-        const int focusedChip = _chips.indexOf(qobject_cast<V1Button*>(focusWidget()));
+        // The keys go back to the same part of the same chip once rebuilt
+        // (to its label when a chip went).
+        int focusedChip = -1;
+        int focusedPart = 0;
+        for (int i = 0; i < _chipControls.size() && focusedChip < 0; ++i) {
+            focusedPart = int(_chipControls[i].indexOf(qobject_cast<V1Button*>(focusWidget())));
+            if (focusedPart >= 0) focusedChip = i;
+        }
+        if (focusedChip >= 0 && groups.size() < std::size_t(_chipControls.size())) focusedPart = 0;
         _chips.clear();
+        _chipControls.clear();
         QList<QWidget*> items;
         for (int i = 0; i < static_cast<int>(groups.size()); ++i) {
             auto* chip = new QWidget;
@@ -232,19 +241,21 @@ void FavoritesScreen::rebuildChips() {
             V1ButtonStyle small;
             small.height = 36;
             small.minWidth = 34;
+            // Tab reaches ✎ and ✕ after their chip's name, as they read.
             auto* rename = new V1Button(QStringLiteral("✎"), [this, i] { _state->renameGroup(i); }, small, chip);
             rename->setObjectName(QStringLiteral("favoritesRename_") + QString::number(i));
-            rename->setFocusPolicy(Qt::NoFocus);
             row->addWidget(rename);
             auto* remove = new V1Button(QStringLiteral("✕"), [this, i] { _state->deleteGroup(i); }, small, chip);
             remove->setObjectName(QStringLiteral("favoritesDelete_") + QString::number(i));
-            remove->setFocusPolicy(Qt::NoFocus);
             row->addWidget(remove);
             items << chip;
             _chips << label;
+            _chipControls << QList<V1Button*>{label, rename, remove};
         }
         _strip->setItems(items);
-        if (focusedChip >= 0) _chips[std::min(focusedChip, static_cast<int>(_chips.size()) - 1)]->setFocus();
+        if (focusedChip >= 0 && !_chipControls.isEmpty())
+            _chipControls[std::min(focusedChip, static_cast<int>(_chipControls.size()) - 1)][focusedPart]->setFocus(
+                Qt::OtherFocusReason);
     }
     // Selecting restyles the chips in place: the tapped one stays alive.
     for (int i = 0; i < _chips.size(); ++i) _chips[i]->setButtonStyle(favoritesChipStyle(i == shown));

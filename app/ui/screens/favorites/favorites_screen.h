@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "domain/observable.h"
+#include "ui/widgets/tab_round.h"
 
 class QLabel;
 class QListView;
@@ -22,7 +23,7 @@ class V1NavStrip;
 /// opened. Chips select a list (F2 renames, Delete asks); tiles show its
 /// products (Delete removes one); the last tile opens the picker. Escape
 /// goes back.
-class FavoritesScreen : public QWidget {
+class FavoritesScreen : public TabRoundPage {
     Q_OBJECT
 public:
     FavoritesScreen(ProviderContainer& container, std::function<void()> back, QWidget* parent = nullptr);
@@ -52,6 +53,8 @@ private:
     QLabel* _error;
     V1NavStrip* _strip;
     QList<V1Button*> _chips;
+    /// Each chip's own buttons in Tab order: its label, ✎ and ✕.
+    QList<QList<V1Button*>> _chipControls;
     QStringList _chipKeys;
     FavoriteTileModel* _tileModel;
     QListView* _tiles;

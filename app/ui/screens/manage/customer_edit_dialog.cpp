@@ -168,37 +168,23 @@ QWidget* makeCustomerEditDialog(V1DialogRoute& route, std::shared_ptr<CustomerEd
     row(QStringLiteral("Email"), text(QStringLiteral("customerEmail"), &CustomerEditFields::email, 100));
     column->addWidget(new V1FormDivider);
 
-    // The group control is rebuilt when a group is created on the spot.
-    auto* groupHolder = new QWidget;
-    auto* groupLayout = new QVBoxLayout(groupHolder);
-    groupLayout->setContentsMargins(0, 0, 0, 0);
-    auto rebuildGroups = std::make_shared<std::function<void()>>();
-    std::weak_ptr<std::function<void()>> rebuildLater = rebuildGroups;
-    *rebuildGroups = [groupHolder, groupLayout, state, rebuildLater, body] {
-        while (QLayoutItem* item = groupLayout->takeAt(0)) {
-            if (item->widget()) item->widget()->deleteLater();
-            delete item;
-        }
-        const AppLocalizations& texts = appL10n();
-        std::weak_ptr<std::function<void()>> again = rebuildLater;
-        auto* pick = new V1PickWithCreate(
-            state->fields.group, state->categoryNames(),
-            [state](const std::optional<QString>& chosen) { state->fields.group = chosen; },
-            texts.pick(QStringLiteral("Tạo nhóm mới"), QStringLiteral("Add group"), QStringLiteral("Nouveau groupe")),
-            [body, state, again] {
-                createCustomerGroup(body, state, [again] {
-                    if (auto f = again.lock()) (*f)();
-                });
-            },
-            groupHolder);
-        pick->setObjectName(QStringLiteral("customerGroup"));
-        groupLayout->addWidget(pick);
-    };
-    (*rebuildGroups)();
-    // The rebuild function lives as long as the group control's holder.
-    QObject::connect(groupHolder, &QObject::destroyed, groupHolder, [rebuildGroups] {});
+    // A group created on the spot or a reset shows in the same box: the row
+    // keeps its place in the Tab round. The names are read when the menu is
+    // first needed, so a created group is among them.
+    auto groupRef = std::make_shared<QPointer<V1PickWithCreate>>();
+    auto* group = new V1PickWithCreate(
+        state->fields.group, [state] { return state->categoryNames(); },
+        [state](const std::optional<QString>& chosen) { state->fields.group = chosen; },
+        l.pick(QStringLiteral("Tạo nhóm mới"), QStringLiteral("Add group"), QStringLiteral("Nouveau groupe")),
+        [body, state, groupRef] {
+            createCustomerGroup(body, state, [state, groupRef] {
+                if (*groupRef) (*groupRef)->setCurrent(state->fields.group);
+            });
+        });
+    *groupRef = group;
+    group->setObjectName(QStringLiteral("customerGroup"));
     row(l.pick(QStringLiteral("Nhóm khách hàng"), QStringLiteral("Customer category"), QStringLiteral("Catégorie de clients")),
-        groupHolder);
+        group);
     row(l.pick(QStringLiteral("Địa chỉ"), QStringLiteral("Address"), QStringLiteral("Adresse")),
         text(QStringLiteral("customerAddress"), &CustomerEditFields::address, 500));
     // The box opens with "(not set)" and the current province; the whole
@@ -258,7 +244,7 @@ QWidget* makeCustomerEditDialog(V1DialogRoute& route, std::shared_ptr<CustomerEd
     auto* picture = new ImagePickField(
         state->fields.image, [state](const std::optional<QString>& image) { state->fields.image = image; },
         QStringLiteral("assets/icons/v1/customer_default_220x220.png"));
-    auto reset = [state, texts, name, birthdayRef, notSet, wholesale, province, rebuildGroups, picture] {
+    auto reset = [state, texts, name, birthdayRef, notSet, wholesale, province, groupRef, picture] {
         state->reset();
         picture->state().reset(state->fields.image);
         for (V1TextInput* input : texts) {
@@ -281,7 +267,7 @@ QWidget* makeCustomerEditDialog(V1DialogRoute& route, std::shared_ptr<CustomerEd
         province->ensureItems();
         const int at = province->findData(state->fields.province ? QVariant(*state->fields.province) : QVariant());
         province->setCurrentIndex(at < 0 ? 0 : at);
-        (*rebuildGroups)();
+        if (*groupRef) (*groupRef)->setCurrent(state->fields.group);
     };
     auto* formActions = new V1FormActions(save, reset);
     *actions = formActions;

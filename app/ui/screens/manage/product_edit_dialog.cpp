@@ -188,41 +188,30 @@ QWidget* makeProductEditDialog(V1DialogRoute& route, std::shared_ptr<ProductEdit
                                   QStringLiteral("Ajouter un fabricant")),
                            &ProductEditState::existingMakers});
     }
-    std::vector<std::function<void()>> rebuildChoices;
+    // A choice made on the spot or a reset shows in the same box: the row
+    // keeps its place in the Tab round.
+    std::vector<std::function<void()>> showChoices;
     for (const Choice& choice : choices) {
-        auto* holder = new QWidget;
-        auto* holderLayout = new QVBoxLayout(holder);
-        holderLayout->setContentsMargins(0, 0, 0, 0);
-        auto rebuild = std::make_shared<std::function<void()>>();
-        std::weak_ptr<std::function<void()>> later = rebuild;
-        *rebuild = [holder, holderLayout, state, choice, later, body] {
-            while (QLayoutItem* item = holderLayout->takeAt(0)) {
-                if (item->widget()) item->widget()->deleteLater();
-                delete item;
-            }
-            auto* pick = new V1PickWithCreate(
-                state->fields.*choice.field, [state, options = choice.options] { return ((*state).*options)(); },
-                [state, field = choice.field](const std::optional<QString>& chosen) { state->fields.*field = chosen; },
-                choice.create,
-                [body, state, choice, later] {
-                    const bool group = choice.field == &ProductEditFields::category;
-                    createProductChoice(body, choice.label, choice.title, group,
-                                        group ? ((*state).*choice.options)() : QStringList(),
-                                        [state, choice, later](const QString& name) {
-                                            state->fields.*choice.field = name;
-                                            if (auto again = later.lock()) (*again)();
-                                        });
-                },
-                holder);
-            pick->setObjectName(choice.objectName);
-            holderLayout->addWidget(pick);
-        };
-        (*rebuild)();
-        QObject::connect(holder, &QObject::destroyed, holder, [rebuild] {});
-        rebuildChoices.push_back([later] {
-            if (auto again = later.lock()) (*again)();
+        auto pickRef = std::make_shared<QPointer<V1PickWithCreate>>();
+        auto* pick = new V1PickWithCreate(
+            state->fields.*choice.field, [state, options = choice.options] { return ((*state).*options)(); },
+            [state, field = choice.field](const std::optional<QString>& chosen) { state->fields.*field = chosen; },
+            choice.create,
+            [body, state, choice, pickRef] {
+                const bool group = choice.field == &ProductEditFields::category;
+                createProductChoice(body, choice.label, choice.title, group,
+                                    group ? ((*state).*choice.options)() : QStringList(),
+                                    [state, choice, pickRef](const QString& name) {
+                                        state->fields.*choice.field = name;
+                                        if (*pickRef) (*pickRef)->setCurrent(name);
+                                    });
+            });
+        *pickRef = pick;
+        pick->setObjectName(choice.objectName);
+        showChoices.push_back([state, field = choice.field, pickRef] {
+            if (*pickRef) (*pickRef)->setCurrent(state->fields.*field);
         });
-        row(choice.label, holder);
+        row(choice.label, pick);
     }
 
     if (product) column->addWidget(new V1FormDivider);
@@ -298,12 +287,12 @@ QWidget* makeProductEditDialog(V1DialogRoute& route, std::shared_ptr<ProductEdit
             state->fields.image, [state](const std::optional<QString>& image) { state->fields.image = image; },
             QStringLiteral("assets/icons/v1/product_default_220x220.png"));
     }
-    auto reset = [state, texts, active, rebuildChoices, picture] {
+    auto reset = [state, texts, active, showChoices, picture] {
         state->reset();
         if (picture) picture->state().reset(state->fields.image);
         for (const auto& [input, field] : texts) input->setText(state->fields.*field);
         if (active) active->setCurrent(state->fields.active);
-        for (const auto& rebuild : rebuildChoices) rebuild();
+        for (const auto& show : showChoices) show();
     };
     auto* actions = new V1FormActions(save, reset);
     *actionsRef = actions;

@@ -905,6 +905,14 @@ void SettingsScreen::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+bool SettingsScreen::focusNextPrevChild(bool next) {
+    // A control Tab reaches is scrolled into sight: a scroll by keys, which
+    // the rail's mark follows again (and which ends a rail jump's glide).
+    _followScroll = true;
+    if (_jump) _jump->stop();
+    return TabRoundPage::focusNextPrevChild(next);
+}
+
 bool SettingsScreen::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
