@@ -144,6 +144,51 @@ TEST_F(NormalSaleStateTest, AFailingUnitsLoadLeavesThePickerEmpty) {
     EXPECT_TRUE(state->picked());
 }
 
+TEST_F(NormalSaleStateTest, OfAUnitIdListedTwiceTheFirstIsShownAndSold) {
+    // The can is listed again, as a pack of six, under the same id.
+    const auto unitOf = [](const char* id, const char* name, const char* factor) {
+        return ProductUnitProduct{.productId = QStringLiteral("P1"), .unitId = QString::fromUtf8(id),
+                                  .unitName = QString::fromUtf8(name), .factor = dec(factor)};
+    };
+    unitsOf[QStringLiteral("P1")] = {unitOf("CAN", "lon", "1"), unitOf("CRATE", "két", "24"),
+                                     unitOf("CAN", "lốc", "6")};
+    Product can = test::cartProduct(1);
+    can.defaultProductUnitId = QStringLiteral("CAN");
+    struct Case {
+        const char* name;
+        std::vector<int> chosen;  ///< indexes chosen in the picker, in order
+        int shownIndex;
+        const char* soldName;
+        const char* base;  ///< of two sold
+    };
+    const Case cases[] = {
+        {"the default unit", {}, 0, "lon", "2"},
+        {"its second listing chosen", {2}, 0, "lon", "2"},
+        {"the crate, then the second listing", {1, 2}, 0, "lon", "2"},
+        {"the crate", {1}, 1, "két", "48"},
+    };
+    for (const Case& c : cases) {
+        cart->clear();
+        stockAsked.clear();
+        state->selectForEntry(can);
+        ASSERT_TRUE(test::spinUntil([&] { return state->units().size() == 3; })) << c.name;
+        for (int index : c.chosen) state->chooseUnit(index);
+        const NormalSaleView& v = state->view();
+        ASSERT_TRUE(state->unit()) << c.name;
+        EXPECT_EQ(v.unitIndex, c.shownIndex) << c.name;
+        ASSERT_GE(v.unitIndex, 0) << c.name;
+        EXPECT_EQ(v.unitLabels.value(v.unitIndex).toStdString(), c.soldName) << c.name;
+        EXPECT_EQ(state->unit()->unitName.toStdString(), c.soldName) << c.name;
+
+        state->setQuantityText(QStringLiteral("2"));
+        run(state->addPicked());
+        ASSERT_NE(onlyLine(), nullptr) << c.name;
+        EXPECT_EQ(onlyLine()->unitName.value_or(QString()).toStdString(), c.soldName) << c.name;
+        ASSERT_EQ(stockAsked.size(), 1u) << c.name;
+        EXPECT_EQ(stockAsked[0].second, dec(c.base)) << c.name;
+    }
+}
+
 // ---- add quantities ----
 
 struct AddCase {

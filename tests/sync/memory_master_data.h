@@ -201,6 +201,7 @@ protected:
         deps.cartHasLines = [this] { return cartHasLines; };
         deps.language = [this] { return language; };
         deps.clock = [this] { return clock; };
+        if (pageLockWait) deps.pageLockWait = *pageLockWait;
         return MasterDataSync::create(std::move(deps));
     }
 
@@ -228,6 +229,7 @@ protected:
     bool cartHasLines = false;
     QString language = QStringLiteral("en");
     DateTime clock = localAt(2026, 3, 1, 8);
+    std::optional<std::chrono::milliseconds> pageLockWait;  ///< the pull's own unless set
 };
 
 }  // namespace vyk::test

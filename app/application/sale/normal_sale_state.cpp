@@ -149,7 +149,9 @@ void NormalSaleState::setQuantityText(const QString& text) {
 
 void NormalSaleState::chooseUnit(int index) {
     if (index < 0 || index >= static_cast<int>(_units.size())) return;
-    _unit = _units[static_cast<std::size_t>(index)];
+    // A unit is known by its id: of a product that lists one id twice, the
+    // first is the one shown and sold.
+    _unit = initialUnitFor(_units, _units[static_cast<std::size_t>(index)].unitId);
     refresh();
 }
 

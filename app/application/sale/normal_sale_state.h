@@ -144,7 +144,8 @@ public:
 
     // ---- product entry ----
     void setQuantityText(const QString& text);
-    /// Chooses the unit at `index` of the offered units.
+    /// Chooses the unit at `index` of the offered units (the first of them
+    /// with its id).
     void chooseUnit(int index);
     /// A product chosen in the search field (with the unit of a unit-barcode
     /// suggestion): added at once in Auto mode, else picked for entry.

@@ -135,8 +135,14 @@ NormalSaleView normalSaleView(const NormalSaleViewInputs& in) {
             v.unitLabels << (unit.unitName.isEmpty() ? pickText("(mặc định)", "(default)", "(par défaut)")
                                                      : unit.unitName);
         if (in.unit) {
-            for (std::size_t i = 0; i < in.units.size(); ++i)
-                if (in.units[i].unitId == in.unit->unitId) v.unitIndex = static_cast<int>(i);
+            // The first unit of that id, as the state picks it: what is shown
+            // is what Add sells, also when a product lists one id twice.
+            for (std::size_t i = 0; i < in.units.size(); ++i) {
+                if (in.units[i].unitId == in.unit->unitId) {
+                    v.unitIndex = static_cast<int>(i);
+                    break;
+                }
+            }
         }
     }
     v.unitHint = in.picked && !in.picked->unitName.value_or(QString()).isEmpty() ? *in.picked->unitName

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <cstring>
 #include <QFileInfo>
+#include <thread>
 
 #include <sqlite3.h>
 
 #include "data/local/sql_unicode_lower.h"
 #include "data/local/wal_checkpointer.h"
+#include "data/local/write_turns.h"
 #include "domain/log.h"
 
 namespace vyk::db {
@@ -36,9 +38,11 @@ struct SqlDatabase::WatchRegistry {
 /// finalised (one-off) when it goes out of scope.
 class SqlDatabase::Statement {
 public:
-    Statement(SqlDatabase& database, const QString& sql) : _db(database.connection()), _sql(sql) {
+    Statement(SqlDatabase& database, const QString& sql) : _database(database), _db(database.connection()), _sql(sql) {
         _statement = database.prepare(sql, _cached);
         database._rowsHooked = 0;
+        // A write outside a transaction takes the write lock for itself.
+        _ownWrite = sqlite3_get_autocommit(_db) && !sqlite3_stmt_readonly(_statement);
     }
     ~Statement() {
         if (_cached) {
@@ -67,8 +71,12 @@ public:
 
     /// True while a row is available.
     bool step() {
+        if (_ownWrite && !_stepped) _database.takeTurn();
+        _stepped = true;
         const int rc = sqlite3_step(_statement);
+        _database.lockWaitEnded();
         if (rc == SQLITE_ROW) return true;
+        if (_ownWrite) _database.lockReleased();
         if (rc == SQLITE_DONE) return false;
         throw SqlError::fromCode(rc, _db, _sql);
     }
@@ -79,10 +87,13 @@ public:
     }
 
 private:
+    SqlDatabase& _database;
     sqlite3* _db;
     QString _sql;
     sqlite3_stmt* _statement = nullptr;
     bool _cached = false;
+    bool _ownWrite = false;
+    bool _stepped = false;
 };
 
 SqlDatabase::SqlDatabase(QString path) : _path(std::move(path)), _watchers(std::make_shared<WatchRegistry>()) {}
@@ -93,6 +104,11 @@ SqlDatabase::~SqlDatabase() {
 
 void SqlDatabase::open() {
     connection();
+}
+
+void SqlDatabase::waitFirstForLock(std::chrono::milliseconds limit) {
+    _busyLimit = limit;
+    _waitsFirst = true;
 }
 
 sqlite3* SqlDatabase::connection() {
@@ -135,7 +151,8 @@ void SqlDatabase::openFile() {
         throw error;
     }
     sqlite3_extended_result_codes(_db, 1);
-    sqlite3_busy_timeout(_db, 5000);
+    if (isSharedFile()) _turns = WriteTurns::of(_path);
+    sqlite3_busy_handler(_db, &SqlDatabase::onBusy, this);
     sqlite3_update_hook(_db, &SqlDatabase::onRowWritten, this);
     registerUnicodeLower(_db);
 }
@@ -154,6 +171,7 @@ void SqlDatabase::closeConnection() {
     _statements.clear();
     if (_db) sqlite3_close_v2(_db);
     _db = nullptr;
+    lockWaitEnded();
 }
 
 sqlite3_stmt* SqlDatabase::prepare(const QString& sql, bool& cached) {
@@ -168,6 +186,7 @@ sqlite3_stmt* SqlDatabase::prepare(const QString& sql, bool& cached) {
     const char16_t* tail = nullptr;
     const int rc = sqlite3_prepare16_v3(db, sql.utf16(), static_cast<int>(sql.size() * 2), SQLITE_PREPARE_PERSISTENT,
                                         &statement, reinterpret_cast<const void**>(&tail));
+    lockWaitEnded();
     if (rc != SQLITE_OK) {
         sqlite3_finalize(statement);
         throw SqlError::fromCode(rc, db, sql);
@@ -500,6 +519,7 @@ Subscription SqlDatabase::addWatcher(const QStringList& tables, std::function<vo
 void SqlDatabase::runControl(const QString& sql) {
     char* message = nullptr;
     const int rc = sqlite3_exec(connection(), sql.toUtf8().constData(), nullptr, nullptr, &message);
+    lockWaitEnded();
     if (message) sqlite3_free(message);
     if (rc != SQLITE_OK) throw SqlError::fromCode(rc, _db, sql);
 }
@@ -510,7 +530,16 @@ void SqlDatabase::beginLevel() {
         // The write lock is taken at once (waiting for another connection's
         // transaction to end): a transaction that read first could otherwise
         // not write after another connection's commit, and would fail.
-        runControl(QStringLiteral("BEGIN IMMEDIATE"));
+        takeTurn();
+        try {
+            runControl(QStringLiteral("BEGIN IMMEDIATE"));
+        } catch (const SqlError& error) {
+            if (error.code() != SQLITE_BUSY) throw;
+            throw SqlError(error.code(), error.extendedCode(),
+                           QStringLiteral("Another connection kept the database locked for more than %1 s (%2)")
+                               .arg(QString::number(static_cast<double>(_busyLimit.count()) / 1000.0))
+                               .arg(error.message()));
+        }
     } else {
         runControl(QStringLiteral("SAVEPOINT vyk_level_%1").arg(_levels.size()));
     }
@@ -523,6 +552,7 @@ void SqlDatabase::commitLevel() {
         // SQLite itself rolled the whole transaction back after an error the
         // body caught: nothing of it can be committed.
         _levels.pop_back();
+        if (depth == 1) lockReleased();
         throw SqlError(SQLITE_ABORT, SQLITE_ABORT,
                        QStringLiteral("The transaction was rolled back by SQLite before it could be committed"));
     }
@@ -545,6 +575,7 @@ void SqlDatabase::commitLevel() {
         rollbackLevel();
         throw;
     }
+    lockReleased();
     const QSet<QString> changed = std::move(_levels.back());
     _levels.pop_back();
     if (!changed.isEmpty()) notifyWatchers(changed);
@@ -553,7 +584,10 @@ void SqlDatabase::commitLevel() {
 void SqlDatabase::rollbackLevel() {
     const std::size_t depth = _levels.size();
     _levels.pop_back();
-    if (!_db || sqlite3_get_autocommit(_db)) return;  // nothing left to roll back
+    if (!_db || sqlite3_get_autocommit(_db)) {
+        if (depth == 1) lockReleased();
+        return;  // nothing left to roll back
+    }
     try {
         if (depth > 1) {
             const QString name = QStringLiteral("vyk_level_%1").arg(depth - 1);
@@ -565,6 +599,42 @@ void SqlDatabase::rollbackLevel() {
     } catch (const std::exception& error) {
         log::warn(log::tag::db, QStringLiteral("rollback failed"), QString::fromUtf8(error.what()));
     }
+    if (depth == 1) lockReleased();
+}
+
+// ---- waiting for the write lock ----
+
+int SqlDatabase::onBusy(void* database, int count) {
+    auto* self = static_cast<SqlDatabase*>(database);
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 0) self->_busySince = now;
+    if (self->_waitsFirst && self->_turns && !self->_claimed) {
+        self->_turns->claim();
+        self->_claimed = true;
+    }
+    const auto waited = now - self->_busySince;
+    if (waited >= self->_busyLimit) return 0;
+    const auto slice = std::min<std::chrono::steady_clock::duration>(WriteTurns::kSlice, self->_busyLimit - waited);
+    if (self->_turns) {
+        self->_turns->awaitRelease(slice);
+    } else {
+        std::this_thread::sleep_for(slice);
+    }
+    return 1;
+}
+
+void SqlDatabase::takeTurn() {
+    if (_turns && !_waitsFirst) _turns->giveWay(kGiveWayLimit);
+}
+
+void SqlDatabase::lockWaitEnded() {
+    if (!_claimed) return;
+    _claimed = false;
+    _turns->unclaim();
+}
+
+void SqlDatabase::lockReleased() {
+    if (_turns) _turns->released();
 }
 
 }  // namespace vyk::db

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -27,6 +28,7 @@ struct sqlite3_stmt;
 namespace vyk::db {
 
 class WalCheckpointer;
+class WriteTurns;
 
 /// The kind of change a raw update makes (kept for the callers' clarity; all
 /// kinds tell the watchers of the named tables alike).
@@ -44,6 +46,13 @@ enum class UpdateKind { Insert, Update, Delete };
 /// rollback, never while the transaction is still open).
 class SqlDatabase {
 public:
+    /// How long a statement waits for a lock another connection holds before
+    /// it fails with SQLite's busy error.
+    static constexpr std::chrono::milliseconds kBusyLimit{5000};
+    /// How long a transaction of this process waits at most to let in first
+    /// a connection that waits for the lock first (one frame of the screens).
+    static constexpr std::chrono::milliseconds kGiveWayLimit{16};
+
     explicit SqlDatabase(QString path);
     virtual ~SqlDatabase();
     SqlDatabase(const SqlDatabase&) = delete;
@@ -56,6 +65,13 @@ public:
     /// Opens the file now (the first operation would); throws on failure.
     void open();
     bool isOpen() const { return _state == State::Open; }
+
+    /// Has this connection wait up to `limit` for the write lock, and the
+    /// other connections of this process to the same file let it in before
+    /// their next write while it waits: for writes on a thread of their own
+    /// that a stream of short transactions on another thread would otherwise
+    /// keep out. Its transactions must stay short: the others wait for them.
+    void waitFirstForLock(std::chrono::milliseconds limit);
 
     // ---- typed operations ----
 
@@ -248,9 +264,28 @@ private:
     void rollbackLevel();
     void runControl(const QString& sql);
 
+    /// SQLite met a lock another connection holds: waits a slice (or until
+    /// a connection of this process lets it go) and has SQLite try again,
+    /// until this connection's limit has passed since the wait began.
+    static int onBusy(void* database, int count);
+    /// Before this connection takes the write lock for a transaction or a
+    /// write of its own: lets in first a connection that waits first.
+    void takeTurn();
+    /// After a call into SQLite that may have waited for the lock.
+    void lockWaitEnded();
+    /// This connection let the write lock go.
+    void lockReleased();
+
     QString _path;
     sqlite3* _db = nullptr;
     std::unique_ptr<WalCheckpointer> _checkpointer;
+    /// Shared with the other connections of this process to the file.
+    std::shared_ptr<WriteTurns> _turns;
+    std::chrono::milliseconds _busyLimit = kBusyLimit;
+    bool _waitsFirst = false;
+    /// This connection's wait is told to the others (`_waitsFirst`).
+    bool _claimed = false;
+    std::chrono::steady_clock::time_point _busySince;
     State _state = State::Closed;
     std::exception_ptr _failure;
     QHash<QString, sqlite3_stmt*> _statements;

@@ -100,6 +100,9 @@ public:
         /// "vi", "fr" or anything else (English) for the summary.
         std::function<QString()> language;
         std::chrono::milliseconds tickInterval = std::chrono::seconds(180);
+        /// How long a product page waits for a write lock held elsewhere
+        /// before the pull fails.
+        std::chrono::milliseconds pageLockWait = std::chrono::seconds(20);
         /// Now, in local time (tests set it).
         std::function<DateTime()> clock;
     };

@@ -56,7 +56,7 @@ QCoro::Task<std::int64_t> MasterDataSync::_syncProducts(PosIdentity identity) {
     std::optional<QString> previousFirstId;
     // A page is written while the next one is fetched; the screens hear of it
     // (notice and progress) once it is in.
-    ProductPageWriter writer(_deps.database);
+    ProductPageWriter writer(_deps.database, _deps.pageLockWait);
     std::optional<WrittenPage> inFlight;
 
     for (int index = 0; index < kMaxPages; ++index) {

@@ -10,6 +10,7 @@ namespace vyk {
 
 struct ProductPageWriter::Worker {
     QString path;
+    std::chrono::milliseconds lockWait{};
     std::unique_ptr<db::PosDatabase> database;
     /// Read by the caller once the last page handed over is done.
     std::exception_ptr failure;
@@ -19,6 +20,7 @@ struct ProductPageWriter::Worker {
         try {
             if (!database) {
                 database = std::make_unique<db::PosDatabase>(path);
+                database->waitFirstForLock(lockWait);
                 database->open();
             }
             writeProductPage(*database, identity, products);
@@ -28,13 +30,15 @@ struct ProductPageWriter::Worker {
     }
 };
 
-ProductPageWriter::ProductPageWriter(std::shared_ptr<db::PosDatabase> database) : _database(std::move(database)) {
+ProductPageWriter::ProductPageWriter(std::shared_ptr<db::PosDatabase> database, std::chrono::milliseconds lockWait)
+    : _database(std::move(database)) {
     // The rollback journal would make the screens' reads wait for the
     // writer's transactions: that gains nothing over writing here.
     _elsewhere = _database->isSharedFile() && _database->usesWriteAheadLog();
     if (!_elsewhere) return;
     _worker = std::make_shared<Worker>();
     _worker->path = _database->path();
+    _worker->lockWait = lockWait;
     // One thread that stays for the pull: the pages go in one after another.
     _thread.setMaxThreadCount(1);
     _thread.setExpiryTimeout(-1);

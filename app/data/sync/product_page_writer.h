@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -25,11 +26,20 @@ class PosDatabase;
 /// rollback journal, whose readers would wait for that connection) is
 /// written here, as each page is handed over.
 ///
+/// A page written elsewhere waits its turn at the write lock: the screens'
+/// transactions let it in before their next one, so a stream of them never
+/// keeps it out, and they wait for one page at most. A lock held for longer
+/// than the wait given (another program holding the file) fails the page.
+///
 /// After a page fails nothing more is written: the pages after it would
 /// stand without it.
 class ProductPageWriter {
 public:
-    explicit ProductPageWriter(std::shared_ptr<db::PosDatabase> database);
+    /// How long a page written elsewhere waits for the write lock.
+    static constexpr std::chrono::milliseconds kLockWait{20000};
+
+    explicit ProductPageWriter(std::shared_ptr<db::PosDatabase> database,
+                               std::chrono::milliseconds lockWait = kLockWait);
     /// Waits for the page being written, then closes the connection.
     ~ProductPageWriter();
     ProductPageWriter(const ProductPageWriter&) = delete;
