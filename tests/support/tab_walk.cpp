@@ -29,15 +29,19 @@ QImage shownPicture(QWidget* widget) {
         view->viewport()->repaint();
         return view->viewport()->grab(shown.adjusted(-2, -2, 2, 2)).toImage();
     }
-    widget->repaint();
-    return widget->grab().toImage();
+    // With a margin round it, as the window draws it: a ring the kit draws
+    // just outside a panel, on its parent, counts too.
+    QWidget* window = widget->window();
+    const QRect box = QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()).adjusted(-6, -6, 6, 6) & window->rect();
+    window->repaint(box);
+    return window->grab(box).toImage();
 }
 
 }  // namespace
 
 QWidget* keyHolder() { return FitWhenNarrow::keyHolder(); }
 
-TabWalk walkTab(bool forward, int limit) {
+TabWalk walkTab(bool forward, int limit, const std::function<void(QWidget*)>& atStop) {
     TabWalk walk;
     QWidget* start = keyHolder();
     for (int i = 0; i < limit; ++i) {
@@ -58,6 +62,7 @@ TabWalk walkTab(bool forward, int limit) {
             break;
         }
         walk.visited << now;
+        if (atStop && now) atStop(now);
     }
     return walk;
 }
