@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "application/orders/orders_browser_state.h"
 #include "application/orders/orders_table_models.h"
@@ -13,6 +15,7 @@
 #include "core/current_sale.h"
 #include "hardware/wait_for_task.h"
 #include "orders/orders_fakes.h"
+#include "support/tab_walk.h"
 #include "ui/screens/orders/invoice_lookup_view.h"
 #include "ui/screens/orders/order_sheet.h"
 #include "ui/screens/orders/orders_date_pickers.h"
@@ -224,6 +227,46 @@ TEST_P(OrdersScreensTest, APageByKeyboardAndTheSheet) {
     // A paying (paused) invoice is reopened to go on selling, not to be edited.
     EXPECT_EQ(rows[25].dispStatus, u"4"_s);
     EXPECT_FALSE(cart.isEditing());
+}
+
+// A 40-line invoice's sheet: its lines have no stop of their own, so their
+// frame is one; reached by Tab it draws its ring, and the Page keys and End
+// bring the later lines and the totals into sight.
+TEST_P(OrdersScreensTest, ALongInvoicesLinesScrollByKeys) {
+    std::vector<SaleDocument> rows = screensInvoices(1);
+    SaleDocument long40 = screensInvoiceWithLines(rows[0]);
+    for (int i = 3; i < 40; ++i) {
+        SaleLine line = long40.details.front();
+        line.id = u"l%1"_s.arg(i);
+        line.productName = u"Bánh quy bơ %1"_s.arg(i);
+        long40.details.push_back(line);
+    }
+    rig.invoices->onSearch = [rows](const InvoiceSearchFilter&) { return rows; };
+    rig.invoices->byCode[rows[0].code.value()] = long40;
+    OrdersScreen* view = screen();
+    ASSERT_TRUE(test::waitUntil([&] { return !view->state().loading() && view->state().rowCount() == 1; }));
+    OrdersTableView* table = view->table();
+    table->setFocus();
+    test::pump();
+    test::press(table, Qt::Key_Return);
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] { return (sheet = window.findChild<QWidget*>(u"orderSheet"_s)) != nullptr; }));
+    test::pump(10);
+    QScrollArea* frame = nullptr;
+    for (auto* area : sheet->findChildren<QScrollArea*>())
+        if (area->isVisible() && area->verticalScrollBar()->maximum() > 0) frame = area;
+    ASSERT_NE(frame, nullptr) << "the lines fit: nothing to scroll";
+    for (int i = 0; i < 12 && test::keyHolder() != frame; ++i) test::pressFocused(Qt::Key_Tab);
+    ASSERT_EQ(test::keyHolder(), frame) << "Tab never reaches the lines";
+    EXPECT_TRUE(test::showsFocusRing(frame));
+    QScrollBar* bar = frame->verticalScrollBar();
+    test::pressFocused(Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), 0);
+    test::pressFocused(Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the totals come into sight";
+    saveOrdersPng(&window, u"sheet_long_lines_end"_s);
+    test::pressFocused(Qt::Key_Escape);
+    ASSERT_TRUE(test::waitUntil([&] { return window.findChild<QWidget*>(u"orderSheet"_s) == nullptr; }));
 }
 
 TEST_P(OrdersScreensTest, TheRangePicker) {

@@ -19,6 +19,7 @@
 #include "ui/screens/restaurant/restaurant_screen_bars.h"
 #include "ui/screens/restaurant/restaurant_tables_workspace.h"
 #include "ui/widgets/delegate_tile_grid.h"
+#include "ui/widgets/fit_when_narrow.h"
 #include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_overlay_stack.h"
@@ -238,6 +239,47 @@ TEST_F(RestaurantFocusAppTest, AClickOnPrintOrAViewButtonLeavesTheKeysInTheSearc
         QObject::disconnect(counting);
         waitUntil([&] { return topDialog() == nullptr; }, 5000);
     }
+}
+
+// After a click on Change Table, its dialog closed by Escape, clicks on the
+// bottom bar beside its buttons (the store code) leave the keys in the
+// search: the typed text lands there and its Enter pays nothing.
+TEST_F(RestaurantFocusAppTest, AClickBesideTheBarButtonsAfterOneOfThemLeavesTheKeysInTheSearch) {
+    RestaurantScreen* screen = openTheScreen();
+    ASSERT_NE(screen, nullptr);
+    a.activate();
+    seat(screen, QStringLiteral("Bàn 3"));
+    tapAwayTheSnack();
+    clickAt(a.shown(QStringLiteral("tab-tables")));
+    pump(10);
+    auto* search = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(search, nullptr) << focusName().toStdString();
+    QWidget* change = nullptr;
+    QWidget* storeCode = nullptr;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (!FitWhenNarrow::hosting(widget) || !widget->isVisible()) continue;
+        if (widget->objectName() == QLatin1String("change-table")) change = widget;
+        if (widget->objectName() == QLatin1String("store-code")) storeCode = widget;
+    }
+    ASSERT_TRUE(change && storeCode);
+    clickAt(change);
+    ASSERT_TRUE(waitUntil([&] { return topDialog() != nullptr; }));
+    pump(10);
+    pressFocused(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return topDialog() == nullptr; }));
+    pump(10);
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(search)) << focusName().toStdString();
+    for (int click = 0; click < 2; ++click) {
+        clickAt(storeCode);
+        pump(10);
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget*>(search))
+            << "after click " << click << ": " << focusName().toStdString();
+    }
+    EXPECT_FALSE(FitWhenNarrow::hosting(storeCode)->focusPolicy() & Qt::ClickFocus);
+    search->clear();
+    typeText(QApplication::focusWidget(), QStringLiteral("pho"));
+    EXPECT_EQ(search->text(), QStringLiteral("pho"));
+    search->clear();
 }
 
 TEST_F(RestaurantFocusAppTest, AfterEachEndingTheFocusIsBackWhereAWaiterWorks) {

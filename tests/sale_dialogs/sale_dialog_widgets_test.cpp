@@ -152,16 +152,17 @@ TEST_F(SaleDialogWidgets, KeypadDiscountByKeys) {
 TEST_F(SaleDialogWidgets, PriceDialogTakesKeysAndPastedText) {
     auto pending = test::start(showPriceDialog(&window, Decimal(12000), QStringLiteral("Cola")));
     pump();
-    QLineEdit* hidden = find<QLineEdit>("priceTextInput");
-    ASSERT_TRUE(hidden);
-    EXPECT_EQ(QApplication::focusWidget(), hidden);
+    // The panel itself takes the keys: no hidden field holds them.
+    QWidget* body = find<QWidget>("priceBody");
+    ASSERT_TRUE(body);
+    EXPECT_EQ(QApplication::focusWidget(), body);
+    EXPECT_EQ(find<QLineEdit>("priceTextInput"), nullptr);
     type(QStringLiteral("1,"));
     QGuiApplication::clipboard()->setText(QStringLiteral("2a.5,9"));
     key(Qt::Key_Backspace);  // 1.
-    test::press(hidden, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    test::press(body, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
     pump();
     EXPECT_EQ(find<QLabel>("keypadValue")->text(), fmtMoney(saleDialogDec("12.59")));
-    EXPECT_TRUE(hidden->text().isEmpty());
     key(Qt::Key_Enter);
     EXPECT_EQ(finish(pending), saleDialogDec("12.59"));
 

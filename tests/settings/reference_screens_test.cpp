@@ -4,7 +4,10 @@
 
 #include <QLabel>
 
+#include <QAbstractButton>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -13,6 +16,7 @@
 #include "application/providers/settings_providers.h"
 #include "data/local/pos_database.h"
 #include "hardware/wait_for_task.h"
+#include "support/tab_walk.h"
 #include "ui/screens/login/language_picker.h"
 #include "ui/screens/settings/reference_screens.h"
 #include "ui/widgets/pos_snack_bar.h"
@@ -132,6 +136,45 @@ TEST_F(ReferenceScreensTest, DrawerSwitchOverAnUnreadableDocumentWritesNothing) 
     ASSERT_TRUE(test::waitUntil([&] { return PosSnackBar::currentText(screen).startsWith("Error: "); }));
     EXPECT_EQ(database->getSetting(PosSettings::kSettingKey), QStringLiteral("[]"));
     EXPECT_TRUE(screen->drawerSwitch()->value());
+}
+
+// At 800 px high the shortcut reference runs past the window: its frame
+// holds only text, so Tab stops on it, it draws its ring and the arrows,
+// Page keys, Home and End bring every part into sight. The devices page's
+// frame holds switches and buttons of its own and is no stop.
+TEST_F(ReferenceScreensTest, TheShortcutReferenceScrollsByKeys) {
+    test::LanguageScope language(QStringLiteral("en"));
+    ready();
+    window.resize(1000, 800);
+    auto* screen = show(new HotkeysScreen({}));
+    QApplication::setActiveWindow(&window);
+    auto* frame = screen->findChild<QScrollArea*>();
+    ASSERT_NE(frame, nullptr);
+    QScrollBar* bar = frame->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the reference fits: nothing to scroll";
+    QWidget* back = screen->findChild<QAbstractButton*>();
+    ASSERT_NE(back, nullptr);
+    back->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 10 && test::keyHolder() != frame; ++i) test::pressFocused(Qt::Key_Tab);
+    ASSERT_EQ(test::keyHolder(), frame) << "Tab never reaches the reference's text";
+    EXPECT_TRUE(test::showsFocusRing(frame));
+    test::pressFocused(Qt::Key_Down);
+    EXPECT_GT(bar->value(), 0);
+    test::pressFocused(Qt::Key_PageDown);
+    test::pressFocused(Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "End brings the closing note into sight";
+    test::pressFocused(Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+    test::pressFocused(Qt::Key_Tab);
+    EXPECT_NE(test::keyHolder(), frame) << "Tab goes on";
+
+    auto* devices = show(new DeviceSettingsScreen(*container, {}));
+    window.resize(1000, 300);
+    pump(10);
+    auto* devicesFrame = devices->findChild<QScrollArea*>();
+    ASSERT_NE(devicesFrame, nullptr);
+    ASSERT_GT(devicesFrame->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(devicesFrame->focusPolicy(), Qt::NoFocus) << "its entries are the stops";
 }
 
 TEST_F(ReferenceScreensTest, PicturesOfDevicesHotkeysAndThePicker) {

@@ -20,6 +20,7 @@
 #include "domain/update/update_manifest.h"
 #include "status_fixture.h"
 #include "support/memory_settings.h"
+#include "support/tab_walk.h"
 #include "ui/screens/login/login_screen.h"
 #include "ui/screens/status/app_update_dialog.h"
 #include "ui/screens/status/local_pending_screen.h"
@@ -174,6 +175,31 @@ TEST_F(StatusScreensTest, PendingScreenEmptyAndSyncNowSnackBar) {
     ASSERT_TRUE(waitUntil([&] { return !PosSnackBar::currentText(screen).isEmpty(); }));
     EXPECT_EQ(PosSnackBar::currentText(screen), QStringLiteral("Nothing is waiting to be synced"));
     EXPECT_FALSE(screen->state().running());
+}
+
+// The pending-uploads page is no Tab stop of its own (it draws nothing for
+// the keys): Tab goes round its buttons, each drawing its ring, and Escape
+// from any of them still leaves the page.
+TEST_F(StatusScreensTest, ThePendingPageIsNoTabStopOfItsOwn) {
+    LanguageScope scope(QStringLiteral("en"));
+    int backs = 0;
+    auto* screen = new LocalPendingScreen(*container, [&] { ++backs; });
+    showPage(screen);
+    ASSERT_TRUE(waitUntil([&] { return screen->state().view() == PendingUploadsState::View::empty; }));
+    QApplication::setActiveWindow(&window);
+    auto* back = screen->findChild<QWidget*>(QStringLiteral("PendingBack"));
+    ASSERT_NE(back, nullptr);
+    back->setFocus(Qt::TabFocusReason);
+    pump();
+    QStringList ringless;
+    const test::TabWalk walk = test::walkTab(true, 10, [&](QWidget* stop) {
+        if (!test::showsFocusRing(stop)) ringless << test::stopName(stop);
+    });
+    EXPECT_TRUE(walk.cameRound) << test::stopNames(walk.visited).toStdString();
+    EXPECT_FALSE(walk.visited.contains(screen)) << test::stopNames(walk.visited).toStdString();
+    EXPECT_TRUE(ringless.isEmpty()) << ringless.join(u", ").toStdString();
+    pressFocused(Qt::Key_Escape);
+    EXPECT_EQ(backs, 1);
 }
 
 TEST_F(StatusScreensTest, StatisticsDialogOffersFixForFailuresAndClosesOnEscape) {

@@ -29,15 +29,19 @@ QImage shownPicture(QWidget* widget) {
         view->viewport()->repaint();
         return view->viewport()->grab(shown.adjusted(-2, -2, 2, 2)).toImage();
     }
-    widget->repaint();
-    return widget->grab().toImage();
+    // With a margin round it, as the window draws it: a ring the kit draws
+    // just outside a panel, on its parent, counts too.
+    QWidget* window = widget->window();
+    const QRect box = QRect(widget->mapTo(window, QPoint(0, 0)), widget->size()).adjusted(-6, -6, 6, 6) & window->rect();
+    window->repaint(box);
+    return window->grab(box).toImage();
 }
 
 }  // namespace
 
 QWidget* keyHolder() { return FitWhenNarrow::keyHolder(); }
 
-TabWalk walkTab(bool forward, int limit) {
+TabWalk walkTab(bool forward, int limit, const std::function<void(QWidget*)>& atStop) {
     TabWalk walk;
     QWidget* start = keyHolder();
     for (int i = 0; i < limit; ++i) {
@@ -58,6 +62,7 @@ TabWalk walkTab(bool forward, int limit) {
             break;
         }
         walk.visited << now;
+        if (atStop && now) atStop(now);
     }
     return walk;
 }
@@ -65,17 +70,33 @@ TabWalk walkTab(bool forward, int limit) {
 bool showsFocusRing(QWidget* widget) {
     if (!widget || keyHolder() != widget) return false;
     const QImage focused = shownPicture(widget);
-    // Without the keys: they go to the window's own body for a moment.
-    QWidget* window = widget->window();
-    if (FitWhenNarrow* view = FitWhenNarrow::hosting(widget)) window = view->window();
+    // Without the keys: they go for a moment to a speck beside the control
+    // that draws nothing, inside whatever keeps the keys in (a dialog, the
+    // counter lock); a control of a scaled row gives them to its window.
     QPointer<QWidget> back = QApplication::focusWidget();
-    const Qt::FocusPolicy policy = window->focusPolicy();
-    window->setFocusPolicy(Qt::StrongFocus);
-    window->setFocus(Qt::OtherFocusReason);
+    QWidget* window = widget->window();
+    QWidget* sink = nullptr;
+    Qt::FocusPolicy policy = window->focusPolicy();
+    if (FitWhenNarrow* view = FitWhenNarrow::hosting(widget)) {
+        window = view->window();
+        policy = window->focusPolicy();
+        window->setFocusPolicy(Qt::StrongFocus);
+        window->setFocus(Qt::OtherFocusReason);
+    } else {
+        sink = new QWidget(widget->parentWidget() ? widget->parentWidget() : window);
+        sink->setGeometry(0, 0, 1, 1);
+        sink->setFocusPolicy(Qt::StrongFocus);
+        sink->show();
+        sink->setFocus(Qt::OtherFocusReason);
+    }
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     const QImage plain = shownPicture(widget);
-    window->setFocusPolicy(policy);
     if (back) back->setFocus(Qt::OtherFocusReason);
+    if (sink) {
+        delete sink;
+    } else {
+        window->setFocusPolicy(policy);
+    }
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     return focused.size() == plain.size() && focused != plain;
 }

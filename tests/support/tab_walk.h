@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 namespace vyk::test {
 
@@ -25,8 +26,9 @@ QWidget* keyHolder();
 
 /// Presses Tab (Backtab when not `forward`) on the focused widget until the
 /// keys are back where they started (or on a control visited already), at
-/// most `limit` times.
-TabWalk walkTab(bool forward, int limit = 200);
+/// most `limit` times. `atStop`, when given, looks at each new stop while
+/// it holds the keys.
+TabWalk walkTab(bool forward, int limit = 200, const std::function<void(QWidget*)>& atStop = {});
 
 /// Whether `widget` shows its focus ring: its picture with the keys differs
 /// from its picture without them. Drawn as the window shows it (a control

@@ -19,6 +19,7 @@
 #include <utility>
 #include <iostream>
 
+#include "support/mouse_click.h"
 #include "support/tab_walk.h"
 #include "ui/screens/counter/counter_lock_overlay.h"
 #include "ui/widgets/fit_when_narrow.h"
@@ -122,6 +123,24 @@ QString namesOf(const QList<QPointer<QWidget>>& widgets) {
     QStringList names;
     for (const QPointer<QWidget>& widget : widgets) names << describe(widget);
     return names.join(QStringLiteral(", "));
+}
+
+/// The middle of the widest stretch of `row`, at half its height, where no
+/// control lies (the bar beside its buttons); x is -1 when there is none.
+QPoint blankSpotOf(QWidget* row) {
+    const int y = row->height() / 2;
+    int best = 0;
+    int bestStart = -1;
+    for (int x = 0; x < row->width();) {
+        const int start = x;
+        while (x < row->width() && !row->childAt(x, y)) ++x;
+        if (x - start > best) {
+            best = x - start;
+            bestStart = start;
+        }
+        ++x;
+    }
+    return best < 3 ? QPoint(-1, -1) : QPoint(bestStart + best / 2, y);
 }
 
 bool pageHasField(QWidget* window) {
@@ -375,6 +394,35 @@ void RouteSweeper::sweep(const Control& control) {
         // on a control reached by Tab they rightly stay on it.
         checkTyping(control, pressed);
     }
+    if (!byKeys && control.path.empty() && after.route == before.route && after.popup.isEmpty() && !menuInItsOwnLoop)
+        checkClickBesideBar(control, pressed);
+}
+
+void RouteSweeper::checkClickBesideBar(const Control& control, QWidget* pressed) {
+    FitWhenNarrow* bar = FitWhenNarrow::hosting(pressed);
+    if (!bar || !bar->row() || look(_app.host(), false).session.isEmpty()) return;
+    const QPointer<FitWhenNarrow> barStill(bar);
+    if (!closeEverything(window())) return;
+    settle(_app.host());
+    // A press that ended in another page or a lock has no bar to click.
+    if (!barStill || !bar->isVisible() || CounterLockOverlay::openOver(window()) || V1OverlayStack::isCovered(bar))
+        return;
+    auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!field || !isField(field) || field->window() != window()) return;
+    const QPoint spot = blankSpotOf(bar->row());
+    if (spot.x() < 0) return;
+    test::mouseClick(bar->row(), spot);
+    pump(5);
+    const QPointer<QWidget> holder = FitWhenNarrow::keyHolder();
+    const QString text = field->text();
+    // A scan's first digits, typed where the keys are.
+    QTest::keyClicks(holder ? holder.data() : window(), QStringLiteral("89"));
+    pump(5);
+    if (holder != field || field->text() != text + QStringLiteral("89"))
+        found(Check::typing, control,
+              QStringLiteral("after it, a click on the bar beside its buttons took the keys to %1; a scan typed "
+                             "then missed %2")
+                  .arg(describe(holder), describe(field)));
 }
 
 bool RouteSweeper::reachByTab(const Control& control) {
@@ -431,7 +479,20 @@ void RouteSweeper::walkTabRound(const Control& where) {
         return;
     }
     const int limit = int(expected.size()) * 2 + 10;
-    const test::TabWalk forward = test::walkTab(true, limit);
+    // Every stop draws its ring: what holds the keys shows where they are.
+    // (A stop Tab leaves out of sight is another rule's.) Rings look alike
+    // in every language: one language's run looks at them.
+    QStringList ringless;
+    const bool lookAtRings = _app.language() == QLatin1String("vi");
+    const auto ringShown = [&](QWidget* stop) {
+        if (!lookAtRings) return;
+        const bool inSight = FitWhenNarrow::hosting(stop) || stop->visibleRegion() == QRegion(stop->rect());
+        if (expected.contains(stop) && inSight && !test::showsFocusRing(stop))
+            ringless << describe(stop) + QStringLiteral(" in ") + describe(stop->parentWidget());
+    };
+    const test::TabWalk forward = test::walkTab(true, limit, ringShown);
+    for (const QString& stop : ringless)
+        found(Check::tab, where, QStringLiteral("Tab stops on %1, which draws no focus ring").arg(stop));
     QSet<QWidget*> seen;
     for (const QPointer<QWidget>& w : forward.visited) {
         if (!w) continue;

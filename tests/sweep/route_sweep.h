@@ -71,6 +71,10 @@ private:
     void checkDialog(const Control& control, QWidget* reachedByTab = nullptr);
     void queueDialogControls(const Control& opener, int dialogsOpen);
     void checkTyping(const Control& control, QWidget* pressed, bool again = false);
+    /// After a click on a button of a bar drawn by a fitting view, with what
+    /// it opened closed: a click on the bar beside the buttons leaves the
+    /// keys in the field, and a scan typed then lands there.
+    void checkClickBesideBar(const Control& control, QWidget* pressed);
     /// Tab from where the keys are visits each control of the top dialog (or
     /// the page) once and comes round; Backtab the same in reverse.
     void checkTabWalk(const Control& where, bool again = false);

@@ -131,6 +131,58 @@ TEST(KitClickFocusTest, ADoubleClickGivesEveryPolicyBack) {
     EXPECT_EQ(shortcuts->focusPolicy(), shortcutsPolicy);
 }
 
+// However many clicks came before, a click on the blank space of a row drawn
+// scaled leaves the keys in the search: the view showing the row never takes
+// them by a click.
+TEST(KitClickFocusTest, AClickBesideAScaledRowsControlsAfterOneOfThemKeepsTheKeys) {
+    ClickScreen screen;
+    auto* view = screen.window.findChild<FitWhenNarrow*>();
+    ASSERT_NE(view, nullptr);
+    QWidget* scaled = screen.controls[3];
+    const QPoint blank(view->row()->width() - 4, view->row()->height() / 2);
+    ASSERT_EQ(view->row()->childAt(blank), nullptr) << "no blank space at the row's end";
+    screen.search->setFocus();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        test::clickAt(scaled, scaled->rect().center());
+        test::pump();
+        test::clickAt(view->row(), blank);
+        test::pump();
+        EXPECT_EQ(QApplication::focusWidget(), screen.search) << test::focusedName().toStdString();
+        EXPECT_EQ(view->focusPolicy(), Qt::TabFocus);
+    }
+}
+
+// A widget that takes clicks and hands its focus to a proxy (as a view's
+// viewport does) is held for the press and given back its own policy; the
+// proxy keeps its, though Qt hands a policy set on the widget on to it.
+TEST(KitClickFocusTest, AHeldWidgetsFocusProxyKeepsItsOwnPolicy) {
+    QWidget window;
+    auto* search = new QLineEdit(&window);
+    auto* proxy = new QWidget(&window);
+    proxy->setFocusPolicy(Qt::TabFocus);
+    auto* clicked = new QWidget(&window);
+    clicked->setGeometry(0, 40, 200, 60);
+    clicked->setFocusProxy(proxy);
+    clicked->setFocusPolicy(Qt::StrongFocus);
+    proxy->setFocusPolicy(Qt::TabFocus);
+    auto* button = new V1Button(QStringLiteral("Inside"), [] {});
+    button->setParent(clicked);
+    button->move(10, 10);
+    window.resize(240, 120);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    test::pump(10);
+    for (int round = 0; round < 2; ++round) {
+        search->setFocus();
+        test::clickAt(button, button->rect().center());
+        test::pump();
+        EXPECT_EQ(QApplication::focusWidget(), search);
+        EXPECT_EQ(clicked->focusPolicy(), Qt::StrongFocus);
+        EXPECT_EQ(proxy->focusPolicy(), Qt::TabFocus) << "the proxy took the held widget's click focus";
+    }
+}
+
 TEST(KitClickFocusTest, TabStillReachesAButtonAndAClickedFieldStillTakesTheFocus) {
     ClickScreen screen;
     auto* button = qobject_cast<V1Button*>(screen.controls.first());

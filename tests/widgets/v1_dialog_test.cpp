@@ -6,9 +6,12 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "kit_test_support.h"
+#include "support/tab_walk.h"
 #include "ui/widgets/show_v1_dialog.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_dialog.h"
@@ -267,6 +270,73 @@ TEST_F(V1DialogTest, TabStaysInsideTheDialog) {
     pump();
     ASSERT_TRUE(pending.finished());
     EXPECT_FALSE(pending.value()->has_value());
+}
+
+// In a short window the body's frame scrolls. Over a question's long text,
+// which has no stop of its own, the frame is a Tab stop that draws its ring
+// and scrolls by the arrows and Page keys; over a body with a field it is
+// none: Tab goes from the field to the dialog's buttons and back.
+TEST_F(V1DialogTest, TheBodysFrameIsAStopOnlyOverTextItScrolls) {
+    window.resize(600, 260);
+    pump();
+    auto pending =
+        test::start(showV1Confirm(&window, QStringLiteral("A long question. ").repeated(60), QStringLiteral("Tall")));
+    pump(10);
+    auto* frame = barrier()->findChild<V1Dialog*>()->findChild<QScrollArea*>();
+    ASSERT_NE(frame, nullptr);
+    ASSERT_GT(frame->verticalScrollBar()->maximum(), 0) << "the text fits: nothing to scroll";
+    const test::TabWalk walk = test::walkTab(true, 10);
+    EXPECT_TRUE(walk.cameRound) << test::stopNames(walk.visited).toStdString();
+    EXPECT_TRUE(walk.visited.contains(frame)) << test::stopNames(walk.visited).toStdString();
+    for (int i = 0; i < 10 && test::keyHolder() != frame; ++i) test::pressFocused(Qt::Key_Tab);
+    ASSERT_EQ(test::keyHolder(), frame);
+    EXPECT_TRUE(test::showsFocusRing(frame));
+    QScrollBar* bar = frame->verticalScrollBar();
+    test::pressFocused(Qt::Key_Down);
+    EXPECT_GT(bar->value(), 0) << "Down scrolls";
+    const int afterDown = bar->value();
+    test::pressFocused(Qt::Key_PageDown);
+    EXPECT_GT(bar->value(), afterDown) << "Page Down scrolls";
+    test::pressFocused(Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    test::pressFocused(Qt::Key_PageUp);
+    EXPECT_LT(bar->value(), bar->maximum());
+    test::pressFocused(Qt::Key_Escape);
+    pump();
+    ASSERT_TRUE(pending.finished());
+
+    auto prompt = test::start(showV1NamePrompt(&window, QStringLiteral("Sale unit"), QStringLiteral("Add unit")));
+    pump(10);
+    auto* field = inDialog<V1TextInput>(QStringLiteral("v1NamePromptField"));
+    ASSERT_NE(field, nullptr);
+    for (QScrollArea* area : barrier()->findChildren<QScrollArea*>())
+        EXPECT_EQ(area->focusPolicy(), Qt::NoFocus) << "a frame over a field is no stop";
+    const test::TabWalk round = test::walkTab(true, 10);
+    EXPECT_TRUE(round.cameRound) << test::stopNames(round.visited).toStdString();
+    for (const QPointer<QWidget>& stop : round.visited)
+        EXPECT_FALSE(qobject_cast<QScrollArea*>(stop.data())) << test::stopNames(round.visited).toStdString();
+    test::pressFocused(Qt::Key_Escape);
+    pump();
+    ASSERT_TRUE(prompt.finished());
+}
+
+// A click on the frame of a long question never gives it the keys.
+TEST_F(V1DialogTest, AClickOnTheBodysFrameLeavesTheKeysWhereTheyAre) {
+    window.resize(600, 260);
+    pump();
+    auto pending =
+        test::start(showV1Confirm(&window, QStringLiteral("A long question. ").repeated(60), QStringLiteral("Tall")));
+    pump(10);
+    QWidget* before = QApplication::focusWidget();
+    ASSERT_NE(before, nullptr);
+    auto* frame = barrier()->findChild<V1Dialog*>()->findChild<QScrollArea*>();
+    ASSERT_NE(frame, nullptr);
+    test::clickAt(frame->viewport(), frame->viewport()->rect().center());
+    pump();
+    EXPECT_EQ(QApplication::focusWidget(), before) << test::focusedName().toStdString();
+    test::pressFocused(Qt::Key_Escape);
+    pump();
+    ASSERT_TRUE(pending.finished());
 }
 
 TEST_F(V1DialogTest, NamePromptByKeyboardAlone) {

@@ -20,7 +20,10 @@ FitWhenNarrow::FitWhenNarrow(QWidget* row, QWidget* parent) : QGraphicsView(pare
     viewport()->setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // A stop of the page's Tab chain that hands the keys on to the row's
-    // controls; a click never gives it the keys.
+    // controls; a click never gives it the keys. Nor on its viewport, whose
+    // focus goes to the view: Qt's viewport takes clicks otherwise, and a
+    // policy set on it is handed on to the view.
+    viewport()->setFocusPolicy(Qt::NoFocus);
     setFocusPolicy(Qt::TabFocus);
     auto* scene = new QGraphicsScene(this);
     scene->setBackgroundBrush(Qt::NoBrush);

@@ -30,6 +30,19 @@ bool takesClickFocus(const QWidget* widget) {
 /// scrolls nothing and types nothing, so it takes no focus either.
 bool isPlainScrollArea(const QWidget* widget) { return widget->metaObject() == &QScrollArea::staticMetaObject; }
 
+/// Sets `widget`'s own focus policy and nothing else's. Qt hands a policy on
+/// to the widget's focus proxy (a view's viewport to its view): the proxies
+/// keep theirs, so holding and giving back a viewport's click focus never
+/// leaves its view taking the keys by a click.
+void setOwnFocusPolicy(QWidget* widget, Qt::FocusPolicy policy) {
+    std::vector<std::pair<QWidget*, Qt::FocusPolicy>> proxies;
+    for (QWidget* proxy = widget->focusProxy(); proxy && proxies.size() < 16; proxy = proxy->focusProxy())
+        proxies.emplace_back(proxy, proxy->focusPolicy());
+    widget->setFocusPolicy(policy);
+    // Each proxy given back hands its policy on to the next, which comes after.
+    for (const auto& [proxy, own] : proxies) proxy->setFocusPolicy(own);
+}
+
 QWidget* widgetWindowOf(const QWindow* window) {
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->windowHandle() == window) return top;
@@ -112,7 +125,7 @@ void KitClickFocus::holdFocusAround(QWidget* top, QPoint pos) {
     for (QWidget* w : pressChain(top, pos)) {
         if (!(w->focusPolicy() & Qt::ClickFocus)) continue;
         _held.emplace_back(w, w->focusPolicy());
-        w->setFocusPolicy(Qt::FocusPolicy(w->focusPolicy() & ~Qt::ClickFocus));
+        setOwnFocusPolicy(w, Qt::FocusPolicy(w->focusPolicy() & ~Qt::ClickFocus));
     }
     // Qt gives the focus while it delivers this press; the policies come
     // back once it has (a press that opens a menu or a dialog runs a loop of
@@ -122,7 +135,7 @@ void KitClickFocus::holdFocusAround(QWidget* top, QPoint pos) {
 
 void KitClickFocus::restore() {
     for (auto& [widget, policy] : _held)
-        if (widget) widget->setFocusPolicy(policy);
+        if (widget) setOwnFocusPolicy(widget, policy);
     _held.clear();
 }
 

@@ -110,6 +110,7 @@ public:
             column->setContentsMargins(4, 4, 4, 4);
             setFocusPolicy(Qt::StrongFocus);
             setProperty("v1Autofocus", true);
+            drawFocusRingWhileFocused(this, this, 6);
             if (_pointsField) _state.setPointsActive(true);
         }
         refresh();
@@ -153,21 +154,6 @@ public:
     void loadPoints(const PaymentDialogServices& services, const QString& customerId, const QString& documentId) {
         if (!_state.wantsPoints() || !services.hasAccount || !services.memberPoints) return;
         startPointsLoad(services.memberPoints, customerId, documentId);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!hasFocus()) return;
-        QPainter painter(this);
-        drawFocusRing(painter, QRectF(rect()), 6);
-    }
-    void focusInEvent(QFocusEvent* event) override {
-        QWidget::focusInEvent(event);
-        update();
-    }
-    void focusOutEvent(QFocusEvent* event) override {
-        QWidget::focusOutEvent(event);
-        update();
     }
 
 private:

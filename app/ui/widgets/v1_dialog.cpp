@@ -7,6 +7,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/widgets/kit_label.h"
+#include "ui/widgets/kit_scroll_frame.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_palette.h"
 #include "ui/widgets/v1_button.h"
@@ -44,8 +45,9 @@ void dressDialogScrolling(QWidget* root) {
 }
 
 // The body's place: as tall as the body wants, and scrolling when the window
-// is too short, so the header and the actions always stay in view.
-class BodyScroll : public QScrollArea {
+// is too short, so the header and the actions always stay in view. A Tab
+// stop only while it scrolls a body that has none of its own.
+class BodyScroll : public KitScrollFrame {
 public:
     explicit BodyScroll(QWidget* body) {
         setFrameShape(QFrame::NoFrame);

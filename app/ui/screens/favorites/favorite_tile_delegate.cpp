@@ -6,6 +6,7 @@
 
 #include "application/favorites/favorite_picker_model.h"
 #include "application/favorites/favorite_tile_model.h"
+#include "ui/widgets/kit_focus_ring.h"
 #include "ui/widgets/kit_text.h"
 
 namespace vyk {
@@ -33,7 +34,13 @@ QStringList favoriteTileLines(const QString& text, const QFont& font, int width,
 }
 
 void paintFavoriteFocus(QPainter* painter, const QStyleOptionViewItem& option, const QRectF& rect, qreal radius) {
-    if (!(option.state & QStyle::State_HasFocus) && !(option.state & QStyle::State_Selected)) return;
+    // The tile that has the keys draws the kit's ring; a chosen tile its own
+    // border, so the keys show apart from the choice.
+    if (option.state & QStyle::State_HasFocus) {
+        drawFocusRing(*painter, rect, radius);
+        return;
+    }
+    if (!(option.state & QStyle::State_Selected)) return;
     painter->setPen(QPen(QColor(0x4F, 0xC3, 0xF7), 2));
     painter->setBrush(Qt::NoBrush);
     painter->drawRoundedRect(rect.adjusted(1, 1, -1, -1), radius, radius);

@@ -15,6 +15,7 @@
 
 #include "application/orders/orders_texts.h"
 #include "l10n/app_localizations.h"
+#include "ui/widgets/kit_scroll_frame.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/v1_button.h"
 #include "ui/widgets/v1_dialog_route.h"
@@ -169,11 +170,12 @@ QCoro::Task<std::optional<OrderSheetAction>> showOrderSheet(QWidget* context, Or
             lineColumn->addLayout(row);
         }
         lineColumn->addStretch(1);
-        auto* scroll = new QScrollArea;
+        // The lines have no stop of their own: the frame is the Tab stop
+        // that brings a long invoice's later lines and totals into sight.
+        auto* scroll = new KitScrollFrame;
         scroll->setWidget(lines);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setFocusPolicy(Qt::NoFocus);
         column->addWidget(scroll, 1);
 
         // Two by two, so that each action's whole label shows.

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 
 #include "application/receipt_designer/designer_rules.h"
 #include "application/receipt_designer/receipt_designer_state.h"
@@ -220,7 +221,7 @@ void ReceiptDesignerScreen::build() {
     _scroll->setFocusPolicy(Qt::NoFocus);
     _scroll->setObjectName(QStringLiteral("designer.scroll"));
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setStyleSheet(QStringLiteral("QScrollArea#designer\\.scroll { background: #2B2B2B; }"));
     _body = new QWidget;
@@ -312,8 +313,11 @@ void ReceiptDesignerScreen::layoutBody() {
     const int previewHeight = _preview->contentHeight();
     const int height = std::max(canvasHeight, previewHeight);
     _canvas->setGeometry(offset, 0, 339 + 80, canvasHeight);
-    _preview->setGeometry(half + 80 + 10, 0, half, std::max(previewHeight, height));
-    _body->setFixedSize(std::max(w, 10), height);
+    // The preview never covers the canvas (its checks at the right end): in
+    // a narrow window it starts after the canvas and the body scrolls sideways.
+    const int previewLeft = std::max(half + 80 + 10, offset + 339 + 80 + 10);
+    _preview->setGeometry(previewLeft, 0, half, std::max(previewHeight, height));
+    _body->setFixedSize(std::max({w, 10, previewLeft + half}), height);
 }
 
 void ReceiptDesignerScreen::placeActions() {

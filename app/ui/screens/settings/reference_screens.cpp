@@ -17,6 +17,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/pos_theme.h"
 #include "ui/screens/settings/settings_kit.h"
+#include "ui/widgets/kit_scroll_frame.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/page_header.h"
 #include "ui/widgets/pos_snack_bar.h"
@@ -36,9 +37,8 @@ QLabel* referenceText(const QString& text, qreal size, QFont::Weight weight, con
 }
 
 QScrollArea* referenceScroll(QWidget* content, QWidget* parent) {
-    auto* scroll = new QScrollArea(parent);
-    // The frame draws no focus: Tab goes to the controls it holds.
-    scroll->setFocusPolicy(Qt::NoFocus);
+    // Text only: the frame is the Tab stop that scrolls it by keys.
+    auto* scroll = new KitScrollFrame(parent);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -14,6 +14,7 @@
 #include "core/error_handling.h"
 #include "ui/pos_theme.h"
 #include "ui/widgets/kit_label.h"
+#include "ui/widgets/kit_scroll_frame.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/show_v1_dialog.h"
@@ -29,10 +30,10 @@ namespace {
 constexpr int kCloseSessionBodyWidth = 420;
 
 // The rows ask for all their height, so the dialog grows to the window's
-// before they scroll.
-class CloseSessionRowsScroll : public QScrollArea {
+// before they scroll; then the frame is the Tab stop that scrolls them.
+class CloseSessionRowsScroll : public KitScrollFrame {
 public:
-    using QScrollArea::QScrollArea;
+    using KitScrollFrame::KitScrollFrame;
     QSize sizeHint() const override { return widget() ? widget()->sizeHint() : QScrollArea::sizeHint(); }
 };
 

@@ -110,7 +110,8 @@ LocalPendingScreen::LocalPendingScreen(ProviderContainer& container, std::functi
     : QWidget(parent), _back(std::move(back)) {
     setObjectName(QStringLiteral("LocalPendingScreen"));
     applyPageBackground(this);
-    setFocusPolicy(Qt::StrongFocus);
+    // Escape reaches the page from its controls; the page itself is no stop.
+    setFocusPolicy(Qt::NoFocus);
     _state = std::make_unique<PendingUploadsState>(container);
     _model = new PendingUploadsModel({}, this);
 

@@ -14,6 +14,7 @@
 #include "domain/sale/sale_line.h"
 #include "l10n/app_localizations.h"
 #include "ui/widgets/invoice_rules/custom_field_input.h"
+#include "ui/widgets/kit_focus_ring.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/note_tag_pad.h"
 #include "ui/widgets/number_keypad.h"
@@ -169,6 +170,8 @@ public:
         setFixedWidth(340);
         setFocusPolicy(Qt::StrongFocus);
         setProperty("v1Autofocus", true);
+        // It takes the keys for the quantity it shows: the kit's ring says so.
+        drawFocusRingWhileFocused(this, this, 6, 4);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);

@@ -2,6 +2,8 @@
 #include "ui/widgets/sale_dialogs/money_dialogs.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -13,6 +15,7 @@
 #include "core/error_handling.h"
 #include "core/money_format.h"
 #include "l10n/app_localizations.h"
+#include "ui/widgets/kit_focus_ring.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/number_keypad.h"
 #include "ui/widgets/show_v1_dialog.h"
@@ -139,13 +142,16 @@ QCoro::Task<std::optional<AdjustmentValue>> showAdjustmentDialog(QWidget* contex
 }
 
 // The value box and keypad shared by the keypad reduction and price dialogs;
-// keys that no child takes arrive here.
+// keys that no child takes arrive here. The panel takes the dialog's keys
+// for the value it shows, and draws the kit's ring round itself while it
+// has them.
 class KeypadValuePanel : public QWidget {
 public:
     KeypadValuePanel(V1DialogRoute& route, const QString& label, const Decimal& initial, bool doubleZero)
         : _route(&route), _entry(KeypadEntry::startingAt(initial)) {
         setFixedWidth(340);
         setFocusPolicy(Qt::StrongFocus);
+        drawFocusRingWhileFocused(this, this, 6, 4);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(10);
@@ -169,6 +175,8 @@ public:
     }
 
     void setShowsRaw(std::function<bool()> showsRaw) { _showsRaw = std::move(showsRaw); }
+    /// Ctrl+V types the clipboard's digits in order ("," or "." as the point).
+    void setTakesPaste(bool takesPaste) { _takesPaste = takesPaste; }
     void setOnSubmit(std::function<void()> onSubmit) { _onSubmit = std::move(onSubmit); }
     QHBoxLayout* valueRow() const { return _row; }
     KeypadEntry& entry() { return _entry; }
@@ -213,6 +221,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
+        if (_takesPaste && event->matches(QKeySequence::Paste)) {
+            textInput(QGuiApplication::clipboard()->text());
+            event->accept();
+            return;
+        }
         if (handleKeypadKey(event)) {
             event->accept();
             return;
@@ -228,6 +241,7 @@ private:
     NumberKeypad* _keypad = nullptr;
     std::function<bool()> _showsRaw;
     std::function<void()> _onSubmit;
+    bool _takesPaste = false;
 };
 
 QWidget* makeKeypadDiscountPanel(V1DialogRoute& route, const QString& title, const KeypadDiscountOptions& options) {
@@ -262,45 +276,18 @@ QWidget* makeKeypadDiscountPanel(V1DialogRoute& route, const QString& title, con
     return dialog;
 }
 
-// The price dialog's hidden field: keypad keys go to the panel before the
-// field sees them; what the field still takes (typing, Ctrl+V) arrives as
-// text and is read digit by digit.
-class PriceKeyFilter : public QObject {
-public:
-    PriceKeyFilter(KeypadValuePanel* panel, QObject* parent) : QObject(parent), _panel(panel) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && _panel && _panel->handleKeypadKey(static_cast<QKeyEvent*>(event)))
-            return true;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QPointer<KeypadValuePanel> _panel;
-};
-
 QWidget* makePriceKeypadPanel(V1DialogRoute& route, const Decimal& price, const QString& productName) {
     auto* body = new KeypadValuePanel(route, pickText(QStringLiteral("Đơn giá"), QStringLiteral("Price"),
                                                       QStringLiteral("Prix")),
                                       price, true);
     body->setObjectName(QStringLiteral("priceBody"));
-    auto* hidden = new QLineEdit(body);
-    hidden->setObjectName(QStringLiteral("priceTextInput"));
-    hidden->setGeometry(0, 0, 1, 1);
-    hidden->setStyleSheet(QStringLiteral("background:transparent; border:none; color:transparent"));
-    hidden->setProperty("v1Autofocus", true);
-    hidden->installEventFilter(new PriceKeyFilter(body, hidden));
-    QObject::connect(hidden, &QLineEdit::textChanged, body, [body, hidden](const QString& text) {
-        if (text.isEmpty()) return;
-        body->textInput(text);
-        hidden->clear();
-    });
+    // The panel takes the keys and a pasted price.
+    body->setProperty("v1Autofocus", true);
+    body->setTakesPaste(true);
     QPointer<V1DialogRoute> guard(&route);
     auto submit = [guard, body] {
         if (guard && !guard->isClosed()) guard->close(parseRawAmount(body->entry().value));
     };
-    QObject::connect(hidden, &QLineEdit::returnPressed, body, submit);
     body->setOnSubmit(submit);
     body->refresh();
     auto* save = new V1Button(moneyDialogSave(), submit);
