@@ -81,6 +81,9 @@ private:
     /// check to look once more.
     bool lookAgainAfterLateChange(const View& from, std::size_t findingsBefore, bool again);
     void walkTabRound(const Control& where);
+    /// Enter on each drop-down Tab reaches opens its list and runs nothing
+    /// of the screen or dialog around it.
+    void checkDropdownEnter(const Control& where);
     /// Brings the keys to the control by Tab, as a keyboard user does;
     /// false (with a finding) when Tab never reaches it.
     bool reachByTab(const Control& control);
