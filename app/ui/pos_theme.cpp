@@ -60,7 +60,9 @@ void applyPageBackground(QWidget* page) {
 }
 
 MoneyStyle moneyStyle(qreal pixelSize, QFont::Weight weight) {
-    QFont font = kitFont(pixelSize, weight);
+    // Figures of one width in every widget that takes the style's font, not
+    // only where drawMoney paints them.
+    QFont font = kitFiguresFont(pixelSize, weight);
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
     return MoneyStyle{font, Qt::white};
 }

@@ -209,17 +209,39 @@ TEST_P(OrdersScreensTest, APageByKeyboardAndTheSheet) {
     test::pressFocused(Qt::Key_Escape);
     ASSERT_TRUE(test::waitUntil([&] { return window.findChild<QWidget*>(u"orderSheet"_s) == nullptr; }));
 
-    // Reopen by keyboard: the second row's sheet, its focused first action.
+    // The sheet opens with the keys on Close: a receipt scanned meanwhile
+    // (its digits, then its Enter) closes it and reopens nothing.
     table->setFocus();
     test::press(table, Qt::Key_Down);
     test::press(table, Qt::Key_Return);
-    const bool focused = test::waitUntil([&] {
-        auto* action = window.findChild<QWidget*>(u"orderSheetReopen"_s);
-        return action && action->hasFocus();
+    ASSERT_TRUE(test::waitUntil([&] { return window.findChild<QWidget*>(u"orderSheet"_s) != nullptr; }));
+    test::pump(10);
+    const bool onClose = test::waitUntil([&] {
+        auto* close = window.findChild<QWidget*>(u"orderSheetClose"_s);
+        return close && close->hasFocus();
     });
-    if (!focused) saveOrdersPng(&window, u"debug_third_sheet"_s);
-    ASSERT_TRUE(focused) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+    ASSERT_TRUE(onClose) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
                                                            : std::string("no focus"));
+    for (const QChar digit : rows[25].code.value_or(u"893"_s))
+        test::pressFocused(0, Qt::NoModifier, QString(digit));
+    test::pressFocused(Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return window.findChild<QWidget*>(u"orderSheet"_s) == nullptr; }));
+    test::pump();
+    EXPECT_TRUE(routes.empty());
+    EXPECT_TRUE(cart.state().details.empty());
+
+    // Reopen by keyboard: the second row's sheet, Right to its first action.
+    table->setFocus();
+    test::press(table, Qt::Key_Return);
+    ASSERT_TRUE(test::waitUntil([&] { return window.findChild<QWidget*>(u"orderSheet"_s) != nullptr; }));
+    test::pump(10);
+    const bool focused = test::waitUntil([&] {
+        auto* close = window.findChild<QWidget*>(u"orderSheetClose"_s);
+        return close && close->hasFocus();
+    });
+    ASSERT_TRUE(focused);
+    test::pressFocused(Qt::Key_Right);
+    ASSERT_TRUE(window.findChild<QWidget*>(u"orderSheetReopen"_s)->hasFocus());
     test::pressFocused(Qt::Key_Return);
     ASSERT_TRUE(test::waitUntil([&] { return !routes.empty(); }));
     EXPECT_EQ(routes.back(), u"/pos"_s);

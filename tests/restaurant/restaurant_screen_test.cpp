@@ -62,6 +62,11 @@
 #include "ui/widgets/swipe_tabs.h"
 #include "ui/widgets/delegate_tile_grid.h"
 #include "support/event_waits.h"
+#include "support/cut_text_check.h"
+#include "support/equal_digits.h"
+#include "support/tab_walk.h"
+#include "ui/widgets/kit_label.h"
+#include <QRegularExpression>
 
 namespace vyk::test {
 namespace {
@@ -490,6 +495,60 @@ TEST_F(RestaurantScreenTest, SearchFiltersTablesAndDishesAndTabsKeepTheirSearch)
     EXPECT_TRUE(screen->shortcuts()->runBinding(Qt::Key_P, true, false, false));
     pumpRestaurant();
     EXPECT_EQ(screen->browse().tab(), RestTab::products);
+}
+
+// The figures of the table tiles and the order's amount are drawn in digits
+// of one width, so a running time or a growing amount keeps its place.
+TEST_F(RestaurantScreenTest, TheTilesFiguresAndTheOrderAmountHaveDigitsOfOneWidth) {
+    open();
+    run(screen->state().selectTable(
+        DiningTable{QStringLiteral("T2"), QStringLiteral("A1"), QStringLiteral("Bàn 2")}, QStringLiteral("Tầng trệt")));
+    pumpRestaurant();
+    auto* amount = qobject_cast<KitElidedLabel*>(screen->orderPanel()->findChild<QWidget*>(QStringLiteral("order-panel-amount")));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_TRUE(test::digitsOfOneWidth(amount->textFont())) << amount->textFont().family().toStdString();
+
+    DelegateTileGrid* grid = screen->tablesWorkspace()->currentGrid();
+    ASSERT_NE(grid, nullptr);
+    const QRect tiles(grid->mapTo(screen.get(), QPoint(0, 0)), grid->size());
+    // Bàn 2's amount and its time, as the tiles paint them.
+    static const QRegularExpression figures(QStringLiteral("^[0-9][0-9.,:h]*$"));
+    int checked = 0;
+    for (const test::PaintedRun& run : test::checkCutText(screen.get()).painted) {
+        if (!tiles.contains(run.box.center()) || !figures.match(run.text).hasMatch()) continue;
+        ++checked;
+        EXPECT_TRUE(test::digitsOfOneWidth(run.font)) << run.text.toStdString() << " in " << run.font.family().toStdString();
+    }
+    EXPECT_GE(checked, 1) << "no figures on the tiles";
+}
+
+// The products tab reads top to bottom: the top bar, the breadcrumb above
+// the tiles, the tiles, the order panel, the bottom bar last.
+TEST_F(RestaurantScreenTest, TheProductsBreadcrumbComesBeforeTheBottomBar) {
+    open();
+    screen->browse().selectTab(RestTab::products);
+    pumpRestaurant();
+    auto* crumb = screen->productsWorkspace()->findChild<QWidget*>(QStringLiteral("folder-crumb-0"));
+    ASSERT_TRUE(crumb && crumb->isVisible());
+    screen->searchField()->setFocus();
+    pumpRestaurant();
+    const test::TabWalk walk = test::walkTab(true, 80);
+    EXPECT_TRUE(walk.cameRound) << test::stopNames(walk.visited).toStdString();
+    const auto at = [&](const QWidget* w) {
+        for (int i = 0; i < walk.visited.size(); ++i)
+            if (walk.visited[i] == w) return i;
+        return -1;
+    };
+    const int crumbAt = at(crumb);
+    const int gridAt = at(screen->productsWorkspace()->focusTarget());
+    ASSERT_GE(crumbAt, 0) << test::stopNames(walk.visited).toStdString();
+    EXPECT_LT(crumbAt, gridAt) << test::stopNames(walk.visited).toStdString();
+    for (QWidget* button : screen->bottomBar()->buttons()) {
+        if (at(button) >= 0) {
+            EXPECT_LT(crumbAt, at(button)) << test::stopNames(walk.visited).toStdString();
+        }
+    }
+    EXPECT_GT(crumbAt, at(screen->topBar()->gear())) << test::stopNames(walk.visited).toStdString();
 }
 
 TEST_F(RestaurantScreenTest, ASwipeChangesTheAreaAndAMouseDragDoesNot) {

@@ -17,6 +17,7 @@
 #include "ui/widgets/v1_overlay_stack.h"
 #include "ui/widgets/v1_radio_row.h"
 #include "ui/widgets/v1_text_input.h"
+#include "support/equal_digits.h"
 #include "widgets/kit_test_support.h"
 
 namespace vyk {
@@ -236,6 +237,44 @@ TEST_F(SaleDialogWidgets, LineEditQuantityAndNote) {
     EXPECT_EQ(edit->quantity, saleDialogDec("1.52"));
     EXPECT_EQ(edit->note, QStringLiteral("ít đá"));
     EXPECT_FALSE(edit->customFields);
+}
+
+// The quantity row reads "−", the field, "+": Tab and Backtab walk it so,
+// each press reaching the next control as drawn.
+TEST_F(SaleDialogWidgets, LineEditQuantityRowIsWalkedInReadingOrder) {
+    SaleLine line;
+    line.id = QStringLiteral("L1");
+    line.productName = QStringLiteral("Cola");
+    line.quantity = Decimal(2);
+    auto pending = test::start(showLineEditDialog(&window, line, {.noteTags = {QStringLiteral("Ít đá")}}));
+    pump();
+    QWidget* minus = find<QWidget>("lineQtyMinus");
+    QWidget* field = find<QWidget>("lineQtyField");
+    QWidget* plus = find<QWidget>("lineQtyPlus");
+    ASSERT_TRUE(minus && field && plus);
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), minus) << "Backtab from the quantity leaves its row";
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), plus);
+    key(Qt::Key_Backtab);
+    key(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), minus);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(finish(pending));
+}
+
+// The quantity keypad's value box shows its digits in one width.
+TEST_F(SaleDialogWidgets, LineQuantityValueHasDigitsOfOneWidth) {
+    auto pending = test::start(showLineQuantityDialog(&window, Decimal(11), QStringLiteral("Cola")));
+    pump();
+    auto* value = find<QLabel>("lineQuantityValue");
+    ASSERT_NE(value, nullptr);
+    EXPECT_TRUE(test::digitsOfOneWidth(value->font())) << value->font().family().toStdString();
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(finish(pending));
 }
 
 TEST_F(SaleDialogWidgets, LineEditWithoutNoteTagsOpensOnTheNote) {

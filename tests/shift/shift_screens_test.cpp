@@ -4,6 +4,7 @@
 #include "application/shift/shift_texts.h"
 #include "application/shift/start_shift_state.h"
 #include "shift/shift_fixture.h"
+#include "support/equal_digits.h"
 #include "ui/screens/shift/close_session_dialog.h"
 #include "ui/screens/shift/start_shift_screen.h"
 #include "ui/screens/shift/work_session_gate.h"
@@ -67,6 +68,16 @@ TEST_F(ShiftScreensTest, OpeningTheShiftByKeysShowsTheSalePage) {
         }
     }
     EXPECT_EQ(childBuilds, 1);
+}
+
+// The opening amount is typed in digits of one width: the amount keeps its
+// place at the field's right edge as it grows.
+TEST_F(ShiftScreensTest, TheStartAmountHasDigitsOfOneWidth) {
+    auto gate = makeGate();
+    StartShiftScreen* screen = gate->startShiftScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(test::digitsOfOneWidth(screen->amountField()->font()))
+        << screen->amountField()->font().family().toStdString();
 }
 
 TEST_F(ShiftScreensTest, TheKeypadTheErrorAndTheSalePageKeptWhenAShiftIsAskedAgain) {

@@ -36,6 +36,7 @@ struct Drawn {
     QString text;
     QRectF box;   // window coordinates
     QRectF clip;  // the painter's clip in window coordinates, or null
+    QFont font;
 };
 
 struct Elision {
@@ -108,7 +109,7 @@ public:
         const QRectF box(at.x(), at.y() + glyphs.top(), item.width(), glyphs.height());
         QRectF clip;
         if (p->hasClipping()) clip = toDevice.mapRect(p->clipBoundingRect());
-        _recording.drawn.push_back({_recording.painting, text, toDevice.mapRect(box), clip});
+        _recording.drawn.push_back({_recording.painting, text, toDevice.mapRect(box), clip, item.font()});
     }
 
 private:
@@ -318,7 +319,7 @@ TextCheck checkCutText(QWidget* window) {
         // Text a widget of another window drew (a popup, a picture drawn
         // during the paint) is not this window's.
         if (!widget || (widget != window && !window->isAncestorOf(widget))) continue;
-        result.painted.push_back({run.text, run.box.toAlignedRect()});
+        result.painted.push_back({run.text, run.box.toAlignedRect(), run.font});
         if (inEditor(widget, window)) continue;
         const auto cut = [&](const QString& why, const QString& whole = QString()) {
             const QRect place = rectInWindow(widget, window, widget->rect()).toRect();

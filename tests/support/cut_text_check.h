@@ -3,6 +3,7 @@
 // Finds text a window shows cut: drawn past the edge of its widget, its cell
 // or its clip, or cut with an ellipsis where no tooltip gives the whole text
 // (a kit button's label cut with an ellipsis always counts).
+#include <QFont>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -26,6 +27,7 @@ struct CutText {
 struct PaintedRun {
     QString text;
     QRect box;  ///< in the window's coordinates
+    QFont font;  ///< the font it was drawn in
 };
 
 struct TextCheck {

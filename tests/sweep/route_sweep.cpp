@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -461,7 +462,35 @@ void RouteSweeper::checkTabWalk(const Control& where, bool again) {
     const View from = look(_app.host(), false);
     const std::size_t findingsBefore = _findings.size();
     walkTabRound(where);
+    checkDropdownEnter(where);
     if (lookAgainAfterLateChange(from, findingsBefore, again)) checkTabWalk(where, true);
+}
+
+void RouteSweeper::checkDropdownEnter(const Control& where) {
+    QWidget* dialog = topDialog(window());
+    if (dialog && dialog == CounterLockOverlay::openOver(window())) dialog = nullptr;
+    const QPointer<QWidget> start = FitWhenNarrow::keyHolder();
+    for (QWidget* w : tabReachable(window(), dialog ? dialog : window())) {
+        const QPointer<QComboBox> box = qobject_cast<QComboBox*>(w);
+        if (!box || box->isEditable()) continue;
+        box->setFocus(Qt::TabFocusReason);
+        pump(2);
+        const View before = look(_app.host(), false);
+        test::press(box, Qt::Key_Return);
+        pump(3);
+        const bool opened = box && box->view() && box->view()->isVisible();
+        if (box) box->hidePopup();
+        pump(2);
+        const QStringList changed = changes(before, look(_app.host(), false), {}, {});
+        if (!opened)
+            found(Check::tab, where, QStringLiteral("Enter on %1, reached by Tab, does not open its list").arg(describe(w)));
+        if (!changed.isEmpty())
+            found(Check::tab, where,
+                  QStringLiteral("Enter on %1, reached by Tab, ran more than its list: %2")
+                      .arg(describe(w), changed.join(QStringLiteral("; "))));
+    }
+    if (start) start->setFocus(Qt::OtherFocusReason);
+    pump(2);
 }
 
 void RouteSweeper::walkTabRound(const Control& where) {

@@ -91,6 +91,9 @@ private:
     /// The controls Tab visits from the first of the top dialog (or the
     /// page), named, in order; the keys go back where they were.
     QStringList tabRoundNames();
+    /// Enter on each drop-down Tab reaches opens its list and runs nothing
+    /// of the screen or dialog around it.
+    void checkDropdownEnter(const Control& where);
     /// Brings the keys to the control by Tab, as a keyboard user does;
     /// false (with a finding) when Tab never reaches it.
     bool reachByTab(const Control& control);

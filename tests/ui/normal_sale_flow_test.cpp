@@ -56,6 +56,7 @@
 #include "ui/shell_test_support.h"
 #include "application/cart/cart_lines_model.h"
 #include "ui/widgets/cart/cart_line_view.h"
+#include "ui/widgets/cart/cart_table.h"
 #include "ui/widgets/pos_shortcuts.h"
 #include "ui/widgets/pos_snack_bar.h"
 #include "ui/widgets/product_search_field.h"
@@ -145,10 +146,12 @@ TEST_P(NormalSaleFlowInLanguage, SellsByKeyboardFromSearchToPaidReceipt) {
         << cart().customerName.value_or(QString()).toStdString();
     saveSaleScreen(root.get(), QStringLiteral("app_cart_with_customer"), language);
 
-    // Tab, Tab leaves the fields for the cart; Enter there pays.
+    // Tab leaves the fields (and the product row's buttons after them, in
+    // reading order) for the cart; Enter there pays.
     ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() != nullptr; }));
-    test::pressFocused(Qt::Key_Tab);
-    test::pressFocused(Qt::Key_Tab);
+    QWidget* lines = screen->cartTable()->view();
+    for (int i = 0; i < 12 && QApplication::focusWidget() != lines; ++i) test::pressFocused(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), lines);
     EXPECT_FALSE(screen->typing()) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
     enter();
     test::pump(20);

@@ -187,15 +187,21 @@ protected:
         EXPECT_TRUE(noticed) << logLines().join(u'\n').toStdString();
         return noticed;
     }
-    /// Enter on the table's current row: the sheet, once its first action
-    /// holds the keyboard.
+    /// Enter on the table's current row, then Right: the sheet, once its
+    /// first action holds the keyboard.
     bool openSheetByKeys(OrdersScreen* screen) {
         screen->table()->setFocus();
         test::press(screen->table(), Qt::Key_Return);
-        return waitShown(QStringLiteral("orderSheet"), 15000) && test::waitUntil([&] {
-                   QWidget* focus = QApplication::focusWidget();
-                   return focus && focus->objectName().startsWith(QStringLiteral("orderSheetRe"));
-               });
+        // The sheet opens with the keys on Close; Right takes them to its
+        // first action that acts.
+        if (!waitShown(QStringLiteral("orderSheet"), 15000) || !test::waitUntil([&] {
+                QWidget* focus = QApplication::focusWidget();
+                return focus && focus->objectName() == QLatin1String("orderSheetClose");
+            }))
+            return false;
+        test::pressFocused(Qt::Key_Right);
+        QWidget* focus = QApplication::focusWidget();
+        return focus && focus->objectName().startsWith(QStringLiteral("orderSheetRe"));
     }
     QStringList logLines() {
         AppLog::flush();

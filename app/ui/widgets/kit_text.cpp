@@ -19,6 +19,12 @@ QFont kitFont(qreal pixelSize, QFont::Weight weight) {
     return font;
 }
 
+QFont kitFiguresFont(qreal pixelSize, QFont::Weight weight) {
+    QFont font = kitFont(pixelSize, weight);
+    font.setFamily(documentFontFamily());
+    return font;
+}
+
 QFont kitFontToFit(const QString& text, qreal width, qreal pixelSize, qreal minPixelSize, QFont::Weight weight) {
     QFont font = kitFont(pixelSize, weight);
     for (qreal size = pixelSize - 1; size >= minPixelSize; size -= 1) {

@@ -12,6 +12,12 @@ namespace vyk {
 /// The kit's font: the bundled Inter at a size in logical pixels.
 QFont kitFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
 
+/// The kit's font for figures: the bundled Roboto, whose digits are all of
+/// one width, so a changing amount or count keeps its place in any widget
+/// (Inter's digits are proportional and Qt 6.4 cannot switch on its "tnum"
+/// feature).
+QFont kitFiguresFont(qreal pixelSize, QFont::Weight weight = QFont::Normal);
+
 /// The kit's font at the largest size from `pixelSize` down to `minPixelSize`
 /// (whole pixels) at which `text` fits in `width`; the smallest when none does.
 QFont kitFontToFit(const QString& text, qreal width, qreal pixelSize, qreal minPixelSize,

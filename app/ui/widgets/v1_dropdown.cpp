@@ -1,6 +1,7 @@
 #include "ui/widgets/v1_dropdown.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -100,6 +101,20 @@ bool V1Dropdown::event(QEvent* event) {
         break;
     }
     return QComboBox::event(event);
+}
+
+void V1Dropdown::keyPressEvent(QKeyEvent* event) {
+    // The box left alone lets Enter go on to the screen, whose Enter may
+    // pay: reached by Tab, the box takes it and opens its list, as Space
+    // does.
+    const int key = event->key();
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        showPopup();
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
 }
 
 void V1Dropdown::changeEvent(QEvent* event) {

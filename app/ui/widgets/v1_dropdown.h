@@ -15,7 +15,8 @@ struct V1MenuItem {
 
 /// The kit's drop-down box. Without a change handler it is disabled. A
 /// current value that is none of the items chooses nothing and shows the
-/// placeholder text as a hint.
+/// placeholder text as a hint. Enter and Space are its own: they open its
+/// list (Enter in the list picks), never reaching the screen's keys.
 class V1Dropdown : public QComboBox {
     Q_OBJECT
 public:
@@ -38,6 +39,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

@@ -201,7 +201,10 @@ QCoro::Task<std::optional<OrderSheetAction>> showOrderSheet(QWidget* context, Or
         for (std::size_t i = 0; i < body->actions.size(); ++i)
             actionRow->addWidget(body->actions[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
         column->addLayout(actionRow);
-        body->initialFocus = canReopen ? reopen : reprint;
+        // The keys open on Close: a receipt scanned while the sheet is open
+        // (its digits, then its Enter) only closes it, never reopens or
+        // prints the invoice.
+        body->initialFocus = close;
         return body;
     };
     co_return co_await showV1Sheet<OrderSheetAction>(context, builder);

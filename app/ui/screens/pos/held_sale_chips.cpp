@@ -1,5 +1,6 @@
 #include "ui/screens/pos/held_sale_chips.h"
 #include "ui/widgets/kit_abstract_button.h"
+#include "ui/widgets/work_focus_keeper.h"
 
 #include <QAbstractListModel>
 #include <QKeyEvent>
@@ -7,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace vyk {
 
@@ -100,7 +102,18 @@ HeldSaleChips::HeldSaleChips(std::function<void(const QString&)> resume, std::fu
 }
 
 void HeldSaleChips::setChips(const std::vector<HeldChipView>& chips) {
+    // The list is rebuilt under the keys (a chip resumed by Enter goes):
+    // they stay on a chip, the one now in its place, or, with no chip left,
+    // go back to where the cashier types, so the next Enter or scan lands
+    // there and never on an empty list.
+    const bool hadKeys = hasFocus();
+    const int row = currentIndex().row();
     _model->setChips(chips);
+    if (hadKeys && chips.empty()) {
+        if (WorkFocusKeeper* keeper = WorkFocusKeeper::of(this)) keeper->focusWork();
+    } else if (hadKeys && !currentIndex().isValid()) {
+        setCurrentIndex(_model->index(std::clamp(row, 0, _model->rowCount() - 1), 0));
+    }
     setVisible(!chips.empty());
     fitHeight();
 }
@@ -132,6 +145,9 @@ void HeldSaleChips::keyPressEvent(QKeyEvent* event) {
     const QString id = idAt(currentIndex());
     if (!id.isEmpty() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
                           event->key() == Qt::Key_Space)) {
+        // The sale resumed goes on where the cashier types: the keys go
+        // back to the search before the list is rebuilt under them.
+        if (WorkFocusKeeper* keeper = WorkFocusKeeper::of(this)) keeper->focusWork();
         if (_resume) _resume(id);
         return;
     }
@@ -139,6 +155,9 @@ void HeldSaleChips::keyPressEvent(QKeyEvent* event) {
         if (_remove) _remove(id);
         return;
     }
+    // Enter on the list with no chip under the keys is the list's own: it
+    // never goes on to the screen's Enter (which pays).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
     QListView::keyPressEvent(event);
 }
 

@@ -201,8 +201,9 @@ void NormalSaleScreen::build() {
         this, [this](QWidget* w) { return isInside(w, _search) || w == _qty || isInside(w, _unitHolder); },
         [this] { focusSearch(); });
 
-    // Tab walks the entry first, then the cart, then the actions (those of
-    // the scaled bottom row through its view).
+    // Tab walks in reading order: the title bar, the header, the cart and
+    // its footer, the right column, the bottom bar last (its scaled row
+    // through the row's view).
     FitWhenNarrow::setTabChain(tabChain());
 }
 
@@ -249,10 +250,12 @@ QWidget* NormalSaleScreen::buildHeader() {
         text->setFont(kitFont(15, QFont::Bold));
         text->setStyleSheet(QStringLiteral("color: #FFE082;"));
         bannerRow->addWidget(text, 1);
-        bannerRow->addWidget(nsButton(
+        auto* back = nsButton(
             pickText("Về Bán thường (Alt+D)", "Back to Normal sale (Alt+D)", "Retour à la vente normale (Alt+D)"),
-            [this] { go(QStringLiteral("/pos/normal")); }, 120));
+            [this] { go(QStringLiteral("/pos/normal")); }, 120);
+        bannerRow->addWidget(back);
         column->addWidget(_orderBanner);
+        _headerStops << back;
     }
 
     // Customer row.
@@ -277,12 +280,12 @@ QWidget* NormalSaleScreen::buildHeader() {
     _debt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     _debt->setStyleSheet(QStringLiteral("color: #FF8A80; border: 1px solid #4B4B4B; padding: 0 6px;"));
     _debt->setFixedHeight(34);
-    _customerRow = new NormalSaleHeaderRow(
-        {nsLabel(pickText("Khách hàng", "Customer", "Client"), 78), customerField}, {},
-        {nsButton(pickText("Xem nợ KH", "Debt Lookup", "Voir la dette"), [s] { s->debtLookup(); }), _debt,
-         nsButton(pickText("Chọn KH", "Select customer", "Choisir client"), [s] { s->pickCustomer(); }),
-         nsButton(pickText("Thêm KH", "Add customer", "Ajouter client"), [s] { s->addCustomer(); })},
-        header);
+    auto* debtLookup = nsButton(pickText("Xem nợ KH", "Debt Lookup", "Voir la dette"), [s] { s->debtLookup(); });
+    auto* selectCustomer = nsButton(pickText("Chọn KH", "Select customer", "Choisir client"), [s] { s->pickCustomer(); });
+    auto* addCustomer = nsButton(pickText("Thêm KH", "Add customer", "Ajouter client"), [s] { s->addCustomer(); });
+    _customerRow = new NormalSaleHeaderRow({nsLabel(pickText("Khách hàng", "Customer", "Client"), 78), customerField}, {},
+                                           {debtLookup, _debt, selectCustomer, addCustomer}, header);
+    _headerStops << _customerBox << _clearCustomer << debtLookup << selectCustomer << addCustomer;
     column->addWidget(_customerRow);
 
     // Product row.
@@ -336,6 +339,11 @@ QWidget* NormalSaleScreen::buildHeader() {
     _productRow = new NormalSaleHeaderRow({nsLabel(pickText("Sản phẩm", "Product", "Produit"), 78), _search},
                                           {_qty, _unitHolder}, {_add, _auto, product, service}, header);
     column->addWidget(_productRow);
+    // The unit picker is made again with each product: it takes its place
+    // after the quantity in the chain.
+    // The field stands by itself, not its line: it hands the keys on to the
+    // line, so it must not be left behind elsewhere in the chain.
+    _headerStops << _search << _qty << _add << _auto << product << service;
 
     // Product info row.
     _info = new QWidget(header);
@@ -361,8 +369,11 @@ QWidget* NormalSaleScreen::buildRightColumn() {
     NormalSaleState* s = _state.get();
     auto* top = new QHBoxLayout;
     top->setSpacing(5);
-    top->addWidget(nsButton(pickText("Ghi chú", "Note", "Note"), [s] { s->editNote(); }));
-    top->addWidget(nsButton(pickText("Phụ thu", "Surcharge", "Surtaxe"), [s] { s->editInvoiceSurcharge(); }));
+    auto* note = nsButton(pickText("Ghi chú", "Note", "Note"), [s] { s->editNote(); });
+    auto* surcharge = nsButton(pickText("Phụ thu", "Surcharge", "Surtaxe"), [s] { s->editInvoiceSurcharge(); });
+    top->addWidget(note);
+    top->addWidget(surcharge);
+    _noteStops = {note, surcharge};
     column->addLayout(top);
     _seller = new SalespersonDropdown({}, [s](const StaffUser& member, bool byHand) { s->setSalesperson(member, byHand); },
                                       right);
@@ -485,11 +496,15 @@ void NormalSaleScreen::installKeys() {
 }
 
 QList<QWidget*> NormalSaleScreen::tabChain() const {
-    QList<QWidget*> chain{_search->lineEdit(), _qty};
-    if (_unit) chain << _unit;
-    chain << _add << _table->view();
+    QList<QWidget*> chain{_gear};
+    if (auto* bar = findChild<CounterOperatorBar*>()) chain << bar->switchButton();
+    for (QWidget* stop : _headerStops) {
+        chain << stop;
+        if (stop == _qty && _unit) chain << _unit;
+    }
+    chain << _table->view() << _invoiceDiscount << _noteStops;
+    if (_seller) chain << _seller->dropdown();
     if (_totals) chain << _totals->shownButtons() << _totals->chips();
-    chain << _customerBox << _clearCustomer << _auto << _gear << _invoiceDiscount;
     chain << _bottomButtons;
     return chain;
 }
@@ -555,6 +570,9 @@ void NormalSaleScreen::applyView() {
     _storeCode->setText(v.storeCodeText);
     _returnSlot->setVisible(v.returnShown);
     _endSessionSlot->setVisible(v.endSessionShown);
+    // The totals' action rows change with the sale: their buttons take
+    // their places in the chain again.
+    FitWhenNarrow::setTabChain(tabChain());
 }
 
 void NormalSaleScreen::rebuildUnitPicker() {
@@ -605,6 +623,9 @@ void NormalSaleScreen::resizeEvent(QResizeEvent* event) {
 
 void NormalSaleScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Shown in its window at last: the chain made while the screen was
+    // built alone is laid again in the window's own.
+    FitWhenNarrow::setTabChain(tabChain());
     // After the first frame: the sale mode is remembered once, and the
     // cursor waits in the search field whenever the screen comes back
     // without a focus of its own.

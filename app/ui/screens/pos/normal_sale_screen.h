@@ -132,6 +132,10 @@ private:
     QLabel* _invoiceNumberLabel = nullptr;
     QLabel* _invoiceNumber = nullptr;
     V1Button* _invoiceDiscount = nullptr;
+    /// The header's controls and the right column's Note and Surcharge, each
+    /// in reading order, for the Tab chain.
+    QList<QWidget*> _headerStops;
+    QList<QWidget*> _noteStops;
     KitElidedLabel* _storeCode = nullptr;
     V1Button* _return = nullptr;
     V1Button* _endSession = nullptr;

@@ -1,5 +1,9 @@
 #include "ui/screens/pos/normal_sale_totals.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <QGridLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -96,11 +100,19 @@ QWidget* NormalSaleTotals::slot(NormalSaleButton which) const {
 }
 
 QList<QWidget*> NormalSaleTotals::shownButtons() const {
-    QList<QWidget*> shown;
+    // In reading order: row by row, each row from the left.
+    std::vector<std::pair<std::pair<int, int>, QWidget*>> placed;
     for (NormalSaleButton which : kTotalsButtons) {
         V1Button* b = button(which);
-        if (b && !b->isHidden()) shown << b;
+        if (!b || b->isHidden()) continue;
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        if (const int at = _actions->indexOf(slot(which)); at >= 0)
+            _actions->getItemPosition(at, &row, &column, &rowSpan, &columnSpan);
+        placed.push_back({{row, column}, b});
     }
+    std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<QWidget*> shown;
+    for (const auto& [where, b] : placed) shown << b;
     return shown;
 }
 

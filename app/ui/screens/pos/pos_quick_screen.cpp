@@ -245,6 +245,7 @@ void PosQuickScreen::rebuildCategoryTabs() {
         tab(path[i].name.toUpper(), i + 1 == path.size(), [s, id] { s->openCategory(id); });
     }
     _categoryTabs->addStretch(1);
+    applyTabChain();
 }
 
 void PosQuickScreen::refreshCustomers() {
@@ -480,6 +481,9 @@ void PosQuickScreen::fitBrandBlock() {
 void PosQuickScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     _search->lineEdit()->installEventFilter(this);
+    // Shown in its window at last: the chain made while the screen was
+    // built alone is laid again in the window's own.
+    applyTabChain();
     QTimer::singleShot(0, this, [this] {
         if (!isVisible()) return;
         if (!_startedOnce) {

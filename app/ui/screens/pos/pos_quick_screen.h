@@ -105,6 +105,9 @@ private:
     void activateCustomer(int row, bool preOrders = false);
     void editProductAt(int row);
     void placeSearch();
+    /// Tab in reading order: the top bar, the catalogue, the cart, the
+    /// bottom bar last; made again when the search moves or tabs change.
+    void applyTabChain();
     void fitBrandBlock();
     void forwardToSearch(const QString& text);
 
@@ -131,6 +134,9 @@ private:
     V1Button* _productsTab = nullptr;
     V1Button* _restaurant = nullptr;
     V1Button* _customersTab = nullptr;
+    V1Button* _invoices = nullptr;
+    QWidget* _operatorBar = nullptr;
+    QWidget* _bottomBar = nullptr;
     QWidget* _topItems = nullptr;
     QWidget* _wideTopSlot = nullptr;
     NarrowToolbarRow* _narrowTopRow = nullptr;

@@ -28,6 +28,7 @@
 #include "ui/widgets/counter_lock_marks.h"
 #include "ui/widgets/counter_operator_bar.h"
 #include "ui/widgets/fit_when_narrow.h"
+#include "ui/widgets/reading_order.h"
 #include "ui/widgets/held_sales_sheet.h"
 #include "ui/widgets/kit_abstract_button.h"
 #include "ui/widgets/kit_label.h"
@@ -109,7 +110,8 @@ void PosQuickScreen::build() {
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(4);
     column->addWidget(buildTopBar());
-    column->addWidget(new CounterOperatorBar(_container, content));
+    _operatorBar = new CounterOperatorBar(_container, content);
+    column->addWidget(_operatorBar);
     _narrowSearchSlot = new QWidget(content);
     _narrowSearchSlot->setObjectName(QStringLiteral("quick-search-strip"));
     _narrowSearchSlot->setStyleSheet(QStringLiteral("#quick-search-strip { background: black; }"));
@@ -126,8 +128,10 @@ void PosQuickScreen::build() {
     main->addLayout(leftColumn, 1);
     _cart = new CartPanel(_container, content);
     main->addWidget(_cart);
+    connect(_cart, &CartPanel::rebuilt, this, [this] { applyTabChain(); });
     column->addLayout(main, 1);
-    column->addWidget(buildBottomBar());
+    _bottomBar = buildBottomBar();
+    column->addWidget(_bottomBar);
 
     _shortcuts = fillWithShortcuts(this, content);
     installKeys();
@@ -183,11 +187,11 @@ QWidget* PosQuickScreen::buildTopBar() {
     _customersTab = pqBarButton(
         pickText("Khách hàng", "Customers", "Clients"),
         pickText("Chọn khách hàng", "Select customer", "Choisir un client"), [s] { s->selectCustomers(); }, 84);
-    auto* invoices = pqBarButton(
+    _invoices = pqBarButton(
         pickText("Hóa đơn", "Invoices", "Factures"), pickText("Hóa đơn", "Find invoices", "Chercher la facture"),
         [this] { push(QStringLiteral("/orders")); }, 84);
     for (QWidget* w : {static_cast<QWidget*>(_productsTab), static_cast<QWidget*>(_restaurant),
-                       static_cast<QWidget*>(_customersTab), static_cast<QWidget*>(invoices)})
+                       static_cast<QWidget*>(_customersTab), static_cast<QWidget*>(_invoices)})
         row->addWidget(w);
 
     // The search box and the manual entry (moved to the strip when narrow).
@@ -430,14 +434,23 @@ void PosQuickScreen::placeSearch() {
     }
     _narrowSearchSlot->setVisible(_narrow);
     fitBrandBlock();
-    // Tab: search, quantity and Add, the catalogue, the cart, then the bars.
-    setTabOrder(_search->lineEdit(), _quantity);
-    setTabOrder(_quantity, _add);
-    setTabOrder(_add, _productList);
-    setTabOrder(_productList, _productGrid);
-    setTabOrder(_productGrid, _customerList);
-    setTabOrder(_customerList, _customerGrid);
-    setTabOrder(_customerGrid, _cart);
+    applyTabChain();
+}
+
+void PosQuickScreen::applyTabChain() {
+    // The top bar from the left (the search among its items when wide; in
+    // the strip under it when narrow), the catalogue, the cart and the
+    // bottom bar last.
+    // The search box stands by itself, not its line: it hands the keys on
+    // to the line and must not be left behind elsewhere in the chain.
+    const QList<QWidget*> search{_search, _quantity, _add};
+    QList<QWidget*> chain{_productsTab, _restaurant, _customersTab, _invoices};
+    if (!_narrow) chain << search;
+    chain << _auto << _listView << _gridView << _sync << _manage << _held << _newOrder << _gear;
+    chain << tabStopsInside(_operatorBar);
+    if (_narrow) chain << search;
+    chain << tabStopsInside(_left) << tabStopsInside(_cart) << tabStopsInside(_bottomBar);
+    FitWhenNarrow::setTabChain(chain);
 }
 
 }  // namespace vyk

@@ -30,6 +30,7 @@
 #include "ui/widgets/counter_seller_line.h"
 #include "ui/widgets/invoice_rules/customer_fields_text.h"
 #include "ui/widgets/kit_label.h"
+#include "ui/pos_theme.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_metrics.h"
 #include "ui/widgets/pos_palette.h"
@@ -151,7 +152,8 @@ void RestaurantOrderPanel::build() {
     amountBand->setFixedHeight(static_cast<int>(_compact ? 52 : metrics.totalBoxHeight - 6));
     auto* amountRow = new QHBoxLayout(amountBand);
     amountRow->setContentsMargins(12, 0, 12, 0);
-    QFont amountFont = kitFont(_compact ? 32 : 38, QFont::Bold);
+    // Large bold figures of one width: the amount keeps its place as it changes.
+    QFont amountFont = moneyStyle(_compact ? 32 : 38).font;
     _amount = new KitElidedLabel(QString(), amountFont, QColor::fromRgba(0xFF35D04F), amountBand, Qt::AlignRight);
     _amount->setObjectName(QStringLiteral("order-panel-amount"));
     amountRow->addWidget(_amount);

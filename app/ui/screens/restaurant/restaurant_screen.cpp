@@ -51,6 +51,8 @@
 #include "ui/screens/restaurant/restaurant_side_workspaces.h"
 #include "ui/screens/restaurant/restaurant_tables_workspace.h"
 #include "ui/widgets/fit_when_narrow.h"
+#include "ui/widgets/reading_order.h"
+#include "ui/widgets/v1_nav_strip.h"
 #include "ui/widgets/counter_operator_bar.h"
 #include "ui/widgets/kit_text.h"
 #include "ui/widgets/pos_metrics.h"
@@ -470,6 +472,17 @@ QList<QWidget*> RestaurantScreen::tabChain() const {
     if (!_searchInTopBar) chain << _search;
     if (_browse->tab() == RestTab::tables) {
         chain << _tables->tabStops();
+    } else if (_browse->tab() == RestTab::products || _browse->tab() == RestTab::customers) {
+        // The strip above the tiles (the breadcrumb, the group pills), then
+        // the tiles or the list: the strip's pills are made as the folders
+        // open, after the tiles.
+        QWidget* work = _workspaces->currentWidget();
+        QList<QWidget*> strips;
+        for (V1NavStrip* strip : work->findChildren<V1NavStrip*>()) strips << tabStopsInside(strip);
+        chain << strips;
+        for (QWidget* w : tabStopsInside(work)) {
+            if (!strips.contains(w)) chain << w;
+        }
     } else if (QWidget* work = currentWorkspaceFocus()) {
         chain << work;
     }

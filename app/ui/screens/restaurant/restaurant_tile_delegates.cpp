@@ -58,8 +58,9 @@ bool hasKeyFocusOn(const QStyleOptionViewItem& option) {
     return (option.state & QStyle::State_HasFocus) && option.widget && option.widget->hasFocus();
 }
 
-/// Figures of the tiles (Qt 6.4 cannot ask the font for tabular figures).
-QFont tileFontWithTabularDigits(qreal size, QFont::Weight weight) { return kitFont(size, weight); }
+/// Figures of the tiles: digits of one width, so a running time or an amount
+/// does not shift as it changes.
+QFont tileFontWithTabularDigits(qreal size, QFont::Weight weight) { return kitFiguresFont(size, weight); }
 
 void drawElidedLine(QPainter* p, const QRectF& box, const QString& text, Qt::Alignment align) {
     const QFontMetricsF metrics(p->font());

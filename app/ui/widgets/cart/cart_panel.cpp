@@ -163,6 +163,7 @@ void CartPanel::relayout() {
     _fieldsValues = {};
     _model.reset();
     build(_state->sale(), _container);
+    emit rebuilt();
 }
 
 void CartPanel::build(CurrentSale& sale, ProviderContainer* container) {

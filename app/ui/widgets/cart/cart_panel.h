@@ -73,6 +73,11 @@ public:
     /// Shows the held-sales sheet (the cart view's routine, bound by the screen).
     std::function<QCoro::Task<void>(QWidget*)> heldSalesSheet;
 
+signals:
+    /// The panel was built again (another layout): its controls are new and
+    /// take their place in the screen's Tab chain again.
+    void rebuilt();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

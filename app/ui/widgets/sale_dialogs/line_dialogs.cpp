@@ -13,6 +13,7 @@
 #include "core/current_sale.h"
 #include "domain/sale/sale_line.h"
 #include "l10n/app_localizations.h"
+#include "ui/pos_theme.h"
 #include "ui/widgets/invoice_rules/custom_field_input.h"
 #include "ui/widgets/kit_focus_ring.h"
 #include "ui/widgets/kit_text.h"
@@ -77,8 +78,10 @@ public:
         column->addWidget(lineDialogLabel(
             pickText(QStringLiteral("Số lượng"), QStringLiteral("Quantity"), QStringLiteral("Quantité")), this, 13));
         auto* row = new QHBoxLayout;
+        // Made inside the panel in the row's order, so Tab and Backtab walk
+        // "−", the field, "+" as they are drawn.
         auto* minus = new V1Button(QStringLiteral("−"), [this] { setQty(_qty - Decimal(1)); },
-                                   V1ButtonStyle{.minWidth = 44, .fontSize = 18});
+                                   V1ButtonStyle{.minWidth = 44, .fontSize = 18}, this);
         minus->setObjectName(QStringLiteral("lineQtyMinus"));
         row->addWidget(minus);
         _qtyField = new QLineEdit(lineQuantityLabel(_qty), this);
@@ -96,7 +99,7 @@ public:
         QObject::connect(_qtyField, &QLineEdit::returnPressed, this, [this] { save(); });
         row->addWidget(_qtyField);
         auto* plus = new V1Button(QStringLiteral("+"), [this] { setQty(_qty + Decimal(1)); },
-                                  V1ButtonStyle{.minWidth = 44, .fontSize = 18});
+                                  V1ButtonStyle{.minWidth = 44, .fontSize = 18}, this);
         plus->setObjectName(QStringLiteral("lineQtyPlus"));
         row->addWidget(plus);
         row->addStretch(1);
@@ -183,6 +186,8 @@ public:
             this, 15, QFont::DemiBold));
         _value = lineDialogLabel(QString(), this, 22, QFont::Bold);
         _value->setObjectName(QStringLiteral("lineQuantityValue"));
+        // Digits of one width: the entry grows by whole cells as it is typed.
+        _value->setFont(moneyStyle(22).font);
         _value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         _value->setMinimumHeight(44);
         row->addWidget(_value, 1);
