@@ -15,7 +15,7 @@ namespace {
 
 /// The shown bottom bar button captioned `text` (the bar may be drawn
 /// scaled, so it is looked for among all widgets).
-QAbstractButton* barButton(const QString& text) {
+QAbstractButton* hostedBarButton(const QString& text) {
     for (QWidget* widget : QApplication::allWidgets()) {
         auto* button = qobject_cast<QAbstractButton*>(widget);
         if (button && FitWhenNarrow::hosting(button) && button->isVisible() && button->text() == text) return button;
@@ -73,7 +73,7 @@ protected:
         root->activateWindow();
         pump(10);
         search->setFocus(Qt::OtherFocusReason);
-        QAbstractButton* button = barButton(caption);
+        QAbstractButton* button = hostedBarButton(caption);
         ASSERT_NE(button, nullptr) << caption.toStdString();
         clickAt(button);
         ASSERT_TRUE(waitUntil([&] { return topDialog() != nullptr; })) << "no dialog after " << caption.toStdString();

@@ -6,11 +6,11 @@
 
 namespace vyk {
 
-namespace {
-
 bool holdsLine(const std::vector<SaleLine>& lines, const QString& id) {
     return std::any_of(lines.begin(), lines.end(), [&](const SaleLine& line) { return line.id == id; });
 }
+
+namespace {
 
 SaleLine* lineWithId(std::vector<SaleLine>& lines, const QString& id) {
     const auto it = std::find_if(lines.begin(), lines.end(), [&](const SaleLine& line) { return line.id == id; });

@@ -38,6 +38,9 @@ struct KitchenMarks {
     bool transferRefusedBy(const SaleDocument& order) const;
 };
 
+/// Whether `lines` hold a line with the id `id`.
+bool holdsLine(const std::vector<SaleLine>& lines, const QString& id);
+
 /// Puts the marks of `marks` on `order`, the very copy they were printed
 /// from, edited meanwhile by the screen that holds it: each line the print
 /// sent takes the quantity the kitchen has now, even above the quantity left

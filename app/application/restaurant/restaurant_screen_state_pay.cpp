@@ -664,14 +664,15 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> preset
     bool movedOn = false;
     std::function<QCoro::Task<void>()> finalize = [&]() -> QCoro::Task<void> {
         // In the order's queue, behind the writes queued before it.
-        co_await runInQueue(_writer->chainOf(paying.id), [&]() -> QCoro::Task<void> {
+        std::function<QCoro::Task<void>()> inQueue = [&]() -> QCoro::Task<void> {
             if (!*alive || !same(serial)) {
                 movedOn = true;
                 co_return;
             }
             invoice = co_await controller->finalizePaid(paying);
             carryPayRoadFields(paying, *invoice);
-        });
+        };
+        co_await runInQueue(_writer->chainOf(paying.id), inQueue);
     };
     std::optional<OrderConflict> refused;
     std::function<void(const OrderConflict&)> onConflict;

@@ -32,10 +32,6 @@ bool anySentToKitchen(const SaleDocument& order) {
                        [](const SaleLine& line) { return line.printedQuantity > Decimal(); });
 }
 
-bool holdsLine(const std::vector<SaleLine>& lines, const QString& id) {
-    return std::any_of(lines.begin(), lines.end(), [&](const SaleLine& line) { return line.id == id; });
-}
-
 /// What the print of a cancellation told the kitchen, as marks on the order
 /// it was printed from (`read`): each sent line whose cancellation printed
 /// is held there no more, and the earlier cancellations printed leave.
