@@ -55,6 +55,7 @@ TableOrderWriter::TableOrderWriter() = default;
 TableOrderWriter::TableOrderWriter(std::shared_ptr<db::PosDatabase> database, Readers readers)
     : _database(std::move(database)), _readers(std::move(readers)) {
     if (!_database) return;
+    _claimTerminal = KitchenClaims::terminalOf(*_database);
     std::vector<std::shared_ptr<const KitchenMarks>> left;
     try {
         left = readJournal(*_database);
