@@ -692,10 +692,11 @@ namespace {
 TEST(OrderJsonDtoClaims, ClaimsComeBackThroughEveryReaderAndAnOrderWithoutThemReadsWithNone) {
     SaleDocument claimed = fullOrder();
     claimed.kitchenClaims = {
-        KitchenClaim{.id = QStringLiteral("KC1"),
-                     .terminal = QStringLiteral("terminal-a"),
-                     .claimedAt = *DateTime::utc(2026, 12, 14, 12, 0, 5),
-                     .lines = {{QStringLiteral("L1"), QStringLiteral("3")}, {QStringLiteral("L2"), QStringLiteral("0")}}},
+        KitchenClaim{
+            .id = QStringLiteral("KC1"),
+            .terminal = QStringLiteral("terminal-a"),
+            .claimedAt = *DateTime::utc(2026, 12, 14, 12, 0, 5),
+            .lines = {{QStringLiteral("L1"), QStringLiteral("3")}, {QStringLiteral("L2"), QStringLiteral("0")}}},
         KitchenClaim{.id = QStringLiteral("KC2"),
                      .terminal = QStringLiteral("terminal-b"),
                      .claimedAt = DateTime::fromMicrosecondsSinceEpoch(1'800'000'000'000'000, /*utc=*/false),

@@ -215,8 +215,7 @@ void visitDocument(Form& o, Document& d) {
         o.decimal("keptTransferAmount", kept.amount);
     }
     if (o.has("kitchenClaims", !d.kitchenClaims.empty())) {
-        o.objects("kitchenClaims", d.kitchenClaims, 4,
-                  [](Form& form, auto& each) { visitKitchenClaim(form, each); });
+        o.objects("kitchenClaims", d.kitchenClaims, 4, [](Form& form, auto& each) { visitKitchenClaim(form, each); });
     }
 }
 
