@@ -203,5 +203,40 @@ TEST_F(KitchenClaimsTest, AFailedPrintOrAServingTerminalOutOfReachLeavesNoClaim)
     EXPECT_TRUE(stored("T1")->kitchenClaims.empty());
 }
 
+// A terminal stopped while its ticket printed left its claim on the stored
+// order: the other terminal leaves the dish to it, and the terminal, back
+// (its id kept in its database), shows the dish to send and prints it.
+TEST_F(KitchenClaimsTest, AClaimOfAPrintCutShortIsPrintedByItsTerminalAfterARestart) {
+    auto printer = kitchenAt(45, {"e"});
+    ASSERT_TRUE(printer->isListening());
+    auto restarted = std::make_shared<TableOrderWriter>(database, TableOrderWriter::Readers{});
+    const QString terminal = restarted->kitchenClaimTerminal();
+    EXPECT_FALSE(terminal.isEmpty());
+    EXPECT_EQ(TableOrderWriter(database, {}).kitchenClaimTerminal(), terminal) << "kept in the terminal's database";
+    EXPECT_NE(hereWriter->kitchenClaimTerminal(), otherWriter->kitchenClaimTerminal());
+
+    SaleDocument order = openOrder(QStringLiteral("O-T1"), QStringLiteral("T1"), {dish("e", 2)});
+    order.kitchenClaims = {KitchenClaim{.id = QStringLiteral("KC-cut"),
+                                        .terminal = terminal,
+                                        .claimedAt = clock.addSeconds(-30),
+                                        .lines = {{QStringLiteral("e"), QStringLiteral("2")}}}};
+    run(store->saveOpen(order));
+    run(otherState->selectTable(table("T1"), QStringLiteral("Hall")));
+    EXPECT_FALSE(otherState->pendingKitchen()) << "the claiming terminal's to print";
+
+    ScriptedHost backHost;
+    RestaurantScreenState::Dependencies deps = dependencies(hereController);
+    deps.writer = restarted;
+    auto back = std::make_unique<RestaurantScreenState>(deps, backHost);
+    run(back->selectTable(table("T1"), QStringLiteral("Hall")));
+    EXPECT_EQ(back->pendingKitchen(), std::optional<Decimal>(Decimal(2)));
+    run(back->sendToKitchen());
+    ASSERT_TRUE(printer->waitForJobs(1));
+    run(back->waitForSaves());
+    EXPECT_EQ(printedOf("e"), Decimal(2));
+    EXPECT_EQ(storedPrinted("T1", "e"), Decimal(2));
+    EXPECT_TRUE(stored("T1")->kitchenClaims.empty());
+}
+
 }  // namespace
 }  // namespace vyk::test

@@ -43,10 +43,10 @@ QCoro::Task<std::optional<RestaurantScreenState::ClaimedSend>> RestaurantScreenS
         if (unsaved()) {
             // The serving terminal is out of reach: nobody else can claim
             // it either. Printed as it is; the edit waiting to be stored
-            // goes without the claim.
+            // goes without the claim, and the marks take it off a version
+            // that got it all the same (an answer lost on the way).
             KitchenClaims::release(*_order, claim->id);
             persist();  // not awaited: the writer keeps the edit until stored
-            co_return ClaimedSend{std::move(printable)};
         }
         KitchenClaims::stake(printable, *claim, at);
         co_return ClaimedSend{std::move(printable), claim->id};
