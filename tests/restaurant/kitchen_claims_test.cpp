@@ -238,5 +238,44 @@ TEST_F(KitchenClaimsTest, AClaimOfAPrintCutShortIsPrintedByItsTerminalAfterARest
     EXPECT_TRUE(stored("T1")->kitchenClaims.empty());
 }
 
+// The other terminal joins the table whose ticket prints into its own: the
+// claim goes with the dishes, so its Send prints only its own dish, and the
+// marks end the claim on the joined order.
+TEST_F(KitchenClaimsTest, AClaimGoesWithItsDishesIntoAJoinedTable) {
+    auto printer = kitchenAt(46, {"a", "b"});
+    ASSERT_TRUE(printer->isListening());
+    openWithDish(*otherState, "T2", "b", 1);
+    openWithDish(*state, "T1", "a", 2);
+    printer->hold();
+    auto here = state->sendToKitchen();
+    ASSERT_TRUE(waitUntilDone([&] { return printer->openConnections() == 1; }));
+
+    otherHost.tableToPick = table("T1");
+    run(otherState->mergeTable());
+    ASSERT_TRUE(otherState->order());
+    ASSERT_EQ(otherState->order()->details.size(), 2u);
+    EXPECT_EQ(otherState->pendingKitchen(), std::optional<Decimal>(Decimal(1))) << "only its own dish";
+    auto there = otherState->sendToKitchen();
+    ASSERT_TRUE(waitUntilDone([&] { return printer->openConnections() == 2 || !otherState->sending(); }));
+
+    printer->release();
+    run(std::move(here));
+    run(std::move(there));
+    ASSERT_TRUE(printer->waitForJobs(2));
+    run(state->waitForSaves());
+    run(otherState->waitForSaves());
+    EXPECT_EQ(printedOf("a"), Decimal(2));
+    EXPECT_EQ(printedOf("b"), Decimal(1));
+    EXPECT_TRUE(waitUntilDone(
+        [&] {
+            const auto order = stored("T2");
+            return order && order->kitchenClaims.empty() && storedPrinted("T2", "a") == Decimal(2) &&
+                   storedPrinted("T2", "b") == Decimal(1);
+        },
+        8000))
+        << "the marks reach the joined order and end the claim";
+    EXPECT_EQ(printer->jobs().size(), 2);
+}
+
 }  // namespace
 }  // namespace vyk::test

@@ -99,8 +99,7 @@ bool reapplyOrderMarks(const KitchenMarks& marks, SaleDocument& order) {
         order.keptTransfer = marks.printed.keptTransfer;
         changed = true;
     }
-    // The print is through: its claim leaves with its marks.
-    return KitchenClaims::releaseEnded(order, marks.before, marks.printed) || changed;
+    return changed;
 }
 
 /// No printer holds more of a line than it orders now: a print made before
@@ -145,6 +144,9 @@ bool KitchenMarks::heldBy(const SaleDocument& order) const {
 
 bool KitchenMarks::reapply(SaleDocument& order) const {
     bool changed = reapplyOrderMarks(*this, order);
+    // The print is through: its claim leaves with its marks, on the order
+    // printed or the one its lines were joined into.
+    changed = KitchenClaims::releaseEnded(order, before, printed) || changed;
     const std::set<QString> sent = sentLineIds();
     for (const SaleLine& done : printed.details) {
         if (!sent.contains(done.id)) continue;

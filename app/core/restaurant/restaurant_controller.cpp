@@ -143,6 +143,8 @@ QCoro::Task<std::optional<SaleDocument>> RestaurantController::mergeFromTable(Sa
     const auto store = _store();
     const auto source = co_await store->findOpenByTable(sourceTableId);
     if (!source || source->id == order.id) co_return std::nullopt;
+    // A terminal printing the source's dishes keeps them while they go.
+    order.kitchenClaims.insert(order.kitchenClaims.end(), source->kitchenClaims.begin(), source->kitchenClaims.end());
     order.details.insert(order.details.begin(), source->details.begin(), source->details.end());
     // What the source keeps for its dishes goes with them: the cancellations
     // the kitchen has yet to print, and a transfer received for them.
