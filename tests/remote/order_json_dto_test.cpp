@@ -13,6 +13,7 @@
 using vyk::DateTime;
 using vyk::Decimal;
 using vyk::Json;
+using vyk::KitchenClaim;
 using vyk::OrderedTextMap;
 using vyk::OrderJsonDto;
 using vyk::OrderJsonTypeError;
@@ -680,6 +681,53 @@ TEST(OrderJsonDtoQuickRead, StopsWhereTheDocumentEndsAndGivesBackTheCursorWhenIt
     const char* before = cursor.position();
     EXPECT_FALSE(OrderJsonDto::readEncoded(cursor).has_value());
     EXPECT_EQ(cursor.position(), before);
+}
+
+}  // namespace
+
+namespace {
+
+// The kitchen claims travel with a table order, in every reader and writer;
+// an order stored before there were claims reads with none.
+TEST(OrderJsonDtoClaims, ClaimsComeBackThroughEveryReaderAndAnOrderWithoutThemReadsWithNone) {
+    SaleDocument claimed = fullOrder();
+    claimed.kitchenClaims = {
+        KitchenClaim{
+            .id = QStringLiteral("KC1"),
+            .terminal = QStringLiteral("terminal-a"),
+            .claimedAt = *DateTime::utc(2026, 12, 14, 12, 0, 5),
+            .lines = {{QStringLiteral("L1"), QStringLiteral("3")}, {QStringLiteral("L2"), QStringLiteral("0")}}},
+        KitchenClaim{.id = QStringLiteral("KC2"),
+                     .terminal = QStringLiteral("terminal-b"),
+                     .claimedAt = DateTime::fromMicrosecondsSinceEpoch(1'800'000'000'000'000, /*utc=*/false),
+                     .lines = {{QStringLiteral("L9"), QStringLiteral("1.5")}}},
+    };
+    const QByteArray text = OrderJsonDto::encode(claimed);
+    EXPECT_TRUE(text.contains(R"("kitchenClaims":[{"claimId":"KC1","terminal":"terminal-a",)")) << text.toStdString();
+    EXPECT_EQ(text.toStdString(), OrderJsonDto::toJson(claimed).dump());
+    const std::optional<SaleDocument> quick = readEncodedWhole(text);
+    const std::optional<SaleDocument> tree = readThroughTree(text);
+    ASSERT_TRUE(quick && tree);
+    EXPECT_EQ(quick->kitchenClaims, claimed.kitchenClaims);
+    EXPECT_EQ(tree->kitchenClaims, claimed.kitchenClaims);
+
+    // Before claims: no member written, none read, by either reader.
+    const QByteArray older = OrderJsonDto::encode(fullOrder());
+    EXPECT_FALSE(older.contains("kitchenClaims"));
+    ASSERT_TRUE(readEncodedWhole(older));
+    EXPECT_TRUE(readEncodedWhole(older)->kitchenClaims.empty());
+    EXPECT_TRUE(OrderJsonDto::decode(goldenJson("order_full.json")).kitchenClaims.empty());
+    EXPECT_TRUE(OrderJsonDto::decode(goldenJson("order_plain.json")).kitchenClaims.empty());
+
+    // A peer's odd entries: what names no claim is skipped, the rest read leniently.
+    const SaleDocument odd = OrderJsonDto::fromJson(parse(
+        R"({"kitchenClaims":[1,{"terminal":"t"},{"claimId":"KC3","claimedAt":"x","lines":[{"fieldId":"L1","value":"2"}]}]})"));
+    ASSERT_EQ(odd.kitchenClaims.size(), 1u);
+    EXPECT_EQ(odd.kitchenClaims[0].id, QStringLiteral("KC3"));
+    EXPECT_EQ(odd.kitchenClaims[0].terminal, QString());
+    EXPECT_EQ(odd.kitchenClaims[0].claimedAt, DateTime::fromMicrosecondsSinceEpoch(0, /*utc=*/false));
+    EXPECT_EQ(odd.kitchenClaims[0].lines, (OrderedTextMap{{QStringLiteral("L1"), QStringLiteral("2")}}));
+    EXPECT_TRUE(OrderJsonDto::fromJson(parse(R"({"kitchenClaims":{"claimId":"x"}})")).kitchenClaims.empty());
 }
 
 }  // namespace

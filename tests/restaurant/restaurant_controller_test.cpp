@@ -523,5 +523,18 @@ TEST_F(RestaurantControllerTest, FinalizeSettlesTheSeller) {
     }
 }
 
+TEST_F(RestaurantControllerTest, APaidBillCarriesNoKitchenClaim) {
+    SaleDocument order = tableOrder(QStringLiteral("O1"), QStringLiteral("T1"));
+    order.details = {dish("a", 1)};
+    // Another terminal was printing the dish when the table was paid.
+    order.kitchenClaims = {KitchenClaim{.id = QStringLiteral("C1"), .terminal = QStringLiteral("other")}};
+    calculator->calculateAmounts(order);
+    order.payAmount = order.amount;
+    order.paymentStatus = QStringLiteral("1");
+    order = run(store->saveOpen(order));
+    ASSERT_EQ(order.kitchenClaims.size(), 1u);
+    EXPECT_TRUE(run(controller->finalizePaid(order)).kitchenClaims.empty());
+}
+
 }  // namespace
 }  // namespace vyk::test

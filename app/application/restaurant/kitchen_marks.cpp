@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "application/restaurant/kitchen_claims.h"
 #include "domain/sale/kitchen_printed.h"
 
 namespace vyk {
@@ -143,6 +144,9 @@ bool KitchenMarks::heldBy(const SaleDocument& order) const {
 
 bool KitchenMarks::reapply(SaleDocument& order) const {
     bool changed = reapplyOrderMarks(*this, order);
+    // The print is through: its claim leaves with its marks, on the order
+    // printed or the one its lines were joined into.
+    changed = KitchenClaims::releaseEnded(order, before, printed) || changed;
     const std::set<QString> sent = sentLineIds();
     for (const SaleLine& done : printed.details) {
         if (!sent.contains(done.id)) continue;
@@ -210,6 +214,7 @@ bool KitchenMarks::transferRefusedBy(const SaleDocument& order) const {
 }
 
 void copyKitchenMarks(SaleDocument& order, const KitchenMarks& marks) {
+    KitchenClaims::releaseEnded(order, marks.before, marks.printed);
     const std::set<QString> sent = marks.sentLineIds();
     // The parts of the printed lines taken off meanwhile: the line itself
     // keeps what the kitchen got beyond its quantity, or its removal does,
@@ -329,6 +334,8 @@ struct MarksScope {
     std::vector<Mark> cancelled;
     std::optional<DateTime> provisionalPrintedAt;
     std::optional<SaleDocument::KeptTransfer> keptTransfer;
+    /// The claims of the print the order still holds.
+    std::vector<QString> claims;
     bool operator==(const MarksScope&) const = default;
 };
 
@@ -348,6 +355,12 @@ MarksScope scopeOf(const SaleDocument& order, const KitchenMarks& marks) {
     if (marks.printed.provisionalPrintedAt && !marks.before.provisionalPrintedAt)
         scope.provisionalPrintedAt = order.provisionalPrintedAt;
     if (marks.printed.keptTransfer && !marks.before.keptTransfer) scope.keptTransfer = order.keptTransfer;
+    if (!marks.before.kitchenClaims.empty() && !order.kitchenClaims.empty()) {
+        SaleDocument released = order;
+        if (KitchenClaims::releaseEnded(released, marks.before, marks.printed)) {
+            for (const KitchenClaim& claim : order.kitchenClaims) scope.claims.push_back(claim.id);
+        }
+    }
     return scope;
 }
 

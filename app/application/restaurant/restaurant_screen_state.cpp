@@ -3,6 +3,7 @@
 #include <exception>
 #include <utility>
 
+#include "application/restaurant/kitchen_claims.h"
 #include "application/restaurant/kitchen_marks.h"
 #include "application/restaurant/order_customer.h"
 #include "application/restaurant/restaurant_texts.h"
@@ -85,6 +86,11 @@ bool RestaurantScreenState::servingOrder() const {
 }
 
 std::optional<Decimal> RestaurantScreenState::pendingKitchen() const {
+    // What other terminals are printing is theirs.
+    if (_order && !_order->kitchenClaims.empty()) {
+        const SaleDocument printable = KitchenClaims::printable(*_order, _writer->kitchenClaimTerminal(), now());
+        return KitchenPrintService::pendingTotal(&printable);
+    }
     return KitchenPrintService::pendingTotal(_order ? &*_order : nullptr);
 }
 

@@ -185,6 +185,17 @@ private:
     bool same(std::uint64_t serial) const;
     void replaceOrder(std::optional<DiningTable> table, std::optional<SaleDocument> order);
     QCoro::Task<void> persistNow(std::uint64_t serial);
+    /// A Send's changes, claimed on the stored order (Send without a claim
+    /// when nothing is pending, or the store is out of reach).
+    struct ClaimedSend {
+        SaleDocument printable;  ///< the order to print, without the lines other terminals print
+        std::optional<QString> claimId{};
+    };
+    /// Claims what the selected order has to print before it prints; none
+    /// when the Send must stop (the screen went, the order kept changing).
+    QCoro::Task<std::optional<ClaimedSend>> claimKitchenChanges();
+    /// A claim whose print marked nothing leaves the selected order with a save of its own.
+    void releaseKitchenClaim(const QString& claimId);
     /// Saves the kitchen marks put on the selected order, and the version
     /// another terminal saved meanwhile that got them again.
     QCoro::Task<void> persistKitchenMarks();

@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 
 #include "application/pay/receipt_print_decision.h"
+#include "application/restaurant/kitchen_claims.h"
 #include "application/restaurant/kitchen_marks.h"
 #include "application/restaurant/kitchen_marks_saver.h"
 #include "application/restaurant/order_customer.h"
@@ -152,16 +153,22 @@ QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
         emit changed();
         persist();  // not awaited: the chain stores it in its turn
     }
+    // Claimed on the stored order before it prints: another terminal's Send
+    // leaves these changes to this one.
+    const std::optional<ClaimedSend> claimed = co_await claimKitchenChanges();
+    if (!*alive || !claimed || !_order) co_return;
     const std::uint64_t serial = _serial;
     // The screen may have moved on, or gone, once the tickets printed.
     const KitchenMarksSaver saver = _writer->saver(controller(), _deps.occupiedTables);
     const auto unsavedMarks = _unsavedMarks;
-    SaleDocument printing = *_order;
+    SaleDocument printing = claimed->printable;
     const SaleDocument before = printing;
     std::exception_ptr failure;
     std::pair<QString, bool> outcome;
     try {
         outcome = co_await printKitchenChanges(printing);
+        // The marks end the claim, wherever they are stored.
+        if (claimed->claimId) KitchenClaims::release(printing, *claimed->claimId);
         if (outcome.second) {
             const auto marks = std::make_shared<const KitchenMarks>(KitchenMarks{before, printing});
             // Unsaved until a save of an order that holds them stores them.
@@ -198,6 +205,7 @@ QCoro::Task<void> RestaurantScreenState::sendToKitchen() {
         failure = std::current_exception();
     }
     if (!*alive) co_return;
+    if (claimed->claimId && (failure || !outcome.second)) releaseKitchenClaim(*claimed->claimId);
     if (!failure) _host.toast(outcome.first);
     // `_sending` clears, and a split waiting for this Send goes on, once it
     // is over (sendEnds).

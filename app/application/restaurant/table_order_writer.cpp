@@ -100,6 +100,7 @@ TableOrderWriter::TableOrderWriter(std::shared_ptr<db::PosDatabase> database, St
     // No store signed in: nothing of a store's to keep.
     if (_store == Store{}) _database.reset();
     if (!_database) return;
+    _claimTerminal = KitchenClaims::terminalOf(*_database);
     try {
         readJournals();
     } catch (const std::exception& error) {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "application/restaurant/kitchen_claims.h"
 #include "application/restaurant/kitchen_marks.h"
 #include "application/restaurant/kitchen_marks_saver.h"
 #include "application/restaurant/pending_order_edits.h"
@@ -69,6 +70,8 @@ public:
     std::shared_ptr<SaveChain> chainForMarks(const KitchenMarks& marks);
     /// Completes once the writes queued so far, of every order, have ended.
     QCoro::Task<void> idle();
+    /// This terminal's id in the kitchen claims it stores.
+    const QString& kitchenClaimTerminal() const { return _claimTerminal; }
     /// The marks of prints not stored yet.
     const std::shared_ptr<UnsavedKitchenMarks>& unsavedMarks() const { return _unsavedMarks; }
 
@@ -158,6 +161,7 @@ private:
     PendingOrderEdits _edits;
     /// Orders whose failed edits are being tried again.
     std::set<QString> _retryingEdits;
+    QString _claimTerminal = KitchenClaims::newTerminal();
 };
 
 }  // namespace vyk

@@ -146,6 +146,8 @@ QCoro::Task<std::optional<SaleDocument>> RestaurantController::mergeFromTable(Sa
     // An order counts one kept transfer: two are never joined into one.
     if (source->keptTransfer && order.keptTransfer && source->keptTransfer->intentId != order.keptTransfer->intentId)
         throw TransfersNotJoined(order.keptTransfer->intentId, source->keptTransfer->intentId);
+    // A terminal printing the source's dishes keeps them while they go.
+    order.kitchenClaims.insert(order.kitchenClaims.end(), source->kitchenClaims.begin(), source->kitchenClaims.end());
     order.details.insert(order.details.begin(), source->details.begin(), source->details.end());
     // What the source keeps for its dishes goes with them: the cancellations
     // the kitchen has yet to print, and a transfer received for them.
@@ -367,6 +369,9 @@ QCoro::Task<SaleDocument> RestaurantController::finalizePaid(SaleDocument order)
     auto [seller, sellerName] = counterTableSeller(order, counterOperator, picked);
     order.updUser = seller;
     order.invoiceFullName = sellerName;
+    // Which terminal was printing which dish means nothing on a paid bill:
+    // it is not uploaded with the invoice.
+    order.kitchenClaims.clear();
     co_return co_await store->finalizePaid(std::move(order));
 }
 

@@ -496,12 +496,32 @@ std::vector<RuleConfirmation> confirmationsFromJson(const Json& value) {
     return result;
 }
 
+/// The kitchen claims as fromJson reads them: anything but an array is none,
+/// and an element that is no object, or names no claim, is skipped.
+std::vector<KitchenClaim> kitchenClaimsFromJson(const Json& value) {
+    std::vector<KitchenClaim> result;
+    if (!value.is_array()) return result;
+    for (const Json& element : value) {
+        if (!element.is_object()) continue;
+        KitchenClaim claim{
+            .id = memberText(element, "claimId"),
+            .terminal = memberText(element, "terminal"),
+            .claimedAt = DateTime::tryParse(memberText(element, "claimedAt"))
+                             .value_or(DateTime::fromMicrosecondsSinceEpoch(0, /*utc=*/false)),
+            .lines = OrderJsonDto::fieldValuesFromJson(json::member(element, "lines")),
+        };
+        if (claim.id.isEmpty()) continue;
+        result.push_back(std::move(claim));
+    }
+    return result;
+}
+
 }  // namespace
 
 Json OrderJsonDto::toJson(const SaleDocument& d) {
     Json result = Json::object();
     Object& o = result.get_ref<Object&>();
-    o.reserve(69);
+    o.reserve(70);
     TreeOut out(o);
     order_json_form::visitDocument(out, d);
     return result;
@@ -581,6 +601,7 @@ SaleDocument OrderJsonDto::fromJson(const Json& object) {
     d.ruleBundleVersion = r.optionalText("ruleBundleVersion");
     if (const std::optional<QString> intent = r.optionalText("keptTransferIntentId"))
         d.keptTransfer = SaleDocument::KeptTransfer{*intent, r.decimal("keptTransferAmount")};
+    d.kitchenClaims = kitchenClaimsFromJson(r.at("kitchenClaims"));
     d.memberCurrentPoints = r.optionalWhole("memberCurrentPoints");
     d.details = linesFromJson(r, "details", r.atEither("details", "invoiceDetails"));
     d.kitchenCancelled = linesFromJson(r, "kitchenCancelled", r.at("kitchenCancelled"));

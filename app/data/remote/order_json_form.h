@@ -113,6 +113,14 @@ void visitLine(Form& o, Line& line) {
     if (o.has("customFields", !line.customFields.isEmpty())) o.fields("customFields", line.customFields);
 }
 
+template <typename Form, typename Claim>
+void visitKitchenClaim(Form& o, Claim& claim) {
+    o.text("claimId", claim.id);
+    o.text("terminal", claim.terminal);
+    o.instant("claimedAt", claim.claimedAt);
+    o.fields("lines", claim.lines);
+}
+
 template <typename Form, typename Confirmation>
 void visitConfirmation(Form& o, Confirmation& confirmation) {
     o.text("ruleId", confirmation.ruleId);
@@ -205,6 +213,9 @@ void visitDocument(Form& o, Document& d) {
         auto& kept = presentValue(d.keptTransfer);
         o.text("keptTransferIntentId", kept.intentId);
         o.decimal("keptTransferAmount", kept.amount);
+    }
+    if (o.has("kitchenClaims", !d.kitchenClaims.empty())) {
+        o.objects("kitchenClaims", d.kitchenClaims, 4, [](Form& form, auto& each) { visitKitchenClaim(form, each); });
     }
 }
 

@@ -9,6 +9,7 @@
 #include "domain/date_time.h"
 #include "domain/decimal.h"
 #include "domain/payment/customer_debt_block.h"
+#include "domain/sale/kitchen_claim.h"
 #include "domain/sale/ordered_text_map.h"
 #include "domain/sale/rule_confirmation.h"
 #include "domain/sale/sale_line.h"
@@ -121,6 +122,9 @@ struct SaleDocument {
         bool operator==(const KeptTransfer&) const = default;
     };
     std::optional<KeptTransfer> keptTransfer{};
+    /// The kitchen changes terminals are printing now, each claimed before
+    /// its tickets print. Stored and shared with the order.
+    std::vector<KitchenClaim> kitchenClaims{};
 
     /// bank + cash + prepaid + voucher + points (the e-wallet is not included).
     Decimal totalPayment() const;
