@@ -291,6 +291,72 @@ TEST_F(OrderQueueTest, SendOnANewVisitWhileTheTicketPrintsSendsWhatIsNewAfterIt)
     }
 }
 
+// A save of this terminal stored while the payment dialog is open (the
+// customer picked at the invoice rules, a kitchen marks retry) is no other
+// terminal's change: the table is paid on the version it stored.
+TEST_F(OrderQueueTest, APaymentWhoseDialogWasOpenWhileOurOwnSaveWasStoredIsAccepted) {
+    struct Case {
+        const char* name;
+        QString tableId;
+        bool marksRetry;
+    };
+    const std::vector<Case> cases = {
+        {"a kitchen marks retry", QStringLiteral("T2"), true},
+        {"the customer picked at the invoice rules", QStringLiteral("T1"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dishId = QStringLiteral("dish-") + c.tableId;
+        auto kitchen = printerAt(c.marksRetry ? 9 : 8, {dishId});
+        ASSERT_TRUE(kitchen->isListening());
+        openWithDish(*state, c.tableId, dishId, 2);
+        const QString orderId = state->order()->id;
+        if (c.marksRetry) {
+            // The ticket's marks are not stored: the store is out of reach
+            // once it printed, and back before the payment.
+            afterTicket = [&] { gated->down = true; };
+            listenToTickets();
+            run(state->sendToKitchen());
+            afterTicket = nullptr;
+            ASSERT_FALSE(hereWriter->unsavedMarks()->empty());
+            gated->down = false;
+        } else {
+            host.gatePicksCustomer = true;
+            host.customerToPick = PickedCustomer{.customerId = "C7", .customerName = QStringLiteral("Chị Bảy")};
+            gated->saveDelay = std::chrono::milliseconds(50);
+        }
+        host.toasts.clear();
+        host.claimed.clear();
+        host.payment = PaymentOutcome{.input = {.bank = 20000}, .printChoice = ReceiptChoice::noPrint};
+        host.qrPaidIntentId = QStringLiteral("intent-") + c.tableId;
+        // The customer transfers while the save (or the retry) is stored.
+        host.whileQrOpen = [&] {
+            if (c.marksRetry) {
+                EXPECT_TRUE(waitUntilDone([&] { return hereWriter->unsavedMarks()->empty(); }, 8000));
+            } else {
+                processEventsWaiting(300);
+            }
+        };
+        run(state->pay());
+        host.whileQrOpen = nullptr;
+        host.gatePicksCustomer = false;
+        gated->saveDelay = {};
+        EXPECT_TRUE(host.toasts.filter(QStringLiteral("Another terminal")).isEmpty())
+            << host.toasts.join(" | ").toStdString();
+        EXPECT_FALSE(state->order());
+        EXPECT_FALSE(run(store->findOpenByTable(c.tableId))) << "the table was not paid";
+        ASSERT_EQ(host.claimed.size(), 1u);
+        EXPECT_EQ(host.claimed[0].id, orderId);
+        ASSERT_EQ(host.claimed[0].details.size(), 1u);
+        if (c.marksRetry) {
+            EXPECT_EQ(host.claimed[0].details[0].printedQuantity, Decimal(2)) << "the invoice lacks the ticket's marks";
+        } else {
+            EXPECT_EQ(host.claimed[0].customerId, QStringLiteral("C7"));
+        }
+        EXPECT_EQ(kitchen->jobs().size(), c.marksRetry ? 1 : 0);
+    }
+}
+
 // A join waits for the writes of the joined table; the application going
 // meanwhile ends it without reaching for the writer.
 TEST_F(OrderQueueTest, SettlingATableEndsQuietlyWhenTheWriterGoesMeanwhile) {

@@ -19,6 +19,7 @@
 #include "application/restaurant/save_chain.h"
 #include "application/restaurant/table_order_writer.h"
 #include "core/money_format.h"
+#include "data/remote/order_json_dto.h"
 #include "domain/exception_text.h"
 #include "domain/kept_closure.h"
 #include "domain/log.h"
@@ -83,6 +84,65 @@ QCoro::Task<void> runInQueue(std::shared_ptr<SaveChain> chain, std::function<QCo
     }));
     co_await SaveChain::wait(std::move(written));
     if (*error) std::rethrow_exception(*error);
+}
+
+/// Whether `stored` bills what `asked` does: the same dishes, customer and
+/// amounts, whatever the kitchen's and the bill's marks say.
+bool sameBill(const SaleDocument& stored, const SaleDocument& asked) {
+    const auto bare = [](SaleDocument order) {
+        order.version = 0;
+        order.code.reset();
+        order.posToken = 0;
+        order.remoteId.reset();
+        order.updDttm.reset();
+        order.provisionalPrintedAt.reset();
+        order.kitchenCancelled.clear();
+        for (SaleLine& line : order.details) {
+            line.printedQuantity = Decimal();
+            line.kitchenPrinted.clear();
+        }
+        return OrderJsonDto::toJson(order);
+    };
+    return stored.id == asked.id && bare(stored) == bare(asked);
+}
+
+/// `paying` made on the version `stored`: the marks and what the store
+/// filled in come from it.
+void rebaseOn(const SaleDocument& stored, SaleDocument& paying) {
+    paying.version = stored.version;
+    paying.posToken = stored.posToken;
+    if (stored.remoteId) paying.remoteId = stored.remoteId;
+    if (!paying.code) paying.code = stored.code;
+    paying.provisionalPrintedAt = stored.provisionalPrintedAt;
+    paying.kitchenCancelled = stored.kitchenCancelled;
+    for (SaleLine& line : paying.details) {
+        for (const SaleLine& kept : stored.details) {
+            if (kept.id != line.id) continue;
+            line.printedQuantity = kept.printedQuantity;
+            line.kitchenPrinted = kept.kitchenPrinted;
+        }
+    }
+}
+
+/// Runs the paying `write` of `paying`. Refused by a version a save of this
+/// terminal stored since `asked` was read (a kitchen mark, the customer
+/// picked at the gate) that bills the same, it is made on that version.
+QCoro::Task<void> payOnOwnVersion(std::shared_ptr<TableOrderWriter> writer, SaleDocument& paying, SaleDocument asked,
+                                  std::function<QCoro::Task<void>()> write) {
+    std::optional<SaleDocument> ours;
+    try {
+        co_await write();
+        co_return;
+    } catch (const OrderConflict& refused) {
+        const std::optional<SaleDocument>& stored = refused.order();
+        if (refused.kind() != OrderConflictKind::stale || !stored || !writer->storedHere(*stored) ||
+            !sameBill(*stored, asked))
+            throw;
+        ours = stored;
+    }
+    log::info(kPayLog, QStringLiteral("table payment made on the version this terminal stored meanwhile"));
+    rebaseOn(*ours, paying);
+    co_await write();
 }
 
 /// Whether `picks` take every dish of `order` whole.
@@ -648,6 +708,7 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> preset
     if (!guardsPassed || !*alive || !same(serial)) co_return;
 
     SaleDocument paying = *_order;
+    const SaleDocument asked = paying;
     const std::optional<SaleDocument::KeptTransfer> kept = paying.keptTransfer;
     const auto paymentEnds = beginPaying(paying.id);
     std::optional<QString> restTransfer;
@@ -669,7 +730,9 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> preset
                 movedOn = true;
                 co_return;
             }
-            invoice = co_await controller->finalizePaid(paying);
+            co_await payOnOwnVersion(_writer, paying, asked, [&]() -> QCoro::Task<void> {
+                invoice = co_await controller->finalizePaid(paying);
+            });
             carryPayRoadFields(paying, *invoice);
         });
     };
