@@ -302,6 +302,18 @@ QCoro::Task<void> RestaurantScreenState::waitForSend() {
     if (*alive) co_await chain->idle();
 }
 
+QCoro::Task<bool> RestaurantScreenState::settleSend(QString orderId) {
+    const auto alive = _alive;
+    const bool printing = _writer->sendOf(orderId) != nullptr;
+    co_await waitForSend();
+    if (!*alive || !_order || _order->id != orderId) co_return false;
+    if (!printing) co_return true;
+    // Acts on the order with the ticket's marks, and on what another
+    // terminal stored meanwhile.
+    const bool ready = co_await refreshOrderFromStore();
+    co_return ready && *alive && _order && _order->id == orderId;
+}
+
 QCoro::Task<std::pair<QString, bool>> RestaurantScreenState::printKitchenChanges(SaleDocument& order) {
     const auto params = _deps.params();
     if (!params || !params->printKitchen) {
@@ -768,6 +780,13 @@ QCoro::Task<void> RestaurantScreenState::printProvisional(SaleDocument order, bo
         co_return;
     }
     const auto alive = _alive;
+    // The table's bill asked for while its ticket prints: printed once the
+    // ticket's marks are stored, from the order as stored.
+    if (tableOrder && _order && _order->id == order.id && _writer->sendOf(order.id)) {
+        const bool shown = co_await settleSend(order.id);
+        if (!*alive || !shown) co_return;
+        order = *_order;
+    }
     const auto clock = _deps.clock;
     // What the mark needs once the screen went meanwhile.
     const KitchenMarksSaver saver = _writer->saver(controller(), _deps.occupiedTables);
@@ -816,6 +835,9 @@ QCoro::Task<void> RestaurantScreenState::splitBill() {
 QCoro::Task<void> RestaurantScreenState::splitEqual() {
     if (!_order) co_return;
     const auto alive = _alive;
+    // The shares of the order as stored once a ticket printing ended.
+    const bool shown = co_await settleSend(_order->id);
+    if (!*alive || !shown) co_return;
     const std::uint64_t serial = _serial;
     std::function<QCoro::Task<void>(SaleDocument)> printOne;
     std::function<QCoro::Task<void>(SaleDocument, int)> printAll;
@@ -845,9 +867,17 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
         _host.toast(texts::notAuthorized());
         co_return;
     }
-    // The dishes of a ticket printing leave with their marks.
-    co_await waitForSend();
-    if (!*alive || !_order || _order->id != pressedFor) co_return;
+    // The dishes of a ticket printing leave with their marks. Pressed again
+    // meanwhile (or Pay), it is the same payment.
+    if (_writer->sendOf(pressedFor)) {
+        if (_payWaitsForSend) co_return;
+        _payWaitsForSend = true;
+        const auto waitEnds = qScopeGuard([this, alive] {
+            if (*alive) _payWaitsForSend = false;
+        });
+        co_await waitForSend();
+        if (!*alive || !_order || _order->id != pressedFor) co_return;
+    }
     // Picks are made on the stored order.
     const bool ready = co_await refreshOrderFromStore();
     if (!ready || !*alive) co_return;
@@ -861,6 +891,7 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
     // or by the part that takes every dish left (its excess is then change),
     // and leaves the rest with it.
     SaleDocument order = *_order;
+    const SaleDocument asked = order;
     const bool takesKeptTransfer =
         order.keptTransfer && (!(order.keptTransfer->amount > child.amount) || takesEveryDish(order, *picks));
     if (takesKeptTransfer) {
@@ -894,9 +925,20 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
     std::optional<PartialPayment> committed;
     const auto moveDone = beginMove();
     const auto moveEnds = qScopeGuard([moveDone] { moveDone->finish(); });
+    // The screen left the order while the write waited its turn.
+    bool movedOn = false;
     std::function<QCoro::Task<void>()> commit = [&]() -> QCoro::Task<void> {
-        committed = co_await controller->commitPartialPaid(order, *picks, child);
-        carryPayRoadFields(child, committed->invoice);
+        // In the order's queue, behind the writes queued before it.
+        co_await runInQueue(_writer->chainOf(order.id), [&]() -> QCoro::Task<void> {
+            if (!*alive || !same(serial)) {
+                movedOn = true;
+                co_return;
+            }
+            co_await payOnOwnVersion(_writer, order, asked, [&]() -> QCoro::Task<void> {
+                committed = co_await controller->commitPartialPaid(order, *picks, child);
+            });
+            carryPayRoadFields(child, committed->invoice);
+        });
     };
     std::optional<OrderConflict> refused;
     std::function<void(const OrderConflict&)> onConflict;
@@ -904,6 +946,10 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
     OwnWrites::Scope ownWrite = _ownWrites->begin();
     const bool paid = co_await runPayingWrite(commit, serial, QStringLiteral("partial payment blocked: walk-in loan"),
                                               QStringLiteral("table order conflict on partial payment"), onConflict);
+    if (movedOn) {
+        if (*alive) co_await endUnpaid(serial, paidPart());
+        co_return;
+    }
     if (!paid && refused && *alive) {
         co_await keepTransfer(serial, paidPart(), refused);
         co_return;
