@@ -291,6 +291,220 @@ TEST_F(OrderQueueTest, SendOnANewVisitWhileTheTicketPrintsSendsWhatIsNewAfterIt)
     }
 }
 
+// A save of this terminal stored while the payment dialog is open (the
+// customer picked at the invoice rules, a kitchen marks retry) is no other
+// terminal's change: the table is paid on the version it stored.
+TEST_F(OrderQueueTest, APaymentWhoseDialogWasOpenWhileOurOwnSaveWasStoredIsAccepted) {
+    struct Case {
+        const char* name;
+        QString tableId;
+        bool marksRetry;
+    };
+    const std::vector<Case> cases = {
+        {"a kitchen marks retry", QStringLiteral("T2"), true},
+        {"the customer picked at the invoice rules", QStringLiteral("T1"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dishId = QStringLiteral("dish-") + c.tableId;
+        auto kitchen = printerAt(c.marksRetry ? 9 : 8, {dishId});
+        ASSERT_TRUE(kitchen->isListening());
+        openWithDish(*state, c.tableId, dishId, 2);
+        const QString orderId = state->order()->id;
+        if (c.marksRetry) {
+            // The ticket's marks are not stored: the store is out of reach
+            // once it printed, and back before the payment.
+            afterTicket = [&] { gated->down = true; };
+            listenToTickets();
+            run(state->sendToKitchen());
+            afterTicket = nullptr;
+            ASSERT_FALSE(hereWriter->unsavedMarks()->empty());
+            gated->down = false;
+        } else {
+            host.gatePicksCustomer = true;
+            host.customerToPick = PickedCustomer{.customerId = "C7", .customerName = QStringLiteral("Chị Bảy")};
+            gated->saveDelay = std::chrono::milliseconds(50);
+        }
+        host.toasts.clear();
+        host.claimed.clear();
+        host.payment = PaymentOutcome{.input = {.bank = 20000}, .printChoice = ReceiptChoice::noPrint};
+        host.qrPaidIntentId = QStringLiteral("intent-") + c.tableId;
+        // The customer transfers while the save (or the retry) is stored.
+        host.whileQrOpen = [&] {
+            if (c.marksRetry) {
+                EXPECT_TRUE(waitUntilDone([&] { return hereWriter->unsavedMarks()->empty(); }, 8000));
+            } else {
+                processEventsWaiting(300);
+            }
+        };
+        run(state->pay());
+        host.whileQrOpen = nullptr;
+        host.gatePicksCustomer = false;
+        gated->saveDelay = {};
+        EXPECT_TRUE(host.toasts.filter(QStringLiteral("Another terminal")).isEmpty())
+            << host.toasts.join(" | ").toStdString();
+        EXPECT_FALSE(state->order());
+        EXPECT_FALSE(run(store->findOpenByTable(c.tableId))) << "the table was not paid";
+        ASSERT_EQ(host.claimed.size(), 1u);
+        EXPECT_EQ(host.claimed[0].id, orderId);
+        ASSERT_EQ(host.claimed[0].details.size(), 1u);
+        if (c.marksRetry) {
+            EXPECT_EQ(host.claimed[0].details[0].printedQuantity, Decimal(2)) << "the invoice lacks the ticket's marks";
+        } else {
+            EXPECT_EQ(host.claimed[0].customerId, QStringLiteral("C7"));
+        }
+        EXPECT_EQ(kitchen->jobs().size(), c.marksRetry ? 1 : 0);
+    }
+}
+
+// "Pay by items" pressed while the table's ticket prints, and pressed again
+// meanwhile: the dishes are paid once, with the ticket's marks.
+TEST_F(OrderQueueTest, PayByItemsPressedWhileTheTicketPrintsPaysTheDishesOnce) {
+    auto kitchen = printerAt(10, {"a"});
+    ASSERT_TRUE(kitchen->isListening());
+    openWithDish(*state, "T1", "a", 2);
+    kitchen->hold();
+    auto sending = state->sendToKitchen();
+    ASSERT_TRUE(waitUntilDone([&] { return kitchen->openConnections() == 1; }));
+    host.splitPicks = std::vector<LinePick>{{QStringLiteral("a"), Decimal(2)}};
+    host.payment = PaymentOutcome{.input = {.bank = 20000}, .printChoice = ReceiptChoice::noPrint};
+    // The customer takes a moment to transfer.
+    host.whileQrOpen = [] { processEventsWaiting(100); };
+    host.toasts.clear();
+    auto paying = state->splitByItem();
+    processEventsWaiting(100);
+    auto payingAgain = state->splitByItem();
+    processEventsWaiting(100);
+    EXPECT_EQ(host.paymentDialogs, 0) << "the payment opened while the ticket printed";
+    // The reads of the store take a moment, so both presses would reach the dialogs.
+    gated->readDelay = std::chrono::milliseconds(20);
+    kitchen->release();
+    run(std::move(sending));
+    run(std::move(paying));
+    run(std::move(payingAgain));
+    gated->readDelay = {};
+    host.whileQrOpen = nullptr;
+    EXPECT_EQ(host.paymentDialogs, 1) << "the dishes were offered for payment twice";
+    EXPECT_EQ(host.qrDialogs, 1);
+    EXPECT_TRUE(host.toasts.filter(QStringLiteral("Another terminal")).isEmpty()) << host.toasts.join(" | ").toStdString();
+    EXPECT_FALSE(run(store->findOpenByTable("T1"))) << "the dishes were not paid";
+    ASSERT_EQ(host.claimed.size(), 1u);
+    ASSERT_EQ(host.claimed[0].details.size(), 1u);
+    EXPECT_EQ(host.claimed[0].details[0].printedQuantity, Decimal(2)) << "the invoice lacks the ticket's marks";
+    EXPECT_EQ(kitchen->jobs().size(), 1);
+}
+
+// The provisional bill, a split to another table and a join asked for while
+// a ticket of an order involved prints wait for it, then act on the orders
+// as stored: with the ticket's marks and a drink another terminal added
+// meanwhile.
+TEST_F(OrderQueueTest, BillSplitAndJoinPressedWhileATicketPrintsActOnTheStoredOrder) {
+    enum class Action { bill, split, join };
+    struct Case {
+        const char* name;
+        Action action;
+        QString tableId;
+    };
+    const std::vector<Case> cases = {
+        {"the provisional bill", Action::bill, QStringLiteral("T1")},
+        {"a join of the table whose ticket prints", Action::join, QStringLiteral("T3")},
+        {"split to table", Action::split, QStringLiteral("T2")},
+    };
+    tables.push_back(table("T5"));
+    int printer = 11;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dishId = QStringLiteral("dish-") + c.tableId;
+        const QString drinkId = QStringLiteral("drink-") + c.tableId;
+        auto kitchen = printerAt(printer++, {dishId});
+        ASSERT_TRUE(kitchen->isListening());
+        openWithDish(*state, c.tableId, dishId, 2);
+        kitchen->hold();
+        auto sending = state->sendToKitchen();
+        ASSERT_TRUE(waitUntilDone([&] { return kitchen->openConnections() == 1; }));
+        // Another terminal adds a drink while the ticket prints.
+        run(otherState->selectTable(table(c.tableId), QStringLiteral("Hall")));
+        otherState->mutate([&](SaleDocument& order) {
+            order.details.push_back(dish(drinkId, 1, 15000));
+            calculator->calculateAmounts(order);
+        });
+        run(otherState->waitForSaves());
+        otherState->clearSelection();
+        host.toasts.clear();
+        host.provisionalBills.clear();
+        std::optional<QCoro::Task<void>> acting;
+        switch (c.action) {
+        case Action::bill:
+            acting.emplace(state->printProvisional(*state->order()));
+            break;
+        case Action::split:
+            host.splitPicks = std::vector<LinePick>{{dishId, Decimal(1)}};
+            host.tableToPick = table("T5");
+            acting.emplace(state->splitTable());
+            break;
+        case Action::join:
+            run(state->selectTable(table("T4", "A2"), QStringLiteral("Yard")));
+            state->mutate([&](SaleDocument& order) {
+                order.details.push_back(dish(QStringLiteral("own-") + c.tableId, 1, 10000));
+                calculator->calculateAmounts(order);
+            });
+            run(state->waitForSaves());
+            host.tableToPick = table(c.tableId);
+            acting.emplace(state->mergeTable());
+            break;
+        }
+        processEventsWaiting(150);
+        EXPECT_TRUE(host.provisionalBills.empty()) << "the bill printed while the ticket printed";
+        EXPECT_TRUE(run(store->findOpenByTable(c.tableId))) << "joined away while its ticket printed";
+        EXPECT_FALSE(run(store->findOpenByTable("T5"))) << "split while the ticket printed";
+        kitchen->release();
+        run(std::move(sending));
+        run(std::move(*acting));
+        run(state->waitForSaves());
+        processEventsWaiting(200);
+        EXPECT_EQ(kitchen->jobs().size(), 1) << "a dish went to the kitchen twice";
+        EXPECT_TRUE(hereWriter->unsavedMarks()->empty());
+        switch (c.action) {
+        case Action::bill: {
+            ASSERT_EQ(host.provisionalBills.size(), 1u);
+            EXPECT_EQ(host.provisionalBills[0].details.size(), 2u) << "the bill lacks the drink added meanwhile";
+            const auto stored = run(store->findOpenByTable(c.tableId));
+            ASSERT_TRUE(stored);
+            EXPECT_TRUE(stored->provisionalPrintedAt) << "the bill's mark was not stored";
+            const std::optional<SaleLine> sent = storedLine(c.tableId, dishId);
+            ASSERT_TRUE(sent);
+            EXPECT_EQ(sent->printedQuantity, Decimal(2));
+            break;
+        }
+        case Action::split: {
+            EXPECT_EQ(host.toasts.back().toStdString(), restaurant_texts::splitTo(table("T5").tableName).toStdString())
+                << host.toasts.join(" | ").toStdString();
+            const auto moved = run(store->findOpenByTable("T5"));
+            ASSERT_TRUE(moved) << "nothing was split";
+            ASSERT_EQ(moved->details.size(), 1u);
+            EXPECT_EQ(moved->details[0].quantity, Decimal(1));
+            EXPECT_EQ(moved->details[0].printedQuantity, Decimal(1)) << "the moved dish lost its marks";
+            const auto rest = run(store->findOpenByTable(c.tableId));
+            ASSERT_TRUE(rest);
+            EXPECT_EQ(rest->details.size(), 2u) << "the drink added meanwhile was lost";
+            break;
+        }
+        case Action::join: {
+            EXPECT_EQ(host.toasts.back().toStdString(), restaurant_texts::joined(table(c.tableId).tableName).toStdString())
+                << host.toasts.join(" | ").toStdString();
+            EXPECT_FALSE(run(store->findOpenByTable(c.tableId)));
+            const auto joined = run(store->findOpenByTable("T4"));
+            ASSERT_TRUE(joined);
+            EXPECT_EQ(joined->details.size(), 3u);
+            const std::optional<SaleLine> sent = storedLine("T4", dishId);
+            ASSERT_TRUE(sent);
+            EXPECT_EQ(sent->printedQuantity, Decimal(2)) << "the joined dish lost its marks";
+            break;
+        }
+        }
+    }
+}
+
 // A join waits for the writes of the joined table; the application going
 // meanwhile ends it without reaching for the writer.
 TEST_F(OrderQueueTest, SettlingATableEndsQuietlyWhenTheWriterGoesMeanwhile) {

@@ -55,6 +55,8 @@ public:
     int receiptsPrinted = 0;
     std::vector<SaleDocument> printedReceipts;
     int provisionalPrinted = 0;
+    /// The documents the provisional bills were printed from.
+    std::vector<SaleDocument> provisionalBills;
     bool provisionalPrints = true;
     /// The provisional bill's print dialog is closed without printing.
     bool provisionalCancelled = false;
@@ -147,8 +149,9 @@ public:
         printedReceipts.push_back(invoice);
         co_return RestaurantPrintReport{true, "Receipt printed"};
     }
-    QCoro::Task<RestaurantPrintReport> printProvisionalBill(SaleDocument) override {
+    QCoro::Task<RestaurantPrintReport> printProvisionalBill(SaleDocument bill) override {
         ++provisionalPrinted;
+        provisionalBills.push_back(bill);
         // A printer still working: the bill ends when the test lets it (at most 10 s).
         for (int wait = 0; provisionalHeld && wait < 2000; ++wait)
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));

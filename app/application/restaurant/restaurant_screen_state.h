@@ -202,6 +202,10 @@ private:
     /// Completes once a Send of the selected order that is printing has
     /// ended and its marks' save with it.
     QCoro::Task<void> waitForSend();
+    /// An action pressed for `orderId`: a Send of it printing is waited for
+    /// and the order read as stored. Whether the screen still shows that
+    /// order to act on.
+    QCoro::Task<bool> settleSend(QString orderId);
     /// A move that takes dishes away is being written: a Send pressed
     /// meanwhile waits for the returned completion before it reads.
     std::shared_ptr<SaveChain::Completion> beginMove();

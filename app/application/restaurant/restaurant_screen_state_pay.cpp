@@ -20,6 +20,7 @@
 #include "application/restaurant/save_chain.h"
 #include "application/restaurant/table_order_writer.h"
 #include "core/money_format.h"
+#include "data/remote/order_json_dto.h"
 #include "domain/exception_text.h"
 #include "domain/kept_closure.h"
 #include "domain/log.h"
@@ -84,6 +85,65 @@ QCoro::Task<void> runInQueue(std::shared_ptr<SaveChain> chain, std::function<QCo
     }));
     co_await SaveChain::wait(std::move(written));
     if (*error) std::rethrow_exception(*error);
+}
+
+/// Whether `stored` bills what `asked` does: the same dishes, customer and
+/// amounts, whatever the kitchen's and the bill's marks say.
+bool sameBill(const SaleDocument& stored, const SaleDocument& asked) {
+    const auto bare = [](SaleDocument order) {
+        order.version = 0;
+        order.code.reset();
+        order.posToken = 0;
+        order.remoteId.reset();
+        order.updDttm.reset();
+        order.provisionalPrintedAt.reset();
+        order.kitchenCancelled.clear();
+        for (SaleLine& line : order.details) {
+            line.printedQuantity = Decimal();
+            line.kitchenPrinted.clear();
+        }
+        return OrderJsonDto::toJson(order);
+    };
+    return stored.id == asked.id && bare(stored) == bare(asked);
+}
+
+/// `paying` made on the version `stored`: the marks and what the store
+/// filled in come from it.
+void rebaseOn(const SaleDocument& stored, SaleDocument& paying) {
+    paying.version = stored.version;
+    paying.posToken = stored.posToken;
+    if (stored.remoteId) paying.remoteId = stored.remoteId;
+    if (!paying.code) paying.code = stored.code;
+    paying.provisionalPrintedAt = stored.provisionalPrintedAt;
+    paying.kitchenCancelled = stored.kitchenCancelled;
+    for (SaleLine& line : paying.details) {
+        for (const SaleLine& kept : stored.details) {
+            if (kept.id != line.id) continue;
+            line.printedQuantity = kept.printedQuantity;
+            line.kitchenPrinted = kept.kitchenPrinted;
+        }
+    }
+}
+
+/// Runs the paying `write` of `paying`. Refused by a version a save of this
+/// terminal stored since `asked` was read (a kitchen mark, the customer
+/// picked at the gate) that bills the same, it is made on that version.
+QCoro::Task<void> payOnOwnVersion(std::shared_ptr<TableOrderWriter> writer, SaleDocument& paying, SaleDocument asked,
+                                  std::function<QCoro::Task<void>()> write) {
+    std::optional<SaleDocument> ours;
+    try {
+        co_await write();
+        co_return;
+    } catch (const OrderConflict& refused) {
+        const std::optional<SaleDocument>& stored = refused.order();
+        if (refused.kind() != OrderConflictKind::stale || !stored || !writer->storedHere(*stored) ||
+            !sameBill(*stored, asked))
+            throw;
+        ours = stored;
+    }
+    log::info(kPayLog, QStringLiteral("table payment made on the version this terminal stored meanwhile"));
+    rebaseOn(*ours, paying);
+    co_await write();
 }
 
 /// Whether `picks` take every dish of `order` whole.
@@ -248,6 +308,18 @@ QCoro::Task<void> RestaurantScreenState::waitForSend() {
     const auto chain = orderChain();
     co_await SaveChain::wait(std::move(send));
     if (*alive) co_await chain->idle();
+}
+
+QCoro::Task<bool> RestaurantScreenState::settleSend(QString orderId) {
+    const auto alive = _alive;
+    const bool printing = _writer->sendOf(orderId) != nullptr;
+    co_await waitForSend();
+    if (!*alive || !_order || _order->id != orderId) co_return false;
+    if (!printing) co_return true;
+    // Acts on the order with the ticket's marks, and on what another
+    // terminal stored meanwhile.
+    const bool ready = co_await refreshOrderFromStore();
+    co_return ready && *alive && _order && _order->id == orderId;
 }
 
 QCoro::Task<std::pair<QString, bool>> RestaurantScreenState::printKitchenChanges(SaleDocument& order) {
@@ -656,6 +728,7 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> preset
     if (!guardsPassed || !*alive || !same(serial)) co_return;
 
     SaleDocument paying = *_order;
+    const SaleDocument asked = paying;
     const std::optional<SaleDocument::KeptTransfer> kept = paying.keptTransfer;
     const auto paymentEnds = beginPaying(paying.id);
     std::optional<QString> restTransfer;
@@ -677,7 +750,9 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> preset
                 movedOn = true;
                 co_return;
             }
-            invoice = co_await controller->finalizePaid(paying);
+            co_await payOnOwnVersion(_writer, paying, asked, [&]() -> QCoro::Task<void> {
+                invoice = co_await controller->finalizePaid(paying);
+            });
             carryPayRoadFields(paying, *invoice);
         };
         co_await runInQueue(_writer->chainOf(paying.id), inQueue);
@@ -714,6 +789,13 @@ QCoro::Task<void> RestaurantScreenState::printProvisional(SaleDocument order, bo
         co_return;
     }
     const auto alive = _alive;
+    // The table's bill asked for while its ticket prints: printed once the
+    // ticket's marks are stored, from the order as stored.
+    if (tableOrder && _order && _order->id == order.id && _writer->sendOf(order.id)) {
+        const bool shown = co_await settleSend(order.id);
+        if (!*alive || !shown) co_return;
+        order = *_order;
+    }
     const auto clock = _deps.clock;
     // What the mark needs once the screen went meanwhile.
     const KitchenMarksSaver saver = _writer->saver(controller(), _deps.occupiedTables);
@@ -762,6 +844,9 @@ QCoro::Task<void> RestaurantScreenState::splitBill() {
 QCoro::Task<void> RestaurantScreenState::splitEqual() {
     if (!_order) co_return;
     const auto alive = _alive;
+    // The shares of the order as stored once a ticket printing ended.
+    const bool shown = co_await settleSend(_order->id);
+    if (!*alive || !shown) co_return;
     const std::uint64_t serial = _serial;
     std::function<QCoro::Task<void>(SaleDocument)> printOne;
     std::function<QCoro::Task<void>(SaleDocument, int)> printAll;
@@ -791,9 +876,17 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
         _host.toast(texts::notAuthorized());
         co_return;
     }
-    // The dishes of a ticket printing leave with their marks.
-    co_await waitForSend();
-    if (!*alive || !_order || _order->id != pressedFor) co_return;
+    // The dishes of a ticket printing leave with their marks. Pressed again
+    // meanwhile (or Pay), it is the same payment.
+    if (_writer->sendOf(pressedFor)) {
+        if (_payWaitsForSend) co_return;
+        _payWaitsForSend = true;
+        const auto waitEnds = qScopeGuard([this, alive] {
+            if (*alive) _payWaitsForSend = false;
+        });
+        co_await waitForSend();
+        if (!*alive || !_order || _order->id != pressedFor) co_return;
+    }
     // Picks are made on the stored order.
     const bool ready = co_await refreshOrderFromStore();
     if (!ready || !*alive) co_return;
@@ -807,6 +900,7 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
     // or by the part that takes every dish left (its excess is then change),
     // and leaves the rest with it.
     SaleDocument order = *_order;
+    const SaleDocument asked = order;
     const bool takesKeptTransfer =
         order.keptTransfer && (!(order.keptTransfer->amount > child.amount) || takesEveryDish(order, *picks));
     if (takesKeptTransfer) {
@@ -840,9 +934,20 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
     std::optional<PartialPayment> committed;
     const auto moveDone = beginMove();
     const auto moveEnds = qScopeGuard([moveDone] { moveDone->finish(); });
+    // The screen left the order while the write waited its turn.
+    bool movedOn = false;
     std::function<QCoro::Task<void>()> commit = [&]() -> QCoro::Task<void> {
-        committed = co_await controller->commitPartialPaid(order, *picks, child);
-        carryPayRoadFields(child, committed->invoice);
+        // In the order's queue, behind the writes queued before it.
+        co_await runInQueue(_writer->chainOf(order.id), [&]() -> QCoro::Task<void> {
+            if (!*alive || !same(serial)) {
+                movedOn = true;
+                co_return;
+            }
+            co_await payOnOwnVersion(_writer, order, asked, [&]() -> QCoro::Task<void> {
+                committed = co_await controller->commitPartialPaid(order, *picks, child);
+            });
+            carryPayRoadFields(child, committed->invoice);
+        });
     };
     std::optional<OrderConflict> refused;
     std::function<void(const OrderConflict&)> onConflict;
@@ -850,6 +955,10 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
     OwnWrites::Scope ownWrite = _ownWrites->begin();
     const bool paid = co_await runPayingWrite(commit, serial, QStringLiteral("partial payment blocked: walk-in loan"),
                                               QStringLiteral("table order conflict on partial payment"), onConflict);
+    if (movedOn) {
+        if (*alive) co_await endUnpaid(serial, paidPart());
+        co_return;
+    }
     if (!paid && refused && *alive) {
         co_await keepTransfer(serial, paidPart(), refused);
         co_return;

@@ -321,19 +321,25 @@ QCoro::Task<void> RestaurantScreenState::moveTable() {
     const std::optional<PickedTable> picked =
         co_await pickTable(texts::changeToTable(), texts::change(), false, std::nullopt, false);
     if (!picked || !*alive || !same(serial)) co_return;
+    // A ticket of the order printing: moved as stored with its marks.
+    const bool shown = co_await settleSend(_order->id);
+    if (!*alive || !shown) co_return;
     co_await orderChain()->idle();
-    if (!*alive || !same(serial)) co_return;
+    if (!*alive || !_order) co_return;
+    const std::uint64_t current = _serial;
     const auto controller = this->controller();
     const SaleDocument order = *_order;
     std::optional<SaleDocument> moved;
     std::function<QCoro::Task<void>()> write = [&]() -> QCoro::Task<void> {
+        // Checked in its turn: the order shown may have changed meanwhile.
+        if (!*alive || !same(current)) co_return;
         moved = co_await controller->moveTable(order, picked->table, picked->areaName);
     };
     const OwnWrites::Scope ownWrite = _ownWrites->begin();
-    const bool written = co_await runTableWrite(write, serial, QStringLiteral("table order conflict on move table"),
+    const bool written = co_await runTableWrite(write, current, QStringLiteral("table order conflict on move table"),
                                                 picked->table.tableName);
-    if (!written || !*alive) co_return;
-    if (!same(serial)) co_return;
+    if (!written || !*alive || !moved) co_return;
+    if (!same(current)) co_return;
     _mapExpanded = false;
     replaceOrder(picked->table, std::move(moved));
     _host.toast(texts::movedTo(picked->table.tableName));
@@ -346,16 +352,40 @@ QCoro::Task<void> RestaurantScreenState::mergeTable() {
     const std::optional<PickedTable> picked =
         co_await pickTable(texts::whichTableToJoin(), texts::join(), true, _order->tableId, true);
     if (!picked || !*alive || !same(serial)) co_return;
+    const QString pressedFor = _order->id;
     const auto controller = this->controller();
+    // A ticket of this order printing: joined into as stored with its marks.
+    const bool shown = co_await settleSend(pressedFor);
+    if (!*alive || !shown) co_return;
+    // A ticket of the joined table's order printing here: its dishes join
+    // with their marks.
+    std::optional<SaleDocument> joining;
+    std::vector<QString> joinedTable{picked->table.tableId};
+    std::function<bool(const SaleDocument&)> any = [](const SaleDocument&) { return true; };
+    try {
+        joining = co_await controller->findOpen(std::move(joinedTable), std::move(any));
+    } catch (const std::exception& error) {
+        log::warn(kTablesLog, QStringLiteral("join: the joined table's order not read"), describeError(error));
+    }
+    if (!*alive) co_return;
+    if (joining && joining->id != pressedFor) co_await SaveChain::wait(_writer->sendOf(joining->id));
+    if (!*alive || !_order || _order->id != pressedFor) co_return;
     // Dishes of the joined table whose save waits here go along with it.
     co_await TableOrderWriter::settleTable(_writer.get(), picked->table.tableId, controller);
-    if (!*alive || !same(serial)) co_return;
+    if (!*alive || !_order || _order->id != pressedFor) co_return;
     co_await orderChain()->idle();
-    if (!*alive || !same(serial)) co_return;
+    if (!*alive || !_order || _order->id != pressedFor) co_return;
+    const std::uint64_t current = _serial;
     const SaleDocument order = *_order;
     std::optional<SaleDocument> merged;
     bool twoTransfers = false;
+    bool movedOn = false;
     std::function<QCoro::Task<void>()> write = [&]() -> QCoro::Task<void> {
+        // Checked in its turn: the order shown may have changed meanwhile.
+        if (!*alive || !same(current)) {
+            movedOn = true;
+            co_return;
+        }
         try {
             merged = co_await controller->mergeFromTable(order, picked->table.tableId);
         } catch (const TransfersNotJoined& refused) {
@@ -365,9 +395,9 @@ QCoro::Task<void> RestaurantScreenState::mergeTable() {
         }
     };
     const OwnWrites::Scope ownWrite = _ownWrites->begin();
-    const bool written = co_await runTableWrite(write, serial, QStringLiteral("table order conflict on merge table"),
+    const bool written = co_await runTableWrite(write, current, QStringLiteral("table order conflict on merge table"),
                                                 picked->table.tableName);
-    if (!written || !*alive) co_return;
+    if (!written || !*alive || movedOn) co_return;
     if (!_host.isShown()) co_return;
     if (twoTransfers) {
         _host.toast(texts::joinKeepsTwoTransfers(picked->table.tableName));
@@ -377,7 +407,7 @@ QCoro::Task<void> RestaurantScreenState::mergeTable() {
         _host.toast(texts::noOrderToJoin(picked->table.tableName));
         co_return;
     }
-    if (serial == _serial) replaceOrder(_table, std::move(merged));
+    if (current == _serial) replaceOrder(_table, std::move(merged));
     _host.toast(texts::joined(picked->table.tableName));
 }
 
@@ -400,23 +430,31 @@ QCoro::Task<void> RestaurantScreenState::splitTable() {
     const auto moveDone = beginMove();
     const auto moveEnds = qScopeGuard([moveDone] { moveDone->finish(); });
     // The moved dishes get new line ids, which a ticket still printing would
-    // not find: they leave once its marks are on them.
-    co_await waitForSend();
-    if (!*alive || !same(serial)) co_return;
+    // not find: they leave once its marks are on them, from the order as
+    // stored.
+    const bool shown = co_await settleSend(_order->id);
+    if (!*alive || !shown) co_return;
     co_await orderChain()->idle();
-    if (!*alive || !same(serial)) co_return;
+    if (!*alive || !_order) co_return;
+    // Another terminal took a picked dish off meanwhile: the waiter picks again.
+    const bool picksApply = std::all_of(picks->begin(), picks->end(),
+                                        [this](const LinePick& pick) { return holdsLine(_order->details, pick.lineId); });
+    if (!picksApply) co_return;
+    const std::uint64_t current = _serial;
     const auto controller = this->controller();
     const SaleDocument order = *_order;
     std::optional<TableSplit> split;
     std::function<QCoro::Task<void>()> write = [&]() -> QCoro::Task<void> {
+        // Checked in its turn: the order shown may have changed meanwhile.
+        if (!*alive || !same(current)) co_return;
         split = co_await controller->splitToTable(order, *picks, picked->table, picked->areaName);
     };
     const OwnWrites::Scope ownWrite = _ownWrites->begin();
-    const bool written = co_await runTableWrite(write, serial, QStringLiteral("table order conflict on split table"),
+    const bool written = co_await runTableWrite(write, current, QStringLiteral("table order conflict on split table"),
                                                 picked->table.tableName);
-    if (!written || !*alive) co_return;
+    if (!written || !*alive || !split) co_return;
     if (!_host.isShown()) co_return;
-    if (serial == _serial) {
+    if (current == _serial) {
         if (split->rest) {
             replaceOrder(_table, std::move(split->rest));
         } else {

@@ -291,6 +291,11 @@ bool TableOrderWriter::billMarkPending(const QString& orderId) const {
     });
 }
 
+bool TableOrderWriter::storedHere(const SaleDocument& current) const {
+    const auto it = _storedHere.find(current.id);
+    return it != _storedHere.end() && it->second == current.version;
+}
+
 std::optional<SaleDocument> TableOrderWriter::adoptEdits(const SaleDocument& current) {
     const bool waiting = _edits.unsaved(current.id);
     const bool ours = _edits.storedByUnanswered(current);
@@ -322,6 +327,7 @@ QCoro::Task<OrderEditsSave> TableOrderWriter::storeEdits(QPointer<TableOrderWrit
     if (!writer) co_return save;
     switch (save.outcome) {
     case Outcome::stored:
+        writer->_storedHere[orderId] = save.stored->version;
         writer->_edits.stored(orderId, taken->revision, *save.stored);
         if (!writer->_unsavedMarks->empty()) writer->_unsavedMarks->forgetStoredWith(*save.stored);
         break;
@@ -331,6 +337,7 @@ QCoro::Task<OrderEditsSave> TableOrderWriter::storeEdits(QPointer<TableOrderWrit
         if (save.conflict->order() && writer->_edits.storedUnanswered(orderId, *save.conflict->order())) {
             if (writer->_edits.holds(orderId)) co_return co_await storeEdits(writer, orderId, controller);
             save = OrderEditsSave{.outcome = Outcome::stored, .stored = save.conflict->order()};
+            writer->_storedHere[orderId] = save.stored->version;
             if (!writer->_unsavedMarks->empty()) writer->_unsavedMarks->forgetStoredWith(*save.stored);
             break;
         }

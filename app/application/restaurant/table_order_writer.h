@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -108,6 +109,9 @@ public:
     std::optional<SaleDocument> adoptEdits(const SaleDocument& current);
     /// `current` is what a save of this terminal stored without an answer.
     bool storedByUnanswered(const SaleDocument& current) const { return _edits.storedByUnanswered(current); }
+    /// `current` is the version the last save of this terminal stored of its
+    /// order (an edit, a kitchen or bill mark, a retry): no other terminal's.
+    bool storedHere(const SaleDocument& current) const;
     /// Stores the edits of `orderId` waiting now; run as a step of the queue.
     /// When the save fails they wait and are tried again until stored.
     static QCoro::Task<OrderEditsSave> storeEdits(QPointer<TableOrderWriter> writer, QString orderId,
@@ -162,6 +166,8 @@ private:
     /// Orders whose failed edits are being tried again.
     std::set<QString> _retryingEdits;
     QString _claimTerminal = KitchenClaims::newTerminal();
+    /// The version the last save of this terminal stored, by order.
+    std::map<QString, std::int64_t> _storedHere;
 };
 
 }  // namespace vyk
