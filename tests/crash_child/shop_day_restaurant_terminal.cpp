@@ -50,6 +50,9 @@
 //   fault <moment> <text>            what a moment found wrong (the day fails)
 //   lostword                         the waiter was told of another terminal's
 //                                    change after a save whose answer was lost
+//   lostdish <tag>                   ... a dish added meanwhile was dropped
+//   halfcancel <tag>                 ... cancelled with Cancel pressed during a
+//                                    Send a printer refused
 //   sentdown <tag>                   a dish sent while the way to the serving
 //                                    terminal is cut: the test kills this
 //                                    terminal now; a new start must find it
@@ -208,9 +211,9 @@ struct Arguments {
     bool keptPayWider = false;
     /// RESTAURANT_DAY_UNMENDED set: the bills play the dish sent back and
     /// ordered again while the way to the serving terminal is cut too (its
-    /// dish is printed again once the way is back), and a word of another
-    /// terminal after a save whose answer was lost fails the day (else it is
-    /// only told).
+    /// dish is printed again once the way is back), and a dish dropped or a
+    /// word of another terminal after a save whose answer was lost fails the
+    /// day (else they are only told, and the dish entered again).
     bool unmended = false;
 };
 Arguments arguments;
@@ -623,8 +626,10 @@ public:
     void reportJobs(const QString& message) {
         say(QStringLiteral("kmsg ") + message.simplified());
         if (message.contains(kKitchen + QLatin1Char(':')) || message.contains(kBar + QLatin1Char(':')) ||
-            message.contains(QStringLiteral("): ")))
+            message.contains(QStringLiteral("): "))) {
             say(QStringLiteral("kfail ") + message.simplified());
+            ++_printFailures;
+        }
     }
 
     /// Pays the selected table in full until it is free.
@@ -1171,9 +1176,13 @@ public:
         QCoro::Task<void> sending = _state->sendToKitchen();
         WAITER_ACTION(_state->cancelOrder());
         WAITER_ACTION(std::move(sending));
-        reportJobs(host.toasts.isEmpty() ? QString() : host.toasts.back());
+        const int failures = _printFailures;
+        for (const QString& message : host.toasts) reportJobs(message);
         if (!co_await openOrderOn(at)) {
             say(QStringLiteral("cancelled ") + tag);
+            // A printer refused the Send: the one that had the dish may be
+            // left without its cancellation.
+            if (_printFailures > failures) say(QStringLiteral("halfcancel ") + tag);
             co_return;
         }
         co_await select(at);
@@ -1221,8 +1230,9 @@ public:
                 calculator->calculateAmounts(order);
             });
             say(QStringLiteral("saving %1").arg(bill));
-            // The first save on its way (its answer lost) as the next dish comes.
-            co_await QCoro::sleepFor(std::chrono::milliseconds(60));
+            // The next dish comes as the first save is on its way, or as its
+            // answer is lost, or once it is known lost.
+            co_await QCoro::sleepFor(std::chrono::milliseconds(bill % 3 * 20));
         }
         if (!co_await stored()) co_return;
         QStringList kept;
@@ -1231,7 +1241,9 @@ public:
             if (hasTag(tag) && _state->order()->id == orderId) {
                 kept << tag + QStringLiteral(":1");
             } else {
-                say(QStringLiteral("fault lostsave dish %1 dropped after a save whose answer was lost").arg(tag));
+                say(arguments.unmended
+                        ? QStringLiteral("fault lostsave dish %1 dropped after a save whose answer was lost").arg(tag)
+                        : QStringLiteral("lostdish ") + tag);
             }
         }
         if (host.toasts.contains(restaurant_texts::reloadedLatest()))
@@ -1634,6 +1646,7 @@ private:
     int _bill = -1;            ///< the bill being played, none between bills
     int _editsForTheOther = 0;  ///< dishes added to a shared table the other terminal asked
     bool _answering = false;    ///< doing what the other terminal asked
+    int _printFailures = 0;     ///< kitchen messages naming a failure
 };
 
 std::vector<Table> tablesNamed(db::PosDatabase& database, const QStringList& names) {

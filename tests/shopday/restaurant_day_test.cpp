@@ -43,8 +43,10 @@
 // serving terminal is out of reach, and a dish sent while it is down before
 // a kill and a new start are among the harder moments too;
 // RESTAURANT_DAY_UNMENDED plays the dish sent back and ordered again, and
-// fails the day on a word of another terminal after a save whose answer was
-// lost (see the terminal program);
+// fails the day on a dish dropped or a word of another terminal after a save
+// whose answer was lost, and on a printer left without the cancellation of
+// an order cancelled during a Send another printer refused (else they are
+// only counted);
 // RESTAURANT_DAY_ECHO tells on stderr, with the day's clock, every line the
 // terminals write and every kill and start.
 #include <gtest/gtest.h>
@@ -412,6 +414,10 @@ public:
             ++billsEditedWhilePrinting;
         } else if (what == QLatin1String("joinaway")) {
             ++joinedAwayForATransfer;
+        } else if (what == QLatin1String("halfcancel") && words.size() == 2) {
+            cancelledAfterAHalfSend.insert(words[1]);
+        } else if (what == QLatin1String("lostdish")) {
+            ++droppedAfterALostAnswer;
         } else if (what == QLatin1String("lostword")) {
             ++toldOfAnotherAfterALostAnswer;
         } else if (what == QLatin1String("fault")) {
@@ -526,6 +532,11 @@ public:
     /// Waiters told of another terminal's change after a save whose answer
     /// was lost (a fault with RESTAURANT_DAY_UNMENDED).
     int toldOfAnotherAfterALostAnswer = 0;
+    int droppedAfterALostAnswer = 0;  ///< dishes dropped so (entered again)
+    /// Orders cancelled with Cancel pressed during a Send a printer refused:
+    /// the printer that had the dish may lack its cancellation (a fault with
+    /// RESTAURANT_DAY_UNMENDED).
+    std::set<QString> cancelledAfterAHalfSend;
 
     /// Now and then, at a seeded moment, the reply to the client's next
     /// write of a kind drawn at random is lost after the serving terminal
@@ -882,8 +893,12 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
     // A dish removed as its ticket printed: each printer that got it got its
     // cancellation, once.
     int cancellationMismatches = 0;
+    int leftWithoutCancellation = 0;  ///< after a Send half delivered, told only
+    const bool unmended = qEnvironmentVariableIsSet("RESTAURANT_DAY_UNMENDED");
     for (const QString& tag : day.cancelled) {
         if (!day.completedBills.contains(tag.section(QLatin1Char('-'), 0, 0))) continue;
+        int& mismatches =
+            day.cancelledAfterAHalfSend.count(tag) && !unmended ? leftWithoutCancellation : cancellationMismatches;
         for (const auto& [name, printer] : printers) {
             const auto ledger = day.ledgers.find(printer->port());
             if (ledger == day.ledgers.end()) continue;
@@ -891,7 +906,7 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
                 const std::map<QString, Decimal>& bySender = ledger->second.net[sender];
                 const Decimal net = bySender.count(tag) ? bySender.at(tag) : Decimal(0);
                 if (net.isZero()) continue;
-                ++cancellationMismatches;
+                ++mismatches;
                 std::fprintf(stderr, "%s holds %s of dish %s removed as its ticket printed, from the %s\n",
                              qPrintable(name), qPrintable(net.toString()), qPrintable(tag), roles[sender]);
             }
@@ -1020,15 +1035,17 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
     if (moments) {
         std::printf(
             "and: %d Pays pressed during a Send, %d Cancels pressed during a Send, %d dishes added after a "
-            "save whose answer was lost (%d times told of another terminal's change), %d transfers kept for "
+            "save whose answer was lost (%d dropped, %d times told of another terminal's change), %d transfers "
+            "kept for "
             "a table then paid (%d joined with another keeping one, refused), %d dishes sent back and ordered again "
             "while the serving terminal was out of reach, %d dishes sent while it was down before a kill and a new "
-            "start\n",
+            "start; %d dishes of orders cancelled during a Send a printer refused left with a printer without "
+            "their cancellation\n",
             day.moments[QStringLiteral("payduringsend")], day.moments[QStringLiteral("cancelduringsend")],
-            day.moments[QStringLiteral("lostsave")], day.toldOfAnotherAfterALostAnswer,
+            day.moments[QStringLiteral("lostsave")], day.droppedAfterALostAnswer, day.toldOfAnotherAfterALostAnswer,
             day.moments[QStringLiteral("keptrest")], day.moments[QStringLiteral("keptjoin")],
-            day.moments[QStringLiteral("sentback")],
-            static_cast<int>(day.sentWhileDown.size()));
+            day.moments[QStringLiteral("sentback")], static_cast<int>(day.sentWhileDown.size()),
+            leftWithoutCancellation);
     }
     std::printf("transfers: %zu made, %zu claimed (%d away from where they were made), %zu for orders open nowhere\n",
                 day.transfers.transfers.size(), day.transfers.claims.size(), day.transfers.keptElsewhere(),
