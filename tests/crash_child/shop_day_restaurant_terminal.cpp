@@ -43,8 +43,19 @@
 //   kept <intent>                    ... that it goes with the table its
 //                                    dishes were joined into
 //   moment <switch|join|lastpart|splitsend|print|doublesend|visit|cancel|
-//           splitthensend|paysend|failcancel|billedit|down|keptpay <table id>>
+//           splitthensend|paysend|failcancel|billedit|down|keptpay <table id>|
+//           payduringsend|cancelduringsend|lostsave|keptrest <route> <amount>
+//           <transfer>|keptjoin|sentback|downsend>
 //                                    a harder moment begins
+//   fault <moment> <text>            what a moment found wrong (the day fails)
+//   lostword                         the waiter was told of another terminal's
+//                                    change after a save whose answer was lost
+//   lostdish <tag>                   ... a dish added meanwhile was dropped
+//   halfcancel <tag>                 ... cancelled with Cancel pressed during a
+//                                    Send a printer refused
+//   sentdown <tag>                   a dish sent while the way to the serving
+//                                    terminal is cut: the test kills this
+//                                    terminal now; a new start must find it
 //   wrongpay <tag> <tag>:<qty>,...   a Pay by items pressed during a Send
 //                                    paid other than the part picked
 //   edited <table>                   the other terminal saved the table while
@@ -79,10 +90,19 @@
 // printed as the other terminal may edit it, and a transfer made as the
 // other terminal joins the table away (asked by the test through the file
 // "join" here; the transfer is then paid where the dishes went, in cash or
-// by transfer, after a new start if a kill comes). The client also plays, on
+// by transfer, after a new start if a kill comes); Pay pressed while the
+// table's Send prints; a party that orders one dish and leaves, Cancel
+// pressed while its Send prints; a transfer kept for a table (the other
+// terminal, asked, adds a dish as the customer transfers) then paid, the
+// rest in cash or by card, by items, or with the transfer above what is
+// left, sometimes after a join with another table keeping a transfer (made
+// the same way), refused. The client also plays, on
 // the network between it and the serving terminal (cut by the test when told,
-// its word back the files "downarmed" and "cut" here): a printed dish removed
-// while that way is cut, and a Send as it goes down for over a minute.
+// its word back the files "downarmed", "cut" and "losearmed" here): a printed
+// dish removed while that way is cut, a Send as it goes down for over a
+// minute, a dish added after a save whose answer was lost, a dish sent back
+// and ordered again while the way is cut, and a dish sent while it is cut,
+// then a kill (asked by "sentdown") and a new start.
 // Killed at random points by the test and started again; a new start first
 // pays whatever its tables still hold. A server keeps serving after its
 // script until the file "stop" appears in its profile folder; the file
@@ -123,6 +143,7 @@
 #include "application/providers/shell_providers.h"
 #include "application/providers/sync_providers.h"
 #include "application/catalog_extras/system_params_loader.h"
+#include "application/pay/dialogs/method_payment_state.h"
 #include "application/restaurant/restaurant_order_edits.h"
 #include "application/restaurant/restaurant_screen_state.h"
 #include "application/restaurant/table_order_writer.h"
@@ -188,6 +209,12 @@ struct Arguments {
     /// meets with a join may be a part's (by items, equal shares) too, and
     /// either table of the join may hold a transfer kept for it already.
     bool keptPayWider = false;
+    /// RESTAURANT_DAY_UNMENDED set: the bills play the dish sent back and
+    /// ordered again while the way to the serving terminal is cut too (its
+    /// dish is printed again once the way is back), and a dish dropped or a
+    /// word of another terminal after a save whose answer was lost fails the
+    /// day (else they are only told, and the dish entered again).
+    bool unmended = false;
 };
 Arguments arguments;
 
@@ -225,14 +252,23 @@ public:
         }
         PaymentOutcome outcome;
         outcome.printChoice = ReceiptChoice::print;
-        if (document.keptTransfer && byTransfer) {
-            // The dialog shows the transfer received as paid: the rest is
-            // taken another way.
-            const Decimal kept =
-                document.keptTransfer->amount > document.amount ? document.amount : document.keptTransfer->amount;
-            outcome.input.bank = kept;
-            outcome.input.cash = document.amount - kept;
-        } else if (byTransfer) {
+        if (document.keptTransfer) {
+            // The dialog shows the transfer received as paid and asks for
+            // the rest (none, with change, when it is above the bill): in
+            // cash as proposed, or by card.
+            MethodPaymentState dialog(document, {.method = byTransfer ? PaymentMethod::bank : PaymentMethod::cash});
+            std::optional<PaymentOutcome> answer = dialog.confirm(true);
+            if (!answer) {
+                say(QStringLiteral("fault keptrest the dialog refused %1 of %2 with a transfer of %3: %4")
+                        .arg(dialog.due().toString(), document.amount.toString(),
+                             document.keptTransfer->amount.toString(),
+                             dialog.error().value_or(QString()).simplified()));
+                co_return std::nullopt;
+            }
+            answer->printChoice = ReceiptChoice::print;
+            co_return answer;
+        }
+        if (byTransfer) {
             outcome.input.bank = document.amount;
         } else {
             outcome.input.cash = document.amount;
@@ -285,18 +321,23 @@ public:
         co_return RestaurantPrintReport{true, QStringLiteral("Receipt printed")};
     }
     void claimPaymentQrIfAny(SaleDocument invoice) override {
-        QStringList tags;
-        for (const SaleLine& line : invoice.details)
-            tags << line.description.value_or(QStringLiteral("?")) + QLatin1Char(':') + line.quantity.toString();
-        say(QStringLiteral("paid %1 %2 %3 %4")
-                .arg(invoice.id, invoice.amount.toString(),
-                     (invoice.paymentByCash + invoice.paymentByBank - invoice.changeAmount).toString(),
-                     tags.join(QLatin1Char(','))));
+        // An invoice a transfer kept paid part of claims the transfer for
+        // the rest beside it: told once, with each transfer it claims.
+        if (invoice.id != lastInvoiceId) {
+            lastInvoiceId = invoice.id;
+            QStringList tags;
+            for (const SaleLine& line : invoice.details)
+                tags << line.description.value_or(QStringLiteral("?")) + QLatin1Char(':') + line.quantity.toString();
+            say(QStringLiteral("paid %1 %2 %3 %4")
+                    .arg(invoice.id, invoice.amount.toString(),
+                         (invoice.paymentByCash + invoice.paymentByBank - invoice.changeAmount).toString(),
+                         tags.join(QLatin1Char(','))));
+            paidTags.push_back(tags);
+        }
         if (invoice.paidQrIntentId)
-            say(QStringLiteral("claim %1 %2 %3 %4 %5")
+            say(QStringLiteral("claim %1 %2 %3 %4 %5 %6")
                     .arg(*invoice.paidQrIntentId, invoice.amount.toString(), invoice.paymentByCash.toString(),
-                         invoice.paymentByBank.toString(), invoice.changeAmount.toString()));
-        paidTags.push_back(tags);
+                         invoice.paymentByBank.toString(), invoice.changeAmount.toString(), invoice.id));
     }
 
     bool byTransfer = false;
@@ -305,6 +346,7 @@ public:
     /// Runs once, while the customer of the next transfer pays (given the table).
     std::function<QCoro::Task<void>(QString)> whileTransferring;
     QString lastIntent;
+    QString lastInvoiceId;
     std::vector<QStringList> paidTags;  ///< each invoice's dishes, as told
 };
 
@@ -348,11 +390,21 @@ struct BillScript {
     bool down = false;                ///< (client) the serving terminal out of reach for over a minute
     bool keptPay = false;             ///< a transfer received as the other terminal joins the table away
     bool halfSend = false;            ///< a shared table's Send half delivered, a split, the other's Send
+    bool payDuringSend = false;       ///< Pay pressed while a Send prints
+    bool cancelDuringSend = false;    ///< a party that leaves: Cancel pressed while its Send prints
+    bool lostSave = false;            ///< (client) a dish added after a save whose answer was lost
+    bool keptRest = false;            ///< a transfer kept for the table (the other terminal edits it meanwhile)
+    int keptRoute = 0;                ///< ... then paid: 0 the rest in cash, 1 by card, 2 by items, 3 below it
+    bool keptJoin = false;            ///< ... after a join with a table keeping one too, refused
+    bool sentBack = false;            ///< (client) a dish sent back and ordered again while the way is cut
+    bool downRestart = false;         ///< (client) a dish sent while the way is cut, then a kill and a start
 };
 
 /// The client's bills that find the serving terminal out of reach for over a
 /// minute: one in this many.
 constexpr unsigned kDownOneIn = 16;
+/// ... and that send a dish while it is out of reach, then are killed: one in this many.
+constexpr unsigned kDownRestartOneIn = 12;
 
 BillScript scriptOf(int bill, std::size_t pool, const std::vector<QString>& menu) {
     std::mt19937 random(arguments.seed * 1000003u + static_cast<std::uint32_t>(bill) * 7u +
@@ -399,6 +451,15 @@ BillScript scriptOf(int bill, std::size_t pool, const std::vector<QString>& menu
         const bool cuttable = !arguments.serving && arguments.throughPort != 0;
         script.cancelUnsaved = cancelUnsaved && cuttable;
         script.down = down && cuttable;
+        // Drawn after the moments above, for the same reason.
+        script.payDuringSend = random() % 6 == 0;
+        script.cancelDuringSend = random() % 8 == 0;
+        script.lostSave = random() % 6 == 0 && cuttable;
+        script.keptRest = random() % 6 == 0 && !script.keptPay;
+        script.keptRoute = static_cast<int>(random() % 4);
+        script.sentBack = random() % 6 == 0 && cuttable && arguments.unmended;
+        script.downRestart = random() % kDownRestartOneIn == 0 && cuttable;
+        script.keptJoin = script.keptRest && random() % 2 == 0;
     }
     return script;
 }
@@ -415,6 +476,7 @@ public:
 
     std::vector<Table> pool;
     std::vector<Table> sharedPool;  ///< the tables both terminals serve
+    std::vector<Table> everyTable;  ///< both terminals' and the shared ones
     std::vector<QString> menu;
 
     /// The state of a screen that was just opened.
@@ -564,8 +626,10 @@ public:
     void reportJobs(const QString& message) {
         say(QStringLiteral("kmsg ") + message.simplified());
         if (message.contains(kKitchen + QLatin1Char(':')) || message.contains(kBar + QLatin1Char(':')) ||
-            message.contains(QStringLiteral("): ")))
+            message.contains(QStringLiteral("): "))) {
             say(QStringLiteral("kfail ") + message.simplified());
+            ++_printFailures;
+        }
     }
 
     /// Pays the selected table in full until it is free.
@@ -829,9 +893,9 @@ public:
     /// back to the table held.
     QCoro::Task<bool> editFor(QString tableId) {
         if (_bill < 0 || !heldTable() || _state->unsaved()) co_return false;
-        const auto shared = std::find_if(sharedPool.begin(), sharedPool.end(),
+        const auto shared = std::find_if(everyTable.begin(), everyTable.end(),
                                          [&](const Table& t) { return t.table.tableId == tableId; });
-        if (shared == sharedPool.end()) co_return true;
+        if (shared == everyTable.end()) co_return true;
         const Table table = *shared;
         const std::optional<Table> back = heldTable();
         if (!co_await openOrderOn(table)) co_return true;
@@ -1063,6 +1127,314 @@ public:
         if (stored) co_await select(table);
     }
 
+    /// A dish more, added to the selected table and stored; the bill's
+    /// `n`th tag, planned first.
+    QCoro::Task<bool> addPlanned(Table table, int bill, int n, std::size_t dish) {
+        say(QStringLiteral("plan %1 %2:1").arg(bill).arg(tagOf(bill, n)));
+        const std::vector<Dish> dishes{{menu[dish % menu.size()], 1}};
+        co_return co_await addDishes(table, dishes, bill, n);
+    }
+
+    /// Pay pressed while the table's Send prints: the payment waits for the
+    /// ticket's marks and pays the table as stored, never refused as
+    /// another terminal's change.
+    QCoro::Task<void> payDuringSend(Table at, int bill) {
+        co_await select(at);
+        if (!co_await addPlanned(at, bill, 93, static_cast<std::size_t>(bill) + 3)) co_return;
+        if (!_state->pendingKitchen() || !heldOn(at)) co_return;
+        host.toasts.clear();
+        host.messages.clear();
+        say(QStringLiteral("moment payduringsend"));
+        QCoro::Task<void> sending = _state->sendToKitchen();
+        WAITER_ACTION(_state->pay());
+        WAITER_ACTION(std::move(sending));
+        if (host.toasts.contains(restaurant_texts::reloadedLatest()))
+            say(QStringLiteral("fault payduringsend the payment was refused as another terminal's change on ") +
+                at.table.tableName);
+    }
+
+    bool heldOn(const Table& table) const {
+        return _state->order() && _state->table() && _state->table()->tableId == table.table.tableId;
+    }
+
+    /// A party that orders one dish and leaves: Cancel pressed while its
+    /// Send prints. The cancellation waits for the ticket's marks, so the
+    /// kitchen has the dish and its cancellation once each; a table the
+    /// cancellation left open is paid.
+    QCoro::Task<void> cancelDuringSend(Table first, Table second, int bill) {
+        const std::optional<Table> free = co_await freeTable(first, second, bill);
+        if (!free) co_return;
+        const Table at = *free;
+        const NewTicketResult party{.numOfGuest = 2};
+        co_await select(at, party);
+        const QString tag = tagOf(bill, 92);
+        if (!co_await addPlanned(at, bill, 92, static_cast<std::size_t>(bill) + 5)) co_return;
+        if (!_state->pendingKitchen() || !heldOn(at)) co_return;
+        host.toasts.clear();
+        say(QStringLiteral("moment cancelduringsend"));
+        say(QStringLiteral("removing ") + tag);
+        QCoro::Task<void> sending = _state->sendToKitchen();
+        WAITER_ACTION(_state->cancelOrder());
+        WAITER_ACTION(std::move(sending));
+        const int failures = _printFailures;
+        for (const QString& message : host.toasts) reportJobs(message);
+        if (!co_await openOrderOn(at)) {
+            say(QStringLiteral("cancelled ") + tag);
+            // A printer refused the Send: the one that had the dish may be
+            // left without its cancellation.
+            if (_printFailures > failures) say(QStringLiteral("halfcancel ") + tag);
+            co_return;
+        }
+        co_await select(at);
+        if (!co_await payInFull(at)) throw std::runtime_error("a table left open by Cancel could not be paid");
+    }
+
+    /// One of this terminal's tables with no open order, other than the two
+    /// the bill holds.
+    QCoro::Task<std::optional<Table>> freeTable(Table first, Table second, int bill) {
+        for (std::size_t i = 0; i < pool.size(); ++i) {
+            const Table& table = pool[(static_cast<std::size_t>(bill) + i) % pool.size()];
+            if (table.table.tableId == first.table.tableId || table.table.tableId == second.table.tableId) continue;
+            if (!co_await openOrderOn(table)) co_return table;
+        }
+        co_return std::nullopt;
+    }
+
+    /// A dish added, its save stored by the serving terminal with the
+    /// answer lost on the way (the test loses it when told), and another
+    /// dish added meanwhile: both stay on the table, and no word of another
+    /// terminal.
+    QCoro::Task<void> addAfterALostSave(Table at, int bill) {
+        if (!heldOn(at)) co_return;
+        say(QStringLiteral("moment lostsave"));
+        const bool armed = co_await testSays("losearmed", false, 5000);
+        QFile::remove(QDir(arguments.folder).filePath(QStringLiteral("losearmed")));
+        if (!armed || !heldOn(at)) co_return;
+        std::vector<SaleLine> lines;
+        for (int n : {94, 95}) {
+            const QString tag = tagOf(bill, n);
+            std::optional<SaleLine> line =
+                test::demoDishLine(_database, menu[static_cast<std::size_t>(bill + n) % menu.size()], 1);
+            if (!line) co_return;
+            line->description = tag;
+            line->id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            lines.push_back(*line);
+            say(QStringLiteral("plan %1 %2:1").arg(bill).arg(tag));
+        }
+        host.toasts.clear();
+        const QString orderId = _state->order()->id;
+        const auto calculator = _container.read(orderCalculatorProvider);
+        for (const SaleLine& line : lines) {
+            _state->mutate([&](SaleDocument& order) {
+                order.details.push_back(line);
+                calculator->calculateAmounts(order);
+            });
+            say(QStringLiteral("saving %1").arg(bill));
+            // The next dish comes as the first save is on its way, or as its
+            // answer is lost, or once it is known lost.
+            co_await QCoro::sleepFor(std::chrono::milliseconds(bill % 3 * 20));
+        }
+        if (!co_await stored()) co_return;
+        QStringList kept;
+        for (const SaleLine& line : lines) {
+            const QString tag = line.description.value_or(QString());
+            if (hasTag(tag) && _state->order()->id == orderId) {
+                kept << tag + QStringLiteral(":1");
+            } else {
+                say(arguments.unmended
+                        ? QStringLiteral("fault lostsave dish %1 dropped after a save whose answer was lost").arg(tag)
+                        : QStringLiteral("lostdish ") + tag);
+            }
+        }
+        if (host.toasts.contains(restaurant_texts::reloadedLatest()))
+            say(arguments.unmended ? QStringLiteral("fault lostsave the waiter was told of another terminal's change")
+                                   : QStringLiteral("lostword"));
+        if (!kept.isEmpty()) say(QStringLiteral("saved ") + kept.join(QLatin1Char(',')));
+        // What was dropped is entered again, so the day goes on.
+        for (const SaleLine& line : lines) {
+            const QString tag = line.description.value_or(QString());
+            if (hasTag(tag)) continue;
+            const std::vector<Dish> dish{{line.productName, 1}};
+            if (!co_await addDishes(at, dish, bill, tag.section(QLatin1Char('-'), 1).toInt()))
+                throw std::runtime_error("a dish dropped after a lost answer not stored");
+        }
+    }
+
+    /// Pays the table by transfer while the other terminal, asked through
+    /// the test, adds a dish there: the payment is refused, and the
+    /// transfer kept for the table. It is then paid (route): the rest in
+    /// cash or by card, by items, or by items so that the transfer is above
+    /// what is left (change handed back).
+    QCoro::Task<void> payKeptRest(Table at, int route, std::optional<Table> joining = std::nullopt, int bill = -1) {
+        if (!heldOn(at) || _state->order()->details.empty()) co_return;
+        host.byTransfer = true;
+        host.whileTransferring = [this](QString tableId) { return waitEditedByTheOther(std::move(tableId)); };
+        host.toasts.clear();
+        WAITER_ACTION(_state->pay());
+        host.whileTransferring = nullptr;
+        const std::optional<SaleDocument> open = co_await openOrderOn(at);
+        if (!open || !open->keptTransfer) co_return;
+        static const char* const routes[] = {"cash", "card", "items", "below"};
+        say(QStringLiteral("moment keptrest %1 %2 %3")
+                .arg(QString::fromLatin1(routes[route % 4]), open->amount.toString(),
+                     open->keptTransfer->amount.toString()));
+        co_await select(at);
+        if (joining) co_await joinTwoKept(at, *joining, bill);
+        if (!co_await sendToKitchen() || !heldOn(at) || _state->order()->details.empty()) co_return;
+        host.byTransfer = route == 1;
+        if (route < 2) co_return;  // paid in full by the bill
+        const SaleDocument order = *_state->order();
+        const Decimal kept = order.keptTransfer ? order.keptTransfer->amount : Decimal(0);
+        std::optional<LinePick> pick;
+        if (route == 3) {
+            // A part below the transfer (so it stays with the rest) that
+            // leaves less than the transfer.
+            for (const SaleLine& line : order.details) {
+                for (Decimal q(1); !(q > line.quantity) && !pick; q = q + Decimal(1)) {
+                    const Decimal part = line.price * q;
+                    if (part < kept && order.amount - part < kept) pick = LinePick{line.id, q};
+                }
+            }
+        }
+        if (!pick) {
+            const SaleLine& line = order.details.front();
+            pick = LinePick{line.id, line.quantity > Decimal(1) ? Decimal(1) : line.quantity};
+        }
+        host.splitMethod = SplitMethod::byItem;
+        host.splitPicks = std::vector<LinePick>{*pick};
+        WAITER_ACTION(_state->splitBill());
+        host.splitPicks.reset();
+    }
+
+    /// Another party at `other` (a table free till now) pays by transfer as
+    /// the other terminal adds a dish there, so that table keeps a transfer
+    /// too; the waiter then joins it into `at`: refused with a word to pay
+    /// one first, never a transfer dropped. The other party pays on its own.
+    QCoro::Task<void> joinTwoKept(Table at, Table other, int bill) {
+        const NewTicketResult party{.numOfGuest = 2};
+        co_await select(other, party);
+        if (!co_await addPlanned(other, bill, 97, static_cast<std::size_t>(bill) + 7)) co_return;
+        if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
+        const bool byTransfer = host.byTransfer;
+        host.byTransfer = true;
+        host.whileTransferring = [this](QString tableId) { return waitEditedByTheOther(std::move(tableId)); };
+        WAITER_ACTION(_state->pay());
+        host.whileTransferring = nullptr;
+        host.byTransfer = byTransfer;
+        const std::optional<SaleDocument> kept = co_await openOrderOn(other);
+        const std::optional<SaleDocument> held = co_await openOrderOn(at);
+        if (kept && kept->keptTransfer && held && held->keptTransfer) {
+            co_await select(at);
+            say(QStringLiteral("moment keptjoin"));
+            host.toasts.clear();
+            const std::optional<QString> wanted = host.wantedTableId;
+            host.wantedTableId = other.table.tableId;
+            WAITER_ACTION(_state->mergeTable());
+            host.wantedTableId = wanted;
+            const bool refused = host.toasts.contains(restaurant_texts::joinKeepsTwoTransfers(other.table.tableName));
+            if (!refused || !co_await openOrderOn(other))
+                say(QStringLiteral("fault keptjoin joining %1 into %2, each keeping a transfer: %3")
+                        .arg(other.table.tableName, at.table.tableName, host.toasts.join(QStringLiteral(" | "))));
+        }
+        if (co_await openOrderOn(other)) {
+            co_await select(other);
+            if (!co_await payInFull(other)) throw std::runtime_error("a table keeping a transfer could not be paid");
+        }
+        co_await select(at);
+    }
+
+    QCoro::Task<void> waitEditedByTheOther(QString tableId) {
+        const std::optional<Table> table = tableById(tableId);
+        if (!table) co_return;
+        const std::optional<SaleDocument> before = co_await openOrderOn(*table);
+        if (!before) co_return;
+        say(QStringLiteral("ask edit ") + tableId);
+        for (int wait = 0; wait < 40; ++wait) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(100));
+            const std::optional<SaleDocument> now = co_await openOrderOn(*table);
+            if (!now || now->id != before->id || now->version != before->version) co_return;
+        }
+    }
+
+    std::optional<Table> tableById(const QString& tableId) const {
+        for (const Table& table : everyTable)
+            if (table.table.tableId == tableId) return table;
+        return std::nullopt;
+    }
+
+    /// A dish sent back and ordered again while the way to the serving
+    /// terminal is cut (the test cuts it when told): a printed line reduced
+    /// to one, sent (its cancellation prints), raised again, sent (printed
+    /// again); once the way is back the kitchen has had it as often as it
+    /// is ordered, no more.
+    QCoro::Task<void> sendBackAndOrderAgain(Table at, int bill) {
+        if (!heldOn(at)) co_return;
+        const QString mine = tagOf(bill, 0).section(QLatin1Char('-'), 0, 0) + QLatin1Char('-');
+        std::optional<SaleLine> picked;
+        for (const SaleLine& line : _state->order()->details)
+            if (!picked && line.description.value_or(QString()).startsWith(mine) && line.quantity > Decimal(1) &&
+                line.printedQuantity == line.quantity)
+                picked = line;
+        if (!picked) co_return;
+        say(QStringLiteral("moment sentback"));
+        const bool cut = co_await testSays("cut", false, 5000);
+        std::unique_ptr<RestaurantOrderEdits> edits = RestaurantOrderEdits::fromContainer(_container, *_state);
+        host.toasts.clear();
+        WAITER_ACTION(edits->setLineQuantityChecked(picked->id, Decimal(1)));
+        WAITER_ACTION(_state->sendToKitchen());
+        reportJobs(host.toasts.isEmpty() ? QString() : host.toasts.back());
+        if (heldOn(at)) {
+            host.toasts.clear();
+            WAITER_ACTION(edits->setLineQuantityChecked(picked->id, picked->quantity));
+            WAITER_ACTION(_state->sendToKitchen());
+            reportJobs(host.toasts.isEmpty() ? QString() : host.toasts.back());
+        }
+        if (cut) co_await testSays("cut", true, 90000);
+        co_await stored();
+        if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
+        // Ordered as planned again, or entered again as planned.
+        if (heldOn(at)) {
+            for (const SaleLine& line : _state->order()->details) {
+                if (line.id != picked->id || line.quantity == picked->quantity) continue;
+                WAITER_ACTION(edits->setLineQuantityChecked(picked->id, picked->quantity));
+                if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
+                break;
+            }
+        }
+    }
+
+    /// A dish added and sent while the way to the serving terminal is cut
+    /// (the test cuts it when told); the test kills this terminal as soon
+    /// as it is told, and the new start finds the dish on the table, to be
+    /// paid once and printed once.
+    QCoro::Task<void> sendDownThenKilled(Table at, int bill) {
+        if (!heldOn(at)) co_return;
+        say(QStringLiteral("moment downsend"));
+        if (!co_await testSays("cut", false, 5000) || !heldOn(at)) co_return;
+        const QString tag = tagOf(bill, 96);
+        std::optional<SaleLine> line =
+            test::demoDishLine(_database, menu[static_cast<std::size_t>(bill) * 3 % menu.size()], 1);
+        if (!line) co_return;
+        line->description = tag;
+        line->id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        say(QStringLiteral("plan %1 %2:1").arg(bill).arg(tag));
+        const auto calculator = _container.read(orderCalculatorProvider);
+        _state->mutate([&](SaleDocument& order) {
+            order.details.push_back(*line);
+            calculator->calculateAmounts(order);
+        });
+        host.toasts.clear();
+        WAITER_ACTION(_state->sendToKitchen());
+        reportJobs(host.toasts.isEmpty() ? QString() : host.toasts.back());
+        bool printed = false;
+        for (const SaleLine& held : heldOn(at) ? _state->order()->details : std::vector<SaleLine>{})
+            printed = printed || (held.id == line->id && held.printedQuantity == held.quantity);
+        if (!printed) co_return;
+        // Killed now: the dish waits in this terminal's journal alone.
+        say(QStringLiteral("sentdown ") + tag);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10000));
+    }
+
     /// Arms the next transfer of this bill: while the customer pays, the
     /// test asks the other terminal to join the table into one it holds,
     /// and the waiter here waits (at most 8 s) for the table to empty.
@@ -1131,8 +1503,11 @@ public:
         if (script.cancelWhileSending) co_await sendThenCancel(bill);
         if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
         if (script.cancelUnsaved) co_await cancelWhileCut(bill);
+        if (script.sentBack) co_await sendBackAndOrderAgain(first, bill);
         if (!co_await addDishes(first, script.more, bill, static_cast<int>(script.opening.size())))
             throw std::runtime_error("more dishes not stored");
+        if (script.lostSave) co_await addAfterALostSave(first, bill);
+        if (script.downRestart) co_await sendDownThenKilled(first, bill);
         if (downLeft) co_await sendWhileDown(first);
         if (script.payWhileSending) co_await payWhileSending(first, second);
         if (!co_await sendToKitchen()) throw std::runtime_error("kitchen unreachable");
@@ -1193,6 +1568,10 @@ public:
             co_await printThenSwitch(at, away);
         }
 
+        if (script.cancelDuringSend) {
+            co_await cancelDuringSend(first, second, bill);
+            if (co_await openOrderOn(at)) co_await select(at);
+        }
         if (script.keptPay && arguments.keptPayWider) {
             host.byTransfer = true;
             armKeptPay();
@@ -1215,6 +1594,16 @@ public:
             // a join.
             host.byTransfer = true;
             armKeptPay();
+        }
+        if (co_await openOrderOn(at)) {
+            co_await select(at);
+            if (script.payDuringSend && !script.keptPay) {
+                co_await payDuringSend(at, bill);
+            } else if (script.keptRest && !host.whileTransferring) {
+                std::optional<Table> joining;
+                if (script.keptJoin) joining = co_await freeTable(first, second, bill + 1);
+                co_await payKeptRest(at, script.keptRoute, joining, bill);
+            }
         }
         if (co_await openOrderOn(at)) {
             co_await select(at);
@@ -1257,6 +1646,7 @@ private:
     int _bill = -1;            ///< the bill being played, none between bills
     int _editsForTheOther = 0;  ///< dishes added to a shared table the other terminal asked
     bool _answering = false;    ///< doing what the other terminal asked
+    int _printFailures = 0;     ///< kitchen messages naming a failure
 };
 
 std::vector<Table> tablesNamed(db::PosDatabase& database, const QStringList& names) {
@@ -1266,14 +1656,20 @@ std::vector<Table> tablesNamed(db::PosDatabase& database, const QStringList& nam
     return tables;
 }
 
-std::vector<Table> tablePool(db::PosDatabase& database, bool shared) {
+std::vector<Table> tablePool(db::PosDatabase& database, bool shared, bool all = false) {
     static const QStringList serverTables{QStringLiteral("Bàn 1"), QStringLiteral("Bàn 2"), QStringLiteral("Bàn 3"),
                                           QStringLiteral("Bàn 4"), QStringLiteral("Bàn 5"), QStringLiteral("Bàn 6"),
                                           QStringLiteral("Bàn 7"), QStringLiteral("Bàn 8")};
     static const QStringList clientTables{QStringLiteral("Bàn 9"), QStringLiteral("Bàn 10"), QStringLiteral("ST1"),
                                           QStringLiteral("ST2"), QStringLiteral("ST3"), QStringLiteral("ST4")};
     static const QStringList sharedTables{QStringLiteral("ST5"), QStringLiteral("ST6")};
+    if (all) return tablesNamed(database, serverTables + clientTables + sharedTables);
     return tablesNamed(database, shared ? sharedTables : arguments.serving ? serverTables : clientTables);
+}
+
+/// Every table of the day, each terminal's and the shared ones.
+std::vector<Table> everyTableOfTheDay(db::PosDatabase& database) {
+    return tablePool(database, true, true);
 }
 
 std::vector<QString> restaurantMenu(db::PosDatabase& database) {
@@ -1371,6 +1767,7 @@ QCoro::Task<int> run() {
     Waiter waiter(container, *database);
     waiter.pool = tablePool(*database, false);
     waiter.sharedPool = tablePool(*database, true);
+    waiter.everyTable = everyTableOfTheDay(*database);
     waiter.menu = restaurantMenu(*database);
     if (waiter.pool.size() < 2 || waiter.menu.empty()) throw std::runtime_error("no tables or no menu");
     waiter.openScreen();
@@ -1421,6 +1818,7 @@ int main(int argc, char** argv) {
                  argc == 12 ? port(argv[11]) : quint16{0},
                  qEnvironmentVariableIsSet("RESTAURANT_DAY_MOMENTS"),
                  qgetenv("RESTAURANT_DAY_KEPTPAY") != "0",
-                 qEnvironmentVariableIsSet("RESTAURANT_DAY_KEPTPAY_WIDER")};
+                 qEnvironmentVariableIsSet("RESTAURANT_DAY_KEPTPAY_WIDER"),
+                 qEnvironmentVariableIsSet("RESTAURANT_DAY_UNMENDED")};
     return vyk::test::execTaskToExit(app, [] { return run(); });
 }

@@ -6,7 +6,8 @@
 //   - "down": the next save on its way to the server (a ticket's marks) is
 //     held, then the network is cut for over a minute; "downarmed" says the
 //     hold is set, "cut" that the network is down, and goes when it is back;
-//   - "failcancel": the network is cut at once for a few seconds ("cut").
+//   - "failcancel", "sentback", "downsend": the network is cut at once for a
+//     few seconds ("cut").
 #include <QDir>
 #include <QFile>
 #include <QString>
@@ -28,7 +29,8 @@ public:
             relay.holdRequestsTo("/qj/orders/save");
             _armedAt = now;
             touch(folder, "downarmed");
-        } else if (moment == QLatin1String("failcancel")) {
+        } else if (moment == QLatin1String("failcancel") || moment == QLatin1String("sentback") ||
+                   moment == QLatin1String("downsend")) {
             relay.cut(kBlipFor);
             ++blips;
             _cutTold = true;

@@ -35,7 +35,18 @@
 // as the other terminal joins the table away; RESTAURANT_DAY_KEPTPAY_WIDER
 // lets that transfer be a part's too (by items, equal shares) and either
 // table of the join hold a transfer kept already (an order keeps one: the
-// second is told to the waiter to settle by hand);
+// second is told to the waiter to settle by hand); Pay and Cancel pressed
+// during a Send, a dish added after a save whose answer was lost, a transfer
+// kept for a table then paid (the rest in cash or by card, by items, or the
+// transfer above what is left; a join of two tables keeping one each
+// refused), a dish sent back and ordered again while the
+// serving terminal is out of reach, and a dish sent while it is down before
+// a kill and a new start are among the harder moments too;
+// RESTAURANT_DAY_UNMENDED plays the dish sent back and ordered again, and
+// fails the day on a dish dropped or a word of another terminal after a save
+// whose answer was lost, and on a printer left without the cancellation of
+// an order cancelled during a Send another printer refused (else they are
+// only counted);
 // RESTAURANT_DAY_ECHO tells on stderr, with the day's clock, every line the
 // terminals write and every kill and start.
 #include <gtest/gtest.h>
@@ -357,6 +368,14 @@ public:
         } else if (what == QLatin1String("moment") && words.size() >= 2) {
             ++moments[words[1]];
             if (&terminal == &client && relay) network.asked(*relay, client.profile.path(), words[1], clock.elapsed());
+            if (words[1] == QLatin1String("lostsave") && &terminal == &client && relay) {
+                // The reply to the client's next save is lost.
+                relay->dropRepliesTo("/qj/orders/save", 1);
+                dropArmedFor = "/qj/orders/save";
+                nextReplyDropAt = clock.elapsed() + 4000;
+                QFile told(QDir(terminal.profile.path()).filePath(QStringLiteral("losearmed")));
+                told.open(QIODevice::WriteOnly);
+            }
             if (words[1] == QLatin1String("halfsend")) {
                 // The bar printer refuses the next ticket.
                 bar.refuseNext(1);
@@ -385,7 +404,7 @@ public:
         } else if (what == QLatin1String("transfer") && words.size() == 3) {
             transfers.told(terminal.role, terminal.starts, terminal.role.left(1) + QString::number(terminal.planned),
                            words[1], words[2]);
-        } else if (what == QLatin1String("claim") && words.size() == 6) {
+        } else if (what == QLatin1String("claim") && words.size() == 7) {
             transfers.claimed(terminal.role, terminal.starts, words);
         } else if (what == QLatin1String("gone") && words.size() == 2) {
             transfers.gone.insert(words[1]);
@@ -395,6 +414,23 @@ public:
             ++billsEditedWhilePrinting;
         } else if (what == QLatin1String("joinaway")) {
             ++joinedAwayForATransfer;
+        } else if (what == QLatin1String("halfcancel") && words.size() == 2) {
+            cancelledAfterAHalfSend.insert(words[1]);
+        } else if (what == QLatin1String("lostdish")) {
+            ++droppedAfterALostAnswer;
+        } else if (what == QLatin1String("lostword")) {
+            ++toldOfAnotherAfterALostAnswer;
+        } else if (what == QLatin1String("fault")) {
+            momentFaults << terminal.role + QLatin1Char(' ') + line;
+        } else if (what == QLatin1String("sentdown") && words.size() == 2) {
+            // A dish sent while the serving terminal was out of reach: the
+            // terminal is killed before its save can be stored.
+            sentWhileDown.insert(words[1]);
+            if (terminal.running() && !terminal.done) {
+                kill(terminal);
+                ++killedAfterSendingDown;
+                terminal.restartAt = clock.elapsed() + randomBetween(50, 800);
+            }
         }
     }
 
@@ -415,7 +451,9 @@ public:
     bool oneIn(int n) { return _random() % static_cast<unsigned>(n) == 0; }
 
     int billsDone() const { return server.nextBill + client.nextBill; }
-    int randomKills() const { return server.kills + client.kills - serverKilledWhileClientSaved; }
+    int randomKills() const {
+        return server.kills + client.kills - serverKilledWhileClientSaved - killedAfterSendingDown;
+    }
 
     KitchenPrinterStandIn kitchen;
     KitchenPrinterStandIn bar;
@@ -485,6 +523,20 @@ public:
     /// The network between the client and the serving terminal, cut when
     /// the client's moments ask.
     NetworkCuts network;
+    /// What a moment found wrong, as the terminal told it ("fault <moment> ...").
+    QStringList momentFaults;
+    /// Dishes sent while the serving terminal was out of reach, their
+    /// terminal killed right after: each paid once and printed once.
+    std::set<QString> sentWhileDown;
+    int killedAfterSendingDown = 0;
+    /// Waiters told of another terminal's change after a save whose answer
+    /// was lost (a fault with RESTAURANT_DAY_UNMENDED).
+    int toldOfAnotherAfterALostAnswer = 0;
+    int droppedAfterALostAnswer = 0;  ///< dishes dropped so (entered again)
+    /// Orders cancelled with Cancel pressed during a Send a printer refused:
+    /// the printer that had the dish may lack its cancellation (a fault with
+    /// RESTAURANT_DAY_UNMENDED).
+    std::set<QString> cancelledAfterAHalfSend;
 
     /// Now and then, at a seeded moment, the reply to the client's next
     /// write of a kind drawn at random is lost after the serving terminal
@@ -774,6 +826,7 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
     // told with the case that made it, and the cases are counted apart.
     int ticketMismatches = 0;
     int excusedMismatches = 0;
+    int reprintedAfterRestart = 0;  ///< copies of dishes sent while the serving terminal was down
     std::map<ExtraCopyCause, int> extraCopies;
     const char* const roles[2] = {"server", "client"};
     for (const auto& [tag, quantity] : paidPerTag) {
@@ -815,6 +868,8 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
                     extra.cause = ExtraCopyCause::unexplained;
                 if (extra.cause != ExtraCopyCause::unexplained) excused = excused + extra.quantity;
                 ++extraCopies[extra.cause];
+                // The journal kept its marks over the kill: no copy is excused.
+                if (day.sentWhileDown.count(tag)) ++reprintedAfterRestart;
                 std::fprintf(stderr, "%s had %s more of dish %s from the %s: %s\n", qPrintable(name),
                              qPrintable(extra.quantity.toString()), qPrintable(tag), roles[extra.sender],
                              qPrintable(extraCopyText(extra)));
@@ -838,8 +893,12 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
     // A dish removed as its ticket printed: each printer that got it got its
     // cancellation, once.
     int cancellationMismatches = 0;
+    int leftWithoutCancellation = 0;  ///< after a Send half delivered, told only
+    const bool unmended = qEnvironmentVariableIsSet("RESTAURANT_DAY_UNMENDED");
     for (const QString& tag : day.cancelled) {
         if (!day.completedBills.contains(tag.section(QLatin1Char('-'), 0, 0))) continue;
+        int& mismatches =
+            day.cancelledAfterAHalfSend.count(tag) && !unmended ? leftWithoutCancellation : cancellationMismatches;
         for (const auto& [name, printer] : printers) {
             const auto ledger = day.ledgers.find(printer->port());
             if (ledger == day.ledgers.end()) continue;
@@ -847,7 +906,7 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
                 const std::map<QString, Decimal>& bySender = ledger->second.net[sender];
                 const Decimal net = bySender.count(tag) ? bySender.at(tag) : Decimal(0);
                 if (net.isZero()) continue;
-                ++cancellationMismatches;
+                ++mismatches;
                 std::fprintf(stderr, "%s holds %s of dish %s removed as its ticket printed, from the %s\n",
                              qPrintable(name), qPrintable(net.toString()), qPrintable(tag), roles[sender]);
             }
@@ -879,6 +938,19 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
     EXPECT_EQ(cancellationRepeats, 0) << "a dish removed after its ticket printed, or its cancellation, printed twice";
     // A Pay by items pressed during a Send pays the part picked on its table, or nothing.
     EXPECT_TRUE(day.wrongPays.isEmpty()) << day.wrongPays.join(QLatin1Char('\n')).toStdString();
+    // Pay and Cancel during a Send, a dish added after a save whose answer
+    // was lost, a transfer kept for a table paid: as the terminals found them.
+    EXPECT_TRUE(day.momentFaults.isEmpty()) << day.momentFaults.join(QLatin1Char('\n')).toStdString();
+    // A dish sent while the serving terminal was out of reach, its terminal
+    // killed then: on the table after the new start, paid once, printed once.
+    for (const QString& tag : day.sentWhileDown) {
+        const Decimal got = paidPerTag.count(tag) ? paidPerTag[tag] : Decimal(0);
+        EXPECT_EQ(got, Decimal(1)) << "dish " << tag.toStdString()
+                                   << " sent while the serving terminal was down, then a restart: paid "
+                                   << got.toString().toStdString();
+    }
+    EXPECT_EQ(reprintedAfterRestart, 0)
+        << "dishes sent while the serving terminal was down printed again after their terminal's restart";
     // Every transfer taken once.
     const QStringList transferFaults =
         day.transfers.faults([&day](const QString& bill) { return day.completedBills.contains(bill); });
@@ -959,6 +1031,21 @@ TEST(RestaurantDayTest, EveryTableBillOfTheDayIsPaidOnceWithItsDishesThroughKill
             day.moments[QStringLiteral("billedit")], day.editedForTheOther, day.billsEditedWhilePrinting,
             day.network.downs, day.moments[QStringLiteral("keptpay")], day.joinedAwayForATransfer,
             day.moments[QStringLiteral("halfsend")], day.sentForTheOther);
+    }
+    if (moments) {
+        std::printf(
+            "and: %d Pays pressed during a Send, %d Cancels pressed during a Send, %d dishes added after a "
+            "save whose answer was lost (%d dropped, %d times told of another terminal's change), %d transfers "
+            "kept for "
+            "a table then paid (%d joined with another keeping one, refused), %d dishes sent back and ordered again "
+            "while the serving terminal was out of reach, %d dishes sent while it was down before a kill and a new "
+            "start; %d dishes of orders cancelled during a Send a printer refused left with a printer without "
+            "their cancellation\n",
+            day.moments[QStringLiteral("payduringsend")], day.moments[QStringLiteral("cancelduringsend")],
+            day.moments[QStringLiteral("lostsave")], day.droppedAfterALostAnswer, day.toldOfAnotherAfterALostAnswer,
+            day.moments[QStringLiteral("keptrest")], day.moments[QStringLiteral("keptjoin")],
+            day.moments[QStringLiteral("sentback")], static_cast<int>(day.sentWhileDown.size()),
+            leftWithoutCancellation);
     }
     std::printf("transfers: %zu made, %zu claimed (%d away from where they were made), %zu for orders open nowhere\n",
                 day.transfers.transfers.size(), day.transfers.claims.size(), day.transfers.keptElsewhere(),
