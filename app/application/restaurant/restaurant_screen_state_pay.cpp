@@ -750,9 +750,10 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> preset
                 movedOn = true;
                 co_return;
             }
-            co_await payOnOwnVersion(_writer, paying, asked, [&]() -> QCoro::Task<void> {
+            std::function<QCoro::Task<void>()> payHere = [&]() -> QCoro::Task<void> {
                 invoice = co_await controller->finalizePaid(paying);
-            });
+            };
+            co_await payOnOwnVersion(_writer, paying, asked, payHere);
             carryPayRoadFields(paying, *invoice);
         };
         co_await runInQueue(_writer->chainOf(paying.id), inQueue);
@@ -938,16 +939,18 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
     bool movedOn = false;
     std::function<QCoro::Task<void>()> commit = [&]() -> QCoro::Task<void> {
         // In the order's queue, behind the writes queued before it.
-        co_await runInQueue(_writer->chainOf(order.id), [&]() -> QCoro::Task<void> {
+        std::function<QCoro::Task<void>()> inQueue = [&]() -> QCoro::Task<void> {
             if (!*alive || !same(serial)) {
                 movedOn = true;
                 co_return;
             }
-            co_await payOnOwnVersion(_writer, order, asked, [&]() -> QCoro::Task<void> {
+            std::function<QCoro::Task<void>()> payHere = [&]() -> QCoro::Task<void> {
                 committed = co_await controller->commitPartialPaid(order, *picks, child);
-            });
+            };
+            co_await payOnOwnVersion(_writer, order, asked, payHere);
             carryPayRoadFields(child, committed->invoice);
-        });
+        };
+        co_await runInQueue(_writer->chainOf(order.id), inQueue);
     };
     std::optional<OrderConflict> refused;
     std::function<void(const OrderConflict&)> onConflict;
