@@ -5,30 +5,20 @@
 #include <map>
 
 #include "application/restaurant/kitchen_claims.h"
-#include "screen_fixture.h"
+#include "held_kitchen_fixture.h"
 #include "support/event_waits.h"
 #include "support/tcp_capture_server.h"
 
 namespace vyk::test {
 namespace {
 
-class KitchenClaimsTest : public ScreenFixture {
+class KitchenClaimsTest : public HeldKitchenFixture {
 protected:
     void SetUp() override {
-        ScreenFixture::SetUp();
-        params->printKitchen = true;
-        // A held printer keeps the job open until it is released.
-        TcpPrintTimeouts patient;
-        patient.linger = std::chrono::seconds(30);
-        KitchenPrintService::setRoutedTimeouts(patient);
+        HeldKitchenFixture::SetUp();
         KitchenPrintService::setPrintedListener([this](const KitchenTicketPrinted& ticket) {
             for (const KitchenChange& change : ticket.changes) printed[change.line.id] += change.delta;
         });
-    }
-    void TearDown() override {
-        KitchenPrintService::setPrintedListener(nullptr);
-        KitchenPrintService::setRoutedTimeouts({});
-        ScreenFixture::TearDown();
     }
 
     /// Every dish of `lineIds` routed to a kitchen printer at 127.0.31.`n`,
@@ -36,13 +26,7 @@ protected:
     std::unique_ptr<TcpCaptureServer> kitchenAt(int n, const QStringList& lineIds, bool listening = true) {
         const QString address = QStringLiteral("127.0.31.%1").arg(n);
         routes.clear();
-        for (const QString& line : lineIds) {
-            routes.push_back(ProductPrinter{.printerId = QStringLiteral("K"),
-                                            .printerName = QStringLiteral("Kitchen"),
-                                            .ipAddress = address,
-                                            .paperSize = QStringLiteral("K80"),
-                                            .productId = QStringLiteral("P-") + line});
-        }
+        routeDishesTo(address, lineIds);
         if (!listening) return nullptr;
         return std::make_unique<TcpCaptureServer>(QHostAddress(address), quint16(KitchenPrintService::kRoutedPort));
     }

@@ -8,7 +8,7 @@
 #include "application/restaurant/kitchen_marks.h"
 #include "application/restaurant/restaurant_order_edits.h"
 #include "application/restaurant/table_order_writer.h"
-#include "screen_fixture.h"
+#include "held_kitchen_fixture.h"
 #include "support/event_waits.h"
 #include "support/tcp_capture_server.h"
 
@@ -123,34 +123,19 @@ TEST(KitchenMarksOrderTest, APartTakenOffWhileItsTicketPrintsIsCancelledOnEveryV
     EXPECT_EQ(pendingOf(raised), Decimal(1));
 }
 
-class KitchenMarksOrderScreenTest : public ScreenFixture {
+class KitchenMarksOrderScreenTest : public HeldKitchenFixture {
 protected:
     void SetUp() override {
-        ScreenFixture::SetUp();
-        params->printKitchen = true;
-        TcpPrintTimeouts patient;
-        patient.linger = std::chrono::seconds(30);
-        KitchenPrintService::setRoutedTimeouts(patient);
+        HeldKitchenFixture::SetUp();
         KitchenPrintService::setPrintedListener([this](const KitchenTicketPrinted& ticket) {
             for (const KitchenChange& change : ticket.changes) kitchenHolds[change.line.productId] += change.delta;
         });
-    }
-    void TearDown() override {
-        KitchenPrintService::setPrintedListener(nullptr);
-        KitchenPrintService::setRoutedTimeouts({});
-        ScreenFixture::TearDown();
     }
 
     /// A kitchen printer at 127.0.33.`n` taking the dishes `lineIds`.
     std::unique_ptr<TcpCaptureServer> kitchenAt(int n, const QStringList& lineIds) {
         const QString address = QStringLiteral("127.0.33.%1").arg(n);
-        for (const QString& line : lineIds) {
-            routes.push_back(ProductPrinter{.printerId = QStringLiteral("K%1").arg(n),
-                                            .printerName = QStringLiteral("Kitchen %1").arg(n),
-                                            .ipAddress = address,
-                                            .paperSize = QStringLiteral("K80"),
-                                            .productId = QStringLiteral("P-") + line});
-        }
+        routeDishesTo(address, lineIds, QStringLiteral("K%1").arg(n), QStringLiteral("Kitchen %1").arg(n));
         return std::make_unique<TcpCaptureServer>(QHostAddress(address), quint16(KitchenPrintService::kRoutedPort));
     }
 

@@ -6,28 +6,19 @@
 #include <QTimer>
 
 #include "application/restaurant/kitchen_marks_saver.h"
-#include "screen_fixture.h"
+#include "held_kitchen_fixture.h"
 #include "support/event_waits.h"
 #include "support/tcp_capture_server.h"
 
 namespace vyk::test {
 namespace {
 
-class KitchenSendRacesTest : public ScreenFixture {
+class KitchenSendRacesTest : public HeldKitchenFixture {
 protected:
     void SetUp() override {
-        ScreenFixture::SetUp();
-        params->printKitchen = true;
-        // The held printer keeps the job open until it is released.
-        TcpPrintTimeouts patient;
-        patient.linger = std::chrono::seconds(30);
-        KitchenPrintService::setRoutedTimeouts(patient);
+        HeldKitchenFixture::SetUp();
         tables.push_back(table("T5"));
         tables.push_back(table("T6"));
-    }
-    void TearDown() override {
-        KitchenPrintService::setRoutedTimeouts({});
-        ScreenFixture::TearDown();
     }
 
     /// A kitchen printer at 127.0.31.`n`, and every dish of `lineIds` routed to it.
@@ -36,13 +27,7 @@ protected:
         auto printer =
             std::make_unique<TcpCaptureServer>(QHostAddress(address), quint16(KitchenPrintService::kRoutedPort));
         routes.clear();
-        for (const QString& line : lineIds) {
-            routes.push_back(ProductPrinter{.printerId = QStringLiteral("K"),
-                                            .printerName = QStringLiteral("Kitchen"),
-                                            .ipAddress = address,
-                                            .paperSize = QStringLiteral("K80"),
-                                            .productId = QStringLiteral("P-") + line});
-        }
+        routeDishesTo(address, lineIds);
         return printer;
     }
 

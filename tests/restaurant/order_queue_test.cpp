@@ -6,7 +6,7 @@
 
 #include "application/restaurant/restaurant_order_edits.h"
 #include "application/restaurant/restaurant_texts.h"
-#include "screen_fixture.h"
+#include "held_kitchen_fixture.h"
 #include "support/event_waits.h"
 #include "support/tcp_capture_server.h"
 #include "ui/screens/restaurant/order_panel.h"
@@ -15,33 +15,13 @@
 namespace vyk::test {
 namespace {
 
-class OrderQueueTest : public ScreenFixture {
+class OrderQueueTest : public HeldKitchenFixture {
 protected:
-    void SetUp() override {
-        ScreenFixture::SetUp();
-        params->printKitchen = true;
-        // The held printer keeps the job open until it is released.
-        TcpPrintTimeouts patient;
-        patient.linger = std::chrono::seconds(30);
-        KitchenPrintService::setRoutedTimeouts(patient);
-    }
-    void TearDown() override {
-        KitchenPrintService::setPrintedListener(nullptr);
-        KitchenPrintService::setRoutedTimeouts({});
-        ScreenFixture::TearDown();
-    }
-
     /// A kitchen printer at 127.0.36.`n` that the dishes of `lineIds` are routed to.
     std::unique_ptr<TcpCaptureServer> printerAt(int n, const QStringList& lineIds) {
         const QString address = QStringLiteral("127.0.36.%1").arg(n);
         routes.clear();
-        for (const QString& line : lineIds) {
-            routes.push_back(ProductPrinter{.printerId = QStringLiteral("K%1").arg(n),
-                                            .printerName = QStringLiteral("Kitchen"),
-                                            .ipAddress = address,
-                                            .paperSize = QStringLiteral("K80"),
-                                            .productId = QStringLiteral("P-") + line});
-        }
+        routeDishesTo(address, lineIds, QStringLiteral("K%1").arg(n));
         return std::make_unique<TcpCaptureServer>(QHostAddress(address), quint16(KitchenPrintService::kRoutedPort));
     }
 
