@@ -202,6 +202,11 @@ private:
     /// Completes once a Send of the selected order that is printing has
     /// ended and its marks' save with it.
     QCoro::Task<void> waitForSend();
+    /// A payment pressed for `orderId` waits for a Send of it that is
+    /// printing; a press while one waits is the same payment. False when
+    /// the payment goes no further: another press waits already, or the
+    /// screen left the order meanwhile.
+    QCoro::Task<bool> payAfterSend(QString orderId);
     /// An action pressed for `orderId`: a Send of it printing is waited for
     /// and the order read as stored. Whether the screen still shows that
     /// order to act on.

@@ -310,6 +310,18 @@ QCoro::Task<void> RestaurantScreenState::waitForSend() {
     if (*alive) co_await chain->idle();
 }
 
+QCoro::Task<bool> RestaurantScreenState::payAfterSend(QString orderId) {
+    if (!_writer->sendOf(orderId)) co_return true;
+    if (_payWaitsForSend) co_return false;
+    const auto alive = _alive;
+    _payWaitsForSend = true;
+    const auto waitEnds = qScopeGuard([this, alive] {
+        if (*alive) _payWaitsForSend = false;
+    });
+    co_await waitForSend();
+    co_return *alive && _order && _order->id == orderId;
+}
+
 QCoro::Task<bool> RestaurantScreenState::settleSend(QString orderId) {
     const auto alive = _alive;
     const bool printing = _writer->sendOf(orderId) != nullptr;
@@ -710,15 +722,7 @@ QCoro::Task<void> RestaurantScreenState::pay(std::optional<PaymentMethod> preset
     // A ticket of the order still printing: paid once its marks are
     // stored, as stored (the screen shows it sending meanwhile). Pay
     // pressed again meanwhile is the same payment.
-    if (_writer->sendOf(pressedFor)) {
-        if (_payWaitsForSend) co_return;
-        _payWaitsForSend = true;
-        const auto waitEnds = qScopeGuard([this, alive] {
-            if (*alive) _payWaitsForSend = false;
-        });
-        co_await waitForSend();
-        if (!*alive || !_order || _order->id != pressedFor) co_return;
-    }
+    if (!co_await payAfterSend(pressedFor)) co_return;
     const bool ready = co_await refreshOrderFromStore();
     if (!*alive || !ready) co_return;
     const std::uint64_t serial = _serial;
@@ -879,15 +883,7 @@ QCoro::Task<void> RestaurantScreenState::splitByItem() {
     }
     // The dishes of a ticket printing leave with their marks. Pressed again
     // meanwhile (or Pay), it is the same payment.
-    if (_writer->sendOf(pressedFor)) {
-        if (_payWaitsForSend) co_return;
-        _payWaitsForSend = true;
-        const auto waitEnds = qScopeGuard([this, alive] {
-            if (*alive) _payWaitsForSend = false;
-        });
-        co_await waitForSend();
-        if (!*alive || !_order || _order->id != pressedFor) co_return;
-    }
+    if (!co_await payAfterSend(pressedFor)) co_return;
     // Picks are made on the stored order.
     const bool ready = co_await refreshOrderFromStore();
     if (!ready || !*alive) co_return;
