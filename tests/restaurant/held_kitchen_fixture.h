@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 #include <QString>
 #include <QStringList>
@@ -38,6 +39,15 @@ protected:
                                             .paperSize = QStringLiteral("K80"),
                                             .productId = QStringLiteral("P-") + line});
         }
+    }
+
+    /// The line `lineId` of the order stored for `tableId`, if both are there.
+    std::optional<SaleLine> storedLine(const QString& tableId, const QString& lineId) {
+        const auto stored = run(store->findOpenByTable(tableId));
+        if (!stored) return std::nullopt;
+        for (const SaleLine& line : stored->details)
+            if (line.id == lineId) return line;
+        return std::nullopt;
     }
 };
 

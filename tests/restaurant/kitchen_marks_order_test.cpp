@@ -139,14 +139,6 @@ protected:
         return std::make_unique<TcpCaptureServer>(QHostAddress(address), quint16(KitchenPrintService::kRoutedPort));
     }
 
-    std::optional<SaleLine> storedLine(const QString& tableId, const QString& lineId) {
-        const auto stored = run(store->findOpenByTable(tableId));
-        if (!stored) return std::nullopt;
-        for (const SaleLine& line : stored->details)
-            if (line.id == lineId) return line;
-        return std::nullopt;
-    }
-
     void visitAgain() {
         state.reset();
         state = std::make_unique<RestaurantScreenState>(dependencies(hereController), host);

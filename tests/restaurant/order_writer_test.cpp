@@ -13,48 +13,30 @@
 #include "data/remote/order_json_dto.h"
 #include "domain/json.h"
 #include "domain/sale/kitchen_printed.h"
-#include "screen_fixture.h"
+#include "held_kitchen_fixture.h"
 #include "support/event_waits.h"
 #include "support/tcp_capture_server.h"
 
 namespace vyk::test {
 namespace {
 
-class OrderWriterTest : public ScreenFixture {
+class OrderWriterTest : public HeldKitchenFixture {
 protected:
     void SetUp() override {
-        ScreenFixture::SetUp();
-        params->printKitchen = true;
+        HeldKitchenFixture::SetUp();
+        // A printer switched off is found so at once.
         TcpPrintTimeouts patient;
         patient.linger = std::chrono::seconds(30);
         patient.connect = std::chrono::milliseconds(500);
         KitchenPrintService::setRoutedTimeouts(patient);
     }
-    void TearDown() override {
-        KitchenPrintService::setRoutedTimeouts({});
-        ScreenFixture::TearDown();
-    }
 
     /// A printer at 127.0.32.`n`; `lineIds` routed to it (added to the routes).
     std::unique_ptr<TcpCaptureServer> printerAt(int n, const QStringList& lineIds, bool listening = true) {
         const QString address = QStringLiteral("127.0.32.%1").arg(n);
-        for (const QString& line : lineIds) {
-            routes.push_back(ProductPrinter{.printerId = QStringLiteral("P%1").arg(n),
-                                            .printerName = QStringLiteral("Printer %1").arg(n),
-                                            .ipAddress = address,
-                                            .paperSize = QStringLiteral("K80"),
-                                            .productId = QStringLiteral("P-") + line});
-        }
+        routeDishesTo(address, lineIds, QStringLiteral("P%1").arg(n), QStringLiteral("Printer %1").arg(n));
         if (!listening) return nullptr;
         return std::make_unique<TcpCaptureServer>(QHostAddress(address), quint16(KitchenPrintService::kRoutedPort));
-    }
-
-    std::optional<SaleLine> storedLine(const QString& tableId, const QString& lineId) {
-        const auto stored = run(store->findOpenByTable(tableId));
-        if (!stored) return std::nullopt;
-        for (const SaleLine& line : stored->details)
-            if (line.id == lineId) return line;
-        return std::nullopt;
     }
 
     /// Two of dish `lineId` added on the shown table while the serving
