@@ -32,14 +32,6 @@ protected:
         state = std::make_unique<RestaurantScreenState>(dependencies(hereController), host);
     }
 
-    std::optional<SaleLine> storedLine(const QString& tableId, const QString& lineId) {
-        const auto stored = run(store->findOpenByTable(tableId));
-        if (!stored) return std::nullopt;
-        for (const SaleLine& line : stored->details)
-            if (line.id == lineId) return line;
-        return std::nullopt;
-    }
-
     /// What the kitchen printers were sent of each dish, cancellations negative.
     void listenToTickets() {
         KitchenPrintService::setPrintedListener([this](const KitchenTicketPrinted& ticket) {

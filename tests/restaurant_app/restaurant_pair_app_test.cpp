@@ -38,6 +38,35 @@ protected:
             if (screen->isVisible()) return screen;
         return nullptr;
     }
+    /// Both terminals on the restaurant, paired; B's screen on the map with
+    /// Bàn 3 opened with a Phở bò tái, and the kitchen's jobs held open until
+    /// released (the sender waits that long for it to end the connection), so
+    /// what B does next lands while the ticket prints, however slow the
+    /// machine. Fails the test (and answers null) when a step does not go.
+    RestaurantScreen* bOnTable3WithAHeldKitchen() {
+        const auto steps = [&](RestaurantScreen*& onB) {
+            ASSERT_NE(openTheRestaurantAs(a, QStringLiteral("owner"), QPoint(0, 0)), nullptr);
+            ASSERT_NE(openTheRestaurantAs(b, QStringLiteral("quanly"), QPoint(1280, 0)), nullptr);
+            pairTheTerminals();
+            onB = screenOf(b);
+            ASSERT_TRUE(onB);
+            ASSERT_TRUE(showTheMap(onB));
+            ASSERT_TRUE(
+                openWithDish(b, onB, QStringLiteral("Bàn 3"), QStringLiteral("Phở"), QStringLiteral("Phở bò tái")));
+        };
+        RestaurantScreen* onB = nullptr;
+        steps(onB);
+        if (HasFatalFailure()) return nullptr;
+        TcpPrintTimeouts patient;
+        patient.linger = std::chrono::seconds(30);
+        KitchenPrintService::setRoutedTimeouts(patient);
+        hotKitchen.hold();
+        return onB;
+    }
+    void TearDown() override {
+        KitchenPrintService::setRoutedTimeouts({});
+        RestaurantPairFixture::TearDown();
+    }
     /// Tab on the focused widget until `target` has the focus; false after 40.
     static bool tabTo(QWidget* target) {
         for (int i = 0; i < 40 && QApplication::focusWidget() != target; ++i) pressFocused(Qt::Key_Tab);
@@ -504,22 +533,8 @@ TEST_F(RestaurantPairAppTest, TheTableRoadOnTheScreenStatesOfBothApplications) {
 /// B sends Bàn 3 to a kitchen printer slow to end the job and taps Bàn 5 at
 /// once; back on Bàn 3, Send has nothing new for the kitchen.
 TEST_F(RestaurantPairAppTest, ASendFollowedAtOnceByAnotherTableSendsNoDishTwice) {
-    ASSERT_NE(openTheRestaurantAs(a, QStringLiteral("owner"), QPoint(0, 0)), nullptr);
-    ASSERT_NE(openTheRestaurantAs(b, QStringLiteral("quanly"), QPoint(1280, 0)), nullptr);
-    pairTheTerminals();
-    RestaurantScreen* onB = screenOf(b);
+    RestaurantScreen* onB = bOnTable3WithAHeldKitchen();
     ASSERT_TRUE(onB);
-    ASSERT_TRUE(showTheMap(onB));
-    ASSERT_TRUE(openWithDish(b, onB, QStringLiteral("Bàn 3"), QStringLiteral("Phở"), QStringLiteral("Phở bò tái")));
-
-    // The held printer keeps the job open until it is released (the sender
-    // waits that long for it to end the connection), so the tap on the other
-    // table lands while the ticket is still printing, however slow the machine.
-    TcpPrintTimeouts patient;
-    patient.linger = std::chrono::seconds(30);
-    KitchenPrintService::setRoutedTimeouts(patient);
-    const auto restoreTimeouts = qScopeGuard([] { KitchenPrintService::setRoutedTimeouts({}); });
-    hotKitchen.hold();
     onB->shortcuts()->setFocus();
     press(onB->shortcuts(), Qt::Key_F6);
     ASSERT_TRUE(waitUntil([&] { return hotKitchen.openConnections() == 1; }, 15000));
@@ -547,20 +562,10 @@ TEST_F(RestaurantPairAppTest, ASendFollowedAtOnceByAnotherTableSendsNoDishTwice)
 /// to pay at once: the payment opens once the ticket printed, and pays the
 /// table as stored, with nothing said of another terminal.
 TEST_F(RestaurantPairAppTest, PayPressedWhileTheTicketPrintsPaysOnceItPrinted) {
-    ASSERT_NE(openTheRestaurantAs(a, QStringLiteral("owner"), QPoint(0, 0)), nullptr);
-    ASSERT_NE(openTheRestaurantAs(b, QStringLiteral("quanly"), QPoint(1280, 0)), nullptr);
-    pairTheTerminals();
-    RestaurantScreen* onB = screenOf(b);
+    RestaurantScreen* onB = bOnTable3WithAHeldKitchen();
     ASSERT_TRUE(onB);
-    ASSERT_TRUE(showTheMap(onB));
-    ASSERT_TRUE(openWithDish(b, onB, QStringLiteral("Bàn 3"), QStringLiteral("Phở"), QStringLiteral("Phở bò tái")));
     const QString table3Id = onB->state().table()->tableId;
 
-    TcpPrintTimeouts patient;
-    patient.linger = std::chrono::seconds(30);
-    KitchenPrintService::setRoutedTimeouts(patient);
-    const auto restoreTimeouts = qScopeGuard([] { KitchenPrintService::setRoutedTimeouts({}); });
-    hotKitchen.hold();
     onB->shortcuts()->setFocus();
     press(onB->shortcuts(), Qt::Key_F6);
     ASSERT_TRUE(waitUntil([&] { return hotKitchen.openConnections() == 1; }, 15000));
