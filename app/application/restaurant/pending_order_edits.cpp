@@ -14,18 +14,19 @@ constexpr std::size_t kUnansweredKept = 4;
 
 /// The same order as the waiter left it, whatever the store filled in.
 bool sameEdits(const SaleDocument& a, const SaleDocument& b) {
-    const auto bare = [](SaleDocument order) {
-        order.version = 0;
-        order.code.reset();
-        order.posToken = 0;
-        order.remoteId.reset();
-        order.updDttm.reset();
-        return OrderJsonDto::toJson(order);
-    };
-    return a.id == b.id && bare(a) == bare(b);
+    return a.id == b.id && OrderJsonDto::toJson(withoutStoreStamps(a)) == OrderJsonDto::toJson(withoutStoreStamps(b));
 }
 
 }  // namespace
+
+SaleDocument withoutStoreStamps(SaleDocument order) {
+    order.version = 0;
+    order.code.reset();
+    order.posToken = 0;
+    order.remoteId.reset();
+    order.updDttm.reset();
+    return order;
+}
 
 void keepStoredFields(const SaleDocument& stored, SaleDocument& edited) {
     edited.version = stored.version;

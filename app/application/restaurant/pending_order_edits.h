@@ -16,6 +16,9 @@ namespace vyk {
 /// Copies onto `edited` what a save of the table order fills in: its
 /// version, code, token and server id, from `stored`.
 void keepStoredFields(const SaleDocument& stored, SaleDocument& edited);
+/// `order` without what the store fills in on each save (version, code,
+/// token, remote id, update time): the order as the waiter left it.
+SaleDocument withoutStoreStamps(SaleDocument order);
 
 /// What one save of an order's edits came to.
 struct OrderEditsSave {

@@ -14,6 +14,7 @@
 #include "application/pay/receipt_print_decision.h"
 #include "application/restaurant/kitchen_claims.h"
 #include "application/restaurant/kitchen_marks.h"
+#include "application/restaurant/pending_order_edits.h"
 #include "application/restaurant/kitchen_marks_saver.h"
 #include "application/restaurant/order_customer.h"
 #include "application/restaurant/restaurant_texts.h"
@@ -90,12 +91,8 @@ QCoro::Task<void> runInQueue(std::shared_ptr<SaveChain> chain, std::function<QCo
 /// Whether `stored` bills what `asked` does: the same dishes, customer and
 /// amounts, whatever the kitchen's and the bill's marks say.
 bool sameBill(const SaleDocument& stored, const SaleDocument& asked) {
-    const auto bare = [](SaleDocument order) {
-        order.version = 0;
-        order.code.reset();
-        order.posToken = 0;
-        order.remoteId.reset();
-        order.updDttm.reset();
+    const auto bare = [](const SaleDocument& stamped) {
+        SaleDocument order = withoutStoreStamps(stamped);
         order.provisionalPrintedAt.reset();
         order.kitchenCancelled.clear();
         for (SaleLine& line : order.details) {
